@@ -15,6 +15,7 @@
 #include "dialogs/controls/TextFont.h"
 #include "mapwindow/InfoToolFrame.h"
 #include "mapwindow/LayerChooserDlg.h"
+#include "mapwindow/MUIDoc.h"
 #include "platform/controls/CommCtrl.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/frames/CCommandLineInfo.h"
@@ -89,12 +90,24 @@ void CKolvoApp::OnFileOpen()
         OpenDocumentFile(path);
         return;
     }
-    // A new name makes an empty workspace file of that name.
+    // A new name makes an empty workspace file of that name, the new map's
+    // workspace: the file is not opened as one, which it is not yet.
     if (FILE* f = std::fopen(path, "wb")) {
         std::fclose(f);
-        OpenDocumentFile(path);
+        OpenNewMap(path);
     } else {
         MessageBoxFromId(IDS_CANNOT_CREATE_MAP);
+    }
+}
+
+void CKolvoApp::OpenNewMap(const CString& path)
+{
+    POSITION pos = GetFirstDocTemplatePosition();
+    CDocTemplate* docTemplate = pos ? GetNextDocTemplate(pos) : nullptr;
+    auto* doc = docTemplate ? dynamic_cast<CMUIDoc*>(docTemplate->OpenDocumentFile(nullptr)) : nullptr;
+    if (doc && !doc->OpenNewWorkspaceFile(path)) {
+        MessageBoxFromId(IDS_CANNOT_CREATE_MAP);
+        doc->OnCloseDocument();
     }
 }
 

@@ -18,6 +18,10 @@ protected:
     afx_msg void OnFileOpen();
     afx_msg void OnAppAbout();
     DECLARE_MESSAGE_MAP()
+
+private:
+    // A new document whose workspace is the empty file just made at `path`.
+    void OpenNewMap(const CString& path);
 };
 
 // The application object of the process (the one the program's start made).

@@ -3,6 +3,7 @@
 #include "core/FileSetCommit.h"
 
 #include "core/SQLiteException.h"
+#include "core/WriteFailure.h"
 #include "platform/base/CFile.h"
 
 #include <filesystem>
@@ -54,20 +55,20 @@ void WriteJournal(const CString& journal, const std::vector<CString>& paths)
     try {
         CFile out;
         if (!out.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
-            throw CSQLiteException("Cannot write " + journal);
+            throw CSQLiteException(CannotWriteMessage(journal));
         out.Write(text.data(), (UINT)text.size());
         out.Flush();
         out.Close();
     } catch (CFileException* e) {
         e->Delete();
         Remove(temporary);
-        throw CSQLiteException("Cannot write " + journal);
+        throw CSQLiteException(CannotWriteMessage(journal));
     }
     std::error_code error;
     std::filesystem::rename(temporary.GetString(), journal.GetString(), error);
     if (error) {
         Remove(temporary);
-        throw CSQLiteException("Cannot write " + journal);
+        throw CSQLiteException(CannotWriteMessage(journal));
     }
 }
 }

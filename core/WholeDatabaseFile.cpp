@@ -3,6 +3,7 @@
 
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
+#include "core/WriteFailure.h"
 #include "platform/base/CFile.h"
 
 #include <sqlite3.h>
@@ -19,8 +20,9 @@ void WriteDatabaseFile(const CString& file, const std::function<void(CSQLiteData
     std::filesystem::remove(file.GetString(), error);
     try {
         CSQLiteDatabase db;
+        // A file that cannot even be made says why, in the user's terms.
         if (db.Open(file) != SQLITE_OK)
-            throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
+            throw CSQLiteException(CannotWriteMessage(file));
         write(db);
         db.Close();
     } catch (const CSQLiteException&) {
@@ -38,7 +40,7 @@ void WriteWholeDatabaseFile(const CString& path, const char* suffix,
     std::filesystem::rename(temporary.GetString(), path.GetString(), error);
     if (error) {
         std::filesystem::remove(temporary.GetString(), error);
-        throw CSQLiteException(CString("Cannot write ") + path);
+        throw CSQLiteException(CannotWriteMessage(path));
     }
 }
 
@@ -62,7 +64,7 @@ void WriteDatabaseImage(CSQLiteDatabase& source, const CString& file)
         CFile out;
         CFileException openError;
         if (!out.Open(file, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &openError))
-            throw CSQLiteException(CString("Cannot write ") + file);
+            throw CSQLiteException(CannotWriteMessage(file));
         const unsigned char* data = image.get();
         for (sqlite3_int64 done = 0; done < size;) {
             const UINT chunk = (UINT)std::min<sqlite3_int64>(size - done, 1 << 30);
@@ -74,7 +76,7 @@ void WriteDatabaseImage(CSQLiteDatabase& source, const CString& file)
     } catch (CFileException* e) {
         e->Delete();
         std::filesystem::remove(file.GetString(), error);
-        throw CSQLiteException(CString("Cannot write ") + file);
+        throw CSQLiteException(CannotWriteMessage(file));
     } catch (const CSQLiteException&) {
         std::filesystem::remove(file.GetString(), error);
         throw;

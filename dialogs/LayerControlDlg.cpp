@@ -127,6 +127,10 @@ void CLayerControlDlg::LoadRows()
         ReadSwitches(layer, values);
         for (int c = 0; c < kColumns; ++c)
             m_Grid.SetCheck(row, c, values[c]);
+        // A layer on a file another map holds cannot become editable here.
+        if (layer->IsReadOnly())
+            if (CButton* box = m_Grid.GetCheckBox(row, kEditableColumn))
+                box->EnableWindow(FALSE);
         auto record = std::make_unique<CLayerControlRow>();
         record->m_pLayer = layer;
         record->m_Style = *layer->GetStyle();
@@ -236,6 +240,13 @@ void CLayerControlDlg::OnRename()
     CLayerControlRow* row = GetRow(r);
     if (!row)
         return;
+    // Its file is another map's too: renamed, it would leave that map's workspace.
+    if (row->m_pLayer->IsReadOnly()) {
+        AfxMessageBox("The layer file " + row->m_pLayer->GetFilePath() +
+                          " is in use by another map or program: the layer cannot be renamed.",
+                      MB_OK | MB_ICONEXCLAMATION, 0);
+        return;
+    }
     CString text;
     m_Grid.GetRowText(r, text);
     CRenameLayerDlg dialog(text, this);

@@ -124,7 +124,9 @@ BOOL CMUIDoc::OnOpenDocument(LPCTSTR lpszPathName)
     if (extension == "kwz") {
         if (!CDocument::OnOpenDocument(lpszPathName))
             return FALSE;
-        m_MapWnd.LoadWorkspace(path);
+        // What is not a workspace opens nothing, so it never reaches the recent files.
+        if (!m_MapWnd.LoadWorkspace(path))
+            return FALSE;
         m_MapWnd.InvalidateMap(nullptr, FALSE);
         SetTitle(m_MapWnd.GetMapModel()->GetPathName());
     } else if (extension == "mpl") {
@@ -134,6 +136,14 @@ BOOL CMUIDoc::OnOpenDocument(LPCTSTR lpszPathName)
         else
             AfxMessageBox("Open layer failed");
     }
+    return TRUE;
+}
+
+BOOL CMUIDoc::OpenNewWorkspaceFile(LPCTSTR lpszPathName)
+{
+    if (!m_MapWnd.UseNewWorkspaceFile(lpszPathName))
+        return FALSE;
+    SetPathName(lpszPathName);
     return TRUE;
 }
 
@@ -192,7 +202,7 @@ BOOL CMUIDoc::SaveMapAs()
         AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    SetPathName(path, FALSE);
+    SetPathName(path);
     SetTitle(model->GetPathName());
     m_MapWnd.SetModified(0);
     return TRUE;

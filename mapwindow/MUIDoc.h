@@ -30,9 +30,13 @@ public:
     CString GetWorkspacePath() const { return m_strWorkspacePath; }
 
     BOOL OnNewDocument() override;
-    // By the extension, in any case: "kwz" a workspace, "mpl" a layer file,
-    // anything else an empty map.
+    // By the extension, in any case: "kwz" a workspace (FALSE, the user told,
+    // for a file that is not one), "mpl" a layer file, anything else an
+    // empty map.
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    // For a new document: the empty file just made for a new map's name
+    // becomes its workspace and its path (and a recent file).
+    BOOL OpenNewWorkspaceFile(LPCTSTR lpszPathName);
     // Only a workspace name is accepted ("Only kwz format allowed").
     BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
     // A changed map asks "The map has changed. Do you want to save the changes?";

@@ -43,6 +43,9 @@ void CMUIDoc::OnLoadLayer()
     m_MapWnd.NotifyParent(MAPA_LAYER_LOADED, layer, 0);
     m_MapWnd.ZoomToExtent(nullptr);
     // At most one layer is editable: the loaded one only when none is yet.
+    // A read-only layer does not count.
+    if (layer->IsReadOnly())
+        return;
     if (model->GetEditMode() < 1) {
         layer->SetEditable(1);
         model->SetEditMode(1);
@@ -94,7 +97,10 @@ void CMUIDoc::OnOpenWorkspaceNew()
     if (!doc)
         return;
     CMUIMap* map = doc->GetMapWnd();
-    map->LoadWorkspace(path);
+    if (!map->LoadWorkspace(path)) {
+        doc->OnCloseDocument();
+        return;
+    }
     map->InvalidateMap(nullptr, FALSE);
     doc->SetTitle(map->GetMapModel()->GetPathName());
     m_strWorkspacePath = path;

@@ -117,6 +117,20 @@ CMapObject* CMUIMap::PlaceNodeAt(double x, double y, CMapLayer* layer)
 }
 
 // ---------------------------------------------------------------- workspace
+BOOL CMUIMap::UseNewWorkspaceFile(const CString& path)
+{
+    auto db = std::make_unique<CSQLiteDatabase>();
+    try {
+        if (db->OpenExisting(path) != SQLITE_OK)
+            return FALSE;
+    } catch (const CSQLiteException&) {
+        return FALSE;
+    }
+    m_MapModel.SetDatabase(db.release());
+    m_MapModel.SetPathName(GetFileTitleFromPath(path));
+    return TRUE;
+}
+
 BOOL CMUIMap::SaveWorkspace(const CString& path)
 {
     // The new workspace and its layer files are written beside the old ones
@@ -164,6 +178,12 @@ int CMUIMap::LoadWorkspace(const CString& path)
         RecoverFileSet(path);
     } catch (const CSQLiteException& e) {
         ::MessageBox(GetSafeHwnd(), e.GetMessage(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    }
+    // A file that is not a workspace is left as it is: read as one, it would
+    // show an empty map and be written over by the next save.
+    if (!IsWorkspaceFile(path)) {
+        ::MessageBox(GetSafeHwnd(), path + " is not a map workspace.", nullptr, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
     }
     auto db = std::make_unique<CSQLiteDatabase>();
     int version = -1;

@@ -237,7 +237,12 @@ public:
     // cannot be read end the reading silently; the map keeps what was read.
     // The layers whose files are missing or in use are told in one message,
     // and their rows are kept for the next save. The view is the one stored.
+    // 0, the user told and the map unchanged, for a file that is not a
+    // workspace (an empty file, text, another program's database); else 1.
     int LoadWorkspace(const CString& path);
+    // Makes the existing empty file at `path`, just made for a new map, the
+    // map's workspace, which its first save fills. FALSE when it does not open.
+    BOOL UseNewWorkspaceFile(const CString& path);
     // Whether the view is one a workspace stored (a positive zoom), which the
     // first showing keeps instead of fitting the map's extent.
     bool HasStoredView() const { return m_bStoredView; }

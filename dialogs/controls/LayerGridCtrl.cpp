@@ -233,9 +233,17 @@ BOOL CLayerGridCtrl::SwapRows(int a, int b)
     SetRowText(a, textB);
     SetRowText(b, textA);
     for (int c = 0; c < m_nColumns; ++c) {
-        const int checkA = first->m_Checks[(size_t)c]->GetCheck();
-        first->m_Checks[(size_t)c]->SetCheck(second->m_Checks[(size_t)c]->GetCheck());
-        second->m_Checks[(size_t)c]->SetCheck(checkA);
+        CButton& a = *first->m_Checks[(size_t)c];
+        CButton& b = *second->m_Checks[(size_t)c];
+        const int checkA = a.GetCheck();
+        a.SetCheck(b.GetCheck());
+        b.SetCheck(checkA);
+        // A box that may not be changed goes with its row.
+        if (a.GetSafeHwnd() && b.GetSafeHwnd()) {
+            const BOOL enabledA = a.IsWindowEnabled();
+            a.EnableWindow(b.IsWindowEnabled());
+            b.EnableWindow(enabledA);
+        }
     }
     return TRUE;
 }

@@ -111,6 +111,24 @@ LayerFileState CheckLayerFile(const CString& path)
     return LayerFileState::Complete;
 }
 
+bool IsWorkspaceFile(const CString& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path.GetString(), error)
+        || std::filesystem::file_size(path.GetString(), error) == 0)
+        return false;
+    Db db = OpenReadOnly(path);
+    if (!db)
+        return false;
+    const long long tables = QueryNumber(db.get(), "select count(*) from sqlite_master where type='table' and name in "
+                                                   "('_MapProperty','_LayerProperty');");
+    if (tables == kBusy)
+        return true;
+    const long long objects =
+        QueryNumber(db.get(), "select count(*) from sqlite_master where type='table' and name='_MapGeoData';");
+    return tables == 2 && objects == 0;
+}
+
 int CountStoredObjects(const CString& path)
 {
     Db db = OpenReadOnly(path);

@@ -19,6 +19,13 @@ enum class LayerFileState {
 
 LayerFileState CheckLayerFile(const CString& path);
 
+// Whether the file at `path` is a map workspace: a database with the
+// workspace's two tables and no objects of its own. False for a missing or
+// empty file, one that is no database, and any other database; true, so as not
+// to refuse it, when another connection holds it locked and its tables cannot
+// be read.
+bool IsWorkspaceFile(const CString& path);
+
 // Rows of _MapGeoData in an incomplete file: objects that a repair keeps.
 int CountStoredObjects(const CString& path);
 

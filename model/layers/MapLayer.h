@@ -104,7 +104,9 @@ public:
     // ---- layer files (model/MapLayerFile.cpp)
     enum OpenResult { kOpened, kRefused, kFailed };
     // Opens the layer file at `path` into this layer, taking the map's view
-    // and, for the map's first layer, its projection. kRefused (message shown,
+    // and, for the map's first layer, its projection. A file that another
+    // map or program holds open is opened read-only (IsReadOnly) when it
+    // needs no upgrade, else it fails as in use. kRefused (message shown,
     // layer untouched) for a file of another projection; kFailed with `error`
     // set, nothing on disk changed and the layer untouched, for a path that is
     // missing, not a regular file, unreadable or not a layer file (a workspace
@@ -244,6 +246,10 @@ public:
     CString GetName() const { return m_strName; }
     void SetFilePath(const CString& path) { m_strFilePath = path; }
     CString GetFilePath() const { return m_strFilePath; }
+    // Whether the layer's file was made by New Layer and nothing has been
+    // saved into it since (SaveProperties clears it).
+    bool IsFileNeverSaved() const { return m_bFileNeverSaved; }
+    void SetFileNeverSaved(bool flag) { m_bFileNeverSaved = flag; }
     // The layer owns the database it is given.
     void SetDatabase(CSQLiteDatabase* db);
     CSQLiteDatabase* GetDatabase() const { return m_pDatabase.get(); }
@@ -263,8 +269,19 @@ public:
     void SetStyle(CMapStyle style) { *m_pStyle = style; }
     int GetAutoLabel() const { return m_nAutoLabel; }
     void SetAutoLabel(int flag) { m_nAutoLabel = flag; }
-    int IsEditable() const { return m_nEditable; }
-    void SetEditable(int flag) { m_nEditable = flag; }
+    // A read-only layer is never editable; it keeps the setting its
+    // workspace row gave it, which is written back as it was.
+    int IsEditable() const { return m_bReadOnly ? 0 : m_nEditable; }
+    void SetEditable(int flag)
+    {
+        if (!m_bReadOnly)
+            m_nEditable = flag;
+    }
+    int GetEditableSetting() const { return m_nEditable; }
+    // Opened on a file another map or program holds: drawn and read, never
+    // written (its connection is read-only), until it goes on in a copy of
+    // its own (SwitchFile).
+    bool IsReadOnly() const { return m_bReadOnly; }
     int IsVisible() const { return m_nVisible; }
     void SetVisible(int flag) { m_nVisible = flag; }
     int IsSelectable() const { return m_nSelectable; }
@@ -386,6 +403,8 @@ private:
 
     CMapObjectHistory m_History;
     CString m_strFilePath;
+    bool m_bFileNeverSaved = false;
+    bool m_bReadOnly = false;
     CList<CMapObject*, CMapObject*> m_PointObjects;
     CNodeHitIndex m_NodeHits;   // built by the hit test when stale
     // About the rows of _MapGeoData: the indexed objects and the nodes and texts.

@@ -58,6 +58,12 @@ bool IsHeldElsewhere(CSQLiteDatabase& db)
     return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
 }
 
+// Whether the objects still sit in an old table (NeedsTableUpgrade without a layer).
+bool NeedsUpgradeOf(CSQLiteDatabase& db)
+{
+    return CountTables(db, "'_MapGeoData','_MapMetaData'") != 2;
+}
+
 // The field type a declared column type stands for; `width` of a VARCHAR.
 int FieldTypeFromDeclared(CString declared, int& width)
 {
@@ -117,15 +123,35 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         error = "The layer file " + path + " cannot be opened: " + sqlite3_errstr(rc);
         return kFailed;
     }
-    CSQLiteDatabase* db = database.get();
     // A file another map or program has open stays its own: two writers of
-    // one file would make each other's saves fail.
-    if (IsHeldElsewhere(*db)) {
-        error = "The layer file " + path + " is in use by another map or program.";
-        return kFailed;
+    // one file would make each other's saves fail. It is read through a
+    // connection that cannot write (a base layer two workspaces share).
+    const CString inUse = "The layer file " + path + " is in use by another map or program.";
+    bool readOnly = false;
+    if (IsHeldElsewhere(*database)) {
+        readOnly = true;
+        database = std::make_unique<CSQLiteDatabase>();
+        try {
+            rc = database->OpenExisting(path, true);
+        } catch (const CSQLiteException&) {
+            rc = SQLITE_CANTOPEN;
+        }
+        if (rc != SQLITE_OK) {
+            error = inUse;
+            return kFailed;
+        }
     }
-    if (!HoldsLayerProperties(*db)) {
-        error = path + " is not a layer file.";
+    CSQLiteDatabase* db = database.get();
+    try {
+        if (!HoldsLayerProperties(*db)) {
+            error = path + " is not a layer file.";
+            return kFailed;
+        }
+    } catch (const CSQLiteException&) {
+        if (!readOnly)
+            throw;
+        // The holder locked it whole meanwhile (a commit that outlasted the wait).
+        error = inUse;
         return kFailed;
     }
 
@@ -150,6 +176,11 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         }
     }
     const int version = stmt.ColumnInt(3);
+    // An upgrade writes, which only the holder of the file may do.
+    if (readOnly && (version == kVersionOld || NeedsUpgradeOf(*db))) {
+        error = inUse;
+        return kFailed;
+    }
     // The layer's own bounds, as its save writes them into row 1.
     CDoubleRect stored;
     if (!stored.ReadRecord(stmt.ColumnBlob(5), stmt.ColumnBytes(5)))
@@ -175,6 +206,7 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     ClearPointObjects();
     m_Index.RemoveAll();
     SetDatabase(database.release());
+    m_bReadOnly = readOnly;
 
     if (version == kVersionOld && NeedsTableUpgrade())
         UpgradeTables(GetName());
@@ -243,25 +275,37 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
     // The saved entries come in tree order: their ids are looked up in a bit
     // per id of the sound rows' range where the ids are dense enough (a
     // binary search per entry would miss the cache at every step), else in
-    // the sorted list.
+    // the sorted list. An id is taken once: its bit (or its place's mark) is
+    // cleared when an entry takes it, so that a repeated entry is not.
     const long long first = sound.empty() ? 0 : sound.front().id, last = sound.empty() ? -1 : sound.back().id;
     std::vector<bool> soundIds;
+    std::vector<bool> taken;
     if (last - first < 64LL * (long long)sound.size() + 64) {
         soundIds.assign((size_t)(last - first + 1), false);
         for (const LayerIndexEntry& entry : sound)
             soundIds[(size_t)(entry.id - first)] = true;
+    } else {
+        taken.assign(sound.size(), false);
     }
-    const auto isSound = [&](int id) {
+    const auto take = [&](int id) {
         if (id < first || id > last)
             return false;
-        if (!soundIds.empty())
-            return (bool)soundIds[(size_t)(id - first)];
+        if (!soundIds.empty()) {
+            const size_t bit = (size_t)(id - first);
+            const bool free = soundIds[bit];
+            soundIds[bit] = false;
+            return free;
+        }
         const auto at = std::lower_bound(sound.begin(), sound.end(), id,
                                          [](const LayerIndexEntry& e, int v) { return e.id < v; });
-        return at != sound.end() && at->id == id;
+        if (at == sound.end() || at->id != id || taken[(size_t)(at - sound.begin())])
+            return false;
+        taken[(size_t)(at - sound.begin())] = true;
+        return true;
     };
     std::vector<BYTE> records;
     if (saved) {
+        size_t indexed = 0;
         db->Prepare("select SelProperty from _MapProperty where ROWID=2", stmt);
         if (stmt.Step() == SQLITE_ROW) {
             const BYTE* data = static_cast<const BYTE*>(stmt.ColumnBlob(0));
@@ -271,12 +315,23 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
                 if (!entry.ReadRecord(data + i * LayerIndexEntry::kRecordSize, LayerIndexEntry::kRecordSize))
                     continue;
                 // An entry without a sound row of its own would count and draw
-                // an object the file does not hold; the index saved next drops it.
-                if (!isSound(entry.id) || !IndexInsert(entry.id, entry.rect))
+                // an object the file does not hold.
+                if (take(entry.id) && IndexInsert(entry.id, entry.rect))
+                    ++indexed;
+                else
                     m_dwFlags |= kIndexOutOfDate;
             }
         }
         stmt.Finalize();
+        // A sound row without an entry would never be drawn, hit or counted,
+        // and the next save would write the index without it: an index that
+        // does not hold every sound row once is built again from the rows.
+        if (indexed != sound.size()) {
+            m_Index.RemoveAll();
+            for (const LayerIndexEntry& entry : sound)
+                IndexInsert(entry.id, entry.rect);
+            m_dwFlags |= kIndexOutOfDate;
+        }
     } else {
         for (const LayerIndexEntry& entry : sound) {
             if (!IndexInsert(entry.id, entry.rect))
@@ -298,7 +353,7 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
     if (m_pMap)
         m_pMap->RecalcExtent();
 
-    if (!saved) {
+    if (!saved && !m_bReadOnly) {
         db->Prepare("update _MapProperty set Boundary=? where ROWID=1;", stmt);
         const CDoubleRect::Record bounds = m_rcBounds.ToRecord();
         stmt.BindBlob(0, bounds.data(), CDoubleRect::kRecordSize, SQLITE_TRANSIENT);

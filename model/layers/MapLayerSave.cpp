@@ -19,7 +19,8 @@
 void CMapLayer::WritePropertyRows()
 {
     CSQLiteDatabase* db = m_pDatabase.get();
-    if (!db)
+    // A read-only layer's file is its holder's to write.
+    if (!db || m_bReadOnly)
         return;
     // The layer's own bounds, not the map's extent: the opener gives them back
     // to the layer, and the map gathers its extent from its layers.
@@ -46,13 +47,14 @@ void CMapLayer::WritePropertyRows()
 void CMapLayer::SaveProperties()
 {
     CSQLiteDatabase* db = m_pDatabase.get();
-    if (!db)
+    if (!db || m_bReadOnly)
         return;
     WritePropertyRows();
     // VACUUM fails while any statement of the file is open.
     FinalizeStatements();
     if (!sqlite3_get_autocommit(db->GetHandle()))
         db->ExecuteChecked("COMMIT TRANSACTION;");
+    m_bFileNeverSaved = false;
     db->ExecuteChecked("VACUUM;");
     BeginFileTransaction();
 }
@@ -60,7 +62,9 @@ void CMapLayer::SaveProperties()
 bool CMapLayer::BeginFileTransaction()
 {
     CSQLiteDatabase* db = m_pDatabase.get();
-    if (!db)
+    // A read-only layer takes no lock between its reads: the holder's
+    // commits wait for none of its statements.
+    if (!db || m_bReadOnly)
         return false;
     if (db->Execute("BEGIN IMMEDIATE TRANSACTION;") == SQLITE_DONE)
         return true;
@@ -79,5 +83,7 @@ void CMapLayer::SwitchFile(const CString& path)
     CloseDatabase();
     SetDatabase(copy.release());
     SetFilePath(path);
+    // The copy is this layer's own file, whoever holds the one it came from.
+    m_bReadOnly = false;
     BeginFileTransaction();
 }

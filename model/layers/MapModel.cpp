@@ -433,7 +433,9 @@ CMapLayer* CMapModel::NewLayer(CWnd* parent, const CString& name)
 {
     auto layer = std::make_unique<CMapLayer>(name);
     layer->SetEditable(1);
-    CFileDialog dialog(FALSE, nullptr, name + ".klz", OFN_EXPLORER | OFN_OVERWRITEPROMPT,
+    // The dialog starts in the map's folder, where the workspace keeps its
+    // layers' files, not in the program's working folder.
+    CFileDialog dialog(FALSE, nullptr, GetMapFolder() + name + ".klz", OFN_EXPLORER | OFN_OVERWRITEPROMPT,
                        "Terravue Layer(*.klz)|*.klz||", parent);
     // A cancelled dialog leaves the map as it was, its editable layer included.
     if (dialog.DoModal() != IDOK)
@@ -468,6 +470,7 @@ CMapLayer* CMapModel::NewLayer(CWnd* parent, const CString& name)
         return nullptr;
     }
     layer->SetFilePath(path);
+    layer->SetFileNeverSaved(true);
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;)
         m_Layers.GetNext(pos)->SetEditable(0);
     CMapLayer* added = layer.release();
@@ -544,6 +547,10 @@ BOOL CMapModel::OpenLayer(const CString& path, CMapLayer* layer)
         AfxMessageBox(error, MB_OK, 0);
     if (result != CMapLayer::kOpened)
         return FALSE;
+    if (layer->IsReadOnly())
+        AfxMessageBox("The layer file " + path +
+                          " is in use by another map or program: it is opened read-only and cannot be edited.",
+                      MB_OK, 0);
     if (created)
         AddLayer(created.release());
     return TRUE;

@@ -145,7 +145,7 @@ public:
 
     // ---- layer files
     // A new layer on a new layer file that the user names in a save dialog
-    // (proposed: `name` + ".klz"). The file is made whole and replaces a file
+    // (proposed: `name` + ".klz" in the map's folder). The file is made whole and replaces a file
     // of that name only once complete; it is then open in a transaction, the
     // new layer is added on top and is the only editable one. Null, with the
     // map as it was, when the dialog is cancelled, when the path is the file of
@@ -240,8 +240,13 @@ public:
     // holds throws CSQLiteException, like a failure to write.
     BOOL StageLayerFiles(const CString& workspacePath, bool everyLayer, CFileSetCommit& files,
                          LayerCopies& copies);
-    // Every layer goes on in its committed copy.
+    // Every layer goes on in its committed copy. A file New Layer made that
+    // nothing was ever saved into is removed once its layer has left it: no
+    // workspace lists it, and it holds nothing.
     void SwitchToCopies(const LayerCopies& copies);
+    // The folder of the map's workspace, else of its first layer that has a
+    // file, with its separator; empty for a map without either.
+    CString GetMapFolder() const;
 
     // ---- kept rows
     // A workspace row whose layer is not in the map, because its file was

@@ -130,7 +130,7 @@ void CMapModel::InsertLayerRow(CSQLiteDatabase* db, CMapLayer* layer)
 {
     CString sql;
     sql.Format("insert into _LayerProperty values(%s, ?, ?, %u, %u, %u, %u, %u, %s);",
-               SqlText(layer->GetName()).GetString(), Flag(layer->GetAutoLabel()), Flag(layer->IsEditable()),
+               SqlText(layer->GetName()).GetString(), Flag(layer->GetAutoLabel()), Flag(layer->GetEditableSetting()),
                Flag(layer->GetOverride()), Flag(layer->IsVisible()), Flag(layer->IsSelectable()),
                SqlText(StoredLabelField(layer)).GetString());
     CSQLiteStatement stmt;
@@ -271,7 +271,7 @@ BOOL CMapModel::SaveMapDatabase()
             CString sql;
             sql.Format("update _LayerProperty set Property=?, Boundary=?, AutoLabel=%u, Editable=%u, Override=%u, "
                        "Visible=%u, Selectable=%u, LabelField=%s where LayerName=%s;",
-                       Flag(layer->GetAutoLabel()), Flag(layer->IsEditable()), Flag(layer->GetOverride()),
+                       Flag(layer->GetAutoLabel()), Flag(layer->GetEditableSetting()), Flag(layer->GetOverride()),
                        Flag(layer->IsVisible()), Flag(layer->IsSelectable()),
                        SqlText(StoredLabelField(layer)).GetString(), SqlText(layer->GetName()).GetString());
             CSQLiteStatement stmt;
@@ -337,11 +337,25 @@ BOOL CMapModel::OpenLayerByName(const CString& folder, std::vector<CString>* pro
             continue;
         }
         layer->SetFilePath(path);
+        if (layer->IsReadOnly()) {
+            const CString text = "The layer file " + path +
+                                 " is in use by another map or program: it is opened read-only and cannot be edited.";
+            if (problems)
+                problems->push_back(text);
+            else
+                AfxMessageBox(text, MB_OK, 0);
+        }
         if (layer->IsEditable() && ++editable > 1)
             layer->SetEditable(0);
     }
-    if (editable == 0 && !m_Layers.IsEmpty())
-        GetLastLayer()->SetEditable(1);
+    // The last layer that can be edited, when none is editable yet.
+    for (POSITION pos = editable == 0 ? m_Layers.GetTailPosition() : nullptr; pos;) {
+        CMapLayer* layer = m_Layers.GetPrev(pos);
+        if (!layer->IsReadOnly()) {
+            layer->SetEditable(1);
+            break;
+        }
+    }
     m_nEditableLayers = editable;
     RecalcExtent();
     const CFloatPoint centre = m_rcExtent.GetCentre();
@@ -414,8 +428,39 @@ BOOL CMapModel::StageLayerFiles(const CString& workspacePath, bool everyLayer, C
 
 void CMapModel::SwitchToCopies(const LayerCopies& copies)
 {
-    for (const auto& [layer, path] : copies)
+    for (const auto& [layer, path] : copies) {
+        const CString left = layer->GetFilePath();
+        const bool shell = layer->IsFileNeverSaved();
         layer->SwitchFile(path);
+        // The copy is one a workspace lists.
+        layer->SetFileNeverSaved(false);
+        std::error_code error;
+        if (shell && !left.IsEmpty() && !std::filesystem::equivalent(left.GetString(), path.GetString(), error)) {
+            std::filesystem::remove(left.GetString(), error);
+            std::filesystem::remove((left + "-journal").GetString(), error);
+        }
+    }
+}
+
+namespace {
+CString FileOfDatabase(const CSQLiteDatabase* db)
+{
+    const char* file = db && db->GetHandle() ? sqlite3_db_filename(db->GetHandle(), "main") : nullptr;
+    return file ? CString(file) : CString();
+}
+}
+
+CString CMapModel::GetMapFolder() const
+{
+    const CString workspace = FileOfDatabase(m_pDatabase.get());
+    if (!workspace.IsEmpty())
+        return GetFolderFromPath(workspace);
+    for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
+        const CString file = FileOfDatabase(m_Layers.GetNext(pos)->GetDatabase());
+        if (!file.IsEmpty())
+            return GetFolderFromPath(file);
+    }
+    return CString();
 }
 
 BOOL CMapModel::WriteLayerCopy(CMapLayer* layer, const CString& path)

@@ -410,7 +410,90 @@ TEST_F(ShellTest, OpenWithANameThatDoesNotExistAsksBeforeMakingTheEmptyWorkspace
     }
     ASSERT_TRUE(std::filesystem::exists(path.GetString()));
     EXPECT_EQ(std::filesystem::file_size(path.GetString()), 0u);
-    EXPECT_EQ(OpenDocuments(), 1);
+    ASSERT_EQ(OpenDocuments(), 1);
+    // The empty file is the new map's workspace: the first save fills it, asking nothing.
+    CKolvoDoc* doc = ActiveDocument(frame);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_EQ(m_app.GetRecentFiles().front(), path);
+    doc->GetMapModel()->AddLayer(new CMapLayer("Roads"));
+    DialogAnswerer noDialogExpected;
+    Command(frame, ID_FILE_SAVE);
+    EXPECT_TRUE(noDialogExpected.Dialogs().empty());
+    EXPECT_GT(std::filesystem::file_size(path.GetString()), 0u);
+}
+
+TEST_F(ShellTest, AFileThatIsNotAWorkspaceOpensNothingSaysSoAndStaysOutOfTheRecentFiles)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    const CString workspace = MakeWorkspace(m_folder);
+    {
+        DialogAnswerer answers;
+        answers.ThenFile(workspace);
+        Command(frame, ID_FILE_OPEN);
+    }
+    ASSERT_EQ(OpenDocuments(), 1);
+    const std::vector<CString> recent = m_app.GetRecentFiles();
+    ASSERT_FALSE(recent.empty());
+
+    const auto bytes = [](const CString& path) {
+        std::ifstream in(path.GetString(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    CSQLiteDatabase other;
+    ASSERT_EQ(other.Open(m_folder.File("other.kwz")), SQLITE_OK);
+    other.ExecuteChecked("create table Orders(id INT, item TEXT);");
+    other.Close();
+    std::ofstream(m_folder.File("notes.kwz").GetString()) << "Shopping list\nbread\n";
+    std::ofstream(m_folder.File("noise.kwz").GetString(), std::ios::binary)
+        << std::string("\x13\x80\xff\x00\x7fSQLite", 11);
+    std::ofstream(m_folder.File("empty.kwz").GetString());
+    std::filesystem::copy_file((m_folder.Path() + "/Points.klz"), (m_folder.Path() + "/layer.kwz"));
+    for (const char* name : {"notes.kwz", "noise.kwz", "empty.kwz", "other.kwz", "layer.kwz"}) {
+        SCOPED_TRACE(name);
+        const CString path = m_folder.File(name);
+        const std::string before = bytes(path);
+        DialogAnswerer answers;
+        answers.ThenFile(path);
+        ModalRecorder boxes;
+        Command(frame, ID_FILE_OPEN);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, path + " is not a map workspace.");
+        EXPECT_EQ(OpenDocuments(), 1) << "nothing opened";
+        EXPECT_EQ(m_app.GetRecentFiles(), recent);
+        EXPECT_EQ(bytes(path), before) << "the file is left as it was";
+    }
+    // A file named on the command line, as the desktop hands one over, is refused alike.
+    {
+        ModalRecorder boxes;
+        m_app.OpenDocumentFile(m_folder.File("notes.kwz"));
+        AfxTestProcessEvents();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(OpenDocuments(), 1);
+    }
+}
+
+TEST_F(ShellTest, ANewMapSavedUnderANameBecomesTheFirstRecentFile)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    Command(frame, ID_FILE_NEW);
+    CKolvoDoc* doc = ActiveDocument(frame);
+    ASSERT_NE(doc, nullptr);
+    doc->GetMapModel()->AddLayer(new CMapLayer("Roads"));
+    doc->GetMapWnd()->SetModified(1);
+    const CString path = m_folder.File("Roads map.kwz");
+    {
+        DialogAnswerer answers;
+        answers.ThenFile(path);
+        Command(frame, ID_FILE_SAVE); // a map without a workspace is saved through Save As
+        ASSERT_EQ(answers.Dialogs().size(), 1u);
+    }
+    ASSERT_TRUE(std::filesystem::exists(path.GetString()));
+    ASSERT_FALSE(m_app.GetRecentFiles().empty());
+    EXPECT_EQ(m_app.GetRecentFiles().front(), path);
+    EXPECT_EQ(doc->GetPathName(), path);
 }
 
 TEST_F(ShellTest, CtrlNMakesANewDocumentThroughTheAccelerators)

@@ -139,6 +139,43 @@ TEST_F(LayerControl, OneEditableLayerAndTheSwitchesReachTheLayersOnApply)
     EXPECT_EQ(map.invalidated, 1);
 }
 
+TEST_F(LayerControl, ALayerOnAFileAnotherMapHoldsCannotBeMadeEditableNorRenamed)
+{
+    const int savedTimeout = CSQLiteDatabase::GetBusyTimeout();
+    CSQLiteDatabase::SetBusyTimeout(50);
+    CMapModel other;
+    AddLayerFile(other, folder, "Shared");
+    ModalRecorder told;
+    ASSERT_TRUE(map.model.OpenLayer(folder.File("Shared.klz"), nullptr));
+    CSQLiteDatabase::SetBusyTimeout(savedTimeout);
+    ASSERT_EQ(told.Boxes().size(), 1u);
+    CMapLayer* shared = map.model.GetLastLayer();
+    ASSERT_TRUE(shared->IsReadOnly());
+    layers[0]->SetEditable(0);
+    Run([&](CLayerControlDlg& dlg) {
+        CButton* box = dlg.GetGrid().GetCheckBox(3, 3);
+        EXPECT_FALSE(box->IsWindowEnabled());
+        EXPECT_NE(box->GetCheck(), BST_CHECKED);
+        ClickBox(dlg, 3, 3);
+        EXPECT_NE(box->GetCheck(), BST_CHECKED) << "a click changes nothing";
+        EXPECT_TRUE(dlg.GetGrid().GetCheckBox(2, 3)->IsWindowEnabled());
+        // Nor is the other map's file renamed from under it.
+        SelectRow(dlg, 3);
+        {
+            ModalRecorder refused;
+            Click(dlg, IDC_LAYER_RENAME);
+            EXPECT_EQ(refused.Boxes().size(), 1u);
+        }
+        // The box that may not change goes with its layer's row.
+        Click(dlg, IDC_LAYER_UP);
+        EXPECT_FALSE(dlg.GetGrid().GetCheckBox(2, 3)->IsWindowEnabled());
+        EXPECT_TRUE(dlg.GetGrid().GetCheckBox(3, 3)->IsWindowEnabled());
+        ClickBox(dlg, 0, 0);   // a change, so that OK applies every switch
+        return ClickButton(dlg, IDOK);
+    });
+    EXPECT_FALSE(shared->IsEditable());
+}
+
 TEST_F(LayerControl, UpAndDownApplyAsSwapsInTheirOrder)
 {
     Run([&](CLayerControlDlg& dlg) {

@@ -8,9 +8,12 @@
 // new map and by reading them with SQLite.
 #include "tests/mapwindow/workspace/WorkspaceFilesSupport.h"
 
+#include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
 #include "mapwindow/MUIDoc.h"
 #include "model/layers/LayerFileCheck.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/testing/DialogAnswerer.h"
 #include "resources/resource.h"
 
@@ -78,6 +81,65 @@ TEST_F(WorkspaceFiles, SaveAsIntoAnotherFolderTakesEveryLayersObjectsAlongAndLat
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+TEST_F(WorkspaceFiles, SavingIntoAFolderThatIsGoneNamesTheFolder)
+{
+    const CString old = MakeFilledWorkspace(Sub("old"));
+    CMUIMap window;
+    window.LoadWorkspace(old);
+    ASSERT_EQ(window.GetMapModel()->GetLayerCount(), 2);
+    // Save As into a folder that was removed.
+    const std::string gone = Sub("gone");
+    EXPECT_FALSE(window.SaveWorkspace((gone + "/map.kwz").c_str()));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const CString text = boxes.Boxes()[0].text;
+    EXPECT_NE(text.Find(("The folder " + gone + " does not exist").c_str()), -1) << text.GetString();
+    EXPECT_EQ(text.Find(".part"), -1) << "the staging name means nothing to the user";
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    // The map goes on with its own files.
+    EXPECT_EQ(GetFolderFromPath(FileOf(window.GetMapModel()->GetLayerAt(0))), GetFolderFromPath(old));
+}
+
+TEST_F(WorkspaceFiles, NewLayerStartsInTheMapsFolderAndLeavesNoEmptyFileBehindASaveAs)
+{
+    for (const char* name : {"drafts", "final", "later"})
+        std::filesystem::create_directory(Sub(name));
+    CMUIMap window;
+    CMapModel* map = window.GetMapModel();
+    // Made in one folder, the map saved first into another.
+    const auto newLayer = [map](const char* name, const std::string& file, CString* proposed) {
+        DialogAnswerer answers;
+        answers.Then([&](CWnd& w) {
+            auto& dialog = dynamic_cast<CFileDialog&>(w);
+            *proposed = dialog.m_ofn.lpstrFile;
+            lstrcpyn(dialog.m_ofn.lpstrFile, file.c_str(), (int)dialog.m_ofn.nMaxFile);
+            return IDOK;
+        });
+        return map->NewLayer(nullptr, name);
+    };
+    CString proposed;
+    CMapLayer* roads = newLayer("Roads", Sub("drafts") + "/Roads.klz", &proposed);
+    ASSERT_NE(roads, nullptr);
+    EXPECT_EQ(proposed, "Roads.klz") << "a map without files has no folder of its own yet";
+    AddParcel(roads, 5, 5, 1, 1, RGB(1, 1, 1));
+    ASSERT_TRUE(window.SaveWorkspace((Sub("final") + "/map.kwz").c_str()));
+    ASSERT_TRUE(map->SaveMapDatabase());
+    EXPECT_FALSE(std::filesystem::exists(Sub("drafts") + "/Roads.klz")) << "the empty file the map left";
+    EXPECT_EQ(Objects((Sub("final") + "/Roads.klz").c_str()), 1);
+
+    // From now on the dialog starts beside the workspace.
+    map->RemoveLayer(roads);
+    delete roads;
+    CMapLayer* again = newLayer("Tracks", Sub("final") + "/Tracks.klz", &proposed);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(proposed, (Sub("final") + "/Tracks.klz").c_str());
+
+    // A layer file a workspace has saved stays when the map moves on.
+    AddParcel(again, 6, 6, 1, 1, RGB(1, 1, 1));
+    ASSERT_TRUE(map->SaveMapDatabase());
+    ASSERT_TRUE(window.SaveWorkspace((Sub("later") + "/map.kwz").c_str()));
+    EXPECT_EQ(Objects((Sub("final") + "/Tracks.klz").c_str()), 1);
+}
+
 TEST_F(WorkspaceFiles, ALayerLoadedFromAnotherFolderIsCopiedBesideTheWorkspace)
 {
     const CString path = MakeFilledWorkspace(Sub("ws"));
@@ -127,7 +189,7 @@ TEST_F(WorkspaceFiles, ANewEmptyWorkspaceFileSavesLikeAnyOther)
     std::ofstream(path.GetString()).close();
     {
         CMUIDoc doc;
-        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ASSERT_TRUE(doc.OpenNewWorkspaceFile(path));
         DialogAnswerer answers;
         answers.ThenFile(folder.File("Roads.klz"));
         CMapLayer* layer = doc.GetMapWnd()->CreateLayer("Roads");
@@ -213,7 +275,12 @@ TEST_F(WorkspaceFiles, ASecondMapOfTheSameWorkspaceLeavesTheFilesToTheFirst)
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_NE(boxes.Boxes()[0].text.Find("Wells.klz is in use"), -1);
         EXPECT_NE(boxes.Boxes()[0].text.Find("Parcels.klz is in use"), -1);
-        EXPECT_EQ(second.GetMapModel()->GetLayerCount(), 0);
+        ASSERT_EQ(second.GetMapModel()->GetLayerCount(), 2) << "read-only, not left out";
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(second.GetMapModel()->GetLayerAt(i)->IsReadOnly());
+            EXPECT_FALSE(second.GetMapModel()->GetLayerAt(i)->IsEditable());
+        }
+        EXPECT_EQ(second.GetActiveLayer(), nullptr);
 
         // The first map saves as if it were alone; the second keeps the rows.
         AddWell(first.GetMapModel()->GetLayerAt(0), 1, 1, "Third", 2);
@@ -226,6 +293,96 @@ TEST_F(WorkspaceFiles, ASecondMapOfTheSameWorkspaceLeavesTheFilesToTheFirst)
     ASSERT_EQ(window.GetMapModel()->GetLayerCount(), 2);
     EXPECT_EQ(window.GetMapModel()->GetLayerAt(0)->GetObjectCount(), 3);
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// A base layer two workspaces share: the map that opens it second reads it
+// (draws, hits, reads its objects) without writing it or holding it, so the
+// first map goes on saving it; its own layers stay editable.
+TEST_F(WorkspaceFiles, TwoWorkspacesSharingALayerFileOpenTogetherTheSecondReadingIt)
+{
+    const int savedTimeout = CSQLiteDatabase::GetBusyTimeout();
+    CSQLiteDatabase::SetBusyTimeout(200);
+    const CString base = MakeFilledWorkspace(Sub("ws"));
+    const CString wells = (Sub("ws") + "/Wells.klz").c_str();
+    const CString roadsMap = (Sub("ws") + "/roads.kwz").c_str();
+    {
+        CMUIMap writer;
+        Fill(writer, {{"Wells", 0, 1, 0, 1, 1, CDoubleRect(0.0, 0.0, 1.0, 1.0), 0},
+                      {"Roads", 0, 1, 0, 1, 1, CDoubleRect(0.0, 0.0, 1.0, 1.0), 0}});
+        ASSERT_TRUE(writer.SaveWorkspace(roadsMap));
+    }
+    {
+        CMUIMap first;
+        first.LoadWorkspace(base);
+        ASSERT_EQ(first.GetMapModel()->GetLayerCount(), 2);
+        CMapLayer* ownWells = first.GetMapModel()->GetLayerAt(0);
+        ASSERT_TRUE(boxes.Boxes().empty());
+
+        CMUIMap second;
+        second.LoadWorkspace(roadsMap);
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << "said once";
+        EXPECT_EQ(boxes.Boxes()[0].text, "The layer file " + wells +
+                                             " is in use by another map or program: it is opened read-only and "
+                                             "cannot be edited.");
+        CMapModel* map = second.GetMapModel();
+        ASSERT_EQ(map->GetLayerCount(), 2);
+        CMapLayer* shared = map->GetLayerAt(0);
+        EXPECT_TRUE(shared->IsReadOnly());
+        EXPECT_FALSE(shared->IsEditable());
+        EXPECT_EQ(second.GetActiveLayer(), map->GetLayerAt(1)) << "the map's own layer is the one to draw in";
+        EXPECT_EQ(shared->GetObjectCount(), 2);
+
+        // Drawn, hit and read, in a view of 100 x 100 pixels of 5 units each.
+        map->SetClientRect(RECT{0, 0, 100, 100});
+        map->SetZoom(5);
+        map->SetXOffset(0);
+        map->SetYOffset(0);
+        map->UpdateViewRect(0, 0);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap bitmap;
+        bitmap.CreateBitmap(100, 100, 1, 32, nullptr);
+        CBitmap* old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, 100, 100, RGB(255, 255, 255));
+        const RECT client{0, 0, 100, 100};
+        double ox = 0, oy = 0, zoom = 5;
+        shared->Draw(&dc, &client, &ox, &oy, &zoom);
+        int drawn = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                drawn += dc.GetPixel(x, y) != RGB(255, 255, 255);
+        dc.SelectObject(old);
+        EXPECT_GT(drawn, 0);
+        std::unique_ptr<CMapObject> hit(shared->HitTest(20, 100 - 40, &ox, &oy, &zoom, TRUE));
+        ASSERT_NE(hit, nullptr);
+        hit.release();   // a node: the layer's own
+        CArray<int, int> ids;
+        shared->GetAllIDs(ids, true);
+        ASSERT_EQ(ids.GetSize(), 2);
+        EXPECT_NE(shared->LoadObject(ids[0], TRUE), nullptr);
+        // Nothing reaches its file: SQLite refuses the write.
+        auto* node = new CMapNode;
+        EXPECT_THROW(shared->AddObject(node, TRUE), CSQLiteException);
+        delete node;
+
+        // The holder saves while the other map reads.
+        AddWell(ownWells, 1, 1, "Third", 2);
+        EXPECT_TRUE(first.GetMapModel()->SaveMapDatabase());
+        EXPECT_TRUE(map->SaveMapDatabase());
+        EXPECT_TRUE(first.GetMapModel()->SaveMapDatabase());
+        EXPECT_EQ(Objects(wells), 3);
+        // The second map's row keeps the layer's setting for when it opens alone.
+        EXPECT_EQ(Count(roadsMap, "select Editable from _LayerProperty where LayerName='Wells';"), 1);
+    }
+    boxes.Clear();
+    CMUIMap alone;
+    alone.LoadWorkspace(roadsMap);
+    ASSERT_EQ(alone.GetMapModel()->GetLayerCount(), 2);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_FALSE(alone.GetMapModel()->GetLayerAt(0)->IsReadOnly());
+    EXPECT_TRUE(alone.GetMapModel()->GetLayerAt(0)->IsEditable());
+    EXPECT_EQ(alone.GetMapModel()->GetLayerAt(0)->GetObjectCount(), 3);
+    CSQLiteDatabase::SetBusyTimeout(savedTimeout);
 }
 
 TEST_F(WorkspaceFiles, ALayerKeptWithItsWorkspaceRowOpens)

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -268,14 +269,45 @@ TEST_F(Workspace, Version200IsMarked210WhenRead)
     EXPECT_EQ(Reader(path).Row("select MapEVersion from _MapProperty;"), (std::vector<std::string>{"210"}));
 }
 
-TEST_F(Workspace, AFileWithoutTablesLoadsAsAnEmptyMap)
+// Read as a workspace, such a file would show an empty map that the next save
+// writes over; it is refused with a message and left as it is.
+TEST_F(Workspace, AFileThatIsNoWorkspaceIsRefusedAndLeftAsItIs)
 {
-    const CString path = folder.File("empty.kwz");
-    std::ofstream(path.GetString()).close();
-    CMUIMap window;
-    EXPECT_EQ(window.LoadWorkspace(path), 1);
-    EXPECT_EQ(window.GetMapModel()->GetLayerCount(), 0);
-    EXPECT_TRUE(boxes.Boxes().empty());
+    const struct {
+        const char* what;
+        const char* sql;   // run on a new database; null for the text
+        std::string text;
+    } cases[] = {
+        {"an empty file", nullptr, ""},
+        {"a text", nullptr, "Shopping list\nbread\n"},
+        {"random bytes", nullptr, std::string("SQLite format 3\0\x13\x80\xff", 19)},
+        {"another program's database", "create table Orders(id INT);", ""},
+        {"a database without tables", "pragma user_version=3;", ""},
+        {"a layer file", "create table _MapProperty(a); create table _LayerProperty(b); create table _MapGeoData(c);",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CString path = folder.File("map.kwz");
+        std::filesystem::remove(path.GetString());
+        if (c.sql) {
+            Reader reader(path);
+            std::stringstream statements(c.sql);
+            for (std::string one; std::getline(statements, one, ';');)
+                if (!one.empty() && one != " ")
+                    reader.Exec((one + ";").c_str());
+        } else {
+            std::ofstream(path.GetString(), std::ios::binary) << c.text;
+        }
+        const Bytes before = FileBytes(path);
+        boxes.Clear();
+        CMUIMap window;
+        EXPECT_EQ(window.LoadWorkspace(path), 0);
+        EXPECT_EQ(window.GetMapModel()->GetDatabase(), nullptr);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, path + " is not a map workspace.");
+        EXPECT_EQ(FileBytes(path), before);
+    }
 }
 
 TEST_F(Workspace, LayerNamesWithQuotesRoundTrip)

@@ -181,6 +181,60 @@ TEST_F(HostileRows, ASavedIndexEntryWithoutARowIsNotCounted)
     EXPECT_EQ(layer->GetObjectCount(), 10);
 }
 
+// The saved index of a file another program changed: every sound row is
+// indexed once, whatever the saved entries say, and the next save says so too.
+TEST_F(HostileRows, AnIndexThatMissesOrRepeatsARowIsRebuiltFromTheRows)
+{
+    const struct {
+        const char* what;
+        int id;        // of the entry dropped or repeated
+        bool repeat;
+    } cases[] = {{"a row without an entry", 3, false}, {"an entry twice", 5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeFile(SoundRows());
+        Open();
+        layer->SaveProperties();   // the index of the 11 rows goes into the file
+        model.reset();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path, &db), SQLITE_OK);
+        const auto entries = [&db]() {
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(db, "select SelProperty from _MapProperty where ROWID=2;", -1, &stmt, nullptr);
+            Blob blob;
+            if (sqlite3_step(stmt) == SQLITE_ROW) {
+                const auto* p = static_cast<const BYTE*>(sqlite3_column_blob(stmt, 0));
+                blob.assign(p, p + sqlite3_column_bytes(stmt, 0));
+            }
+            sqlite3_finalize(stmt);
+            return blob;
+        };
+        const Blob saved = entries();
+        ASSERT_EQ(saved.size(), 11u * LayerIndexEntry::kRecordSize);
+        Blob changed;
+        for (size_t at = 0; at < saved.size(); at += LayerIndexEntry::kRecordSize) {
+            LayerIndexEntry entry;
+            ASSERT_TRUE(entry.ReadRecord(saved.data() + at, LayerIndexEntry::kRecordSize));
+            const int times = entry.id != c.id ? 1 : c.repeat ? 2 : 0;
+            for (int i = 0; i < times; ++i)
+                changed.insert(changed.end(), saved.begin() + (long)at,
+                               saved.begin() + (long)at + LayerIndexEntry::kRecordSize);
+        }
+        sqlite3_stmt* update = nullptr;
+        sqlite3_prepare_v2(db, "update _MapProperty set SelProperty=? where ROWID=2;", -1, &update, nullptr);
+        sqlite3_bind_blob(update, 1, changed.data(), (int)changed.size(), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(update), SQLITE_DONE);
+        sqlite3_finalize(update);
+
+        Open();
+        EXPECT_EQ(layer->GetObjectCount(), 11);
+        UseSoundRows();   // every row drawn, hit and measured; the save writes the index
+        model.reset();
+        EXPECT_EQ(entries().size(), 22u * LayerIndexEntry::kRecordSize) << "the rows and their clones, once each";
+        sqlite3_close(db);
+    }
+}
+
 TEST_F(HostileRows, VastFiniteCoordinatesAreSoundAndMeasureFinite)
 {
     const float big = FLT_MAX / 2;

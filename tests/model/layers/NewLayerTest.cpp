@@ -31,7 +31,8 @@ TEST_F(NewLayerTest, TheDialogProposesTheLayersFileAndTheFileIsMadeWholeAndLeftI
     answers.Then([&](CWnd& w) {
         auto& dialog = dynamic_cast<CFileDialog&>(w);
         EXPECT_FALSE(dialog.m_bOpenFileDialog);
-        EXPECT_STREQ(dialog.m_ofn.lpstrFile, "Roads.klz");
+        // In the map's folder (that of its layer's file here), not the working folder.
+        EXPECT_STREQ(dialog.m_ofn.lpstrFile, m_folder.File("Roads.klz"));
         EXPECT_EQ(dialog.m_ofn.Flags & (OFN_EXPLORER | OFN_OVERWRITEPROMPT), DWORD(OFN_EXPLORER | OFN_OVERWRITEPROMPT));
         const std::vector<FileFilter> filters = AfxParseFileFilter(dialog.m_ofn.lpstrFilter);
         EXPECT_EQ(filters.size(), 1u);
