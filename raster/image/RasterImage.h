@@ -23,8 +23,9 @@
 // SelectionIsInside and SelectionGetBox. The rest of the alpha and selection
 // family, the point operations, the transformations (with Crop(const RECT&),
 // which forwards to them) and the resampling are defined in
-// RasterImageAlpha.cpp, RasterImagePointOps.cpp, RasterImageTransform.cpp and
-// RasterImageResample.cpp. Static library objects are linked only when
+// RasterImageAlpha.cpp, RasterImageSelection.cpp, RasterImagePointOps.cpp,
+// RasterImageMix.cpp, RasterImageTransform.cpp, RasterImageResample.cpp and
+// RasterImageDepth.cpp. Static library objects are linked only when
 // referenced, so a member declared here and not yet defined breaks only the
 // programs that call it.
 #pragma once
@@ -297,6 +298,10 @@ protected:
     // True (with a text) when an encoder must refuse: no stream or no bitmap.
     bool EncodeSafeCheck(CRasterStream* file);
     static float b3spline(float x);
+    // A fresh copy of the settings: this image's information record, a new
+    // bitmap of the given size and depth, and this image's palette.
+    bool CreateLike(CRasterImage& result, DWORD width, DWORD height, DWORD bits);
+    bool RotateQuarter(bool clockwise, CRasterImage* target);
     // Sets lastError, cut to 255 characters.
     void SetError(const char* text);
 
