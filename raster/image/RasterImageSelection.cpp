@@ -194,7 +194,8 @@ bool CRasterImage::SelectionAddPolygon(POINT* points, long count)
         queue.clear();
         queue.emplace_back(sx, sy);
         while (!queue.empty()) {
-            const auto [px, py] = queue.back();
+            const int64_t px = queue.back().first;
+            const int64_t py = queue.back().second;
             queue.pop_back();
             // Points outside the box would mark nothing, so they are not queued.
             auto mark = [&](int64_t x) {

@@ -28,26 +28,36 @@ void TakePixel(CRasterImage& to, long x, long y, CRasterImage& from, long sx, lo
         to.AlphaSet(x, y, from.AlphaGet(sx, sy));
 }
 
-// Copies `bytes` bytes per pixel from (sx(X, Y), sy(X, Y)) of the source to
-// every (X, Y) of a destination plane, tile by tile. `columnsOuter` chooses
-// which destination axis the outer loop (and so the progress) runs over.
-template <size_t Bytes, class SourceX, class SourceY, class Progress>
-void MoveTiles(const BYTE* src, size_t srcStride, BYTE* dst, size_t dstStride, long dstWidth, long dstHeight,
-               bool columnsOuter, SourceX sx, SourceY sy, Progress progress)
+// Moves the pixels of a plane of `Bytes` bytes per pixel by a quarter turn,
+// tile by tile, so that the column-wise side of the copy stays in cache. For
+// every result row the source column is fixed and the source row steps by one
+// per result column: down the source when clockwise, up it otherwise. The
+// outer loop (and so the progress) runs over result rows when clockwise and
+// over result columns otherwise.
+template <size_t Bytes, bool Clockwise, class Progress>
+void TurnPlane(const BYTE* src, size_t srcStride, long srcWidth, long srcHeight, BYTE* dst, size_t dstStride,
+               Progress progress)
 {
-    const long outerCount = columnsOuter ? dstWidth : dstHeight;
-    const long innerCount = columnsOuter ? dstHeight : dstWidth;
+    const long dstWidth = srcHeight;
+    const long dstHeight = srcWidth;
+    const long outerCount = Clockwise ? dstHeight : dstWidth;
+    const long innerCount = Clockwise ? dstWidth : dstHeight;
     for (long outer = 0; outer < outerCount; outer += kTile) {
         progress(outer, outerCount);
         for (long inner = 0; inner < innerCount; inner += kTile) {
-            const long x0 = columnsOuter ? outer : inner;
-            const long y0 = columnsOuter ? inner : outer;
+            const long x0 = Clockwise ? inner : outer;
+            const long y0 = Clockwise ? outer : inner;
             const long x1 = std::min(x0 + kTile, dstWidth);
             const long y1 = std::min(y0 + kTile, dstHeight);
             for (long y = y0; y < y1; ++y) {
+                // Clockwise: result (x, y) from source (width - 1 - y, x);
+                // otherwise from source (y, height - 1 - x).
+                const long column = Clockwise ? srcWidth - 1 - y : y;
+                const long firstRow = Clockwise ? x0 : srcHeight - 1 - x0;
+                const BYTE* s = src + size_t(firstRow) * srcStride + size_t(column) * Bytes;
+                const ptrdiff_t step = Clockwise ? ptrdiff_t(srcStride) : -ptrdiff_t(srcStride);
                 BYTE* d = dst + size_t(y) * dstStride + size_t(x0) * Bytes;
-                for (long x = x0; x < x1; ++x, d += Bytes) {
-                    const BYTE* s = src + size_t(sy(x, y)) * srcStride + size_t(sx(x, y)) * Bytes;
+                for (long x = x0; x < x1; ++x, d += Bytes, s += step) {
                     if constexpr (Bytes == 1) {
                         *d = *s;
                     } else {
@@ -59,6 +69,16 @@ void MoveTiles(const BYTE* src, size_t srcStride, BYTE* dst, size_t dstStride, l
             }
         }
     }
+}
+
+template <size_t Bytes, class Progress>
+void TurnPlane(bool clockwise, const BYTE* src, size_t srcStride, long srcWidth, long srcHeight, BYTE* dst,
+               size_t dstStride, Progress progress)
+{
+    if (clockwise)
+        TurnPlane<Bytes, true>(src, srcStride, srcWidth, srcHeight, dst, dstStride, progress);
+    else
+        TurnPlane<Bytes, false>(src, srcStride, srcWidth, srcHeight, dst, dstStride, progress);
 }
 
 bool IsFiniteNumber(double v)
@@ -137,34 +157,33 @@ bool CRasterImage::RotateQuarter(bool clockwise, CRasterImage* target)
     CRasterImage result;
     if (!CreateLike(result, DWORD(height), DWORD(width), head.biBitCount))
         return false;
-    // Clockwise: source (x, y) goes to (y, width - 1 - x); counter-clockwise
-    // to (height - 1 - y, x). Written as the source of each result pixel.
-    auto sx = [&](long x, long y) { return clockwise ? width - 1 - y : y; };
-    auto sy = [&](long x, long y) { return clockwise ? x : height - 1 - x; };
     auto progress = [&](long outer, long count) { info.progress = ProgressPercent(outer, count); };
-    const bool columnsOuter = !clockwise;
     switch (head.biBitCount) {
     case 24:
-        MoveTiles<3>(GetBits(0), info.effWidth, result.GetBits(0), result.info.effWidth, height, width,
-                     columnsOuter, sx, sy, progress);
+        TurnPlane<3>(clockwise, GetBits(0), info.effWidth, width, height, result.GetBits(0), result.info.effWidth,
+                     progress);
         break;
     case 8:
-        MoveTiles<1>(GetBits(0), info.effWidth, result.GetBits(0), result.info.effWidth, height, width,
-                     columnsOuter, sx, sy, progress);
+        TurnPlane<1>(clockwise, GetBits(0), info.effWidth, width, height, result.GetBits(0), result.info.effWidth,
+                     progress);
         break;
     default:
+        // Packed pixels move one by one, with the same mapping.
         for (long y = 0; y < width; ++y) {
-            if (!columnsOuter)
+            if (clockwise)
                 info.progress = ProgressPercent(y, width);
-            for (long x = 0; x < height; ++x)
-                result.SetPixelIndex(x, y, GetPixelIndex(sx(x, y), sy(x, y)));
+            for (long x = 0; x < height; ++x) {
+                const long sx = clockwise ? width - 1 - y : y;
+                const long sy = clockwise ? x : height - 1 - x;
+                result.SetPixelIndex(x, y, GetPixelIndex(sx, sy));
+            }
         }
     }
     if (alpha) {
         result.AlphaCreate();
         if (!result.alpha)
             return false;
-        MoveTiles<1>(alpha, size_t(width), result.alpha, size_t(height), height, width, columnsOuter, sx, sy,
+        TurnPlane<1>(clockwise, alpha, size_t(width), width, height, result.alpha, size_t(height),
                      [](long, long) {});
     }
     return (target ? target : this)->Transfer(result);
