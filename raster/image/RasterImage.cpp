@@ -31,12 +31,12 @@ DWORD PaletteEntries(DWORD bits)
     }
 }
 
-// One colour channel of a bit-field pixel, widened to 8 bits by repeating
-// its bits (a 5-bit 31 gives 255, so white stays white).
+// One colour channel of a bit-field pixel, scaled to 0 ... 255 with rounding
+// (a 5-bit 31 gives 255, so white stays white).
 struct ChannelMask {
     DWORD mask = 0;
     int shift = 0;
-    int width = 0;
+    uint64_t max = 0;
 
     explicit ChannelMask(DWORD m) : mask(m)
     {
@@ -44,24 +44,15 @@ struct ChannelMask {
             return;
         while (!((m >> shift) & 1))
             ++shift;
-        for (DWORD rest = m >> shift; rest; rest >>= 1)
-            ++width;
+        max = m >> shift;
     }
 
     BYTE Expand(DWORD pixel) const
     {
-        if (width == 0)
+        if (max == 0)
             return 0;
-        const DWORD v = (pixel & mask) >> shift;
-        if (width >= 8)
-            return (BYTE)(v >> (width - 8));
-        DWORD out = 0;
-        int filled = 0;
-        while (filled < 8) {
-            out = (out << width) | v;
-            filled += width;
-        }
-        return (BYTE)(out >> (filled - 8));
+        const uint64_t v = (pixel & mask) >> shift;
+        return (BYTE)std::min<uint64_t>(255, (v * 255 + max / 2) / max);
     }
 };
 
@@ -458,4 +449,17 @@ void CRasterImage::SetTransColor(RGBQUAD c)
 {
     c.rgbReserved = 0;
     info.transColor = c;
+}
+
+bool CRasterImage::EncodeSafeCheck(CRasterStream* file)
+{
+    if (!file) {
+        SetError("null file handler");
+        return true;
+    }
+    if (!dib) {
+        SetError("null image!!!");
+        return true;
+    }
+    return false;
 }
