@@ -109,7 +109,8 @@ void* CRasterImage::Create(DWORD width, DWORD height, DWORD bits, DWORD type)
         return nullptr;
     bits = NormalisedDepth(bits);
     const uint64_t w = width, h = height;
-    if (w * h * bits / 256 > kRasterMaxMemory) {
+    // w * h fits 64 bits for any 32-bit sizes; times the depth it may not.
+    if ((h && w > UINT64_MAX / h) || w * h > UINT64_MAX / bits || w * h * bits / 256 > kRasterMaxMemory) {
         SetError("RASTER_MAX_MEMORY exceeded");
         return nullptr;
     }
@@ -215,7 +216,13 @@ CRasterImage& CRasterImage::operator=(const CRasterImage& other)
 
 bool CRasterImage::operator==(const CRasterImage& other) const
 {
-    if (std::memcmp(&info, &other.info, sizeof info) != 0)
+    // A ghost's record differs from its source's only by its ghost mark, and
+    // an image equals its ghosts: the mark is left out of the comparison.
+    ImageInfo mine, theirs;
+    std::memcpy(&mine, &info, sizeof mine);
+    std::memcpy(&theirs, &other.info, sizeof theirs);
+    mine.ghost = theirs.ghost = nullptr;
+    if (std::memcmp(&mine, &theirs, sizeof mine) != 0)
         return false;
     if ((dib == nullptr) != (other.dib == nullptr))
         return false;
