@@ -21,6 +21,7 @@ protected:
         bool topDown = false;    // negative height in the file
         bool hasMasks = false;   // colour masks inside the header
         DWORD masks[3] = {};     // red, green, blue
+        DWORD fileSizeImage = 0; // the pixel bytes the file claims, 0 unknown
     };
     // Reads and normalises the info header into `head`.
     bool ReadHeader(CRasterStream* file, HeaderExtras& extras);

@@ -31,12 +31,12 @@ DWORD PaletteEntries(DWORD bits)
     }
 }
 
-// One colour channel of a bit-field pixel, widened to 8 bits by repeating
-// its bits (a 5-bit 31 gives 255, so white stays white).
+// One colour channel of a bit-field pixel, scaled to 0 ... 255 with rounding
+// (a 5-bit 31 gives 255, so white stays white).
 struct ChannelMask {
     DWORD mask = 0;
     int shift = 0;
-    int width = 0;
+    uint64_t max = 0;
 
     explicit ChannelMask(DWORD m) : mask(m)
     {
@@ -44,24 +44,15 @@ struct ChannelMask {
             return;
         while (!((m >> shift) & 1))
             ++shift;
-        for (DWORD rest = m >> shift; rest; rest >>= 1)
-            ++width;
+        max = m >> shift;
     }
 
     BYTE Expand(DWORD pixel) const
     {
-        if (width == 0)
+        if (max == 0)
             return 0;
-        const DWORD v = (pixel & mask) >> shift;
-        if (width >= 8)
-            return (BYTE)(v >> (width - 8));
-        DWORD out = 0;
-        int filled = 0;
-        while (filled < 8) {
-            out = (out << width) | v;
-            filled += width;
-        }
-        return (BYTE)(out >> (filled - 8));
+        const uint64_t v = (pixel & mask) >> shift;
+        return (BYTE)std::min<uint64_t>(255, (v * 255 + max / 2) / max);
     }
 };
 
@@ -118,7 +109,8 @@ void* CRasterImage::Create(DWORD width, DWORD height, DWORD bits, DWORD type)
         return nullptr;
     bits = NormalisedDepth(bits);
     const uint64_t w = width, h = height;
-    if (w * h * bits / 256 > kRasterMaxMemory) {
+    // w * h fits 64 bits for any 32-bit sizes; times the depth it may not.
+    if ((h && w > UINT64_MAX / h) || w * h > UINT64_MAX / bits || w * h * bits / 256 > kRasterMaxMemory) {
         SetError("RASTER_MAX_MEMORY exceeded");
         return nullptr;
     }
@@ -224,7 +216,13 @@ CRasterImage& CRasterImage::operator=(const CRasterImage& other)
 
 bool CRasterImage::operator==(const CRasterImage& other) const
 {
-    if (std::memcmp(&info, &other.info, sizeof info) != 0)
+    // A ghost's record differs from its source's only by its ghost mark, and
+    // an image equals its ghosts: the mark is left out of the comparison.
+    ImageInfo mine, theirs;
+    std::memcpy(&mine, &info, sizeof mine);
+    std::memcpy(&theirs, &other.info, sizeof theirs);
+    mine.ghost = theirs.ghost = nullptr;
+    if (std::memcmp(&mine, &theirs, sizeof mine) != 0)
         return false;
     if ((dib == nullptr) != (other.dib == nullptr))
         return false;
@@ -458,4 +456,17 @@ void CRasterImage::SetTransColor(RGBQUAD c)
 {
     c.rgbReserved = 0;
     info.transColor = c;
+}
+
+bool CRasterImage::EncodeSafeCheck(CRasterStream* file)
+{
+    if (!file) {
+        SetError("null file handler");
+        return true;
+    }
+    if (!dib) {
+        SetError("null image!!!");
+        return true;
+    }
+    return false;
 }
