@@ -188,7 +188,8 @@ void CRasterImage::Copy(const CRasterImage& source, bool copyPixels, bool copySe
     if (copyPixels && source.dib) {
         std::memcpy(dib, source.dib, GetSize());
         std::memcpy(&head, dib, sizeof head);
-    } else if (source.dib) {
+    } else if (source.dib && source.head.biClrUsed && head.biClrUsed) {
+        // A true-colour image has no palette to copy (and no palette pointer).
         const DWORD n = std::min(source.head.biClrUsed, head.biClrUsed);
         std::memcpy(GetPalette(), source.GetPalette(), n * 4u);
     }
