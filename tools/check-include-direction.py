@@ -22,13 +22,14 @@ import tempfile
 PLATFORM = ["base", "gdi", "wnd", "controls", "dialogs", "frames", "testing"]
 MODEL = ["geometry", "index", "projections", "layers", "polygons", "objects"]
 GPS = ["nmea", "link", "recording", "dialogs"]
+RASTER = ["stream", "image", "codecs", "dispatch"]
 ORDER = ([[["platform/" + sub]] for sub in PLATFORM]
-         + [[["resources"]], [["core"]], [["raster"]],
+         + [[["resources"]], [["core"]], [["raster/" + sub for sub in RASTER]],
             [["model/" + sub for sub in MODEL]],
             [["dialogs"], ["mapwindow"], ["gps/" + sub for sub in GPS]],
             [["app"], ["tools"], ["bench"], ["fuzz"]]])
 # Folders made of subfolders, each subfolder a folder of the order.
-GROUPS = ("platform", "model", "gps")
+GROUPS = ("platform", "model", "gps", "raster")
 
 POSITION = {}
 for tier, columns in enumerate(ORDER):
@@ -41,7 +42,7 @@ TEST_SUPPORT = "tests/support"
 # The tests of the model link it whole (a layer builds its objects through the
 # kinds registered from above it), so they may include any of its subfolders;
 # the group's own test helpers lie in tests/model/support.
-WHOLE_IN_TESTS = ("model", "gps")
+WHOLE_IN_TESTS = ("model", "gps", "raster")
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -66,7 +67,7 @@ def rank_of(rel):
         if parts[1:2] == ["support"]:
             return TEST_SUPPORT, POSITION[TESTING], True
         if len(parts) > 2 and parts[1] in WHOLE_IN_TESTS and parts[2] == "support":
-            top = parts[1] + "/" + (MODEL if parts[1] == "model" else GPS)[-1]
+            top = parts[1] + "/" + {"model": MODEL, "gps": GPS, "raster": RASTER}[parts[1]][-1]
             return "tests/" + parts[1] + "/support", POSITION[top], True
         folder = folder_of(inner)
         if folder is None and parts[1:2] == ["platform"]:
@@ -172,7 +173,7 @@ SELF_TEST_TREE = {
     "platform/testing/T.h": (['"platform/frames/F.h"'], 0),
     "resources/R.h": (['"platform/base/B.h"'], 0),
     "core/A.h": (['"model/layers/M.h"', '"platform/testing/T.h"', '<QWidget>', '<vector>', '"Missing.h"'], 3),
-    "model/layers/M.h": (['"core/A.h"', '"raster/S.h"', '"mapwindow/D.h"', '"model/objects/O.h"',
+    "model/layers/M.h": (['"core/A.h"', '"raster/stream/S.h"', '"mapwindow/D.h"', '"model/objects/O.h"',
                           '"model/geometry/G.h"'], 2),
     "model/geometry/G.h": (['"model/index/I.h"'], 1),
     "model/index/I.h": (['"model/geometry/G.h"'], 0),
@@ -183,7 +184,12 @@ SELF_TEST_TREE = {
     "gps/link/K.h": (['"gps/nmea/N.h"', '"gps/dialogs/G.h"'], 1),
     "gps/dialogs/G.cpp": (['"gps/link/K.h"', '"model/objects/O.h"', '"mapwindow/D.h"', '"dialogs/C.h"'], 2),
     "gps/dialogs/G.h": ([], 0),
-    "raster/S.h": (['"core/A.h"', '<pthread.h>'], 1),
+    "raster/stream/S.h": (['"core/A.h"', '<pthread.h>', '"raster/image/I.h"'], 2),
+    "raster/image/I.h": (['"raster/stream/S.h"', '"raster/codecs/C.h"'], 1),
+    "raster/codecs/C.h": (['"raster/image/I.h"', '"raster/dispatch/D.h"'], 1),
+    "raster/dispatch/D.h": (['"raster/codecs/C.h"', '"model/layers/M.h"'], 1),
+    "raster/Stray.h": ([], 1),
+    "tests/raster/image/ITest.cpp": (['"raster/dispatch/D.h"', '"mapwindow/D.h"'], 1),
     "dialogs/C.cpp": (['"dialogs/C.h"', '"mapwindow/D.h"', '"tests/support/TS.h"'], 2),
     "dialogs/C.h": ([], 0),
     "mapwindow/D.h": (['"model/objects/O.h"', '"gps/nmea/N.h"'], 1),

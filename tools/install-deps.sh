@@ -18,6 +18,7 @@ packages=(
   xvfb xauth
   xdotool openbox x11-utils desktop-file-utils binutils
   clang-14 libclang-rt-14-dev
+  imagemagick
 )
 
 missing=()

@@ -5,7 +5,7 @@
 #include "core/MapStyle.h"
 #include "core/SQLiteStatement.h"
 #include "model/layers/MapLayer.h"
-#include "raster/RasterStream.h"
+#include "raster/stream/RasterStream.h"
 
 #include <sqlite3.h>
 

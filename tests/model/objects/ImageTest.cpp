@@ -4,7 +4,7 @@
 #include "tests/model/objects/LayerTestSupport.h"
 
 #include "model/objects/MapImage.h"
-#include "raster/RasterStream.h"
+#include "raster/stream/RasterStream.h"
 
 #include <cstdlib>
 

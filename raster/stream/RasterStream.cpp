@@ -1,6 +1,6 @@
 // Stream operations in the manner of the C standard I/O functions; the memory
 // stream grows in whole pages and reads whole items only.
-#include "raster/RasterStream.h"
+#include "raster/stream/RasterStream.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +84,9 @@ size_t CRasterMemStream::Write(const void* buffer, size_t size, size_t count)
     if (!m_pBuffer || !buffer || size * count == 0)
         return 0;
     const size_t bytes = size * count;
+    // Sizes and positions are 32-bit: a write past 2 GiB cannot be held.
+    if (bytes / size != count || bytes > (size_t)0x7FFFFFFF - (size_t)m_nPosition)
+        return 0;
     if ((size_t)m_nPosition + bytes > (size_t)m_nCapacity && !Alloc((DWORD)(m_nPosition + bytes)))
         return 0;
     std::memcpy(m_pBuffer + m_nPosition, buffer, bytes);
@@ -104,7 +107,7 @@ bool CRasterMemStream::Seek(long offset, int origin)
     case 2: position = m_nSize + offset; break;
     default: return false;
     }
-    if (position < 0)
+    if (position < 0 || position > 0x7FFFFFFF)
         return false;
     m_nPosition = (LONG)position;
     return true;

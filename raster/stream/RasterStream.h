@@ -7,6 +7,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <cstddef>
+#include <cstdio>
 
 class CRasterStream {
 public:
@@ -29,6 +30,35 @@ public:
     virtual bool PutC(unsigned char c);
     // The byte 0..255, or -1.
     virtual long GetC() = 0;
+};
+
+class CRasterFileStream : public CRasterStream {
+public:
+    // Over a caller's stdio stream (not closed here), or none.
+    explicit CRasterFileStream(FILE* file = nullptr);
+    // Copying would make two streams close one file.
+    CRasterFileStream(const CRasterFileStream&) = delete;
+    CRasterFileStream& operator=(const CRasterFileStream&) = delete;
+    ~CRasterFileStream() override;
+
+    // Opens a file by name and mode; false while a stream is attached.
+    bool Open(const char* name, const char* mode);
+
+    bool Close() override;
+    size_t Read(void* buffer, size_t size, size_t count) override;
+    size_t Write(const void* buffer, size_t size, size_t count) override;
+    bool Seek(long offset, int origin) override;
+    long Tell() override;
+    long Size() override;
+    bool Flush() override;
+    bool Eof() override;
+    long Error() override;
+    bool PutC(unsigned char c) override;
+    long GetC() override;
+
+private:
+    FILE* m_pFile = nullptr;
+    bool m_bOwnsFile = false;
 };
 
 class CRasterMemStream : public CRasterStream {

@@ -1,0 +1,31 @@
+// The BMP codec: Windows bitmap files and bare packed bitmaps in, bitmap
+// files out. Decoding is untrusted-input code: every header field is checked
+// before the picture is allocated, every read is checked, and RLE writes stay
+// inside the pixel rows.
+#pragma once
+
+#include "raster/image/RasterImage.h"
+
+class CRasterBmpCodec : public CRasterImage {
+public:
+    explicit CRasterBmpCodec(DWORD type = RASTER_FORMAT_BMP) : CRasterImage(type) {}
+    ~CRasterBmpCodec() override = default;
+
+    bool Decode(CRasterStream* file);
+    bool Encode(CRasterStream* file);
+
+protected:
+    // What the info header says beyond the 40-byte form kept in `head`.
+    struct HeaderExtras {
+        bool core = false;       // 12-byte header: 3-byte palette entries
+        bool topDown = false;    // negative height in the file
+        bool hasMasks = false;   // colour masks inside the header
+        DWORD masks[3] = {};     // red, green, blue
+        DWORD fileSizeImage = 0; // the pixel bytes the file claims, 0 unknown
+    };
+    // Reads and normalises the info header into `head`.
+    bool ReadHeader(CRasterStream* file, HeaderExtras& extras);
+
+private:
+    bool ReadRle(CRasterStream* file, bool fourBits);
+};

@@ -1,0 +1,473 @@
+// Creation, copying and destruction of the packed bitmap and its records.
+// `info` is copied and compared as raw bytes (operator== compares it word for
+// word), so it is always moved with memcpy, padding included.
+#include "raster/image/RasterImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+DWORD NormalisedDepth(DWORD bits)
+{
+    if (bits <= 1)
+        return 1;
+    if (bits <= 4)
+        return 4;
+    if (bits <= 8)
+        return 8;
+    return 24;
+}
+
+DWORD PaletteEntries(DWORD bits)
+{
+    switch (bits) {
+    case 1: return 2;
+    case 4: return 16;
+    case 8: return 256;
+    default: return 0;
+    }
+}
+
+// One colour channel of a bit-field pixel, scaled to 0 ... 255 with rounding
+// (a 5-bit 31 gives 255, so white stays white).
+struct ChannelMask {
+    DWORD mask = 0;
+    int shift = 0;
+    uint64_t max = 0;
+
+    explicit ChannelMask(DWORD m) : mask(m)
+    {
+        if (!m)
+            return;
+        while (!((m >> shift) & 1))
+            ++shift;
+        max = m >> shift;
+    }
+
+    BYTE Expand(DWORD pixel) const
+    {
+        if (max == 0)
+            return 0;
+        const uint64_t v = (pixel & mask) >> shift;
+        return (BYTE)std::min<uint64_t>(255, (v * 255 + max / 2) / max);
+    }
+};
+
+} // namespace
+
+CRasterImage::CRasterImage(DWORD type)
+{
+    Startup(type);
+}
+
+CRasterImage::CRasterImage(DWORD width, DWORD height, DWORD bits, DWORD type)
+{
+    Startup(type);
+    Create(width, height, bits, type);
+}
+
+CRasterImage::CRasterImage(const CRasterImage& source, bool copyPixels, bool copySelection, bool copyAlpha)
+{
+    Startup(source.info.type);
+    Copy(source, copyPixels, copySelection, copyAlpha);
+}
+
+CRasterImage::~CRasterImage()
+{
+    Destroy();
+}
+
+void CRasterImage::Startup(DWORD type)
+{
+    dib = nullptr;
+    selection = nullptr;
+    alpha = nullptr;
+    layers = nullptr;
+    std::memset(&head, 0, sizeof head);
+    std::memset(&info, 0, sizeof info);
+    info.type = type;
+    info.jpegQuality = 90;
+    info.alphaMax = 255;
+    info.transIndex = -1;
+    info.enabled = true;
+    SetXDPI(96);
+    SetYDPI(96);
+}
+
+void CRasterImage::SetError(const char* text)
+{
+    std::strncpy(info.lastError, text ? text : "", sizeof info.lastError - 1);
+    info.lastError[sizeof info.lastError - 1] = '\0';
+}
+
+void* CRasterImage::Create(DWORD width, DWORD height, DWORD bits, DWORD type)
+{
+    if (!Destroy())
+        return nullptr;
+    bits = NormalisedDepth(bits);
+    const uint64_t w = width, h = height;
+    // w * h fits 64 bits for any 32-bit sizes; times the depth it may not.
+    if ((h && w > UINT64_MAX / h) || w * h > UINT64_MAX / bits || w * h * bits / 256 > kRasterMaxMemory) {
+        SetError("RASTER_MAX_MEMORY exceeded");
+        return nullptr;
+    }
+    // The header's fields are 32-bit (the width and height signed): sizes
+    // that pass the memory limit may still not fit them.
+    const uint64_t effWidth = ((w * bits + 31) / 32) * 4;
+    const uint64_t sizeImage = effWidth * h;
+    const uint64_t paletteBytes = PaletteEntries(bits) * 4u;
+    if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || sizeImage + paletteBytes + 40 > 0xFFFFFFFFu) {
+        SetError("RASTER image size out of range");
+        return nullptr;
+    }
+
+    head.biSize = 40;
+    head.biWidth = (LONG)width;
+    head.biHeight = (LONG)height;
+    head.biPlanes = 1;
+    head.biBitCount = (WORD)bits;
+    head.biCompression = 0;
+    head.biSizeImage = (DWORD)sizeImage;
+    head.biClrUsed = PaletteEntries(bits);
+    head.biClrImportant = 0;
+    info.effWidth = (DWORD)effWidth;
+    info.type = type;
+
+    // Zero-filled: a short read by a decoder must not expose old heap bytes.
+    dib = std::calloc(1, GetSize());
+    if (!dib) {
+        info.bits = nullptr;
+        SetError("CRasterImage::Create can't allocate memory");
+        return nullptr;
+    }
+    std::memcpy(dib, &head, sizeof head);
+    info.bits = static_cast<BYTE*>(dib) + sizeof head + GetPaletteSize();
+    return dib;
+}
+
+bool CRasterImage::Destroy()
+{
+    if (info.ghost)
+        return false;
+    if (layers) {
+        for (LONG i = 0; i < info.numLayers; ++i)
+            delete layers[i];
+        std::free(layers);
+        layers = nullptr;
+    }
+    std::free(selection);
+    selection = nullptr;
+    std::free(alpha);
+    alpha = nullptr;
+    std::free(dib);
+    dib = nullptr;
+    return true;
+}
+
+void CRasterImage::CopyInfo(const CRasterImage& source)
+{
+    if (!dib)
+        std::memcpy(&info, &source.info, sizeof info);
+}
+
+void CRasterImage::Copy(const CRasterImage& source, bool copyPixels, bool copySelection, bool copyAlpha)
+{
+    // A ghost must keep its mark, or its Destroy would free the shared data.
+    if (info.ghost || &source == this)
+        return;
+    std::memcpy(&info, &source.info, sizeof info);
+    // The copy owns its own data: it is nobody's ghost and holds no layers.
+    info.ghost = nullptr;
+    info.numLayers = 0;
+    info.bits = nullptr;
+    if (!Create((DWORD)source.head.biWidth, (DWORD)source.head.biHeight, source.head.biBitCount, source.info.type))
+        return;
+    if (copyPixels && source.dib) {
+        std::memcpy(dib, source.dib, GetSize());
+        std::memcpy(&head, dib, sizeof head);
+    } else if (source.dib && source.head.biClrUsed && head.biClrUsed) {
+        // A true-colour image has no palette to copy (and no palette pointer).
+        const DWORD n = std::min(source.head.biClrUsed, head.biClrUsed);
+        std::memcpy(GetPalette(), source.GetPalette(), n * 4u);
+    }
+    const size_t plane = (size_t)GetWidth() * GetHeight();
+    if (copySelection && source.selection) {
+        std::free(selection);
+        selection = static_cast<BYTE*>(std::malloc(plane ? plane : 1));
+        if (selection)
+            std::memcpy(selection, source.selection, plane);
+    }
+    if (copyAlpha && source.alpha) {
+        std::free(alpha);
+        alpha = static_cast<BYTE*>(std::malloc(plane ? plane : 1));
+        if (alpha)
+            std::memcpy(alpha, source.alpha, plane);
+    }
+}
+
+CRasterImage& CRasterImage::operator=(const CRasterImage& other)
+{
+    if (this != &other)
+        Copy(other, true, true, true);
+    return *this;
+}
+
+bool CRasterImage::operator==(const CRasterImage& other) const
+{
+    // A ghost's record differs from its source's only by its ghost mark, and
+    // an image equals its ghosts: the mark is left out of the comparison.
+    ImageInfo mine, theirs;
+    std::memcpy(&mine, &info, sizeof mine);
+    std::memcpy(&theirs, &other.info, sizeof theirs);
+    mine.ghost = theirs.ghost = nullptr;
+    if (std::memcmp(&mine, &theirs, sizeof mine) != 0)
+        return false;
+    if ((dib == nullptr) != (other.dib == nullptr))
+        return false;
+    if (dib && dib != other.dib && std::memcmp(dib, other.dib, GetSize()) != 0)
+        return false;
+    const size_t plane = (size_t)GetWidth() * GetHeight();
+    // A mask that one image lacks makes them unequal; lacking it both is equal.
+    if ((selection == nullptr) != (other.selection == nullptr))
+        return false;
+    if (selection && std::memcmp(selection, other.selection, plane) != 0)
+        return false;
+    if ((alpha == nullptr) != (other.alpha == nullptr))
+        return false;
+    return !alpha || std::memcmp(alpha, other.alpha, plane) == 0;
+}
+
+bool CRasterImage::Transfer(CRasterImage& other)
+{
+    if (&other == this || !Destroy())
+        return false;
+    std::memcpy(&head, &other.head, sizeof head);
+    std::memcpy(&info, &other.info, sizeof info);
+    dib = other.dib;
+    selection = other.selection;
+    alpha = other.alpha;
+    layers = other.layers;
+    std::memset(&other.head, 0, sizeof other.head);
+    std::memset(&other.info, 0, sizeof other.info);
+    other.dib = nullptr;
+    other.selection = nullptr;
+    other.alpha = nullptr;
+    other.layers = nullptr;
+    return true;
+}
+
+void CRasterImage::Ghost(const CRasterImage* source)
+{
+    if (!source)
+        return;
+    std::memcpy(&head, &source->head, sizeof head);
+    std::memcpy(&info, &source->info, sizeof info);
+    dib = source->dib;
+    selection = source->selection;
+    alpha = source->alpha;
+    layers = source->layers;
+    info.ghost = const_cast<CRasterImage*>(source);
+}
+
+BYTE* CRasterImage::GetBits(DWORD row)
+{
+    if (!dib)
+        return nullptr;
+    if (row == 0)
+        return info.bits;
+    if (row >= (DWORD)head.biHeight)
+        return nullptr;
+    return info.bits + (size_t)row * info.effWidth;
+}
+
+DWORD CRasterImage::GetSize() const
+{
+    return head.biSize + head.biSizeImage + GetPaletteSize();
+}
+
+bool CRasterImage::IsInside(long x, long y) const
+{
+    return x >= 0 && y >= 0 && x < head.biWidth && y < head.biHeight;
+}
+
+void CRasterImage::Clear(BYTE value)
+{
+    if (dib)
+        std::memset(info.bits, value, head.biSizeImage);
+}
+
+bool CRasterImage::CreateFromArray(const BYTE* data, DWORD width, DWORD height, DWORD bits, DWORD bytesPerLine,
+                                   bool flip)
+{
+    if (!data || !(bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32))
+        return false;
+    if (!Create(width, height, bits, 0))
+        return false;
+    if (bits < 24)
+        SetGrayPalette();
+    if (bits == 32)
+        AlphaCreate();
+    for (DWORD i = 0; i < height; ++i) {
+        const BYTE* src = data + (size_t)i * bytesPerLine;
+        const DWORD row = flip ? height - 1 - i : i;
+        BYTE* dst = info.bits + (size_t)row * info.effWidth;
+        if (bits == 32) {
+            for (DWORD x = 0; x < width; ++x) {
+                dst[3 * x] = src[4 * x];
+                dst[3 * x + 1] = src[4 * x + 1];
+                dst[3 * x + 2] = src[4 * x + 2];
+                AlphaSet((long)x, (long)row, src[4 * x + 3]);
+            }
+        } else {
+            std::memcpy(dst, src, std::min(info.effWidth, bytesPerLine));
+        }
+    }
+    return true;
+}
+
+bool CRasterImage::CreateFromMatrix(BYTE** rows, DWORD width, DWORD height, DWORD bits, DWORD bytesPerLine,
+                                    bool flip)
+{
+    if (!rows || !(bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32))
+        return false;
+    if (!Create(width, height, bits, 0))
+        return false;
+    if (bits < 24)
+        SetGrayPalette();
+    if (bits == 32)
+        AlphaCreate();
+    for (DWORD i = 0; i < height; ++i) {
+        const BYTE* src = rows[i];
+        if (!src)
+            continue;
+        const DWORD row = flip ? height - 1 - i : i;
+        BYTE* dst = info.bits + (size_t)row * info.effWidth;
+        if (bits == 32) {
+            for (DWORD x = 0; x < width; ++x) {
+                dst[3 * x] = src[4 * x];
+                dst[3 * x + 1] = src[4 * x + 1];
+                dst[3 * x + 2] = src[4 * x + 2];
+                AlphaSet((long)x, (long)row, src[4 * x + 3]);
+            }
+        } else {
+            std::memcpy(dst, src, std::min(info.effWidth, bytesPerLine));
+        }
+    }
+    return true;
+}
+
+void CRasterImage::Bitfield2RGB(const BYTE* source, DWORD redMask, DWORD greenMask, DWORD blueMask, BYTE bits)
+{
+    if (!dib || !source || head.biBitCount != 24)
+        return;
+    const size_t width = GetWidth(), height = GetHeight();
+    if (bits == 16) {
+        const ChannelMask red(redMask & 0xFFFF), green(greenMask & 0xFFFF), blue(blueMask & 0xFFFF);
+        const size_t srcLine = ((width + 1) / 2) * 4;
+        // Backwards, so that the source may be this image's own pixel buffer:
+        // each 2-byte source pixel lies at or before its 3-byte target.
+        for (size_t y = height; y-- > 0;) {
+            const BYTE* srow = source + y * srcLine;
+            BYTE* drow = info.bits + y * info.effWidth;
+            for (size_t x = width; x-- > 0;) {
+                const DWORD w = (DWORD)srow[2 * x] | ((DWORD)srow[2 * x + 1] << 8);
+                drow[3 * x] = blue.Expand(w);
+                drow[3 * x + 1] = green.Expand(w);
+                drow[3 * x + 2] = red.Expand(w);
+            }
+        }
+    } else if (bits == 32) {
+        // Without masks the bytes are blue, green, red, unused.
+        const bool masked = redMask || greenMask || blueMask;
+        const ChannelMask red(redMask), green(greenMask), blue(blueMask);
+        for (size_t y = height; y-- > 0;) {
+            const BYTE* srow = source + y * width * 4;
+            BYTE* drow = info.bits + y * info.effWidth;
+            for (size_t x = width; x-- > 0;) {
+                const BYTE* p = srow + 4 * x;
+                if (masked) {
+                    const DWORD w = (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24);
+                    drow[3 * x] = blue.Expand(w);
+                    drow[3 * x + 1] = green.Expand(w);
+                    drow[3 * x + 2] = red.Expand(w);
+                } else {
+                    drow[3 * x] = p[0];
+                    drow[3 * x + 1] = p[1];
+                    drow[3 * x + 2] = p[2];
+                }
+            }
+        }
+    }
+}
+
+RGBQUAD CRasterImage::GetTransColor() const
+{
+    if (head.biBitCount < 24 && info.transIndex != -1)
+        return GetPaletteColor((BYTE)info.transIndex);
+    return info.transColor;
+}
+
+BYTE CRasterImage::GetColorType() const
+{
+    if (alpha)
+        return 4;
+    return head.biBitCount > 8 ? 2 : 1;
+}
+
+void CRasterImage::SetXDPI(long dpi)
+{
+    info.xDpi = (LONG)dpi;
+    head.biXPelsPerMeter = (LONG)std::floor((double)dpi * 39.37007874015748 + 0.5);
+}
+
+void CRasterImage::SetYDPI(long dpi)
+{
+    info.yDpi = (LONG)dpi;
+    head.biYPelsPerMeter = (LONG)std::floor((double)dpi * 39.37007874015748 + 0.5);
+}
+
+void CRasterImage::SetFlags(DWORD flags, bool lockReserved)
+{
+    info.flags = lockReserved ? (flags & 0x0000FFFFu) : flags;
+}
+
+const char* CRasterImage::GetVersion()
+{
+    return "CRasterImage 1.00";
+}
+
+void CRasterImage::GetOffset(long* x, long* y) const
+{
+    if (x)
+        *x = info.xOffset;
+    if (y)
+        *y = info.yOffset;
+}
+
+void CRasterImage::SetOffset(long x, long y)
+{
+    info.xOffset = (LONG)x;
+    info.yOffset = (LONG)y;
+}
+
+void CRasterImage::SetTransColor(RGBQUAD c)
+{
+    c.rgbReserved = 0;
+    info.transColor = c;
+}
+
+bool CRasterImage::EncodeSafeCheck(CRasterStream* file)
+{
+    if (!file) {
+        SetError("null file handler");
+        return true;
+    }
+    if (!dib) {
+        SetError("null image!!!");
+        return true;
+    }
+    return false;
+}

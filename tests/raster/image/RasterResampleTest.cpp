@@ -1,0 +1,135 @@
+// Scaling by nearest pixel, bicubic, bilinear and area average, and thumbnails.
+#include "ImageOpsTestSupport.h"
+
+namespace {
+
+TEST(RasterResample, SameSizeCopiesIntoTheTargetOnly)
+{
+    CRasterImage image;
+    Fill24(image, 5, 3, Label);
+    image.AlphaCreate();
+    ASSERT_TRUE(image.AlphaIsValid());
+    CRasterImage copy;
+    ASSERT_TRUE(image.Resample(5, 3, 0, &copy));
+    ASSERT_TRUE(copy.AlphaIsValid());
+    for (long y = 0; y < 3; ++y)
+        ASSERT_EQ(0, memcmp(copy.GetBits(DWORD(y)), image.GetBits(DWORD(y)), 15));
+    EXPECT_FALSE(image.Resample(0, 3, 0, &copy));
+    EXPECT_FALSE(image.Resample(5, -3, 0, &copy));
+}
+
+TEST(RasterResample, AreaAverageOfBlocks)
+{
+    CRasterImage image;
+    Fill24(image, 4, 4, [](long x, long y) { return Rgb(int(10 * x + 40 * y), int(x * y), 200); });
+    CRasterImage half;
+    ASSERT_TRUE(image.Resample(2, 2, 0, &half));
+    for (long v = 0; v < 2; ++v)
+        for (long u = 0; u < 2; ++u) {
+            int red = 0, green = 0;
+            for (long y = 2 * v; y < 2 * v + 2; ++y)
+                for (long x = 2 * u; x < 2 * u + 2; ++x) {
+                    red += image.GetPixelColor(x, y, false).rgbRed;
+                    green += image.GetPixelColor(x, y, false).rgbGreen;
+                }
+            EXPECT_TRUE(RgbEq(half.GetPixelColor(u, v, false), Rgb(red / 4, green / 4, 200))) << u << "," << v;
+        }
+}
+
+TEST(RasterResample, AreaAverageOfLargeFactorsDoesNotOverflow)
+{
+    // 600 x 600 white pixels into 2 x 2: each result pixel gathers
+    // 1000 x 300 x 300 x 255, beyond 32 bits.
+    CRasterImage image(600, 600, 24, 0);
+    image.Clear(255);
+    ASSERT_TRUE(image.Resample(2, 2, 0, nullptr));
+    for (long y = 0; y < 2; ++y)
+        for (long x = 0; x < 2; ++x)
+            EXPECT_TRUE(RgbEq(image.GetPixelColor(x, y, false), Rgb(255, 255, 255)));
+}
+
+TEST(RasterResample, AreaAverageOfUnevenFactorsStaysInsideTheResult)
+{
+    // Scales just above 1 accumulate rounding in the column and row edges.
+    const long sizes[][4] = {{1001, 7, 1000, 6}, {7, 7, 3, 3}, {1000, 3, 999, 2}, {33, 1001, 32, 1000}, {3, 3, 1, 1}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(testing::Message() << s[0] << "x" << s[1] << " -> " << s[2] << "x" << s[3]);
+        CRasterImage image{DWORD(s[0]), DWORD(s[1]), 24, 0};
+        image.Clear(100);
+        ASSERT_TRUE(image.Resample(s[2], s[3], 0, nullptr));
+        ASSERT_EQ(image.GetWidth(), DWORD(s[2]));
+        // Every result pixel is an average of 100s (the last row and column may lose a rounding unit).
+        for (long y = 0; y < s[3]; ++y)
+            for (long x = 0; x < s[2]; ++x) {
+                const int red = image.GetPixelColor(x, y, false).rgbRed;
+                ASSERT_GE(red, 95) << x << "," << y;
+                ASSERT_LE(red, 100) << x << "," << y;
+            }
+    }
+}
+
+TEST(RasterResample, BilinearEnlargementRepeatsTheLastColumnAndRow)
+{
+    CRasterImage image;
+    Fill24(image, 2, 2, [](long x, long y) { return Rgb(int(100 * x), int(100 * y), 0); });
+    ASSERT_TRUE(image.Resample(4, 4, 0, nullptr));
+    const int expected[4] = {0, 50, 100, 100};
+    for (long x = 0; x < 4; ++x)
+        EXPECT_EQ(image.GetPixelColor(x, 0, false).rgbRed, expected[x]);
+    for (long y = 0; y < 4; ++y)
+        EXPECT_EQ(image.GetPixelColor(0, y, false).rgbGreen, expected[y]);
+}
+
+TEST(RasterResample, NearestAndBicubicModes)
+{
+    CRasterImage image;
+    Fill24(image, 6, 4, Label);
+    CRasterImage nearest;
+    ASSERT_TRUE(image.Resample(3, 2, 1, &nearest));
+    EXPECT_TRUE(RgbEq(nearest.GetPixelColor(2, 1, false), image.GetPixelColor(4, 2, false)));
+
+    CRasterImage flat;
+    Fill24(flat, 7, 5, [](long, long) { return Rgb(90, 160, 30); });
+    ASSERT_TRUE(flat.Resample(11, 3, 2, nullptr));
+    for (long y = 0; y < 3; ++y)
+        for (long x = 0; x < 11; ++x) {
+            const RGBQUAD c = flat.GetPixelColor(x, y, false);
+            // The weights sum to 1 up to single-precision rounding.
+            EXPECT_NEAR(c.rgbRed, 90, 1);
+            EXPECT_NEAR(c.rgbGreen, 160, 1);
+            EXPECT_NEAR(c.rgbBlue, 30, 1);
+        }
+    // Palette images go through their palette and keep it.
+    CRasterImage grey;
+    FillIndexed(grey, 4, 4, 8, [](long x, long) { return BYTE(x * 60); });
+    ASSERT_TRUE(grey.Resample(2, 2, 1, nullptr));
+    EXPECT_EQ(grey.GetBpp(), 8u);
+    EXPECT_EQ(grey.GetPixelIndex(1, 0), 120);
+}
+
+TEST(RasterResample, ThumbnailCentresTheShrunkPictureOnTheCanvas)
+{
+    CRasterImage image(400, 200, 24, 0);
+    image.Clear(50);
+    CRasterImage thumb;
+    ASSERT_TRUE(image.Thumbnail(100, 100, Rgb(255, 0, 0), &thumb));
+    EXPECT_EQ(image.GetWidth(), 400u);
+    ASSERT_EQ(thumb.GetWidth(), 100u);
+    ASSERT_EQ(thumb.GetHeight(), 100u);
+    EXPECT_TRUE(RgbEq(thumb.GetPixelColor(50, 24, false), Rgb(255, 0, 0)));
+    EXPECT_TRUE(RgbEq(thumb.GetPixelColor(50, 25, false), Rgb(50, 50, 50)));
+    EXPECT_TRUE(RgbEq(thumb.GetPixelColor(50, 74, false), Rgb(50, 50, 50)));
+    EXPECT_TRUE(RgbEq(thumb.GetPixelColor(50, 75, false), Rgb(255, 0, 0)));
+
+    EXPECT_FALSE(image.Thumbnail(0, 100, Rgb(0, 0, 0), &thumb));
+    EXPECT_FALSE(image.Thumbnail(100, 0, Rgb(0, 0, 0), nullptr));
+    EXPECT_EQ(image.GetWidth(), 400u);
+
+    // A strip far longer than the frame keeps one row.
+    CRasterImage strip(2000, 3, 24, 0);
+    strip.Clear(9);
+    ASSERT_TRUE(strip.Thumbnail(10, 10, Rgb(0, 0, 0), nullptr));
+    EXPECT_EQ(strip.GetWidth(), 10u);
+}
+
+} // namespace
