@@ -2,6 +2,7 @@
 // object kinds, vertices and attribute texts the files then hold.
 #include "tests/dialogs/convert/ShapeTestSupport.h"
 
+#include "model/layers/MapNotify.h"
 #include "model/objects/MapNode.h"
 #include "tests/dialogs/layers/LayerDialogsTestSupport.h"
 
@@ -224,4 +225,19 @@ TEST(ShapeImport, AFileOpenInTheMapIsNotReplaced)
     EXPECT_EQ(ImportShapeFileToLayerFile(&window, shp, first, FALSE), ShapeImportResult::kRefused);
     ASSERT_EQ(answers.Boxes().size(), 1u);
     EXPECT_EQ(Types(first), std::vector<std::string>{"7"});
+}
+
+TEST(ShapeImport, TheMapWindowIsToldOfTheFieldsOnceAndOfEachObject)
+{
+    TempFolder folder("shapeimport");
+    const CString shp = folder.File("told.shp");
+    WriteShapes(shp, SHPT_ARC, {Make(SHPT_ARC, {0, 0, 1, 1}), Make(SHPT_NULL, {}), Make(SHPT_ARC, {2, 2, 3, 3})});
+    WriteDbf(shp, {{"Name", FTString, 8, 0}}, {{"a"}, {"b"}, {"c"}});
+    layertest::FakeMapWindow window;
+    ModalRecorder answers;
+    ASSERT_EQ(ImportShapeFileToLayerFile(&window, shp, folder.File("told.klz"), FALSE), ShapeImportResult::kWritten);
+    EXPECT_EQ(window.Actions(), (std::vector<int>{MAPA_LAYER_BUILT, MAPA_OBJECT_EXTENDED, MAPA_OBJECT_EXTENDED}));
+    // The third shape keeps its own record: the null shape's record is used by no object.
+    EXPECT_EQ(RawFile(folder.File("told.klz")).Column("select Name from _MapMetaData order by mapeID"),
+              (std::vector<std::string>{"a", "c"}));
 }
