@@ -50,6 +50,12 @@ protected:
     // Draw layer from GPS datalogger: the document draws a log into the map.
     afx_msg void OnDrawLayerFromGpsLog();
     afx_msg LRESULT OnOfferRecordings(WPARAM, LPARAM);
+    // Shape File...: a shapefile becomes a new layer file, added on request.
+    afx_msg void OnImportShapeFile();
+    // Export Layer To Shape File: a layer file's polygons or polylines.
+    afx_msg void OnExportLayerToShapeFile();
+    // handheld PDB file: a Plotwise database's positions as nodes and a track.
+    afx_msg void OnImportPlotwisePdb();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -1,6 +1,7 @@
 // The main frame (MainFrm.h).
 #include "app/MainFrm.h"
 
+#include "app/ConversionCommands.h"
 #include "app/HelpDocuments.h"
 #include "platform/frames/CDockBar.h"
 #include "platform/frames/FrameIds.h"
@@ -11,6 +12,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CMapEMDIFrame)
 BEGIN_MESSAGE_MAP(CMainFrame, CMapEMDIFrame)
     ON_WM_CREATE()
     ON_COMMAND(ID_HELP, OnHelp)
+    ON_COMMAND(ID_FRAME_EXPORT_SHAPE, OnExportLayerToShapeFile)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -38,3 +40,5 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 }
 
 void CMainFrame::OnHelp() { OpenHelpDocument(kGermanManual); }
+
+void CMainFrame::OnExportLayerToShapeFile() { ExportLayerToShapeFileCommand(this, nullptr); }

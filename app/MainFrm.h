@@ -14,5 +14,7 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnHelp();
+    // Export Layer To Shape File, offered while no map is open.
+    afx_msg void OnExportLayerToShapeFile();
     DECLARE_MESSAGE_MAP()
 };

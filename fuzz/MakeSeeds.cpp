@@ -24,6 +24,7 @@
 #include "gps/nmea/NmeaSentence.h"
 #include "platform/testing/FuzzPlatform.h"
 
+#include <shapefil.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -240,6 +241,88 @@ void CopyFile(const char* target, const char* name, const std::string& path)
 }
 }
 
+std::vector<BYTE> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Shapefiles written by shapelib, each packed as the shape_import target reads
+// its input: the .shp and .shx lengths (little-endian), the .shp, the .shx, the .dbf.
+void WriteShapeSeeds(const std::string& folder)
+{
+    struct Seed {
+        const char* name;
+        int type;
+        std::vector<int> starts, partTypes;
+        std::vector<double> x, y;
+    } seeds[] = {
+        {"points", SHPT_POINT, {}, {}, {1.5}, {2.5}},
+        {"holed-polygon", SHPT_POLYGON, {0, 5}, {}, {0, 0, 4, 4, 0, 1, 2, 2, 1}, {0, 4, 4, 0, 0, 1, 1, 2, 1}},
+        {"two-lines-z", SHPT_ARCZ, {0, 2}, {}, {0, 1, 5, 6, 7}, {0, 1, 5, 6, 5}},
+        {"multipatch", SHPT_MULTIPATCH, {0, 5, 9}, {SHPP_OUTERRING, SHPP_INNERRING, SHPP_TRIFAN},
+         {0, 0, 9, 9, 0, 1, 2, 2, 1, 3, 4, 3}, {0, 9, 9, 0, 0, 1, 1, 2, 1, 3, 3, 4}},
+    };
+    for (const Seed& seed : seeds) {
+        const std::string base = folder + "/" + seed.name;
+        SHPHandle shp = SHPCreate((base + ".shp").c_str(), seed.type);
+        DBFHandle dbf = DBFCreate((base + ".dbf").c_str());
+        DBFAddField(dbf, "Name", FTString, 12, 0);
+        DBFAddField(dbf, "Count", FTInteger, 6, 0);
+        DBFAddField(dbf, "Ratio", FTDouble, 10, 3);
+        DBFAddField(dbf, "Ok", FTLogical, 1, 0);
+        for (int copy = 0; copy < 2; ++copy) {
+            SHPObject* o = SHPCreateObject(seed.type, -1, (int)seed.starts.size(),
+                                           seed.starts.empty() ? nullptr : seed.starts.data(),
+                                           seed.partTypes.empty() ? nullptr : seed.partTypes.data(), (int)seed.x.size(),
+                                           seed.x.data(), seed.y.data(), nullptr, nullptr);
+            SHPWriteObject(shp, -1, o);
+            SHPDestroyObject(o);
+            DBFWriteStringAttribute(dbf, copy, 0, seed.name);
+            DBFWriteIntegerAttribute(dbf, copy, 1, copy + 7);
+            DBFWriteDoubleAttribute(dbf, copy, 2, 1.5 * copy);
+            DBFWriteLogicalAttribute(dbf, copy, 3, copy ? 'T' : 'F');
+        }
+        SHPClose(shp);
+        DBFClose(dbf);
+        const std::vector<BYTE> shpBytes = FileBytes(base + ".shp"), shxBytes = FileBytes(base + ".shx");
+        std::vector<BYTE> packed(8);
+        for (int i = 0; i < 4; ++i) {
+            packed[(size_t)i] = (BYTE)(shpBytes.size() >> (8 * i));
+            packed[(size_t)i + 4] = (BYTE)(shxBytes.size() >> (8 * i));
+        }
+        packed = Joined(Joined(Joined(packed, shpBytes), shxBytes), FileBytes(base + ".dbf"));
+        Write("shape_import", seed.name, packed.data(), packed.size());
+    }
+}
+
+// Plotwise databases of one and of three positions, laid out as the handheld writes them.
+void WritePdbSeeds()
+{
+    for (int count : {1, 3}) {
+        const size_t offset = 78 + 8 * (size_t)count + 2;
+        std::vector<BYTE> bytes(offset + 34 * (size_t)count, 0);
+        const std::string name = "Plotwise points", header = "DATApltW";   // type and creator
+        std::copy(name.begin(), name.end(), bytes.begin());
+        std::copy(header.begin(), header.end(), bytes.begin() + 60);
+        bytes[77] = (BYTE)count;
+        for (int r = 0; r < count; ++r) {
+            const size_t at = offset + 34 * (size_t)r;
+            bytes[78 + 8 * (size_t)r + 2] = (BYTE)(at >> 8);
+            bytes[78 + 8 * (size_t)r + 3] = (BYTE)at;
+            bytes[at + 1] = (BYTE)(r + 1);
+            for (int d = 0; d < 4; ++d) {
+                const double value = d == 0 ? 37.5 + r : d == 1 ? 127.0 - r : 0.0;
+                uint64_t bits;
+                std::memcpy(&bits, &value, 8);
+                for (int b = 0; b < 8; ++b)
+                    bytes[at + 2 + 8 * (size_t)d + (size_t)b] = (BYTE)(bits >> (56 - 8 * b));
+            }
+        }
+        Write("plotwise_pdb", count == 1 ? "one-record" : "three-records", bytes.data(), bytes.size());
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -311,6 +394,8 @@ int main(int argc, char** argv)
     CopyFile("workspace_file", "one-layer", folder + "/map.kws");
     WriteGeometrySeeds(folder);
     WriteGpsSeeds();
+    WriteShapeSeeds(folder);
+    WritePdbSeeds();
     std::printf("seeds written to %s\n", argv[1]);
     return 0;
 }

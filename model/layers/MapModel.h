@@ -174,6 +174,8 @@ public:
     // projection than the map's, once the map has layers (a file that records
     // no projection fits any map).
     BOOL OpenLayer(const CString& path, CMapLayer* layer);
+    // Whether `path` is the file of a layer of this map or of its workspace.
+    bool IsOpenInMap(const CString& path) const;
 
     // ---- workspace rows
     // Layer names are file names in the workspace's folder: no folder separator.
@@ -284,8 +286,6 @@ private:
     // `metaDataFormat` creates _MapMetaData from the layer's column definitions.
     void WriteNewLayerFile(const CString& path, CMapLayer* layer,
                            const char* metaDataFormat = "create table _MapMetaData (%s);");
-    // Whether `path` is the file of a layer of this map or of its workspace.
-    bool IsOpenInMap(const CString& path) const;
     void RepairLayerFile(const CString& path, CMapLayer* layer, LayerFileState state);
 
     std::unique_ptr<CMapObject> m_pToolObject;

@@ -1,0 +1,243 @@
+// Shapefiles made by GDAL and by shapelib imported into layer files: the
+// object kinds, vertices and attribute texts the files then hold.
+#include "tests/dialogs/convert/ShapeTestSupport.h"
+
+#include "model/layers/MapNotify.h"
+#include "model/objects/MapNode.h"
+#include "tests/dialogs/layers/LayerDialogsTestSupport.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace shapetest;
+using testsupport::TempFolder;
+
+namespace {
+
+// A shapefile written by ogr2ogr from one GeoJSON feature collection.
+CString GdalShapefile(const TempFolder& folder, const std::string& name, const std::string& features)
+{
+    const std::string json = folder.Path() + "/" + name + ".geojson";
+    std::ofstream(json) << R"({"type":"FeatureCollection","features":[)" << features << "]}";
+    const std::string shp = folder.Path() + "/" + name + ".shp";
+    EXPECT_EQ(Run("ogr2ogr -q -f 'ESRI Shapefile' '" + shp + "' '" + json + "'"), 0);
+    return CString(shp.c_str());
+}
+
+std::string Feature(const std::string& geometry, const std::string& properties = "{}")
+{
+    return R"({"type":"Feature","properties":)" + properties + R"(,"geometry":)" + geometry + "}";
+}
+
+std::vector<size_t> PartSizes(const Parts& parts)
+{
+    std::vector<size_t> sizes;
+    for (const auto& p : parts)
+        sizes.push_back(p.size());
+    return sizes;
+}
+
+}
+
+TEST(ShapeImport, GdalMadeShapesBecomeTheirObjectKinds)
+{
+    struct Case {
+        const char* name;
+        const char* geometry;
+        const char* type;
+        std::vector<size_t> parts;
+    } cases[] = {
+        {"line", R"({"type":"LineString","coordinates":[[0,0],[1,1],[2,0]]})", "7", {3}},
+        {"lines", R"({"type":"MultiLineString","coordinates":[[[0,0],[1,1]],[[5,5],[6,6],[7,5]]]})", "9", {2, 3}},
+        {"square", R"({"type":"Polygon","coordinates":[[[0,0],[0,4],[4,4],[4,0],[0,0]]]})", "6", {5}},
+        {"holed", R"({"type":"Polygon","coordinates":[[[0,0],[0,4],[4,4],[4,0],[0,0]],[[1,1],[2,1],[2,2],[1,1]]]})",
+         "8", {5, 4}},
+        {"islands",
+         R"({"type":"MultiPolygon","coordinates":[[[[0,0],[0,1],[1,1],[0,0]]],[[[5,5],[5,6],[6,6],[6,5],[5,5]]]]})",
+         "8", {4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder("shapeimport");
+        const CString layerPath = Import(folder, GdalShapefile(folder, c.name, Feature(c.geometry)));
+        EXPECT_EQ(Types(layerPath), std::vector<std::string>{c.type});
+        OpenedLayer opened(layerPath);
+        EXPECT_EQ(PartSizes(opened.PartsOfId(1)), c.parts);
+    }
+}
+
+TEST(ShapeImport, VerticesKeepFileOrderAcrossParts)
+{
+    TempFolder folder("shapeimport");
+    const CString shp = folder.File("two.shp");
+    WriteShapes(shp, SHPT_ARC, {Make(SHPT_ARC, {0, 0, 1, 2, 3, 4, 10, 10, 11, 12}, {0, 3})});
+    OpenedLayer opened(Import(folder, shp));
+    const Parts expected = {{{0, 0}, {1, 2}, {3, 4}}, {{10, 10}, {11, 12}}};
+    EXPECT_EQ(opened.PartsOfId(1), expected);
+}
+
+TEST(ShapeImport, PointsAndMultiPointsBecomeNodesAtTheirFirstPoint)
+{
+    TempFolder folder("shapeimport");
+    const CString shp = GdalShapefile(folder, "points",
+                                      Feature(R"({"type":"MultiPoint","coordinates":[[3,4],[5,6],[7,8],[9,1],[2,2]]})"));
+    const CString single = folder.File("single.shp");
+    WriteShapes(single, SHPT_POINTZ, {Make(SHPT_POINTZ, {-7.5, 42.25})});
+    for (const auto& [path, x, y] : {std::tuple{shp, 3.0f, 4.0f}, std::tuple{single, -7.5f, 42.25f}}) {
+        const CString layerPath = Import(folder, path, nullptr, path == shp ? "a" : "b");
+        EXPECT_EQ(Types(layerPath), std::vector<std::string>{"5"});
+        OpenedLayer opened(layerPath);
+        ASSERT_EQ(opened.layer->GetPointObjects().GetCount(), 1);
+        auto* node = static_cast<CMapNode*>(opened.layer->GetPointObjects().GetHead());
+        EXPECT_EQ(node->GetPosition().x, x);
+        EXPECT_EQ(node->GetPosition().y, y);
+    }
+}
+
+TEST(ShapeImport, ZAndMVariantsUseOnlyXAndY)
+{
+    TempFolder folder("shapeimport");
+    struct Case {
+        int type;
+        const char* objectType;
+    } cases[] = {{SHPT_ARCZ, "7"}, {SHPT_ARCM, "7"}, {SHPT_POLYGONZ, "6"}, {SHPT_POLYGONM, "6"},
+                 {SHPT_MULTIPOINTM, "5"}, {SHPT_POINTM, "5"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string name = "zm" + std::to_string(n++);
+        const CString shp = folder.File((name + ".shp").c_str());
+        WriteShapes(shp, c.type, {Make(c.type, {1, 1, 2, 3, 4, 1, 1, 1})});
+        EXPECT_EQ(Types(Import(folder, shp, nullptr, name.c_str())), std::vector<std::string>{c.objectType});
+    }
+}
+
+TEST(ShapeImport, MultiPatchPartsBuildTheirPolygons)
+{
+    TempFolder folder("shapeimport");
+    const std::vector<double> strip = {0, 0, 1, 0, 0, 1, 1, 1, 2, 1};
+    const std::vector<double> square = {0, 0, 0, 9, 9, 9, 9, 0, 0, 0};
+    const std::vector<double> holes = {0, 0, 0, 9, 9, 9, 9, 0, 0, 0, 1, 1, 2, 1, 2, 2, 1, 1, 5, 5, 6, 5, 6, 6, 5, 5};
+    struct Case {
+        const char* name;
+        Shape shape;
+        std::vector<std::string> types;
+        std::vector<size_t> parts;   // of the first object
+    } cases[] = {
+        {"strip", Make(SHPT_MULTIPATCH, strip, {0}, {SHPP_TRISTRIP}), {"8"}, {3, 3, 3}},
+        {"fan", Make(SHPT_MULTIPATCH, strip, {0}, {SHPP_TRIFAN}), {"8"}, {3, 3, 3}},
+        {"outer", Make(SHPT_MULTIPATCH, square, {0}, {SHPP_OUTERRING}), {"6"}, {5}},
+        {"first", Make(SHPT_MULTIPATCH, square, {0}, {SHPP_FIRSTRING}), {"6"}, {5}},
+        {"holes", Make(SHPT_MULTIPATCH, holes, {0, 5, 9}, {SHPP_OUTERRING, SHPP_INNERRING, SHPP_INNERRING}), {"10"},
+         {5, 4, 4}},
+        {"rings", Make(SHPT_MULTIPATCH, holes, {0, 5, 9}, {SHPP_FIRSTRING, SHPP_RING, SHPP_RING}), {"10"}, {5, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString shp = folder.File((std::string(c.name) + ".shp").c_str());
+        WriteShapes(shp, SHPT_MULTIPATCH, {c.shape});
+        const CString layerPath = Import(folder, shp, nullptr, c.name);
+        EXPECT_EQ(Types(layerPath), c.types);
+        OpenedLayer opened(layerPath);
+        EXPECT_EQ(PartSizes(opened.PartsOfId(1)), c.parts);
+    }
+}
+
+TEST(ShapeImport, NullEmptyAndNonFiniteShapesCreateNothingAndKeepTheBoundsSound)
+{
+    TempFolder folder("shapeimport");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const CString shp = folder.File("odd.shp");
+    WriteShapes(shp, SHPT_POLYGON,
+                {Make(SHPT_NULL, {}), Make(SHPT_POLYGON, {10, 10, 10, 12, 12, 12, 10, 10}),
+                 Make(SHPT_POLYGON, {nan, 1, 2, 2, 3, 1, nan, 1}), Make(SHPT_POLYGON, {20, 20, 1e300, 21, 20, 20})});
+    std::vector<CString> boxes;
+    const CString layerPath = Import(folder, shp, &boxes);
+    EXPECT_EQ(Types(layerPath), std::vector<std::string>{"6"});
+    // Named once, with the shapes' numbers.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(std::string(boxes[0]).find("2 shape(s)"), std::string::npos) << boxes[0];
+    EXPECT_NE(std::string(boxes[0]).find("2, 3"), std::string::npos) << boxes[0];
+    // The layer's bounds are those of the one good shape, not widened to 0,0.
+    OpenedLayer opened(layerPath);
+    const CDoubleRect bounds = opened.layer->GetBounds();
+    EXPECT_EQ(bounds.left, 10);
+    EXPECT_EQ(bounds.bottom, 10);
+    EXPECT_EQ(bounds.right, 12);
+    EXPECT_EQ(bounds.top, 12);
+}
+
+// GDAL writes a boolean as a one-digit integer and a date as its dBASE text.
+TEST(ShapeImport, EveryDbfFieldTypeGivesItsFieldAndTexts)
+{
+    TempFolder folder("shapeimport");
+    const CString shp = GdalShapefile(
+        folder, "typed",
+        Feature(R"({"type":"Point","coordinates":[1,2]})",
+                R"({"count":7,"ratio":1.5,"name":"Ab c","flag":true,"day":"2024-01-31"})") + "," +
+            Feature(R"({"type":"Point","coordinates":[3,4]})",
+                    R"({"count":-3,"ratio":0.25,"name":"x","flag":false,"day":"1999-12-01"})"));
+    const CString layerPath = Import(folder, shp);
+    RawFile raw(layerPath);
+    EXPECT_EQ(raw.Column("select sql from sqlite_master where name='_MapMetaData'"),
+              std::vector<std::string>{"CREATE TABLE _MapMetaData (mapeID INTEGER PRIMARY KEY,count INT,ratio DOUBLE,"
+                                       "name VARCHAR(80),flag INT,day VARCHAR(8))"});
+    EXPECT_EQ(raw.Column("select count||'|'||ratio||'|'||name||'|'||flag||'|'||day from _MapMetaData order by mapeID"),
+              (std::vector<std::string>{"7|1.5|Ab c|1|20240131", "-3|0.25|x|0|19991201"}));
+}
+
+TEST(ShapeImport, DuplicateFieldNamesKeepTheOtherColumnsInPlace)
+{
+    TempFolder folder("shapeimport");
+    const CString shp = folder.File("dup.SHP");
+    WriteShapes(shp, SHPT_POINT, {Make(SHPT_POINT, {1, 1})});
+    // shapelib writes the .dbf beside it as "dup.dbf": give it a mixed case.
+    WriteDbf(folder.File("dup.dbf"),
+             {{"Name", FTString, 10, 0}, {"NAME", FTString, 10, 0}, {"Code", FTInteger, 6, 0}, {"Ok", FTLogical, 1, 0}},
+             {{"first", "second", "42", "T"}});
+    std::rename(folder.File("dup.dbf"), folder.File("dup.Dbf"));
+    const CString layerPath = Import(folder, shp);
+    RawFile raw(layerPath);
+    EXPECT_EQ(raw.Text("select Name||'|'||Code||'|'||Ok from _MapMetaData"), "first|42|T");
+}
+
+TEST(ShapeImport, WithoutDbfObjectsStoreWithoutValues)
+{
+    TempFolder folder("shapeimport");
+    const CString shp = folder.File("bare.shp");
+    WriteShapes(shp, SHPT_ARC, {Make(SHPT_ARC, {0, 0, 1, 1}), Make(SHPT_ARC, {2, 2, 3, 3})});
+    const CString layerPath = Import(folder, shp);
+    EXPECT_EQ(Types(layerPath), (std::vector<std::string>{"7", "7"}));
+    EXPECT_EQ(RawFile(layerPath).Int("select count(*) from _MapMetaData"), 2);
+    EXPECT_EQ(RawFile(layerPath).Int("select MapEVersion from _MapProperty"), 211);
+}
+
+TEST(ShapeImport, AFileOpenInTheMapIsNotReplaced)
+{
+    TempFolder folder("shapeimport");
+    const CString shp = folder.File("any.shp");
+    WriteShapes(shp, SHPT_ARC, {Make(SHPT_ARC, {0, 0, 1, 1})});
+    const CString first = Import(folder, shp, nullptr, "open");
+
+    layertest::FakeMapWindow window;
+    ASSERT_TRUE(window.model.OpenLayer(first, nullptr));
+    ModalRecorder answers;
+    EXPECT_EQ(ImportShapeFileToLayerFile(&window, shp, first, FALSE), ShapeImportResult::kRefused);
+    ASSERT_EQ(answers.Boxes().size(), 1u);
+    EXPECT_EQ(Types(first), std::vector<std::string>{"7"});
+}
+
+TEST(ShapeImport, TheMapWindowIsToldOfTheFieldsOnceAndOfEachObject)
+{
+    TempFolder folder("shapeimport");
+    const CString shp = folder.File("told.shp");
+    WriteShapes(shp, SHPT_ARC, {Make(SHPT_ARC, {0, 0, 1, 1}), Make(SHPT_NULL, {}), Make(SHPT_ARC, {2, 2, 3, 3})});
+    WriteDbf(shp, {{"Name", FTString, 8, 0}}, {{"a"}, {"b"}, {"c"}});
+    layertest::FakeMapWindow window;
+    ModalRecorder answers;
+    ASSERT_EQ(ImportShapeFileToLayerFile(&window, shp, folder.File("told.klz"), FALSE), ShapeImportResult::kWritten);
+    EXPECT_EQ(window.Actions(), (std::vector<int>{MAPA_LAYER_BUILT, MAPA_OBJECT_EXTENDED, MAPA_OBJECT_EXTENDED}));
+    // The third shape keeps its own record: the null shape's record is used by no object.
+    EXPECT_EQ(RawFile(folder.File("told.klz")).Column("select Name from _MapMetaData order by mapeID"),
+              (std::vector<std::string>{"a", "c"}));
+}
