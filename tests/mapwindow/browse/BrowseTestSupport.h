@@ -36,7 +36,6 @@ public:
         path = folder.File("Parcels.mpl");
         EXPECT_EQ(model->CreateLayerDatabase(path, layer), 1);
         EXPECT_TRUE(model->OpenLayer(path, layer));
-        layer->GetDatabase()->Execute("begin;");
         for (int i = 0; i < count; ++i) {
             CMapRectangle box;
             box.SetRect(i * 10.0, 0.0, i * 10.0 + 5.0, 5.0);
@@ -49,7 +48,6 @@ public:
             box.SetAttributeText(1, n);
             layer->AddObject(&box, FALSE);
         }
-        layer->GetDatabase()->Execute("commit;");
     }
 
     int Count(const char* sql) const { return layer->GetDatabase()->QueryInt(sql); }
