@@ -116,12 +116,19 @@ struct OpenList {
 
 // The peer: the same file, the same queries, nothing around them.
 struct RawFile {
-    explicit RawFile(int n) { sqlite3_open_v2(LayerFile(n).GetString(), &db, SQLITE_OPEN_READONLY, nullptr); }
-    ~RawFile() { sqlite3_close(db); }
+    // The row statement is prepared once, as the list keeps its own.
+    explicit RawFile(int n)
+    {
+        sqlite3_open_v2(LayerFile(n).GetString(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(db, "Select * from _MapMetaData where mapeID=?", -1, &row, nullptr);
+    }
+    ~RawFile()
+    {
+        sqlite3_finalize(row);
+        sqlite3_close(db);
+    }
     std::vector<std::vector<std::string>> Rows(const std::vector<int>& ids, size_t from, size_t count)
     {
-        sqlite3_stmt* row = nullptr;
-        sqlite3_prepare_v2(db, "Select * from _MapMetaData where mapeID=?", -1, &row, nullptr);
         std::vector<std::vector<std::string>> rows;
         for (size_t i = from; i < std::min(ids.size(), from + count); ++i) {
             sqlite3_reset(row);
@@ -135,7 +142,6 @@ struct RawFile {
                 rows.push_back(std::move(cells));
             }
         }
-        sqlite3_finalize(row);
         return rows;
     }
     std::vector<int> Ids()
@@ -149,6 +155,7 @@ struct RawFile {
         return ids;
     }
     sqlite3* db = nullptr;
+    sqlite3_stmt* row = nullptr;
 };
 
 void BM_BrowseOpen_Project(benchmark::State& state)
@@ -175,12 +182,15 @@ void BM_BrowseScrollEnd_Project(benchmark::State& state)
     OpenList open((int)state.range(0));
     open.list.Refill(open.layer);
     const int last = open.list.GetItemCount() - 1;
+    const long long before = open.list.GetRowsRead();
     for (auto _ : state) {
         open.list.EnsureVisible(0, FALSE);
         open.list.EnsureVisible(last, FALSE);
         open.Paint();
         benchmark::DoNotOptimize(open.list.GetCacheLast());
     }
+    state.counters["rows"] = (double)(open.list.GetRowsRead() - before) / (double)state.iterations();
+    state.counters["first"] = open.list.GetCacheFirst();
 }
 
 void BM_BrowseScrollEnd_Peer(benchmark::State& state)

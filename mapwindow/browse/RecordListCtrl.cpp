@@ -3,6 +3,7 @@
 
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
+#include "model/index/LayerIdSet.h"
 #include "model/layers/MapLayer.h"
 #include "platform/controls/CHeaderCtrl.h"
 #include "resources/BrowseResources.h"
@@ -62,9 +63,7 @@ void CRecordListCtrl::Refill(CMapLayer* layer)
         InsertColumn(column, layer->GetNextField(pos).GetName(), LVCFMT_LEFT, kColumnWidth);
     CArray<int, int> ids;
     layer->GetAllIDs(ids, false);
-    m_SortKeys.resize((size_t)ids.GetSize());
-    for (INT_PTR i = 0; i < ids.GetSize(); ++i)
-        m_SortKeys[(size_t)i].mapeID = ids[i];
+    m_SortKeys.assign(ids.GetData(), ids.GetData() + ids.GetSize());
     SetItemCount((int)m_SortKeys.size());
     SortRecords();
     ShowSortImage();
@@ -84,7 +83,7 @@ void CRecordListCtrl::FillCache(int from, int to)
         return;
     m_Cache.reserve((size_t)(to - from + 1));
     for (int i = from; i <= to; ++i) {
-        const int id = m_SortKeys[(size_t)i].mapeID;
+        const int id = m_SortKeys[(size_t)i];
         std::vector<CString> row;
         m_Row.Reset();
         m_Row.BindInt64(0, id);
@@ -152,10 +151,9 @@ CString CRecordListCtrl::ColumnOfHeader(int column) const
 void CRecordListCtrl::SortRecords()
 {
     if (m_nSortColumn == 0) {
-        if (m_SortKeys.size() >= 2)
-            std::sort(m_SortKeys.begin(), m_SortKeys.end(), [this](const CRecordSortKey& a, const CRecordSortKey& b) {
-                return m_bAscending ? a.mapeID < b.mapeID : a.mapeID > b.mapeID;
-            });
+        SortIdsAscending(m_SortKeys.data(), m_SortKeys.size());
+        if (!m_bAscending)
+            std::reverse(m_SortKeys.begin(), m_SortKeys.end());
         m_nCacheFirst = m_nCacheLast = -1;
         return;
     }
@@ -168,7 +166,9 @@ void CRecordListCtrl::SortRecords()
     if (m_pLayer->GetDatabase()->Prepare(sql.GetString(), values) != SQLITE_OK || values.IsEmpty())
         return;
     // Read into a copy: a file that fails part way leaves the order as it was.
-    std::vector<CRecordSortKey> keys = m_SortKeys;
+    std::vector<CRecordSortKey> keys(m_SortKeys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i].mapeID = m_SortKeys[i];
     try {
         size_t i = 0;
         while (i < keys.size() && values.Step() == SQLITE_ROW) {
@@ -186,9 +186,8 @@ void CRecordListCtrl::SortRecords()
         const int c = std::strcmp(a.text.GetString(), b.text.GetString());
         return m_bAscending ? c < 0 : c > 0;
     });
-    for (CRecordSortKey& key : keys)
-        key.text = CString();
-    m_SortKeys = std::move(keys);
+    for (size_t i = 0; i < keys.size(); ++i)
+        m_SortKeys[i] = keys[i].mapeID;
     m_nCacheFirst = m_nCacheLast = -1;
 }
 
@@ -274,7 +273,7 @@ void CRecordListCtrl::OnChar(UINT ch, UINT, UINT)
     const int focused = GetNextItem(-1, LVNI_FOCUSED);
     for (int k = 1; k <= count; ++k) {
         const int i = (std::max(focused, -1) + k) % count;
-        const std::string id = std::to_string(m_SortKeys[(size_t)i].mapeID);
+        const std::string id = std::to_string(m_SortKeys[(size_t)i]);
         if (id[0] == (char)ch) {
             SetItemState(-1, 0, LVIS_SELECTED);
             SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

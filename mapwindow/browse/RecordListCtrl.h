@@ -39,7 +39,8 @@ public:
 
     int GetSortColumn() const { return m_nSortColumn; }
     BOOL IsAscending() const { return m_bAscending; }
-    const std::vector<CRecordSortKey>& GetSortKeys() const { return m_SortKeys; }
+    // The mapeID shown in each row, in row order.
+    const std::vector<int>& GetSortKeys() const { return m_SortKeys; }
     // The cached text of row `row`, column `column`; empty outside the cache.
     CString GetCellText(int row, int column) const;
     int GetCacheFirst() const { return m_nCacheFirst; }
@@ -62,7 +63,9 @@ private:
     CString ColumnOfHeader(int column) const;
 
     CMapLayer* m_pLayer = nullptr;
-    std::vector<CRecordSortKey> m_SortKeys;
+    // Between sorts only the ids are kept; a text sort pairs them with their
+    // texts (CRecordSortKey) for as long as it runs.
+    std::vector<int> m_SortKeys;
     std::vector<std::vector<CString>> m_Cache;
     int m_nCacheFirst = -1;
     int m_nCacheLast = -1;

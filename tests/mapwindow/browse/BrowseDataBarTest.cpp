@@ -71,17 +71,17 @@ TEST_F(BarTest, SortsByIdAndByFieldAsText)
     CRecordListCtrl* list = bar.GetCurrentList();
     list->SortByColumn(0);   // the current column: descending
     EXPECT_FALSE(list->IsAscending());
-    EXPECT_EQ(list->GetSortKeys().front().mapeID, 2000);
+    EXPECT_EQ(list->GetSortKeys().front(), 2000);
     list->SortByColumn(2);   // NUM, as text: 10 and 11 before 2
     EXPECT_TRUE(list->IsAscending());
     const auto& keys = list->GetSortKeys();
     std::vector<int> nums;
     for (size_t i = 0; i < keys.size(); i += 167)
-        nums.push_back(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys[i].mapeID)).c_str()));
+        nums.push_back(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys[i])).c_str()));
     EXPECT_EQ(nums.front(), 0);
-    EXPECT_EQ(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys[200].mapeID)).c_str()), 1);
-    EXPECT_EQ(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys[400].mapeID)).c_str()), 10);
-    EXPECT_EQ(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys.back().mapeID)).c_str()), 9);
+    EXPECT_EQ(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys[200])).c_str()), 1);
+    EXPECT_EQ(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys[400])).c_str()), 10);
+    EXPECT_EQ(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys.back())).c_str()), 9);
 }
 
 TEST_F(BarTest, SelectMatchesTheRawCountAndHighlights)
