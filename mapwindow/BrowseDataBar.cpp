@@ -57,6 +57,18 @@ CSize CBrowseDataBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
     return CSize(m_VertSize.cx, bStretch ? 32767 : m_VertSize.cy);
 }
 
+CSize CBrowseDataBar::CalcDynamicLayout(int, DWORD nMode)
+{
+    CRect dock(0, 0, 0, 0);
+    if (CWnd* parent = GetParent())
+        parent->GetClientRect(&dock);
+    if (nMode & LM_HORZDOCK)
+        return CSize(std::max(m_HorzSize.cx, (int)dock.Width()), m_HorzSize.cy);
+    if (nMode & LM_VERTDOCK)
+        return CSize(m_VertSize.cx, std::max(m_VertSize.cy, (int)dock.Height()));
+    return m_FloatSize;
+}
+
 int CBrowseDataBar::OnCreate(LPCREATESTRUCT cs)
 {
     if (CControlBar::OnCreate(cs) == -1)

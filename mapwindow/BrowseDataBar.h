@@ -41,6 +41,8 @@ public:
     void OnQueryBuilder();
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+    // Docked, the bar is alone in its row and takes the row's whole length.
+    CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override {}
 
 protected:
