@@ -215,6 +215,11 @@ void CSqlExpressionEdit::DeleteTail()
 
 void CSqlExpressionEdit::OnChar(UINT ch, UINT repeat, UINT flags)
 {
+    if (m_nSwallowChar && ch == m_nSwallowChar) {
+        m_nSwallowChar = 0;
+        return;
+    }
+    m_nSwallowChar = 0;
     if ((ch == ' ' || ch == 0) && (m_bSwallowSpace || ControlHeld())) {
         // Ctrl+Space completes; it was handled with the key when the key came first.
         if (!m_bSwallowSpace)
@@ -266,8 +271,14 @@ void CSqlExpressionEdit::OnKeyDown(UINT key, UINT repeat, UINT flags)
         return;
     }
     switch (key) {
-    case VK_TAB: AcceptTail(); return;
-    case VK_ESCAPE: DeleteTail(); return;
+    case VK_TAB:
+        AcceptTail();
+        m_nSwallowChar = '\t';
+        return;
+    case VK_ESCAPE:
+        DeleteTail();
+        m_nSwallowChar = 0x1b;
+        return;
     case VK_PRIOR:
     case VK_NEXT:
     case VK_END:

@@ -58,6 +58,7 @@ private:
     std::unique_ptr<CListBox> m_pList;
     BOOL m_bCompleting = FALSE;
     bool m_bSwallowSpace = false;   // the space of a Ctrl+Space already handled
+    UINT m_nSwallowChar = 0;        // the character of a key the completion took (Tab, Esc)
     int m_nCompletionEnabled = 1;
     int m_nShowList = 1;
 };

@@ -114,7 +114,8 @@ class BrowseJourney(unittest.TestCase):
         self.click_du(s, dialog, 136, 66)   # the condition editor
         s.type(start)
         s.key("ctrl+space")
-        s.type(rest)   # the blank that begins it takes the completion
+        s.key("Tab")   # the completion taken
+        s.type(rest)
 
     def apply(self, s, dialog):
         self.click_du(s, dialog, 293, 33)   # Apply

@@ -81,8 +81,9 @@ TEST_F(SqlEditTest, ALetterNarrowsTheCompletion)
     Type("u");
     EXPECT_EQ(Text(), "count(");
     EXPECT_EQ(edit.GetSelText(), "nt(");
-    AfxTestKeyStroke(edit.GetSafeHwnd(), VK_TAB);   // accepted: caret after it, list gone
+    AfxTestKeyStroke(edit.GetSafeHwnd(), VK_TAB, "\t");   // accepted: caret after it, list gone
     AfxTestProcessEvents();
+    EXPECT_EQ(Text(), "count(");   // the key's tab character is not typed as well
     EXPECT_EQ(edit.GetCompletionList(), nullptr);
     EXPECT_FALSE(edit.IsCompleting());
 }
@@ -106,7 +107,7 @@ TEST_F(SqlEditTest, OneMatchShowsAndRemovesItsRestInTurn)
     EXPECT_EQ(Text(), "OFF");
     CtrlSpace();
     EXPECT_EQ(Text(), "OFFSET");
-    AfxTestKeyStroke(edit.GetSafeHwnd(), VK_ESCAPE);   // Esc drops the shown rest
+    AfxTestKeyStroke(edit.GetSafeHwnd(), VK_ESCAPE, "\x1b");   // Esc drops the shown rest
     AfxTestProcessEvents();
     EXPECT_EQ(Text(), "OFF");
 }
