@@ -2,6 +2,7 @@
 #include "mapwindow/browse/RecordListCtrl.h"
 
 #include "core/SQLiteDatabase.h"
+#include "mapwindow/browse/BrowseProgress.h"
 #include "core/SQLiteException.h"
 #include "model/index/LayerIdSet.h"
 #include "model/layers/MapLayer.h"
@@ -169,9 +170,12 @@ void CRecordListCtrl::SortRecords()
     std::vector<CRecordSortKey> keys(m_SortKeys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         keys[i].mapeID = m_SortKeys[i];
+    const std::unique_ptr<CBrowseProgress> progress = MakeBrowseProgress(this, (int)keys.size());
     try {
         size_t i = 0;
         while (i < keys.size() && values.Step() == SQLITE_ROW) {
+            if (progress)
+                progress->Step();
             keys[i].mapeID = values.ColumnInt(0);
             const std::string_view text = values.ColumnTextView(1);
             keys[i].text = CString(text);

@@ -2,6 +2,7 @@
 // a field, Select by a typed condition against a raw count, and conditions that
 // fail or try to write changing nothing.
 #include "mapwindow/BrowseDataBar.h"
+#include "mapwindow/browse/BrowseProgress.h"
 #include "tests/mapwindow/browse/BrowseTestSupport.h"
 
 #include "platform/frames/CFrameWnd.h"
@@ -72,7 +73,21 @@ TEST_F(BarTest, SortsByIdAndByFieldAsText)
     list->SortByColumn(0);   // the current column: descending
     EXPECT_FALSE(list->IsAscending());
     EXPECT_EQ(list->GetSortKeys().front(), 2000);
+    // The application's progress window is told of every row read.
+    struct Counter : CBrowseProgress {
+        int* steps;
+        explicit Counter(int* s) : steps(s) {}
+        void Step() override { ++*steps; }
+    };
+    int steps = 0, upper = 0;
+    SetBrowseProgressFactory([&](CWnd*, int n) -> std::unique_ptr<CBrowseProgress> {
+        upper = n;
+        return std::make_unique<Counter>(&steps);
+    });
     list->SortByColumn(2);   // NUM, as text: 10 and 11 before 2
+    SetBrowseProgressFactory(nullptr);
+    EXPECT_EQ(upper, 2000);
+    EXPECT_EQ(steps, 2000);
     EXPECT_TRUE(list->IsAscending());
     const auto& keys = list->GetSortKeys();
     std::vector<int> nums;
