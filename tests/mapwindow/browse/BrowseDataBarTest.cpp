@@ -121,7 +121,7 @@ TEST_F(BarTest, BadAndHostileConditionsChangeNothing)
     ASSERT_GT(selected, 0);
     const int rows = records.Count("select count(*) from _MapMetaData");
     for (const char* condition :
-         {"NUM = = 3", "1; DROP TABLE _MapGeoData", "1; delete from _MapMetaData", "NUM=1; select 1",
+         {"NUM = = 3", "NUM = abs(-9223372036854775807 - 1)" /* fails while stepping */, "1; DROP TABLE _MapGeoData", "1; delete from _MapMetaData", "NUM=1; select 1",
           "1 union select 1; update _MapMetaData set NUM=0"}) {
         BoxRecorder boxes;
         Select(condition);
