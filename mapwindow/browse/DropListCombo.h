@@ -47,6 +47,5 @@ private:
     void EnsureList();
 
     CComboItemSource* m_pSource = nullptr;
-    int m_nDropOnFocus = 0;
     CComboDropList m_List;
 };
