@@ -1,5 +1,6 @@
 #include "app/DialogHooks.h"
 
+#include "app/BrowseProgressWindow.h"
 #include "core/MapStyle.h"
 #include "dialogs/LabelPropertiesDlg.h"
 #include "dialogs/LayerControlDlg.h"
@@ -17,6 +18,7 @@
 
 void InstallDialogHooks()
 {
+    InstallBrowseProgressWindow();
     CMapDialogHooks& hooks = MapDialogHooks();
     hooks.renameLayer = [](CString& name, CWnd* parent) -> INT_PTR {
         CRenameLayerDlg dialog(name, parent);

@@ -69,7 +69,7 @@ void ToggleBrowseDataBar(CFrameWnd& frame, CBrowseDataBar& browse, CMUIMap* map)
         return;
     const BOOL visible = browse.IsVisible();
     if (!visible)
-        browse.RefreshTabs(map);
+        browse.SetMapWindow(map);
     frame.ShowControlBar(&browse, !visible, FALSE);
 }
 

@@ -1,0 +1,126 @@
+"""The sample map's records: Layer > Browse Data shows the bar with a tab per
+layer, a click on the Name header sorts the records, the query builder takes a
+condition typed with Ctrl+Space completion, Select selects the matching area on
+the map and highlights its record, and the condition saved as a query file
+loads back and selects the same."""
+
+import glob
+import os
+import shutil
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import editor_x as ex  # noqa: E402
+
+SAMPLE = os.path.join(ex.BUILD, "app", "sample")
+MATCH_BACK = (0, 160, 0)   # a matched record's cells
+
+
+class BrowseJourney(unittest.TestCase):
+    def test_sort_query_select_save_and_load(self):
+        with ex.Session("browse", window_manager=True) as s:
+            for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
+                shutil.copy(f, s.folder)
+            main = s.start_editor(s.path("Sample.kwz"))
+            s.wait_window("Sample", what="the sample map")
+            s.info_tool_aside()
+            gx, gy, gw, gh = s.geometry(main)
+            frame = (gx, gy, gx + gw, gy + gh)
+            whole = ex.map_box(s.settled_shot(frame), frame)
+
+            # Layer > Browse Data: the bar takes the bottom of the frame.
+            s.menu("alt+l", "b")
+            shown = ex.wait_until(lambda: self.shrunk(s, frame, whole), "the Browse Data bar to show")
+            l, t, r, b = shown
+            self.map = shown
+            # The bar's client area starts below the map's window, at the frame's inner left.
+            ox, oy, width = gx + 6, b + 2, gw - 12
+            qbe, select = (ox + 37, oy + 15), (ox + width - 37, oy + 15)
+            rows = (ox + 2, oy + 52, ox + 150, oy + 110)
+            before = s.settled_shot(frame)
+            self.assertGreater(before.count(rows, ex.dark), 20, "the Areas records are not listed")
+
+            # A click on the Name header sorts the records by name: the rows change.
+            s.click(ox + 76, oy + 44)
+            sorted_once = s.settled_shot(frame)
+            self.assertNotEqual(sorted_once.region(rows), before.region(rows), "sorting by Name changed no row")
+
+            # QBE: the query builder; "Na" and Ctrl+Space complete the field name.
+            condition = "Name like 'North%'"
+            dialog = self.query_builder(s, qbe)
+            self.type_condition(s, dialog, "Na", condition[len("Name"):])
+            self.apply(s, dialog)
+            s.click(*select)
+            selected = s.settled_shot(frame)
+            self.assertGreater(self.differing(before, selected, shown), 20, "Select left the map as it was")
+            self.assertGreater(selected.count(rows, lambda p: ex.near(p, MATCH_BACK)), 50,
+                               "the matching record is not highlighted")
+            s.grab(s.path("selected.png"))
+
+            # The same condition saved as a query file, loaded back and run again.
+            query = s.path("north.txt")
+            dialog = self.query_builder(s, qbe)
+            self.type_condition(s, dialog, "Na", condition[len("Name"):])
+            self.click_du(s, dialog, 293, 95)   # Save
+            files = s.wait_dialog("^Save As$", what="the query file dialog")
+            s.type(query)
+            s.key("Return")
+            s.wait_gone(files, "the query file dialog to close")
+            saved = query + ".mqb"
+            ex.wait_until(lambda: os.path.exists(saved), "the query file to be written")
+            with open(saved, "rb") as f:
+                self.assertEqual(f.read(), condition.encode())
+            s.key("Escape")
+            s.wait_gone(dialog, "the query builder to close")
+
+            s.click(ox + 76, oy + 44)   # sorted the other way: the highlight follows the record
+            dialog = self.query_builder(s, qbe)
+            self.click_du(s, dialog, 293, 77)   # Load
+            files = s.wait_dialog("^Open$", what="the query file dialog")
+            s.type(saved)
+            s.key("Return")
+            s.wait_gone(files, "the query file dialog to close")
+            self.apply(s, dialog)
+            s.click(*select)
+            again = s.settled_shot(frame)
+            self.assertLess(self.differing(selected, again, shown), 20, "the loaded query selected something else")
+            self.assertGreater(again.count(rows, lambda p: ex.near(p, MATCH_BACK)), 50,
+                               "the loaded query's record is not highlighted")
+
+    # ---------------------------------------------------------------- helpers
+
+    @staticmethod
+    def shrunk(s, frame, whole):
+        box = ex.map_box(s.shot(), frame)
+        return box if box[3] < whole[3] - 40 else None
+
+    @staticmethod
+    def differing(a, b, rect):
+        l, t, r, bottom = rect
+        return sum(1 for y in range(t, bottom, 2) for x in range(l, r, 2) if a.pixel(x, y) != b.pixel(x, y))
+
+    def query_builder(self, s, qbe):
+        s.click(*qbe)
+        return s.wait_dialog("^Query$", what="the query builder")
+
+    @staticmethod
+    def click_du(s, dialog, x, y):
+        """A click at dialog units (x, y) of the query builder's template (1.5 pixels each)."""
+        dx, dy, _, _ = s.geometry(dialog)
+        s.click(dx + x * 3 // 2, dy + y * 3 // 2)
+
+    def type_condition(self, s, dialog, start, rest):
+        self.click_du(s, dialog, 136, 66)   # the condition editor
+        s.type(start)
+        s.key("ctrl+space")
+        s.key("Tab")   # the completion taken
+        s.type(rest)
+
+    def apply(self, s, dialog):
+        self.click_du(s, dialog, 293, 33)   # Apply
+        s.wait_gone(dialog, "the query builder to close")
+
+
+if __name__ == "__main__":
+    unittest.main()

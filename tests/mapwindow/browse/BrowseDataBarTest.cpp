@@ -1,0 +1,157 @@
+// The Browse Data bar over a layer file: records read lazily, sorted by id and by
+// a field, Select by a typed condition against a raw count, and conditions that
+// fail or try to write changing nothing.
+#include "mapwindow/BrowseDataBar.h"
+#include "mapwindow/browse/BrowseProgress.h"
+#include "tests/mapwindow/browse/BrowseTestSupport.h"
+
+#include "platform/frames/CFrameWnd.h"
+#include "platform/wnd/WndTestInput.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+using browsetest::BoxRecorder;
+using browsetest::RecordsMap;
+
+class BarTest : public ::testing::Test {
+protected:
+    explicit BarTest(int count = 2000)
+        : records(count, [](int i) { CString s; s.Format("name%d", i % 50); return s; }, [](int i) { return i % 12; })
+    {
+    }
+    void SetUp() override
+    {
+        frame = new CFrameWnd;
+        ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(20, 20, 820, 620)));
+        ASSERT_TRUE(bar.Create("Browse Data", frame, 55006, 0x50002800));
+        bar.SetWindowPos(nullptr, 0, 0, 780, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+        frame->ShowWindow(SW_SHOW);
+        bar.SetMapWindow(&records.map);
+        AfxTestProcessEvents();
+    }
+    void TearDown() override
+    {
+        bar.DestroyWindow();
+        frame->DestroyWindow();
+    }
+    int SelectedCount() { return (int)records.map.GetMapModel()->GetSelectedObjects().GetCount(); }
+    void Select(const char* condition)
+    {
+        bar.GetConditionEdit().SetWindowText(condition);
+        bar.OnSelect();
+    }
+
+    RecordsMap records;
+    CFrameWnd* frame = nullptr;
+    CBrowseDataBar bar;
+};
+
+TEST_F(BarTest, OneTabPerLayerAndOnlyShownRowsRead)
+{
+    ASSERT_EQ(bar.GetListCount(), 1);
+    EXPECT_EQ(bar.GetTabs().GetItemCount(), 1);
+    CRecordListCtrl* list = bar.GetCurrentList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetItemCount(), 2000);
+    EXPECT_LT(list->GetRowsRead(), 100);   // one page, not the layer
+    CHeaderCtrl* header = list->GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(list->GetItemText(0, 0), "1");   // ids ascending
+    EXPECT_EQ(list->GetItemText(0, 1), "name0");   // record 0 has id 1
+
+    list->EnsureVisible(1999, FALSE);
+    AfxTestProcessEvents();
+    EXPECT_EQ(list->GetItemText(1999, 0), "2000");
+    EXPECT_LT(list->GetRowsRead(), 200);
+}
+
+TEST_F(BarTest, SortsByIdAndByFieldAsText)
+{
+    CRecordListCtrl* list = bar.GetCurrentList();
+    list->SortByColumn(0);   // the current column: descending
+    EXPECT_FALSE(list->IsAscending());
+    EXPECT_EQ(list->GetSortKeys().front(), 2000);
+    // The application's progress window is told of every row read.
+    struct Counter : CBrowseProgress {
+        int* steps;
+        explicit Counter(int* s) : steps(s) {}
+        void Step() override { ++*steps; }
+    };
+    int steps = 0, upper = 0;
+    SetBrowseProgressFactory([&](CWnd*, int n) -> std::unique_ptr<CBrowseProgress> {
+        upper = n;
+        return std::make_unique<Counter>(&steps);
+    });
+    list->SortByColumn(2);   // NUM, as text: 10 and 11 before 2
+    SetBrowseProgressFactory(nullptr);
+    EXPECT_EQ(upper, 2000);
+    EXPECT_EQ(steps, 2000);
+    EXPECT_TRUE(list->IsAscending());
+    const auto& keys = list->GetSortKeys();
+    std::vector<int> nums;
+    for (size_t i = 0; i < keys.size(); i += 167)
+        nums.push_back(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys[i])).c_str()));
+    EXPECT_EQ(nums.front(), 0);
+    EXPECT_EQ(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys[200])).c_str()), 1);
+    EXPECT_EQ(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys[400])).c_str()), 10);
+    EXPECT_EQ(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys.back())).c_str()), 9);
+}
+
+TEST_F(BarTest, SelectMatchesTheRawCountAndHighlights)
+{
+    Select("NUM = 3 and NAME like 'name1%'");
+    const int raw = records.Count("select count(*) from _MapMetaData where NUM = 3 and NAME like 'name1%'");
+    ASSERT_GT(raw, 0);
+    EXPECT_EQ(SelectedCount(), raw);
+    CRecordListCtrl* list = bar.GetCurrentList();
+    EXPECT_EQ((int)list->GetMatchedIds().size(), raw);
+    EXPECT_TRUE(std::is_sorted(list->GetMatchedIds().begin(), list->GetMatchedIds().end()));
+
+    Select("NUM = 99");   // nothing: selection and highlight cleared
+    EXPECT_EQ(SelectedCount(), 0);
+    EXPECT_TRUE(list->GetMatchedIds().empty());
+}
+
+TEST_F(BarTest, BadAndHostileConditionsChangeNothing)
+{
+    Select("NUM = 3");
+    const int selected = SelectedCount();
+    ASSERT_GT(selected, 0);
+    const int rows = records.Count("select count(*) from _MapMetaData");
+    for (const char* condition :
+         {"NUM = = 3", "NUM = abs(-9223372036854775807 - 1)" /* fails while stepping */, "1; DROP TABLE _MapGeoData", "1; delete from _MapMetaData", "NUM=1; select 1",
+          "1 union select 1; update _MapMetaData set NUM=0"}) {
+        BoxRecorder boxes;
+        Select(condition);
+        ASSERT_EQ(boxes.boxes.size(), 1u) << condition;
+        EXPECT_EQ(boxes.boxes[0].caption, "Error syntax") << condition;
+        EXPECT_NE(boxes.boxes[0].type & MB_ICONSTOP, 0u);
+        EXPECT_EQ(SelectedCount(), selected) << condition;
+    }
+    EXPECT_EQ(records.Count("select count(*) from _MapMetaData"), rows);
+    EXPECT_EQ(records.Count("select count(*) from _MapGeoData"), rows);
+    EXPECT_EQ(records.Count("select count(*) from _MapMetaData where NUM=0"), rows / 12 + (rows % 12 ? 1 : 0));
+
+    BoxRecorder boxes;
+    Select("");   // an empty condition does nothing at all
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST(BrowseBarEmpty, AMapWithoutLayersHasNoTabs)
+{
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(20, 20, 420, 320)));
+    CBrowseDataBar bar;
+    ASSERT_TRUE(bar.Create("Browse Data", frame, 55006, 0x50002800));
+    CMUIMap map;
+    bar.SetMapWindow(&map);
+    EXPECT_EQ(bar.GetListCount(), 0);
+    EXPECT_EQ(bar.GetTabs().GetItemCount(), 0);
+    bar.OnSelect();   // nothing to run on
+    bar.DestroyWindow();
+    frame->DestroyWindow();
+}
+
+} // namespace
