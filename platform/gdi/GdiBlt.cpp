@@ -127,26 +127,55 @@ QImage sampleBlock(const QImage& src, const QRect& sr, const QRect& r, bool flip
         part = part.scaled((int)W, (int)H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).mirrored(flipX, flipY);
         return part.copy(v.translated(-r.topLeft())).convertToFormat(QImage::Format_RGB32);
     }
-    std::vector<int> cols((size_t)v.width());
+    // Enlarging samples each destination pixel's centre. Shrinking keeps, as
+    // GDI does, the first of the source pixels merged into one (2 to 1 keeps
+    // the first, 2x2 to 1x1 the top-left); BLACKONWHITE ANDs the merged pixels
+    // and WHITEONBLACK ORs them, so that thin dark (light) lines survive.
+    const bool shrinkX = sr.width() > W, shrinkY = sr.height() > H;
+    const bool combine = mode == BLACKONWHITE || mode == WHITEONBLACK;
+    const bool useAnd = mode == BLACKONWHITE;
+    auto span = [](int64_t u, int64_t n, int64_t total, bool shrink, int origin, int* first, int* end) {
+        if (shrink) {
+            *first = origin + (int)(u * n / total);
+            *end = std::max(*first + 1, origin + (int)((u + 1) * n / total));
+        } else {
+            *first = origin + (int)((2 * u + 1) * n / (2 * total));
+            *end = *first + 1;
+        }
+    };
+    std::vector<int> cols((size_t)v.width()), colEnds((size_t)v.width());
     for (int x = 0; x < v.width(); ++x) {
         int64_t u = v.left() + x - r.left();
         if (flipX)
             u = W - 1 - u;
-        cols[(size_t)x] = sr.left() + (int)((2 * u + 1) * sr.width() / (2 * W));
+        span(u, sr.width(), W, shrinkX, sr.left(), &cols[(size_t)x], &colEnds[(size_t)x]);
+        if (!combine)
+            colEnds[(size_t)x] = cols[(size_t)x] + 1;
     }
     for (int y = 0; y < v.height(); ++y) {
         int64_t u = v.top() + y - r.top();
         if (flipY)
             u = H - 1 - u;
-        const int sy = sr.top() + (int)((2 * u + 1) * sr.height() / (2 * H));
+        int sy = 0, syEnd = 0;
+        span(u, sr.height(), H, shrinkY, sr.top(), &sy, &syEnd);
+        if (!combine)
+            syEnd = sy + 1;
         if (sy < 0 || sy >= src.height())
             continue;
-        const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(sy));
+        syEnd = std::min(syEnd, src.height());
         auto* out = reinterpret_cast<uint32_t*>(block.scanLine(y));
         for (int x = 0; x < v.width(); ++x) {
             const int sx = cols[(size_t)x];
-            if (sx >= 0 && sx < src.width())
-                out[x] = 0xFF000000u | in[sx];
+            if (sx < 0 || sx >= src.width())
+                continue;
+            const int sxEnd = std::min(colEnds[(size_t)x], src.width());
+            uint32_t merged = reinterpret_cast<const uint32_t*>(src.constScanLine(sy))[sx];
+            for (int yy = sy; yy < syEnd; ++yy) {
+                const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(yy));
+                for (int xx = (yy == sy ? sx + 1 : sx); xx < sxEnd; ++xx)
+                    merged = useAnd ? (merged & in[xx]) : (merged | in[xx]);
+            }
+            out[x] = 0xFF000000u | merged;
         }
     }
     return block;
