@@ -31,11 +31,17 @@ SourceView viewOf(const QImage& image, QPoint deviceOrigin)
 // Pixels [0, n) of a destination row combined with the source row `s` (when the operation reads
 // one) and the pattern colour `p`: the codes that copy, fill or mix without the pattern's pixels
 // go a row at a time; the loop bodies are what rop3() computes for each.
-void ropRow(uint32_t* d, const uint32_t* s, int n, DWORD rop, uint32_t p)
+void ropRow(uint32_t* d, const uint32_t* s, int n, DWORD rop, uint32_t p, bool keepTop = false)
 {
     constexpr uint32_t A = 0xFF000000u;
     switch ((rop >> 16) & 0xFF) {
-    case 0xCC: for (int x = 0; x < n; ++x) d[x] = A | s[x]; return;
+    case 0xCC:
+        // Into a 32-bit DIB section a copy carries the source's top byte.
+        if (keepTop)
+            std::copy(s, s + n, d);
+        else
+            for (int x = 0; x < n; ++x) d[x] = A | s[x];
+        return;
     case 0x33: for (int x = 0; x < n; ++x) d[x] = A | ~s[x]; return;
     case 0x66: for (int x = 0; x < n; ++x) d[x] = A | (s[x] ^ d[x]); return;
     case 0x88: for (int x = 0; x < n; ++x) d[x] = A | (s[x] & d[x]); return;
@@ -74,6 +80,8 @@ void bltCompose(DCImpl* d, const QRect& dst, const SourceView* src, const Paint*
     uchar* bits = img->bits();
     const qsizetype bpl = img->bytesPerLine();
     const QRegion clip = d->clipRegion();
+    const Bitmap* target = d->surface ? nullptr : d->st.bitmap.get();
+    const bool keepTop = target && target->keepsTopByte();
     QRect changed;
     for (const QRect& c : clip) {
         const QRect r = c & dst;
@@ -91,7 +99,7 @@ void bltCompose(DCImpl* d, const QRect& dst, const SourceView* src, const Paint*
             auto* line = reinterpret_cast<uint32_t*>(bits + (qsizetype)y * bpl);
             const uint32_t* sline = usesS ? src->at(r.left(), y) : nullptr;
             if (solidP) {
-                ropRow(line + r.left(), sline, r.width(), rop, p);
+                ropRow(line + r.left(), sline, r.width(), rop, p, keepTop);
                 continue;
             }
             for (int x = r.left(); x <= r.right(); ++x) {
@@ -175,7 +183,7 @@ QImage sampleBlock(const QImage& src, const QRect& sr, const QRect& r, bool flip
                 for (int xx = (yy == sy ? sx + 1 : sx); xx < sxEnd; ++xx)
                     merged = useAnd ? (merged & in[xx]) : (merged | in[xx]);
             }
-            out[x] = 0xFF000000u | merged;
+            out[x] = merged; // the top byte travels for 32-bit DIB section targets
         }
     }
     return block;

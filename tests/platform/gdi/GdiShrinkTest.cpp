@@ -56,3 +56,58 @@ TEST_F(ShrinkTest, BlackOnWhiteAndsAndWhiteOnBlackOrsTheMergedPixels)
 }
 
 } // namespace
+
+namespace {
+
+// A 32-bit bottom-up DIB section selected into a memory DC, every pixel
+// (blue, green, red, alpha) = (1, 2, 3, alphaByte).
+struct Section32 {
+    Section32(CDC& compatible, int w, int h, BYTE alphaByte) : width(w)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* raw = nullptr;
+        section = CreateDIBSection(compatible.GetSafeHdc(), &info, DIB_RGB_COLORS, &raw, nullptr, 0);
+        bits = static_cast<BYTE*>(raw);
+        for (int i = 0; i < w * h; ++i) {
+            bits[4 * i] = 1, bits[4 * i + 1] = 2, bits[4 * i + 2] = 3, bits[4 * i + 3] = alphaByte;
+        }
+        dc.CreateCompatibleDC(&compatible);
+        old = SelectObject(dc.GetSafeHdc(), section);
+    }
+    ~Section32()
+    {
+        SelectObject(dc.GetSafeHdc(), old);
+        DeleteObject(section);
+    }
+    // The fourth byte of device pixel (x, y); rows are stored bottom-up.
+    BYTE Alpha(int x, int y, int height) const { return bits[4 * ((height - 1 - y) * width + x) + 3]; }
+    int width;
+    HBITMAP section = nullptr;
+    BYTE* bits = nullptr;
+    CDC dc;
+    HGDIOBJ old = nullptr;
+};
+
+TEST_F(ShrinkTest, ThirtyTwoBitSectionsKeepTheirAlphaByteThroughBlits)
+{
+    Section32 target(dc, 4, 4, 0x80), source(dc, 4, 4, 0x40);
+    // Drawing on one pixel leaves the others' fourth byte alone (and sets its own to 0, as GDI does).
+    target.dc.SetPixel(0, 0, RGB(9, 9, 9));
+    EXPECT_EQ(target.Alpha(0, 0, 4), 0);
+    EXPECT_EQ(target.Alpha(3, 3, 4), 0x80);
+    // A copy from another 32-bit section carries its fourth byte, scaled or not.
+    target.dc.BitBlt(0, 0, 2, 2, &source.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(target.Alpha(1, 1, 4), 0x40);
+    EXPECT_EQ(target.Alpha(2, 2, 4), 0x80);
+    target.dc.SetStretchBltMode(COLORONCOLOR);
+    target.dc.StretchBlt(0, 2, 4, 2, &source.dc, 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(target.Alpha(3, 3, 4), 0x40);
+    EXPECT_EQ(target.dc.GetPixel(3, 3), RGB(3, 2, 1));
+}
+
+} // namespace
