@@ -31,11 +31,17 @@ SourceView viewOf(const QImage& image, QPoint deviceOrigin)
 // Pixels [0, n) of a destination row combined with the source row `s` (when the operation reads
 // one) and the pattern colour `p`: the codes that copy, fill or mix without the pattern's pixels
 // go a row at a time; the loop bodies are what rop3() computes for each.
-void ropRow(uint32_t* d, const uint32_t* s, int n, DWORD rop, uint32_t p)
+void ropRow(uint32_t* d, const uint32_t* s, int n, DWORD rop, uint32_t p, bool keepTop = false)
 {
     constexpr uint32_t A = 0xFF000000u;
     switch ((rop >> 16) & 0xFF) {
-    case 0xCC: for (int x = 0; x < n; ++x) d[x] = A | s[x]; return;
+    case 0xCC:
+        // Into a 32-bit DIB section a copy carries the source's top byte.
+        if (keepTop)
+            std::copy(s, s + n, d);
+        else
+            for (int x = 0; x < n; ++x) d[x] = A | s[x];
+        return;
     case 0x33: for (int x = 0; x < n; ++x) d[x] = A | ~s[x]; return;
     case 0x66: for (int x = 0; x < n; ++x) d[x] = A | (s[x] ^ d[x]); return;
     case 0x88: for (int x = 0; x < n; ++x) d[x] = A | (s[x] & d[x]); return;
@@ -74,6 +80,8 @@ void bltCompose(DCImpl* d, const QRect& dst, const SourceView* src, const Paint*
     uchar* bits = img->bits();
     const qsizetype bpl = img->bytesPerLine();
     const QRegion clip = d->clipRegion();
+    const Bitmap* target = d->surface ? nullptr : d->st.bitmap.get();
+    const bool keepTop = target && target->keepsTopByte();
     QRect changed;
     for (const QRect& c : clip) {
         const QRect r = c & dst;
@@ -91,7 +99,7 @@ void bltCompose(DCImpl* d, const QRect& dst, const SourceView* src, const Paint*
             auto* line = reinterpret_cast<uint32_t*>(bits + (qsizetype)y * bpl);
             const uint32_t* sline = usesS ? src->at(r.left(), y) : nullptr;
             if (solidP) {
-                ropRow(line + r.left(), sline, r.width(), rop, p);
+                ropRow(line + r.left(), sline, r.width(), rop, p, keepTop);
                 continue;
             }
             for (int x = r.left(); x <= r.right(); ++x) {
@@ -127,26 +135,55 @@ QImage sampleBlock(const QImage& src, const QRect& sr, const QRect& r, bool flip
         part = part.scaled((int)W, (int)H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).mirrored(flipX, flipY);
         return part.copy(v.translated(-r.topLeft())).convertToFormat(QImage::Format_RGB32);
     }
-    std::vector<int> cols((size_t)v.width());
+    // Enlarging samples each destination pixel's centre. Shrinking keeps, as
+    // GDI does, the first of the source pixels merged into one (2 to 1 keeps
+    // the first, 2x2 to 1x1 the top-left); BLACKONWHITE ANDs the merged pixels
+    // and WHITEONBLACK ORs them, so that thin dark (light) lines survive.
+    const bool shrinkX = sr.width() > W, shrinkY = sr.height() > H;
+    const bool combine = mode == BLACKONWHITE || mode == WHITEONBLACK;
+    const bool useAnd = mode == BLACKONWHITE;
+    auto span = [](int64_t u, int64_t n, int64_t total, bool shrink, int origin, int* first, int* end) {
+        if (shrink) {
+            *first = origin + (int)(u * n / total);
+            *end = std::max(*first + 1, origin + (int)((u + 1) * n / total));
+        } else {
+            *first = origin + (int)((2 * u + 1) * n / (2 * total));
+            *end = *first + 1;
+        }
+    };
+    std::vector<int> cols((size_t)v.width()), colEnds((size_t)v.width());
     for (int x = 0; x < v.width(); ++x) {
         int64_t u = v.left() + x - r.left();
         if (flipX)
             u = W - 1 - u;
-        cols[(size_t)x] = sr.left() + (int)((2 * u + 1) * sr.width() / (2 * W));
+        span(u, sr.width(), W, shrinkX, sr.left(), &cols[(size_t)x], &colEnds[(size_t)x]);
+        if (!combine)
+            colEnds[(size_t)x] = cols[(size_t)x] + 1;
     }
     for (int y = 0; y < v.height(); ++y) {
         int64_t u = v.top() + y - r.top();
         if (flipY)
             u = H - 1 - u;
-        const int sy = sr.top() + (int)((2 * u + 1) * sr.height() / (2 * H));
+        int sy = 0, syEnd = 0;
+        span(u, sr.height(), H, shrinkY, sr.top(), &sy, &syEnd);
+        if (!combine)
+            syEnd = sy + 1;
         if (sy < 0 || sy >= src.height())
             continue;
-        const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(sy));
+        syEnd = std::min(syEnd, src.height());
         auto* out = reinterpret_cast<uint32_t*>(block.scanLine(y));
         for (int x = 0; x < v.width(); ++x) {
             const int sx = cols[(size_t)x];
-            if (sx >= 0 && sx < src.width())
-                out[x] = 0xFF000000u | in[sx];
+            if (sx < 0 || sx >= src.width())
+                continue;
+            const int sxEnd = std::min(colEnds[(size_t)x], src.width());
+            uint32_t merged = reinterpret_cast<const uint32_t*>(src.constScanLine(sy))[sx];
+            for (int yy = sy; yy < syEnd; ++yy) {
+                const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(yy));
+                for (int xx = (yy == sy ? sx + 1 : sx); xx < sxEnd; ++xx)
+                    merged = useAnd ? (merged & in[xx]) : (merged | in[xx]);
+            }
+            out[x] = merged; // the top byte travels for 32-bit DIB section targets
         }
     }
     return block;

@@ -77,6 +77,12 @@ struct Bitmap : Object {
 
     void loadFromBits();
     void storeToBits();
+    // A 32-bit uncompressed DIB section keeps its fourth (alpha) byte: `image`
+    // holds it inverted in its top byte, so that drawing, which sets that
+    // byte to 0xFF, leaves 0 as GDI does, and copies carry it.
+    bool keepsTopByte() const { return dib && header.biBitCount == 32 && header.biCompression == 0; }
+    template <class F>
+    void forEachTopByte(F f);
     int width() const { return image.width(); }
     int height() const { return image.height(); }
 };

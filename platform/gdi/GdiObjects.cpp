@@ -176,6 +176,24 @@ void Bitmap::loadFromBits()
     if (decodeDib(reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, bits.data(), 0,
                   std::abs(header.biHeight), &decoded, &first, &end))
         image = decoded;
+    if (keepsTopByte())
+        forEachTopByte([](uint32_t& pixel, uint8_t& top) { pixel = (pixel & 0xFFFFFFu) | ((uint32_t)(255 - top) << 24); });
+}
+
+template <class F>
+void Bitmap::forEachTopByte(F f)
+{
+    const int rows = std::abs(header.biHeight), w = header.biWidth;
+    if (image.width() < w || image.height() < rows)
+        return;
+    const size_t stride = (size_t)w * 4;
+    for (int scan = 0; scan < rows; ++scan) {
+        const int y = header.biHeight > 0 ? rows - 1 - scan : scan;
+        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        uint8_t* raw = bits.data() + (size_t)scan * stride;
+        for (int x = 0; x < w; ++x)
+            f(line[x], raw[4 * x + 3]);
+    }
 }
 
 void Bitmap::storeToBits()
@@ -183,6 +201,8 @@ void Bitmap::storeToBits()
     if (!dib || bits.empty())
         return;
     encodeDib(image, header, colors.data(), (int)colors.size(), bits.data(), 0, std::abs(header.biHeight));
+    if (keepsTopByte())
+        forEachTopByte([](uint32_t& pixel, uint8_t& top) { top = (uint8_t)(255 - (pixel >> 24)); });
 }
 
 } // namespace gdi

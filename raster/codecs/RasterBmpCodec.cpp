@@ -178,14 +178,14 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
         return false;
     }
     // Each compression belongs to its depths.
-    if ((compression == kBiRle8 && bitCount != 8) || (compression == kBiRle4 && bitCount != 4)
-        || (bitCount <= 8 && compression != kBiRgb && !rle)) {
-        SetError("compression type not supported");
-        return false;
-    }
     if ((bitCount == 24 && compression != kBiRgb)
         || ((bitCount == 16 || bitCount == 32) && compression != kBiRgb && compression != kBiBitfields)) {
         SetError("unknown compression");
+        return false;
+    }
+    if ((compression == kBiRle8 && bitCount != 8) || (compression == kBiRle4 && bitCount != 4)
+        || (bitCount <= 8 && compression != kBiRgb && !rle)) {
+        SetError("compression type not supported");
         return false;
     }
 
