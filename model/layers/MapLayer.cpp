@@ -31,7 +31,7 @@ const char* const g_MapGeoDataColumns =
 
 namespace {
 // Column order of "select * from _MapGeoData".
-enum { COL_ID = 0, COL_BOUNDARY = 4, COL_TYPE = 6 };
+enum { COL_ID = 0, COL_BOUNDARY = 4, COL_GEODATA = 5, COL_TYPE = 6 };
 
 const char* const kInsertGeoRow = "insert into _MapGeoData values (?, ?, ?, ?, ?, ?, ?, ?, ?);";
 const char* const kDeleteGeoRow = "delete from _MapGeoData where mapeID=?;";
@@ -440,6 +440,16 @@ CMapObject* CMapLayer::ReadObject(int id, BOOL tinyTest, BOOL withAttributes)
         const double zoom = m_pMap->GetZoom();
         if (boundary.ReadRecord(row->ColumnBlob(COL_BOUNDARY), row->ColumnBytes(COL_BOUNDARY))
             && std::abs(boundary.Width()) <= zoom && std::abs(boundary.Height()) <= zoom)
+            return nullptr;
+    }
+    // A row the layer refused at open (or one damaged since) is no object of
+    // it: handing out an empty one would let a clone or edit write it back.
+    if (row != &g_LayerQueryStatement && !IsPointObjectType(type)) {
+        const void* boundary = row->ColumnBlob(COL_BOUNDARY);
+        const int boundarySize = boundary ? row->ColumnBytes(COL_BOUNDARY) : 0;
+        const void* geometry = row->ColumnBlob(COL_GEODATA);
+        const int geometrySize = geometry ? row->ColumnBytes(COL_GEODATA) : 0;
+        if (FindStoredBoundaryFault(boundary, boundarySize) || FindStoredGeometryFault(type, geometry, geometrySize))
             return nullptr;
     }
     CMapObject* object = CreateMapObject(type);

@@ -158,7 +158,8 @@ public:
     // object built from its row (the caller owns it); null when absent.
     CMapObject* LoadObject(int id, BOOL withAttributes);
     // The object built from its row; with `tinyTest` null for an object (other
-    // than a node or text) no larger than a pixel at the map's zoom.
+    // than a node or text) no larger than a pixel at the map's zoom. Null for
+    // a row whose boundary or geometry its kind cannot hold.
     CMapObject* ReadObject(int id, BOOL tinyTest, BOOL withAttributes);
 
     // ---- nodes and texts (owned)

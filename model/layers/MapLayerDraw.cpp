@@ -388,13 +388,25 @@ void CMapLayer::CollectPointObjectsInRect(const RECT& device)
     if (!m_pMap)
         return;
     double originX = m_pMap->GetXOffset(), originY = m_pMap->GetYOffset(), zoom = m_pMap->GetZoom();
-    for (POSITION pos = m_PointObjects.GetHeadPosition(); pos;) {
-        CMapObject* object = m_PointObjects.GetNext(pos);
+    // Of the nodes only those the index hands out near the rectangle's columns
+    // can lie inside it; texts and unusual nodes are always tried.
+    if (!m_NodeHits.IsCurrent())
+        m_NodeHits.Build(m_PointObjects);
+    const std::vector<CMapObject*>& listed = m_NodeHits.Objects();
+    const auto tryAt = [&](CMapObject* object) {
         if (object->GetType() == MAP_OBJECT_TEXT)
             object->UpdateLayerBounds();
         const CRect r = object->GetDeviceRect(&originX, &originY, &zoom);
         if (PtInRect(&device, CPoint(r.left, r.top)) && PtInRect(&device, CPoint(r.right, r.bottom)))
             g_LayerIdArray.Add(object->GetMapeID());
+    };
+    std::vector<size_t> near;
+    if (m_NodeHits.CandidatesBetween(device.left, device.right, originX, zoom, near)) {
+        for (size_t position : near)
+            tryAt(listed[position]);
+    } else {
+        for (CMapObject* object : listed)
+            tryAt(object);
     }
 }
 

@@ -75,16 +75,22 @@ void CNodeHitIndex::Build(const CList<CMapObject*, CMapObject*>& list)
 
 bool CNodeHitIndex::Candidates(int x, double originX, double zoom, std::vector<size_t>& out) const
 {
+    return CandidatesBetween(x, x, originX, zoom, out);
+}
+
+bool CNodeHitIndex::CandidatesBetween(int left, int right, double originX, double zoom, std::vector<size_t>& out) const
+{
     out.clear();
     const double z = zoom;
-    const double column = originX + x * z;
+    const double from = originX + left * z, to = originX + right * z;
     // Where the node test does not dismiss by distance, every object is tried.
-    if (!(z > 0) || !(x > -kSmall && x < kSmall) || !std::isfinite(column))
+    if (!(z > 0) || left > right || !(left > -kSmall && right < kSmall) || !std::isfinite(from) || !std::isfinite(to))
         return false;
     // Nodes this far out fail the test's bound on coordinate sizes
     // (|x| + |origin| + |pixel| < zoom * 2^40); a thousandth more is taken,
     // far beyond any rounding.
-    const double limit = (z * 0x1p40 - std::fabs(originX) - std::fabs(x * z)) * (1 - 1e-3);
+    const double pixel = std::max(std::fabs(left * z), std::fabs(right * z));
+    const double limit = (z * 0x1p40 - std::fabs(originX) - pixel) * (1 - 1e-3);
     if (!(limit > 0))
         return false;
     out.insert(out.end(), m_Always.begin(), m_Always.end());
@@ -93,14 +99,14 @@ bool CNodeHitIndex::Candidates(int x, double originX, double zoom, std::vector<s
         const std::vector<Node>& byX = sizes.byX;
         // A pixel more than the widest reach of the class, so that rounding cannot matter.
         const double reach = (sizes.maxHalf + 5) * z;
-        const auto from = std::lower_bound(byX.begin(), byX.end(), column - reach, below);
-        const auto to = std::lower_bound(from, byX.end(), std::nextafter(column + reach, INFINITY), below);
-        for (auto it = from; it != to; ++it)
+        const auto first = std::lower_bound(byX.begin(), byX.end(), from - reach, below);
+        const auto last = std::lower_bound(first, byX.end(), std::nextafter(to + reach, INFINITY), below);
+        for (auto it = first; it != last; ++it)
             out.push_back(it->position);
         // The far ends: at most -limit and at least limit.
-        for (auto it = byX.begin(); it != from && it->x <= -limit; ++it)
+        for (auto it = byX.begin(); it != first && it->x <= -limit; ++it)
             out.push_back(it->position);
-        for (auto it = byX.end(); it != to && (it - 1)->x >= limit; --it)
+        for (auto it = byX.end(); it != last && (it - 1)->x >= limit; --it)
             out.push_back((it - 1)->position);
     }
     std::sort(out.begin(), out.end());

@@ -46,6 +46,9 @@ public:
     // The list positions (ascending) of the objects a hit test at device x
     // with these view arguments must try; false when all of them must be.
     bool Candidates(int x, double originX, double zoom, std::vector<size_t>& out) const;
+    // The same for the device columns left..right: every object whose node
+    // symbol can lie wholly or partly between them.
+    bool CandidatesBetween(int left, int right, double originX, double zoom, std::vector<size_t>& out) const;
     // The list position of the first object with `id`, or npos.
     static constexpr size_t npos = (size_t)-1;
     size_t FirstOfId(int id) const;

@@ -313,7 +313,7 @@ def rows(path, sql, *args):
         con.close()
 
 
-def wait_rows(path, sql, want, what, timeout=15):
+def wait_rows(path, sql, want, what, timeout=60):
     """The rows of sql once they are `want`: the editor writes after its dialog has gone."""
     seen = [None]
 

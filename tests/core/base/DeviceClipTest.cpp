@@ -1,10 +1,10 @@
 // Clipping device figures computed in doubles: only points inside the clip
 // come out, whatever the input held.
+#include "tests/support/WorkClock.h"
 #include "core/DeviceClip.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include <cmath>
 #include <limits>
@@ -89,9 +89,9 @@ TEST(DeviceClip, AnEllipseBeyondThePrecisionOfDoublesStopsAtItsBound)
     // clip: near its top the doubles step by 10^14 pixels, so every piece
     // there looks visible and refining would never end.
     std::vector<CDoublePoint> points;
-    const auto start = std::chrono::steady_clock::now();
+    const testwork::WorkStopwatch work;
     SampleVisibleEllipseArc(20, 1.58e30 + 50, 20, 1.58e30, 0, 3.141592653589793, kClip, points);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    EXPECT_LT(work.Seconds(), testwork::Limit(2.0));
     // The bound, and the ends of the pieces still open when it was reached.
     EXPECT_LE(points.size(), (1u << 16) + 256);
     EXPECT_FALSE(points.empty());

@@ -1,5 +1,6 @@
 // Labels: the stored record, setters and modified bits, copies, saving their
 // columns and drawing.
+#include "tests/support/WorkClock.h"
 #include "core/MapLabel.h"
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteStatement.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -418,10 +418,9 @@ TEST(MapLabelDrawing, SaturatedAnchorsDrawInBoundedTime)
             label.SetAnchor(CFloatPoint(c.x, c.y));
             label.Select();
             const double ox = 0, oy = 0;
-            const auto start = std::chrono::steady_clock::now();
+            const testwork::WorkStopwatch work;
             label.Draw(canvas.dc(), RECT{0, 0, 200, 200}, &ox, &oy, &c.zoom);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            EXPECT_LT(seconds, 5.0) << c.x << "," << c.y << " zoom " << c.zoom << " turn " << tenths;
+            EXPECT_LT(work.Seconds(), testwork::Limit(5.0)) << c.x << "," << c.y << " zoom " << c.zoom << " turn " << tenths;
             for (int i = 0; i < 4; ++i) {
                 EXPECT_LE(std::abs(label.GetCorner(i).x), kDeviceCoordinateLimit);
                 EXPECT_LE(std::abs(label.GetCorner(i).y), kDeviceCoordinateLimit);

@@ -1,6 +1,7 @@
 // The Projections and Map Property dialogs on a catalogue of the test's own:
 // choosing a system, the units it allows, what OK hands to the map, and a
 // catalogue of thousands of systems opening at once.
+#include "tests/support/WorkClock.h"
 #include "core/Settings.h"
 #include "dialogs/MapPropertyDlg.h"
 #include "dialogs/ProjectionDlg.h"
@@ -15,7 +16,6 @@
 #include <cpl_conv.h>
 #include <ogr_spatialref.h>
 
-#include <chrono>
 #include <fstream>
 
 using namespace layertest;
@@ -152,10 +152,10 @@ TEST_F(Projections, ThousandsOfSystemsOpenAtOnce)
     }
     OGRSpatialReference* slot = nullptr;
     int code = 105999;
-    const auto start = std::chrono::steady_clock::now();
+    const testwork::WorkStopwatch work;
     double shownAfter = 0;
     answers.Then([&](CWnd& dlg) {
-        shownAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        shownAfter = work.Seconds();
         auto& list = *static_cast<CListBox*>(Item(dlg, IDC_PROJECTION_LIST));
         EXPECT_EQ(list.GetCount(), 6000);
         EXPECT_EQ(list.GetCurSel(), 5999);
@@ -164,7 +164,7 @@ TEST_F(Projections, ThousandsOfSystemsOpenAtOnce)
     CProjectionDlg dialog(&slot, &code);
     dialog.DoModal();
     RecordProperty("open_seconds", std::to_string(shownAfter));
-    EXPECT_LT(shownAfter, 3.0);
+    EXPECT_LT(shownAfter, testwork::Limit(3.0));
 }
 
 class MapProperty : public Projections {

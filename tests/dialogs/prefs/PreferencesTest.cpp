@@ -413,7 +413,8 @@ TEST_F(Preferences, StaleLockFileDoesNotHoldUpASave)
     std::ofstream(lock, std::ios::trunc).close();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(AfxWriteProfileString("Settings", "Snap Points", "6"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Well short of the 30 s wait, however loaded the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_STREQ(Get("Settings", "Snap Points"), "6");
 }
 

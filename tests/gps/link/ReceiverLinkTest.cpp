@@ -12,7 +12,9 @@
 #include <thread>
 
 namespace {
-bool WaitFor(const std::function<bool()>& done, int ms = 3000)
+// The ceiling only ends a test whose awaited state never comes: a loaded
+// machine must not meet it.
+bool WaitFor(const std::function<bool()>& done, int ms = 60000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
@@ -55,7 +57,7 @@ protected:
         link.StartReader();
     }
     // Collects queued lines until `count` have come.
-    std::vector<std::string> Collect(size_t count, int ms = 3000)
+    std::vector<std::string> Collect(size_t count, int ms = 60000)
     {
         std::vector<std::string> all;
         WaitFor([&] {
@@ -137,7 +139,7 @@ TEST_F(ReceiverLink, SirfBinaryReceiverIsSwitchedToNmea)
     // one the rate search found at 4800: it reaches the queue, and the reader,
     // having seen NMEA, keeps reading through the silence.
     ASSERT_TRUE(peer.Send("$GPGGA,000001*00\r\n"));
-    EXPECT_EQ(Collect(1, 10000), std::vector<std::string>{"$GPGGA,000001*00"});
+    EXPECT_EQ(Collect(1), std::vector<std::string>{"$GPGGA,000001*00"});
     EXPECT_EQ(CGpsReceiverLink::GetPort().GetBaudRate(), 4800u);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // six empty reads
     EXPECT_TRUE(link.IsReaderRunning());

@@ -106,23 +106,39 @@ protected:
 TEST_F(FastQueries, RectangleSelectionsOfRandomLayersAreTheBruteForceAnswer)
 {
     std::mt19937 random(31);
-    std::uniform_int_distribution<int> corner(0, 990), size(0, 40);
+    std::uniform_int_distribution<int> corner(0, 990), size(0, 40), symbol(-12, 20);
+    std::vector<CMapNode*> nodes;
     for (int i = 0; i < 3000; ++i) {
         const int l = corner(random), b = corner(random);
         if (i % 5 == 0)
-            AddValuedNode(l, b, 13);
+            nodes.push_back(AddValuedNode(l, b, i % 10 ? 13 : symbol(random)));
         else
             AddValuedBox(l, b, l + size(random), b + size(random));
     }
+    // Nodes are found through the index of their positions: rectangles
+    // anywhere, also after nodes moved and grew, give the answer of a walk.
+    const auto rounds = [&](int count) {
+        for (int round = 0; round < count; ++round) {
+            SCOPED_TRACE(round);
+            int x0 = corner(random) / 10, x1 = corner(random) / 10, y0 = corner(random) / 10, y1 = corner(random) / 10;
+            RECT device{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
+            const CDoubleRect rect(device.left * 10.0, (100 - device.bottom) * 10.0, device.right * 10.0,
+                                   (100 - device.top) * 10.0);
+            CheckSelection(rect, device);
+        }
+    };
     View(10.0);
-    for (int round = 0; round < 25; ++round) {
-        SCOPED_TRACE(round);
-        int x0 = corner(random) / 10, x1 = corner(random) / 10, y0 = corner(random) / 10, y1 = corner(random) / 10;
-        RECT device{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
-        const CDoubleRect rect(device.left * 10.0, (100 - device.bottom) * 10.0, device.right * 10.0,
-                               (100 - device.top) * 10.0);
-        CheckSelection(rect, device);
+    rounds(25);
+    for (size_t i = 0; i < 100; ++i) {
+        double zoom = 10.0;
+        nodes[i]->MoveBy(corner(random) / 10 - 50, corner(random) / 10 - 50, &zoom);
+        nodes[i + 100]->GetStyle()->SetSymbolSize(60);
     }
+    rounds(15);
+    layer->GetStyle()->SetSymbolSize(80);
+    layer->SetOverride(1);
+    rounds(10);
+    layer->SetOverride(0);
     // A node already selected is not put in a second time.
     CMapObject* node = layer->GetPointObjects().GetHead();
     model->GetSelectedObjects().AddTail(node);

@@ -145,6 +145,9 @@ TEST_F(HostileRows, EachDamagedRowIsRefusedByIdWhileTheRestOfTheLayerLoads)
         EXPECT_NE(text.find("id " + std::to_string(damage.row.id)), std::string::npos) << text;
         EXPECT_EQ(layer->GetObjectCount(), 11);
         UseSoundRows();
+        // The refused row is handed out by no reading, so nothing can clone it.
+        EXPECT_EQ(std::unique_ptr<CMapObject>(layer->LoadObject(damage.row.id, TRUE)), nullptr);
+        EXPECT_EQ(std::unique_ptr<CMapObject>(layer->ReadObject(damage.row.id, FALSE, FALSE)), nullptr);
         model.reset();
         // Nothing the user stored is deleted: the refused row is still there,
         // refused again, and the clones came back with the sound rows.

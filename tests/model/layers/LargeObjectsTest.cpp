@@ -1,29 +1,24 @@
 // Big but valid objects read from a layer file: an object of 10^5 vertices,
 // a polyline that leaves and re-enters the view 10^5 times, a polygon of
 // 40000 holes and a spline of 1000 control points 300 km apart are drawn,
-// hit and measured in bounded time (the bounds are far above what these take
-// and far below what a path quadratic in the vertices, pieces or holes takes).
+// hit and measured within bounds on the thread's work (far above what these
+// take and far below what a path quadratic in the vertices, pieces or holes
+// takes).
 // An object whose stored boundary disagrees with its vertices keeps one index
 // entry through its edits.
 #include "tests/model/layers/RawRowsSupport.h"
 
 #include "model/polygons/MapPointList.h"
+#include "tests/support/WorkClock.h"
 #include "platform/testing/ModalRecorder.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace {
 
 using namespace rawrows;
 
-class Stopwatch {
-public:
-    double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(); }
-
-private:
-    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
-};
+using Stopwatch = testwork::WorkStopwatch;
 
 class LargeObjects : public RawRowsTest {
 protected:
@@ -33,18 +28,18 @@ protected:
     {
         Stopwatch draw;
         Surface().Draw(layer);
-        EXPECT_LT(draw.Seconds(), limit) << "draw";
+        EXPECT_LT(draw.Seconds(), testwork::Limit(limit)) << "draw";
         Stopwatch hit;
         double ox = 0, oy = 0, zoom = 1;
         std::unique_ptr<CMapObject> found(layer->HitTest(x, 100 - y, &ox, &oy, &zoom, TRUE));
-        EXPECT_LT(hit.Seconds(), limit) << "hit test";
+        EXPECT_LT(hit.Seconds(), testwork::Limit(limit)) << "hit test";
         EXPECT_EQ(found != nullptr, expectHit);
         Stopwatch measure;
         std::unique_ptr<CMapObject> object(layer->LoadObject(id, TRUE));
         ASSERT_TRUE(object);
         EXPECT_TRUE(std::isfinite(object->GetLength(nullptr)));
         EXPECT_TRUE(std::isfinite(object->GetArea(nullptr)));
-        EXPECT_LT(measure.Seconds(), limit) << "measure";
+        EXPECT_LT(measure.Seconds(), testwork::Limit(limit)) << "measure";
     }
 };
 
@@ -74,7 +69,7 @@ TEST_F(LargeObjects, APolylineThatLeavesTheViewAHundredThousandTimesDrawsInBound
     Stopwatch draw;
     Surface surface;
     surface.Draw(layer);
-    EXPECT_LT(draw.Seconds(), 5.0);
+    EXPECT_LT(draw.Seconds(), testwork::Limit(5.0));
     // The pieces reach the bottom of every column they cross.
     EXPECT_NE(surface.dc.GetPixel(50, 49), RGB(255, 255, 255));
 }
@@ -95,7 +90,7 @@ TEST_F(LargeObjects, APolygonOfFortyThousandHolesReadsInBoundedTime)
     std::unique_ptr<CMapObject> object(layer->LoadObject(1, TRUE));
     ASSERT_TRUE(object);
     object->LoadGeometry();
-    EXPECT_LT(read.Seconds(), 5.0);
+    EXPECT_LT(read.Seconds(), testwork::Limit(5.0));
     EXPECT_EQ(object->GetHandleCount(), 4 + 3 * holes);
     Use(1, 5, 5, true, 5.0);
 }
@@ -112,13 +107,13 @@ TEST_F(LargeObjects, ALongSplineInMetresIsSampledByWhatCanBeShown)
     Stopwatch hit;
     double ox = -1.0e6, oy = -1.5e8, z = zoom;
     std::unique_ptr<CMapObject> found(layer->HitTest(50, 50, &ox, &oy, &z, TRUE));
-    EXPECT_LT(hit.Seconds(), 2.0);
+    EXPECT_LT(hit.Seconds(), testwork::Limit(2.0));
     EXPECT_TRUE(found);
     Stopwatch measure;
     std::unique_ptr<CMapObject> object(layer->LoadObject(1, TRUE));
     ASSERT_TRUE(object);
     const double length = object->GetLength(nullptr);
-    EXPECT_LT(measure.Seconds(), 2.0);
+    EXPECT_LT(measure.Seconds(), testwork::Limit(2.0));
     // Longer than its chords, which are 300 km and 424 km long.
     EXPECT_GT(length, 999 * 424000.0);
 }
@@ -156,4 +151,46 @@ TEST_F(LargeObjects, AnObjectWhoseStoredBoundaryDisagreesKeepsOneIndexEntryThrou
     EXPECT_EQ(layer->GetObjectCount(), 2001);
 }
 
+}
+
+TEST_F(LargeObjects, ObjectsOfAHundredThousandOneVertexPartsOrHolesDrawHitSelectAndMeasure)
+{
+    // One ring or line of three vertices, then 10^5 parts or holes of one
+    // vertex each, spread over the map: every part is a piece of its own.
+    const int n = 100000;
+    const auto object = [&](int id, int type, bool closed, std::pair<float, float> separator) {
+        Blob b = Records({{10, 10}, {90, 10}, {50, 90}});
+        if (!closed)
+            b = Records({{10, 10}, {90, 90}});
+        for (int i = 0; i < n; ++i) {
+            PutFloat(b, separator.first), PutFloat(b, separator.second);
+            PutFloat(b, 20 + (float)(i % 300) * 0.2f), PutFloat(b, 20 + (float)(i / 300) * 0.15f);
+        }
+        return Row{id, type, b, Bounds(10, 90, 90, 10)};
+    };
+    const struct {
+        int type;
+        bool closed;
+        std::pair<float, float> separator;
+    } kinds[] = {
+        {MAP_OBJECT_POLYPOLYGON, true, kPart},
+        {MAP_OBJECT_POLYPOLYLINE, false, kPart},
+        {MAP_OBJECT_ADVPOLYGON, true, kHole},
+        {MAP_OBJECT_POLYADVPOLYGON, true, kHole},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.type);
+        MakeFile({object(1, kind.type, kind.closed, kind.separator)});
+        Open();
+        // (50, 60) lies inside the triangle and away from the parts, the line passes (50, 50).
+        Use(1, 50, kind.closed ? 60 : 50, true, 5.0);
+        Stopwatch select;
+        layer->SelectInRect(CDoubleRect(0.0, 0.0, 100.0, 100.0), RECT{0, 0, 100, 100});
+        EXPECT_LT(select.Seconds(), testwork::Limit(5.0)) << "select";
+        CList<CMapObject*, CMapObject*>& selection = model->GetSelectedObjects();
+        ASSERT_EQ(selection.GetCount(), 1);
+        std::unique_ptr<CMapObject> selected(selection.RemoveHead());
+        EXPECT_EQ(selected->GetMapeID(), 1);
+        model.reset();
+    }
 }

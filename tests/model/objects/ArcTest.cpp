@@ -1,5 +1,6 @@
 // Arcs, chords and pies: the whole-degree approximation, measures, handles,
 // hit tests, the 56-byte record and drawing at ordinary and extreme zooms.
+#include "tests/support/WorkClock.h"
 #include "tests/model/objects/LayerTestSupport.h"
 #include "tests/model/objects/SurfaceTestSupport.h"
 
@@ -8,7 +9,6 @@
 
 #include <ogr_spatialref.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -251,9 +251,9 @@ TEST(ArcDrawing, HugeFiguresDrawClippedInBoundedTime)
             SetSolidStyle(*arc, RGB(0, 0, 0), RGB(255, 0, 0));
             double ox = 0, oy = 0, zoom = 1;
             const RECT client = s.Client();
-            const auto begin = std::chrono::steady_clock::now();
+            const testwork::WorkStopwatch work;
             arc->Draw(&s.dc, &client, &ox, &oy, &zoom);
-            EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+            EXPECT_LT(work.Seconds(), testwork::Limit(2.0));
             EXPECT_TRUE(InkNear(s, 5, 60));
             EXPECT_TRUE(InkNear(s, 60, 60));
             EXPECT_TRUE(InkNear(s, 115, 60));

@@ -1,5 +1,6 @@
 // Nodes: the symbol square, drawing the symbol centred on the device point,
 // moving without saving, and the 8-byte geometry.
+#include "tests/support/WorkClock.h"
 #include "tests/model/objects/LayerTestSupport.h"
 #include "tests/model/objects/SurfaceTestSupport.h"
 
@@ -9,7 +10,6 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -269,11 +269,11 @@ TEST(Node, ExtremePositionsZoomsAndSymbolHeightsDrawBounded)
         const CRect square = node.GetDeviceRect(&x, &y, &zoom);
         EXPECT_LE(std::abs(square.left), 2 * kDeviceCoordinateLimit) << c.x << " " << c.height;
         EXPECT_LE(std::abs(square.bottom), 2 * kDeviceCoordinateLimit) << c.y << " " << c.height;
-        const auto start = std::chrono::steady_clock::now();
+        const testwork::WorkStopwatch work;
         node.Draw(&dc, nullptr, &x, &y, &zoom);
         node.DrawSelected(&dc, nullptr, &x, &y, &zoom);
         node.DrawTracking(&dc, nullptr, &x, &y, &zoom);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0)
+        EXPECT_LT(work.Seconds(), testwork::Limit(5.0))
             << c.x << "," << c.y << " zoom " << c.zoom << " height " << c.height;
     }
 }

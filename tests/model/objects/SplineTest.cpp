@@ -1,5 +1,6 @@
 // Splines: the tangent system and sampling, the boundary of the curve, the
 // stored control points, handles, and drawing and hit tests at any zoom.
+#include "tests/support/WorkClock.h"
 #include "tests/model/objects/LayerTestSupport.h"
 #include "tests/model/objects/SurfaceTestSupport.h"
 
@@ -8,7 +9,6 @@
 
 #include <ogr_spatialref.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -111,13 +111,13 @@ TEST(Spline, ALongSplineInMetresLoadsWithABoundedCurve)
     std::vector<CFloatPoint> control;
     for (int i = 0; i < 1000; ++i)
         control.emplace_back(300000.0f * (float)i, i % 2 ? 300000.0f : 0.0f);
-    const auto start = std::chrono::steady_clock::now();
+    const testwork::WorkStopwatch work;
     auto spline = MakeSpline(control);
     CArray<CFloatPoint, CFloatPoint&> points;
     spline->GetOutlinePoints(points);
     EXPECT_LE(points.GetSize(), CSplineCurve::kMaxMapCurvePoints);
     EXPECT_GT(spline->GetLength(nullptr), 999 * 300000.0);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    EXPECT_LT(work.Seconds(), testwork::Limit(2.0));
 }
 
 TEST(Spline, BoundaryHoldsTheCurveNotJustTheControlPoints)
@@ -209,11 +209,11 @@ TEST(SplineDrawing, FarZoomSamplesOnlyWhatTheViewShows)
         spline->GetStyle()->SetPenWidth(1);
         double ox = 0, oy = 0, zoom = 1;
         const RECT client = s.Client();
-        const auto begin = std::chrono::steady_clock::now();
+        const testwork::WorkStopwatch work;
         spline->Draw(&s.dc, &client, &ox, &oy, &zoom);
         EXPECT_TRUE(spline->HitTest(20, 50, &ox, &oy, &zoom));
         EXPECT_FALSE(spline->HitTest(20, 70, &ox, &oy, &zoom));
-        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+        EXPECT_LT(work.Seconds(), testwork::Limit(2.0));
         EXPECT_TRUE(s.Inked(5, 50));
         EXPECT_TRUE(s.Inked(95, 50));
         EXPECT_FALSE(s.Inked(50, 30));

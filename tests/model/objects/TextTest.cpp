@@ -1,5 +1,6 @@
 // Text objects: the text codes, lines, the 292-byte property record, the
 // provisional boundary of a text not drawn yet and moving within layer bounds.
+#include "tests/support/WorkClock.h"
 #include "tests/model/objects/LayerTestSupport.h"
 #include "tests/model/objects/SurfaceTestSupport.h"
 
@@ -8,7 +9,6 @@
 #include "platform/gdi/FontDatabase.h"
 #include "platform/gdi/GdiObjects.h"
 
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -311,10 +311,10 @@ TEST(Text, ExtremeSizesAnglesAndZoomsDrawBounded)
         text.GetStyle()->SetTextLine(1);
         SetStoredTextAngle(text.GetStyle(), c.angle);
         double x = 0, y = 0, zoom = c.zoom;
-        const auto start = std::chrono::steady_clock::now();
+        const testwork::WorkStopwatch work;
         text.Draw(&surface.dc, nullptr, &x, &y, &zoom);
         text.DrawSelected(&surface.dc, nullptr, &x, &y, &zoom);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0)
+        EXPECT_LT(work.Seconds(), testwork::Limit(5.0))
             << c.size << " angle " << c.angle << " zoom " << c.zoom;
     }
 }

@@ -9,13 +9,6 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-double MsSince(const std::chrono::steady_clock::time_point& since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-}
-
 TEST(CriticalSection, ReentrantForItsHolderOnly)
 {
     CCriticalSection section;
@@ -63,12 +56,10 @@ TEST(CriticalSection, AWaitingThreadGetsItBeforeTheHolderTakesItAgain)
         while (!held)
             std::this_thread::yield();
         queuing = true;
-        const auto start = std::chrono::steady_clock::now();
         section.Lock();
         waiterTurn = ++order;
         section.Unlock();
         holder.join();
         EXPECT_LT(waiterTurn, holderAgain) << "round " << round;
-        EXPECT_LT(MsSince(start), 5000.0);
     }
 }

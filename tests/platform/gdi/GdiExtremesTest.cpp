@@ -1,10 +1,10 @@
 // Extreme coordinates, extents, pen widths and mappings: every call finishes at once, draws only
 // what falls on the surface, and computes no int beyond its range.
+#include "tests/support/WorkClock.h"
 #include "GdiTestSupport.h"
 
 #include "platform/gdi/GdiObjects.h"
 
-#include <chrono>
 #include <climits>
 #include <functional>
 #include <random>
@@ -93,10 +93,9 @@ TEST_F(ExtremesTest, ExtremeFiguresFinishAtOnceAndDrawOnlyTheSurface)
 {
     for (const ExtremeCase& c : kCases) {
         Reset(64, 64);
-        const auto start = std::chrono::steady_clock::now();
+        const testwork::WorkStopwatch work;
         c.draw(dc);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 5.0) << c.name;
+        EXPECT_LT(work.Seconds(), testwork::Limit(5.0)) << c.name;
         if (c.black >= 0) {
             EXPECT_EQ(Count(kBlack), c.black) << c.name;
         }
@@ -138,10 +137,9 @@ TEST_F(ExtremesTest, ScanLinesOfManyCrossingsFillInTimeAndInTheRightPlaces)
         comb.push_back(POINT{i / 80, i % 2 ? 199 : 0});
     dc.SelectStockObject(BLACK_BRUSH);
     dc.SelectStockObject(NULL_PEN);
-    const auto start = std::chrono::steady_clock::now();
+    const testwork::WorkStopwatch work;
     dc.Polygon(comb.data(), (int)comb.size());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LT(work.Seconds(), testwork::Limit(5.0));
     EXPECT_GT(Count(kBlack), 0);
 
     // Edges that cross each other on every row: the fill is where an even-odd count puts it. The
