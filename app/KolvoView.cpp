@@ -6,6 +6,7 @@
 #include "app/HelpDocuments.h"
 #include "app/KolvoApp.h"
 #include "app/KolvoDoc.h"
+#include "app/MapLocator.h"
 #include "app/GpsLogProgressWindow.h"
 #include "gps/dialogs/GpsDataDlg.h"
 #include "gps/dialogs/GpsRecovery.h"
@@ -15,6 +16,8 @@
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapObject.h"
 #include "platform/dialogs/CommonDialogs.h"
+#include "platform/frames/CPrintInfo.h"
+#include "model/layers/MapModel.h"
 #include "resources/resource.h"
 
 IMPLEMENT_DYNCREATE(CKolvoView, CView)
@@ -32,6 +35,10 @@ BEGIN_MESSAGE_MAP(CKolvoView, CView)
     ON_COMMAND(ID_IMPORT_GPS_LOG, OnImportGpsDataLog)
     ON_COMMAND(ID_DRAW_LAYER_FROM_GPS_LOG, OnDrawLayerFromGpsLog)
     ON_MESSAGE(kOfferRecordingsMessage, OnOfferRecordings)
+    ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+    ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+    ON_COMMAND(ID_VIEW_MAP_LOCATOR, OnViewMapLocator)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_MAP_LOCATOR, OnUpdateViewMapLocator)
 END_MESSAGE_MAP()
 
 CKolvoView::CKolvoView()
@@ -43,8 +50,16 @@ CKolvoView::CKolvoView()
 CKolvoView::~CKolvoView()
 {
     m_pGpsDataDlg.reset();
-    if (CKolvoApp* app = GetKolvoApp())
+    CKolvoApp* app = GetKolvoApp();
+    if (app)
         --app->m_nViewCount;
+    if (CMapLocator* locator = CMapLocator::GetLocator()) {
+        // The locator must not keep drawing a map window that goes with this view.
+        if (locator->GetMapWindow() && locator->GetMapWindow() == m_pLocatedMap)
+            locator->SetView(nullptr);
+        if (app && app->m_nViewCount == 0 && locator->GetSafeHwnd())
+            locator->ShowWindow(SW_HIDE);
+    }
 }
 
 CKolvoDoc* CKolvoView::GetDocument() const { return dynamic_cast<CKolvoDoc*>(m_pDocument); }
@@ -62,8 +77,51 @@ int CKolvoView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     CMUIMap* map = GetMapWindow();
     if (!map || !map->Create(CRect(0, 0, 0, 0), this, kMapWindowId, WS_CHILD | WS_VISIBLE | WS_TABSTOP))
         return -1;
+    m_pLocatedMap = map;
+    if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetSafeHwnd()) {
+        locator->SetView(map);
+        locator->ShowWindow(SW_SHOW);
+    }
     return 0;
 }
+
+void CKolvoView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    if (bActivate)
+        if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetSafeHwnd()) {
+            locator->SetView(GetMapWindow());
+            if (locator->IsWindowVisible())
+                locator->InvalidateLocator();
+        }
+    CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+BOOL CKolvoView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
+
+void CKolvoView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
+{
+    if (CMUIMap* map = GetMapWindow()) {
+        // 190 mm x 280 mm from the printable area's top-left, in tenths of a millimetre.
+        map->DrawToDC(pDC, map->GetMapModel()->GetExtent(), CRect(0, 0, 1900, -2800));
+    }
+    CView::OnPrint(pDC, pInfo);
+}
+
+void CKolvoView::OnViewMapLocator()
+{
+    CMapLocator* locator = CMapLocator::GetLocator();
+    if (!locator || !locator->GetSafeHwnd())
+        return;
+    if (locator->IsWindowVisible()) {
+        locator->ShowWindow(SW_HIDE);
+        return;
+    }
+    locator->SetView(GetMapWindow());
+    locator->ShowWindow(SW_SHOW);
+    locator->InvalidateLocator();
+}
+
+void CKolvoView::OnUpdateViewMapLocator(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
 void CKolvoView::OnInitialUpdate()
 {
@@ -156,6 +214,10 @@ void CKolvoView::OnMapNotify(NMHDR* pNotifyStruct, LRESULT* pResult)
         break;
     case MAPA_LAYER_EDITABLE:
         GetMapWindow()->SetTool(4);
+        break;
+    case MAPA_MAP_INVALIDATED:
+        if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetMapWindow() == GetMapWindow())
+            locator->InvalidateLocator();
         break;
     case MAPA_LAYER_LOADED:
         PostMessage(kOfferRecordingsMessage);
