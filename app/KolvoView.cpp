@@ -78,10 +78,8 @@ int CKolvoView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!map || !map->Create(CRect(0, 0, 0, 0), this, kMapWindowId, WS_CHILD | WS_VISIBLE | WS_TABSTOP))
         return -1;
     m_pLocatedMap = map;
-    if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetSafeHwnd()) {
+    if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetSafeHwnd())
         locator->SetView(map);
-        locator->ShowWindow(SW_SHOW);
-    }
     return 0;
 }
 
@@ -117,7 +115,8 @@ void CKolvoView::OnViewMapLocator()
         return;
     }
     locator->SetView(GetMapWindow());
-    locator->ShowWindow(SW_SHOW);
+    // The keyboard stays with the map.
+    locator->ShowWindow(SW_SHOWNOACTIVATE);
     locator->InvalidateLocator();
 }
 

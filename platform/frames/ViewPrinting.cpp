@@ -1,11 +1,10 @@
 // The views' printing (CView.h): print preparation, the print loop over the
-// pages and bands, Print Preview, and Print Setup of the application.
+// pages and bands, and Print Preview.
 #include "platform/frames/CView.h"
 
 #include "platform/base/MessageBox.h"
 #include "platform/dialogs/PrinterQt.h"
 #include "platform/frames/CPrintInfo.h"
-#include "platform/frames/CWinApp.h"
 #include "platform/frames/PrintJob.h"
 #include "platform/frames/PrintPreview.h"
 #include "platform/gdi/CDC.h"
@@ -151,10 +150,4 @@ void CView::OnFilePrintPreview()
         return;
     CPrintPreviewDialog preview(this, info);
     preview.DoModal();
-}
-
-void CWinApp::OnFilePrintSetup()
-{
-    CPrintDialog dialog(TRUE);
-    dialog.DoModal();
 }

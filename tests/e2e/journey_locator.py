@@ -1,4 +1,4 @@
-"""The map locator on the sample map: it shows the whole map with a red frame
+"""The map locator on the sample map, opened with View > MapLocator: it shows the whole map with a red frame
 around what the map window shows; zooming in shrinks the frame, a click in the
 locator brings the clicked place to the middle of the map window, and
 View > MapLocator hides it."""
@@ -27,6 +27,8 @@ class LocatorJourney(unittest.TestCase):
                 shutil.copy(f, s.folder)
             main = s.start_editor(s.path("Sample.kwz"))
             s.wait_window("Sample", what="the sample map")
+            s.info_tool_aside()
+            self.command(s, "alt+v", "l")
             locator = s.wait_window("^MapLocator$", what="the map locator")
             # The locator aside, clear of the main window.
             s.run(["xdotool", "windowmove", "--sync", locator, "960", "600"])
@@ -65,7 +67,8 @@ class LocatorJourney(unittest.TestCase):
             moved = self.bounds(s.settled_shot(area), area, RED)
             self.assertLess(abs((moved[0] + moved[2]) // 2 - lake[0]), 6, "the frame did not follow the click")
 
-            # View > MapLocator hides it.
+            # View > MapLocator of the main window, active again, hides it.
+            s.run(["xdotool", "windowactivate", "--sync", main])
             self.command(s, "alt+v", "l")
             s.wait_gone(locator, "the locator to hide")
 

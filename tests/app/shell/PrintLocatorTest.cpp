@@ -214,7 +214,7 @@ TEST_F(PrintLocator, TheLocatorShowsTheMapAndFollowsTheViewBothWays)
     ASSERT_NE(frame, nullptr);
     CMapLocator* locator = CMapLocator::GetLocator();
     ASSERT_NE(locator, nullptr);
-    EXPECT_FALSE(locator->IsWindowVisible()) << "hidden until a map is open";
+    EXPECT_FALSE(locator->IsWindowVisible()) << "hidden until it is asked for";
     CString title;
     locator->GetWindowText(title);
     EXPECT_EQ(title, CString("MapLocator"));
@@ -224,8 +224,9 @@ TEST_F(PrintLocator, TheLocatorShowsTheMapAndFollowsTheViewBothWays)
     CKolvoDoc* doc = Open(frame, MakeLakeWorkspace(m_folder));
     ASSERT_NE(doc, nullptr);
     CMUIMap* map = doc->GetMapWnd();
-    ASSERT_TRUE(locator->IsWindowVisible());
     EXPECT_EQ(locator->GetMapWindow(), map);
+    Command(frame, ID_VIEW_MAP_LOCATOR);
+    ASSERT_TRUE(locator->IsWindowVisible());
     AfxTestProcessEvents();
 
     // The whole map: lake and island in their places, the island up and left.
@@ -277,6 +278,7 @@ TEST_F(PrintLocator, AMapWithoutLayersLeavesTheLocatorBlank)
     CMainFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
     Command(frame, ID_FILE_NEW);
+    Command(frame, ID_VIEW_MAP_LOCATOR);
     CMapLocator* locator = CMapLocator::GetLocator();
     ASSERT_TRUE(locator && locator->IsWindowVisible());
     AfxTestProcessEvents();
