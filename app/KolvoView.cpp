@@ -6,6 +6,7 @@
 #include "app/HelpDocuments.h"
 #include "app/KolvoApp.h"
 #include "app/KolvoDoc.h"
+#include "app/MapLocator.h"
 #include "app/GpsLogProgressWindow.h"
 #include "gps/dialogs/GpsDataDlg.h"
 #include "gps/dialogs/GpsRecovery.h"
@@ -15,6 +16,8 @@
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapObject.h"
 #include "platform/dialogs/CommonDialogs.h"
+#include "platform/frames/CPrintInfo.h"
+#include "model/layers/MapModel.h"
 #include "resources/resource.h"
 
 IMPLEMENT_DYNCREATE(CKolvoView, CView)
@@ -35,6 +38,10 @@ BEGIN_MESSAGE_MAP(CKolvoView, CView)
     ON_COMMAND(ID_IMPORT_SHAPE, OnImportShapeFile)
     ON_COMMAND(ID_EXPORT_SHAPE, OnExportLayerToShapeFile)
     ON_COMMAND(ID_IMPORT_PDB, OnImportPlotwisePdb)
+    ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+    ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+    ON_COMMAND(ID_VIEW_MAP_LOCATOR, OnViewMapLocator)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_MAP_LOCATOR, OnUpdateViewMapLocator)
 END_MESSAGE_MAP()
 
 CKolvoView::CKolvoView()
@@ -46,8 +53,16 @@ CKolvoView::CKolvoView()
 CKolvoView::~CKolvoView()
 {
     m_pGpsDataDlg.reset();
-    if (CKolvoApp* app = GetKolvoApp())
+    CKolvoApp* app = GetKolvoApp();
+    if (app)
         --app->m_nViewCount;
+    if (CMapLocator* locator = CMapLocator::GetLocator()) {
+        // The locator must not keep drawing a map window that goes with this view.
+        if (locator->GetMapWindow() && locator->GetMapWindow() == m_pLocatedMap)
+            locator->SetView(nullptr);
+        if (app && app->m_nViewCount == 0 && locator->GetSafeHwnd())
+            locator->ShowWindow(SW_HIDE);
+    }
 }
 
 CKolvoDoc* CKolvoView::GetDocument() const { return dynamic_cast<CKolvoDoc*>(m_pDocument); }
@@ -65,8 +80,50 @@ int CKolvoView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     CMUIMap* map = GetMapWindow();
     if (!map || !map->Create(CRect(0, 0, 0, 0), this, kMapWindowId, WS_CHILD | WS_VISIBLE | WS_TABSTOP))
         return -1;
+    m_pLocatedMap = map;
+    if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetSafeHwnd())
+        locator->SetView(map);
     return 0;
 }
+
+void CKolvoView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    if (bActivate)
+        if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetSafeHwnd()) {
+            locator->SetView(GetMapWindow());
+            if (locator->IsWindowVisible())
+                locator->InvalidateLocator();
+        }
+    CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+BOOL CKolvoView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
+
+void CKolvoView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
+{
+    if (CMUIMap* map = GetMapWindow()) {
+        // 190 mm x 280 mm from the printable area's top-left, in tenths of a millimetre.
+        map->DrawToDC(pDC, map->GetMapModel()->GetExtent(), CRect(0, 0, 1900, -2800));
+    }
+    CView::OnPrint(pDC, pInfo);
+}
+
+void CKolvoView::OnViewMapLocator()
+{
+    CMapLocator* locator = CMapLocator::GetLocator();
+    if (!locator || !locator->GetSafeHwnd())
+        return;
+    if (locator->IsWindowVisible()) {
+        locator->ShowWindow(SW_HIDE);
+        return;
+    }
+    locator->SetView(GetMapWindow());
+    // The keyboard stays with the map.
+    locator->ShowWindow(SW_SHOWNOACTIVATE);
+    locator->InvalidateLocator();
+}
+
+void CKolvoView::OnUpdateViewMapLocator(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
 void CKolvoView::OnInitialUpdate()
 {
@@ -159,6 +216,10 @@ void CKolvoView::OnMapNotify(NMHDR* pNotifyStruct, LRESULT* pResult)
         break;
     case MAPA_LAYER_EDITABLE:
         GetMapWindow()->SetTool(4);
+        break;
+    case MAPA_MAP_INVALIDATED:
+        if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetMapWindow() == GetMapWindow())
+            locator->InvalidateLocator();
         break;
     case MAPA_LAYER_LOADED:
         PostMessage(kOfferRecordingsMessage);

@@ -31,6 +31,9 @@ public:
 
 protected:
     void OnDraw(CDC* pDC) override {}
+    // Print and Print Preview: the whole map in 190 mm x 280 mm of the page.
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
     // The whole map fits the window once the frame has its size.
     void OnInitialUpdate() override;
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -56,10 +59,17 @@ protected:
     afx_msg void OnExportLayerToShapeFile();
     // handheld PDB file: a Plotwise database's positions as nodes and a track.
     afx_msg void OnImportPlotwisePdb();
+    // Points the map locator at this view's map window when it is activated.
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    // MapLocator: hides a shown locator, else shows it on this view's map.
+    afx_msg void OnViewMapLocator();
+    afx_msg void OnUpdateViewMapLocator(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
     void OpenGpsDataDlg(int mode);
 
     std::unique_ptr<CGpsDataDlg> m_pGpsDataDlg;
+    // The map window this view made, kept for the destructor (the document may be gone).
+    CMUIMap* m_pLocatedMap = nullptr;
 };

@@ -1,14 +1,19 @@
 // The application's main frame: the map editor's MDI frame with the Main
-// toolbar docked on the Tool toolbar's row, just to its right, and the Help
-// command (F1), which opens the German manual.
+// toolbar docked on the Tool toolbar's row, just to its right, the map
+// locator, and the Help command (F1), which opens the German manual.
 #pragma once
 
 #include "mapwindow/MapEMDIFrame.h"
+
+#include <memory>
+
+class CMapLocator;
 
 class CMainFrame : public CMapEMDIFrame {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
+    ~CMainFrame() override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
 protected:
@@ -16,5 +21,11 @@ protected:
     afx_msg void OnHelp();
     // Export Layer To Shape File, offered while no map is open.
     afx_msg void OnExportLayerToShapeFile();
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
+
+private:
+    void DestroyLocator();
+    // The process's map locator, made hidden with the frame and gone with it.
+    std::unique_ptr<CMapLocator> m_pLocator;
 };

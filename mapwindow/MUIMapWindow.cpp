@@ -283,7 +283,16 @@ void CMUIMap::DrawToDC(CDC* dc, const CDoubleRect& extent, const RECT& deviceRec
     if (width != 0 && height != 0)
         zoom = std::max(std::abs(extent.Width() / width), std::abs(extent.Height() / height));
     double x = extent.left, y = std::max(extent.top, extent.bottom);
-    if (zoom > 0)
+    // Drawing takes the page as the model's view; the window's view comes back
+    // after, so that its tools keep mapping pixels as the window shows them.
+    const RECT keptClient = *m_MapModel.GetClientRect();
+    const int keptHeight = m_MapModel.GetViewHeight();
+    if (zoom > 0 && std::isfinite(zoom)) {
         m_MapModel.Draw(dc, &deviceRect, &x, &y, &zoom);
+        m_MapModel.SetClientRect(keptClient);
+        m_MapModel.UpdateViewRect(m_MapModel.GetXOffset(), m_MapModel.GetYOffset());
+        if (keptHeight != -1 && keptHeight != deviceRect.bottom - deviceRect.top)
+            m_MapModel.NotifyOverlaysHeight(keptHeight);
+    }
     dc->SetMapMode(oldMode);
 }

@@ -1,6 +1,8 @@
-// The magnifier (MagnifierWnd.h). A source square cut by the screen's right or
-// bottom edge keeps the magnification: the destination shrinks with it.
+// The magnifier (MagnifierWnd.h). A source square cut by an edge of the screen
+// keeps the magnification: only the part of the window it covers is drawn.
 #include "mapwindow/MagnifierWnd.h"
+
+#include "mapwindow/MagnifierGeometry.h"
 
 #include "platform/wnd/WindowDC.h"
 
@@ -119,16 +121,15 @@ void CMagnifierWnd::OnPaint()
         return;
     CPoint cursor;
     GetCursorPos(&cursor);
-    const int half = m_nSourceSize / 2;
-    int width = m_nSourceSize, height = m_nSourceSize;
-    if (cursor.x + half >= m_nScreenWidth)
-        width -= cursor.x + half - m_nScreenWidth + 1;
-    if (cursor.y + half >= m_nScreenHeight)
-        height -= cursor.y + half - m_nScreenHeight + 1;
-    const int scale = m_nWindowSize / m_nSourceSize;
+    const MagnifierBlit blit = MagnifierStretch(cursor, m_nSourceSize, m_nWindowSize, m_nScreenWidth, m_nScreenHeight);
+    // Beyond the screen's edge there is nothing to enlarge: that part stays black.
+    if (blit.destination != CRect(0, 0, m_nWindowSize, m_nWindowSize))
+        dc.FillSolidRect(0, 0, m_nWindowSize, m_nWindowSize, RGB(0, 0, 0));
     const int oldMode = dc.SetStretchBltMode(HALFTONE);
-    dc.StretchBlt(0, 0, m_nWindowSize + scale * (width - m_nSourceSize), m_nWindowSize + scale * (height - m_nSourceSize),
-                  m_pSnapshotDC.get(), cursor.x - half, cursor.y - half, width, height, SRCCOPY);
+    if (!blit.source.IsRectEmpty())
+        dc.StretchBlt(blit.destination.left, blit.destination.top, blit.destination.Width(),
+                      blit.destination.Height(), m_pSnapshotDC.get(), blit.source.left, blit.source.top,
+                      blit.source.Width(), blit.source.Height(), SRCCOPY);
     dc.SetStretchBltMode(oldMode);
 }
 

@@ -16,7 +16,7 @@ packages=(
   fontconfig fonts-dejavu-core fonts-liberation fonts-liberation2
   python3 fontforge python3-fontforge
   xvfb xauth
-  xdotool openbox x11-utils desktop-file-utils binutils
+  xdotool openbox x11-utils desktop-file-utils binutils poppler-utils
   clang-14 libclang-rt-14-dev
   imagemagick
 )

@@ -510,6 +510,8 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg)
 {
     if (!lpMsg || !::IsWindow(hDlg) || !IsInside(hDlg, lpMsg->hwnd))
         return FALSE;
+    if (lpMsg->message == WM_SYSCHAR)
+        return dlg::HandleMnemonic(hDlg, (UINT)lpMsg->wParam) ? TRUE : FALSE;
     if (lpMsg->message != WM_KEYDOWN)
         return FALSE;
     const UINT code = (UINT)::SendMessage(lpMsg->hwnd, WM_GETDLGCODE, lpMsg->wParam, (LPARAM)lpMsg);

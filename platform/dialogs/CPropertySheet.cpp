@@ -398,6 +398,17 @@ void CPropertySheet::UpdateApplyButton()
 
 BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg)
 {
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages as a click on the next or the
+    // previous tab does: the page that is left may refuse to go.
+    if (m_hWnd && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB && (::GetKeyState(VK_CONTROL) & 0x8000) &&
+        (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) {
+        const int count = GetPageCount();
+        if (count > 1) {
+            const bool back = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+            ActivatePage((m_nActive + (back ? count - 1 : 1)) % count, true);
+        }
+        return TRUE;
+    }
     if (m_hWnd && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST)
         return ::IsDialogMessage(m_hWnd, pMsg);
     return FALSE;

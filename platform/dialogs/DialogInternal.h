@@ -32,6 +32,10 @@ SIZE TemplateSizeInPixels(const DialogTemplate& tmpl);
 HWND NextTabItem(HWND hDlg, HWND hCtl, bool previous);
 // Focuses a control as the dialog manager does: an edit gets its text selected.
 void FocusControl(HWND hCtl);
+// Alt+letter in a dialog: the first visible, enabled control whose caption
+// underlines `ch` (case ignored) is pressed when it is a button, and a label
+// passes the focus to the tab stop after it. False when no caption has it.
+bool HandleMnemonic(HWND hDlg, UINT ch);
 
 // The top-level window that owns a modal dialog: the parent's top-level window,
 // else the main window.

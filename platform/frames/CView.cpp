@@ -4,6 +4,7 @@
 
 #include "platform/frames/CDocument.h"
 #include "platform/frames/CFrameWnd.h"
+#include "platform/frames/CPrintInfo.h"
 #include "platform/wnd/WindowDC.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
@@ -69,7 +70,11 @@ void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 
 void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }
 
-void CView::OnPrepareDC(CDC*, void*) {}
+void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo)
+{
+    if (pInfo)
+        pInfo->m_bContinuePrinting = pInfo->GetMaxPage() != 0xFFFF || pInfo->m_nCurPage == 1;
+}
 
 void CView::OnActivateView(BOOL bActivate, CView*, CView*)
 {

@@ -1,5 +1,6 @@
 // CWinApp and AfxWinMain (CWinApp.h): the application's name, profile key, documents and resources,
 // and the program's start.
+#include "platform/dialogs/PrintDialog.h"
 #include "platform/frames/CWinApp.h"
 
 #include "platform/frames/CCommandLineInfo.h"
@@ -80,6 +81,12 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, 
 void CWinApp::OnFileNew() { AfxGetDocManager()->OnFileNew(); }
 
 void CWinApp::OnFileOpen() { AfxGetDocManager()->OnFileOpen(); }
+
+void CWinApp::OnFilePrintSetup()
+{
+    CPrintDialog dialog(TRUE);
+    dialog.DoModal();
+}
 
 void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
 {

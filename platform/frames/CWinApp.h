@@ -56,6 +56,8 @@ public:
                                   CDocTemplate* pTemplate);
     afx_msg void OnFileNew();
     afx_msg void OnFileOpen();
+    // Print Setup: the process's printer and its page (PrintDialog.h).
+    afx_msg void OnFilePrintSetup();
 
     // ---- start-up and the shell
     // The program's arguments (argv[0] is the program) as the command line.

@@ -563,8 +563,37 @@ COLORREF CDC::GetNearestColor(COLORREF color) const
     return color & 0xFFFFFF;
 }
 
+BOOL CDC::IsPrinting() const
+{
+    DCImpl* d = impl(this);
+    return d && d->printing ? TRUE : FALSE;
+}
+
+void CDC::SetPrinterDevice(int dpi, SIZE page)
+{
+    DCImpl* d = impl(this);
+    if (!d || dpi <= 0)
+        return;
+    d->printing = true;
+    d->logPixels = dpi;
+    d->printerPage = QSize(page.cx, page.cy);
+}
+
 int CDC::GetDeviceCaps(int index) const
 {
+    DCImpl* d = impl(this);
+    if (d && d->printing) {
+        const QSize page = d->printerPage;
+        switch (index) {
+        case TECHNOLOGY: return DT_RASPRINTER;
+        case HORZSIZE: return (int)std::lround(page.width() * 25.4 / d->logPixels);
+        case VERTSIZE: return (int)std::lround(page.height() * 25.4 / d->logPixels);
+        case HORZRES: return page.width();
+        case VERTRES: return page.height();
+        case LOGPIXELSX: case LOGPIXELSY: return d->logPixels;
+        default: break;
+        }
+    }
     const QSize screen = screenSize();
     switch (index) {
     case DRIVERVERSION: return 0x4000;
@@ -597,14 +626,15 @@ int CDC::SetMapMode(int mode)
         return 0;
     const int prev = d->st.mapMode;
     d->st.mapMode = mode;
-    // Device pixels are 1/96 inch.
+    // Device pixels are 1/96 inch, a printer's 1/dpi.
+    const int px = d->logPixels;
     switch (mode) {
     case MM_TEXT: d->st.windowExt = {1, 1}, d->st.viewportExt = {1, 1}; break;
-    case MM_LOMETRIC: d->st.windowExt = {254, 254}, d->st.viewportExt = {96, -96}; break;
-    case MM_HIMETRIC: d->st.windowExt = {2540, 2540}, d->st.viewportExt = {96, -96}; break;
-    case MM_LOENGLISH: d->st.windowExt = {100, 100}, d->st.viewportExt = {96, -96}; break;
-    case MM_HIENGLISH: d->st.windowExt = {1000, 1000}, d->st.viewportExt = {96, -96}; break;
-    case MM_TWIPS: d->st.windowExt = {1440, 1440}, d->st.viewportExt = {96, -96}; break;
+    case MM_LOMETRIC: d->st.windowExt = {254, 254}, d->st.viewportExt = {px, -px}; break;
+    case MM_HIMETRIC: d->st.windowExt = {2540, 2540}, d->st.viewportExt = {px, -px}; break;
+    case MM_LOENGLISH: d->st.windowExt = {100, 100}, d->st.viewportExt = {px, -px}; break;
+    case MM_HIENGLISH: d->st.windowExt = {1000, 1000}, d->st.viewportExt = {px, -px}; break;
+    case MM_TWIPS: d->st.windowExt = {1440, 1440}, d->st.viewportExt = {px, -px}; break;
     default: break; // isotropic and anisotropic keep the extents until they are set
     }
     return prev;

@@ -234,7 +234,11 @@ public:
     static CDC* FromHandle(HDC dc);
     HDC GetSafeHdc() const { return m_hDC; }
     operator HDC() const { return m_hDC; }
-    BOOL IsPrinting() const { return FALSE; }
+    BOOL IsPrinting() const;
+    // Makes this DC stand for a printer's page of `page` pixels at `dpi`: the
+    // capabilities report them, IsPrinting is TRUE and the metric mapping modes
+    // count in the printer's pixels. The surface may hold any band of the page.
+    void SetPrinterDevice(int dpi, SIZE page);
 
     // ---- surfaces (the window code binds its DCs here)
     // Binds the DC to a window's retained surface (not owned); `clip` in device pixels limits drawing (null: the whole surface).

@@ -302,6 +302,10 @@ struct DCImpl {
     CDC* owner = nullptr;
     std::unique_ptr<CDC> wrapper;
     std::function<void(const RECT&)> observer;
+    // A printer's page (SetPrinterDevice): its resolution and size in pixels.
+    bool printing = false;
+    int logPixels = 96;
+    QSize printerPage;
 
     // Buffers the figure calls reuse, so that drawing a line or a polygon allocates nothing once
     // they have grown: spans of the stroke and the fill, device points of the figures.

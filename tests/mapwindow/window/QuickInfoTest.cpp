@@ -7,6 +7,7 @@
 #include "core/MapField.h"
 #include "core/MapUnits.h"
 #include "core/Settings.h"
+#include "mapwindow/MagnifierGeometry.h"
 #include "mapwindow/MagnifierWnd.h"
 #include "model/polygons/MapPolygon.h"
 #include "model/polygons/MapPolyline.h"
@@ -215,6 +216,30 @@ TEST(Magnifier, SizesAreAtLeastTenAndTheSourceIsOdd)
         EXPECT_EQ(magnifier.GetSourceSize(), sourceSize);
         EXPECT_EQ(magnifier.IsActive(), 0);
         magnifier.End(); // not active: nothing
+    }
+}
+
+
+// The factor is window size / source size wherever the cursor is: a source cut
+// at any edge of the screen maps to a destination cut by the same proportion.
+TEST(Magnifier, ACutSourceKeepsTheMagnification)
+{
+    struct Case {
+        CPoint cursor;
+        CRect source, destination;
+    };
+    // Source 101 around the cursor, window 200, screen 800 x 600.
+    for (const Case& c : {
+             Case{{400, 300}, {350, 250, 451, 351}, {0, 0, 200, 200}},
+             Case{{799, 599}, {749, 549, 800, 600}, {0, 0, 101, 101}}, // 51 pixels left: 51 * 200 / 101
+             Case{{0, 0}, {0, 0, 51, 51}, {99, 99, 200, 200}},
+             Case{{10, 590}, {0, 540, 61, 600}, {79, 0, 200, 119}},
+         }) {
+        const MagnifierBlit blit = MagnifierStretch(c.cursor, 101, 200, 800, 600);
+        EXPECT_EQ(blit.source, c.source) << c.cursor.x << "," << c.cursor.y;
+        EXPECT_EQ(blit.destination, c.destination) << c.cursor.x << "," << c.cursor.y;
+        const double fx = (double)blit.destination.Width() / blit.source.Width();
+        EXPECT_NEAR(fx, 200.0 / 101.0, 0.02);
     }
 }
 

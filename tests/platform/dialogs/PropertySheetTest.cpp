@@ -268,6 +268,43 @@ TEST_F(SheetTest, EnterOnAPagesPushButtonPressesThatButtonOnThePage)
     sheet.DoModal();
 }
 
+// Ctrl+Tab turns to the next page, Ctrl+Shift+Tab to the previous one, round
+// the end, each letting the page that is left go first.
+TEST_F(SheetTest, CtrlTabTurnsThePagesBothWays)
+{
+    const auto chord = [](bool shift) {
+        const UINT flags = MK_CONTROL | (shift ? MK_SHIFT : 0);
+        const HWND focus = ::GetFocus();
+        AfxTestKey(focus, VK_CONTROL, true, nullptr, MK_CONTROL);
+        if (shift)
+            AfxTestKey(focus, VK_SHIFT, true, nullptr, flags);
+        AfxTestKey(focus, VK_TAB, true, nullptr, flags);
+        AfxTestKey(focus, VK_TAB, false, nullptr, flags);
+        if (shift)
+            AfxTestKey(focus, VK_SHIFT, false, nullptr, MK_CONTROL);
+        AfxTestKey(focus, VK_CONTROL, false);
+        AfxTestProcessEvents();
+    };
+    answers.Then([&](CWnd&) {
+        log.clear();
+        chord(false);
+        EXPECT_EQ(sheet.GetActivePage(), &second);
+        EXPECT_TRUE(second.IsWindowVisible());
+        EXPECT_EQ(log, (std::vector<std::string>{"First:KillActive", "Second:Init", "Second:SetActive"}));
+        chord(false);
+        EXPECT_EQ(sheet.GetActivePage(), &third);
+        chord(false);
+        EXPECT_EQ(sheet.GetActivePage(), &first) << "round the end";
+        chord(true);
+        EXPECT_EQ(sheet.GetActivePage(), &third);
+        chord(true);
+        EXPECT_EQ(sheet.GetActivePage(), &second);
+        EXPECT_TRUE(Open());
+        return IDCANCEL;
+    });
+    sheet.DoModal();
+}
+
 TEST_F(SheetTest, ClickingATabLetsTheActivePageGoAndShowsTheOther)
 {
     answers.Then([&](CWnd&) {

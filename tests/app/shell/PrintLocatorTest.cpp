@@ -1,0 +1,415 @@
+// The map locator and printing in the running application: the locator shows
+// the active map with a red frame around what the map window shows and moves the
+// map where it is clicked; Print puts the whole map on a PDF page as the map
+// window draws it at the same scale; Print Preview and Print Setup.
+#include "app/MainFrm.h"
+#include "app/MapLocator.h"
+#include "mapwindow/MUIMap.h"
+#include "model/layers/MapLayer.h"
+#include "model/layers/MapModel.h"
+#include "model/polygons/MapPolygon.h"
+#include "platform/dialogs/PrintDialog.h"
+#include "platform/frames/PrintPreview.h"
+#include "platform/testing/DialogAnswerer.h"
+#include "platform/wnd/WndTestInput.h"
+#include "resources/resource.h"
+#include "tests/app/shell/AppTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using apptest::ActiveDocument;
+
+constexpr COLORREF kLake = RGB(30, 90, 200);
+constexpr COLORREF kIsland = RGB(20, 160, 40);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// A workspace with one layer: a blue lake over (0, 0)-(scale x 3, scale x 2)
+// and a green island in its upper-left quarter, so that up and down, left and
+// right differ on every picture of the map.
+CString MakeLakeWorkspace(const testsupport::TempFolder& folder, double scale = 1000)
+{
+    const CString path = folder.File("lake.kwz");
+    {
+        CMUIMap writer;
+        writer.GetMapModel()->AddLayer(new CMapLayer("Water"));
+        EXPECT_TRUE(writer.SaveWorkspace(path));
+    }
+    CMUIMap filler;
+    filler.LoadWorkspace(path);
+    CMapModel* map = filler.GetMapModel();
+    const auto add = [&](std::vector<CFloatPoint> points, COLORREF colour) {
+        auto* polygon = new CMapPolygon;
+        for (const CFloatPoint& p : points)
+            polygon->AddPoint(p);
+        CMapStyle* style = polygon->GetStyle();
+        style->SetPenStyle(MAPPEN_SOLID);
+        style->SetPenColor(colour);
+        style->SetBrushStyle(MAPBRUSH_SOLID);
+        style->SetBrushColor(colour);
+        map->GetLayerAt(0)->AddObject(polygon, TRUE);
+        delete polygon;
+    };
+    const float s = (float)scale;
+    add({{0, 0}, {3 * s, 0}, {3 * s, 2 * s}, {0, 2 * s}}, kLake);
+    add({{0.2f * s, 1.2f * s}, {1.2f * s, 1.2f * s}, {1.2f * s, 1.8f * s}, {0.2f * s, 1.8f * s}}, kIsland);
+    map->RecalcExtent();
+    EXPECT_TRUE(map->SaveMapDatabase());
+    return path;
+}
+
+// The bounds of the pixels of `colour` in a window's surface; empty without any.
+CRect BoundsOf(CWnd& wnd, COLORREF colour)
+{
+    CRect client;
+    wnd.GetClientRect(&client);
+    CRect bounds(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (int y = 0; y < client.Height(); ++y)
+        for (int x = 0; x < client.Width(); ++x)
+            if (wnd.GetSurfacePixel(x, y) == colour) {
+                bounds.left = std::min<LONG>(bounds.left, x);
+                bounds.top = std::min<LONG>(bounds.top, y);
+                bounds.right = std::max<LONG>(bounds.right, x + 1);
+                bounds.bottom = std::max<LONG>(bounds.bottom, y + 1);
+            }
+    return bounds.left == INT_MAX ? CRect() : bounds;
+}
+
+// A binary PPM file as rows of colours.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[(size_t)y * width + x]; }
+};
+
+bool ReadPpm(const std::string& path, Picture& picture)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> picture.width >> picture.height >> maxval;
+    in.get();
+    if (magic != "P6" || maxval != 255 || picture.width <= 0 || picture.height <= 0)
+        return false;
+    std::vector<unsigned char> bytes((size_t)picture.width * picture.height * 3);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), (std::streamsize)bytes.size()))
+        return false;
+    picture.pixels.resize((size_t)picture.width * picture.height);
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] = RGB(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
+    return true;
+}
+
+// Colours through a PDF writer and reader may move by a few steps.
+bool Near(COLORREF a, COLORREF b)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 12 && std::abs(GetGValue(a) - GetGValue(b)) <= 12 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 12;
+}
+
+// The pages of a PDF file and its first page rendered by poppler at `dpi`.
+int PdfPages(const std::string& pdf)
+{
+    const std::string info = pdf + ".info";
+    if (std::system(("pdfinfo '" + pdf + "' > '" + info + "'").c_str()) != 0)
+        return -1;
+    std::ifstream in(info);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Pages:", 0) == 0)
+            return std::atoi(line.c_str() + 6);
+    return -1;
+}
+
+bool RenderPdf(const std::string& pdf, int dpi, Picture& picture)
+{
+    const std::string stem = pdf + ".page";
+    const std::string command =
+        "pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdf + "' '" + stem + "'";
+    return std::system(command.c_str()) == 0 && ReadPpm(stem + ".ppm", picture);
+}
+
+class PrintLocator : public apptest::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        m_savedPrinter = AfxGetPrinterSettings();
+    }
+    void TearDown() override
+    {
+        AfxGetPrinterSettings() = m_savedPrinter;
+        AppTest::TearDown();
+    }
+    CMainFrame* Start()
+    {
+        char name[] = "mapeditor";
+        char* argv[] = {name};
+        m_app.SetCommandLine(1, argv);
+        DialogAnswerer splash(IDOK);
+        EXPECT_TRUE(m_app.StartUp());
+        auto* frame = dynamic_cast<CMainFrame*>(m_app.m_pMainWnd);
+        if (frame) {
+            frame->MoveWindow(0, 0, 800, 600);
+            AfxTestProcessEvents();
+        }
+        return frame;
+    }
+    CKolvoDoc* Open(CMainFrame* frame, const CString& path)
+    {
+        DialogAnswerer answers;
+        answers.ThenFile(path);
+        Command(frame, ID_FILE_OPEN);
+        AfxTestProcessEvents();
+        return ActiveDocument(frame);
+    }
+    // Prints the active map through File > Print into `pdf` at `dpi`.
+    void PrintToPdf(CMainFrame* frame, const std::string& pdf, int dpi)
+    {
+        DialogAnswerer answers;
+        answers.Then([&](CWnd& w) {
+            auto& dialog = dynamic_cast<CPrintDialog&>(w);
+            EXPECT_FALSE(dialog.IsSetup());
+            dialog.m_settings.outputFile = pdf.c_str();
+            dialog.m_settings.resolution = dpi;
+            return IDOK;
+        });
+        Command(frame, ID_FILE_PRINT);
+    }
+
+    PrinterSettings m_savedPrinter;
+    testsupport::TempFolder m_folder{"kv_print_"};
+};
+
+TEST(MapLocatorMarker, FollowsTheViewAndStaysInsideTheLocator)
+{
+    struct Case {
+        const char* what;
+        double xOff, yOff, zoom;
+        CRect marker;
+    };
+    // A locator of 300 x 200 showing (0, 0)-(3000, 2000) at 10 units per pixel;
+    // a map window of 600 x 400.
+    for (const Case& c : {
+             Case{"the whole map: clamped to the edges", 0, 0, 5, CRect(2, 0, 299, 200)},
+             Case{"a quarter in the middle", 750, 500, 2.5, CRect(75, 50, 225, 150)},
+             Case{"beyond the lower left: kept 2 pixels in", -500, -500, 1, CRect(2, 199, 62, 250)},
+         }) {
+        const CRect marker = LocatorMarker(300, 200, 0, 0, 10, c.xOff, c.yOff, c.zoom, 600, 400);
+        EXPECT_EQ(marker, c.marker) << c.what;
+    }
+}
+
+TEST_F(PrintLocator, TheLocatorShowsTheMapAndFollowsTheViewBothWays)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    CMapLocator* locator = CMapLocator::GetLocator();
+    ASSERT_NE(locator, nullptr);
+    EXPECT_FALSE(locator->IsWindowVisible()) << "hidden until it is asked for";
+    CString title;
+    locator->GetWindowText(title);
+    EXPECT_EQ(title, CString("MapLocator"));
+    CRect client;
+    locator->GetClientRect(&client);
+
+    CKolvoDoc* doc = Open(frame, MakeLakeWorkspace(m_folder));
+    ASSERT_NE(doc, nullptr);
+    CMUIMap* map = doc->GetMapWnd();
+    EXPECT_EQ(locator->GetMapWindow(), map);
+    Command(frame, ID_VIEW_MAP_LOCATOR);
+    ASSERT_TRUE(locator->IsWindowVisible());
+    AfxTestProcessEvents();
+
+    // The whole map: lake and island in their places, the island up and left.
+    const CRect lake = BoundsOf(*locator, kLake), island = BoundsOf(*locator, kIsland);
+    ASSERT_FALSE(lake.IsRectEmpty());
+    ASSERT_FALSE(island.IsRectEmpty());
+    EXPECT_LT(island.CenterPoint().x, lake.CenterPoint().x);
+    EXPECT_LT(island.CenterPoint().y, lake.CenterPoint().y);
+
+    // The map shown at four times the scale: the red frame shrinks to a quarter.
+    const CRect whole = BoundsOf(*locator, kRed);
+    ASSERT_FALSE(whole.IsRectEmpty());
+    map->GetMapModel()->SetZoom(map->GetZoom() / 4);
+    map->InvalidateMap(nullptr, FALSE);
+    AfxTestProcessEvents();
+    const CRect quarter = BoundsOf(*locator, kRed);
+    ASSERT_FALSE(quarter.IsRectEmpty());
+    EXPECT_LT(quarter.Width(), whole.Width() / 2);
+    EXPECT_GT(quarter.Width(), whole.Width() / 8);
+
+    // A click on the island brings it to the middle of the map window and the
+    // red frame around the click.
+    const CPoint click = island.CenterPoint();
+    AfxTestMouse(locator->GetSafeHwnd(), WM_LBUTTONDOWN, click.x, click.y, MK_LBUTTON);
+    AfxTestMouse(locator->GetSafeHwnd(), WM_LBUTTONUP, click.x, click.y, 0);
+    AfxTestProcessEvents();
+    CRect mapClient;
+    map->GetClientRect(&mapClient);
+    EXPECT_EQ(map->GetSurfacePixel(mapClient.Width() / 2, mapClient.Height() / 2), kIsland);
+    const CRect moved = BoundsOf(*locator, kRed);
+    EXPECT_NEAR(moved.CenterPoint().x, click.x, 2);
+    EXPECT_NEAR(moved.CenterPoint().y, click.y, 2);
+
+    // View > MapLocator hides it and shows it again.
+    Command(frame, ID_VIEW_MAP_LOCATOR);
+    EXPECT_FALSE(locator->IsWindowVisible());
+    Command(frame, ID_VIEW_MAP_LOCATOR);
+    EXPECT_TRUE(locator->IsWindowVisible());
+
+    // The last map closed, the locator goes and keeps no window of it.
+    m_app.CloseAllDocuments(TRUE);
+    AfxTestProcessEvents();
+    EXPECT_FALSE(locator->IsWindowVisible());
+    EXPECT_EQ(locator->GetMapWindow(), nullptr);
+}
+
+TEST_F(PrintLocator, AMapWithoutLayersLeavesTheLocatorBlank)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    Command(frame, ID_FILE_NEW);
+    Command(frame, ID_VIEW_MAP_LOCATOR);
+    CMapLocator* locator = CMapLocator::GetLocator();
+    ASSERT_TRUE(locator && locator->IsWindowVisible());
+    AfxTestProcessEvents();
+    EXPECT_TRUE(BoundsOf(*locator, kRed).IsRectEmpty());
+}
+
+// The page holds the whole map, 190 mm wide at most, pixel for pixel as the map
+// window draws it at the page's scale. At 254 dpi a printer pixel is 0.1 mm,
+// the unit the map is printed in.
+TEST_F(PrintLocator, PrintPutsTheMapOnAPdfPageAsTheWindowDrawsIt)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    CKolvoDoc* doc = Open(frame, MakeLakeWorkspace(m_folder));
+    ASSERT_NE(doc, nullptr);
+    const std::string pdf = m_folder.Path() + "/map.pdf";
+    PrintToPdf(frame, pdf, 254);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(PdfPages(pdf), 1);
+    Picture page;
+    ASSERT_TRUE(RenderPdf(pdf, 254, page));
+
+    // Where the lake starts on the page: the printable area's corner.
+    int left = -1, top = -1;
+    for (int y = 0; y < page.height && top < 0; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (Near(page.At(x, y), kLake)) {
+                left = x, top = y;
+                break;
+            }
+    ASSERT_GE(top, 0) << "the lake is on the page";
+
+    // The map window at the page's scale: 3000 units over 1900 pixels.
+    CMUIMap* map = doc->GetMapWnd();
+    const double zoom = std::max(3000.0 / 1900, 2000.0 / 2800);
+    CRect client;
+    map->GetClientRect(&client);
+    map->GetMapModel()->SetZoom(zoom);
+    map->SetViewOrigin(0, 2000 - client.Height() * zoom);
+    map->UpdateWindow();
+    AfxTestProcessEvents();
+    int compared = 0, differing = 0;
+    for (int y = 0; y < client.Height(); ++y)
+        for (int x = 0; x < client.Width(); ++x) {
+            const COLORREF shown = map->GetSurfacePixel(x, y);
+            if (shown != kLake && shown != kIsland)
+                continue;
+            ++compared;
+            differing += !Near(page.At(left + x, top + y), shown);
+        }
+    EXPECT_GT(compared, client.Width() * client.Height() / 2);
+    EXPECT_LT(differing, compared / 200) << "pixels of the page that differ from the window's";
+    // The lake is 1900 pixels wide on the page, 2000 / zoom = 1267 high.
+    EXPECT_TRUE(Near(page.At(left + 1898, top + 1265), kLake));
+    EXPECT_FALSE(Near(page.At(left + 1905, top + 600), kLake));
+    EXPECT_FALSE(Near(page.At(left + 600, top + 1273), kLake));
+}
+
+// A map far larger than the page, printed at a high resolution: one page with
+// the whole map on it, made band by band.
+TEST_F(PrintLocator, AHugeMapPrintsOnOnePageAtHighResolution)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    CKolvoDoc* doc = Open(frame, MakeLakeWorkspace(m_folder, 5.0e6));
+    ASSERT_NE(doc, nullptr);
+    const std::string pdf = m_folder.Path() + "/huge.pdf";
+    PrintToPdf(frame, pdf, 1200);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(PdfPages(pdf), 1);
+    Picture page;
+    ASSERT_TRUE(RenderPdf(pdf, 30, page));
+    int lake = 0, island = 0;
+    for (COLORREF c : page.pixels) {
+        lake += Near(c, kLake);
+        island += Near(c, kIsland);
+    }
+    // 190 mm x 127 mm of lake at 30 dpi: about 224 x 150 pixels, a sixth of them island.
+    EXPECT_GT(lake, 20000);
+    EXPECT_GT(island, 3000);
+}
+
+TEST_F(PrintLocator, CancelledPrintWritesNothing)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(Open(frame, MakeLakeWorkspace(m_folder)), nullptr);
+    const std::string pdf = m_folder.Path() + "/none.pdf";
+    DialogAnswerer answers;
+    answers.Then([&](CWnd& w) {
+        dynamic_cast<CPrintDialog&>(w).m_settings.outputFile = pdf.c_str();
+        return IDCANCEL;
+    });
+    Command(frame, ID_FILE_PRINT);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(AfxGetPrinterSettings().outputFile.IsEmpty()) << "a cancelled dialog keeps the printer";
+}
+
+TEST_F(PrintLocator, PreviewShowsThePageAndSetupKeepsThePrinter)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    // Print Setup with no map open: landscape is kept for what is printed next.
+    DialogAnswerer setup;
+    setup.Then([](CWnd& w) {
+        auto& dialog = dynamic_cast<CPrintDialog&>(w);
+        EXPECT_TRUE(dialog.IsSetup());
+        dialog.m_settings.orientation = DMORIENT_LANDSCAPE;
+        return IDOK;
+    });
+    Command(frame, ID_FILE_PRINT_SETUP);
+    EXPECT_EQ(AfxGetPrinterSettings().orientation, DMORIENT_LANDSCAPE);
+
+    ASSERT_NE(Open(frame, MakeLakeWorkspace(m_folder)), nullptr);
+    bool shown = false;
+    DialogAnswerer preview;
+    preview.Then([&](CWnd& w) {
+        shown = true;
+        auto& dialog = dynamic_cast<CPrintPreviewDialog&>(w);
+        EXPECT_EQ(dialog.GetPageCount(), 1);
+        const SIZE size = dialog.GetPageSize();
+        EXPECT_GT(size.cx, size.cy) << "landscape";
+        // 190 mm at 96 dpi: the lake fills about 718 pixels from the left.
+        int lake = 0;
+        for (int x = 0; x < size.cx; ++x)
+            lake += dialog.GetPagePixel(0, x, 300) == kLake; // below the island
+        EXPECT_NEAR(lake, 718, 3);
+        return IDOK;
+    });
+    Command(frame, ID_FILE_PRINT_PREVIEW);
+    EXPECT_TRUE(shown);
+}
+
+} // namespace
