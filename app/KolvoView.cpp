@@ -210,6 +210,12 @@ void CKolvoView::OnMapNotify(NMHDR* pNotifyStruct, LRESULT* pResult)
         if (frame && frame->GetInfoTool())
             frame->GetInfoTool()->ShowObjectAttributes(static_cast<CMapObject*>(note->object));
         break;
+    case MAPA_OBJECT_CHANGED:
+        // The selected object's values changed under the info tool's eyes.
+        if (frame && frame->GetInfoTool() && note->object && GetMapWindow() &&
+            GetMapWindow()->GetSelectedObject() == note->object)
+            frame->GetInfoTool()->ShowObjectAttributes(static_cast<CMapObject*>(note->object));
+        break;
     case MAPA_MOUSE_MOVED:
         if (frame)
             frame->SetStatusPaneText(1, GetMapWindow()->GetStatusText());

@@ -42,6 +42,39 @@ void MapLabelFontBlock::Read(const BYTE* p)
     reserved = GetDword(p + 112);
 }
 
+void MapLabelFontBlock::TakeChanges(const MapLabelFontBlock& before, const MapLabelFontBlock& after,
+                                    MapLabelFontBlock& target)
+{
+    const auto take = [](const auto& was, const auto& now, auto& into) {
+        if (!(was == now))
+            into = now;
+    };
+    const LOGFONTW& b = before.font;
+    const LOGFONTW& a = after.font;
+    LOGFONTW& t = target.font;
+    take(b.lfHeight, a.lfHeight, t.lfHeight);
+    take(b.lfWidth, a.lfWidth, t.lfWidth);
+    take(b.lfEscapement, a.lfEscapement, t.lfEscapement);
+    take(b.lfOrientation, a.lfOrientation, t.lfOrientation);
+    take(b.lfWeight, a.lfWeight, t.lfWeight);
+    take(b.lfItalic, a.lfItalic, t.lfItalic);
+    take(b.lfUnderline, a.lfUnderline, t.lfUnderline);
+    take(b.lfStrikeOut, a.lfStrikeOut, t.lfStrikeOut);
+    take(b.lfCharSet, a.lfCharSet, t.lfCharSet);
+    take(b.lfOutPrecision, a.lfOutPrecision, t.lfOutPrecision);
+    take(b.lfClipPrecision, a.lfClipPrecision, t.lfClipPrecision);
+    take(b.lfQuality, a.lfQuality, t.lfQuality);
+    take(b.lfPitchAndFamily, a.lfPitchAndFamily, t.lfPitchAndFamily);
+    if (!std::equal(std::begin(b.lfFaceName), std::end(b.lfFaceName), std::begin(a.lfFaceName)))
+        std::copy(std::begin(a.lfFaceName), std::end(a.lfFaceName), std::begin(t.lfFaceName));
+    take(before.textColor, after.textColor, target.textColor);
+    take(before.backColor, after.backColor, target.backColor);
+    take(before.background, after.background, target.background);
+    take(before.line, after.line, target.line);
+    take(before.lineColor, after.lineColor, target.lineColor);
+    take(before.reserved, after.reserved, target.reserved);
+}
+
 MapLabelFontBlock MapLabelFontBlock::Defaults()
 {
     // Every object has a label: the block is made once, not once per label.

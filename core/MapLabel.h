@@ -30,6 +30,11 @@ struct MapLabelFontBlock {
     void Read(const BYTE* p);
     // Height 13, DEFAULT_CHARSET, face "Arial"; black text on white, no background, no frame.
     static MapLabelFontBlock Defaults();
+    // Carries into `target` each setting in which `after` differs from `before`
+    // and leaves the others: a layer-wide change keeps what single labels were
+    // given of their own (a rotation, a colour). The face name counts as one setting.
+    static void TakeChanges(const MapLabelFontBlock& before, const MapLabelFontBlock& after,
+                            MapLabelFontBlock& target);
 };
 static_assert(sizeof(MapLabelFontBlock) == MapLabelFontBlock::kSize, "the label font block is 116 bytes");
 

@@ -2,6 +2,7 @@
 
 #include "core/MapLabel.h"
 #include "core/MapStyle.h"
+#include "core/SQLiteException.h"
 #include "core/Settings.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/LayerControlDlg.h"
@@ -187,9 +188,18 @@ void CLabelOptionsDlg::OnOK()
     CMapLayer* layer = m_pRow->m_pLayer;
     const int selected = m_cbField.GetCurSel();
     if (layer && selected != layer->GetLabelFieldIndex()) {
-        layer->SetLabelFieldIndex(selected);
-        layer->UpdateLabelTexts();
-        layer->SetLabelPropertiesForAll(*m_pBlock);
+        const CString field = layer->GetLabelField();
+        try {
+            layer->SetLabelFieldIndex(selected);
+            layer->UpdateLabelTexts();
+            layer->SetLabelPropertiesForAll(*m_pBlock);
+        } catch (const CSQLiteException& e) {
+            // The layer keeps the field its rows were written with;
+            // the dialog stays for another try or Cancel.
+            layer->SetLabelFieldName(field);
+            AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+            return;
+        }
     }
     EndDialog(IDOK);
 }

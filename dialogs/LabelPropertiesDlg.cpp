@@ -2,6 +2,7 @@
 #include "dialogs/LabelPropertiesDlg.h"
 
 #include "core/MapLabel.h"
+#include "core/SQLiteException.h"
 #include "dialogs/WindowFonts.h"
 #include "dialogs/controls/TextFont.h"
 #include "platform/dialogs/CommonDialogs.h"
@@ -86,7 +87,13 @@ void CLabelPropertiesDlg::OnOK()
         label->SetRotation(m_nAngle * 10, FALSE);
         label->SetModified(true);
         label->SetTextModified(true);
-        label->Save();
+        try {
+            label->Save();
+        } catch (const CSQLiteException& e) {
+            // The layer file refused the write: the dialog stays with what was entered.
+            AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+            return;
+        }
     }
     EndDialog(IDOK);
 }

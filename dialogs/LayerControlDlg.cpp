@@ -150,8 +150,10 @@ void CLayerControlDlg::MarkChanged(int flag, CLayerControlRow* row)
 {
     m_nChangeFlags |= flag;
     EnableApply();
-    if (row)
+    if (row) {
         row->m_bChanged = TRUE;
+        row->m_nChanges |= flag;
+    }
 }
 
 void CLayerControlDlg::OnCheckClicked(NMHDR* pNMHDR, LRESULT* pResult)
@@ -361,7 +363,7 @@ BOOL CLayerControlDlg::Apply()
             if (!row || !row->m_pLayer || !row->m_bChanged)
                 continue;
             CMapLayer* layer = row->m_pLayer;
-            if (m_nChangeFlags & kChangeName) {
+            if (row->m_nChanges & kChangeName) {
                 CString name;
                 m_Grid.GetRowText(r, name);
                 if (!RenameLayer(row, name)) {
@@ -369,7 +371,7 @@ BOOL CLayerControlDlg::Apply()
                     m_Grid.SetRowText(r, layer->GetName());
                 }
             }
-            if (m_nChangeFlags & kChangeSwitches) {
+            if (row->m_nChanges & kChangeSwitches) {
                 BOOL v[kColumns] = {};
                 for (int c = 0; c < kColumns; ++c)
                     m_Grid.GetCheck(r, c, v[c]);
@@ -388,13 +390,14 @@ BOOL CLayerControlDlg::Apply()
                 layer->SetShowArea(v[6] ? reinterpret_cast<void*>(1) : nullptr);
                 layer->SetStyle(row->m_Style);
             }
-            if (m_nChangeFlags & kChangeLabel)
+            if (row->m_nChanges & kChangeLabel)
                 layer->SetLabelPropertiesForAll(row->m_LabelProperties);
             if (!layer->GetMap()) {
                 model->AddLayer(layer);
                 m_pMap->NotifyParent(MAPA_LAYER_CREATED, layer, 0);
             }
             row->m_bChanged = FALSE;
+            row->m_nChanges = 0;
         }
         for (const auto& [first, second] : m_Swaps) {
             model->SwapLayers(first, second);
@@ -420,6 +423,8 @@ BOOL CLayerControlDlg::Apply()
         AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
         ok = FALSE;
     }
+    // The workspace rows follow the layers only when the map is saved.
+    m_pMap->SetModified(TRUE);
     m_pMap->InvalidateMap(nullptr, TRUE);
     Reset();
     return ok;

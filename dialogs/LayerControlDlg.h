@@ -30,6 +30,7 @@ public:
     MapLabelFontBlock m_LabelProperties;
     CString m_strLabelField;
     BOOL m_bChanged = FALSE;
+    int m_nChanges = 0; // the change flags of this row alone: Apply writes only these
 };
 
 class CLayerControlDlg : public CDialog {

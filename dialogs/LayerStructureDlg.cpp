@@ -272,9 +272,24 @@ CString CLayerStructureDlg::CheckNewFields() const
     for (int item = 0; item < m_lcFields.GetItemCount(); ++item) {
         if (m_lcFields.GetItemData(item) != kNewField)
             continue;
-        CString refused = take(m_lcFields.GetItemText(item, 0));
+        const CString name = m_lcFields.GetItemText(item, 0);
+        // The copy list of a later rebuild is a comma-separated list of names,
+        // and a leading quote reads as a quoted name there.
+        if (name.Find(',') >= 0 || (!name.IsEmpty() && name[0] == '"')) {
+            CString message;
+            message.Format("The field name \"%s\" may not contain a comma or begin with a double quote.",
+                           name.GetString());
+            return message;
+        }
+        CString refused = take(name);
         if (!refused.IsEmpty())
             return refused;
+        // A text column of no width keeps no value.
+        if (m_lcFields.GetItemText(item, 1) == "STRING" && atoi(m_lcFields.GetItemText(item, 2)) <= 0) {
+            CString message;
+            message.Format("The text field \"%s\" needs a width of at least 1.", name.GetString());
+            return message;
+        }
     }
     return CString();
 }

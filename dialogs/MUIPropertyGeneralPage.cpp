@@ -1,6 +1,7 @@
 #include "dialogs/MUIPropertyGeneralPage.h"
 
 #include "core/MapUnits.h"
+#include "core/SQLiteException.h"
 #include "dialogs/MUIPropertySheet.h"
 #include "core/ObjectTypes.h"
 #include "model/polygons/MapAdvPolygon.h"
@@ -105,8 +106,24 @@ void CMUIPropertyGeneralPage::OnOK()
         const BOOL useLayer = m_nDrawBy == 0;
         if (useLayer != object->UsesLayerStyle()) {
             object->SetUseLayerStyle(useLayer);
-            object->SaveChanges();
+            try {
+                object->SaveChanges();
+            } catch (const CSQLiteException&) {
+                // The object stays as its row is, so that OK can try again.
+                object->SetUseLayerStyle(!useLayer);
+                throw;
+            }
         }
     }
     CPropertyPage::OnOK();
+}
+
+BOOL CMUIPropertyGeneralPage::OnApply()
+{
+    try {
+        return CPropertyPage::OnApply();
+    } catch (const CSQLiteException& e) {
+        AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+        return FALSE;
+    }
 }

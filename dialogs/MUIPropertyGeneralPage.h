@@ -19,6 +19,8 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // A failed save is reported and keeps the sheet open on this page.
+    BOOL OnApply() override;
 
     // A value as the page shows it: rounded to three decimals.
     static double Round3(double value);

@@ -115,6 +115,9 @@ void CMapPropertyDlg::OnOK()
         return;
     CMapModel* map = m_pDocument ? m_pDocument->GetDocumentMapModel() : nullptr;
     if (map) {
+        const CMapUnits before = map->GetUnits();
+        const bool rotated = map->GetRotation() != m_dRotation || map->GetRotationCentreX() != m_dCenterX ||
+                             map->GetRotationCentreY() != m_dCenterY;
         map->SetRotation(m_dRotation);
         map->SetRotationCentre(m_dCenterX, m_dCenterY);
         CMapUnits units = map->GetUnits();
@@ -123,6 +126,14 @@ void CMapPropertyDlg::OnOK()
         units.SetCoordUnitCode(SelectedCode(m_cbCoordinateUnit, units.GetCoordUnitCode()));
         units.SetUseSpherical(IsDlgButtonChecked(IDC_SPHERICAL) == BST_CHECKED);
         map->SetUnits(units);
+        const bool changed = rotated || m_pSpatialReference != nullptr ||
+                             units.GetDistanceUnitCode() != before.GetDistanceUnitCode() ||
+                             units.GetAreaUnitCode() != before.GetAreaUnitCode() ||
+                             units.GetCoordUnitCode() != before.GetCoordUnitCode() ||
+                             units.GetUseSpherical() != before.GetUseSpherical();
+        // The map's properties are stored with the workspace: closing must ask.
+        if (changed && m_pDocument->GetMapWindowLink())
+            m_pDocument->GetMapWindowLink()->SetModified(TRUE);
         if (m_pSpatialReference) {
             CMapWindowLink* window = m_pDocument->GetMapWindowLink();
             if (window)

@@ -76,7 +76,7 @@ BOOL CPrefDefaultPropertyPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
     FillStyleList(m_patternList, m_patternImages, IDB_STYLE_PATTERNS, 16, kPatternNames, kPatternCount);
-    FillStyleList(m_dashList, m_dashImages, IDB_STYLE_DASHES, 32, kDashNames, kDashCount);
+    FillStyleList(m_dashList, m_dashImages, IDB_STYLE_DASHES, 32, kPreferenceDashNames, kDashCount);
     m_symbolCombo.ResetContent();
     for (int code = 0; code < 256; ++code) {
         const char16_t text[2] = {(char16_t)code, 0};
@@ -303,6 +303,8 @@ void CPrefDefaultPropertyPage::OnPaint()
 
 void CPrefDefaultPropertyPage::OnOK()
 {
+    m_widthCombo.TakeTypedText();
+    m_sizeCombo.TakeTypedText();
     const CMapStyle& s = *m_pStyle;
     g_NewObjectBrushStyle = s.GetBrushStyle();
     g_NewObjectBrushColor = (int)s.GetBrushColor();

@@ -176,6 +176,7 @@ void CPrefFontPage::OnPaint()
 
 void CPrefFontPage::OnOK()
 {
+    m_sizeCombo.TakeTypedText();
     UpdateData(TRUE);
     for (int i = 0; i < kCategories; ++i) {
         CTextFont* font = *FontOf(i);

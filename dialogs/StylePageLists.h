@@ -8,7 +8,10 @@
 inline const char* const kPatternNames[] = {"None",           "Solid",  "Downward",   "Cross",
                                             "Diagonal Cross", "Upward", "Horizontal", "Vertical"};
 constexpr int kPatternCount = 8;
+// The object sheet's line page names the empty line "<None>", the New Object
+// preference page "None".
 inline const char* const kDashNames[] = {"<None>", "Solid", "Dash", "Dot", "Dash Dot", "Dash Dot Dot"};
+inline const char* const kPreferenceDashNames[] = {"None", "Solid", "Dash", "Dot", "Dash Dot", "Dash Dot Dot"};
 constexpr int kDashCount = 6;
 
 // Gives `list` the dialog-window font and the pictures of bitmap `bitmapId`

@@ -8,6 +8,8 @@
 #include "dialogs/controls/TextFont.h"
 #include "platform/dialogs/DataExchange.h"
 
+#include <cfloat>
+
 
 BEGIN_MESSAGE_MAP(CTextPropertiesBase, CDialog)
     ON_MESSAGE(WM_UI_COLORSELECTED, OnColorSelected)
@@ -26,8 +28,12 @@ void CTextPropertiesBase::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, m_ids.foreground, m_foregroundButton);
     DDX_Control(pDX, m_ids.backgroundColor, m_backgroundButton);
     DDX_Check(pDX, m_ids.background, m_bBackground);
+    // The position is stored as two floats: a larger value would become infinity
+    // and put the text out of every view.
     DDX_Text(pDX, m_ids.x, m_x);
+    DDV_MinMaxDouble(pDX, m_x, -FLT_MAX, FLT_MAX);
     DDX_Text(pDX, m_ids.y, m_y);
+    DDV_MinMaxDouble(pDX, m_y, -FLT_MAX, FLT_MAX);
     DDX_Text(pDX, m_ids.text, m_strText);
     DDX_Text(pDX, m_ids.angle, m_nAngle);
     DDV_MinMaxLong(pDX, m_nAngle, 0, 3600);

@@ -6,6 +6,7 @@
 
 #include "core/MapStyle.h"
 #include "core/ObjectTypes.h"
+#include "core/SQLiteException.h"
 #include "mapwindow/MapDialogHooks.h"
 #include "mapwindow/MapTool.h"
 #include "model/layers/MapLayer.h"
@@ -43,6 +44,21 @@ BOOL CMUIMap::CanShowObjectProperties()
     }
 }
 
+namespace {
+
+// A layer file that refuses the write (read-only, locked) is reported; the
+// object keeps what it was given, to be saved with the next change.
+void SaveOrReport(CMapObject& object)
+{
+    try {
+        object.SaveChanges();
+    } catch (const CSQLiteException& e) {
+        AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+    }
+}
+
+} // namespace
+
 void CMUIMap::ShowObjectProperties()
 {
     if (!CanShowObjectProperties())
@@ -60,7 +76,7 @@ void CMUIMap::ShowObjectProperties()
         if (hooks.textProperties(*text, modified, this) != IDOK || !modified)
             return;
         RecordChange(std::move(copy));
-        text->SaveChanges();
+        SaveOrReport(*text);
     } else {
         const CMapStyle before = *object->GetStyle();
         const BOOL usedLayerStyle = object->UsesLayerStyle();
@@ -77,7 +93,7 @@ void CMUIMap::ShowObjectProperties()
             object->SetStyle(style);
         if (dataChanged)
             object->SetAttributesModified(TRUE);
-        object->SaveChanges();
+        SaveOrReport(*object);
     }
     NotifyParent(MAPA_OBJECT_CHANGED, object, 0);
     InvalidateMap(nullptr, TRUE);

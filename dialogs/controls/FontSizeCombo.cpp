@@ -35,8 +35,12 @@ void CFontSizeCombo::OnSelChange()
     NotifyOwner(NOTIFY_SELCHANGE);
 }
 
-void CFontSizeCombo::OnReflectKillFocus()
+void CFontSizeCombo::OnReflectKillFocus() { TakeTypedText(); }
+
+void CFontSizeCombo::TakeTypedText()
 {
+    if (!m_hWnd)
+        return;
     CString text;
     GetWindowText(text);
     const int size = Atoi32(text);

@@ -22,6 +22,10 @@ public:
         m_highest = highest;
     }
 
+    // Checks the typed text and tells the owner, as leaving the control does: a
+    // dialog closed with Enter never sees the control left.
+    void TakeTypedText();
+
 protected:
     afx_msg void OnSelChange();
     afx_msg void OnReflectKillFocus();

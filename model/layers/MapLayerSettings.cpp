@@ -4,12 +4,14 @@
 #include "model/layers/MapLayer.h"
 
 #include "core/SQLiteDatabase.h"
+#include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cfloat>
 
 int ExtractNextToken(CString text, CString& out, int start, CString separator)
@@ -39,18 +41,50 @@ void CMapLayer::SetLabelFieldIndex(int index)
 
 void CMapLayer::SetLabelPropertiesForAll(MapLabelFontBlock block)
 {
-    m_LabelProperties = block;
-    if (!m_pDatabase)
+    const MapLabelFontBlock before = m_LabelProperties;
+    if (!m_pDatabase) {
+        m_LabelProperties = block;
         return;
-    // A label not placed yet: its anchor is set when it is first drawn.
-    CMapLabel label;
-    label.SetAnchor(CFloatPoint(FLT_MAX, FLT_MAX));
-    label.SetFontBlock(block);
-    const CMapLabel::Record record = label.ToRecord();
-    CSQLiteStatement stmt;
-    m_pDatabase->Prepare("update _MapGeoData set mapeLabelProp=?;", stmt);
-    stmt.BindBlob(0, record.data(), CMapLabel::kRecordSize, SQLITE_TRANSIENT);
-    m_pDatabase->ExecuteChecked(stmt);
+    }
+    // Each stored label keeps its place and whatever it was given of its own that
+    // this change does not touch. Taking the changes is idempotent, so a row the
+    // scan meets twice after its update comes out the same.
+    CMapLabel unplaced;
+    unplaced.SetAnchor(CFloatPoint(FLT_MAX, FLT_MAX));
+    unplaced.SetFontBlock(block);
+    const CMapLabel::Record fresh = unplaced.ToRecord();
+    CSQLiteStatement rows;
+    m_pDatabase->Prepare("select mapeID, mapeLabelProp from _MapGeoData;", rows);
+    CSQLiteStatement update;
+    m_pDatabase->Prepare("update _MapGeoData set mapeLabelProp=? where mapeID=?;", update);
+    if (rows.IsEmpty() || update.IsEmpty()) {
+        m_LabelProperties = block;
+        return;
+    }
+    CMapLabel::Record record;
+    while (rows.Step() == SQLITE_ROW) {
+        const int size = rows.ColumnBytes(1);
+        const auto* stored = static_cast<const BYTE*>(rows.ColumnBlob(1));
+        if (stored && size >= CMapLabel::kRecordSize) {
+            std::copy(stored, stored + CMapLabel::kRecordSize, record.begin());
+            MapLabelFontBlock own;
+            own.Read(record.data() + 8);
+            MapLabelFontBlock::TakeChanges(before, block, own);
+            own.Write(record.data() + 8);
+            if (std::equal(record.begin(), record.end(), stored))
+                continue;
+        } else {
+            record = fresh;
+        }
+        update.Reset();
+        update.BindBlob(0, record.data(), CMapLabel::kRecordSize, SQLITE_TRANSIENT);
+        update.BindInt64(1, rows.ColumnInt64(0));
+        if (update.Step() != SQLITE_DONE)
+            throw CSQLiteException(CString(sqlite3_errmsg(m_pDatabase->GetHandle())));
+    }
+    // Only once every row took the change: a failed write leaves the layer's
+    // settings those its rows were written with.
+    m_LabelProperties = block;
 }
 
 void CMapLayer::UpdateLabelTexts()

@@ -61,6 +61,18 @@ int DefaultButton(UINT type, const int ids[3], int count)
     return ids[def < count ? def : 0];
 }
 
+MessageBoxFocusKeeper& KeeperSlot()
+{
+    static MessageBoxFocusKeeper keeper;
+    return keeper;
+}
+
+MessageBoxFocusKeeper FocusKeeper()
+{
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    return KeeperSlot();
+}
+
 int ShowReal(const MessageBoxRequest& r)
 {
     int ids[3] = {IDOK, 0, 0};
@@ -88,7 +100,14 @@ int ShowReal(const MessageBoxRequest& r)
     box.setStandardButtons(buttons);
     box.setDefaultButton(ToQt(defaultId));
     box.setEscapeButton(ToQt(escape));
-    return FromQt(box.exec());
+    // As a Windows message box does, the window that had the keyboard gets it
+    // back: Qt hands it to the frame, not to the window inside that had it.
+    const MessageBoxFocusKeeper keeper = FocusKeeper();
+    const HWND focus = keeper.save ? keeper.save() : nullptr;
+    const int answer = FromQt(box.exec());
+    if (keeper.restore)
+        keeper.restore(focus);
+    return answer;
 }
 
 // The installed handler answers, or else a real box. The handler is copied out
@@ -109,6 +128,12 @@ MessageBoxHandler AfxSetMessageBoxHandler(MessageBoxHandler handler)
     std::lock_guard<std::mutex> lock(g_handlerMutex);
     std::swap(g_handler, handler);
     return handler;
+}
+
+void AfxSetMessageBoxFocusKeeper(MessageBoxFocusKeeper keeper)
+{
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    KeeperSlot() = std::move(keeper);
 }
 
 int AfxMessageBoxDefaultAnswer(UINT type)

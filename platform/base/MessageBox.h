@@ -19,6 +19,15 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 // Installs `handler` (an empty one restores the real boxes); returns the previous one.
 MessageBoxHandler AfxSetMessageBoxHandler(MessageBoxHandler handler);
 
+// How a real box hands the keyboard back to the window that had it: `save`
+// names that window before the box, `restore` gives it back after. The window
+// layer, which keeps the focus, installs it.
+struct MessageBoxFocusKeeper {
+    std::function<HWND()> save;
+    std::function<void(HWND)> restore;
+};
+void AfxSetMessageBoxFocusKeeper(MessageBoxFocusKeeper keeper);
+
 // The button a box of `type` answers with when nobody chooses: its default button.
 int AfxMessageBoxDefaultAnswer(UINT type);
 

@@ -367,7 +367,7 @@ HWND ModalOwner(CWnd* parent)
     return h;
 }
 
-OwnerDisabler::OwnerDisabler(HWND owner) : m_owner(owner)
+OwnerDisabler::OwnerDisabler(HWND owner) : m_owner(owner), m_focus(::GetFocus())
 {
     if (m_owner && ::IsWindowEnabled(m_owner)) {
         ::EnableWindow(m_owner, FALSE);
@@ -382,8 +382,14 @@ void OwnerDisabler::Restore(HWND modal)
     m_restored = true;
     if (m_reenable && ::IsWindow(m_owner))
         ::EnableWindow(m_owner, TRUE);
-    if (m_owner && ::IsWindow(m_owner) && modal && ::GetActiveWindow() == modal)
+    // The dialog was hidden before this, which leaves no window active: the
+    // owner takes over, and the window that had the keyboard gets it back.
+    const HWND active = ::GetActiveWindow();
+    if (m_owner && ::IsWindow(m_owner) && modal && (active == modal || !active))
         ::SetActiveWindow(m_owner);
+    if (modal && m_focus && ::IsWindow(m_focus) && ::IsWindowVisible(m_focus) && ::IsWindowEnabled(m_focus) &&
+        (!::GetFocus() || ::GetFocus() == modal || ::IsChild(modal, ::GetFocus())))
+        ::SetFocus(m_focus);
 }
 
 OwnerDisabler::~OwnerDisabler() { Restore(nullptr); }

@@ -53,6 +53,7 @@ public:
 
 private:
     HWND m_owner;
+    HWND m_focus = nullptr; // had the keyboard before the dialog: it gets it back
     bool m_reenable = false;
     bool m_restored = false;
 };

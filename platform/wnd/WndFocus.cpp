@@ -3,6 +3,8 @@
 // go to the windows concerned, whichever side started the change.
 #include "platform/wnd/WndShared.h"
 
+#include "platform/base/MessageBox.h"
+
 #include <QApplication>
 
 namespace wnd {
@@ -95,6 +97,22 @@ void ActivationByQt(HWND hwnd, bool active)
         ::SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, ::IsIconic(hwnd)), (LPARAM)next);
     }
 }
+
+namespace {
+
+// Message boxes live below this layer; this gives them the window focus to hand back.
+const bool g_focusKeeperInstalled = [] {
+    MessageBoxFocusKeeper keeper;
+    keeper.save = [] { return ::GetFocus(); };
+    keeper.restore = [](HWND h) {
+        if (h && ::IsWindow(h) && ::IsWindowVisible(h) && ::IsWindowEnabled(h))
+            ::SetFocus(h);
+    };
+    AfxSetMessageBoxFocusKeeper(std::move(keeper));
+    return true;
+}();
+
+} // namespace
 
 } // namespace wnd
 

@@ -20,6 +20,7 @@
 #include "mapwindow/MUIMap.h"
 #include "mapwindow/MapTool.h"
 #include "model/layers/MapLayer.h"
+#include "model/layers/MapNotify.h"
 #include "model/objects/MapNode.h"
 #include "model/polygons/MapPolygon.h"
 #include "model/polygons/MapPolyline.h"
@@ -558,6 +559,33 @@ TEST_F(ShellTest, TheInfoToolListsAttributesHidesOnCloseAndToggles)
     frame->GetWindowRect(&owner);
     EXPECT_EQ(mine.right, owner.right - 30);
     EXPECT_EQ(mine.bottom, owner.bottom - 50);
+}
+
+TEST_F(ShellTest, TheInfoToolFollowsAChangeOfTheSelectedObject)
+{
+    CKolvoDoc* doc = StartWith(MakeSampleLikeWorkspace(m_folder));
+    ASSERT_NE(doc, nullptr);
+    CMUIMap* map = doc->GetMapWnd();
+    CObjectInfoFrame* info = Frame()->GetInfoTool();
+    map->SetTool(TOOL_SELECT);
+    const CPoint node = CFloatPoint(2500, 1100).ToDevice(map->GetXOffset(), map->GetYOffset(), map->GetZoom(),
+                                                        map->GetViewHeight());
+    AfxTestMouse(map->GetSafeHwnd(), WM_LBUTTONDOWN, node.x, node.y, MK_LBUTTON);
+    AfxTestMouse(map->GetSafeHwnd(), WM_LBUTTONUP, node.x, node.y);
+    AfxTestProcessEvents();
+    CMapObject* selected = map->GetSelectedObject();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(info->GetLineCount(), 0);
+    // The object's values change, as an Object Properties OK changes them, and the map says so.
+    selected->AddAttribute(CMapFieldValue(CMapField("Name", FIELD_TYPE_STRING, 20)));
+    selected->SetAttributeText(0, "Aldmere");
+    map->NotifyParent(MAPA_OBJECT_CHANGED, selected, 0);
+    ASSERT_EQ(info->GetLineCount(), 1);
+    EXPECT_EQ(info->GetLine(0).value, "Aldmere");
+    // Another object's change leaves the listing alone.
+    CMapNode other;
+    map->NotifyParent(MAPA_OBJECT_CHANGED, &other, 0);
+    EXPECT_EQ(info->GetLineCount(), 1);
 }
 
 TEST_F(ShellTest, TheEditKeysAndMenusReachTheDocumentThroughTheFrame)

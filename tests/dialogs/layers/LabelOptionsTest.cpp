@@ -124,6 +124,27 @@ TEST_F(LabelOptions, TheLayerControlWritesTheBlockOnApply)
               (std::vector<std::string>{"2"}));
 }
 
+TEST_F(LabelOptions, ALayerFileThatRefusesTheWriteIsReportedAndTheDialogStays)
+{
+    layer->GetDatabase()->ExecuteChecked("create temp trigger refuse before update on _MapGeoData "
+                                         "begin select raise(abort, 'database is locked'); end;");
+    bool stayed = false;
+    answers.Then([&](CWnd& w) {
+        auto& dlg = dynamic_cast<CLabelOptionsDlg&>(w);
+        dlg.m_cbField.SetFocus();
+        Key(dlg.m_cbField.GetSafeHwnd(), VK_DOWN);
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        stayed = dlg.ContinueModal() != FALSE;
+        return ClickButton(dlg, IDCANCEL);
+    });
+    CLabelOptionsDlg dialog(&row, nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(std::string(boxes.Boxes()[0].text.GetString()).find("locked"), std::string::npos);
+    EXPECT_EQ(layer->GetLabelField(), "") << "the field the rows were written with";
+}
+
 TEST_F(LabelOptions, ThePreviewFramesAndFillsOnlyWhatIsSwitchedOn)
 {
     row.m_LabelProperties.lineColor = RGB(255, 0, 0);

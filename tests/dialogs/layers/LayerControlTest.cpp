@@ -1,6 +1,7 @@
 // The Layer Control driven as the user drives it: switches, order, names and
 // removals reach the layers, their files, the map and the workspace only
 // through Apply or OK, with the map window told what happened.
+#include "core/MapLabel.h"
 #include "core/Settings.h"
 #include "dialogs/LayerControlDlg.h"
 #include "dialogs/LayerPropertySheet.h"
@@ -13,6 +14,7 @@
 #include "resources/resource.h"
 #include "tests/dialogs/layers/LayerDialogsTestSupport.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -400,6 +402,97 @@ TEST_F(LayerControl, DisplayEditsACopyOfTheStyleThatApplyGivesTheLayer)
     EXPECT_EQ(layers[1]->GetStyle()->GetBrushColor(), picked);
     EXPECT_EQ(layers[0]->GetStyle()->GetBrushColor(), before);
     g_NewObjectBrushColor = savedBrush;
+}
+
+} // namespace
+
+namespace {
+
+// Stored label records of a layer, by object id.
+std::vector<CMapLabel::Record> LabelRecords(CMapLayer* layer)
+{
+    std::vector<CMapLabel::Record> records;
+    CSQLiteStatement stmt;
+    layer->GetDatabase()->Prepare("select mapeLabelProp from _MapGeoData order by mapeID;", stmt);
+    while (stmt.Step() == SQLITE_ROW) {
+        CMapLabel::Record record{};
+        if (stmt.ColumnBytes(0) == CMapLabel::kRecordSize)
+            std::memcpy(record.data(), stmt.ColumnBlob(0), CMapLabel::kRecordSize);
+        records.push_back(record);
+    }
+    return records;
+}
+
+// Gives the first object of `layer` a label placed by hand in a colour of its own.
+CMapLabel::Record PlaceOwnLabel(CMapLayer* layer)
+{
+    CMapLabel label;
+    label.SetAnchor(CFloatPoint(3.5f, 4.5f));
+    MapLabelFontBlock block = MapLabelFontBlock::Defaults();
+    block.textColor = RGB(200, 0, 0);
+    block.font.lfOrientation = block.font.lfEscapement = 450;
+    label.SetFontBlock(block);
+    const CMapLabel::Record record = label.ToRecord();
+    CSQLiteStatement stmt;
+    layer->GetDatabase()->Prepare(
+        "update _MapGeoData set mapeLabelProp=? where mapeID=(select min(mapeID) from _MapGeoData);", stmt);
+    stmt.BindBlob(0, record.data(), CMapLabel::kRecordSize, SQLITE_TRANSIENT);
+    layer->GetDatabase()->ExecuteChecked(stmt);
+    return record;
+}
+
+TEST_F(LayerControl, LabelSettingsReachOnlyTheirLayerAndOnlyWhatChanged)
+{
+    const CMapLabel::Record own = PlaceOwnLabel(layers[1]);
+    const std::vector<CMapLabel::Record> before = LabelRecords(layers[1]);
+    // Labels of another layer changed, Roads only switched: its records stay as they were.
+    answers.Then([&](CWnd& w) {
+        auto& dlg = dynamic_cast<CLayerControlDlg&>(w);
+        SelectRow(dlg, 0);
+        Click(dlg, IDC_LAYER_LABEL);
+        ClickBox(dlg, 1, 1);
+        return ClickButton(dlg, IDOK);
+    });
+    answers.Then([](CWnd& options) {
+        Click(options, IDC_LABEL_BACKGROUND);
+        return ClickButton(options, IDOK);
+    });
+    {
+        CLayerControlDlg dialog(&map, nullptr);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+    }
+    EXPECT_EQ(map.modified, TRUE) << "Apply leaves the map to be saved";
+    EXPECT_EQ(LabelRecords(layers[1]), before);
+
+    // Now Roads' own labels: the background is switched on for every label, and
+    // the hand-placed one keeps its place, colour and angle.
+    answers.Then([&](CWnd& w) {
+        auto& dlg = dynamic_cast<CLayerControlDlg&>(w);
+        SelectRow(dlg, 1);
+        Click(dlg, IDC_LAYER_LABEL);
+        return ClickButton(dlg, IDOK);
+    });
+    answers.Then([](CWnd& options) {
+        Click(options, IDC_LABEL_BACKGROUND);
+        return ClickButton(options, IDOK);
+    });
+    {
+        CLayerControlDlg dialog(&map, nullptr);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+    }
+    const std::vector<CMapLabel::Record> after = LabelRecords(layers[1]);
+    ASSERT_EQ(after.size(), 2u);
+    CMapLabel placed;
+    ASSERT_TRUE(placed.ReadRecord(after[0].data(), CMapLabel::kRecordSize, CFloatPoint(0, 0)));
+    EXPECT_EQ(placed.GetAnchor().x, 3.5f);
+    EXPECT_EQ(placed.GetAnchor().y, 4.5f);
+    EXPECT_EQ(placed.GetTextColor(), RGB(200, 0, 0));
+    EXPECT_EQ(placed.GetFontBlock().font.lfOrientation, 450);
+    EXPECT_EQ(placed.GetBackground(), 1);
+    EXPECT_NE(after[0], own);
+    CMapLabel other;
+    other.ReadRecord(after[1].data(), CMapLabel::kRecordSize, CFloatPoint(0, 0));
+    EXPECT_EQ(other.GetBackground(), 1);
 }
 
 } // namespace

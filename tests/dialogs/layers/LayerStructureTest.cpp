@@ -9,6 +9,8 @@
 #include "resources/resource.h"
 #include "tests/dialogs/layers/LayerDialogsTestSupport.h"
 
+#include <filesystem>
+
 using namespace layertest;
 
 namespace {
@@ -221,6 +223,44 @@ TEST_F(LayerStructure, FieldsWhoseColumnsWouldCollideAreRefused)
         EXPECT_TRUE(window.notices.empty());
         window.model.RemoveLayer(layer);
         delete layer;
+    }
+}
+
+TEST_F(LayerStructure, NamesThatWouldBreakTheCopyListAndEmptyTextFieldsAreRefused)
+{
+    struct Case {
+        const char* name;
+        const char* width;
+    };
+    const Case cases[] = {{"Depth,m", "20"}, {"\"Depth", "20"}, {"Note", "0"}, {"Note", "-4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.width);
+        FakeMapWindow window;
+        CMapLayer* layer = AddLayerFile(window.model, folder, "Refused", {CMapField("Kind", FIELD_TYPE_STRING, 5)});
+        AddNode(layer, 1, 1, {"well"});
+        ModalRecorder boxes({IDYES, IDOK, IDYES});
+        DialogAnswerer answers;
+        answers.Then([&](CWnd& dlg) {
+            Click(dlg, IDC_FIELD_ADD);
+            TypeInto(dlg, IDC_FIELD_NAME, c.name);
+            TypeInto(dlg, IDC_FIELD_WIDTH, c.width);
+            EXPECT_EQ(ClickButton(dlg, IDOK), -1) << "the refused field closed the dialog";
+            // Mended, the same field goes in and the layer keeps its values.
+            TypeInto(dlg, IDC_FIELD_NAME, "Depth");
+            TypeInto(dlg, IDC_FIELD_WIDTH, "6");
+            return ClickButton(dlg, IDOK);
+        });
+        CLayerStructureDlg dialog(&window, layer, nullptr);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        ASSERT_EQ(boxes.Boxes().size(), 3u);
+        EXPECT_NE(std::string(boxes.Boxes()[1].text.GetString()).find(c.name), std::string::npos);
+        ASSERT_EQ(layer->GetFieldCount(), 2);
+        EXPECT_EQ(layer->GetField(1).GetName(), "Depth");
+        EXPECT_EQ(layer->GetField(1).GetWidth(), 6);
+        EXPECT_EQ(Values(layer, "Kind"), (std::vector<std::string>{"well"}));
+        window.model.RemoveLayer(layer);
+        delete layer;
+        std::filesystem::remove(folder.File("Refused.klz").GetString());
     }
 }
 

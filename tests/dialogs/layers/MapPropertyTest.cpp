@@ -207,6 +207,14 @@ TEST_F(MapProperty, TheMapsUnitsAreShownAndOkStoresTheChosenOnes)
     EXPECT_DOUBLE_EQ(Map().GetRotationCentreX(), 100);
     EXPECT_EQ(Map().GetProjectionCode(), 32632) << "no system chosen";
     EXPECT_EQ(document->window.invalidated, 0);
+    EXPECT_EQ(document->window.modified, TRUE) << "closing the map asks to save";
+
+    // OK again without a change leaves the map as saved.
+    document->window.modified = 0;
+    answers.Then([](CWnd& dlg) { return ClickButton(dlg, IDOK); });
+    CMapPropertyDlg again(document.get());
+    EXPECT_EQ(again.DoModal(), IDOK);
+    EXPECT_EQ(document->window.modified, 0);
 }
 
 TEST_F(MapProperty, AGeographicSystemLimitsTheUnitsAndReachesTheMapOnOk)

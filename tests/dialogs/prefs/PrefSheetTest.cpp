@@ -237,6 +237,9 @@ TEST_F(PrefSheet, NewObjectDefaultsReachTheNextObjectAndTheProfile)
     RunPreferences(2, [](CPrefSheet& sheet, CWnd& page) {
         auto& objects = dynamic_cast<CPrefDefaultPropertyPage&>(page);
         EXPECT_STREQ(Text(page, IDC_PREF_PEN_WIDTH), "3");
+        CString none;
+        objects.m_dashList.GetLBText(0, none);
+        EXPECT_STREQ(none, "None") << "the empty line as this page names it";
         // A width of 0 (one pixel) stays 0 when the field is left.
         objects.m_widthCombo.SetFocus();
         objects.m_widthCombo.SetWindowText("0");
@@ -274,6 +277,38 @@ TEST_F(PrefSheet, NewObjectDefaultsReachTheNextObjectAndTheProfile)
     const CString stored = AfxGetProfileString("Settings", "New Object");
     EXPECT_EQ(stored.Find("6,51450,"), 0) << stored.GetString(); // brush style and colour first
     app.LoadSettings();
+}
+
+TEST_F(PrefSheet, SizesTypedAndConfirmedWithEnterAreTaken)
+{
+    g_NewObjectPenWidth = 3;
+    g_NewObjectSymbolSize = 12;
+    struct Case {
+        int combo;
+        const char* typed;
+    };
+    for (const Case& c : {Case{IDC_PREF_PEN_WIDTH, "7"}, Case{IDC_PREF_SIZE, "24"}}) {
+        SCOPED_TRACE(c.typed);
+        bool closed = false;
+        RunPreferences(2, [&](CPrefSheet& sheet, CWnd& page) {
+            auto& objects = dynamic_cast<CPrefDefaultPropertyPage&>(page);
+            CFontSizeCombo& combo = c.combo == IDC_PREF_PEN_WIDTH ? objects.m_widthCombo : objects.m_sizeCombo;
+            combo.SetFocus();
+            AfxTestProcessEvents();
+            combo.SetWindowText("");
+            for (const char* p = c.typed; *p; ++p) {
+                const char key[2] = {*p, 0};
+                AfxTestKeyStroke(CWnd::GetFocus()->GetSafeHwnd(), (UINT)*p, key);
+            }
+            AfxTestKeyStroke(CWnd::GetFocus()->GetSafeHwnd(), VK_RETURN);
+            AfxTestProcessEvents();
+            closed = !sheet.ContinueModal();
+            return closed ? IDOK : DialogAnswerer::Press(sheet, IDCANCEL);
+        });
+        EXPECT_TRUE(closed) << "Enter closes the sheet";
+    }
+    EXPECT_EQ(g_NewObjectPenWidth, 7);
+    EXPECT_EQ(g_NewObjectSymbolSize, 24);
 }
 
 TEST_F(PrefSheet, ALineColourChosenStaysWhenTheSheetIsCancelled)

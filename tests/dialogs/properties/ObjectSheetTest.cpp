@@ -4,6 +4,7 @@
 // values (sorted or not) and the General page's measures and "Draw by".
 #include "tests/dialogs/properties/PropertiesTestSupport.h"
 
+#include "core/SQLiteDatabase.h"
 #include "core/Settings.h"
 #include "dialogs/MUIObjectPropertySheet.h"
 #include "dialogs/controls/UiColorMessages.h"
@@ -350,6 +351,33 @@ TEST_F(ObjectSheet, GeneralPageMeasuresAndSavesTheDrawByChoice)
     std::unique_ptr<CMapObject> again(layer->LoadObject(id, TRUE));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->UsesLayerStyle());
+}
+
+TEST_F(ObjectSheet, AGeneralPageSaveTheFileRefusesIsReportedAndTheSheetStays)
+{
+    auto rect = AddRectangle(0, 0, 1, 1);
+    ASSERT_FALSE(rect->UsesLayerStyle());
+    // The layer file refuses every row change, as a read-only or locked file does.
+    layer->GetDatabase()->ExecuteChecked("create temp trigger refuse before update on _MapGeoData "
+                                         "begin select raise(abort, 'attempt to write a readonly database'); end;");
+    ModalRecorder boxes;
+    bool stayed = false;
+    EXPECT_EQ(Run(rect.get(), 0,
+                  [&](CMUIObjectPropertySheet& sheet, CWnd& p) {
+                      Check(p, IDC_OBJECT_DRAW_BY_OBJECT, false);
+                      Check(p, IDC_OBJECT_DRAW_BY_LAYER, true);
+                      sheet.SendMessage(WM_COMMAND, IDOK, 0);
+                      stayed = sheet.ContinueModal() != FALSE;
+                      EXPECT_FALSE(rect->UsesLayerStyle()) << "the object stays as its row";
+                      // The file writable again: the same choice is saved.
+                      layer->GetDatabase()->ExecuteChecked("drop trigger refuse;");
+                      return DialogAnswerer::Press(sheet, IDOK);
+                  }),
+              IDOK);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(std::string(boxes.Boxes()[0].text.GetString()).find("readonly"), std::string::npos);
+    EXPECT_TRUE(rect->UsesLayerStyle());
 }
 
 TEST_F(ObjectSheet, GeneralPageCountsASplinesControlPoints)

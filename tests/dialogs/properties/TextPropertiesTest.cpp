@@ -150,6 +150,33 @@ TEST_F(TextProperties, SeveralTextsTakeWhatWasEnteredAndKeepTheirWordsAndSizes)
     EXPECT_FLOAT_EQ(b->GetFontSize(), 30.0f);
 }
 
+TEST_F(TextProperties, PositionsBeyondTheStoredFloatRangeAreRefused)
+{
+    CMapText* text = AddText("Mill", 1, 2);
+    struct Case {
+        int edit;
+        const char* typed;
+    };
+    const Case cases[] = {{IDC_TEXTPROP_X, "1e39"}, {IDC_TEXTPROP_Y, "-3.5e38"}, {IDC_TEXTPROP_X, "1e300"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ModalRecorder boxes;
+        bool stayed = false;
+        ASSERT_EQ(Run({text},
+                      [&](CTextPropertiesDlg& dlg) {
+                          Type(dlg, c.edit, c.typed);
+                          dlg.SendMessage(WM_COMMAND, IDOK, 0);
+                          stayed = dlg.ContinueModal() != FALSE;
+                          return DialogAnswerer::Press(dlg, IDCANCEL);
+                      }),
+                  IDCANCEL);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_FLOAT_EQ(text->GetAnchor().x, 1.0f);
+        EXPECT_FLOAT_EQ(text->GetAnchor().y, 2.0f);
+    }
+}
+
 TEST_F(TextProperties, OnlyAnotherFaceOrSizeCountsAsANewFont)
 {
     CMapText* text = AddText("Text", 10, 20);
