@@ -299,64 +299,62 @@ void CRasterImage::Clear(BYTE value)
         std::memset(info.bits, value, head.biSizeImage);
 }
 
-bool CRasterImage::CreateFromArray(const BYTE* data, DWORD width, DWORD height, DWORD bits, DWORD bytesPerLine,
-                                   bool flip)
+namespace {
+
+// Fills a freshly created image from caller rows; `rowAt(i)` gives the i-th
+// source row (top first when `flip`) or null to leave that row zeroed. 32-bit
+// rows carry their fourth byte into the alpha channel.
+template <class RowAt>
+bool FillFromRows(CRasterImage& image, RowAt rowAt, DWORD width, DWORD height, DWORD bits, DWORD bytesPerLine,
+                  bool flip)
 {
-    if (!data || !(bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32))
+    if (!(bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32))
         return false;
-    if (!Create(width, height, bits, 0))
+    if (!image.Create(width, height, bits, 0))
         return false;
     if (bits < 24)
-        SetGrayPalette();
+        image.SetGrayPalette();
     if (bits == 32)
-        AlphaCreate();
+        image.AlphaCreate();
+    const DWORD effWidth = image.GetEffWidth();
     for (DWORD i = 0; i < height; ++i) {
-        const BYTE* src = data + (size_t)i * bytesPerLine;
+        const BYTE* src = rowAt(i);
+        if (!src)
+            continue;
         const DWORD row = flip ? height - 1 - i : i;
-        BYTE* dst = info.bits + (size_t)row * info.effWidth;
+        BYTE* dst = image.GetBits(row);
         if (bits == 32) {
             for (DWORD x = 0; x < width; ++x) {
                 dst[3 * x] = src[4 * x];
                 dst[3 * x + 1] = src[4 * x + 1];
                 dst[3 * x + 2] = src[4 * x + 2];
-                AlphaSet((long)x, (long)row, src[4 * x + 3]);
+                image.AlphaSet((long)x, (long)row, src[4 * x + 3]);
             }
         } else {
-            std::memcpy(dst, src, std::min(info.effWidth, bytesPerLine));
+            std::memcpy(dst, src, std::min(effWidth, bytesPerLine));
         }
     }
     return true;
 }
 
+} // namespace
+
+bool CRasterImage::CreateFromArray(const BYTE* data, DWORD width, DWORD height, DWORD bits, DWORD bytesPerLine,
+                                   bool flip)
+{
+    if (!data)
+        return false;
+    return FillFromRows(*this, [&](DWORD i) { return data + (size_t)i * bytesPerLine; }, width, height, bits,
+                        bytesPerLine, flip);
+}
+
 bool CRasterImage::CreateFromMatrix(BYTE** rows, DWORD width, DWORD height, DWORD bits, DWORD bytesPerLine,
                                     bool flip)
 {
-    if (!rows || !(bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32))
+    if (!rows)
         return false;
-    if (!Create(width, height, bits, 0))
-        return false;
-    if (bits < 24)
-        SetGrayPalette();
-    if (bits == 32)
-        AlphaCreate();
-    for (DWORD i = 0; i < height; ++i) {
-        const BYTE* src = rows[i];
-        if (!src)
-            continue;
-        const DWORD row = flip ? height - 1 - i : i;
-        BYTE* dst = info.bits + (size_t)row * info.effWidth;
-        if (bits == 32) {
-            for (DWORD x = 0; x < width; ++x) {
-                dst[3 * x] = src[4 * x];
-                dst[3 * x + 1] = src[4 * x + 1];
-                dst[3 * x + 2] = src[4 * x + 2];
-                AlphaSet((long)x, (long)row, src[4 * x + 3]);
-            }
-        } else {
-            std::memcpy(dst, src, std::min(info.effWidth, bytesPerLine));
-        }
-    }
-    return true;
+    return FillFromRows(*this, [&](DWORD i) -> const BYTE* { return rows[i]; }, width, height, bits, bytesPerLine,
+                        flip);
 }
 
 void CRasterImage::Bitfield2RGB(const BYTE* source, DWORD redMask, DWORD greenMask, DWORD blueMask, BYTE bits)
