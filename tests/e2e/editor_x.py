@@ -334,6 +334,21 @@ def dark(rgb):
     return sum(rgb) < 200
 
 
+def place_point(shot, box, colour):
+    """The middle of a place's dot inside box: the first run of its colour, from the top."""
+    l, t, r, b = box
+    for y in range(t + 10, b - 10):
+        xs = [x for x in range(l + 10, r - 10) if near(shot.pixel(x, y), colour, 12)]
+        if len(xs) >= 3:
+            end = xs[0]
+            while end + 1 in xs:
+                end += 1
+            x = (xs[0] + end) // 2
+            ys = [v for v in range(y, min(y + 20, b)) if near(shot.pixel(x, v), colour, 12)]
+            return x, (ys[0] + ys[-1]) // 2
+    raise AssertionError("no place to be seen on the sample map")
+
+
 def map_box(shot, area):
     """The client area of the map window within area = (left, top, right, bottom),
     right and bottom excluded, found by its sunken frame: a black line down its left

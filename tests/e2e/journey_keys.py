@@ -31,7 +31,7 @@ class KeysJourney(unittest.TestCase):
             gx, gy, gw, gh = s.geometry(main)
             frame = (gx, gy, gx + gw, gy + gh)
             box = ex.map_box(s.settled_shot(frame), frame)
-            px, py = self.place_point(s.settled_shot(box), box)
+            px, py = ex.place_point(s.settled_shot(box), box, PLACE)
             left = self.left_of_place(s.settled_shot(box), px, py)
             self.layer_control(s, EDITABLE)
 
@@ -81,21 +81,6 @@ class KeysJourney(unittest.TestCase):
         s.key("Delete")
         question = s.wait_window("", what="the delete question", accept=lambda w: w not in known)
         return _Answer(s, question)
-
-    @staticmethod
-    def place_point(shot, box):
-        """The middle of a place's dot: the first run of the place colour, from the top."""
-        l, t, r, b = box
-        for y in range(t + 10, b - 10):
-            xs = [x for x in range(l + 10, r - 10) if ex.near(shot.pixel(x, y), PLACE, 12)]
-            if len(xs) >= 3:
-                end = xs[0]
-                while end + 1 in xs:
-                    end += 1
-                x = (xs[0] + end) // 2
-                ys = [v for v in range(y, min(y + 20, b)) if ex.near(shot.pixel(x, v), PLACE, 12)]
-                return x, (ys[0] + ys[-1]) // 2
-        raise AssertionError("no place to be seen on the sample map")
 
     @staticmethod
     def left_of_place(shot, x, y):

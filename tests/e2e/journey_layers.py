@@ -49,7 +49,7 @@ class LayersJourney(unittest.TestCase):
             frame = (gx, gy, gx + gw, gy + gh)
             first = s.settled_shot(frame)
             box = ex.map_box(first, frame)
-            place = self.place_point(first, box)
+            place = ex.place_point(first, box, PLACE)
             ink = self.black(first, box)
 
             # The Places layer shows no tip while its Data View is off.
@@ -140,21 +140,6 @@ class LayersJourney(unittest.TestCase):
     def black(shot, rect):
         """Pixels of the names' black text (and the few black outlines)."""
         return shot.count(rect, lambda rgb: max(rgb) < 90)
-
-    @staticmethod
-    def place_point(shot, box):
-        """The middle of a place's dot: the first run of the place colour, from the top."""
-        l, t, r, b = box
-        for y in range(t + 10, b - 10):
-            xs = [x for x in range(l + 10, r - 10) if ex.near(shot.pixel(x, y), PLACE, 12)]
-            if len(xs) >= 3:
-                end = xs[0]
-                while end + 1 in xs:
-                    end += 1
-                x = (xs[0] + end) // 2
-                ys = [v for v in range(y, min(y + 20, b)) if ex.near(shot.pixel(x, v), PLACE, 12)]
-                return x, (ys[0] + ys[-1]) // 2
-        raise AssertionError("no place to be seen on the sample map")
 
 
 if __name__ == "__main__":
