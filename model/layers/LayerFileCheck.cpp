@@ -37,6 +37,15 @@ Db OpenReadOnly(const CString& path)
     return Open(path, SQLITE_OPEN_READONLY);
 }
 
+// Read-write where it may be: a write killed inside its transaction leaves a
+// hot rollback journal, which only a writer can play back; a read-only
+// connection then fails to read even the schema of a sound file.
+Db OpenToRead(const CString& path)
+{
+    Db db = Open(path, SQLITE_OPEN_READWRITE);
+    return db ? std::move(db) : OpenReadOnly(path);
+}
+
 bool IsBusyCode(int rc)
 {
     rc &= 0xFF;
@@ -73,9 +82,7 @@ LayerFileState CheckLayerFile(const CString& path)
     std::error_code error;
     if (!std::filesystem::exists(path.GetString(), error))
         return LayerFileState::Missing;
-    Db db = Open(path, SQLITE_OPEN_READWRITE);
-    if (!db)
-        db = OpenReadOnly(path);
+    Db db = OpenToRead(path);
     if (!db)
         return LayerFileState::Unreadable;
     // One read transaction: the schema cannot change between the queries.
@@ -117,7 +124,7 @@ bool IsWorkspaceFile(const CString& path)
     if (!std::filesystem::is_regular_file(path.GetString(), error)
         || std::filesystem::file_size(path.GetString(), error) == 0)
         return false;
-    Db db = OpenReadOnly(path);
+    Db db = OpenToRead(path);
     if (!db)
         return false;
     const long long tables = QueryNumber(db.get(), "select count(*) from sqlite_master where type='table' and name in "

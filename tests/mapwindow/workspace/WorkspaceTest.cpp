@@ -310,6 +310,44 @@ TEST_F(Workspace, AFileThatIsNoWorkspaceIsRefusedAndLeftAsItIs)
     }
 }
 
+// A save killed inside its transaction leaves a hot rollback journal: the
+// files are copied here while a writer holds one open. Opening plays the
+// journal back and shows the map as it was last committed.
+TEST_F(Workspace, AWorkspaceWithAHotJournalOpensAsLastCommitted)
+{
+    const CString path = folder.File("saved.kwz");
+    {
+        CMUIMap window;
+        Fill(window, {{"Roads", 0, 1, 0, 1, 1, CDoubleRect(0.0, 0.0, 1.0, 1.0), 0}});
+        ASSERT_TRUE(window.SaveWorkspace(path));
+    }
+    const CString copy = folder.File("killed.kwz");
+    {
+        Reader writer(path);
+        writer.Exec("pragma journal_mode=delete;");
+        writer.Exec("begin;");
+        writer.Exec("delete from _LayerProperty;");
+        writer.Exec("drop table _MapProperty;");
+        // Spill the change into the file: a hot journal only matters once
+        // pages of the database itself have been overwritten.
+        writer.Exec("pragma cache_size=1;");
+        writer.Exec("create table Spill(x); ");
+        writer.Exec("with recursive n(i) as (select 1 union all select i+1 from n where i<2000) "
+                    "insert into Spill select randomblob(500) from n;");
+        ASSERT_TRUE(std::filesystem::exists((path + "-journal").GetString()));
+        std::filesystem::copy_file(path.GetString(), copy.GetString());
+        std::filesystem::copy_file((path + "-journal").GetString(), (copy + "-journal").GetString());
+        writer.Exec("rollback;");
+    }
+    ModalRecorder boxes;
+    CMUIMap window;
+    EXPECT_EQ(window.LoadWorkspace(copy), 1);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+    ASSERT_EQ(window.GetMapModel()->GetLayerCount(), 1);
+    EXPECT_EQ(std::string(window.GetMapModel()->GetLayerAt(0)->GetName()), "Roads");
+    EXPECT_FALSE(std::filesystem::exists((copy + "-journal").GetString()));
+}
+
 TEST_F(Workspace, LayerNamesWithQuotesRoundTrip)
 {
     const CString path = folder.File("quote.kwz");
