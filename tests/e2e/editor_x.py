@@ -24,7 +24,7 @@ SCREEN_W, SCREEN_H = 1280, 900
 MAIN_TITLE = "Terravue Desktop"
 
 
-def wait_until(probe, what, timeout=15.0, interval=0.03):
+def wait_until(probe, what, timeout=30.0, interval=0.03):
     """Polls `probe` until it returns something true, which is returned."""
     deadline = time.monotonic() + timeout
     while True:
@@ -192,7 +192,9 @@ class Session:
         """Waits for the Info Tool, which opens with the main window, and moves it off the map."""
         self.run(["xdotool", "windowmove", self.wait_window("^Info Tool$"), "900", "100"])
 
-    def wait_exit(self, timeout=15):
+    # Ceilings, not timings: an editor built with the sanitizers on a loaded
+    # machine takes many seconds to write its files and free its memory.
+    def wait_exit(self, timeout=60):
         try:
             return self.editor.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -211,7 +213,7 @@ class Session:
         ids = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.editor.pid)], check=False).split()
         return [w for w in ids if re.search(pattern, self.title(w))]
 
-    def wait_window(self, pattern, what=None, timeout=20, accept=None):
+    def wait_window(self, pattern, what=None, timeout=40, accept=None):
         def probe():
             assert self.editor is None or self.editor.poll() is None, \
                 "the editor ended while waiting for " + (what or pattern)
@@ -219,14 +221,14 @@ class Session:
             return ids[-1] if ids else None
         return wait_until(probe, what or "a window named " + pattern, timeout)
 
-    def wait_dialog(self, pattern, what=None, timeout=20):
+    def wait_dialog(self, pattern, what=None, timeout=40):
         """A new window that has the keyboard: keys typed before Qt hands a just-mapped
         dialog the focus would go to the window under it and lose their first characters."""
         window = self.wait_window(pattern, what, timeout)
         wait_until(lambda: self.focused() == window, (what or pattern) + " to take the keyboard", timeout)
         return window
 
-    def wait_gone(self, window, what, timeout=15):
+    def wait_gone(self, window, what, timeout=30):
         wait_until(lambda: window not in self.windows(""), what, timeout)
 
     def title(self, window):
