@@ -44,8 +44,9 @@ BOOL FinishEditorFrame(CFrameWnd& frame, std::initializer_list<CToolBar*> toolBa
     info = std::make_unique<CObjectInfoFrame>();
     if (!info->CreateToolWindow(infoTitle, &frame))
         return FALSE;
+    // A tool window: shown without taking the keyboard from the map.
     if (g_ShowInfoTool)
-        info->ShowWindow(SW_SHOW);
+        info->ShowWindow(SW_SHOWNOACTIVATE);
 
     frame.EnableDocking(CBRS_ALIGN_ANY);
     for (CToolBar* bar : toolBars) {
@@ -87,7 +88,7 @@ void UpdateBrowseDataBar(CBrowseDataBar& browse, CCmdUI* pCmdUI)
 void ToggleInfoTool(CObjectInfoFrame* info)
 {
     if (info && info->GetSafeHwnd())
-        info->ShowWindow(info->IsWindowVisible() ? SW_HIDE : SW_SHOW);
+        info->ShowWindow(info->IsWindowVisible() ? SW_HIDE : SW_SHOWNOACTIVATE);
 }
 
 void UpdateInfoTool(CObjectInfoFrame* info, CCmdUI* pCmdUI)

@@ -72,6 +72,16 @@ class LocatorJourney(unittest.TestCase):
             self.command(s, "alt+v", "l")
             s.wait_gone(locator, "the locator to hide")
 
+            # View > Info Tool hides and shows the Info Tool; shown again it leaves the
+            # keyboard with the map, so Alt+letter still opens the menus.
+            info = s.wait_window("^Info Tool$")
+            self.command(s, "alt+v", "i")
+            s.wait_gone(info, "the Info Tool to hide")
+            self.command(s, "alt+v", "i")
+            info = s.wait_window("^Info Tool$", what="the Info Tool shown again")
+            self.assertNotEqual(s.focused(), info, "the Info Tool took the keyboard")
+            s.menu("alt+v", "Escape")
+
     # ---------------------------------------------------------------- helpers
 
     def command(self, s, *keys):
