@@ -99,6 +99,31 @@ TEST_F(BarTest, SortsByIdAndByFieldAsText)
     EXPECT_EQ(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys.back())).c_str()), 9);
 }
 
+// Type-ahead walks the IDs in the order the list shows, not in ID order.
+TEST_F(BarTest, TypeAheadFollowsTheOrderShownAfterASort)
+{
+    CRecordListCtrl* list = bar.GetCurrentList();
+    list->SortByColumn(2);   // NUM, as text: no longer in ID order
+    const auto& keys = list->GetSortKeys();
+    auto startsWith = [&](int i, char c) { return std::to_string(keys[(size_t)i])[0] == c; };
+    ASSERT_FALSE(std::is_sorted(keys.begin(), keys.end()));
+    // Each press moves to the next row shown, after the focused one, whose ID starts with 7.
+    int focused = list->GetNextItem(-1, LVNI_FOCUSED);
+    for (int press = 0; press < 3; ++press) {
+        int expected = -1;
+        for (int k = 1; k <= (int)keys.size() && expected < 0; ++k) {
+            const int i = (std::max(focused, -1) + k) % (int)keys.size();
+            if (startsWith(i, '7'))
+                expected = i;
+        }
+        ASSERT_GE(expected, 0);
+        list->SendMessage(WM_CHAR, '7', 0);
+        focused = list->GetNextItem(-1, LVNI_FOCUSED);
+        EXPECT_EQ(focused, expected) << "press " << press;
+        EXPECT_EQ(list->GetNextItem(-1, LVNI_SELECTED), focused);
+    }
+}
+
 TEST_F(BarTest, SelectMatchesTheRawCountAndHighlights)
 {
     Select("NUM = 3 and NAME like 'name1%'");
