@@ -37,6 +37,9 @@
 class CRasterStream;
 
 class CRasterImage {
+    // The format dispatch hands settings to codec objects and moves their results in.
+    friend struct RasterCodecAttempt;
+
 public:
     // Operation codes of Mix.
     enum ImageOpType {
@@ -286,6 +289,86 @@ public:
     bool DecreaseBpp(DWORD bits, bool errorDiffusion, RGBQUAD* palette = nullptr, DWORD importantColours = 0);
     bool IncreaseBpp(DWORD bits);
     bool Dither(long method = 0);
+
+    // ------------------------------------------------------------------
+    // Colour spaces and channel images (RasterImageColorSpace.cpp). A
+    // converted colour carries the space's three channels in the red, green
+    // and blue places (HSL: hue 0 ... 255 for a full turn; YUV and YIQ: the
+    // chroma channels offset by 128); its fourth byte is 0. Channel images
+    // are 8-bit, type 0, with the grey palette: a pixel's index is the value.
+    // Colour-space codes of Combine and Repair: 1 HSL, 2 YUV, 3 YIQ, 4 XYZ,
+    // anything else RGB.
+    static RGBQUAD RGBtoHSL(RGBQUAD c);
+    static RGBQUAD HSLtoRGB(RGBQUAD c);
+    static RGBQUAD HSLtoRGB(COLORREF c);
+    static RGBQUAD RGBtoYUV(RGBQUAD c);
+    static RGBQUAD YUVtoRGB(RGBQUAD c);
+    static RGBQUAD RGBtoYIQ(RGBQUAD c);
+    static RGBQUAD YIQtoRGB(RGBQUAD c);
+    static RGBQUAD RGBtoXYZ(RGBQUAD c);
+    static RGBQUAD XYZtoRGB(RGBQUAD c);
+    // One channel image per argument that is not none; false without a
+    // bitmap or when every argument is none. An argument may be this image.
+    bool SplitRGB(CRasterImage* red, CRasterImage* green, CRasterImage* blue);
+    bool SplitYUV(CRasterImage* y, CRasterImage* u, CRasterImage* v);
+    bool SplitYIQ(CRasterImage* y, CRasterImage* i, CRasterImage* q);
+    bool SplitXYZ(CRasterImage* x, CRasterImage* y, CRasterImage* z);
+    bool SplitHSL(CRasterImage* hue, CRasterImage* saturation, CRasterImage* lightness);
+    bool SplitCMYK(CRasterImage* cyan, CRasterImage* magenta, CRasterImage* yellow, CRasterImage* black);
+    // A 24-bit image of c1's size; c2, c3 and alphaImage are resampled in
+    // place to that size first. False only when c1, c2 or c3 is none.
+    bool Combine(CRasterImage* c1, CRasterImage* c2, CRasterImage* c3, CRasterImage* alphaImage, long space);
+    void HuePalette(float correction = 1);
+    bool Colorize(BYTE hue, BYTE saturation);
+
+protected:
+    static float HueToRGB(float m1, float m2, float hue);
+
+public:
+    // ------------------------------------------------------------------
+    // Neighbourhood filters (RasterImageFilters.cpp). A K x K neighbourhood
+    // covers the offsets -K/2 ... K - K/2 - 1 in columns and stored rows;
+    // positions outside the image read as GetPixelColor's fallback colour.
+    // Kernel sizes run from 1 to kMaxFilterKernel; others are refused. Each
+    // filter writes only the pixels the selection accepts and leaves the
+    // image unchanged (false) when stopped through the escape value.
+    static constexpr long kMaxFilterKernel = 255;
+    bool Filter(const long* kernel, long K, long factor, long offset);
+    bool Erode(long K);
+    bool Dilate(long K);
+    bool Median(long K);
+    bool Contour();
+    bool Jitter(long radius);
+    bool Repair(float radius, long iterations, long space);
+    // Radii above kMaxUnsharpRadius (and non-finite arguments) are refused.
+    static constexpr float kMaxUnsharpRadius = 1000;
+    bool UnsharpMask(float radius, float amount, int threshold);
+
+protected:
+    bool RepairChannel(CRasterImage* channel, float radius);
+    // The kernel goes to a new C-heap block in *matrix that the caller frees;
+    // its length, or 0 (and none) for a radius out of range.
+    int gen_convolve_matrix(float radius, float** matrix);
+    // length x 256 products in a new C-heap block the caller frees.
+    float* gen_lookup_table(float* matrix, int length);
+    void blur_line(float* table, float* matrix, int length, BYTE* source, BYTE* target, int count,
+                   long bytesPerPixel);
+
+public:
+    // ------------------------------------------------------------------
+    // Fourier transform of images (RasterImageFourier.cpp). Grey images carry
+    // the values offset by 128; direction 1 is forward (scaled by 1 / n per
+    // line), -1 backward. Grids above kMaxFftPositions positions are refused.
+    static constexpr long long kMaxFftPositions = 1LL << 24;
+    bool FFT2(CRasterImage* srcReal, CRasterImage* srcImag, CRasterImage* dstReal, CRasterImage* dstImag,
+              long direction, bool forceFFT, bool magnitude);
+
+protected:
+    // In place over 2^m points (m 0 ... 30).
+    bool FFT(int direction, int m, double* re, double* im);
+    // Direct transform of n points; re2 and im2 are n-point work arrays.
+    bool DFT(int direction, long n, double* re, double* im, double* re2, double* im2);
+    bool IsPowerof2(long n);
 
 protected:
     void Startup(DWORD type);
