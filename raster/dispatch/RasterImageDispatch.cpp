@@ -1,36 +1,73 @@
 // Decoding and encoding by image format code. Each attempt runs on a codec
 // object of its own, so a failed attempt never touches this image; detection
 // sets the stream back to where it started before the next codec tries.
-// Codecs this build does not have yet answer with a text that says so.
 #include "raster/image/RasterImage.h"
 
 #include "raster/codecs/RasterBmpCodec.h"
+#include "raster/codecs/RasterImageJPG.h"
+#include "raster/codecs/RasterJ2kCodec.h"
+#include "raster/codecs/RasterMetafileCodec.h"
+#include "raster/codecs/RasterPcxCodec.h"
+#include "raster/codecs/RasterPngCodec.h"
+#include "raster/codecs/RasterWbmpCodec.h"
 #include "raster/stream/RasterStream.h"
 
 #include <cstring>
 
 namespace {
-
 const char* const kUnknownFormat = "Decode: Unknown or wrong format";
+} // namespace
 
-// The text for a format whose codec is not part of this build, or none.
-const char* MissingCodec(DWORD type)
+// One attempt with a codec object of its own: the target changes only when
+// the codec succeeds. `format` reaches the JPEG-2000 family codec only.
+struct RasterCodecAttempt {
+template <class Codec, class... Format>
+static bool TryDecode(CRasterImage& target, CRasterStream* file, DWORD code, bool keepError, Format... format)
+{
+    Codec codec(code);
+    codec.CopyInfo(target);
+    if (codec.Decode(file, format...))
+        return target.Transfer(codec);
+    if (keepError)
+        target.SetError(codec.GetLastError());
+    return false;
+}
+
+template <class Codec, class... Format>
+static bool TryEncode(CRasterImage& source, CRasterStream* file, DWORD code, Format... format)
+{
+    Codec codec(code);
+    codec.Ghost(&source);
+    if (codec.Encode(file, format...))
+        return true;
+    source.SetError(codec.GetLastError());
+    return false;
+}
+
+// The attempt for an explicit code 1 to 11; false with kUnknownFormat for any other.
+static bool DecodeAs(CRasterImage& target, CRasterStream* file, DWORD type, bool keepError)
 {
     switch (type) {
-    case RASTER_FORMAT_JPG: return "JPEG format not available";
-    case RASTER_FORMAT_PNG: return "PNG format not available";
-    case RASTER_FORMAT_PCX: return "PCX format not available";
-    case RASTER_FORMAT_WBMP: return "WBMP format not available";
-    case RASTER_FORMAT_WMF: return "WMF format not available";
+    case RASTER_FORMAT_BMP: return TryDecode<CRasterBmpCodec>(target, file, type, keepError);
+    case RASTER_FORMAT_JPG: return TryDecode<CRasterImageJPG>(target, file, type, keepError);
+    case RASTER_FORMAT_PNG: return TryDecode<CRasterPngCodec>(target, file, type, keepError);
+    case RASTER_FORMAT_PCX: return TryDecode<CRasterPcxCodec>(target, file, type, keepError);
+    case RASTER_FORMAT_WBMP: return TryDecode<CRasterWbmpCodec>(target, file, type, keepError);
+    case RASTER_FORMAT_WMF: return TryDecode<CRasterMetafileCodec>(target, file, type, keepError);
     case RASTER_FORMAT_JP2:
     case RASTER_FORMAT_JPC:
     case RASTER_FORMAT_PGX:
     case RASTER_FORMAT_PNM:
-    case RASTER_FORMAT_RAS: return "JPEG-2000 library formats not available";
-    default: return nullptr;
+    case RASTER_FORMAT_RAS: return TryDecode<CRasterJ2kCodec>(target, file, 0, keepError, type);
+    default:
+        target.SetError(kUnknownFormat);
+        return false;
     }
 }
+};
 
+namespace {
+using Attempt = RasterCodecAttempt;
 } // namespace
 
 CRasterImage::CRasterImage(const char* name, DWORD type)
@@ -59,32 +96,26 @@ CRasterImage::CRasterImage(BYTE* buffer, DWORD size, DWORD type)
 
 bool CRasterImage::Decode(CRasterStream* file, DWORD type)
 {
-    if (type == RASTER_FORMAT_UNKNOWN) {
-        if (!file) {
-            SetError(kUnknownFormat);
-            return false;
-        }
-        const long position = file->Tell();
-        // BMP is the only codec of this build; the others join the order
-        // JPEG, PNG, PCX, WBMP, metafile, JPEG-2000 family after it.
-        CRasterBmpCodec bmp(RASTER_FORMAT_BMP);
-        bmp.CopyInfo(*this);
-        if (bmp.Decode(file))
-            return Transfer(bmp);
-        file->Seek(position, 0);
+    if (type != RASTER_FORMAT_UNKNOWN)
+        return Attempt::DecodeAs(*this, file, type, true);
+    if (!file) {
         SetError(kUnknownFormat);
         return false;
     }
-    if (type == RASTER_FORMAT_BMP) {
-        CRasterBmpCodec bmp(RASTER_FORMAT_BMP);
-        bmp.CopyInfo(*this);
-        if (bmp.Decode(file))
-            return Transfer(bmp);
-        SetError(bmp.GetLastError());
-        return false;
+    // Every codec in turn, each from where the stream stood; the last, the
+    // JPEG-2000 family, is asked with code 0 to find its own format.
+    const long position = file->Tell();
+    static constexpr DWORD kOrder[] = {RASTER_FORMAT_BMP, RASTER_FORMAT_JPG, RASTER_FORMAT_PNG,
+                                       RASTER_FORMAT_PCX, RASTER_FORMAT_WBMP, RASTER_FORMAT_WMF};
+    for (DWORD code : kOrder) {
+        if (Attempt::DecodeAs(*this, file, code, false))
+            return true;
+        file->Seek(position, 0);
     }
-    const char* missing = MissingCodec(type);
-    SetError(missing ? missing : kUnknownFormat);
+    if (Attempt::TryDecode<CRasterJ2kCodec>(*this, file, 0, false, DWORD(0)))
+        return true;
+    file->Seek(position, 0);
+    SetError(kUnknownFormat);
     return false;
 }
 
@@ -108,21 +139,24 @@ bool CRasterImage::Decode(BYTE* buffer, DWORD size, DWORD type)
 
 bool CRasterImage::Encode(CRasterStream* file, DWORD type)
 {
-    if (type == RASTER_FORMAT_BMP) {
-        CRasterBmpCodec bmp(RASTER_FORMAT_BMP);
-        bmp.Ghost(this);
-        if (bmp.Encode(file))
-            return true;
-        SetError(bmp.GetLastError());
-        return false;
-    }
-    if (type == RASTER_FORMAT_WMF) {
+    switch (type) {
+    case RASTER_FORMAT_BMP: return Attempt::TryEncode<CRasterBmpCodec>(*this, file, type);
+    case RASTER_FORMAT_JPG: return Attempt::TryEncode<CRasterImageJPG>(*this, file, type);
+    case RASTER_FORMAT_PNG: return Attempt::TryEncode<CRasterPngCodec>(*this, file, type);
+    case RASTER_FORMAT_PCX: return Attempt::TryEncode<CRasterPcxCodec>(*this, file, type);
+    case RASTER_FORMAT_WBMP: return Attempt::TryEncode<CRasterWbmpCodec>(*this, file, type);
+    case RASTER_FORMAT_WMF:
         SetError("Save WMF not supported");
         return false;
+    case RASTER_FORMAT_JP2:
+    case RASTER_FORMAT_JPC:
+    case RASTER_FORMAT_PGX:
+    case RASTER_FORMAT_PNM:
+    case RASTER_FORMAT_RAS: return Attempt::TryEncode<CRasterJ2kCodec>(*this, file, 0, type);
+    default:
+        SetError("Encode: Unknown format");
+        return false;
     }
-    const char* missing = MissingCodec(type);
-    SetError(missing ? missing : "Encode: Unknown format");
-    return false;
 }
 
 bool CRasterImage::Encode(FILE* file, DWORD type)

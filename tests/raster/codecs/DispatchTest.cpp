@@ -116,7 +116,8 @@ TEST(RasterDispatch, DetectionStartsWhereTheStreamStands)
     EXPECT_TRUE(found.IsValid());
 }
 
-TEST(RasterDispatch, FormatsWithoutACodecAndRefusedEncodings)
+// An explicit code reports its own codec's reason; refused encodings say why.
+TEST(RasterDispatch, ExplicitCodesReportTheirCodecsTextAndRefusedEncodings)
 {
     CRasterImage image(2, 2, 8, 0);
     const BYTE bytes[16] = {0xFF, 0xD8, 0xFF};
@@ -125,10 +126,9 @@ TEST(RasterDispatch, FormatsWithoutACodecAndRefusedEncodings)
         const char* decodeText;
         const char* encodeText;
     } cases[] = {
-        {RASTER_FORMAT_JPG, "JPEG format not available", "JPEG format not available"},
-        {RASTER_FORMAT_PNG, "PNG format not available", "PNG format not available"},
-        {RASTER_FORMAT_WMF, "WMF format not available", "Save WMF not supported"},
-        {RASTER_FORMAT_PNM, "JPEG-2000 library formats not available", "JPEG-2000 library formats not available"},
+        {RASTER_FORMAT_JPG, "JPEG datastream contains no image", "JPEG can save only RGB or GreyScale images"},
+        {RASTER_FORMAT_WMF, "corrupted WMF", "Save WMF not supported"},
+        {RASTER_FORMAT_PNM, "error: cannot load image data", "JasPer can save only RGB or GrayScale images"},
         {12, "Decode: Unknown or wrong format", "Encode: Unknown format"},
         {RASTER_FORMAT_UNKNOWN, "Decode: Unknown or wrong format", "Encode: Unknown format"},
     };
