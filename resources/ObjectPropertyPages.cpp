@@ -34,12 +34,12 @@ const DialogItemTemplate kLineItems[] = {
     {"Button", IDC_STATIC, "Arrow", 7, 82, 200, 50, WS_VISIBLE | BS_GROUPBOX},
     {"Static", IDC_STATIC, "Begin Style:", 14, 96, 45, 8, WS_VISIBLE | SS_LEFT},
     {"ComboBoxEx32", IDC_STYLE_ARROW_BEGIN, nullptr, 60, 94, 50, 80, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
-    {"Static", IDC_STATIC, "End Style:", 114, 96, 40, 8, WS_VISIBLE | SS_LEFT},
-    {"ComboBoxEx32", IDC_STYLE_ARROW_END, nullptr, 152, 94, 50, 80, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
+    {"Static", IDC_STATIC, "End Style:", 116, 96, 36, 8, WS_VISIBLE | SS_LEFT},
+    {"ComboBoxEx32", IDC_STYLE_ARROW_END, nullptr, 154, 94, 48, 80, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
     {"Static", IDC_STATIC, "Begin Size:", 14, 114, 45, 8, WS_VISIBLE | SS_LEFT},
     {"ComboBox", IDC_STYLE_ARROW_BEGIN_SIZE, nullptr, 60, 112, 50, 80, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN},
-    {"Static", IDC_STATIC, "End Size:", 114, 114, 40, 8, WS_VISIBLE | SS_LEFT},
-    {"ComboBox", IDC_STYLE_ARROW_END_SIZE, nullptr, 152, 112, 50, 80, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN},
+    {"Static", IDC_STATIC, "End Size:", 116, 114, 36, 8, WS_VISIBLE | SS_LEFT},
+    {"ComboBox", IDC_STYLE_ARROW_END_SIZE, nullptr, 154, 112, 48, 80, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN},
 };
 
 const DialogItemTemplate kNodeItems[] = {

@@ -16,9 +16,9 @@ const std::vector<DialogItemTemplate> kItems = [] {
                                                                .fontComboWidth = 82, .fontStyleX = 212, .fontStyleWidth = 50});
     items.insert(items.end(), {
         {"Button", IDC_STATIC, "Samples", 142, 74, 124, 56, WS_VISIBLE | BS_GROUPBOX},
-        {"Button", IDC_DRAW_BY_LAYER, "Draw by Layer", 7, 128, 64, 10,
+        {"Button", IDC_DRAW_BY_LAYER, "Draw by Layer", 7, 128, 62, 10,
          WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
-        {"Button", IDC_DRAW_BY_OBJECTS, "Draw by Objects", 74, 128, 64, 10, WS_VISIBLE | BS_AUTORADIOBUTTON},
+        {"Button", IDC_DRAW_BY_OBJECTS, "Draw by Objects", 72, 128, 68, 10, WS_VISIBLE | BS_AUTORADIOBUTTON},
         {"Button", IDC_PREF_RESET_ALL, "Reset &All", 7, 144, 60, 14, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON},
         {"Button", IDC_SETTING_OK, "OK", 152, 144, 53, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
         {"Button", IDC_SETTING_CANCEL, "Cancel", 213, 144, 53, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},

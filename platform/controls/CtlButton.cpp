@@ -20,6 +20,21 @@ bool IsCheckType(DWORD t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t
 bool IsRadioType(DWORD t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
 bool IsThreeState(DWORD t) { return t == BS_3STATE || t == BS_AUTO3STATE; }
 
+// Where a group box's title sits on its top edge (empty without a title). The
+// box is shaped to its frame and this: the rest of the title's band is the
+// parent's, which the box never paints.
+RECT GroupTitleRect(HWND h)
+{
+    const std::string text = Text(h);
+    if (text.empty())
+        return RECT{};
+    const RECT rc = Client(h);
+    const HFONT font = Font(h);
+    const SIZE ext = TextExtent(font, text);
+    return RECT{rc.left + 8, rc.top, std::min<LONG>(rc.left + 8 + ext.cx + 4, rc.right - 2),
+                rc.top + FontMetrics(font).height};
+}
+
 void UpdateRegion(HWND h)
 {
     if (TypeOf(h) != BS_GROUPBOX) {
@@ -30,8 +45,8 @@ void UpdateRegion(HWND h)
     const Metrics m = FontMetrics(Font(h));
     RECT frame = rc;
     frame.top += m.height / 2;
-    RECT caption{rc.left, rc.top, rc.right, rc.top + m.height};
-    SetFrameRegion(h, frame, 2, &caption);
+    const RECT title = GroupTitleRect(h);
+    SetFrameRegion(h, frame, 2, &title);
 }
 
 ULONG_PTR OwnerState(HWND h, const ButtonState& s)
@@ -41,7 +56,7 @@ ULONG_PTR OwnerState(HWND h, const ButtonState& s)
         state |= ODS_SELECTED;
     if (HasFocus(h))
         state |= ODS_FOCUS;
-    if (!Enabled(h))
+    if (!LooksEnabled(h))
         state |= ODS_DISABLED;
     return state;
 }
@@ -79,7 +94,7 @@ void DrawLabel(HWND h, HDC dc, RECT rc, UINT format, bool focusRect)
     const std::string text = Text(h);
     ::SelectObject(dc, Font(h));
     ::SetBkMode(dc, TRANSPARENT);
-    if (!Enabled(h))
+    if (!LooksEnabled(h))
         ::SetTextColor(dc, SysColor(COLOR_GRAYTEXT));
     if (!text.empty())
         ::DrawText(dc, text.c_str(), (int)text.size(), &rc, format);
@@ -122,10 +137,8 @@ void Paint(HWND h, HDC dc, const ButtonState& s)
         RECT frame = rc;
         frame.top += m.height / 2;
         ::DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
-        const std::string text = Text(h);
-        if (!text.empty()) {
-            const SIZE ext = TextExtent(font, text);
-            RECT label{rc.left + 8, rc.top, std::min<LONG>(rc.left + 8 + ext.cx + 4, rc.right - 2), rc.top + m.height};
+        RECT label = GroupTitleRect(h);
+        if (Width(label) > 0 && Height(label) > 0) {
             ::FillRect(dc, &label, brush);
             label.left += 2;
             DrawLabel(h, dc, label, DT_LEFT | DT_SINGLELINE | DT_TOP, false);
@@ -153,7 +166,7 @@ void Paint(HWND h, HDC dc, const ButtonState& s)
             state |= DFCS_BUTTON3STATE | DFCS_CHECKED;
         if (s.pushed)
             state |= DFCS_PUSHED;
-        if (!Enabled(h))
+        if (!LooksEnabled(h))
             state |= DFCS_INACTIVE;
         if (style & BS_FLAT)
             state |= DFCS_FLAT;
@@ -176,7 +189,7 @@ void Paint(HWND h, HDC dc, const ButtonState& s)
     UINT state = DFCS_BUTTONPUSH;
     if (s.pushed || (s.check == BST_CHECKED && (style & BS_PUSHLIKE)))
         state |= DFCS_PUSHED;
-    if (!Enabled(h))
+    if (!LooksEnabled(h))
         state |= DFCS_INACTIVE;
     if (style & BS_FLAT)
         state |= DFCS_FLAT;
@@ -306,6 +319,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return DialogCode(h);
     case WM_SETTEXT: {
         const LRESULT r = ::DefWindowProc(h, message, wParam, lParam);
+        UpdateRegion(h); // a group box's title changes its shape
         ::InvalidateRect(h, nullptr, TRUE);
         return r;
     }

@@ -280,7 +280,7 @@ bool HandleKey(HWND h, ComboState& s, UINT vk, bool alt)
 void Paint(HWND h, HDC dc, ComboState& s)
 {
     const RECT rc = Client(h);
-    const bool enabled = Enabled(h);
+    const bool enabled = LooksEnabled(h);
     HBRUSH brush = CtlColor(h, dc, WM_CTLCOLOREDIT);
     const COLORREF textColor = ::GetTextColor(dc);
     RECT face{0, 0, rc.right, std::min<LONG>(rc.bottom, FaceHeight(s))};
@@ -386,6 +386,11 @@ LRESULT CALLBACK ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return ::DefWindowProc(h, message, wParam, lParam);
     ComboState& s = *sp;
     switch (message) {
+    case WM_NCCREATE:
+        // A combo box's scroll styles belong to its list (which always scrolls):
+        // left on the combo box itself they would give its frame a bar of its own.
+        ::SetWindowLongPtr(h, GWL_STYLE, (LONG_PTR)(Style(h) & ~(DWORD)(WS_VSCROLL | WS_HSCROLL)));
+        return ::DefWindowProc(h, message, wParam, lParam);
     case WM_CREATE:
         Create(h, s, reinterpret_cast<const CREATESTRUCT*>(lParam));
         return s.list ? 0 : -1;

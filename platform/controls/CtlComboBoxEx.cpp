@@ -125,6 +125,10 @@ LRESULT CALLBACK ComboExProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return ::DefWindowProc(h, message, wParam, lParam);
     ExState& s = *sp;
     switch (message) {
+    case WM_NCCREATE:
+        // The scroll styles are the inner combo box's list's, as for a combo box.
+        ::SetWindowLongPtr(h, GWL_STYLE, (LONG_PTR)(Style(h) & ~(DWORD)(WS_VSCROLL | WS_HSCROLL)));
+        return ::DefWindowProc(h, message, wParam, lParam);
     case WM_CREATE: {
         const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
         const DWORD style = Style(h);

@@ -83,7 +83,10 @@ LRESULT NotifyTo(HWND target, HWND h, NMHDR* nm, UINT code);
 // ---- window facts
 DWORD Style(HWND h);
 DWORD ExStyle(HWND h);
-bool Enabled(HWND h);   // the window and its parents are enabled
+bool Enabled(HWND h);   // the window and its parents are enabled: whether it takes input
+// Whether a control draws itself enabled: by its own WS_DISABLED only, never by a
+// parent's, so the controls of a dialog that a modal loop disables keep their look.
+inline bool LooksEnabled(HWND h) { return ::IsWindowEnabled(h) != FALSE; }
 bool HasFocus(HWND h);
 RECT Client(HWND h);
 std::string Text(HWND h);

@@ -108,7 +108,7 @@ void Paint(HWND h, HDC dc, HeaderState& s)
     FillSolid(dc, client, SysColor(COLOR_BTNFACE));
     ::SelectObject(dc, Font(h));
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, SysColor(Enabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    ::SetTextColor(dc, SysColor(LooksEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     int right = -s.offset;
     for (int i = 0; i < Count(s); ++i) {
         RECT r = ItemRect(h, s, i);
@@ -174,6 +174,9 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_PAINT:
         return PaintMessage(h, wParam, [&](HDC dc) { Paint(h, dc, s); });
+    case WM_ENABLE:
+        ::InvalidateRect(h, nullptr, FALSE);
+        return 0;
     case WM_SETCURSOR: {
         POINT p;
         ::GetCursorPos(&p);

@@ -36,6 +36,9 @@ struct ListState {
     HWND combo = nullptr;
     bool armed = false;  // the drop came with the button held down
     bool hot = false;    // the pointer's item becomes the current one
+    // Created with WS_VSCROLL: the bar comes and goes with the items (the window
+    // loses the style bit while there is nothing to scroll).
+    bool scrolls = false;
 };
 
 States<ListState> g_states;
@@ -131,7 +134,7 @@ int ItemAt(HWND h, const ListState& s, POINT p, bool* outside = nullptr)
 void UpdateScroll(HWND h, const ListState& s)
 {
     const DWORD style = Style(h);
-    if (!(style & WS_VSCROLL) && !(style & LBS_DISABLENOSCROLL))
+    if (!s.scrolls && !(style & LBS_DISABLENOSCROLL))
         return;
     SCROLLINFO si{};
     si.cbSize = sizeof si;
@@ -347,7 +350,7 @@ void Paint(HWND h, HDC dc, ListState& s)
     const RECT client = Client(h);
     HBRUSH brush = CtlColor(Owner(h, s), dc, WM_CTLCOLORLISTBOX);
     const COLORREF textColor = ::GetTextColor(dc);
-    const bool enabled = Enabled(Owner(h, s));
+    const bool enabled = LooksEnabled(Owner(h, s));
     const bool focus = HasFocus(h);
     ::SelectObject(dc, Font(h));
     ::SetBkMode(dc, TRANSPARENT);
@@ -606,6 +609,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         ::GetClassName(h, cls, (int)sizeof cls);
         if (cs && CompareNoCase(cls, KV_COMBOLBOX_CLASS) == 0)
             s.combo = (HWND)cs->lpCreateParams;
+        s.scrolls = (Style(h) & WS_VSCROLL) != 0;
     }
     const DWORD style = Style(h);
     switch (message) {

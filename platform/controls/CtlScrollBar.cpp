@@ -93,7 +93,7 @@ UINT CodeOf(Part part)
 
 void Paint(HWND h, HDC dc, const ScrollState& s)
 {
-    const bool enabled = Enabled(h) && Top(s) > s.min;
+    const bool enabled = LooksEnabled(h) && Top(s) > s.min;
     HBRUSH brush = CtlColor(h, dc, WM_CTLCOLORSCROLLBAR);
     const RECT c = Client(h);
     ::FillRect(dc, &c, brush);

@@ -48,7 +48,7 @@ void Paint(HWND h, HDC dc)
     HBRUSH brush = CtlColor(h, dc, WM_CTLCOLORSTATIC);
     switch (type) {
     case SS_OWNERDRAW:
-        SendDrawItem(h, ODT_STATIC, 0, ODA_DRAWENTIRE, Enabled(h) ? 0 : ODS_DISABLED, dc, rc, 0);
+        SendDrawItem(h, ODT_STATIC, 0, ODA_DRAWENTIRE, LooksEnabled(h) ? 0 : ODS_DISABLED, dc, rc, 0);
         return;
     case SS_BLACKRECT:
     case SS_GRAYRECT:
@@ -93,7 +93,7 @@ void Paint(HWND h, HDC dc)
         return;
     ::SelectObject(dc, Font(h));
     ::SetBkMode(dc, TRANSPARENT);
-    if (!Enabled(h))
+    if (!LooksEnabled(h))
         ::SetTextColor(dc, SysColor(COLOR_GRAYTEXT));
     ::DrawText(dc, text.c_str(), (int)text.size(), &rc, TextFormat(style));
 }

@@ -138,7 +138,7 @@ void Paint(HWND h, HDC dc, TabState& s)
     ::DrawEdge(dc, &body, EDGE_RAISED, BF_RECT | BF_SOFT);
     ::SelectObject(dc, Font(h));
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, SysColor(Enabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    ::SetTextColor(dc, SysColor(LooksEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     const bool overflow = Overflows(h, s);
     const RECT arrows = ArrowsRect(h, s);
     const int save = ::SaveDC(dc);
@@ -220,6 +220,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
+    case WM_ENABLE:
         ::InvalidateRect(h, nullptr, FALSE);
         return 0;
     case WM_LBUTTONDOWN: {
