@@ -50,6 +50,11 @@ const Column kColumnTitles[CLayerControlDlg::kColumns] = {
     {IDS_COLUMN_SHOW_AREA, "Show Area"},
 };
 constexpr int kEditableColumn = 3;
+// The header picture: drawn at this client point, one sign per column in steps of kHeaderStep.
+constexpr int kHeaderLeft = 143;
+constexpr int kHeaderTop = 11;
+constexpr int kHeaderStep = 19;
+constexpr int kHeaderHeight = 16;
 
 // The switches as the layer holds them, in column order.
 void ReadSwitches(const CMapLayer* layer, int values[CLayerControlDlg::kColumns])
@@ -89,20 +94,28 @@ int CLayerControlDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (CDialog::OnCreate(lpCreateStruct) == -1)
         return -1;
     m_Grid.Create(CRect(14, 28, 295, 154), this, kGridId, kColumns, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP);
+    // The signs of the header picture alone do not say what a column switches: each tells its title.
+    const BOOL tips = m_HeaderTips.Create(this);
     for (int c = 0; c < kColumns; ++c) {
         CString title;
         if (!title.LoadString(kColumnTitles[c].title))
             title = kColumnTitles[c].fallback;
         m_Grid.SetColumnTitle(c, title);
+        const CRect sign(kHeaderLeft + c * kHeaderStep, kHeaderTop, kHeaderLeft + (c + 1) * kHeaderStep,
+                         kHeaderTop + kHeaderHeight);
+        if (tips)
+            m_HeaderTips.AddTool(this, title, &sign, (UINT_PTR)c + 1);
     }
     m_Header.LoadBitmap(IDB_LAYER_CONTROL_HEADER);
+    if (tips)
+        m_HeaderTips.Activate(TRUE);
     return 0;
 }
 
 void CLayerControlDlg::OnPaint()
 {
     CPaintDC dc(this);
-    m_Header.Draw(&dc, 143, 11);
+    m_Header.Draw(&dc, kHeaderLeft, kHeaderTop);
 }
 
 BOOL CLayerControlDlg::OnInitDialog()

@@ -4,6 +4,7 @@
 // and the workspace database and tells the map window what happened.
 #pragma once
 
+#include "platform/controls/CToolTipCtrl.h"
 #include "core/MapLabel.h"
 #include "core/MapStyle.h"
 #include "dialogs/FillPropertyDlg.h"
@@ -94,4 +95,5 @@ private:
     CMapWindowLink* m_pMap;
     CFillPropertyDlg m_FillDialog;
     CTransparentBitmap m_Header;
+    CToolTipCtrl m_HeaderTips; // the meaning of each column's sign in the header picture
 };

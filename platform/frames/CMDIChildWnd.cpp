@@ -136,7 +136,7 @@ void CMDIChildWnd::OnUpdateFrameMenu(BOOL bActive, CWnd*, HMENU hMenuAlt)
     if (!menu)
         menu = main->m_hMenuDefault;
     if (menu)
-        main->MDISetMenu(menu);
+        main->MDISetMenu(menu, main->GetWindowMenuPopup(menu));
 }
 
 void CMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd*)

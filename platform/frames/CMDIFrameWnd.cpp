@@ -5,6 +5,7 @@
 #include "platform/frames/CDocument.h"
 #include "platform/frames/CMDIChildWnd.h"
 #include "platform/frames/FrameInternal.h"
+#include "platform/wnd/CMenu.h"
 
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 
@@ -77,9 +78,33 @@ void CMDIFrameWnd::MDITile() { ::SendMessage(m_hWndMDIClient, WM_MDITILE, MDITIL
 
 void CMDIFrameWnd::MDITile(int nType) { ::SendMessage(m_hWndMDIClient, WM_MDITILE, (WPARAM)nType, 0); }
 
-HMENU CMDIFrameWnd::MDISetMenu(HMENU hMenu)
+HMENU CMDIFrameWnd::MDISetMenu(HMENU hMenu, HMENU hWindowMenu)
 {
-    return (HMENU)::SendMessage(m_hWndMDIClient, WM_MDISETMENU, (WPARAM)hMenu, 0);
+    return (HMENU)::SendMessage(m_hWndMDIClient, WM_MDISETMENU, (WPARAM)hMenu, (LPARAM)hWindowMenu);
+}
+
+HMENU CMDIFrameWnd::GetWindowMenuPopup(HMENU hMenuBar)
+{
+    for (int i = ::GetMenuItemCount(hMenuBar) - 1; i >= 0; --i) {
+        const HMENU popup = ::GetSubMenu(hMenuBar, i);
+        const UINT first = popup ? ::GetMenuItemID(popup, 0) : 0;
+        if (first >= AFX_IDM_WINDOW_FIRST && first <= AFX_IDM_WINDOW_LAST)
+            return popup;
+    }
+    return nullptr;
+}
+
+BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    // An entry of the window list activates the child it names.
+    if (!lParam && LOWORD(wParam) >= AFX_IDM_FIRST_MDICHILD)
+        if (const HWND child = frame::MdiListedChild(m_hWndMDIClient, LOWORD(wParam))) {
+            if (::IsIconic(child))
+                ::SendMessage(m_hWndMDIClient, WM_MDIRESTORE, (WPARAM)child, 0);
+            ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)child, 0);
+            return TRUE;
+        }
+    return CFrameWnd::OnCommand(wParam, lParam);
 }
 
 CFrameWnd* CMDIFrameWnd::GetActiveFrame()

@@ -33,8 +33,13 @@ public:
     void MDICascade(int nType);
     void MDITile();
     void MDITile(int nType); // MDITILE_VERTICAL / MDITILE_HORIZONTAL
-    // Shows `hMenu` as the frame's menu; returns the previous one.
-    HMENU MDISetMenu(HMENU hMenu);
+    // Shows `hMenu` as the frame's menu; returns the previous one. The client lists
+    // its children, numbered, at the end of `hWindowMenu` (the popup of the Window
+    // commands) and keeps that list current; choosing an entry activates its child.
+    HMENU MDISetMenu(HMENU hMenu, HMENU hWindowMenu = nullptr);
+    // The popup of `hMenuBar` that holds the Window commands (the last one whose first
+    // item is one of them); null when there is none.
+    virtual HMENU GetWindowMenuPopup(HMENU hMenuBar);
 
     CFrameWnd* GetActiveFrame() override;
     // The active document's template's table, else the frame's own.
@@ -46,6 +51,7 @@ public:
 
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnWindowCommand(UINT nID);
     afx_msg void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()

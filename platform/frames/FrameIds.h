@@ -59,6 +59,9 @@
 #define ID_HELP_FINDER 0xE143
 #define ID_HELP 0xE146
 #define ID_CONTEXT_HELP 0xE145
+#define AFX_IDM_WINDOW_FIRST 0xE130    // the commands of the Window popup
+#define AFX_IDM_WINDOW_LAST 0xE13F
+#define AFX_IDM_FIRST_MDICHILD 0xFF00   // the window list's entries in the Window popup
 #define ID_NEXT_PANE 0xE150
 #define ID_PREV_PANE 0xE151
 #define ID_VIEW_TOOLBAR 0xE800          // 59392

@@ -72,6 +72,8 @@ void MdiSyncChildGeometry(HWND child);
 void MdiMoveChild(HWND child, WINDOWPOS* pos);
 void MdiSetChildTitle(HWND child, const char* title);
 void MdiShowChild(HWND child, bool show);
+// The child that the window list's command `id` names; null for none.
+HWND MdiListedChild(HWND client, UINT id);
 bool MdiIsMaximized(HWND child);
 
 // ---- floating bars (FrameFloat.cpp)

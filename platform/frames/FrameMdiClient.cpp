@@ -28,7 +28,11 @@ namespace {
 struct ClientState {
     QPointer<QMdiArea> area;
     std::vector<HWND> order; // the children, the active one first
+    std::vector<HWND> made;  // the children in the order they were made
     HWND active = nullptr;
+    HMENU windowMenu = nullptr;  // the popup that lists the children
+    bool listSeparator = false;  // the list added the separator before it
+    std::vector<HWND> listed;    // the children the list names, by command
     bool syncing = false;    // Qt reports the activation we asked for
     bool destroying = false;
 };
@@ -79,6 +83,66 @@ void UpdateMainTitle(HWND client)
         frame->OnUpdateFrameTitle(TRUE);
 }
 
+constexpr UINT kMaxListed = 9;
+
+CString ListEntryText(int number, HWND child)
+{
+    CString title;
+    const int length = ::GetWindowTextLength(child);
+    ::GetWindowText(child, title.GetBuffer(length), length + 1);
+    title.ReleaseBuffer();
+    title.Replace("&", "&&"); // a title's own ampersand is no mnemonic
+    CString text;
+    text.Format("&%d %s", number, title.GetString());
+    return text;
+}
+
+void RemoveWindowList(ClientState& state)
+{
+    const HMENU menu = state.windowMenu;
+    if (!::IsMenu(menu)) {
+        state.listSeparator = false;
+        state.listed.clear();
+        return;
+    }
+    for (int i = ::GetMenuItemCount(menu) - 1; i >= 0; --i) {
+        const UINT id = ::GetMenuItemID(menu, i);
+        if (id >= AFX_IDM_FIRST_MDICHILD && id < AFX_IDM_FIRST_MDICHILD + kMaxListed)
+            ::DeleteMenu(menu, (UINT)i, MF_BYPOSITION);
+    }
+    const int count = ::GetMenuItemCount(menu);
+    if (state.listSeparator && count > 0 && (::GetMenuState(menu, (UINT)count - 1, MF_BYPOSITION) & MF_SEPARATOR))
+        ::DeleteMenu(menu, (UINT)count - 1, MF_BYPOSITION);
+    state.listSeparator = false;
+    state.listed.clear();
+}
+
+// The window popup names the visible children, numbered in the order they were
+// made, after a separator; the active one is checked.
+void RefreshWindowList(HWND client)
+{
+    ClientState* state = StateOf(client);
+    if (!state)
+        return;
+    RemoveWindowList(*state);
+    if (!::IsMenu(state->windowMenu))
+        return;
+    for (HWND child : state->made) {
+        if (state->listed.size() >= kMaxListed)
+            break;
+        if (!::IsWindow(child) || !::IsWindowVisible(child))
+            continue;
+        if (!state->listSeparator) {
+            ::AppendMenu(state->windowMenu, MF_SEPARATOR, 0, nullptr);
+            state->listSeparator = true;
+        }
+        const UINT id = AFX_IDM_FIRST_MDICHILD + (UINT)state->listed.size();
+        const CString text = ListEntryText((int)state->listed.size() + 1, child);
+        ::AppendMenu(state->windowMenu, MF_STRING | (child == state->active ? MF_CHECKED : 0), id, text);
+        state->listed.push_back(child);
+    }
+}
+
 // Makes `child` (or nobody) the active child; `old` hears that it lost the activation.
 void Activate(HWND client, HWND child)
 {
@@ -91,6 +155,7 @@ void Activate(HWND client, HWND child)
         state->order.insert(state->order.begin(), child);
     }
     state->active = child;
+    RefreshWindowList(client);
     if (state->area) {
         state->syncing = true;
         QMdiSubWindow* sub = child ? SubOf(child) : nullptr;
@@ -107,6 +172,8 @@ void Activate(HWND client, HWND child)
 }
 
 // A sub-window's close box asks the child frame to close, as its system menu would.
+// A press on its caption or border activates the child behind the active one:
+// the sub-window takes no focus, so Qt would not.
 class SubWindowFilter : public QObject {
 public:
     explicit SubWindowFilter(HWND child, QObject* parent) : QObject(parent), m_child(child) {}
@@ -114,6 +181,12 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress) {
+            const HWND client = ::IsWindow(m_child) ? ::GetParent(m_child) : nullptr;
+            if (ClientState* state = StateOf(client); state && state->active != m_child)
+                ::SendMessage(client, WM_MDIACTIVATE, (WPARAM)m_child, 0);
+            return false; // the press still moves or sizes the sub-window
+        }
         if (event->type() == QEvent::Close) {
             event->ignore();
             if (::IsWindow(m_child))
@@ -261,11 +334,17 @@ LRESULT ClientProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MDISETMENU: {
         const HWND frame = ::GetParent(hWnd);
         const HMENU old = ::GetMenu(frame);
+        if (state && lParam && (HMENU)lParam != state->windowMenu) {
+            RemoveWindowList(*state);
+            state->windowMenu = (HMENU)lParam;
+        }
+        RefreshWindowList(hWnd);
         if (wParam && (HMENU)wParam != old)
             ::SetMenu(frame, (HMENU)wParam);
         return (LRESULT)old;
     }
     case WM_MDIREFRESHMENU:
+        RefreshWindowList(hWnd);
         return (LRESULT)::GetMenu(::GetParent(hWnd));
     case WM_DESTROY:
         if (state)
@@ -345,6 +424,7 @@ QWidget* ChildFactory(HWND hwnd, const CREATESTRUCT& cs, QWidget* parent)
     }
     SubWindows()[hwnd] = sub;
     state->order.push_back(hwnd);
+    state->made.push_back(hwnd);
     return inner;
 }
 
@@ -386,7 +466,9 @@ void MdiChildDestroying(HWND child)
     if (!state)
         return;
     std::erase(state->order, child);
+    std::erase(state->made, child);
     if (!state->destroying) {
+        RefreshWindowList(client);
         if (sub && state->area) {
             state->syncing = true;
             sub->hide();
@@ -438,12 +520,22 @@ void MdiSetChildTitle(HWND child, const char* title)
 {
     if (QMdiSubWindow* sub = SubOf(child))
         sub->setWindowTitle(QString::fromUtf8(title ? title : ""));
+    RefreshWindowList(::GetParent(child));
 }
 
 void MdiShowChild(HWND child, bool show)
 {
     if (QMdiSubWindow* sub = SubOf(child))
         sub->setVisible(show);
+}
+
+HWND MdiListedChild(HWND client, UINT id)
+{
+    const ClientState* state = StateOf(client);
+    if (!state || id < AFX_IDM_FIRST_MDICHILD)
+        return nullptr;
+    const size_t index = id - AFX_IDM_FIRST_MDICHILD;
+    return index < state->listed.size() && ::IsWindow(state->listed[index]) ? state->listed[index] : nullptr;
 }
 
 bool MdiIsMaximized(HWND child)

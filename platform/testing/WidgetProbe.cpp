@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+
+#include <algorithm>
 
 bool RegisterNativeWidgetClass(LPCSTR className, NativeWidget kind)
 {
@@ -38,6 +41,26 @@ bool PressMdiCloseBox(LPCSTR title)
     if (!sub)
         return false;
     sub->close();
+    return true;
+}
+
+bool ClickMdiTitleBar(LPCSTR title)
+{
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* candidate = qobject_cast<QMdiSubWindow*>(w); candidate && candidate->windowTitle() == title)
+            sub = candidate;
+    if (!sub || !sub->widget())
+        return false;
+    // The caption lies above the child's widget; a third of the way in misses its buttons.
+    const QPoint at(sub->width() / 3, std::max(1, sub->widget()->geometry().top() / 2));
+    const QPoint global = sub->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(sub, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(global), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(sub, &release);
     return true;
 }
 

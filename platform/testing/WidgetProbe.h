@@ -20,6 +20,9 @@ bool RegisterNativeWidgetClass(LPCSTR className, NativeWidget kind);
 // The user's close box of the MDI sub-window titled `title`: it asks to close as
 // a click there would. False when no such sub-window exists.
 bool PressMdiCloseBox(LPCSTR title);
+// A left click (press and release) on the caption of the MDI sub-window titled
+// `title`, away from its buttons. False when no such sub-window exists.
+bool ClickMdiTitleBar(LPCSTR title);
 
 // A look at the widget of one window. Clicks are counted while the probe lives.
 class WidgetProbe {

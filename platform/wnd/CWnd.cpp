@@ -122,7 +122,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 {
     LRESULT r = 0;
     if (message == WM_COMMAND) {
-        if (!OnCommand(wParam, lParam))
+        const BOOL handled = OnCommand(wParam, lParam);
+        // Whatever the command changed (a layer a dialog made, a tool) shows in the
+        // toolbar at the next idle time, however the command arrived.
+        wnd::NoteMessageSinceIdle();
+        if (!handled)
             return FALSE;
         if (pResult)
             *pResult = 1;

@@ -208,6 +208,9 @@ void HoldInput(QWindow* window, std::function<std::unique_ptr<QEvent>(QWindow*)>
 bool PeekModeActive();
 // Whether a message was handled since the last call (idle processing restarts then).
 bool TakeMessageSinceIdle();
+// A message or command was handled outside the queue's own dispatch (a modal loop's
+// retrieval, a command sent by a control or menu): the next idle time updates again.
+void NoteMessageSinceIdle();
 void DeliverToWidget(NativeInput& native);
 void EnqueueInput(const MSG& msg, std::shared_ptr<NativeInput> native, std::string chars);
 void EnqueueTimer(HWND hwnd, UINT_PTR id, TIMERPROC proc);

@@ -213,6 +213,8 @@ bool OnGuiThread()
 
 bool PeekModeActive() { return g_peekDepth > 0; }
 
+void NoteMessageSinceIdle() { g_messageSinceIdle = true; }
+
 bool TakeMessageSinceIdle()
 {
     const bool was = g_messageSinceIdle;
@@ -405,6 +407,7 @@ BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
             continue;
         *lpMsg = it->msg;
         if (wRemoveMsg & PM_REMOVE) {
+            wnd::NoteMessageSinceIdle(); // a nested loop's message counts as the main loop's would
             g_last = std::move(*it);
             g_haveLast = true;
             g_queue.erase(it);

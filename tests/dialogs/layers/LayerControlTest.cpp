@@ -108,6 +108,24 @@ TEST_F(LayerControl, NothingChangedKeepsApplyOffAndTouchesNothing)
     EXPECT_EQ(map.invalidated, 0);
 }
 
+TEST_F(LayerControl, EachSignOfTheHeaderPictureTellsItsColumnInATooltip)
+{
+    Run([&](CLayerControlDlg& dlg) {
+        const HWND hwnd = dlg.GetSafeHwnd();
+        const char* titles[] = {"Visible", "Labelling", "Override Properties", "Editable",
+                                "Selectable", "Data View", "Show Area"};
+        for (int c = 0; c < CLayerControlDlg::kColumns; ++c) {
+            SCOPED_TRACE(c);
+            // The middle of the column's sign in the picture drawn at (143, 11).
+            EXPECT_EQ(AfxTestToolTipAt(hwnd, 143 + 2 + 5 + c * 19, 11 + 8), titles[c]);
+        }
+        // Away from the picture there is no tip.
+        EXPECT_EQ(AfxTestToolTipAt(hwnd, 143 - 20, 11 + 8), "");
+        EXPECT_EQ(AfxTestToolTipAt(hwnd, 143 + 8, 11 + 40), "");
+        return ClickButton(dlg, IDCANCEL);
+    });
+}
+
 TEST_F(LayerControl, OneEditableLayerAndTheSwitchesReachTheLayersOnApply)
 {
     EXPECT_EQ(layers[0]->IsEditable(), 1);

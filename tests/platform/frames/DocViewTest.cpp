@@ -130,6 +130,11 @@ HMENU LoadTestMenu(UINT id)
     HMENU popup = ::CreatePopupMenu();
     ::AppendMenu(popup, MF_STRING, ID_FILE_CLOSE, "Close");
     ::AppendMenu(bar, MF_POPUP, (UINT_PTR)popup, id == kMainId ? "Main" : "Document");
+    if (id == kDocId) {
+        HMENU window = ::CreatePopupMenu();
+        ::AppendMenu(window, MF_STRING, ID_WINDOW_CASCADE, "&Cascade");
+        ::AppendMenu(bar, MF_POPUP, (UINT_PTR)window, "&Window");
+    }
     return bar;
 }
 
@@ -567,6 +572,78 @@ TEST_F(DocViewTest, OpeningFiles)
     for (HWND c = ::GetWindow(main->m_hWndMDIClient, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
         ++children;
     EXPECT_EQ(children, 2);
+}
+
+} // namespace
+
+namespace {
+
+// The window list at the end of the Window popup: "&1 Map1", ..., the active one checked.
+std::vector<std::string> WindowList(HMENU bar, std::string* checked)
+{
+    std::vector<std::string> list;
+    const HMENU window = ::GetSubMenu(bar, 1);
+    for (int i = 0; window && i < ::GetMenuItemCount(window); ++i) {
+        const UINT id = ::GetMenuItemID(window, i);
+        char text[64] = {};
+        ::GetMenuString(window, (UINT)i, text, sizeof(text), MF_BYPOSITION);
+        if (id == 0)
+            list.push_back("-");
+        else if (id >= AFX_IDM_FIRST_MDICHILD)
+            list.push_back(text);
+        if (id >= AFX_IDM_FIRST_MDICHILD && (::GetMenuState(window, (UINT)i, MF_BYPOSITION) & MF_CHECKED))
+            *checked = text;
+    }
+    return list;
+}
+
+TEST_F(DocViewTest, TheWindowMenuListsTheChildrenAndItsEntriesActivateThem)
+{
+    CDocument* a = tmpl->OpenDocumentFile(nullptr);
+    CDocument* b = tmpl->OpenDocumentFile(nullptr);
+    CDocument* c = tmpl->OpenDocumentFile(nullptr);
+    ASSERT_TRUE(a && b && c);
+    const HMENU bar = ::GetMenu(mainWnd());
+    ASSERT_EQ(bar, tmpl->m_hMenuShared);
+    std::string checked;
+    EXPECT_EQ(WindowList(bar, &checked), (std::vector<std::string>{"-", "&1 Map1", "&2 Map2", "&3 Map3"}));
+    EXPECT_EQ(checked, "&3 Map3");
+
+    // Choosing an entry activates its map, from the menu bar or wherever the command comes.
+    main->SendMessage(WM_COMMAND, AFX_IDM_FIRST_MDICHILD + 0);
+    EXPECT_EQ(main->MDIGetActive(), FrameOf(a));
+    EXPECT_EQ(WindowList(bar, &checked).size(), 4u);
+    EXPECT_EQ(checked, "&1 Map1");
+
+    // A title with an ampersand keeps it as text; closing a map numbers the rest again.
+    b->SetTitle("R&D");
+    FrameOf(b)->OnUpdateFrameTitle(TRUE);
+    EXPECT_EQ(WindowList(bar, &checked)[2], "&2 R&&D");
+    FrameOf(c)->SendMessage(WM_CLOSE);
+    AfxTestProcessEvents();
+    EXPECT_EQ(WindowList(bar, &checked), (std::vector<std::string>{"-", "&1 Map1", "&2 R&&D"}));
+    // An entry beyond the list does nothing.
+    main->SendMessage(WM_COMMAND, AFX_IDM_FIRST_MDICHILD + 5);
+    EXPECT_EQ(main->MDIGetActive(), FrameOf(a));
+}
+
+TEST_F(DocViewTest, AClickOnTheCaptionOfAChildBehindBringsItForward)
+{
+    CDocument* a = tmpl->OpenDocumentFile(nullptr);
+    CDocument* b = tmpl->OpenDocumentFile(nullptr);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(main->MDIGetActive(), FrameOf(b));
+    g_log.clear();
+    ASSERT_TRUE(ClickMdiTitleBar("Map1"));
+    AfxTestProcessEvents();
+    EXPECT_EQ(main->MDIGetActive(), FrameOf(a));
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "activate Map1"), g_log.end());
+    // A click on the active child's caption changes nothing.
+    g_log.clear();
+    ASSERT_TRUE(ClickMdiTitleBar("Map1"));
+    AfxTestProcessEvents();
+    EXPECT_EQ(main->MDIGetActive(), FrameOf(a));
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "activate Map1"), 0);
 }
 
 } // namespace
