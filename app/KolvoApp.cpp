@@ -6,6 +6,7 @@
 #include "app/AboutDlg.h"
 #include "app/ChildFrm.h"
 #include "app/DialogHooks.h"
+#include "app/DrawnMenu.h"
 #include "app/KolvoDoc.h"
 #include "app/KolvoView.h"
 #include "app/MainFrm.h"
@@ -24,7 +25,34 @@
 #include "resources/resource.h"
 
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
+
+namespace {
+
+// The drawn menus of the shared document menu and of the main frame's own menu.
+// Their handles belong to the template and the frame, which destroy them; these
+// objects keep the item records and drop them last.
+std::unique_ptr<CDrawnMenu>& SharedDrawnMenu()
+{
+    static std::unique_ptr<CDrawnMenu> menu;
+    return menu;
+}
+std::unique_ptr<CDrawnMenu>& FrameDrawnMenu()
+{
+    static std::unique_ptr<CDrawnMenu> menu;
+    return menu;
+}
+
+// Hands `menu` to a new drawn menu object; none when it cannot be attached.
+void DrawMenu(std::unique_ptr<CDrawnMenu>& object, HMENU menu)
+{
+    object = std::make_unique<CDrawnMenu>();
+    if (!menu || !object->LoadMenuHandle(menu))
+        object.reset();
+}
+
+} // namespace
 
 BEGIN_MESSAGE_MAP(CKolvoApp, CMUIApp)
     ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
@@ -53,15 +81,23 @@ BOOL CKolvoApp::InitInstance()
     CSplashDlg splash;
     splash.DoModal();
 
-    AddDocTemplate(new CMultiDocTemplate(IDR_KOLVOTYPE, RUNTIME_CLASS(CKolvoDoc), RUNTIME_CLASS(CChildFrame),
-                                         RUNTIME_CLASS(CKolvoView)));
-    // The owner-drawn menus and their icons come with the drawn frame classes.
+    CDrawnMenu::SetMenuStyle(9);
+    auto* documents = new CMultiDocTemplate(IDR_KOLVOTYPE, RUNTIME_CLASS(CKolvoDoc), RUNTIME_CLASS(CChildFrame),
+                                            RUNTIME_CLASS(CKolvoView));
+    AddDocTemplate(documents);
+    DrawMenu(SharedDrawnMenu(), documents->m_hMenuShared);
+    if (CDrawnMenu* shared = SharedDrawnMenu().get())
+        for (MenuIconArray icons : {kStandardMenuIcons, kDrawingMenuIcons, kToolMenuIcons})
+            shared->LoadIconArray(icons, RGB(192, 192, 192));
 
     auto* frame = new CMainFrame;
     // A frame whose creation fails destroys (and so deletes) itself.
     if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
         return FALSE;
     m_pMainWnd = frame;
+    DrawMenu(FrameDrawnMenu(), ::GetMenu(frame->GetSafeHwnd()));
+    if (CDrawnMenu* own = FrameDrawnMenu().get())
+        own->LoadToolBarIcons(IDR_MAINFRAME);
 
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);

@@ -3,16 +3,24 @@
 #include "platform/wnd/CMenu.h"
 
 #include "platform/base/ResourceMenus.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
 
 #include "platform/wnd/CWnd.h"
 #include "platform/wnd/WndInternal.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
+#include <algorithm>
+#include <utility>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +39,9 @@ struct MenuItem {
     UINT_PTR id = 0;    // command id; the sub-menu handle for a popup item
     std::string text;   // string items
     UINT_PTR data = 0;  // owner-drawn items: the item data; bitmap items: the HBITMAP
+    // An item rewritten as owner-drawn keeps the text it had for the keyboard only:
+    // its letter still opens or chooses it, while the owner draws what it likes.
+    std::string keyText;
 };
 
 struct MenuRecord {
@@ -110,9 +121,10 @@ bool MakeItem(UINT flags, UINT_PTR idNewItem, LPCSTR newItem, MenuItem& item)
     }
     if (flags & MF_SEPARATOR)
         item.id = 0;
-    else if (flags & (MF_OWNERDRAW | MF_BITMAP))
+    // An owner-drawn separator carries its data as any owner-drawn item does.
+    if ((flags & MF_OWNERDRAW) || ((flags & MF_BITMAP) && !(flags & MF_SEPARATOR)))
         item.data = reinterpret_cast<UINT_PTR>(newItem);
-    else if (newItem)
+    else if (!(flags & MF_SEPARATOR) && newItem)
         item.text = newItem;
     return true;
 }
@@ -163,10 +175,237 @@ bool PathTo(HMENU h, UINT id, std::vector<std::pair<HMENU, UINT>>& path, int dep
 
 void FillQtMenu(QMenu* qmenu, HMENU h, HWND owner);
 
+// ---------------------------------------------------------------- owner-drawn items
+// Qt lays out and paints a popup; for an owner-drawn item the style below asks the
+// owner instead: WM_MEASUREITEM gives the item's size, WM_DRAWITEM paints it with a
+// CDC on the popup's retained surface, which is then copied to the screen. The
+// item's action names its menu and position, so the owner always sees the item's
+// current flags and data.
+constexpr const char* kOwnerMenuProperty = "kvOwnerDrawnMenu";
+constexpr const char* kOwnerPositionProperty = "kvOwnerDrawnPosition";
+constexpr int kMaxOwnerItemExtent = 4096; // an owner's size beyond any screen is cut down
+
+// A popup whose owner-drawn items go to `owner`.
+class OwnerDrawnMenu : public QMenu {
+public:
+    OwnerDrawnMenu(const QString& title, QWidget* parent, HWND owner);
+    HWND Owner() const { return m_owner; }
+    QImage& Surface() { return m_surface; }
+
+protected:
+    // Hands the style the action, which Qt's option does not name.
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        if (action && action->property(kOwnerMenuProperty).isValid())
+            option->styleObject = const_cast<QAction*>(action);
+    }
+
+private:
+    HWND m_owner;
+    QImage m_surface;
+};
+
+const MenuItem* OwnerDrawnItemOf(const QStyleOption* option, HMENU& menu)
+{
+    auto* action = qobject_cast<QAction*>(option ? option->styleObject : nullptr);
+    if (!action)
+        return nullptr;
+    menu = reinterpret_cast<HMENU>((uintptr_t)action->property(kOwnerMenuProperty).toULongLong());
+    const size_t position = (size_t)action->property(kOwnerPositionProperty).toULongLong();
+    MenuRecord* rec = Find(menu);
+    if (!rec || position >= rec->items.size() || !(rec->items[position].flags & MF_OWNERDRAW))
+        return nullptr;
+    return &rec->items[position];
+}
+
+UINT OwnerItemId(const MenuItem& item) { return (UINT)item.id; }
+
+class OwnerDrawStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        HMENU menu = nullptr;
+        auto* popup = dynamic_cast<const OwnerDrawnMenu*>(widget);
+        const MenuItem* found = type == CT_MenuItem && popup ? OwnerDrawnItemOf(option, menu) : nullptr;
+        if (!found)
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        const MenuItem item = *found;
+        MEASUREITEMSTRUCT measure{};
+        measure.CtlType = ODT_MENU;
+        measure.itemID = OwnerItemId(item);
+        measure.itemData = item.data;
+        ::SendMessage(popup->Owner(), WM_MEASUREITEM, 0, (LPARAM)&measure);
+        // An owner that does not answer leaves it to the menu's own object, as the
+        // class library's default handling does.
+        if (measure.itemWidth == 0 && measure.itemHeight == 0)
+            if (CMenu* object = CMenu::FromHandlePermanent(menu))
+                object->MeasureItem(&measure);
+        return QSize((int)std::min<UINT>(measure.itemWidth, kMaxOwnerItemExtent),
+                     (int)std::min<UINT>(measure.itemHeight, kMaxOwnerItemExtent));
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        HMENU menu = nullptr;
+        auto* popup = const_cast<OwnerDrawnMenu*>(dynamic_cast<const OwnerDrawnMenu*>(widget));
+        const MenuItem* found = element == CE_MenuItem && popup ? OwnerDrawnItemOf(option, menu) : nullptr;
+        if (!found || option->rect.isEmpty()) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const MenuItem item = *found;
+        QImage& surface = popup->Surface();
+        if (surface.size() != popup->size())
+            surface = QImage(popup->size(), QImage::Format_RGB32);
+        const QRect r = option->rect.intersected(surface.rect());
+        if (r.isEmpty())
+            return;
+        const COLORREF back = ::GetSysColor(COLOR_MENU);
+        QPainter(&surface).fillRect(r, QColor(GetRValue(back), GetGValue(back), GetBValue(back)));
+
+        UINT state = 0;
+        if (option->state & State_Selected)
+            state |= ODS_SELECTED;
+        if (item.flags & MF_GRAYED)
+            state |= ODS_GRAYED;
+        if (item.flags & MF_DISABLED)
+            state |= ODS_DISABLED;
+        if (item.flags & MF_CHECKED)
+            state |= ODS_CHECKED;
+        if (item.flags & MF_DEFAULT)
+            state |= ODS_DEFAULT;
+        {
+            CDC dc;
+            const QRegion clip(r);
+            dc.AttachSurface(&surface, &clip);
+            DRAWITEMSTRUCT draw{};
+            draw.CtlType = ODT_MENU;
+            draw.itemID = OwnerItemId(item);
+            draw.itemAction = ODA_DRAWENTIRE;
+            draw.itemState = state;
+            draw.hwndItem = reinterpret_cast<HWND>(menu);
+            draw.hDC = dc.GetSafeHdc();
+            draw.rcItem = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+            draw.itemData = item.data;
+            ::SendMessage(popup->Owner(), WM_DRAWITEM, 0, (LPARAM)&draw);
+            dc.DetachSurface();
+        }
+        painter->drawImage(r.topLeft(), surface, r);
+    }
+};
+
+QStyle* OwnerDrawStyleInstance()
+{
+    // Lives as long as the application, which deletes it.
+    static QPointer<OwnerDrawStyle> style;
+    if (!style) {
+        style = new OwnerDrawStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style.data();
+}
+
+OwnerDrawnMenu::OwnerDrawnMenu(const QString& title, QWidget* parent, HWND owner)
+    : QMenu(title, parent), m_owner(owner)
+{
+    setStyle(OwnerDrawStyleInstance());
+}
+
+void MarkOwnerDrawn(QAction* action, HMENU h, size_t position)
+{
+    action->setProperty(kOwnerMenuProperty, QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(h)));
+    action->setProperty(kOwnerPositionProperty, QVariant::fromValue<qulonglong>(position));
+}
+
+// The text Qt keeps for an item: what it shows, or for an owner-drawn item what its keys are.
+QString ActionText(const MenuItem& item)
+{
+    return QString::fromUtf8((item.flags & MF_OWNERDRAW) ? item.keyText.c_str() : item.text.c_str());
+}
+
+// The character an item's text marks with '&' ("&&" is a plain ampersand), lower
+// case; null for none.
+QChar MnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return QChar();
+}
+
+// A letter that marks several items of a popup, or only disabled ones, highlights
+// the next of them on each press and chooses nothing: Enter chooses. A letter of
+// one enabled item is left to the menu, which chooses it at once. (Qt would choose
+// the one enabled item among several that share the letter.)
+class MnemonicCycler : public QObject {
+public:
+    explicit MnemonicCycler(QMenu* menu) : QObject(menu), m_menu(menu) { menu->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_menu)
+            return false;
+        // A popup opened from the keyboard highlights its first item itself: until
+        // the user moves the highlight, a letter starts from the top.
+        if (event->type() == QEvent::Show)
+            m_fresh = true;
+        else if (event->type() == QEvent::MouseMove)
+            m_fresh = false;
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const bool fresh = std::exchange(m_fresh, false);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if (mods != Qt::NoModifier || key->text().size() != 1 || !key->text()[0].isPrint())
+            return false;
+        const QChar wanted = key->text()[0].toLower();
+        const QList<QAction*> actions = m_menu->actions();
+        std::vector<qsizetype> matches; // positions in the popup
+        bool anyEnabled = false;
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            QAction* action = actions[i];
+            if (action->isSeparator() || !action->isVisible() || MnemonicOf(action->text()) != wanted)
+                continue;
+            matches.push_back(i);
+            anyEnabled |= action->isEnabled();
+        }
+        if (matches.empty() || (matches.size() == 1 && anyEnabled))
+            return false;
+        // The next item of the letter after the highlighted one, round to the first; a
+        // style that highlights no disabled item passes over them.
+        const qsizetype current = fresh ? -1 : actions.indexOf(m_menu->activeAction());
+        size_t start = 0;
+        while (start < matches.size() && matches[start] <= current)
+            ++start;
+        for (size_t k = 0; k < matches.size(); ++k) {
+            QAction* next = actions[matches[(start + k) % matches.size()]];
+            m_menu->setActiveAction(next);
+            if (m_menu->activeAction() == next)
+                break;
+        }
+        return true;
+    }
+
+private:
+    QMenu* m_menu;
+    bool m_fresh = true;
+};
+
 // Fills `sub` from popup `subHandle` each time it opens, after the owner has had
 // WM_INITMENUPOPUP to update the items; `index` is the popup's place in its parent.
 void FillOnShow(QMenu* sub, HMENU subHandle, HWND owner, UINT index)
 {
+    new MnemonicCycler(sub);
     QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, subHandle, owner, index]() {
         ::SendMessage(owner, WM_INITMENUPOPUP, (WPARAM)subHandle, MAKELPARAM(index, FALSE));
         FillQtMenu(sub, subHandle, owner);
@@ -181,14 +420,22 @@ void AddItems(QMenu* qmenu, HMENU h, HWND owner)
     for (size_t i = 0; i < rec->items.size(); ++i) {
         const MenuItem item = rec->items[i];
         const bool enabled = !(item.flags & (MF_GRAYED | MF_DISABLED));
+        const bool ownerDrawn = (item.flags & MF_OWNERDRAW) != 0;
         if (item.flags & MF_SEPARATOR) {
-            qmenu->addSeparator();
+            QAction* separator = qmenu->addSeparator();
+            if (ownerDrawn)
+                MarkOwnerDrawn(separator, h, i);
         } else if (item.flags & MF_POPUP) {
-            QMenu* sub = qmenu->addMenu(QString::fromUtf8(item.text.c_str()));
+            auto* sub = new OwnerDrawnMenu(ActionText(item), qmenu, owner);
+            qmenu->addMenu(sub);
             sub->setEnabled(enabled);
+            if (ownerDrawn)
+                MarkOwnerDrawn(sub->menuAction(), h, i);
             FillOnShow(sub, reinterpret_cast<HMENU>(item.id), owner, (UINT)i);
         } else {
-            QAction* action = qmenu->addAction(QString::fromUtf8(item.text.c_str()));
+            QAction* action = qmenu->addAction(ActionText(item));
+            if (ownerDrawn)
+                MarkOwnerDrawn(action, h, i);
             action->setEnabled(enabled);
             if (item.flags & MF_CHECKED) {
                 action->setCheckable(true);
@@ -201,7 +448,14 @@ void AddItems(QMenu* qmenu, HMENU h, HWND owner)
 
 void FillQtMenu(QMenu* qmenu, HMENU h, HWND owner)
 {
+    // The sub-menus of the last filling go with their actions.
+    std::vector<QMenu*> old;
+    for (QAction* action : qmenu->actions())
+        if (QMenu* sub = action->menu(); sub && sub->parent() == qmenu)
+            old.push_back(sub);
     qmenu->clear();
+    for (QMenu* sub : old)
+        sub->deleteLater();
     AddItems(qmenu, h, owner);
 }
 
@@ -209,7 +463,8 @@ UINT ShowRealPopup(HMENU h, UINT flags, int x, int y, HWND owner)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return 0;
-    QMenu menu(wnd::WidgetOf(owner));
+    OwnerDrawnMenu menu(QString(), wnd::WidgetOf(owner), owner);
+    new MnemonicCycler(&menu);
     FillQtMenu(&menu, h, owner);
     const QSize size = menu.sizeHint();
     QPoint pos(x, y);
@@ -282,6 +537,8 @@ BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, LPCST
     if (!MakeItem(flags, idNewItem, newItem, item))
         return FALSE;
     MenuItem& old = owner->items[index];
+    if ((item.flags & MF_OWNERDRAW) && !(item.flags & MF_SEPARATOR))
+        item.keyText = (old.flags & MF_OWNERDRAW) ? old.keyText : old.text;
     // A popup replaced by another item takes its sub-menu with it, as on Windows.
     if ((old.flags & MF_POPUP) && !((item.flags & MF_POPUP) && item.id == old.id))
         Release(reinterpret_cast<HMENU>(old.id));
@@ -404,7 +661,8 @@ int GetMenuStringA(HMENU menu, UINT idItem, LPSTR text, int maxCount, UINT flags
             text[0] = 0;
         return 0;
     }
-    const std::string& s = owner->items[index].text;
+    const MenuItem& item = owner->items[index];
+    const std::string& s = (item.flags & MF_OWNERDRAW) ? item.keyText : item.text;
     if (!text || maxCount <= 0)
         return (int)s.size();
     const size_t n = std::min(s.size(), (size_t)maxCount - 1);
@@ -660,18 +918,25 @@ public:
 
     void Fill(HMENU menu)
     {
+        std::vector<QMenu*> old;
+        for (QAction* action : m_bar->actions())
+            if (QMenu* sub = action->menu(); sub && sub->parent() == m_bar)
+                old.push_back(sub);
         m_bar->clear();
+        for (QMenu* sub : old)
+            sub->deleteLater();
         MenuRecord* rec = Find(menu);
         if (!rec)
             return;
         const HWND owner = m_hwnd;
         for (size_t i = 0; i < rec->items.size(); ++i) {
             const MenuItem item = rec->items[i];
-            const QString text = QString::fromUtf8(item.text.c_str());
+            const QString text = ActionText(item);
             if (item.flags & MF_SEPARATOR)
                 continue;
             if (item.flags & MF_POPUP) {
-                QMenu* sub = m_bar->addMenu(text);
+                auto* sub = new OwnerDrawnMenu(text, m_bar, owner);
+                m_bar->addMenu(sub);
                 FillOnShow(sub, reinterpret_cast<HMENU>(item.id), owner, (UINT)i);
                 QObject::connect(sub, &QMenu::triggered, sub, [owner](QAction* action) {
                     const UINT id = (UINT)action->data().toULongLong();

@@ -77,6 +77,8 @@ int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);
 // The item's flags (for a popup, its item count in the high byte); -1 for no such item.
 UINT GetMenuState(HMENU menu, UINT id, UINT flags);
+// An item rewritten as owner-drawn keeps the text it had (its letter still
+// reaches it from the keyboard); that text is what this reports for it.
 int GetMenuStringA(HMENU menu, UINT idItem, LPSTR text, int maxCount, UINT flags);
 inline int GetMenuString(HMENU menu, UINT idItem, LPSTR text, int maxCount, UINT flags)
 {

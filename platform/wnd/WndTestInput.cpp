@@ -4,7 +4,11 @@
 
 #include "platform/wnd/WndInternal.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QToolTip>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -150,6 +154,57 @@ void AfxTestKeyStroke(HWND hwnd, UINT vk, const char* text, UINT keyFlags)
 {
     AfxTestKey(hwnd, vk, true, text, keyFlags);
     AfxTestKey(hwnd, vk, false, nullptr, keyFlags);
+}
+
+bool AfxTestMenuKey(UINT vk, const char* text)
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return false;
+    QKeyEvent press(QEvent::KeyPress, QtKeyOf(vk), Qt::NoModifier, text ? QString::fromUtf8(text) : QString());
+    QCoreApplication::sendEvent(menu, &press);
+    if (QApplication::activePopupWidget() == menu) {
+        QKeyEvent release(QEvent::KeyRelease, QtKeyOf(vk), Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &release);
+    }
+    return true;
+}
+
+UINT AfxTestActiveMenuItem()
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QAction* action = menu ? menu->activeAction() : nullptr;
+    if (!action)
+        return 0;
+    if (action->menu())
+        return (UINT)-1;
+    return (UINT)action->data().toULongLong();
+}
+
+CString AfxTestToolTipAt(HWND hwnd, int x, int y)
+{
+    QWidget* widget = wnd::WidgetOf(hwnd);
+    if (!widget)
+        return CString();
+    // A tip still shown from before goes first (Qt hides it on the next turn of the loop).
+    QToolTip::hideText();
+    for (int i = 0; i < 50 && QToolTip::isVisible(); ++i)
+        AfxTestRunFor(10);
+    const QPoint local = wnd::ClientOrigin(hwnd) + QPoint(x, y);
+    QHelpEvent event(QEvent::ToolTip, local, widget->mapToGlobal(local));
+    QCoreApplication::sendEvent(widget, &event);
+    return QToolTip::isVisible() ? CString(QToolTip::text().toUtf8().constData()) : CString();
+}
+
+void AfxTestCloseMenus()
+{
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            break;
+        popup->close();
+    }
+    AfxTestProcessEvents();
 }
 
 void AfxTestProcessEvents()

@@ -4,6 +4,7 @@
 // without touching Qt.
 #pragma once
 
+#include "platform/base/CString.h"
 #include "platform/wnd/Messages.h"
 
 // `message`: WM_MOUSEMOVE or a button's WM_xBUTTONDOWN / UP / DBLCLK, at client
@@ -20,6 +21,17 @@ void AfxTestWheel(HWND hwnd, int x, int y, int delta, UINT keyFlags = 0);
 void AfxTestKey(HWND hwnd, UINT vk, bool down, const char* text = nullptr, UINT keyFlags = 0, bool alt = false);
 // Press and release, typing `text`.
 void AfxTestKeyStroke(HWND hwnd, UINT vk, const char* text = nullptr, UINT keyFlags = 0);
+// A key press and release in the popup menu that is open (the innermost); false when
+// none is open.
+bool AfxTestMenuKey(UINT vk, const char* text = nullptr);
+// The command id of the item highlighted in the open popup menu: 0 for none (or no
+// popup open), (UINT)-1 for a sub-menu's item.
+UINT AfxTestActiveMenuItem();
+// The pointer rests at client point (x, y) of `hwnd`: the tooltip text shown then
+// (empty for none).
+CString AfxTestToolTipAt(HWND hwnd, int x, int y);
+// Closes every open popup menu, choosing nothing.
+void AfxTestCloseMenus();
 // Runs the event loop until queued messages, posted events and pending paints are done.
 void AfxTestProcessEvents();
 // Runs the event loop for about `ms` milliseconds (timers fire meanwhile).

@@ -1,0 +1,458 @@
+// The application's owner-drawn menus: items turned into owner-drawn items with
+// their records, the records kept in step with the menu, mnemonics, icons shared
+// between menus, and the pixels of each kind of item in the styles.
+#include "app/DrawnMenu.h"
+#include "app/MenuColors.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/ResourceBitmaps.h"
+#include "platform/base/ResourceToolbars.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/testing/SurfaceProbe.h"
+#include "platform/wnd/CWnd.h"
+#include "platform/wnd/MenuTestProbe.h"
+#include "platform/wnd/WndTestInput.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+enum : UINT { kOpen = 57601, kSave = 57603, kSelect = 55032, kZoom = 55034, kToolbar = 64901 };
+
+// A toolbar of 16x15 images on a grey mask: Open (red square), a separator, Save
+// (blue square), Open again.
+constexpr COLORREF kMaskGrey = RGB(192, 192, 192);
+constexpr int kIconW = 16, kIconH = 15;
+constexpr DWORD kRed = 0xC80000, kBlue = 0x0000F0;
+
+std::array<DWORD, 3 * kIconW * kIconH> MakePictures()
+{
+    std::array<DWORD, 3 * kIconW * kIconH> p{};
+    for (int y = 0; y < kIconH; ++y)
+        for (int x = 0; x < 3 * kIconW; ++x) {
+            const int i = x / kIconW, lx = x % kIconW;
+            const bool square = lx >= 6 && lx < 10 && y >= 5 && y < 9;
+            p[(size_t)(y * 3 * kIconW + x)] = square ? (i == 1 ? kBlue : kRed) : 0xC0C0C0;
+        }
+    return p;
+}
+const std::array<DWORD, 3 * kIconW * kIconH> kPictures = MakePictures();
+const ResourceBitmap kPictureBitmap{3 * kIconW, kIconH, kPictures.data()};
+const WORD kButtons[] = {kOpen, 0, kSave, kOpen};
+const ResourceToolbar kTestToolbar{kIconW, kIconH, 4, kButtons};
+const ResourceBitmapRegistration kBitmapRegistration(kToolbar, kPictureBitmap);
+const ResourceToolbarRegistration kToolbarRegistration(kToolbar, kTestToolbar);
+
+// File: &Open, separator, &Save (checked), &Select (grayed); Tools: &Zoom.
+HMENU MakeBar()
+{
+    HMENU bar = ::CreateMenu();
+    HMENU file = ::CreatePopupMenu();
+    ::AppendMenu(file, MF_STRING, kOpen, "&Open...\tCtrl+O");
+    ::AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenu(file, MF_STRING | MF_CHECKED, kSave, "&Save");
+    ::AppendMenu(file, MF_STRING | MF_GRAYED, kSelect, "&Select");
+    HMENU tools = ::CreatePopupMenu();
+    ::AppendMenu(tools, MF_STRING, kZoom, "&Zoom");
+    ::AppendMenu(bar, MF_POPUP, (UINT_PTR)file, "&File");
+    ::AppendMenu(bar, MF_POPUP, (UINT_PTR)tools, "&Tools");
+    return bar;
+}
+
+class DrawnMenus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousStyle = CDrawnMenu::SetMenuStyle(9);
+        ASSERT_TRUE(menu.LoadMenuHandle(MakeBar()));
+        file = dynamic_cast<CDrawnMenu*>(menu.GetSubMenu(0));
+        ASSERT_NE(file, nullptr);
+    }
+    void TearDown() override { CDrawnMenu::SetMenuStyle(previousStyle); }
+
+    // Draws item `position` of File into a 200 x 22 surface.
+    TestSurface Draw(int position, UINT state, int style = 9, CDrawnMenu* in = nullptr)
+    {
+        if (!in)
+            in = file;
+        CDrawnMenu::SetMenuStyle(style);
+        TestSurface surface(200, 22, RGB(1, 2, 3));
+        CDC dc;
+        surface.AttachTo(dc);
+        DRAWITEMSTRUCT draw{};
+        draw.CtlType = ODT_MENU;
+        draw.itemID = (UINT)in->ItemAt(position)->m_commandId;
+        draw.itemAction = ODA_DRAWENTIRE;
+        draw.itemState = state;
+        draw.hwndItem = reinterpret_cast<HWND>(in->GetSafeHmenu());
+        draw.hDC = dc.GetSafeHdc();
+        draw.rcItem = RECT{0, 0, 200, 22};
+        draw.itemData = reinterpret_cast<UINT_PTR>(in->ItemAt(position));
+        in->DrawItem(&draw);
+        CDrawnMenu::SetMenuStyle(9);
+        return surface;
+    }
+
+    int previousStyle = 2;
+    CDrawnMenu menu;
+    CDrawnMenu* file = nullptr;
+};
+
+const COLORREF kBack9 = MixColors86(RGB(243, 242, 255), ::GetSysColor(COLOR_MENU));
+
+TEST_F(DrawnMenus, EveryItemBecomesOwnerDrawnWithItsRecord)
+{
+    ASSERT_EQ(file->ItemCount(), 4);
+    const char* texts[] = {"&Open...\tCtrl+O", "", "&Save", "&Select"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const UINT state = ::GetMenuState(file->GetSafeHmenu(), (UINT)i, MF_BYPOSITION);
+        EXPECT_TRUE(state & MF_OWNERDRAW);
+        EXPECT_EQ(::AfxGetMenuItemData(file->GetSafeHmenu(), (UINT)i, MF_BYPOSITION),
+                  reinterpret_cast<UINT_PTR>(file->ItemAt(i)));
+        EXPECT_STREQ((LPCSTR)file->ItemAt(i)->m_text, texts[i]);
+    }
+    EXPECT_TRUE(::GetMenuState(file->GetSafeHmenu(), kSave, MF_BYCOMMAND) & MF_CHECKED) << "states are kept";
+    EXPECT_TRUE(::GetMenuState(file->GetSafeHmenu(), kSelect, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_EQ(::AfxGetMenuItemData(menu.GetSafeHmenu(), 0, MF_BYPOSITION), reinterpret_cast<UINT_PTR>(menu.ItemAt(0)))
+        << "the bar's items too";
+    EXPECT_EQ(file->ParentMenu(), menu.GetSafeHmenu());
+    EXPECT_TRUE(file->IsPopup());
+    EXPECT_FALSE(menu.IsPopup());
+}
+
+TEST_F(DrawnMenus, ConvertingAgainKeepsTheRecordsOfItemsThatStayed)
+{
+    CDrawnMenuItemData* save = file->ItemAt(2);
+    CDrawnMenuItemData* select = file->ItemAt(3);
+    ASSERT_TRUE(::DeleteMenu(file->GetSafeHmenu(), 0, MF_BYPOSITION));
+    ::AppendMenu(file->GetSafeHmenu(), MF_STRING, 60001, "&New item");
+    file->ConvertItems();
+    ASSERT_EQ(file->ItemCount(), 4);
+    EXPECT_EQ(file->ItemAt(1), save);
+    EXPECT_EQ(file->ItemAt(2), select);
+    EXPECT_EQ(file->ItemAt(3)->m_commandId, 60001u);
+    EXPECT_STREQ((LPCSTR)file->ItemAt(3)->m_text, "&New item");
+    EXPECT_TRUE(::GetMenuState(file->GetSafeHmenu(), 3, MF_BYPOSITION) & MF_OWNERDRAW);
+}
+
+TEST_F(DrawnMenus, TextsChangeInTheRecordAndTheItemStaysOwnerDrawn)
+{
+    ASSERT_TRUE(menu.SetMenuText(kSave, "Save &All", MF_BYCOMMAND));
+    CString text;
+    ASSERT_TRUE(menu.GetItemText(kSave, text));
+    EXPECT_STREQ((LPCSTR)text, "Save &All");
+    const UINT state = ::GetMenuState(file->GetSafeHmenu(), 2, MF_BYPOSITION);
+    EXPECT_TRUE(state & MF_OWNERDRAW);
+    EXPECT_TRUE(state & MF_CHECKED);
+    EXPECT_EQ(::AfxGetMenuItemData(file->GetSafeHmenu(), 2, MF_BYPOSITION), reinterpret_cast<UINT_PTR>(file->ItemAt(2)));
+    // A popup item renamed keeps its sub-menu.
+    ASSERT_TRUE(menu.SetMenuText(0, "&Document", MF_BYPOSITION));
+    EXPECT_EQ(::GetSubMenu(menu.GetSafeHmenu(), 0), file->GetSafeHmenu());
+    EXPECT_FALSE(menu.SetMenuText(9999, "x", MF_BYCOMMAND));
+}
+
+TEST_F(DrawnMenus, StylesAreChosenByIdAndUnknownIdsAreRefused)
+{
+    EXPECT_EQ(CDrawnMenu::GetMenuStyle(), 9);
+    EXPECT_EQ(CDrawnMenu::SetMenuStyle(10), -1);
+    EXPECT_EQ(CDrawnMenu::SetMenuStyle(-1), -1);
+    EXPECT_EQ(CDrawnMenu::GetMenuStyle(), 9);
+    EXPECT_EQ(CDrawnMenu::SetMenuStyle(3), 9);
+    EXPECT_EQ(CDrawnMenu::SetMenuStyle(9), 3);
+}
+
+TEST_F(DrawnMenus, AMnemonicChoosesTheFirstItemThatMarksIt)
+{
+    EXPECT_EQ(CDrawnMenu::FindShortcut('S', 0, file), (LRESULT)MAKELPARAM(2, 2));
+    EXPECT_EQ(CDrawnMenu::FindShortcut('o', 0, file), (LRESULT)MAKELPARAM(0, 2));
+    EXPECT_EQ(CDrawnMenu::FindShortcut('l', 0, file), 0) << "a letter without '&' is never chosen";
+    CMenu plain;
+    plain.CreatePopupMenu();
+    plain.AppendMenu(MF_STRING, 1, "&Select");
+    EXPECT_EQ(CDrawnMenu::FindShortcut('s', 0, &plain), 0) << "only drawn menus";
+}
+
+TEST_F(DrawnMenus, ItemsAreMeasuredByRoutineCWithTheMenusIconSize)
+{
+    MEASUREITEMSTRUCT separator{ODT_MENU, 0, 0, 0, 0, reinterpret_cast<UINT_PTR>(file->ItemAt(1))};
+    file->MeasureItem(&separator);
+    EXPECT_EQ(separator.itemWidth, 3u);
+    EXPECT_EQ(separator.itemHeight, 3u);
+    MEASUREITEMSTRUCT open{ODT_MENU, 0, kOpen, 0, 0, reinterpret_cast<UINT_PTR>(file->ItemAt(0))};
+    file->MeasureItem(&open);
+    MEASUREITEMSTRUCT save{ODT_MENU, 0, kSave, 0, 0, reinterpret_cast<UINT_PTR>(file->ItemAt(2))};
+    file->MeasureItem(&save);
+    const int menuHeight = ::GetSystemMetrics(SM_CYMENU);
+    EXPECT_EQ((int)open.itemHeight, 15 + 8 < menuHeight ? menuHeight : 22);
+    // The accelerator is measured as "nnn" and its text: wider than the label alone.
+    EXPECT_GT(open.itemWidth, save.itemWidth);
+    EXPECT_GE((int)save.itemWidth, 16 + menuHeight / 2 + 6);
+    // A record of another menu is not this menu's to measure.
+    MEASUREITEMSTRUCT foreign{ODT_MENU, 0, kZoom, 0, 0, reinterpret_cast<UINT_PTR>(
+                                                           dynamic_cast<CDrawnMenu*>(menu.GetSubMenu(1))->ItemAt(0))};
+    file->MeasureItem(&foreign);
+    EXPECT_EQ(foreign.itemWidth, 0u);
+}
+
+TEST_F(DrawnMenus, Style9PaintsTheSideBarBackgroundSelectionAndSeparator)
+{
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    const TestSurface normal = Draw(0, 0);
+    EXPECT_EQ(normal.GetPixel(0, 11), kBack9) << "the side bar starts in the background colour";
+    EXPECT_EQ(normal.GetPixel(22, 11), GradientStep(kBack9, RGB(152, 149, 192), 22, 22));
+    EXPECT_EQ(normal.GetPixel(199, 0), kBack9);
+    EXPECT_EQ(normal.GetPixel(199, 21), kBack9);
+    const TestSurface selected = Draw(0, ODS_SELECTED);
+    EXPECT_EQ(selected.GetPixel(0, 0), highlight) << "framed";
+    EXPECT_EQ(selected.GetPixel(199, 21), highlight);
+    EXPECT_EQ(selected.GetPixel(5, 1), RGB(224, 223, 244)) << "filled over the side bar";
+    EXPECT_EQ(selected.GetPixel(198, 20), RGB(224, 223, 244));
+    const TestSurface separator = Draw(1, 0);
+    EXPECT_EQ(separator.GetPixel(100, 11), ::GetSysColor(COLOR_GRAYTEXT));
+    EXPECT_EQ(separator.GetPixel(199, 11), ::GetSysColor(COLOR_GRAYTEXT));
+    EXPECT_EQ(separator.GetPixel(100, 10), kBack9);
+    EXPECT_EQ(separator.GetPixel(27, 11), kBack9) << "the line starts 4 pixels into the text area";
+}
+
+// Counts the pixels of the text area (right of the side bar) in `color`.
+int CountInText(const TestSurface& s, COLORREF color)
+{
+    int n = 0;
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 30; x < s.Width(); ++x)
+            n += s.GetPixel(x, y) == color;
+    return n;
+}
+
+TEST_F(DrawnMenus, LabelsAndAcceleratorsInTheirColours)
+{
+    const TestSurface open = Draw(0, 0);
+    EXPECT_GT(CountInText(open, ::GetSysColor(COLOR_MENUTEXT)), 10);
+    // The accelerator ends 15 pixels left of the item's right edge.
+    int rightmost = -1;
+    for (int y = 0; y < 22; ++y)
+        for (int x = 30; x < 200; ++x)
+            if (open.GetPixel(x, y) == ::GetSysColor(COLOR_MENUTEXT))
+                rightmost = std::max(rightmost, x);
+    EXPECT_LE(rightmost, 184);
+    EXPECT_GE(rightmost, 175);
+    const TestSurface grayed = Draw(3, ODS_GRAYED);
+    EXPECT_EQ(CountInText(grayed, ::GetSysColor(COLOR_MENUTEXT)), 0);
+    EXPECT_GT(CountInText(grayed, ::GetSysColor(COLOR_GRAYTEXT)), 10);
+}
+
+TEST_F(DrawnMenus, ACheckedItemWithoutIconShowsAMarkOnAPaleOrOrangeBox)
+{
+    const TestSurface normal = Draw(2, ODS_CHECKED);
+    EXPECT_EQ(normal.GetPixel(3, 3), RGB(255, 254, 226));
+    EXPECT_EQ(normal.GetPixel(1, 1), ::GetSysColor(COLOR_HIGHLIGHT)) << "the box's frame";
+    EXPECT_GT(CountInText(normal, 0) + [&] {
+        int n = 0;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 24; ++x)
+                n += normal.GetPixel(x, y) == ::GetSysColor(COLOR_MENUTEXT);
+        return n;
+    }(), 0) << "a mark";
+    const TestSurface selected = Draw(2, ODS_CHECKED | ODS_SELECTED);
+    EXPECT_EQ(selected.GetPixel(3, 3), RGB(254, 128, 62));
+}
+
+TEST_F(DrawnMenus, TheOtherStylesShowTheirOwnColours)
+{
+    const COLORREF menuColour = ::GetSysColor(COLOR_MENU);
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+    struct Case {
+        int style;
+        COLORREF background; // far right, unselected
+        COLORREF selection;  // inside, selected
+    };
+    const Case cases[] = {
+        {0, menuColour, highlight}, {1, menuColour, highlight}, {4, menuColour, highlight},
+        {5, menuColour, highlight}, {6, menuColour, highlight}, {7, menuColour, highlight},
+        {2, MixColors86(window, menuColour), MixColors70(window, highlight)},
+        {3, MixColors86(window, menuColour), MixColors70(window, highlight)},
+        {8, kBack9, RGB(224, 223, 244)}, {9, kBack9, RGB(224, 223, 244)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        EXPECT_EQ(Draw(0, 0, c.style).GetPixel(199, 1), c.background);
+        EXPECT_EQ(Draw(0, ODS_SELECTED, c.style).GetPixel(197, 2), c.selection);
+    }
+}
+
+TEST_F(DrawnMenus, MenuBarItemsSitOnTheBarColourAndLightUpWhenHotOrOpen)
+{
+    const COLORREF bar = RGB(152, 149, 192);
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    const TestSurface normal = Draw(0, 0, 9, &menu);
+    EXPECT_EQ(normal.GetPixel(0, 0), bar);
+    EXPECT_EQ(normal.GetPixel(199, 21), bar);
+    // Selected without an open popup is hot: framed in the highlight colour over a
+    // gradient from lavender, the 4 pixels on the right in the background.
+    const TestSurface hot = Draw(0, ODS_SELECTED, 9, &menu);
+    EXPECT_EQ(hot.GetPixel(0, 0), highlight);
+    EXPECT_EQ(hot.GetPixel(195, 21), highlight);
+    EXPECT_EQ(hot.GetPixel(5, 1), RGB(243, 242, 255));
+    EXPECT_EQ(hot.GetPixel(198, 10), kBack9);
+    // With its popup open: a darker frame and the gradient towards the bar colour.
+    CDrawnMenu::AfterInitMenuPopup(nullptr, file, 0, FALSE);
+    const TestSurface open = Draw(0, ODS_SELECTED, 9, &menu);
+    EXPECT_EQ(open.GetPixel(0, 0), DarkenColor(128, ::GetSysColor(COLOR_MENU)));
+    EXPECT_EQ(open.GetPixel(5, 1), RGB(243, 242, 255));
+    EXPECT_EQ(open.GetPixel(5, 20), GradientStep(RGB(243, 242, 255), bar, 20, 20));
+    EXPECT_EQ(open.GetPixel(198, 10), bar);
+    file->OnClosePopup();
+    EXPECT_EQ(Draw(0, ODS_SELECTED, 9, &menu).GetPixel(0, 0), highlight) << "closed: hot again";
+}
+
+class DrawnMenuIcons : public DrawnMenus {
+protected:
+    void TearDown() override
+    {
+        DrawnMenus::TearDown();
+        CDrawnMenuIcons::DeleteUnused();
+    }
+};
+
+TEST_F(DrawnMenuIcons, AToolbarsPicturesGoToTheItemsOfItsCommands)
+{
+    ASSERT_TRUE(menu.LoadToolBarIcons(kToolbar));
+    const CDrawnMenuItemData* open = file->ItemAt(0);
+    const CDrawnMenuItemData* save = file->ItemAt(2);
+    ASSERT_NE(open->m_icons, nullptr);
+    EXPECT_EQ(open->m_icons, save->m_icons) << "one set";
+    EXPECT_EQ(open->m_icons->Ids(), (std::vector<UINT>{kOpen, kSave, kOpen})) << "separators give no id";
+    EXPECT_EQ(open->m_imageIndex, 0) << "the first occurrence's picture stays";
+    EXPECT_EQ(save->m_imageIndex, 3);
+    EXPECT_EQ(open->m_icons->FindImage(kOpen), 6) << "searched from the end";
+    EXPECT_EQ(open->m_icons->ImageCount(), 9);
+    EXPECT_EQ(file->ItemAt(3)->m_icons, nullptr);
+
+    // A second menu shares the set; each item holds a reference.
+    CDrawnMenu other;
+    ASSERT_TRUE(other.LoadMenuHandle(MakeBar()));
+    ASSERT_TRUE(other.LoadToolBarIcons(kToolbar));
+    CDrawnMenuIcons* set = open->m_icons;
+    EXPECT_EQ(dynamic_cast<CDrawnMenu*>(other.GetSubMenu(0))->ItemAt(0)->m_icons, set);
+    EXPECT_EQ(set->RefCount(), 4);
+    EXPECT_EQ(std::count(CDrawnMenuIcons::All().begin(), CDrawnMenuIcons::All().end(), set), 1);
+    other.DestroyMenu();
+    EXPECT_EQ(set->RefCount(), 2);
+}
+
+TEST_F(DrawnMenuIcons, AMissingBitmapLeavesTheItemsWithoutIcons)
+{
+    const size_t before = CDrawnMenuIcons::All().size();
+    EXPECT_FALSE(menu.LoadIconArray(kStandardMenuIcons, kMaskGrey)) << "bitmap 25414 is not among the resources";
+    EXPECT_EQ(CDrawnMenuIcons::All().size(), before);
+    EXPECT_EQ(file->ItemAt(0)->m_icons, nullptr);
+}
+
+TEST_F(DrawnMenuIcons, IconsAreDrawnDimmedDisabledOrRaisedByState)
+{
+    ASSERT_TRUE(menu.LoadToolBarIcons(kToolbar));
+    const COLORREF red = RGB(0xC8, 0, 0);
+    const int x = 3, y = (22 - kIconH) / 2; // the icon's place in the side bar
+    struct Case {
+        const char* what;
+        UINT state;
+        POINT at;        // a pixel of the red square
+        COLORREF colour;
+    };
+    const COLORREF shadow = ShadowColor(RGB(224, 223, 244));
+    const Case cases[] = {
+        {"normal: dimmed", 0, {x + 6, y + 5}, DarkenColor(50, red)},
+        {"disabled", ODS_GRAYED,
+         {x + 6, y + 5},
+         MixColors86(LightenColor(100, GrayColor(red)), MenuBackgroundColor(nullptr))},
+        {"selected: raised", ODS_SELECTED, {x + 5, y + 4}, red},
+        {"selected: its shadow", ODS_SELECTED, {x + 10, y + 9}, shadow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Draw(0, c.state).GetPixel(c.at.x, c.at.y), c.colour);
+    }
+    EXPECT_EQ(Draw(0, 0).GetPixel(x + 5, y + 4), GradientStep(kBack9, RGB(152, 149, 192), x + 5, 22))
+        << "the mask colour lets the side bar through";
+}
+
+TEST_F(DrawnMenuIcons, ColourChangesRebuildTheIconsAtMostEveryTwoSeconds)
+{
+    ASSERT_TRUE(menu.LoadToolBarIcons(kToolbar));
+    CDrawnMenuIcons* set = file->ItemAt(0)->m_icons;
+    CDrawnMenu::RefreshIcons();
+    ::Sleep(0);
+    AfxSetTestClockScale(0.01);
+    ::Sleep(2100);
+    EXPECT_TRUE(CDrawnMenu::RefreshIcons());
+    EXPECT_FALSE(CDrawnMenu::RefreshIcons()) << "within 2000 ms";
+    ::Sleep(1000);
+    EXPECT_FALSE(CDrawnMenu::RefreshIcons());
+    ::Sleep(1100);
+    EXPECT_TRUE(CDrawnMenu::RefreshIcons());
+    AfxSetTestClockScale(1.0);
+    // The images keep their order and pictures.
+    EXPECT_EQ(set->ImageCount(), 9);
+    EXPECT_EQ(set->PixelOf(3, 6, 5), RGB(0, 0, 0xF0));
+    EXPECT_EQ(set->PixelOf(4, 6, 5), DarkenColor(50, RGB(0, 0, 0xF0)));
+    EXPECT_EQ(set->PixelOf(3, 0, 0), CLR_INVALID) << "the mask stays";
+}
+
+// The menus in a window: the platform measures and draws them through their owner.
+class DrawnFrame : public CWnd {
+public:
+    std::vector<UINT> commands;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_MEASUREITEM &&
+            CDrawnMenu::HandleMeasureItem(this, reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)))
+            return TRUE;
+        if (message == WM_INITMENUPOPUP) {
+            const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+            CDrawnMenu::AfterInitMenuPopup(this, CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)), LOWORD(lParam),
+                                           HIWORD(lParam));
+            return result;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(DrawnMenus, AWindowsMenuIsDrawnInStyle9AndAnswersItsKeys)
+{
+    DrawnFrame frame;
+    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                               400, 300, nullptr, nullptr));
+    ASSERT_TRUE(::SetMenu(frame.GetSafeHwnd(), menu.GetSafeHmenu()));
+    AfxTestProcessEvents();
+    frame.SendMessage(WM_SYSCOMMAND, SC_KEYMENU, 'f');
+    AfxTestProcessEvents();
+    MenuSnapshot shot;
+    ASSERT_TRUE(AfxTestGrabOpenMenu(shot));
+    const RECT open = AfxTestOpenMenuItemRect(0);
+    const RECT separator = AfxTestOpenMenuItemRect(1);
+    EXPECT_EQ(separator.bottom - separator.top, 3);
+    EXPECT_EQ(shot.At(open.left, (open.top + open.bottom) / 2), kBack9) << "the side bar";
+    EXPECT_EQ(shot.At(open.right - 2, open.top + 1), kBack9);
+    ASSERT_TRUE(AfxTestMenuKey('O', "o"));
+    AfxTestProcessEvents();
+    EXPECT_EQ(frame.commands, std::vector<UINT>{kOpen});
+    AfxTestCloseMenus();
+    ::SetMenu(frame.GetSafeHwnd(), nullptr);
+    frame.DestroyWindow();
+    AfxTestProcessEvents();
+}
+
+} // namespace
