@@ -18,7 +18,7 @@ packages=(
   xvfb xauth
   xdotool openbox x11-utils desktop-file-utils binutils poppler-utils
   clang-14 libclang-rt-14-dev
-  imagemagick
+  imagemagick libjpeg-turbo-progs netpbm libfftw3-dev
 )
 
 missing=()
