@@ -651,6 +651,63 @@ BOOL CDC::SetPixelV(int x, int y, COLORREF color) { return SetPixel(x, y, color)
 namespace {
 CDC* W(HDC dc) { return CDC::FromHandle(dc); }
 
+// SetDIBitsToDevice of 24-bit rows with SRCCOPY onto a colour target: the visible pixels go
+// straight from the rows to the target, without the whole bitmap converted first. The rows
+// and the result are those of the general path; -1 when this path does not apply.
+int copyRgb24Rows(DCImpl* d, int xDest, int yDest, int width, int height, int xSrc, int ySrc, UINT startScan,
+                  UINT lines, const void* bits, const BITMAPINFO* info)
+{
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    if (generalPathsOnly || h.biBitCount != 24 || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 ||
+        width <= 0 || height <= 0 || d->screen || d->targetMono())
+        return -1;
+    QImage* img = d->target();
+    if (!img || (img->format() != QImage::Format_RGB32 && img->format() != QImage::Format_ARGB32))
+        return -1;
+    const int64_t rows = std::abs((int64_t)h.biHeight);
+    const bool bottomUp = h.biHeight > 0;
+    // The given scan lines in top-down rows of the bitmap.
+    const int64_t scanFirst = std::max<int64_t>(0, startScan);
+    const int64_t scanEnd = std::min<int64_t>(rows, (int64_t)startScan + lines);
+    if (scanEnd <= scanFirst)
+        return -1;
+    const int64_t givenTop = bottomUp ? rows - scanEnd : scanFirst;
+    const int64_t givenBottom = bottomUp ? rows - scanFirst : scanEnd;
+    const int64_t top = bottomUp ? rows - (int64_t)ySrc - height : ySrc;
+    const int64_t left = std::max<int64_t>(xSrc, 0), right = std::min<int64_t>((int64_t)xSrc + width, h.biWidth);
+    const int64_t partTop = std::max(top, givenTop), partBottom = std::min(top + height, givenBottom);
+    if (right <= left || partBottom <= partTop)
+        return 0;
+    const QPoint p = toDevice(d->st, xDest, yDest);
+    const QRect r((int)(p.x() + (left - xSrc)), (int)(p.y() + (partTop - top)), (int)(right - left),
+                  (int)(partBottom - partTop));
+    const QRegion clip = d->clipRegion();
+    if ((r & clip.boundingRect()).isEmpty())
+        return 0;
+    const qsizetype stride = dibStride(h.biWidth, 24);
+    uchar* out = img->bits();
+    const qsizetype bpl = img->bytesPerLine();
+    QRect changed;
+    for (const QRect& c : clip) {
+        const QRect v = c & r;
+        if (v.isEmpty())
+            continue;
+        changed |= v;
+        for (int y = v.top(); y <= v.bottom(); ++y) {
+            const int64_t row = partTop + (y - r.top());
+            const int64_t scan = bottomUp ? rows - 1 - row : row;
+            const uint8_t* in = static_cast<const uint8_t*>(bits) + (scan - (int64_t)startScan) * stride +
+                                (left + (v.left() - r.left())) * 3;
+            auto* line = reinterpret_cast<uint32_t*>(out + (qsizetype)y * bpl) + v.left();
+            for (int x = 0; x < v.width(); ++x, in += 3)
+                line[x] = 0xFF000000u | ((uint32_t)in[2] << 16) | ((uint32_t)in[1] << 8) | in[0];
+        }
+    }
+    if (!changed.isEmpty())
+        d->targetChanged(changed);
+    return (int)(scanEnd - scanFirst);
+}
+
 int blitDib(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
             int srcHeight, UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage,
             DWORD rop, bool unscaled)
@@ -658,6 +715,11 @@ int blitDib(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSr
     DCImpl* d = dcFromHandle(dc);
     if (!d || !info || !bits)
         return 0;
+    if (unscaled && rop == SRCCOPY) {
+        const int copied = copyRgb24Rows(d, xDest, yDest, srcWidth, srcHeight, xSrc, ySrc, startScan, lines, bits, info);
+        if (copied >= 0)
+            return copied;
+    }
     const int rows = std::abs(info->bmiHeader.biHeight);
     QImage image;
     int first = 0, end = 0;

@@ -7,8 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
+
+// The widest visible part drawn: what a bitmap section may be.
+constexpr long kMaxSectionSide = 65535;
+// The visible part goes to the context in bands of about this many bytes.
+constexpr long kBandBytes = 4L << 20;
 
 // A memory context holding a bottom-up 24-bit section; everything is
 // released when it goes out of scope.
@@ -59,7 +67,10 @@ struct WorkSection {
 
 // Fills the work section (screen rows ymin .. ymax - 1, columns xmin .. xmax - 1)
 // from the image drawn at (x, y, cx, cy); when composing, the section already
-// holds the context's pixels and the image is blended over them.
+// holds the context's pixels and the image is blended over them. The work is
+// one source lookup per section pixel: the source column of each section
+// column is found once, and a plain row whose source row is the one before
+// (enlarging) is copied.
 void CRasterImage::FillSection(BYTE* bits, long stride, long x, long y, long cx, long cy, long xmin, long xmax,
                                long ymin, long ymax, bool composite) const
 {
@@ -67,6 +78,8 @@ void CRasterImage::FillSection(BYTE* bits, long stride, long x, long y, long cx,
     const long height = head.biHeight;
     const long w = xmax - xmin;
     const long h = ymax - ymin;
+    if (w <= 0 || h <= 0 || width <= 0 || height <= 0)
+        return;
     const bool scaled = cx != width || cy != height;
     const float fx = (float)width / (float)cx;
     const float fy = (float)height / (float)cy;
@@ -76,48 +89,75 @@ void CRasterImage::FillSection(BYTE* bits, long stride, long x, long y, long cx,
     const BYTE* pixels = static_cast<const BYTE*>(dib) + head.biSize + head.biClrUsed * sizeof(RGBQUAD);
     const long effWidth = (long)info.effWidth;
 
+    std::vector<long> columns((size_t)w);
+    for (long j = 0; j < w; ++j) {
+        if (scaled)
+            columns[(size_t)j] = std::clamp((long)std::floor((float)(j + xmin - x) * fx), 0L, width - 1);
+        else
+            columns[(size_t)j] = std::clamp(xmin - x + j, 0L, width - 1);
+    }
+    const auto indexAt = [this](const BYTE* srow, long sx) -> BYTE {
+        switch (head.biBitCount) {
+        case 8:
+            return srow[sx];
+        case 4:
+            return (BYTE)((srow[sx >> 1] >> ((1 - (sx & 1)) * 4)) & 0x0F);
+        default:
+            return (BYTE)((srow[sx >> 3] >> (7 - (sx & 7))) & 1);
+        }
+    };
+    const auto paletteColor = [&](BYTE index) {
+        return index < head.biClrUsed ? palette[index] : RGBQUAD{0, 0, 0, 0};
+    };
+
+    long previousRow = -1;
     for (long i = 0; i < h; ++i) {
         long sy;
         if (scaled) {
             sy = height - (long)std::ceil((float)(ymax - i - y) * fy);
             sy = std::clamp(sy, 0L, height - 1);
         } else {
-            sy = height - ymax + y + i;
+            sy = std::clamp(height - ymax + y + i, 0L, height - 1);
         }
         const BYTE* srow = pixels + sy * effWidth;
         BYTE* drow = bits + i * stride;
+        if (!composite) {
+            if (sy == previousRow) {
+                std::memcpy(drow, drow - stride, (size_t)w * 3);
+                continue;
+            }
+            previousRow = sy;
+            if (!indexed) {
+                for (long j = 0; j < w; ++j) {
+                    const BYTE* p = srow + columns[(size_t)j] * 3;
+                    BYTE* d = drow + j * 3;
+                    d[0] = p[0];
+                    d[1] = p[1];
+                    d[2] = p[2];
+                }
+            } else {
+                for (long j = 0; j < w; ++j) {
+                    const RGBQUAD c = paletteColor(indexAt(srow, columns[(size_t)j]));
+                    BYTE* d = drow + j * 3;
+                    d[0] = c.rgbBlue;
+                    d[1] = c.rgbGreen;
+                    d[2] = c.rgbRed;
+                }
+            }
+            continue;
+        }
         for (long j = 0; j < w; ++j) {
-            long sx;
-            if (scaled)
-                sx = std::clamp((long)std::floor((float)(j + xmin - x) * fx), 0L, width - 1);
-            else
-                sx = xmin - x + j;
+            const long sx = columns[(size_t)j];
             RGBQUAD c;
             BYTE index = 0;
             if (indexed) {
-                switch (head.biBitCount) {
-                case 8:
-                    index = srow[sx];
-                    break;
-                case 4:
-                    index = (BYTE)((srow[sx >> 1] >> ((1 - (sx & 1)) * 4)) & 0x0F);
-                    break;
-                default:
-                    index = (BYTE)((srow[sx >> 3] >> (7 - (sx & 7))) & 1);
-                    break;
-                }
-                c = index < head.biClrUsed ? palette[index] : RGBQUAD{0, 0, 0, 0};
+                index = indexAt(srow, sx);
+                c = paletteColor(index);
             } else {
                 const BYTE* p = srow + sx * 3;
                 c = RGBQUAD{p[0], p[1], p[2], 0};
             }
             BYTE* d = drow + j * 3;
-            if (!composite) {
-                d[0] = c.rgbBlue;
-                d[1] = c.rgbGreen;
-                d[2] = c.rgbRed;
-                continue;
-            }
             unsigned a = alpha ? alpha[sx + sy * width] : 255u;
             a = (a * (info.alphaMax + 1u)) / 256u;
             if (indexed && info.alphaPaletteEnabled)
@@ -177,36 +217,51 @@ long CRasterImage::Draw(HDC dc, long x, long y, long cx, long cy, RECT* clip)
     }
 
     const bool composite = info.transIndex != -1 || alpha || info.alphaPaletteEnabled;
-    if (!composite && cx == width && cy == height) {
+    RECT box{};
+    GetClipBox(dc, &box);
+    // 64-bit sums: a far-off destination must not wrap into the box.
+    auto clampTo = [](long long v, long lo, long hi) { return (long)std::clamp<long long>(v, lo, std::max(lo, hi)); };
+    const long xmin = clampTo(x, box.left, box.right);
+    const long xmax = clampTo((long long)x + cx, box.left, box.right);
+    const long ymin = clampTo(y, box.top, box.bottom);
+    const long ymax = clampTo((long long)y + cy, box.top, box.bottom);
+    const long w = xmax - xmin;
+    const long h = ymax - ymin;
+    const bool whole = xmin == x && ymin == y && w == cx && h == cy;
+    if (!composite && cx == width && cy == height && whole) {
         SetStretchBltMode(dc, COLORONCOLOR);
         SetDIBitsToDevice(dc, (int)x, (int)y, (DWORD)width, (DWORD)height, 0, 0, 0, (UINT)height,
                           GetBits(), reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS);
-    } else {
-        RECT box{};
-        GetClipBox(dc, &box);
-        // 64-bit sums: a far-off destination must not wrap into the box.
-        auto clampTo = [](long long v, long lo, long hi) { return (long)std::clamp<long long>(v, lo, std::max(lo, hi)); };
-        const long xmin = clampTo(x, box.left, box.right);
-        const long xmax = clampTo((long long)x + cx, box.left, box.right);
-        const long ymin = clampTo(y, box.top, box.bottom);
-        const long ymax = clampTo((long long)y + cy, box.top, box.bottom);
-        const long w = xmax - xmin;
-        const long h = ymax - ymin;
-        if (w > 0 && h > 0) {
-            WorkSection section(dc, w, h);
-            if (section.ok()) {
-                if (composite)
-                    BitBlt(section.dc, 0, 0, (int)w, (int)h, dc, (int)xmin, (int)ymin, SRCCOPY);
-                FillSection(section.bits, section.stride, x, y, cx, cy, xmin, xmax, ymin, ymax, composite);
-                BITMAPINFO bi{};
-                bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-                bi.bmiHeader.biWidth = w;
-                bi.bmiHeader.biHeight = h;
-                bi.bmiHeader.biPlanes = 1;
-                bi.bmiHeader.biBitCount = 24;
-                SetDIBitsToDevice(dc, (int)xmin, (int)ymin, (DWORD)w, (DWORD)h, 0, 0, 0, (UINT)h, section.bits, &bi,
-                                  DIB_RGB_COLORS);
+    } else if (w > 0 && h > 0 && w <= kMaxSectionSide) {
+        // The visible part only, in bands of bounded size, each filled from
+        // the image and copied to the context; when composing, each band
+        // first takes the context's pixels.
+        const long stride = ((w * 24 + 31) / 32) * 4;
+        const long bandRows = std::clamp(kBandBytes / stride, 1L, h);
+        std::vector<BYTE> plain;
+        if (!composite)
+            plain.resize((size_t)stride * (size_t)bandRows);
+        for (long top = ymin; top < ymax; top += bandRows) {
+            const long bottom = std::min(ymax, top + bandRows);
+            const long rows = bottom - top;
+            std::optional<WorkSection> section;
+            BYTE* bits = plain.data();
+            if (composite) {
+                section.emplace(dc, w, rows);
+                if (!section->ok())
+                    break;
+                BitBlt(section->dc, 0, 0, (int)w, (int)rows, dc, (int)xmin, (int)top, SRCCOPY);
+                bits = section->bits;
             }
+            FillSection(bits, stride, x, y, cx, cy, xmin, xmax, top, bottom, composite);
+            BITMAPINFO bi{};
+            bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            bi.bmiHeader.biWidth = w;
+            bi.bmiHeader.biHeight = rows;
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = 24;
+            SetDIBitsToDevice(dc, (int)xmin, (int)top, (DWORD)w, (DWORD)rows, 0, 0, 0, (UINT)rows, bits, &bi,
+                              DIB_RGB_COLORS);
         }
     }
 
