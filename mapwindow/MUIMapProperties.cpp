@@ -11,6 +11,7 @@
 #include "mapwindow/MapTool.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapObject.h"
+#include "model/objects/MapImage.h"
 #include "model/objects/MapText.h"
 #include "platform/wnd/CCmdTarget.h"
 
@@ -38,7 +39,7 @@ BOOL CMUIMap::CanShowObjectProperties()
     case MAP_OBJECT_TEXT:
         return hooks.textProperties != nullptr;
     case MAP_OBJECT_IMAGE:
-        return FALSE;
+        return hooks.imageRegistration != nullptr;
     default:
         return hooks.objectProperties != nullptr;
     }
@@ -77,6 +78,18 @@ void CMUIMap::ShowObjectProperties()
             return;
         RecordChange(std::move(copy));
         SaveOrReport(*text);
+    } else if (object->GetType() == MAP_OBJECT_IMAGE) {
+        auto* image = static_cast<CMapImage*>(object);
+        const std::vector<BYTE> before = image->GetPropertyColumn();
+        const CDoubleRect boundary = image->GetBoundary();
+        if (hooks.imageRegistration(*image, this) != IDOK)
+            return;
+        // The registration's values reach the row at once, as other properties do.
+        if (image->GetPropertyColumn() == before && image->GetBoundary() == boundary)
+            return;
+        RecordChange(std::move(copy));
+        image->GetStyle()->SetModified(true);
+        SaveOrReport(*image);
     } else {
         const CMapStyle before = *object->GetStyle();
         const BOOL usedLayerStyle = object->UsesLayerStyle();

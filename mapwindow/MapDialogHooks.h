@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class CMapImage;
 class CMapLabel;
 class CMapLayer;
 class CMapObject;
@@ -39,6 +40,9 @@ struct CMapDialogHooks {
     std::function<INT_PTR(CMapObject& object, CMapStyle& style, BOOL& dataChanged, CWnd* parent)> objectProperties;
     // Label Properties of the selected labels, which OK writes and saves.
     std::function<INT_PTR(const std::vector<CMapLabel*>& labels, CWnd* parent)> labelProperties;
+    // Image Registration of one image object: control points, transparency,
+    // brightness and contrast; IDCANCEL leaves the object as it was.
+    std::function<INT_PTR(CMapImage& image, CWnd* parent)> imageRegistration;
 };
 
 // The process's one table of hooks.

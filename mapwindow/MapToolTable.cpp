@@ -11,6 +11,7 @@
 #include "mapwindow/tools/AddHandleTool.h"
 #include "mapwindow/tools/ArcTool.h"
 #include "mapwindow/tools/DeleteLineTool.h"
+#include "mapwindow/tools/ImageTool.h"
 #include "mapwindow/tools/JoinPolylineTool.h"
 #include "mapwindow/tools/NodeTool.h"
 #include "mapwindow/tools/PolygonTool.h"
@@ -55,6 +56,8 @@ std::unique_ptr<CMapTool> MakeTool(int number)
         return std::make_unique<CNodeTool>();
     case TOOL_TEXT:
         return std::make_unique<CTextTool>();
+    case TOOL_IMAGE:
+        return std::make_unique<CImageTool>();
     case TOOL_ADD_HANDLE:
         return std::make_unique<CAddHandleTool>();
     case TOOL_ARC:

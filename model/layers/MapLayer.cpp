@@ -93,6 +93,7 @@ void CMapLayer::Init()
 
 CMapLayer::~CMapLayer()
 {
+    m_Kept.Clear();
     m_pStyle.reset();
     CloseDatabase();
     ClearPointObjects();
@@ -114,6 +115,7 @@ void CMapLayer::FinalizeStatements()
 
 void CMapLayer::CloseDatabase()
 {
+    m_Kept.Clear();
     if (!m_pDatabase)
         return;
     // No statement of a closed layer file may survive it.
@@ -126,6 +128,7 @@ void CMapLayer::SetDatabase(CSQLiteDatabase* db)
     if (db == m_pDatabase.get())
         return;
     CloseDatabase();
+    m_Kept.Clear();
     m_pDatabase.reset(db);
     // Drawing, selections and hit tests read rows all over the file: a page
     // cache of a few tens of megabytes keeps them off the disk reads that the
@@ -259,6 +262,8 @@ void CMapLayer::InsertObjectRows(CMapObject* object, CSQLiteDatabase* db)
         return;
     if (object->GetMapeID() < 0)
         object->SetMapeID(NextObjectID());
+    if (db == m_pDatabase.get())
+        m_Kept.Forget(object->GetMapeID());
 
     // Statements are kept for the layer's own file; another file gets its own.
     CSQLiteStatement local;
@@ -300,6 +305,8 @@ void CMapLayer::InsertObjectRows(CMapObject* object, CSQLiteDatabase* db)
         throw;
     }
     object->DetachGeometry();
+    if (db == m_pDatabase.get())
+        KeepInsertedObject(*object);
 }
 
 void CMapLayer::RewriteObject(CMapObject* object)
@@ -348,6 +355,7 @@ void CMapLayer::DeleteRows(int id)
 {
     if (!m_pDatabase)
         return;
+    m_Kept.Forget(id);
     for (const char* sql : {kDeleteGeoRow, kDeleteMetaRow}) {
         CSQLiteStatement& stmt = m_Statements.Get(m_pDatabase.get(), sql);
         stmt.BindInt64(0, id);

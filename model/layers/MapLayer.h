@@ -14,6 +14,7 @@
 #include "core/MapStyle.h"
 #include "core/ObjectTypes.h"
 #include "model/index/LayerIndexEntry.h"
+#include "model/layers/KeptObjects.h"
 #include "model/layers/LayerStatements.h"
 #include "model/layers/MapObjectHistory.h"
 #include "model/layers/NodeHitIndex.h"
@@ -24,6 +25,7 @@
 #include <utility>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class CArchive;
@@ -241,6 +243,11 @@ public:
     void DrawAreaLabel(CMapObject* object, CDC* pDC, const RECT* client, double* originX, double* originY,
                        double* zoom);
     const std::vector<DrawnLabel>& GetDrawnLabels() const { return m_DrawnLabels; }
+    // The objects of costly kinds kept between drawings (KeptObjects.h). A
+    // write of a row that the layer does not make itself through the calls
+    // below, the object's SaveChanges or its label, must forget its id.
+    CKeptObjects& GetKeptObjects() { return m_Kept; }
+    void ForgetKeptObject(int id) { m_Kept.Forget(id); }
 
     // ---- identity and owners
     void SetName(const CString& name);
@@ -402,6 +409,24 @@ private:
     // from m_InsertRecords without copies, so they must stay until the step.
     void BindGeoRow(CSQLiteStatement& stmt, CMapObject* object);
 
+    // Draws the object kept for row `id` through `draw`, once it is checked
+    // against the row, or refreshed from it when only the columns before the
+    // picture changed. False, with the id forgotten, when the object must be
+    // built from the whole row; true also for a row that is gone.
+    bool DrawKeptObject(int id, const std::function<void(CMapObject*)>& draw);
+    // Forgets every kept object when another connection committed to the file.
+    void CheckKeptDataVersion();
+    // The signature of row `id` for its kept object; false without the row.
+    bool ReadKeptRowSignature(int id, std::string& signature);
+    // An object of row `id` (of `type` unless it is -1, which is set to the
+    // row's) filled from the row without its picture, with `source`'s
+    // decoded content taken over; null when either fails.
+    std::unique_ptr<CMapObject> BuildAroundContent(int id, int& type, CMapObject& source);
+    // After its row was written: keeps a copy of an object of a costly kind,
+    // so that its first drawing decodes nothing.
+    void KeepInsertedObject(CMapObject& inserted);
+
+    CKeptObjects m_Kept;
     CMapObjectHistory m_History;
     CString m_strFilePath;
     bool m_bFileNeverSaved = false;

@@ -3,7 +3,9 @@
 // reads its candidates' rows walking the table forward in id order; the
 // selections read theirs with one query that names their ids (or, above
 // 20000 ids, in batches or the whole table with a lookup per row). Rows that
-// need no object are drawn from their bytes (model/LayerRowPainter.h).
+// need no object are drawn from their bytes (model/LayerRowPainter.h); the
+// objects of costly kinds (images) are kept between drawings and checked
+// against their rows instead of being read and decoded again (KeptObjects.h).
 // Objects too small to show as more than a pixel are set as pixels without
 // being read. Attribute rows read alongside are matched by id, so a missing
 // row puts nothing out of step.
@@ -11,10 +13,12 @@
 
 #include "core/Settings.h"
 #include "core/SQLiteDatabase.h"
+#include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
 #include "model/index/LayerIdSet.h"
 #include "model/layers/LayerRowPainter.h"
 #include "model/layers/MapModel.h"
+#include "model/layers/MapObjectKinds.h"
 #include "model/layers/MapObject.h"
 #include "model/layers/NodeHitIndex.h"
 #include "model/layers/RowStatements.h"
@@ -24,12 +28,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
-enum { COL_ID = 0, COL_TYPE = 6 };
+// Columns of the drawing's row statement: those of _MapGeoData, then the
+// length of mapeGeoData.
+enum { COL_ID = 0, COL_LABEL_PROP = 1, COL_TYPE = 6, COL_GEO_LENGTH = 9 };
+
+// The checks of a kept object's row: the columns before mapeGeoData and its
+// length, never those after it (reaching them reads a picture's every page).
+const char* const kKeptRowCheck = "select mapeLabelProp, mapeLabelText, mapeProperty, mapeBoundary, "
+                                  "length(mapeGeoData) from _MapGeoData where mapeID=?;";
+// The row without its picture, in the columns of the drawing's row statement.
+const char* const kKeptRowRefresh = "select mapeID, mapeLabelProp, mapeLabelText, mapeProperty, mapeBoundary, NULL, "
+                                    "mapeObjectType, mapeAttribute, mapeSelHandle, length(mapeGeoData) "
+                                    "from _MapGeoData where mapeID=?;";
 
 CString ClauseFor(const int* ids, INT_PTR count)
 {
@@ -80,22 +98,37 @@ void ForEachRowBatch(const int* ids, INT_PTR count, long long tableRows, const R
 // lies at most kStepsBeforeSeek ids ahead, and seeks to it past a wider gap,
 // since stepping over a row costs a fraction of a seek. No clause of ids is
 // built and parsed, and no row far from every candidate is read. `visit` runs
-// once per candidate that has a row, with the statement standing on it.
-template <class Visit>
+// once per candidate that has a row, with the statement standing on it; its
+// columns are those of _MapGeoData and, as column 9, the length of
+// mapeGeoData. A candidate whose object `kept` holds goes to `visitKept`
+// instead, in its place in the order (false from it: the row is read and
+// visited after all), and the statement never steps over the row of a costly
+// id (it seeks past it): stepping would read the whole row.
+template <class Visit, class VisitKept>
 void ForEachCandidateRow(CSQLiteDatabase& db, CSQLiteStatement& rows, const int* ids, size_t count,
-                         const Visit& visit)
+                         const CKeptObjects& kept, const Visit& visit, const VisitKept& visitKept)
 {
     constexpr long long kStepsBeforeSeek = 8;
     if (count == 0)
         return;
-    db.Prepare("select * from _MapGeoData where mapeID>=?1 order by mapeID;", rows);
+    db.Prepare("select *, length(mapeGeoData) from _MapGeoData where mapeID>=?1 order by mapeID;", rows);
     if (rows.IsEmpty())
         return;
     size_t next = 0;
     bool placed = false;
     long long at = 0;   // the id of the row the statement stands on, once placed
     while (next < count) {
-        if (!placed || (long long)ids[next] - at > kStepsBeforeSeek) {
+        // Other statements run for a kept object: the next row is sought.
+        if (kept.Holds(ids[next])) {
+            const int id = ids[next];
+            placed = false;
+            if (!visitKept(id) && !kept.Holds(id))
+                continue;   // read from its row after all
+            while (next < count && ids[next] == id)
+                ++next;
+            continue;
+        }
+        if (!placed || (long long)ids[next] - at > kStepsBeforeSeek || kept.AnyCostlyBetween(at, (long long)ids[next] - 1)) {
             rows.Reset();
             rows.BindInt64(0, ids[next]);
         }
@@ -108,7 +141,10 @@ void ForEachCandidateRow(CSQLiteDatabase& db, CSQLiteStatement& rows, const int*
         while (next < count && (long long)ids[next] < at)
             ++next;
         if (next < count && (long long)ids[next] == at) {
-            visit(ids[next]);
+            if (kept.Holds(ids[next]) && visitKept(ids[next]))
+                placed = false;
+            else
+                visit(ids[next]);
             while (next < count && (long long)ids[next] == at)
                 ++next;
         }
@@ -178,6 +214,106 @@ int CMapLayer::ViewHeight() const
 }
 
 // ---------------------------------------------------------------- drawing
+void CMapLayer::CheckKeptDataVersion()
+{
+    CSQLiteStatement& version = m_Statements.Get(m_pDatabase.get(), "PRAGMA data_version;");
+    const long long value = version.Step() == SQLITE_ROW ? version.ColumnInt64(0) : -1;
+    version.Rewind();
+    m_Kept.CheckDataVersion(value);
+}
+
+bool CMapLayer::ReadKeptRowSignature(int id, std::string& signature)
+{
+    CSQLiteStatement& check = m_Statements.Get(m_pDatabase.get(), kKeptRowCheck);
+    check.BindInt64(0, id);
+    const bool found = check.Step() == SQLITE_ROW;
+    if (found)
+        signature = CKeptObjects::RowSignature(check, 0, 4);
+    check.Rewind();
+    return found;
+}
+
+std::unique_ptr<CMapObject> CMapLayer::BuildAroundContent(int id, int& type, CMapObject& source)
+{
+    std::unique_ptr<CMapObject> object;
+    CSQLiteStatement& refresh = m_Statements.Get(m_pDatabase.get(), kKeptRowRefresh);
+    refresh.BindInt64(0, id);
+    if (refresh.Step() == SQLITE_ROW && (type < 0 || refresh.ColumnInt(COL_TYPE) == type)) {
+        type = refresh.ColumnInt(COL_TYPE);
+        object.reset(CreateMapObject(type));
+        if (object) {
+            object->LoadFromRow(&refresh);
+            if (!object->AdoptKeptContent(source) || object->KeptContentBytes() == 0)
+                object.reset();
+        }
+    }
+    refresh.Rewind();
+    return object;
+}
+
+void CMapLayer::KeepInsertedObject(CMapObject& inserted)
+{
+    const size_t bytes = inserted.KeptContentBytes();
+    if (!m_pDatabase || bytes == 0 || bytes > m_Kept.GetBudget())
+        return;
+    const int id = inserted.GetMapeID();
+    // Keeping is no part of the insert: a query that fails keeps nothing.
+    try {
+        CheckKeptDataVersion();
+        std::string signature;
+        if (!ReadKeptRowSignature(id, signature))
+            return;
+        // The copy's pixels, not the caller's, go to the kept object.
+        const std::unique_ptr<CMapObject> copy(inserted.Clone(nullptr));
+        int type = -1;
+        std::unique_ptr<CMapObject> object = copy ? BuildAroundContent(id, type, *copy) : nullptr;
+        if (object)
+            m_Kept.Offer(id, type, std::move(object), std::move(signature));
+    } catch (const CSQLiteException&) {
+        m_Kept.Forget(id);
+    }
+}
+
+bool CMapLayer::DrawKeptObject(int id, const std::function<void(CMapObject*)>& draw)
+{
+    if (!m_pDatabase)
+        return false;
+    std::string signature;
+    try {
+        if (!ReadKeptRowSignature(id, signature)) {
+            m_Kept.Forget(id);
+            return true;
+        }
+    } catch (const CSQLiteException&) {
+        // A file whose table does not take the check: drawn from its rows.
+        m_Kept.Clear();
+        return false;
+    }
+    if (CMapObject* object = m_Kept.Find(id, signature)) {
+        draw(object);
+        return true;
+    }
+    // Only columns before the picture changed (moved, restyled, registered
+    // anew): the object is filled from the row without its picture and takes
+    // the picture over from the one kept.
+    int type = -1;
+    CMapObject* earlier = m_Kept.Peek(id, &type);
+    std::unique_ptr<CMapObject> object;
+    try {
+        if (earlier && m_Kept.SamePicture(id, signature))
+            object = BuildAroundContent(id, type, *earlier);
+    } catch (const CSQLiteException&) {
+        object.reset();
+    }
+    if (!object) {
+        m_Kept.Forget(id);
+        return false;
+    }
+    draw(object.get());
+    m_Kept.Offer(id, type, std::move(object), std::move(signature));
+    return true;
+}
+
 void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRect& view, double* originX,
                                    double* originY, double* zoom,
                                    std::vector<std::pair<int, std::unique_ptr<CMapLabel>>>* labels)
@@ -212,22 +348,39 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
         // row; labels need the object.
         const bool withLabels = labels && (m_nAutoLabel || m_pShowArea);
         CLayerRowPainter painter(this, pDC, client, *originX, *originY, *zoom);
-        ForEachCandidateRow(*m_pDatabase, g_LayerQueryStatement, g_LayerIdArray.GetData(),
-                            (size_t)g_LayerIdArray.GetSize(), [&](int id) {
-            const int type = g_LayerQueryStatement.ColumnInt(COL_TYPE);
-            if (!withLabels && painter.Draw(g_LayerQueryStatement, type))
-                return;
-            painter.Release();
-            if (CMapObject* object = CreateMapObject(type)) {
+        const auto drawObject = [&](CMapObject* object, int id) {
+            object->Draw(pDC, client, originX, originY, zoom);
+            if (labels && m_nAutoLabel)
+                labels->emplace_back(id, object->GetLabel()->Clone());
+            if (labels && m_pShowArea)
+                DrawAreaLabel(object, pDC, client, originX, originY, zoom);
+        };
+        // Another connection's commit may have changed any row.
+        try {
+            CheckKeptDataVersion();
+        } catch (const CSQLiteException&) {
+            m_Kept.Clear();
+        }
+        ForEachCandidateRow(
+            *m_pDatabase, g_LayerQueryStatement, g_LayerIdArray.GetData(), (size_t)g_LayerIdArray.GetSize(), m_Kept,
+            [&](int id) {
+                const int type = g_LayerQueryStatement.ColumnInt(COL_TYPE);
+                if (!withLabels && painter.Draw(g_LayerQueryStatement, type))
+                    return;
+                painter.Release();
+                std::unique_ptr<CMapObject> object(CreateMapObject(type));
+                if (!object)
+                    return;
                 object->LoadFromRow(&g_LayerQueryStatement);
-                object->Draw(pDC, client, originX, originY, zoom);
-                if (labels && m_nAutoLabel)
-                    labels->emplace_back(id, object->GetLabel()->Clone());
-                if (labels && m_pShowArea)
-                    DrawAreaLabel(object, pDC, client, originX, originY, zoom);
-                delete object;
-            }
-        });
+                drawObject(object.get(), id);
+                if (object->KeptContentBytes() > 0)
+                    m_Kept.Offer(id, type, std::move(object),
+                                 CKeptObjects::RowSignature(g_LayerQueryStatement, COL_LABEL_PROP, COL_GEO_LENGTH));
+            },
+            [&](int id) {
+                painter.Release();
+                return DrawKeptObject(id, [&](CMapObject* object) { drawObject(object, id); });
+            });
         painter.Release();
 
         pDC->SelectObject(oldPen);

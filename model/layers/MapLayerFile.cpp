@@ -380,6 +380,7 @@ void CMapLayer::UpgradeTables(const CString& oldTable)
     if (!db)
         return;
     FinalizeStatements();
+    m_Kept.Clear();
     const CString table = SqlIdentifier(oldTable);
     CString sql;
     db->Execute("BEGIN;");

@@ -276,6 +276,21 @@ public:
     // and ellipses store no geometry, it is their boundary.
     virtual void BindGeometryColumn(CSQLiteStatement& stmt, int index) const;
 
+    // ---- objects a layer keeps between drawings (model/layers/KeptObjects.h)
+    // The bytes an object built from its row holds that are costly to build
+    // again (a decoded picture); the layer keeps such an object by id between
+    // drawings, within a memory budget. 0, the default: built anew each time.
+    virtual size_t KeptContentBytes() const { return 0; }
+    // Called on an object just filled from its row without mapeGeoData:
+    // takes over the decoded content of `earlier`, built from the same row
+    // before its other columns changed, whose mapeGeoData is unchanged since.
+    // False when it cannot (the caller then builds from the whole row).
+    virtual bool AdoptKeptContent(CMapObject& earlier)
+    {
+        (void)earlier;
+        return false;
+    }
+
 protected:
     // In a layer with a database and with the geometry marked modified: writes
     // the mapeGeoData column from what `bind` binds to parameter 0, then clears

@@ -37,6 +37,11 @@ CMapObject* CreateObjectOfKind(int type)
     return create ? create() : nullptr;
 }
 
+ObjectKindCreator CreatorOfKind(int type)
+{
+    return IsKnownType(type) ? Slots()[(size_t)type].create : nullptr;
+}
+
 ObjectKindCreator RegisterObjectKind(int type, ObjectKindCreator create)
 {
     if (!IsKnownType(type))

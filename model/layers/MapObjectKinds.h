@@ -17,6 +17,10 @@ CMapObject* CreateObjectOfKind(int type);
 using ObjectKindCreator = CMapObject* (*)();
 ObjectKindCreator RegisterObjectKind(int type, ObjectKindCreator create);
 
+// The creator `type` builds with now; null for a code without a class. Objects
+// kept between drawings are built anew once their code's creator changes.
+ObjectKindCreator CreatorOfKind(int type);
+
 // Makes `create` the class of `type` and `plain` the code's own class: the one
 // whose drawing, hit test and stored layout the layer's fast paths (the row
 // painter, the node hit index) may assume. Only the kinds' own registration calls it.

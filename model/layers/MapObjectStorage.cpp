@@ -188,6 +188,8 @@ void CMapObject::SaveChanges()
     }
 
     if (m_nAttributeDirty) {
+        // Not part of what a kept object is checked against.
+        m_pLayer->ForgetKeptObject(m_nMapeID);
         sql.Format("update _MapGeoData set mapeAttribute=%u where mapeID = %d;",
                    UsesLayerStyle() ? kUseLayerStyle : 0u, m_nMapeID);
         db->Execute(sql);
@@ -199,6 +201,7 @@ void CMapObject::SaveGeometryColumn(const std::function<void(CSQLiteStatement&)>
     CSQLiteDatabase* db = m_pLayer ? m_pLayer->GetDatabase() : nullptr;
     if (!db || !IsGeometryModified())
         return;
+    m_pLayer->ForgetKeptObject(m_nMapeID);
     CString sql;
     sql.Format("update _MapGeoData set mapeGeoData=? where mapeID = %d;", m_nMapeID);
     CSQLiteStatement stmt;

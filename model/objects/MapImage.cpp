@@ -1,26 +1,489 @@
-// Image objects: the property record written and read field by field (whole
-// control points only), the encoded image kept as read, and its row columns.
+// Image objects: the picture as decoded and as drawn with its light values,
+// placement from control points, drawing stretched into the device
+// rectangle, the property record field by field and the picture's file bytes.
 #include "model/objects/MapImage.h"
 
+#include "core/DoublePoint.h"
 #include "core/MapStyle.h"
 #include "core/SQLiteStatement.h"
+#include "model/geometry/ObjectDrawScope.h"
 #include "model/layers/MapLayer.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
 #include "raster/stream/RasterStream.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <typeinfo>
+
 COLORREF g_lastTransparentColor = 0xFFFFFF;
+
+namespace {
+// Files beyond this are not read into memory: a row's BLOB could not hold them.
+constexpr long long kMaxFileBytes = 1LL << 30;
+// Device coordinates handed to the image's drawing stay within this.
+constexpr double kDeviceReach = 1 << 30;
+
+LONG AddSaturated(LONG a, long b)
+{
+    const long long sum = (long long)a + (long long)b;
+    return (LONG)std::clamp<long long>(sum, INT32_MIN, INT32_MAX);
+}
+
+// The bytes of a file, or none (unreadable, empty or too large).
+std::shared_ptr<const std::vector<BYTE>> ReadFileBytes(const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return nullptr;
+    std::shared_ptr<std::vector<BYTE>> bytes;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0 && size <= kMaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
+            bytes = std::make_shared<std::vector<BYTE>>((size_t)size);
+            if (std::fread(bytes->data(), 1, bytes->size(), file) != bytes->size())
+                bytes.reset();
+        }
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+// The picture the bytes hold in `format` (0: found by content).
+bool DecodeBytes(const std::vector<BYTE>& bytes, LONG format, CRasterImage& image)
+{
+    if (bytes.empty() || bytes.size() > (size_t)kMaxFileBytes || format < 0)
+        return false;
+    // The memory stream only reads the block it is given.
+    return image.Decode(const_cast<BYTE*>(bytes.data()), (DWORD)bytes.size(), (DWORD)format) && image.IsValid();
+}
+
+bool FitsFloat(double v)
+{
+    return std::isfinite(v) && std::fabs(v) <= FLT_MAX;
+}
+
+// A rectangle from two device points, cut to what drawing handles.
+RECT DeviceRect(const CDoublePoint& a, const CDoublePoint& b)
+{
+    const auto clamp = [](double v) { return (LONG)std::clamp(v, -kDeviceReach, kDeviceReach); };
+    return RECT{clamp(a.x), clamp(a.y), clamp(b.x), clamp(b.y)};
+}
+} // namespace
 
 CMapImage::CMapImage() : m_crTransparent(g_lastTransparentColor)
 {
     m_nType = MAP_OBJECT_IMAGE;
 }
 
-BOOL CMapImage::EncodeImage(CRasterStream& stream) const
+CMapImage::~CMapImage() = default;
+
+// ---------------------------------------------------------------- loading
+CString CMapImage::GetFileExtension(const CString& name)
 {
-    if (m_EncodedImage.empty())
+    const std::string_view text(name.GetString(), (size_t)name.GetLength());
+    // A dot in a folder name is no extension.
+    const size_t slash = text.find_last_of("/\\");
+    const std::string_view file = slash == std::string_view::npos ? text : text.substr(slash + 1);
+    const size_t dot = file.rfind('.');
+    if (dot == std::string_view::npos)
+        return CString();
+    return CString(file.substr(dot + 1));
+}
+
+LONG CMapImage::FormatFromExtension(const CString& extension)
+{
+    static const struct {
+        const char* extension;
+        LONG format;
+    } kFormats[] = {
+        {"bmp", kFormatBmp}, {"jpg", kFormatJpeg}, {"jpeg", kFormatJpeg}, {"png", kFormatPng},
+        {"pcx", kFormatPcx}, {"wbmp", kFormatWbmp}, {"wmf", kFormatMetafile}, {"emf", kFormatMetafile},
+        {"jp2", kFormatJp2}, {"j2k", kFormatJp2}, {"jpc", kFormatJpc}, {"j2c", kFormatJpc},
+        {"pgx", kFormatPgx}, {"pnm", kFormatPnm}, {"pgm", kFormatPnm}, {"ppm", kFormatPnm},
+        {"ras", kFormatRas},
+    };
+    for (const auto& entry : kFormats) {
+        if (extension.Compare(entry.extension) == 0)
+            return entry.format;
+    }
+    return kFormatNone;
+}
+
+bool CMapImage::LoadFromFile(const char* path, double x, double y)
+{
+    if (!path)
+        return false;
+    CString extension = GetFileExtension(path);
+    extension.MakeLower();
+    if (extension.IsEmpty())
+        return false;
+    LONG format = FormatFromExtension(extension);
+    auto bytes = ReadFileBytes(path);
+    if (!bytes)
+        return false;
+    CRasterImage decoded;
+    if (format == kFormatNone) {
+        // An unknown extension: the format found by content, so the row can
+        // name the code its bytes decode with.
+        for (LONG code = kFormatBmp; code <= kFormatRas && format == kFormatNone; ++code) {
+            if (DecodeBytes(*bytes, code, decoded))
+                format = code;
+        }
+        if (format == kFormatNone)
+            return false;
+    } else if (!DecodeBytes(*bytes, format, decoded)) {
+        return false;
+    }
+
+    m_Original.Transfer(decoded);
+    m_Drawn.reset();
+    m_nShownBrightness = 0;
+    m_nShownContrast = 0;
+    m_nFormat = format;
+    m_EncodedImage = std::move(bytes);
+    m_nEncodedFormat = format;
+    m_bOriginalDecoded = true;
+
+    const CSize size = GetImageSize();
+    SetBoundaryRect(x, y - size.cy, x + size.cx, y);
+    return true;
+}
+
+CSize CMapImage::GetImageSize() const
+{
+    if (!m_Original.IsValid())
+        return CSize();
+    return CSize((int)m_Original.GetWidth(), (int)m_Original.GetHeight());
+}
+
+void CMapImage::SetBoundaryRect(double left, double bottom, double right, double top)
+{
+    CDoubleRect rect(left, bottom, right, top);
+    rect.Normalize();
+    if (!std::isfinite(rect.left) || !std::isfinite(rect.right) || !std::isfinite(rect.bottom)
+        || !std::isfinite(rect.top))
+        return;
+    // A stored image's index entry follows; an unstored one has none.
+    if (MoveBoundaryTo(rect))
+        CMapObject::UpdateLayerBounds();
+}
+
+// ---------------------------------------------------------------- control points
+void CMapImage::AddControlPoint(LONG imageX, LONG imageY, CFloatPoint mapPoint)
+{
+    CImageControlPoint point;
+    point.imageX = imageX;
+    point.imageY = imageY;
+    point.mapPoint = mapPoint;
+    m_ControlPoints.AddTail(point);
+    ComputePlacement();
+}
+
+void CMapImage::SetControlPoints(const CImageControlPointList& points)
+{
+    if (&points != &m_ControlPoints) {
+        m_ControlPoints.RemoveAll();
+        for (POSITION pos = points.GetHeadPosition(); pos;)
+            m_ControlPoints.AddTail(points.GetNext(pos));
+    }
+    ComputePlacement();
+}
+
+void CMapImage::ComputePlacement()
+{
+    if (m_ControlPoints.GetCount() < 2 || !m_Original.IsValid())
+        return;
+    POSITION pos = m_ControlPoints.GetHeadPosition();
+    const CImageControlPoint first = m_ControlPoints.GetNext(pos);
+    const CImageControlPoint* second = nullptr;
+    while (pos) {
+        const CImageControlPoint& point = m_ControlPoints.GetNext(pos);
+        if (point.imageX != first.imageX && point.imageY != first.imageY) {
+            second = &point;
+            break;
+        }
+    }
+    if (!second)
+        return;
+    const double scaleX = ((double)second->mapPoint.x - first.mapPoint.x) / ((double)second->imageX - first.imageX);
+    const double offsetX = first.mapPoint.x - scaleX * first.imageX;
+    const double scaleY = ((double)second->mapPoint.y - first.mapPoint.y) / ((double)second->imageY - first.imageY);
+    const double offsetY = first.mapPoint.y - scaleY * first.imageY;
+    const CSize size = GetImageSize();
+    // Row 0 (the top of the picture) lies at offset y, row `height` beyond it.
+    SetBoundaryRect(offsetX, offsetY, offsetX + scaleX * size.cx, offsetY + scaleY * size.cy);
+}
+
+// ---------------------------------------------------------------- pixels and light
+RGBQUAD CMapImage::GetPixelColor(long x, long y) const
+{
+    const CRasterImage& image = GetDrawnImage();
+    const long height = image.IsValid() ? (long)image.GetHeight() : 0;
+    if (!image.IsValid() || x < 0 || y < 0 || x >= (long)image.GetWidth() || y >= height)
+        return RGBQUAD{0, 0, 0, 0};
+    // The raster counts rows from the bottom.
+    return image.GetPixelColor(x, height - 1 - y, false);
+}
+
+void CMapImage::RebuildDrawn()
+{
+    if (!m_Original.IsValid() || (m_nShownBrightness == 0 && m_nShownContrast == 0)) {
+        m_Drawn.reset();
+        return;
+    }
+    auto drawn = std::make_unique<CRasterImage>(m_Original);
+    if (!drawn->IsValid()) {
+        m_Drawn.reset();
+        return;
+    }
+    // A zero value is left out: Light with both values 0 is not the identity.
+    if (m_nShownBrightness != 0)
+        drawn->Light(m_nShownBrightness, 0);
+    if (m_nShownContrast != 0)
+        drawn->Light(0, m_nShownContrast);
+    m_Drawn = std::move(drawn);
+}
+
+void CMapImage::AdjustLight(long brightnessChange, long contrastChange)
+{
+    if (brightnessChange == 0 && contrastChange == 0)
+        return;
+    m_nShownBrightness = AddSaturated(m_nShownBrightness, brightnessChange);
+    m_nShownContrast = AddSaturated(m_nShownContrast, contrastChange);
+    RebuildDrawn();
+}
+
+int CMapImage::DrawPreview(CDC* pDC, int left, int top, int x, int y, int width, int height,
+                           long brightnessChange, long contrastChange)
+{
+    AdjustLight(brightnessChange, contrastChange);
+    if (!pDC || !m_Original.IsValid())
+        return 1;
+    RECT clip{left, top, left + width, top + height};
+    CRasterImage& image = m_Drawn ? *m_Drawn : m_Original;
+    image.Draw(pDC->GetSafeHdc(), x, y, -1, -1, &clip);
+    return 1;
+}
+
+void CMapImage::DrawControlPoints(CDC* pDC, int left, int top, int scrollX, int scrollY, int, int,
+                                  const CImageControlPointList& points)
+{
+    if (!pDC)
+        return;
+    CRopPenScope pen(pDC, PS_SOLID, RGB(255, 0, 0), R2_NOTXORPEN);
+    for (POSITION pos = points.GetHeadPosition(); pos;) {
+        const CImageControlPoint& point = points.GetNext(pos);
+        const long long cx = (long long)left - scrollX + point.imageX;
+        const long long cy = (long long)top - scrollY + point.imageY;
+        // A cross that far off cannot show, and its ends would not fit in int.
+        if (std::llabs(cx) > kDeviceReach || std::llabs(cy) > kDeviceReach)
+            continue;
+        const int x = (int)cx, y = (int)cy;
+        pDC->MoveTo(x - 4, y);
+        pDC->LineTo(x + 5, y);
+        pDC->MoveTo(x, y - 4);
+        pDC->LineTo(x, y + 5);
+    }
+}
+
+BOOL CMapImage::EncodeImage(CRasterStream& stream)
+{
+    // The bytes the picture came from, when they are of the format: no
+    // generation loss, and what the row holds.
+    if (m_EncodedImage && !m_EncodedImage->empty() && m_nEncodedFormat == m_nFormat)
+        return stream.Write(m_EncodedImage->data(), 1, m_EncodedImage->size()) == m_EncodedImage->size();
+    if (!m_Original.IsValid())
         return FALSE;
-    return stream.Write(m_EncodedImage.data(), 1, m_EncodedImage.size()) == m_EncodedImage.size();
+    return m_Original.Encode(&stream, (DWORD)m_nFormat) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------- drawing
+void CMapImage::Draw(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
+{
+    CMapObject::Draw(pDC, client, originX, originY, zoom);
+    const CDoubleRect d = GetDeviceBoundary(originX, originY, zoom);
+    if (d.Width() == 0 || d.Height() == 0 || !m_Original.IsValid())
+        return;
+    if (!std::isfinite(d.left) || !std::isfinite(d.right) || !std::isfinite(d.bottom) || !std::isfinite(d.top))
+        return;
+    CRasterImage& image = m_Drawn ? *m_Drawn : m_Original;
+    if (m_nTransparent) {
+        const COLORREF c = m_crTransparent;
+        image.SetTransColor(RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0});
+    }
+    // The normalised device rectangle's bottom is its smaller y: the RECT's top.
+    const RECT rect = DeviceRect(CDoublePoint(d.left, d.bottom), CDoublePoint(d.right, d.top));
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    if (pDC->IsPrinting()) {
+        // The page's mapping mode counts y upwards.
+        CRasterImage copy(image);
+        copy.Flip();
+        copy.Stretch(pDC->GetSafeHdc(), rect, SRCCOPY);
+        return;
+    }
+    image.Draw(pDC->GetSafeHdc(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr);
+}
+
+void CMapImage::DrawSelected(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
+{
+    Draw(pDC, client, originX, originY, zoom);
+    if (IsLayerEditable()) {
+        DrawHandles(pDC, client, originX, originY, zoom);
+        return;
+    }
+    const int height = GetViewHeight();
+    for (int handle : {0, 2, 4, 6}) {
+        const CFloatPoint h = GetHandlePoint(handle);
+        const CDoublePoint p = MapToDeviceXY(h.x, h.y, *originX, *originY, *zoom, height);
+        if (!(std::fabs(p.x) <= kDeviceReach && std::fabs(p.y) <= kDeviceReach))
+            continue;
+        pDC->PatBlt((int)p.x - 3, (int)p.y - 3, 7, 7, DSTINVERT);
+    }
+}
+
+void CMapImage::DrawFrame(CDC* pDC, double* originX, double* originY, double* zoom, int width, COLORREF color)
+{
+    const int height = GetViewHeight();
+    const CDoublePoint a = MapToDeviceXY(m_rcBoundary.left, m_rcBoundary.bottom, *originX, *originY, *zoom, height);
+    const CDoublePoint b = MapToDeviceXY(m_rcBoundary.right, m_rcBoundary.top, *originX, *originY, *zoom, height);
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+        return;
+    const RECT r = DeviceRect(a, b);
+    CPen pen(PS_SOLID, width, color);
+    const int oldRop = pDC->SetROP2(R2_NOTXORPEN);
+    CPen* oldPen = pDC->SelectObject(&pen);
+    CGdiObject* oldBrush = pDC->SelectStockObject(NULL_BRUSH);
+    pDC->Rectangle(r.left, r.top, r.right, r.bottom);
+    if (oldBrush)
+        pDC->SelectObject(static_cast<CBrush*>(oldBrush));
+    if (oldPen)
+        pDC->SelectObject(oldPen);
+    pDC->SetROP2(oldRop);
+}
+
+void CMapImage::MoveHandle(CDC* pDC, int handle, int x, int y, double* originX, double* originY, double* zoom)
+{
+    DrawFrame(pDC, originX, originY, zoom, 2, RGB(0, 255, 0));
+    CMapObject::MoveHandle(pDC, handle, x, y, originX, originY, zoom);
+    DrawFrame(pDC, originX, originY, zoom, 2, RGB(0, 255, 0));
+}
+
+void CMapImage::DrawTracking(CDC* pDC, const RECT*, double* originX, double* originY, double* zoom)
+{
+    DrawFrame(pDC, originX, originY, zoom, 1, RGB(192, 192, 192));
+}
+
+// ---------------------------------------------------------------- conversions
+namespace {
+// Applies a rectangle conversion to a point through a rectangle of no size.
+template <class Convert>
+bool ConvertPoint(CFloatPoint& point, Convert convert)
+{
+    CDoubleRect r(point.x, point.y, point.x, point.y);
+    if (!convert(r) || !FitsFloat(r.left) || !FitsFloat(r.bottom))
+        return false;
+    point = CFloatPoint(r.left, r.bottom);
+    return true;
+}
+} // namespace
+
+namespace {
+// Converts the boundary and the control points' map points; nothing changes
+// unless all of them convert.
+template <class Convert>
+bool ConvertAll(CDoubleRect& boundary, CImageControlPointList& points, const Convert& convert)
+{
+    if (!convert(boundary))
+        return false;
+    boundary.Normalize();
+    if (!std::isfinite(boundary.left) || !std::isfinite(boundary.right) || !std::isfinite(boundary.bottom)
+        || !std::isfinite(boundary.top))
+        return false;
+    CImageControlPointList converted;
+    for (POSITION pos = points.GetHeadPosition(); pos;) {
+        CImageControlPoint point = points.GetNext(pos);
+        if (!ConvertPoint(point.mapPoint, convert))
+            return false;
+        converted.AddTail(point);
+    }
+    points.RemoveAll();
+    for (POSITION pos = converted.GetHeadPosition(); pos;)
+        points.AddTail(converted.GetNext(pos));
+    return true;
+}
+} // namespace
+
+int CMapImage::BoundaryConverted(const CDoubleRect& converted)
+{
+    m_dwFlags |= kIndexStale | kGeometryModified;
+    SetBoundary(converted);
+    CMapObject::UpdateLayerBounds();
+    return 1;
+}
+
+// The control points move along, so a later registration keeps the units.
+int CMapImage::LinearToAngular(double* a, double* b, int)
+{
+    CDoubleRect r = m_rcBoundary;
+    const auto convert = [&](CDoubleRect& e) { return e.LinearToAngular(*a, *b) != 0; };
+    return ConvertAll(r, m_ControlPoints, convert) ? BoundaryConverted(r) : 0;
+}
+
+int CMapImage::AngularToLinear(double* a, double* b)
+{
+    CDoubleRect r = m_rcBoundary;
+    const auto convert = [&](CDoubleRect& e) { return e.AngularToLinear(*a, *b) != 0; };
+    return ConvertAll(r, m_ControlPoints, convert) ? BoundaryConverted(r) : 0;
+}
+
+int CMapImage::Scale(double* factor)
+{
+    CDoubleRect r = m_rcBoundary;
+    const auto convert = [&](CDoubleRect& e) { return e.Scale(*factor) != 0; };
+    return ConvertAll(r, m_ControlPoints, convert) ? BoundaryConverted(r) : 0;
+}
+
+// ---------------------------------------------------------------- the row
+int CMapImage::AttachGeometry()
+{
+    ResolveStoredImage();
+    return CMapObject::AttachGeometry();
+}
+
+void CMapImage::ResolveStoredImage()
+{
+    if (!m_Original.IsValid())
+        return;
+    if (m_EncodedImage && !m_EncodedImage->empty() && m_nEncodedFormat == m_nFormat)
+        return;
+    // Encoded once: later rewrites of the row keep these bytes.
+    const auto encode = [this](LONG format) -> std::shared_ptr<const std::vector<BYTE>> {
+        if (format < kFormatBmp || format > kFormatRas)
+            return nullptr;
+        CRasterMemStream stream;
+        if (!stream.Open() || !m_Original.Encode(&stream, (DWORD)format) || stream.Size() <= 0)
+            return nullptr;
+        const BYTE* data = stream.GetBuffer(false);
+        return std::make_shared<const std::vector<BYTE>>(data, data + stream.Size());
+    };
+    auto bytes = encode(m_nFormat);
+    if (!bytes) {
+        // A format that cannot be written (metafiles) keeps its picture as BMP.
+        bytes = encode(kFormatBmp);
+        if (!bytes)
+            return;
+        m_nFormat = kFormatBmp;
+    }
+    m_EncodedImage = std::move(bytes);
+    m_nEncodedFormat = m_nFormat;
+    // A lossy format does not give the original back.
+    m_bOriginalDecoded = false;
 }
 
 bool CMapImage::WritePropertyColumn(std::vector<BYTE>& record) const
@@ -56,7 +519,8 @@ BOOL CMapImage::ReadPropertyRecord(const void* data, int size)
     m_nContrast = (LONG)MapRecord::GetDword(p + 284);
     m_nFormat = (LONG)MapRecord::GetDword(p + 288);
     m_ControlPoints.RemoveAll();
-    // Only whole entries: a trailing partial entry is not read.
+    // Only whole entries: a trailing partial entry is not read. The stored
+    // boundary, read after, places the image.
     const int count = (size - kRecordHeaderSize) / CImageControlPoint::kRecordSize;
     for (int i = 0; i < count; ++i) {
         const BYTE* q = p + kRecordHeaderSize + i * CImageControlPoint::kRecordSize;
@@ -72,28 +536,46 @@ BOOL CMapImage::ReadPropertyRecord(const void* data, int size)
 
 void CMapImage::ReadPropertyColumn(const void* data, int size)
 {
-    if (ReadPropertyRecord(data, size))
+    if (ReadPropertyRecord(data, size)) {
         GetStyle()->SetModified(false);
+        return;
+    }
+    // Not an image record: its style (or the layer's for NULL) and no points.
+    m_ControlPoints.RemoveAll();
+    CMapObject::ReadPropertyColumn(data, size);
 }
 
 void CMapImage::BindGeometryColumn(CSQLiteStatement& stmt, int index) const
 {
-    CRasterMemStream file;
-    file.Open();
-    if (EncodeImage(file) && file.Size() > 0)
-        stmt.BindBlob(index, file.GetBuffer(false), (int)file.Size(), SQLITE_TRANSIENT);
+    if (m_EncodedImage && !m_EncodedImage->empty())
+        stmt.BindBlob(index, m_EncodedImage->data(), (int)m_EncodedImage->size(), SQLITE_TRANSIENT);
 }
 
 void CMapImage::LoadFromRow(CSQLiteStatement* stmt)
 {
-    const BYTE* image = static_cast<const BYTE*>(stmt->ColumnBlob(5));
-    const int bytes = stmt->ColumnBytes(5);
-    if (image && bytes > 0)
-        m_EncodedImage.assign(image, image + bytes);
-    else
-        m_EncodedImage.clear();
-    // The common columns last: mapeBoundary decides the rectangle.
+    // The common columns first: the property record gives the format code.
     CMapObject::LoadFromRow(stmt);
+    m_Original.Destroy();
+    m_Drawn.reset();
+    m_EncodedImage.reset();
+    m_bOriginalDecoded = false;
+    const BYTE* image = static_cast<const BYTE*>(stmt->ColumnBlob(5));
+    const int bytes = image ? stmt->ColumnBytes(5) : 0;
+    if (image && bytes > 0) {
+        auto stored = std::make_shared<const std::vector<BYTE>>(image, image + bytes);
+        CRasterImage decoded;
+        if (DecodeBytes(*stored, m_nFormat, decoded)) {
+            m_Original.Transfer(decoded);
+            m_bOriginalDecoded = true;
+        }
+        // Kept even when they do not decode: a copy of the row loses nothing.
+        m_EncodedImage = std::move(stored);
+        m_nEncodedFormat = m_nFormat;
+    }
+    // The stored light values, applied once to the picture as decoded.
+    m_nShownBrightness = m_nBrightness;
+    m_nShownContrast = m_nContrast;
+    RebuildDrawn();
 }
 
 CMapObject* CMapImage::Clone(CMapLayer* target)
@@ -102,11 +584,66 @@ CMapObject* CMapImage::Clone(CMapLayer* target)
     CopyInto(clone, *GetStyle());
     clone->m_nTransparent = m_nTransparent;
     clone->m_crTransparent = m_crTransparent;
+    if (m_Original.IsValid())
+        clone->m_Original.Copy(m_Original);
+    if (m_Drawn)
+        clone->m_Drawn = std::make_unique<CRasterImage>(*m_Drawn);
+    clone->m_nShownBrightness = m_nShownBrightness;
+    clone->m_nShownContrast = m_nShownContrast;
     clone->m_EncodedImage = m_EncodedImage;
+    clone->m_nEncodedFormat = m_nEncodedFormat;
+    clone->m_bOriginalDecoded = m_bOriginalDecoded && clone->m_Original.IsValid();
+    // The points without a new placement: the copy keeps the source's
+    // rectangle, which the user may have moved or resized since.
     for (POSITION pos = m_ControlPoints.GetHeadPosition(); pos;)
         clone->m_ControlPoints.AddTail(m_ControlPoints.GetNext(pos));
     clone->m_nBrightness = m_nBrightness;
     clone->m_nContrast = m_nContrast;
     clone->m_nFormat = m_nFormat;
     return PlaceClone(clone, target);
+}
+
+namespace {
+size_t PixelBytes(const CRasterImage& image)
+{
+    if (!image.IsValid())
+        return 0;
+    size_t bytes = image.GetSize();
+    if (image.AlphaGetBits())
+        bytes += (size_t)image.GetWidth() * image.GetHeight();
+    return bytes;
+}
+} // namespace
+
+size_t CMapImage::KeptContentBytes() const
+{
+    size_t bytes = PixelBytes(m_Original);
+    if (m_Drawn)
+        bytes += PixelBytes(*m_Drawn);
+    if (m_EncodedImage)
+        bytes += m_EncodedImage->size();
+    return bytes;
+}
+
+bool CMapImage::AdoptKeptContent(CMapObject& earlier)
+{
+    CMapImage* from = dynamic_cast<CMapImage*>(&earlier);
+    // Decoded in another format code the same bytes may give another picture.
+    // Drawing with the transparency flag set writes the transparent colour
+    // into the picture: it must be what this object would write.
+    if (!from || from == this || typeid(*from) != typeid(*this) || !from->m_Original.IsValid()
+        || !from->m_bOriginalDecoded || !from->m_EncodedImage || from->m_nEncodedFormat != m_nFormat
+        || from->m_nTransparent != m_nTransparent
+        || (m_nTransparent && from->m_crTransparent != m_crTransparent))
+        return false;
+    m_Original.Transfer(from->m_Original);
+    m_EncodedImage = from->m_EncodedImage;
+    m_nEncodedFormat = from->m_nEncodedFormat;
+    m_bOriginalDecoded = true;
+    from->m_bOriginalDecoded = false;
+    from->m_Drawn.reset();
+    m_nShownBrightness = m_nBrightness;
+    m_nShownContrast = m_nContrast;
+    RebuildDrawn();
+    return m_Original.IsValid();
 }
