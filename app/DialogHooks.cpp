@@ -2,6 +2,7 @@
 
 #include "app/BrowseProgressWindow.h"
 #include "core/MapStyle.h"
+#include "dialogs/ImageRegistrationDlg.h"
 #include "dialogs/LabelPropertiesDlg.h"
 #include "dialogs/LayerControlDlg.h"
 #include "dialogs/LayerStructureDlg.h"
@@ -57,6 +58,10 @@ void InstallDialogHooks()
     };
     hooks.labelProperties = [](const std::vector<CMapLabel*>& labels, CWnd* parent) -> INT_PTR {
         CLabelPropertiesDlg dialog(labels, parent);
+        return dialog.DoModal();
+    };
+    hooks.imageRegistration = [](CMapImage& image, CWnd* parent) -> INT_PTR {
+        CImageRegistrationDlg dialog(&image, parent);
         return dialog.DoModal();
     };
     CPrefGeneralPage::SetProjectionChooser([](int& code, OGRSpatialReference** system, CWnd*) -> INT_PTR {
