@@ -8,6 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=${JOBS:-$(nproc)}
+# The compiler cache keys on paths relative to the source folder, so a fresh clone
+# elsewhere (CI's) finds what an earlier build of the same sources left.
+export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 start=$(date +%s)
 bash tools/configure-sanitized.sh
 cmake --build build-sanitize -j "$jobs"

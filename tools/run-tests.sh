@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 jobs=${JOBS:-$(nproc)}
+# The compiler cache keys on paths relative to the source folder, so a fresh clone
+# elsewhere (CI's) finds what an earlier build of the same sources left.
+export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 cd build
