@@ -11,6 +11,7 @@
 #include "platform/base/MessageBox.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <gdal.h>
 #include <gdal_utils.h>
 #include <ogr_api.h>
@@ -57,9 +58,10 @@ struct Fixture {
         SHPHandle shp = SHPCreate(path.c_str(), type);
         DBFHandle dbf = DBFCreate(path.c_str());
         for (int f = 0; f < kFields; ++f) {
-            const std::string name = "F" + std::to_string(f);
+            char name[16];
+            std::snprintf(name, sizeof name, "F%d", f);
             const DBFFieldType kind = f % 3 == 0 ? FTInteger : f % 3 == 1 ? FTDouble : FTString;
-            DBFAddField(dbf, name.c_str(), kind, kind == FTString ? 16 : 12, kind == FTDouble ? 3 : 0);
+            DBFAddField(dbf, name, kind, kind == FTString ? 16 : 12, kind == FTDouble ? 3 : 0);
         }
         std::vector<double> x, y;
         for (int i = 0; i < kShapes; ++i) {
