@@ -1,8 +1,10 @@
 // The two-dimensional discrete Fourier transform of grey images. FFT and DFT
-// transform single lines as specified for callers of the exported interface;
-// FFT2 runs the same radix-2 butterflies over whole strips of columns at a
-// time with tabulated twiddle factors, which keeps the grid in cache and is
-// more accurate than the recurrence.
+// transform single lines for callers of the exported interface;
+// FFT2 runs the same decimation in time, two stages per pass, over whole
+// strips of columns at a time with tabulated twiddle factors, which keeps the
+// grid in cache and is more accurate than the recurrence. Bit reversal is done
+// while lines are copied, and each row is rendered straight after its
+// transform, so a grid of power-of-two height is written once and read once.
 #include "raster/image/RasterImage.h"
 
 #include <algorithm>
@@ -72,95 +74,119 @@ struct Twiddles {
     }
 };
 
-// Unscaled radix-2 transform of `count` lines at once: point k of line c lies
-// at k * stride + c, so each butterfly runs over `count` adjacent values. A
-// count known when compiling lets the butterflies run in vector registers.
-template <long Fixed>
-void StripFft(const Twiddles& t, double* re, double* im, size_t stride, long variable)
+// Two radix-2 stages in one pass over the points a, a + q, a + 2q, a + 3q:
+// the first stage by w1, the second by w2 and, for the odd pair, by w2 times
+// the quarter turn sign * i. Two neighbouring values at a time.
+inline void Butterfly4(double* r, double* i, size_t q, Pair w1r, Pair w1i, Pair w2r, Pair w2i, double sign)
 {
-    const long count = Fixed ? Fixed : variable;
+    const Pair ar = Load(r), ai = Load(i);
+    const Pair br = Load(r + q), bi = Load(i + q);
+    const Pair cr = Load(r + 2 * q), ci = Load(i + 2 * q);
+    const Pair dr = Load(r + 3 * q), di = Load(i + 3 * q);
+    const Pair tbr = w1r * br - w1i * bi, tbi = w1r * bi + w1i * br;
+    const Pair tdr = w1r * dr - w1i * di, tdi = w1r * di + w1i * dr;
+    const Pair a1r = ar + tbr, a1i = ai + tbi, b1r = ar - tbr, b1i = ai - tbi;
+    const Pair c1r = cr + tdr, c1i = ci + tdi, d1r = cr - tdr, d1i = ci - tdi;
+    const Pair tcr = w2r * c1r - w2i * c1i, tci = w2r * c1i + w2i * c1r;
+    const Pair ur = w2r * d1r - w2i * d1i, ui = w2r * d1i + w2i * d1r;
+    const Pair vr = -sign * ui, vi = sign * ur;
+    Store(r, a1r + tcr);
+    Store(i, a1i + tci);
+    Store(r + 2 * q, a1r - tcr);
+    Store(i + 2 * q, a1i - tci);
+    Store(r + q, b1r + vr);
+    Store(i + q, b1i + vi);
+    Store(r + 3 * q, b1r - vr);
+    Store(i + 3 * q, b1i - vi);
+}
+
+// Columns per strip of the column pass: 32 columns of 1024 points fill
+// half a megabyte, which stays in the second-level cache.
+constexpr long kStrip = 32;
+
+// Unscaled radix-2 transform of Stride lines at once, given in bit-reversed
+// order: point k of line c lies at k * Stride + c. Stride is even.
+template <long Stride>
+void StripFft(const Twiddles& t, double* __restrict re, double* __restrict im)
+{
+    static_assert(Stride % 2 == 0, "lines are taken in pairs");
     const long n = t.n;
-    for (long i = 0; i < n; ++i) {
-        const long j = long(t.reversed[size_t(i)]);
-        if (i < j) {
-            std::swap_ranges(re + size_t(i) * stride, re + size_t(i) * stride + count, re + size_t(j) * stride);
-            std::swap_ranges(im + size_t(i) * stride, im + size_t(i) * stride + count, im + size_t(j) * stride);
-        }
-    }
-    for (long l1 = 1; l1 < n; l1 *= 2) {
-        const long l2 = 2 * l1;
+    const double sign = n >= 4 ? t.ci[3] : 0; // sin(pi / 2) with the direction's sign
+    long l1 = 1;
+    for (; 4 * l1 <= n; l1 *= 4) {
+        const size_t q = size_t(l1) * Stride;
         for (long j = 0; j < l1; ++j) {
-            const double wr = t.cr[size_t(l1 + j)], wi = t.ci[size_t(l1 + j)];
-            for (long i = j; i < n; i += l2) {
-                double* __restrict ar = re + size_t(i) * stride;
-                double* __restrict ai = im + size_t(i) * stride;
-                double* __restrict br = re + size_t(i + l1) * stride;
-                double* __restrict bi = im + size_t(i + l1) * stride;
-                const Pair vr = {wr, wr}, vi = {wi, wi};
-                long c = 0;
-                for (; c + 2 <= count; c += 2)
-                    Butterfly2(ar + c, ai + c, br + c, bi + c, vr, vi);
-                for (; c < count; ++c) {
-                    const double tr = wr * br[c] - wi * bi[c];
-                    const double ti = wr * bi[c] + wi * br[c];
-                    br[c] = ar[c] - tr;
-                    bi[c] = ai[c] - ti;
-                    ar[c] += tr;
-                    ai[c] += ti;
-                }
+            const double w1r = t.cr[size_t(l1 + j)], w1i = t.ci[size_t(l1 + j)];
+            const double w2r = t.cr[size_t(2 * l1 + j)], w2i = t.ci[size_t(2 * l1 + j)];
+            const Pair v1r = {w1r, w1r}, v1i = {w1i, w1i}, v2r = {w2r, w2r}, v2i = {w2i, w2i};
+            for (long i = j; i < n; i += 4 * l1) {
+                double* r = re + size_t(i) * Stride;
+                double* m = im + size_t(i) * Stride;
+                for (long c = 0; c < Stride; c += 2)
+                    Butterfly4(r + c, m + c, q, v1r, v1i, v2r, v2i, sign);
             }
         }
     }
+    if (l1 < n) // an odd number of stages leaves the last one
+        for (long j = 0; j < l1; ++j) {
+            const Pair vr = {t.cr[size_t(l1 + j)], t.cr[size_t(l1 + j)]};
+            const Pair vi = {t.ci[size_t(l1 + j)], t.ci[size_t(l1 + j)]};
+            double* ar = re + size_t(j) * Stride;
+            double* ai = im + size_t(j) * Stride;
+            const size_t q = size_t(l1) * Stride;
+            for (long c = 0; c < Stride; c += 2)
+                Butterfly2(ar + c, ai + c, ar + q + c, ai + q + c, vr, vi);
+        }
 }
 
-// Unscaled radix-2 transform of one contiguous line.
+// Unscaled radix-2 transform of one contiguous line in bit-reversed order.
 void LineFft(const Twiddles& t, double* __restrict re, double* __restrict im)
 {
     const long n = t.n;
-    for (long i = 0; i < n; ++i) {
-        const long j = long(t.reversed[size_t(i)]);
-        if (i < j) {
-            std::swap(re[i], re[j]);
-            std::swap(im[i], im[j]);
-        }
+    if (n == 2) {
+        const double r = re[1], q = im[1];
+        re[1] = re[0] - r;
+        im[1] = im[0] - q;
+        re[0] += r;
+        im[0] += q;
+        return;
     }
+    if (n < 4)
+        return;
     // The first two stages need no multiplications.
-    if (n >= 2)
-        for (long i = 0; i < n; i += 2) {
-            const double r = re[i + 1], q = im[i + 1];
-            re[i + 1] = re[i] - r;
-            im[i + 1] = im[i] - q;
-            re[i] += r;
-            im[i] += q;
-        }
-    if (n >= 4) {
-        const double sign = t.ci[3]; // sin(pi / 2) with the direction's sign
-        for (long i = 0; i < n; i += 4) {
-            double r = re[i + 2], q = im[i + 2];
-            re[i + 2] = re[i] - r;
-            im[i + 2] = im[i] - q;
-            re[i] += r;
-            im[i] += q;
-            r = -sign * im[i + 3];
-            q = sign * re[i + 3];
-            re[i + 3] = re[i + 1] - r;
-            im[i + 3] = im[i + 1] - q;
-            re[i + 1] += r;
-            im[i + 1] += q;
-        }
+    const double sign = t.ci[3]; // sin(pi / 2) with the direction's sign
+    for (long i = 0; i < n; i += 4) {
+        const double ar = re[i] + re[i + 1], ai = im[i] + im[i + 1];
+        const double br = re[i] - re[i + 1], bi = im[i] - im[i + 1];
+        const double cr = re[i + 2] + re[i + 3], ci = im[i + 2] + im[i + 3];
+        const double dr = re[i + 2] - re[i + 3], di = im[i + 2] - im[i + 3];
+        const double vr = -sign * di, vi = sign * dr;
+        re[i] = ar + cr;
+        im[i] = ai + ci;
+        re[i + 2] = ar - cr;
+        im[i + 2] = ai - ci;
+        re[i + 1] = br + vr;
+        im[i + 1] = bi + vi;
+        re[i + 3] = br - vr;
+        im[i + 3] = bi - vi;
     }
-    // Later stages two butterflies at a time (l1 is a multiple of 4).
-    for (long l1 = 4; l1 < n; l1 *= 2) {
+    // Later stages two at a time, two butterflies at a time (l1 is even).
+    long l1 = 4;
+    for (; 4 * l1 <= n; l1 *= 4) {
+        const double* __restrict w1r = t.cr.data() + l1;
+        const double* __restrict w1i = t.ci.data() + l1;
+        const double* __restrict w2r = t.cr.data() + 2 * l1;
+        const double* __restrict w2i = t.ci.data() + 2 * l1;
+        for (long i0 = 0; i0 < n; i0 += 4 * l1)
+            for (long j = 0; j < l1; j += 2)
+                Butterfly4(re + i0 + j, im + i0 + j, size_t(l1), Load(w1r + j), Load(w1i + j), Load(w2r + j),
+                           Load(w2i + j), sign);
+    }
+    if (l1 < n) {
         const double* __restrict wr = t.cr.data() + l1;
         const double* __restrict wi = t.ci.data() + l1;
-        for (long i0 = 0; i0 < n; i0 += 2 * l1) {
-            double* __restrict ar = re + i0;
-            double* __restrict ai = im + i0;
-            double* __restrict br = re + i0 + l1;
-            double* __restrict bi = im + i0 + l1;
-            for (long j = 0; j < l1; j += 2)
-                Butterfly2(ar + j, ai + j, br + j, bi + j, Load(wr + j), Load(wi + j));
-        }
+        for (long j = 0; j < l1; j += 2)
+            Butterfly2(re + j, im + j, re + l1 + j, im + l1 + j, Load(wr + j), Load(wi + j));
     }
 }
 
@@ -228,19 +254,22 @@ BYTE ClampIndex(double v)
     return BYTE(int(v));
 }
 
-// Reads one part of the input as values offset by 128.
-void ReadPart(CRasterImage& image, double* values, long width, long height)
+// ClampIndex without branches; NaN still gives 0.
+inline BYTE Level(double v)
 {
-    for (long y = 0; y < height; ++y) {
-        double* row = values + size_t(y) * size_t(width);
-        if (image.GetBpp() == 8) {
-            const BYTE* from = image.GetBits(DWORD(y));
-            for (long x = 0; x < width; ++x)
-                row[x] = double(from[x]) - 128;
-        } else {
-            for (long x = 0; x < width; ++x)
-                row[x] = double(image.GetPixelIndex(x, y)) - 128;
-        }
+    return BYTE(int(std::min(255.0, std::max(0.0, v))));
+}
+
+// Reads `count` pixels of row y from x0 on as values offset by 128.
+void ReadSegment(CRasterImage& image, long y, long x0, long count, double* to)
+{
+    if (image.GetBpp() == 8) {
+        const BYTE* from = image.GetBits(DWORD(y)) + x0;
+        for (long x = 0; x < count; ++x)
+            to[x] = double(from[x]) - 128;
+    } else {
+        for (long x = 0; x < count; ++x)
+            to[x] = double(image.GetPixelIndex(x0 + x, y)) - 128;
     }
 }
 
@@ -385,32 +414,40 @@ bool CRasterImage::FFT2(CRasterImage* srcReal, CRasterImage* srcImag, CRasterIma
         const std::unique_ptr<double[]> grid(new double[2 * positions]);
         double* const re = grid.get();
         double* const im = re + positions;
-        ReadPart(input[0], re, width, height);
-        ReadPart(input[1], im, width, height);
 
         if (columnsFft) {
             const Twiddles twiddles(Log2(height), int(direction));
-            // Strips of columns small enough for the cache.
-            constexpr long kStrip = 16;
-            // Each strip is copied out to run contiguously: rows a power of two
-            // apart would fall on the same cache sets.
-            std::vector<double> stripRe(size_t(height) * kStrip), stripIm(stripRe.size());
-            for (long x0 = 0; x0 < width; x0 += kStrip) {
-                const long count = std::min(kStrip, width - x0);
+            // Strips of columns small enough for the cache, read from the
+            // inputs in bit-reversed order and run contiguously: rows a power
+            // of two apart would fall on the same cache sets. A narrow picture
+            // takes pairs of columns, so the strip never outgrows the grid by
+            // more than a column. A narrow strip leaves spare columns that are
+            // transformed but never copied back; they hold zeros or finite
+            // values of an earlier strip.
+            const long stride = width >= kStrip ? kStrip : 2;
+            std::vector<double> stripRe(size_t(height) * size_t(stride)), stripIm(stripRe.size());
+            for (long x0 = 0; x0 < width; x0 += stride) {
+                const long count = std::min(stride, width - x0);
                 for (long y = 0; y < height; ++y) {
-                    std::copy_n(re + size_t(y) * size_t(width) + size_t(x0), count, &stripRe[size_t(y) * kStrip]);
-                    std::copy_n(im + size_t(y) * size_t(width) + size_t(x0), count, &stripIm[size_t(y) * kStrip]);
+                    const size_t at = size_t(twiddles.reversed[size_t(y)]) * size_t(stride);
+                    ReadSegment(input[0], y, x0, count, &stripRe[at]);
+                    ReadSegment(input[1], y, x0, count, &stripIm[at]);
                 }
-                if (count == kStrip)
-                    StripFft<kStrip>(twiddles, stripRe.data(), stripIm.data(), kStrip, kStrip);
+                if (stride == kStrip)
+                    StripFft<kStrip>(twiddles, stripRe.data(), stripIm.data());
                 else
-                    StripFft<0>(twiddles, stripRe.data(), stripIm.data(), kStrip, count);
+                    StripFft<2>(twiddles, stripRe.data(), stripIm.data());
                 for (long y = 0; y < height; ++y) {
-                    std::copy_n(&stripRe[size_t(y) * kStrip], count, re + size_t(y) * size_t(width) + size_t(x0));
-                    std::copy_n(&stripIm[size_t(y) * kStrip], count, im + size_t(y) * size_t(width) + size_t(x0));
+                    const size_t from = size_t(y) * size_t(stride), to = size_t(y) * size_t(width) + size_t(x0);
+                    std::copy_n(&stripRe[from], count, re + to);
+                    std::copy_n(&stripIm[from], count, im + to);
                 }
             }
         } else {
+            for (long y = 0; y < height; ++y) {
+                ReadSegment(input[0], y, 0, width, re + size_t(y) * size_t(width));
+                ReadSegment(input[1], y, 0, width, im + size_t(y) * size_t(width));
+            }
             const DftTable table(height, int(direction));
             const size_t n = static_cast<size_t>(height);
             std::vector<double> lineRe(n), lineIm(n), workRe(n), workIm(n);
@@ -425,18 +462,6 @@ bool CRasterImage::FFT2(CRasterImage* srcReal, CRasterImage* srcImag, CRasterIma
                     im[size_t(y) * size_t(width) + size_t(x)] = lineIm[size_t(y)];
                 }
             }
-        }
-        if (rowsFft) {
-            const Twiddles twiddles(Log2(width), int(direction));
-            for (long y = 0; y < height; ++y)
-                LineFft(twiddles, re + size_t(y) * size_t(width), im + size_t(y) * size_t(width));
-        } else {
-            const DftTable table(width, int(direction));
-            const size_t n = static_cast<size_t>(width);
-            std::vector<double> workRe(n), workIm(n);
-            for (long y = 0; y < height; ++y)
-                LineDft(table, re + size_t(y) * size_t(width), im + size_t(y) * size_t(width),
-                        workRe.data(), workIm.data());
         }
 
         // The outputs: a destination takes its input's grey copy; a source
@@ -468,31 +493,54 @@ bool CRasterImage::FFT2(CRasterImage* srcReal, CRasterImage* srcImag, CRasterIma
             s = 1 / s;
         if (magnitude)
             s *= 4;
-        // Eight-bit outputs are written row by row; others (a grey palette of
-        // fewer bits) pixel by pixel.
-        BYTE* rows[2] = {nullptr, nullptr};
+        // Each row is transformed in a line buffer and rendered from there
+        // while it is in cache.
+        std::unique_ptr<Twiddles> rowTwiddles;
+        std::unique_ptr<DftTable> rowTable;
+        if (rowsFft)
+            rowTwiddles = std::make_unique<Twiddles>(Log2(width), int(direction));
+        else
+            rowTable = std::make_unique<DftTable>(width, int(direction));
+        const size_t n = static_cast<size_t>(width);
+        std::vector<double> lineRe(n), lineIm(n), workRe(n), workIm(n);
+        // Eight-bit outputs take whole rows; others (a grey palette of fewer
+        // bits) are written pixel by pixel.
+        std::vector<BYTE> first(n), second(n);
         for (long y = 0; y < height; ++y) {
-            for (int part = 0; part < 2; ++part)
-                rows[part] = outputs[part] && outputs[part]->GetBpp() == 8 ? outputs[part]->GetBits(DWORD(y)) : nullptr;
-            for (long x = 0; x < width; ++x) {
-                const size_t at = size_t(y) * size_t(width) + size_t(x);
-                const double r = re[at] * normal, i = im[at] * normal;
-                BYTE first, second;
-                if (magnitude) {
-                    first = ClampIndex(s * (std::log(std::hypot(r, i)) + 3));
-                    second = ClampIndex(r != 0 ? s * std::atan(i / r) + 128 : s * std::atan(i * 10000000000.0) + 128);
-                } else {
-                    first = ClampIndex(s * r + 128);
-                    second = ClampIndex(s * i + 128);
+            const double* rowRe = re + size_t(y) * size_t(width);
+            const double* rowIm = im + size_t(y) * size_t(width);
+            if (rowsFft) {
+                for (size_t x = 0; x < n; ++x) {
+                    const size_t from = rowTwiddles->reversed[x];
+                    lineRe[x] = rowRe[from];
+                    lineIm[x] = rowIm[from];
                 }
-                if (rows[0])
-                    rows[0][x] = first;
-                else if (outputs[0])
-                    outputs[0]->SetPixelIndex(x, y, first);
-                if (rows[1])
-                    rows[1][x] = second;
-                else if (outputs[1])
-                    outputs[1]->SetPixelIndex(x, y, second);
+                LineFft(*rowTwiddles, lineRe.data(), lineIm.data());
+            } else {
+                std::copy_n(rowRe, n, lineRe.data());
+                std::copy_n(rowIm, n, lineIm.data());
+                LineDft(*rowTable, lineRe.data(), lineIm.data(), workRe.data(), workIm.data());
+            }
+            if (magnitude)
+                for (size_t x = 0; x < n; ++x) {
+                    const double r = lineRe[x] * normal, i = lineIm[x] * normal;
+                    first[x] = ClampIndex(s * (std::log(std::hypot(r, i)) + 3));
+                    second[x] = ClampIndex(r != 0 ? s * std::atan(i / r) + 128 : s * std::atan(i * 10000000000.0) + 128);
+                }
+            else
+                for (size_t x = 0; x < n; ++x) {
+                    first[x] = Level(s * (lineRe[x] * normal) + 128);
+                    second[x] = Level(s * (lineIm[x] * normal) + 128);
+                }
+            const std::vector<BYTE>* levels[2] = {&first, &second};
+            for (int part = 0; part < 2; ++part) {
+                if (!outputs[part])
+                    continue;
+                if (outputs[part]->GetBpp() == 8)
+                    std::copy_n(levels[part]->data(), n, outputs[part]->GetBits(DWORD(y)));
+                else
+                    for (long x = 0; x < width; ++x)
+                        outputs[part]->SetPixelIndex(x, y, (*levels[part])[size_t(x)]);
             }
         }
         return written;

@@ -101,7 +101,7 @@ TEST(RasterFourier, Fft2MatchesTheDirectSumForEverySize)
     struct Case {
         long w, h;
         int direction;
-    } const cases[] = {{16, 8, 1}, {8, 16, -1}, {6, 5, 1}, {12, 4, -1}, {1, 7, 1}};
+    } const cases[] = {{16, 8, 1}, {8, 16, -1}, {6, 5, 1}, {12, 4, -1}, {1, 7, 1}, {3, 16, 1}, {40, 8, -1}};
     for (const Case& c : cases) {
         CRasterImage re, im, outRe, outIm;
         FillGrey(re, c.w, c.h, [](long x, long y) { return 96 + Noise(x, y) / 4; });
@@ -122,6 +122,55 @@ TEST(RasterFourier, Fft2MatchesTheDirectSumForEverySize)
             }
         // The sources stay as they were.
         EXPECT_EQ(re.GetWidth(), DWORD(c.w));
+    }
+}
+
+// Grids large enough for every pass of the fast transform, with either an
+// even or an odd number of stages along each side: waves forwards and a few
+// impulses backwards give results well above the rounding to whole indices.
+TEST(RasterFourier, Fft2MatchesTheDirectSumOnLargerGrids)
+{
+    struct Case {
+        long w, h;
+        int direction;
+    } const cases[] = {{64, 32, 1}, {16, 128, 1}, {64, 32, -1}, {128, 16, -1}};
+    for (const Case& c : cases) {
+        CRasterImage re, im, outRe, outIm;
+        if (c.direction == 1) {
+            const double w = double(c.w), h = double(c.h);
+            FillGrey(re, c.w, c.h, [&](long x, long y) {
+                return int(std::lround(128 + 30 * std::cos(2 * M_PI * (3 * x / w + 5 * y / h)) +
+                                       20 * std::sin(2 * M_PI * (11 * x / w + 2 * y / h))));
+            });
+            FillGrey(im, c.w, c.h, [&](long x, long y) {
+                return int(std::lround(128 + 25 * std::sin(2 * M_PI * (7 * x / w + 13 * y / h))));
+            });
+        } else {
+            const long wide = c.w, high = c.h;
+            FillGrey(re, c.w, c.h, [=](long x, long y) {
+                return x == 5 && y == 3 ? 255 : x == wide - 2 && y == high - 7 ? 40 : 128;
+            });
+            FillGrey(im, c.w, c.h, [](long x, long y) { return x == 9 && y == 1 ? 200 : 128; });
+        }
+        ASSERT_TRUE(re.FFT2(&re, &im, &outRe, &outIm, c.direction, false, false));
+        double s = double(std::max(c.w, c.h)) / 16;
+        if (c.direction == -1)
+            s = 1 / s;
+        const auto expected = Reference2(re, im, c.direction);
+        long far = 0;
+        for (long y = 0; y < c.h; ++y)
+            for (long x = 0; x < c.w; ++x) {
+                const auto e = expected[size_t(y * c.w + x)];
+                far += std::abs(outRe.GetPixelIndex(x, y) - std::clamp(s * e.real() + 128, 0.0, 255.0)) > 1.001;
+                far += std::abs(outIm.GetPixelIndex(x, y) - std::clamp(s * e.imag() + 128, 0.0, 255.0)) > 1.001;
+            }
+        EXPECT_EQ(far, 0) << c.w << "x" << c.h << " direction " << c.direction;
+        // The results are not flat: the comparison has something to find.
+        long spread = 0;
+        for (long y = 0; y < c.h; ++y)
+            for (long x = 0; x < c.w; ++x)
+                spread += std::abs(int(outRe.GetPixelIndex(x, y)) - 128) > 8;
+        EXPECT_GT(spread, 0);
     }
 }
 
