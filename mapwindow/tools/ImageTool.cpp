@@ -106,9 +106,10 @@ void CImageTool::OnLButtonUp(CMUIMap* map, UINT flags, int x, int y)
     if (registration && registration(*image, map) != IDOK)
         return;
 
+    // The layer stores the image (and keeps a copy of what it draws); the one
+    // built here is not selected, so nothing else holds it.
     if (!tooledits::AddNewObject(map, layer, image.get()))
         return;
-    image.release(); // the layer's now
     g_currentTool = TOOL_SELECT;
     map->UpdateToolCursor();
 }

@@ -24,7 +24,6 @@ protected:
         savedHook = MapDialogHooks().imageRegistration;
         MapDialogHooks().imageRegistration = [this](CMapImage& image, CWnd*) {
             ++registrations;
-            registered = &image;
             if (answer == IDOK) {
                 CImageControlPointList points;
                 points.AddTail(CImageControlPoint{0, 0, CFloatPoint(100, 300)});
@@ -55,7 +54,6 @@ protected:
     std::function<INT_PTR(CMapImage&, CWnd*)> savedHook;
     int answer = IDOK;
     int registrations = 0;
-    CMapImage* registered = nullptr;
 };
 
 TEST_F(ImageToolTest, OkStoresTheRegisteredImageAndReturnsToSelect)
@@ -72,7 +70,10 @@ TEST_F(ImageToolTest, OkStoresTheRegisteredImageAndReturnsToSelect)
     EXPECT_EQ(UndoCount(lower), 1);
     EXPECT_TRUE(SelectedIds(lower).empty()); // the image is not selected
 
-    const int id = registered->GetMapeID();
+    // The tool's own image is gone once stored: the layer's one row is it.
+    CArray<int, int> ids;
+    ASSERT_EQ(lower->GetAllIDs(ids, TRUE), 1);
+    const int id = ids[0];
     auto stored = Stored(lower, id);
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->GetType(), MAP_OBJECT_IMAGE);
