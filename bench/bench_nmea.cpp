@@ -173,8 +173,11 @@ void BM_GpsLogRead_Project(benchmark::State& state)
         ReadGpsLogPositions(DayLog().c_str(), read);
         positions = read.size();
     }
-    state.counters["positions"] = (double)positions;
-    state.counters["position_MB"] = (double)(positions * sizeof(GpsLogPosition)) / (1 << 20);
+    // A label, not counters: the CSV report needs every run of a program to carry the same counters.
+    char label[64];
+    std::snprintf(label, sizeof label, "%zu positions, %.1f MB",
+                  positions, (double)(positions * sizeof(GpsLogPosition)) / (1 << 20));
+    state.SetLabel(label);
 }
 
 void BM_GpsLogRead_Peer(benchmark::State& state)
