@@ -1,6 +1,6 @@
 // Fuzz target: the PCX decoder. Whatever it accepts must be a whole picture
 // that writes as a PCX and reads back with the same pixels and alpha.
-#include "fuzz/FuzzTarget.h"
+#include "fuzz/FuzzImage.h"
 
 #include "raster/image/RasterImage.h"
 
@@ -25,17 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   "a decoded picture does not encode");
         return 0;
     }
-    CRasterImage again(encoded, (DWORD)length, RASTER_FORMAT_PCX);
-    std::free(encoded);
-    FuzzCheck(again.IsValid() && again.GetWidth() == image.GetWidth() && again.GetHeight() == image.GetHeight()
-                  && again.GetBpp() == image.GetBpp() && again.AlphaIsValid() == image.AlphaIsValid(),
-              "what we wrote does not read back");
-    for (long y = 0; y < (long)image.GetHeight(); ++y)
-        for (long x = 0; x < (long)image.GetWidth(); ++x) {
-            const RGBQUAD a = image.GetPixelColor(x, y, false), b = again.GetPixelColor(x, y, false);
-            FuzzCheck(a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue,
-                      "a pixel changed on its way through a file");
-            FuzzCheck(image.AlphaGet(x, y) == again.AlphaGet(x, y), "an alpha value changed on its way through a file");
-        }
+    FuzzCheckReadsBack(image, encoded, length, RASTER_FORMAT_PCX,
+                       {.depth = true, .alphaChannel = true, .alphaValues = true});
     return 0;
 }
