@@ -710,16 +710,7 @@ PopupLook LookOf(int style)
         look.checkBoxSelected = MixColors86(look.selection, highlight);
         break;
     }
-    case 6:
-    case 7:
-        look.back = look.sideFirst = look.sideSecond = menu;
-        look.selection = highlight;
-        look.frame = CLR_INVALID;
-        look.checkBox = look.checkBoxSelected = menu;
-        look.selectedText = Sys(COLOR_HIGHLIGHTTEXT);
-        look.selectionRightOfIcons = true;
-        break;
-    default: // 0, 1, 4, 5
+    default: // 0, 1, 4, 5, 6, 7
         look.back = look.sideFirst = look.sideSecond = menu;
         look.selection = highlight;
         look.frame = CLR_INVALID;
