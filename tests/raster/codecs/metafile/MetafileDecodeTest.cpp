@@ -2,15 +2,15 @@
 // places for the figures, text and bitmaps of placeable and enhanced
 // metafiles, the picture sizes and their cap, and hostile files that must be
 // refused with a text or drawn without harm.
-#include "MetafileTestSupport.h"
+#include "tests/raster/codecs/metafile/MetafileTestSupport.h"
 
 #include "raster/codecs/RasterMetafileCodec.h"
 #include "raster/stream/RasterStream.h"
+#include "tests/support/WorkClock.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -220,9 +220,9 @@ TEST(RasterMetafile, HostileRecordsAreSkippedOrEndThePlay)
     };
     for (const Case& c : cases) {
         CRasterImage image;
-        const auto start = std::chrono::steady_clock::now();
+        const testwork::WorkStopwatch work;
         ASSERT_TRUE(DecodeBytes(image, c.bytes)) << c.what << ": " << image.GetLastError();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.what;
+        EXPECT_LT(work.Seconds(), testwork::Limit(10)) << c.what;
         EXPECT_EQ(At(image, 20, 20), kRed) << c.what;
         EXPECT_EQ(At(image, 70, 20), c.right) << c.what;
     }
@@ -244,9 +244,9 @@ TEST(RasterMetafile, ObjectsTakeTheLowestFreeSlot)
         w.Record(0x02FC, {0, Lo(kRed), Hi(kRed), 0});
     w.Record(0x041B, {720, 1440, 0, 720});
     CRasterImage image;
-    const auto start = std::chrono::steady_clock::now();
+    const testwork::WorkStopwatch work;
     ASSERT_TRUE(DecodeBytes(image, w.Build(0, 0, 1440, 720, 1440))) << image.GetLastError();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(work.Seconds(), testwork::Limit(10));
     EXPECT_EQ(At(image, 20, 20), kBlue);
     EXPECT_EQ(At(image, 70, 20), kGreen);
 }
@@ -262,9 +262,9 @@ TEST(RasterMetafile, ExtremeBoxesAndCoordinatesStayBounded)
         .Record(0x061C, {32767, -32768, 32767, 32767, -32768, -32768})
         .Record(0x081A, {-32768, 32767, 32767, -32768, 32767, 32767, -32768, -32768});
     CRasterImage image;
-    const auto start = std::chrono::steady_clock::now();
+    const testwork::WorkStopwatch work;
     ASSERT_TRUE(DecodeBytes(image, w.Build(-32768, 0, 32767, 1, 1))) << image.GetLastError();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_LT(work.Seconds(), testwork::Limit(20));
     EXPECT_EQ(image.GetWidth(), 4000u);
     EXPECT_EQ(image.GetHeight(), 1u) << "capped, yet never below one pixel";
     EXPECT_EQ(At(image, 2000, 0), kBlue) << "the figures far beyond the bitmap still cover it";
