@@ -17,7 +17,7 @@ packages=(
   python3 fontforge python3-fontforge
   xvfb xauth
   xdotool openbox x11-utils desktop-file-utils binutils poppler-utils
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld
   imagemagick libjpeg-turbo-progs netpbm libfftw3-dev
 )
 

@@ -8,7 +8,8 @@ jobs=${JOBS:-$(nproc)}
 # The compiler cache keys on paths relative to the source folder, so a fresh clone
 # elsewhere (CI's) finds what an earlier build of the same sources left.
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# KV_FUZZ=off leaves the fuzz targets out (CI builds and replays them in the sanitized build).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ="${KV_FUZZ:-replay}"
 cmake --build build -j "$jobs"
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 600

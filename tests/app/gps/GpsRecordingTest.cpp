@@ -101,10 +101,12 @@ protected:
     void Poll(int ms = 100) { AfxTestRunFor(ms); }
     // Lets the window poll until the layer holds `count` nodes (the lines it
     // was sent are handled), with a ceiling generous for a loaded machine.
+    // A count never reached is a failure, not a 30-second wait that passes.
     void PollUntilNodes(size_t count)
     {
         for (int i = 0; i < 3000 && Nodes().size() < count; ++i)
             Poll(10);
+        EXPECT_GE(Nodes().size(), count) << "the layer never held the nodes waited for";
     }
     void ClosePort()
     {
@@ -296,7 +298,8 @@ TEST_P(RealLogReplay, EveryLogRecordsItsOwnFixes)
                     end = end == std::string::npos ? log.size() : end + 1;
                     peer.Send(log.substr(pos, end - pos), 20000);
                     pos = end;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    // Enough for the reader to take each piece by itself.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 }
             }
             sent = true;
@@ -520,7 +523,7 @@ TEST_F(GpsRecording, ARecordingGivenUpIsNotOfferedAgain)
     ASSERT_TRUE(Connect(Gga(50, 5, 8)));
     for (int i = 1; i <= 3; ++i)
         ASSERT_TRUE(peer.Send(Gga(50 + i * 1e-4, 5 + i * 1e-4, 8)));
-    PollUntilNodes(3);
+    PollUntilNodes(2);   // the first fix only centres the map
     const CString journal = CGpsRecordingJournal::PathFor(Layer()->GetFilePath());
     CMUIMap again;
     ASSERT_NO_FATAL_FAILURE(EndUnsavedAndOpenAgain(journal, again));
