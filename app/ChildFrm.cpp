@@ -3,9 +3,9 @@
 
 #include "resources/resource.h"
 
-IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
+IMPLEMENT_DYNCREATE(CChildFrame, CDrawnMDIChildWnd)
 
-BEGIN_MESSAGE_MAP(CChildFrame, CMDIChildWnd)
+BEGIN_MESSAGE_MAP(CChildFrame, CDrawnMDIChildWnd)
     ON_COMMAND(ID_CHILD_NOTHING, OnNothing)
 END_MESSAGE_MAP()
 

@@ -1,9 +1,9 @@
 // The frame of one document window inside the main frame; its one command does nothing.
 #pragma once
 
-#include "platform/frames/CMDIChildWnd.h"
+#include "app/DrawnFrame.h"
 
-class CChildFrame : public CMDIChildWnd {
+class CChildFrame : public CDrawnMDIChildWnd {
     DECLARE_DYNCREATE(CChildFrame)
 public:
     CChildFrame();

@@ -1,6 +1,7 @@
 #include "app/DrawnMenu.h"
 
 #include "app/MenuColors.h"
+#include "app/PopupMenuSubclass.h"
 
 #include "platform/base/Clock.h"
 #include "platform/gdi/CDC.h"
@@ -32,9 +33,15 @@ struct MenuStyles {
     int current = 2;
     MenuStyles()
     {
-        for (int id : {6, 7, 0, 1, 2, 3, 8, 9, 4, 5})
-            styles.push_back(std::make_unique<CMenuTheme>(id));
+        for (int id : {6, 7, 0, 1, 2, 3, 8, 9, 4, 5}) {
+            const bool bordered = id == 2 || id == 3 || id == 8 || id == 9;
+            styles.push_back(bordered ? std::make_unique<CMenuThemeBordered>(id) : std::make_unique<CMenuTheme>(id));
+        }
+        InstallPopupMenuHook();
     }
+    ~MenuStyles() { RemovePopupMenuHook(); }
+    MenuStyles(const MenuStyles&) = delete;
+    MenuStyles& operator=(const MenuStyles&) = delete;
 };
 
 MenuStyles& Styles()
@@ -160,7 +167,14 @@ void CDrawnMenuItemData::SetIcons(CDrawnMenuIcons* icons, int imageIndex)
     m_imageIndex = icons ? imageIndex : -1;
 }
 
-CMenuTheme::CMenuTheme(int id) : m_id(id), m_border(id % 2 == 0 ? 1 : 0) {}
+CMenuTheme* CurrentMenuTheme()
+{
+    MenuStyles& s = Styles();
+    for (const auto& theme : s.styles)
+        if (theme->Id() == s.current)
+            return theme.get();
+    return nullptr;
+}
 
 int CDrawnMenu::SetMenuStyle(int style)
 {
@@ -515,6 +529,8 @@ void CDrawnMenu::OnClosePopup()
 
 void CDrawnMenu::AfterInitMenuPopup(CWnd* owner, CMenu* menu, UINT, BOOL)
 {
+    if (menu)
+        RememberOpenedPopup(menu->GetSafeHmenu());
     auto* drawn = dynamic_cast<CDrawnMenu*>(menu);
     if (!drawn)
         return;
@@ -729,6 +745,8 @@ void CDrawnMenu::DrawItem(LPDRAWITEMSTRUCT draw)
     auto* record = reinterpret_cast<CDrawnMenuItemData*>(draw ? draw->itemData : 0);
     if (!Holds(record) || !draw->hDC)
         return;
+    if (!m_parent && !m_popup && HotBarItem() == record && !(draw->itemState & ODS_HOTLIGHT))
+        SetHotBarItem(nullptr);
     DrawStyled(draw, m_parent ? false : !m_popup);
 }
 
@@ -743,32 +761,7 @@ void CDrawnMenu::DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar)
     const COLORREF grayText = Sys(COLOR_GRAYTEXT);
 
     if (menuBar) {
-        // Menu-bar items: the bar colour, a lavender gradient when selected or hot.
-        if ((state & ODS_SELECTED) && m_openPopups == 0)
-            state = (state & ~ODS_SELECTED) | ODS_HOTLIGHT;
-        const bool lit = (state & (ODS_SELECTED | ODS_HOTLIGHT)) && !(state & ODS_INACTIVE);
-        RECT r3 = item;
-        r3.right -= 4;
-        const bool lavender = style == 8 || style == 9;
-        const bool hot = (state & ODS_HOTLIGHT) != 0;
-        // An item whose popup is open, or a plain one, sits on the bar colour; a hot one
-        // on the lavender background.
-        const COLORREF back = !lavender ? MenuBackgroundColor(nullptr)
-                              : hot     ? MixColors86(kLavender, MenuBackgroundColor(nullptr))
-                                        : kBarColor;
-        dc->FillSolidRect(&item, back);
-        if (lit) {
-            if (lavender) {
-                FillGradient(dc, r3, kLavender, hot ? kSelection9 : kBarColor, false);
-                Frame(dc, r3, hot ? Sys(COLOR_HIGHLIGHT) : DarkenColor(128, MenuBackgroundColor(nullptr)));
-            } else {
-                dc->FillSolidRect(&r3, Sys(COLOR_HIGHLIGHT));
-            }
-        }
-        const COLORREF color = grayed || (state & ODS_INACTIVE) ? grayText
-                               : (lit && !lavender)             ? Sys(COLOR_HIGHLIGHTTEXT)
-                                                                : Sys(COLOR_MENUTEXT);
-        DrawLabel(dc, record->m_text, r3, (state & ODS_DEFAULT) != 0, color, DT_CENTER);
+        DrawBarItem(dc, record, item, state);
         return;
     }
 

@@ -6,6 +6,7 @@
 
 #include "app/MenuIcons.h"
 #include "app/MenuMeasure.h"
+#include "app/MenuTheme.h"
 
 #include "platform/base/CString.h"
 #include "platform/wnd/CMenu.h"
@@ -39,19 +40,9 @@ public:
     int m_imageIndex = -1; // normal image; dimmed +1, disabled +2
 };
 
-// One drawing style: which routines measure and paint its items.
-class CMenuTheme {
-public:
-    explicit CMenuTheme(int id);
-    virtual ~CMenuTheme() = default;
-    int Id() const { return m_id; }
-    BOOL DrawsOwnBorder() const { return m_border & 1; }
-    MenuMeasureRoutine Measure() const { return MeasureRoutineOfStyle(m_id); }
-
-private:
-    int m_id;
-    int m_border; // 1 for the even ids
-};
+// Starts a timer of `wnd` with the first id from 31 to 99 the platform accepts; 0 when
+// the window is not valid or no id is free.
+UINT_PTR SetFreeTimer(CWnd* wnd, UINT period);
 
 // Colours of the styles (menu: the menu whose background counts; may be null).
 COLORREF MenuColor(HMENU menu);
@@ -94,6 +85,8 @@ public:
     HMENU ParentMenu() const { return m_parent; }
     BOOL IsPopup() const { return m_popup; }
     CWnd* Owner() const { return m_owner; }
+    // Where the selected item of this menu bar was last drawn (screen coordinates).
+    const RECT& BarItemRect() const { return m_barItemRect; }
 
     // The previous style, or -1 for an unknown id (the style then stays).
     static int SetMenuStyle(int style);
@@ -107,12 +100,32 @@ public:
     // every 2000 ms; non-zero when they were rebuilt.
     static BOOL RefreshIcons();
 
+    // Menu bars (DrawnMenuBar.cpp). Draws item `position` of the bar `menu` that `wnd`
+    // shows, in `state` (0, ODS_HOTLIGHT, ODS_INACTIVE or both), with a WM_DRAWITEM on
+    // the window's whole-window DC; non-zero when drawn. Only owner-drawn items draw.
+    static BOOL RedrawMenuBarItem(CWnd* wnd, CMenu* menu, int position, UINT state);
+    // The item data of the menu-bar item last drawn hot; null when none is.
+    static CDrawnMenuItemData* HotBarItem();
+    static void SetHotBarItem(CDrawnMenuItemData* record);
+    // The current style's menu background (cached by kind and colour for the process);
+    // null for the styles without one.
+    static HBRUSH GetBackgroundBrush();
+    // The background brush becomes that of `menu` and of every multi-document
+    // template's shared menu, each when it is a drawn menu; nothing without a brush.
+    static void SetMenuBackground(HMENU menu);
+    // The host: the operating-system code (0 to 7) and whether the session is remote.
+    static int OperatingSystemCode();
+    static BOOL IsRemoteSession();
+    // Tests play another host; returns the previous code.
+    static int SetHostForTesting(int code, BOOL remote);
+
 protected:
     CDrawnMenuItemData* AddItemData(UINT position, UINT flags, UINT_PTR id, const CString& text);
     // The (sub-)menu of this tree that holds command `id`, and its position there.
     CDrawnMenu* FindItemMenu(UINT id, int& position);
     BOOL RewriteOwnerDrawn(UINT position, CDrawnMenuItemData* record);
     void DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar);
+    void DrawBarItem(CDC* dc, const CDrawnMenuItemData* record, const RECT& item, UINT state);
     void MeasureStyled(LPMEASUREITEMSTRUCT measure, CDrawnMenuItemData* record, bool menuBar);
     bool Holds(const CDrawnMenuItemData* record) const;
 

@@ -6,6 +6,7 @@
 #include "app/AboutDlg.h"
 #include "app/ChildFrm.h"
 #include "app/DialogHooks.h"
+#include "app/DrawnDocTemplate.h"
 #include "app/DrawnMenu.h"
 #include "app/KolvoDoc.h"
 #include "app/KolvoView.h"
@@ -16,6 +17,7 @@
 #include "dialogs/controls/TextFont.h"
 #include "mapwindow/InfoToolFrame.h"
 #include "mapwindow/LayerChooserDlg.h"
+#include "mapwindow/MapContextMenu.h"
 #include "mapwindow/MUIDoc.h"
 #include "platform/controls/CommCtrl.h"
 #include "platform/dialogs/CommonDialogs.h"
@@ -30,26 +32,13 @@
 
 namespace {
 
-// The drawn menus of the shared document menu and of the main frame's own menu.
-// Their handles belong to the template and the frame, which destroy them; these
-// objects keep the item records and drop them last.
-std::unique_ptr<CDrawnMenu>& SharedDrawnMenu()
+// The map window's context menu is a drawn menu too.
+std::unique_ptr<CMenu> MakeDrawnContextMenu(UINT id)
 {
-    static std::unique_ptr<CDrawnMenu> menu;
+    auto menu = std::make_unique<CDrawnMenu>();
+    if (!menu->LoadMenu(id))
+        return nullptr;
     return menu;
-}
-std::unique_ptr<CDrawnMenu>& FrameDrawnMenu()
-{
-    static std::unique_ptr<CDrawnMenu> menu;
-    return menu;
-}
-
-// Hands `menu` to a new drawn menu object; none when it cannot be attached.
-void DrawMenu(std::unique_ptr<CDrawnMenu>& object, HMENU menu)
-{
-    object = std::make_unique<CDrawnMenu>();
-    if (!menu || !object->LoadMenuHandle(menu))
-        object.reset();
 }
 
 } // namespace
@@ -82,22 +71,19 @@ BOOL CKolvoApp::InitInstance()
     splash.DoModal();
 
     CDrawnMenu::SetMenuStyle(9);
-    auto* documents = new CMultiDocTemplate(IDR_KOLVOTYPE, RUNTIME_CLASS(CKolvoDoc), RUNTIME_CLASS(CChildFrame),
-                                            RUNTIME_CLASS(CKolvoView));
+    SetMapContextMenuFactory(&MakeDrawnContextMenu);
+    auto* documents = new CDrawnMultiDocTemplate(IDR_KOLVOTYPE, RUNTIME_CLASS(CKolvoDoc), RUNTIME_CLASS(CChildFrame),
+                                                 RUNTIME_CLASS(CKolvoView));
     AddDocTemplate(documents);
-    DrawMenu(SharedDrawnMenu(), documents->m_hMenuShared);
-    if (CDrawnMenu* shared = SharedDrawnMenu().get())
-        for (MenuIconArray icons : {kStandardMenuIcons, kDrawingMenuIcons, kToolMenuIcons})
-            shared->LoadIconArray(icons, RGB(192, 192, 192));
+    for (MenuIconArray icons : {kStandardMenuIcons, kDrawingMenuIcons, kToolMenuIcons})
+        documents->SharedMenu().LoadIconArray(icons, RGB(192, 192, 192));
 
     auto* frame = new CMainFrame;
     // A frame whose creation fails destroys (and so deletes) itself.
     if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
         return FALSE;
     m_pMainWnd = frame;
-    DrawMenu(FrameDrawnMenu(), ::GetMenu(frame->GetSafeHwnd()));
-    if (CDrawnMenu* own = FrameDrawnMenu().get())
-        own->LoadToolBarIcons(IDR_MAINFRAME);
+    frame->MenuBarMenu().LoadToolBarIcons(IDR_MAINFRAME);
 
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);

@@ -2,15 +2,16 @@
 #include "app/MainFrm.h"
 
 #include "app/ConversionCommands.h"
+#include "app/DrawnToolBar.h"
 #include "app/HelpDocuments.h"
 #include "app/MapLocator.h"
 #include "platform/frames/CDockBar.h"
 #include "platform/frames/FrameIds.h"
 #include "resources/resource.h"
 
-IMPLEMENT_DYNCREATE(CMainFrame, CMapEMDIFrame)
+IMPLEMENT_DYNCREATE(CMainFrame, CDrawnMDIFrameWnd)
 
-BEGIN_MESSAGE_MAP(CMainFrame, CMapEMDIFrame)
+BEGIN_MESSAGE_MAP(CMainFrame, CDrawnMDIFrameWnd)
     ON_WM_CREATE()
     ON_WM_DESTROY()
     ON_COMMAND(ID_HELP, OnHelp)
@@ -35,34 +36,48 @@ void CMainFrame::DestroyLocator()
 void CMainFrame::OnDestroy()
 {
     DestroyLocator();
-    CMapEMDIFrame::OnDestroy();
+    CDrawnMDIFrameWnd::OnDestroy();
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) { return CMapEMDIFrame::PreCreateWindow(cs); }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    if (CMapEMDIFrame::OnCreate(lpCreateStruct) == -1)
+    if (CDrawnMDIFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
     m_pLocator = std::make_unique<CMapLocator>();
     if (m_pLocator->Create("MapLocator", this))
         CMapLocator::SetLocator(m_pLocator.get());
     else
         m_pLocator.reset();
-    if (!m_wndMainBar.GetSafeHwnd() || !m_wndToolBar.GetSafeHwnd())
+    if (!GetMainBar().GetSafeHwnd() || !GetToolBar().GetSafeHwnd())
         return 0;
     // The Main toolbar goes on the Tool toolbar's row, one pixel right of it.
     RecalcLayout();
     CRect rect;
-    m_wndToolBar.GetWindowRect(&rect);
+    GetToolBar().GetWindowRect(&rect);
     rect.OffsetRect(1, 0);
-    const DWORD style = m_wndToolBar.GetBarStyle();
+    const DWORD style = GetToolBar().GetBarStyle();
     const UINT side = (style & CBRS_ALIGN_TOP)      ? AFX_IDW_DOCKBAR_TOP
                       : (style & CBRS_ALIGN_BOTTOM) ? AFX_IDW_DOCKBAR_BOTTOM
                       : (style & CBRS_ALIGN_LEFT)   ? AFX_IDW_DOCKBAR_LEFT
                                                     : AFX_IDW_DOCKBAR_RIGHT;
-    DockControlBar(&m_wndMainBar, side, &rect);
+    DockControlBar(&GetMainBar(), side, &rect);
     return 0;
+}
+
+std::unique_ptr<CToolBar> CMainFrame::MakeToolBar() { return std::make_unique<CDrawnToolBar>(); }
+
+BOOL CMainFrame::LoadEditorToolBar(CToolBar& bar, UINT nIDResource, UINT nIDImages)
+{
+    auto* drawn = dynamic_cast<CDrawnToolBar*>(&bar);
+    if (!drawn)
+        return CMapEMDIFrame::LoadEditorToolBar(bar, nIDResource, nIDImages);
+    if (!drawn->LoadToolBar(nIDResource))
+        return FALSE;
+    // Without its richer bitmap a bar keeps the images of its resource.
+    drawn->LoadToolBarImages(nIDImages, kMaskFromTopLeft);
+    return TRUE;
 }
 
 void CMainFrame::OnHelp() { OpenHelpDocument(kGermanManual); }

@@ -3,13 +3,14 @@
 // locator, and the Help command (F1), which opens the German manual.
 #pragma once
 
+#include "app/DrawnFrame.h"
 #include "mapwindow/MapEMDIFrame.h"
 
 #include <memory>
 
 class CMapLocator;
 
-class CMainFrame : public CMapEMDIFrame {
+class CMainFrame : public CDrawnMDIFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
@@ -17,6 +18,10 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
 protected:
+    // The toolbars are owner-drawn, with their richer images.
+    std::unique_ptr<CToolBar> MakeToolBar() override;
+    BOOL LoadEditorToolBar(CToolBar& bar, UINT nIDResource, UINT nIDImages) override;
+
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnHelp();
     // Export Layer To Shape File, offered while no map is open.

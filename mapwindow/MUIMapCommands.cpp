@@ -5,6 +5,7 @@
 // objects, and an object that leaves its layer leaves the selection first.
 #include "mapwindow/MUIMap.h"
 
+#include "mapwindow/MapContextMenu.h"
 #include "mapwindow/MapTool.h"
 #include "core/ObjectTypes.h"
 #include "core/SQLiteException.h"
@@ -70,10 +71,10 @@ std::vector<CMapObject*> SelectionOf(CMUIMap* map)
 // ---------------------------------------------------------------- context menu
 void CMUIMap::OnContextMenu(CWnd*, CPoint)
 {
-    CMenu menu;
-    if (!menu.LoadMenu(IDR_MAP_CONTEXT_MENU))
+    const std::unique_ptr<CMenu> menu = MakeMapContextMenu(IDR_MAP_CONTEXT_MENU);
+    if (!menu)
         return;
-    CMenu* popup = menu.GetSubMenu(0);
+    CMenu* popup = menu->GetSubMenu(0);
     if (!popup)
         return;
     CPoint cursor;

@@ -7,6 +7,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include "platform/wnd/CWnd.h"
+#include "platform/wnd/PopupMenuWindow.h"
 #include "platform/wnd/WndInternal.h"
 
 #include <QAction>
@@ -50,6 +51,7 @@ struct MenuRecord {
     std::vector<MenuItem> items;
     CMenu* permanent = nullptr;
     std::unique_ptr<CMenu> temporary;
+    HBRUSH background = nullptr; // menu information: not owned
 };
 
 // Handles are never reused and lie above every 16-bit command id, so that a
@@ -191,6 +193,17 @@ public:
     OwnerDrawnMenu(const QString& title, QWidget* parent, HWND owner);
     HWND Owner() const { return m_owner; }
     QImage& Surface() { return m_surface; }
+    // Paints the frame and background of the popup's window; false while it has none.
+    bool PaintWindow(QPainter& painter) const { return m_window.Paint(painter); }
+    void setVisible(bool visible) override
+    {
+        // The window takes its place and paints before the popup covers the screen.
+        if (visible && !isVisible())
+            m_window.Opening();
+        else if (!visible && isVisible())
+            m_window.Closing();
+        QMenu::setVisible(visible);
+    }
 
 protected:
     // Hands the style the action, which Qt's option does not name.
@@ -204,6 +217,7 @@ protected:
 private:
     HWND m_owner;
     QImage m_surface;
+    wnd::PopupMenuWindow m_window{this, m_owner};
 };
 
 const MenuItem* OwnerDrawnItemOf(const QStyleOption* option, HMENU& menu)
@@ -221,8 +235,43 @@ const MenuItem* OwnerDrawnItemOf(const QStyleOption* option, HMENU& menu)
 
 UINT OwnerItemId(const MenuItem& item) { return (UINT)item.id; }
 
+UINT ArrowRoom() { return (UINT)std::max(0, ::GetSystemMetrics(SM_CXMENUCHECK) - 1); }
+
+// A right-pointing arrow centred in the room at the item's right end, in the menu
+// text colour (the grey text colour for a grey item).
+void DrawSubMenuArrow(QImage& surface, const QRect& item, bool grey)
+{
+    const int room = (int)ArrowRoom();
+    const int half = std::max(2, std::min(room, item.height()) / 4);
+    const int cx = item.right() - room / 2;
+    const int cy = item.top() + item.height() / 2;
+    const COLORREF c = ::GetSysColor(grey ? COLOR_GRAYTEXT : COLOR_MENUTEXT);
+    const QColor colour(GetRValue(c), GetGValue(c), GetBValue(c));
+    QPainter painter(&surface);
+    // One column per step, each a pixel shorter at both ends: crisp at any size.
+    for (int i = 0; i <= half; ++i)
+        painter.fillRect(QRect(cx - half / 2 + i, cy - (half - i), 1, 2 * (half - i) + 1), colour);
+}
+
 class OwnerDrawStyle : public QProxyStyle {
 public:
+    // A popup with a window shows the window's frame and background: the items fill
+    // its client area, which the window's non-client margins place.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if ((metric == PM_MenuPanelWidth || metric == PM_MenuHMargin || metric == PM_MenuVMargin) &&
+            dynamic_cast<const OwnerDrawnMenu*>(widget))
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        auto* popup = dynamic_cast<const OwnerDrawnMenu*>(widget);
+        if ((element == PE_PanelMenu || element == PE_FrameMenu) && popup && popup->PaintWindow(*painter))
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override
     {
@@ -242,8 +291,10 @@ public:
         if (measure.itemWidth == 0 && measure.itemHeight == 0)
             if (CMenu* object = CMenu::FromHandlePermanent(menu))
                 object->MeasureItem(&measure);
-        return QSize((int)std::min<UINT>(measure.itemWidth, kMaxOwnerItemExtent),
-                     (int)std::min<UINT>(measure.itemHeight, kMaxOwnerItemExtent));
+        // The menu adds room for a check mark to an owner's width, and in that room
+        // it draws a sub-menu's arrow after the owner has painted the item.
+        const UINT width = std::min<UINT>(measure.itemWidth, kMaxOwnerItemExtent) + ArrowRoom();
+        return QSize((int)width, (int)std::min<UINT>(measure.itemHeight, kMaxOwnerItemExtent));
     }
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -251,6 +302,8 @@ public:
     {
         HMENU menu = nullptr;
         auto* popup = const_cast<OwnerDrawnMenu*>(dynamic_cast<const OwnerDrawnMenu*>(widget));
+        if (element == CE_MenuEmptyArea && popup && popup->PaintWindow(*painter))
+            return;
         const MenuItem* found = element == CE_MenuItem && popup ? OwnerDrawnItemOf(option, menu) : nullptr;
         if (!found || option->rect.isEmpty()) {
             QProxyStyle::drawControl(element, option, painter, widget);
@@ -293,6 +346,8 @@ public:
             ::SendMessage(popup->Owner(), WM_DRAWITEM, 0, (LPARAM)&draw);
             dc.DetachSurface();
         }
+        if (item.flags & MF_POPUP)
+            DrawSubMenuArrow(surface, r, (item.flags & (MF_GRAYED | MF_DISABLED)) != 0);
         painter->drawImage(r.topLeft(), surface, r);
     }
 };
@@ -904,14 +959,177 @@ void CMenu::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
 namespace {
 
-// The menu bar of a top-level window with a menu: a Qt menu bar over the top of
-// the window's non-client area. Opening a popup sends WM_INITMENUPOPUP to the
-// window first, so command updates set the items; a chosen item posts WM_COMMAND.
+constexpr const char* kBarPositionProperty = "kvBarPosition";
+
+// The menu bar of a top-level window with a menu: a Qt menu bar over the top of the
+// window's non-client area. Opening a popup sends WM_INITMENUPOPUP to the window
+// first, so command updates set the items; a chosen item posts WM_COMMAND. The
+// window measures and paints the owner-drawn items of the bar (WM_MEASUREITEM /
+// WM_DRAWITEM on a kept surface in window coordinates, as popups are painted), and
+// the bar's empty part shows the menu's background brush when it has one.
+class OwnerDrawnMenuBar : public QMenuBar {
+public:
+    OwnerDrawnMenuBar(QWidget* parent, HWND owner) : QMenuBar(parent), m_owner(owner) {}
+    HWND Owner() const { return m_owner; }
+    HMENU Menu() const { return m_menu; }
+    void SetMenu(HMENU menu) { m_menu = menu; }
+    QImage& Surface()
+    {
+        if (m_surface.size() != size())
+            m_surface = QImage(size(), QImage::Format_RGB32);
+        return m_surface;
+    }
+    // The action of the bar item at `position` of the menu, null when it shows none.
+    QAction* ActionAt(UINT position) const
+    {
+        for (QAction* action : actions())
+            if (action->property(kBarPositionProperty).isValid() &&
+                action->property(kBarPositionProperty).toULongLong() == position)
+                return action;
+        return nullptr;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
+    {
+        QMenuBar::initStyleOption(option, action);
+        if (action && action->property(kOwnerMenuProperty).isValid())
+            option->styleObject = const_cast<QAction*>(action);
+    }
+
+private:
+    HWND m_owner;
+    HMENU m_menu = nullptr;
+    QImage m_surface;
+};
+
+HBRUSH BackgroundBrush(HMENU menu)
+{
+    MenuRecord* rec = Find(menu);
+    return rec ? rec->background : nullptr;
+}
+
+// The bar's ground under `r`: the background brush, its pattern starting at the bar's
+// (the window's) left edge, else the menu colour.
+void FillBarGround(HMENU menu, QImage& surface, const QRect& r)
+{
+    CDC dc;
+    const QRegion clip(r);
+    dc.AttachSurface(&surface, &clip);
+    const RECT rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    if (HBRUSH brush = BackgroundBrush(menu)) {
+        dc.SetBrushOrg(0, 0);
+        ::FillRect(dc.GetSafeHdc(), &rect, brush);
+    } else {
+        dc.FillSolidRect(&rect, ::GetSysColor(COLOR_MENU));
+    }
+    dc.DetachSurface();
+}
+
+class OwnerDrawnBarStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        const QSize base = QProxyStyle::sizeFromContents(type, option, size, widget);
+        HMENU menu = nullptr;
+        auto* bar = dynamic_cast<const OwnerDrawnMenuBar*>(widget);
+        const MenuItem* found = type == CT_MenuBarItem && bar ? OwnerDrawnItemOf(option, menu) : nullptr;
+        if (!found)
+            return base;
+        const MenuItem item = *found;
+        MEASUREITEMSTRUCT measure{};
+        measure.CtlType = ODT_MENU;
+        measure.itemID = OwnerItemId(item);
+        measure.itemData = item.data;
+        ::SendMessage(bar->Owner(), WM_MEASUREITEM, 0, (LPARAM)&measure);
+        if (measure.itemWidth == 0 && measure.itemHeight == 0)
+            if (CMenu* object = CMenu::FromHandlePermanent(menu))
+                object->MeasureItem(&measure);
+        if (measure.itemWidth == 0 && measure.itemHeight == 0)
+            return base;
+        // The owner's width with the spacing the bar puts around a text; the bar keeps
+        // its own height, so the window's layout below it stays.
+        const int spacing = std::max(0, base.width() - size.width());
+        return QSize((int)std::min<UINT>(measure.itemWidth, kMaxOwnerItemExtent) + spacing, base.height());
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        auto* bar = const_cast<OwnerDrawnMenuBar*>(dynamic_cast<const OwnerDrawnMenuBar*>(widget));
+        if (bar && element == CE_MenuBarEmptyArea && BackgroundBrush(bar->Menu())) {
+            QImage& surface = bar->Surface();
+            const QRect r = option->rect.intersected(surface.rect());
+            if (!r.isEmpty()) {
+                FillBarGround(bar->Menu(), surface, r);
+                painter->drawImage(r.topLeft(), surface, r);
+            }
+            return;
+        }
+        HMENU menu = nullptr;
+        const MenuItem* found = element == CE_MenuBarItem && bar ? OwnerDrawnItemOf(option, menu) : nullptr;
+        if (!found || option->rect.isEmpty()) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const MenuItem item = *found;
+        QImage& surface = bar->Surface();
+        const QRect r = option->rect.intersected(surface.rect());
+        if (r.isEmpty())
+            return;
+        FillBarGround(menu, surface, r);
+        UINT state = 0;
+        // Highlighted with its popup open: selected; highlighted otherwise (pointer, keys): hot.
+        if (option->state & State_Selected)
+            state |= (option->state & State_Sunken) ? ODS_SELECTED : ODS_HOTLIGHT;
+        if (!bar->isActiveWindow())
+            state |= ODS_INACTIVE;
+        if (item.flags & MF_GRAYED)
+            state |= ODS_GRAYED;
+        if (item.flags & MF_DISABLED)
+            state |= ODS_DISABLED;
+        if (item.flags & MF_CHECKED)
+            state |= ODS_CHECKED;
+        if (item.flags & MF_DEFAULT)
+            state |= ODS_DEFAULT;
+        {
+            CDC dc;
+            const QRegion clip(r);
+            dc.AttachSurface(&surface, &clip);
+            DRAWITEMSTRUCT draw{};
+            draw.CtlType = ODT_MENU;
+            draw.itemID = OwnerItemId(item);
+            draw.itemAction = ODA_DRAWENTIRE;
+            draw.itemState = state;
+            draw.hwndItem = reinterpret_cast<HWND>(menu);
+            draw.hDC = dc.GetSafeHdc();
+            draw.rcItem = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+            draw.itemData = item.data;
+            ::SendMessage(bar->Owner(), WM_DRAWITEM, 0, (LPARAM)&draw);
+            dc.DetachSurface();
+        }
+        painter->drawImage(r.topLeft(), surface, r);
+    }
+};
+
+QStyle* OwnerDrawnBarStyleInstance()
+{
+    // Lives as long as the application, which deletes it.
+    static QPointer<OwnerDrawnBarStyle> style;
+    if (!style) {
+        style = new OwnerDrawnBarStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style.data();
+}
+
 class MenuBarHost : public QObject {
 public:
-    MenuBarHost(HWND hwnd, QWidget* widget) : QObject(widget), m_hwnd(hwnd), m_bar(new QMenuBar(widget))
+    MenuBarHost(HWND hwnd, QWidget* widget) : QObject(widget), m_hwnd(hwnd), m_bar(new OwnerDrawnMenuBar(widget, hwnd))
     {
         m_bar->setNativeMenuBar(false);
+        m_bar->setStyle(OwnerDrawnBarStyleInstance());
         widget->installEventFilter(this);
     }
     ~MenuBarHost() override { delete m_bar; }
@@ -925,6 +1143,7 @@ public:
         m_bar->clear();
         for (QMenu* sub : old)
             sub->deleteLater();
+        m_bar->SetMenu(menu);
         MenuRecord* rec = Find(menu);
         if (!rec)
             return;
@@ -934,9 +1153,11 @@ public:
             const QString text = ActionText(item);
             if (item.flags & MF_SEPARATOR)
                 continue;
+            QAction* shown = nullptr;
             if (item.flags & MF_POPUP) {
                 auto* sub = new OwnerDrawnMenu(text, m_bar, owner);
                 m_bar->addMenu(sub);
+                shown = sub->menuAction();
                 FillOnShow(sub, reinterpret_cast<HMENU>(item.id), owner, (UINT)i);
                 QObject::connect(sub, &QMenu::triggered, sub, [owner](QAction* action) {
                     const UINT id = (UINT)action->data().toULongLong();
@@ -944,15 +1165,20 @@ public:
                         ::PostMessage(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0);
                 });
             } else {
-                QAction* action = m_bar->addAction(text);
+                shown = m_bar->addAction(text);
                 const UINT id = item.id;
-                QObject::connect(action, &QAction::triggered, m_bar,
+                QObject::connect(shown, &QAction::triggered, m_bar,
                                  [owner, id]() { ::PostMessage(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
             }
+            shown->setProperty(kBarPositionProperty, QVariant::fromValue<qulonglong>(i));
+            if (item.flags & MF_OWNERDRAW)
+                MarkOwnerDrawn(shown, menu, i);
         }
         Place();
     }
     int Height() const { return m_bar->sizeHint().height(); }
+    HMENU Menu() const { return m_bar->Menu(); }
+    OwnerDrawnMenuBar* Bar() const { return m_bar; }
     // The popup whose text marks `mnemonic` with '&' (any case), or the first for 0.
     bool OpenByKey(char mnemonic)
     {
@@ -987,13 +1213,20 @@ protected:
 
 private:
     HWND m_hwnd;
-    QMenuBar* m_bar;
+    OwnerDrawnMenuBar* m_bar;
 };
 
 std::map<HWND, QPointer<MenuBarHost>>& MenuBars()
 {
     static auto* bars = new std::map<HWND, QPointer<MenuBarHost>>;
     return *bars;
+}
+
+MenuBarHost* HostOf(HWND hwnd)
+{
+    auto& bars = MenuBars();
+    auto it = bars.find(hwnd);
+    return it != bars.end() ? it->second.data() : nullptr;
 }
 
 } // namespace
@@ -1021,9 +1254,8 @@ void wnd::PresentMenuBar(HWND hwnd, HMENU menu)
 
 bool wnd::OpenMenuBarByKey(HWND hwnd, char mnemonic)
 {
-    auto& bars = MenuBars();
-    auto it = bars.find(hwnd);
-    return it != bars.end() && it->second && it->second->OpenByKey(mnemonic);
+    MenuBarHost* host = HostOf(hwnd);
+    return host && host->OpenByKey(mnemonic);
 }
 
 int wnd::MenuBarHeight(HWND hwnd)
@@ -1037,4 +1269,66 @@ int wnd::MenuBarHeight(HWND hwnd)
         return 0;
     }
     return it->second->Height();
+}
+
+QRect wnd::MenuBarRectOnScreen(HWND hwnd)
+{
+    MenuBarHost* host = HostOf(hwnd);
+    if (!host || !host->Bar()->isVisible())
+        return QRect();
+    return QRect(host->Bar()->mapToGlobal(QPoint(0, 0)), host->Bar()->size());
+}
+
+QMenuBar* wnd::MenuBarWidget(HWND hwnd)
+{
+    MenuBarHost* host = HostOf(hwnd);
+    return host ? host->Bar() : nullptr;
+}
+
+BOOL GetMenuInfo(HMENU menu, LPMENUINFO info)
+{
+    MenuRecord* rec = Find(menu);
+    if (!rec || !info || info->cbSize != sizeof(MENUINFO))
+        return FALSE;
+    if (info->fMask & MIM_BACKGROUND)
+        info->hbrBack = rec->background;
+    return TRUE;
+}
+
+BOOL SetMenuInfo(HMENU menu, LPCMENUINFO info)
+{
+    MenuRecord* rec = Find(menu);
+    if (!rec || !info || info->cbSize != sizeof(MENUINFO))
+        return FALSE;
+    if (info->fMask & MIM_BACKGROUND) {
+        rec->background = info->hbrBack;
+        // A bar showing the menu paints its new ground.
+        for (auto& [hwnd, host] : MenuBars())
+            if (host && host->Menu() == menu)
+                host->Bar()->update();
+    }
+    return TRUE;
+}
+
+BOOL GetMenuItemRect(HWND hWnd, HMENU menu, UINT position, LPRECT rect)
+{
+    MenuBarHost* host = HostOf(hWnd);
+    QAction* action = host && menu && host->Menu() == menu ? host->Bar()->ActionAt(position) : nullptr;
+    const QRect r = action ? host->Bar()->actionGeometry(action) : QRect();
+    if (!rect || r.isEmpty())
+        return FALSE;
+    const QPoint topLeft = host->Bar()->mapToGlobal(r.topLeft());
+    *rect = RECT{topLeft.x(), topLeft.y(), topLeft.x() + r.width(), topLeft.y() + r.height()};
+    return TRUE;
+}
+
+int MenuItemFromPoint(HWND hWnd, HMENU menu, POINT screen)
+{
+    MenuBarHost* host = HostOf(hWnd);
+    if (!host || !menu || host->Menu() != menu)
+        return -1;
+    QAction* action = host->Bar()->actionAt(host->Bar()->mapFromGlobal(QPoint(screen.x, screen.y)));
+    if (!action || !action->property(kBarPositionProperty).isValid())
+        return -1;
+    return (int)action->property(kBarPositionProperty).toULongLong();
 }

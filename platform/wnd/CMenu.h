@@ -91,6 +91,29 @@ UINT_PTR AfxGetMenuItemData(HMENU menu, UINT item, UINT flags);
 // with it to the owner and returns TRUE.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, LPCRECT rect);
 
+// Menu information: only the background brush is kept (MIM_BACKGROUND); a menu bar
+// paints its empty area and the owner-drawn items' ground with it. The brush is not
+// owned by the menu.
+#define MIM_BACKGROUND 0x00000002u
+struct MENUINFO {
+    DWORD cbSize = sizeof(MENUINFO);
+    DWORD fMask = 0;
+    DWORD dwStyle = 0;
+    UINT cyMax = 0;
+    HBRUSH hbrBack = nullptr;
+    DWORD dwContextHelpID = 0;
+    UINT_PTR dwMenuData = 0;
+};
+typedef MENUINFO* LPMENUINFO;
+typedef const MENUINFO* LPCMENUINFO;
+BOOL GetMenuInfo(HMENU menu, LPMENUINFO info);
+BOOL SetMenuInfo(HMENU menu, LPCMENUINFO info);
+// Items of the menu bar `hWnd` shows (`menu` must be that bar): the screen rectangle of the
+// item at `position`, FALSE when it is not shown; the position of the item under `screen`,
+// -1 for none.
+BOOL GetMenuItemRect(HWND hWnd, HMENU menu, UINT position, LPRECT rect);
+int MenuItemFromPoint(HWND hWnd, HMENU menu, POINT screen);
+
 // ---------------------------------------------------------------- popup choice hook
 struct PopupMenuRequest {
     HMENU menu = nullptr;  // the popup, its items already updated by the owner

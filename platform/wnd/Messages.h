@@ -582,6 +582,15 @@ typedef void* PVOID;
 
 #define SPI_GETNONCLIENTMETRICS 0x0029
 #define SPI_GETWORKAREA 0x0030
+#define SPI_GETDROPSHADOW 0x1024
+// WM_PRINT / WM_PRINTCLIENT flags.
+#define PRF_CHECKVISIBLE 0x01
+#define PRF_NONCLIENT 0x02
+#define PRF_CLIENT 0x04
+#define PRF_ERASEBKGND 0x08
+#define PRF_CHILDREN 0x10
+#define PRF_OWNED 0x20
+#define SPI_SETDROPSHADOW 0x1025
 
 // Standard cursors and icons (LoadCursor / LoadIcon with no instance).
 #define IDC_ARROW MAKEINTRESOURCE(32512)

@@ -6,6 +6,7 @@
 
 #include "platform/wnd/CMenu.h"
 #include "platform/wnd/CWinThread.h"
+#include "platform/wnd/WndHooks.h"
 #include "platform/wnd/WndWidget.h"
 
 #include <QApplication>
@@ -527,7 +528,10 @@ BOOL IsWindow(HWND hWnd) { return Find(hWnd) != nullptr; }
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Window* w = Find(hWnd);
+    if (!Find(hWnd))
+        return 0;
+    CallWindowProcHooks(hWnd, message, wParam, lParam);
+    Window* w = Find(hWnd); // a hook may have destroyed it
     if (!w)
         return 0;
     return CallProc(w, message, wParam, lParam);

@@ -64,6 +64,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
         const QRect window = WindowRectOnScreen(hWnd);
         if (!window.contains(p))
             return HTNOWHERE;
+        if (!child && MenuBarRectOnScreen(hWnd).contains(p))
+            return HTMENU;
         if ((w->style & WS_VSCROLL) && p.x() > client.right() && p.y() >= client.top() && p.y() <= client.bottom())
             return HTVSCROLL;
         if ((w->style & WS_HSCROLL) && p.y() > client.bottom() && p.x() >= client.left() && p.x() <= client.right())
@@ -121,7 +123,12 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         const QRect all = full->rect();
         QPainter p(full);
-        p.setClipRegion(QRegion(all) - QRegion(all.marginsRemoved(w->nc)));
+        QRegion frame = QRegion(all) - QRegion(all.marginsRemoved(w->nc));
+        // A region other than 1 limits the painting (screen coordinates).
+        QRegion limit;
+        if (wParam != 1 && wParam && GdiGetRegion((HRGN)wParam, &limit))
+            frame &= limit.translated(-WindowRectOnScreen(hWnd).topLeft());
+        p.setClipRegion(frame);
         const COLORREF face = GetSysColor(COLOR_BTNFACE);
         p.fillRect(all, QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
         DrawStandardFrame(p, w, all);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class QMenuBar;
 class QScrollBar;
 
 // A cursor handle: a Qt cursor (standard shape or image with hot spot).
@@ -164,6 +165,10 @@ void SetMenuBarPresenter(MenuBarPresenter presenter);
 // area, whose height the window's non-client calculation adds (0 without one).
 void PresentMenuBar(HWND hwnd, HMENU menu);
 int MenuBarHeight(HWND hwnd);
+// The menu bar's rectangle on the screen (empty without one): WM_NCHITTEST's HTMENU area.
+QRect MenuBarRectOnScreen(HWND hwnd);
+// The Qt menu bar of the window, null without one (test probes).
+QMenuBar* MenuBarWidget(HWND hwnd);
 // A tool tip: `text` shown below the pointer until the pointer leaves `area`
 // (client coordinates of hwnd) or HideToolTip is called.
 void ShowToolTip(HWND hwnd, const RECT& area, const char* text);

@@ -285,9 +285,18 @@ int GetSystemMetrics(int nIndex)
 
 BOOL SystemParametersInfo(UINT uiAction, UINT, PVOID pvParam, UINT)
 {
+    // Window managers on X give menus no shadow: the menus' owners may draw their own.
+    static BOOL dropShadows = FALSE;
+    if (uiAction == SPI_SETDROPSHADOW) {
+        dropShadows = pvParam != nullptr; // the value itself, as Windows takes it
+        return TRUE;
+    }
     if (!pvParam)
         return FALSE;
     switch (uiAction) {
+    case SPI_GETDROPSHADOW:
+        *static_cast<BOOL*>(pvParam) = dropShadows;
+        return TRUE;
     case SPI_GETWORKAREA: {
         QRect area(0, 0, 1024, 768);
         if (GuiApp())

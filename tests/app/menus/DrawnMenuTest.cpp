@@ -299,14 +299,18 @@ TEST_F(DrawnMenus, MenuBarItemsSitOnTheBarColourAndLightUpWhenHotOrOpen)
     EXPECT_EQ(hot.GetPixel(0, 0), highlight);
     EXPECT_EQ(hot.GetPixel(195, 21), highlight);
     EXPECT_EQ(hot.GetPixel(5, 1), RGB(243, 242, 255));
-    EXPECT_EQ(hot.GetPixel(198, 10), kBack9);
+    EXPECT_EQ(hot.GetPixel(198, 10), bar);
     // With its popup open: a darker frame and the gradient towards the bar colour.
     CDrawnMenu::AfterInitMenuPopup(nullptr, file, 0, FALSE);
     const TestSurface open = Draw(0, ODS_SELECTED, 9, &menu);
     EXPECT_EQ(open.GetPixel(0, 0), DarkenColor(128, ::GetSysColor(COLOR_MENU)));
     EXPECT_EQ(open.GetPixel(5, 1), RGB(243, 242, 255));
     EXPECT_EQ(open.GetPixel(5, 20), GradientStep(RGB(243, 242, 255), bar, 20, 20));
-    EXPECT_EQ(open.GetPixel(198, 10), bar);
+    // Its shadow on the bar: each column darker inwards (k = 6, 12, ...), by 5 k below row 7.
+    EXPECT_EQ(open.GetPixel(199, 2), bar);
+    EXPECT_EQ(open.GetPixel(199, 10), DarkenColor(30, bar));
+    EXPECT_EQ(open.GetPixel(198, 10), DarkenColor(60, bar));
+    EXPECT_EQ(open.GetPixel(198, 5), DarkenColor(24, bar));
     file->OnClosePopup();
     EXPECT_EQ(Draw(0, ODS_SELECTED, 9, &menu).GetPixel(0, 0), highlight) << "closed: hot again";
 }

@@ -218,3 +218,29 @@ TEST_F(OwnerDrawnMenus, AnOwnerThatDoesNotMeasureLeavesItToTheMenuObject)
 }
 
 } // namespace
+
+// The menu leaves room for a check mark beside the owner's width, and draws a
+// sub-menu's arrow there over what the owner painted.
+TEST_F(OwnerDrawnMenus, AnOwnerDrawnSubMenuItemGetsTheArrowInTheRoomTheMenuAdds)
+{
+    HMENU more = ::CreatePopupMenu();
+    ::AppendMenu(more, MF_STRING, kPlain + 1, "&Inner");
+    ASSERT_TRUE(::AppendMenu(colours, MF_POPUP | MF_OWNERDRAW, (UINT_PTR)more,
+                             reinterpret_cast<LPCSTR>((UINT_PTR)RGB(200, 0, 0))));
+    Open();
+    MenuSnapshot shot;
+    ASSERT_TRUE(AfxTestGrabOpenMenu(shot));
+    const RECT sub = AfxTestOpenMenuItemRect(5);
+    const LONG room = ::GetSystemMetrics(SM_CXMENUCHECK) - 1;
+    EXPECT_GE(sub.right - sub.left, (LONG)kItemWidth + room);
+    int arrow = 0;
+    for (LONG y = sub.top; y < sub.bottom; ++y)
+        for (LONG x = sub.right - room; x < sub.right; ++x)
+            arrow += shot.At(x, y) == ::GetSysColor(COLOR_MENUTEXT);
+    EXPECT_GE(arrow, 6) << "no arrow in the room at the right";
+    EXPECT_EQ(shot.At(sub.left + 2, (sub.top + sub.bottom) / 2), RGB(200, 0, 0));
+    // A plain owner-drawn item keeps the room but has no arrow.
+    const RECT red = AfxTestOpenMenuItemRect(0);
+    for (LONG x = red.right - room; x < red.right; ++x)
+        EXPECT_EQ(shot.At(x, (red.top + red.bottom) / 2), RGB(200, 0, 0));
+}

@@ -1,0 +1,300 @@
+// Menu bars of drawn menus (DrawnMenu.h): their items, the hot item a frame draws
+// itself, the menus' background brush and the host the styles adapt to.
+#include "app/DrawnMenu.h"
+
+#include "app/MenuColors.h"
+
+#include "platform/frames/CDocTemplate.h"
+#include "platform/frames/CWinApp.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/wnd/CWnd.h"
+#include "platform/wnd/WindowDC.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kLavender = RGB(243, 242, 255);
+constexpr COLORREF kBarColor = RGB(152, 149, 192);
+constexpr COLORREF kSelection9 = RGB(224, 223, 244);
+constexpr int kPatternHeight = 20;
+
+// The host is a current desktop, never a remote session, unless a test plays another.
+int g_operatingSystemCode = 7;
+BOOL g_remoteSession = FALSE;
+CDrawnMenuItemData* g_hotBarItem = nullptr;
+
+COLORREF Sys(int index) { return ::GetSysColor(index); }
+
+// Displays of 256 colours or fewer draw solid colours; a device without a palette
+// counts as 64000 colours. Read once.
+bool FewColours()
+{
+    static const bool few = [] {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        const int colours = (dc.GetDeviceCaps(RASTERCAPS) & RC_PALETTE) ? dc.GetDeviceCaps(SIZEPALETTE) : 64000;
+        return colours <= 256;
+    }();
+    return few;
+}
+
+LOGFONTA MenuFont(bool bold)
+{
+    NONCLIENTMETRICS metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    LOGFONTA font = metrics.lfMenuFont;
+    if (bold)
+        font.lfWeight = FW_BOLD;
+    return font;
+}
+
+void Frame(CDC* dc, const RECT& r, COLORREF color)
+{
+    CBrush brush;
+    brush.CreateSolidBrush(color);
+    dc->FrameRect(&r, &brush);
+}
+
+// The label (the text before the first tab) centred on one line.
+void DrawCentredLabel(CDC* dc, const CString& text, RECT r, bool bold, COLORREF color)
+{
+    CFont font;
+    const LOGFONTA lf = MenuFont(bold);
+    font.CreateFontIndirect(&lf);
+    CFont* old = dc->SelectObject(&font);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(color);
+    const int tab = text.Find('\t');
+    dc->DrawText(tab < 0 ? text : text.Left(tab), &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    dc->SelectObject(old);
+}
+
+// The shadow an open item casts on the bar in its right 4 pixels: each column from the
+// colour just right of the item, darker downwards, darker inwards.
+void DrawBarShadow(CDC* dc, const RECT& item)
+{
+    const int height = item.bottom - item.top;
+    if (FewColours()) {
+        for (int x : {item.right - 4, item.right - 3})
+            if (height > 4)
+                dc->FillSolidRect(x, item.top + 4, 1, height - 4, Sys(COLOR_BTNSHADOW));
+        return;
+    }
+    COLORREF base = dc->GetPixel(item.right, item.top);
+    if (base == CLR_INVALID)
+        base = kBarColor;
+    for (int column = 0; column < 4; ++column) {
+        const int k = 6 * (column + 1);
+        const int x = item.right - 1 - column;
+        for (int row = 0; row < height; ++row) {
+            const int steps = row < 4 ? 0 : std::min(row - 3, 5);
+            dc->SetPixel(x, item.top + row, DarkenColor(k * steps, base));
+        }
+    }
+}
+
+struct CachedBrush {
+    int kind; // 0 solid, 1 gradient pattern
+    COLORREF color;
+    std::unique_ptr<CBrush> brush;
+    std::unique_ptr<CBitmap> pattern;
+};
+
+// The process's brushes, the most recently used first.
+std::vector<CachedBrush>& Brushes()
+{
+    static std::vector<CachedBrush> brushes;
+    return brushes;
+}
+
+HBRUSH CachedBrushOf(int kind, COLORREF color)
+{
+    auto& brushes = Brushes();
+    auto it = std::find_if(brushes.begin(), brushes.end(),
+                           [&](const CachedBrush& b) { return b.kind == kind && b.color == color; });
+    if (it != brushes.end()) {
+        std::rotate(brushes.begin(), it, it + 1);
+        return (HBRUSH)brushes.front().brush->GetSafeHandle();
+    }
+    CachedBrush made{kind, color, std::make_unique<CBrush>(), nullptr};
+    if (kind == 0) {
+        if (!made.brush->CreateSolidBrush(color))
+            return nullptr;
+    } else {
+        // A horizontal gradient from the bar colour to it lightened, as wide as the
+        // screen and a little more, in whole bytes of pixels.
+        const int width = (::GetSystemMetrics(SM_CXSCREEN) + 16) / 8 * 8;
+        CDC memory;
+        memory.CreateCompatibleDC(nullptr);
+        made.pattern = std::make_unique<CBitmap>();
+        // Compatible with the screen, not with the empty memory DC (which is monochrome).
+        if (width <= 0 || !made.pattern->CreateCompatibleBitmap(nullptr, width, kPatternHeight))
+            return nullptr;
+        CBitmap* old = memory.SelectObject(made.pattern.get());
+        FillGradient(&memory, RECT{0, 0, width, kPatternHeight}, color, LightenColor(110, color), true);
+        memory.SelectObject(old);
+        if (!made.brush->CreatePatternBrush(made.pattern.get()))
+            return nullptr;
+    }
+    brushes.insert(brushes.begin(), std::move(made));
+    return (HBRUSH)brushes.front().brush->GetSafeHandle();
+}
+
+HBRUSH MenuBackgroundOf(HMENU menu)
+{
+    MENUINFO info;
+    info.fMask = MIM_BACKGROUND;
+    return ::GetMenuInfo(menu, &info) ? info.hbrBack : nullptr;
+}
+
+void SetBackgroundOf(HMENU menu, HBRUSH brush)
+{
+    if (!dynamic_cast<CDrawnMenu*>(CMenu::FromHandlePermanent(menu)))
+        return;
+    MENUINFO info;
+    info.fMask = MIM_BACKGROUND;
+    info.hbrBack = brush;
+    ::SetMenuInfo(menu, &info);
+}
+
+} // namespace
+
+int CDrawnMenu::OperatingSystemCode() { return g_operatingSystemCode; }
+BOOL CDrawnMenu::IsRemoteSession() { return g_remoteSession; }
+
+int CDrawnMenu::SetHostForTesting(int code, BOOL remote)
+{
+    const int previous = g_operatingSystemCode;
+    g_operatingSystemCode = code;
+    g_remoteSession = remote;
+    return previous;
+}
+
+CDrawnMenuItemData* CDrawnMenu::HotBarItem() { return g_hotBarItem; }
+void CDrawnMenu::SetHotBarItem(CDrawnMenuItemData* record) { g_hotBarItem = record; }
+
+UINT_PTR SetFreeTimer(CWnd* wnd, UINT period)
+{
+    if (!wnd || !::IsWindow(wnd->GetSafeHwnd()))
+        return 0;
+    for (UINT_PTR id = 31; id <= 99; ++id)
+        if (wnd->SetTimer(id, period, nullptr))
+            return id;
+    return 0;
+}
+
+HBRUSH CDrawnMenu::GetBackgroundBrush()
+{
+    switch (GetMenuStyle()) {
+    case 2:
+    case 3:
+        return CachedBrushOf(0, Sys(COLOR_BTNFACE));
+    case 8:
+    case 9:
+        // High contrast is not offered by this host.
+        return CachedBrushOf(FewColours() ? 0 : 1, kBarColor);
+    default:
+        return nullptr;
+    }
+}
+
+void CDrawnMenu::SetMenuBackground(HMENU menu)
+{
+    HBRUSH brush = GetBackgroundBrush();
+    if (!brush)
+        return;
+    SetBackgroundOf(menu, brush);
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    for (POSITION pos = app->GetFirstDocTemplatePosition(); pos;)
+        if (auto* documents = dynamic_cast<CMultiDocTemplate*>(app->GetNextDocTemplate(pos)))
+            SetBackgroundOf(documents->m_hMenuShared, brush);
+}
+
+BOOL CDrawnMenu::RedrawMenuBarItem(CWnd* wnd, CMenu* menu, int position, UINT state)
+{
+    if (position == -1 || !wnd || !menu || !::IsWindow(wnd->GetSafeHwnd()))
+        return FALSE;
+    const HWND hwnd = wnd->GetSafeHwnd();
+    const HMENU h = menu->GetSafeHmenu();
+    RECT item{};
+    if (!::GetMenuItemRect(hwnd, h, (UINT)position, &item))
+        return FALSE;
+    // Only owner-drawn items carry item data (a popup's state word holds no type bits).
+    const UINT_PTR data = ::AfxGetMenuItemData(h, (UINT)position, MF_BYPOSITION);
+    if (!data)
+        return FALSE;
+    CRect window;
+    wnd->GetWindowRect(&window);
+    ::OffsetRect(&item, -window.left, -window.top);
+    CWindowDC dc(wnd);
+    CFont font;
+    const LOGFONTA lf = MenuFont(false);
+    font.CreateFontIndirect(&lf);
+    CFont* old = dc.SelectObject(&font);
+    const HMENU sub = ::GetSubMenu(h, position);
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_MENU;
+    draw.itemID = sub ? (UINT)reinterpret_cast<UINT_PTR>(sub) : ::GetMenuItemID(h, position);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = state;
+    draw.hwndItem = reinterpret_cast<HWND>(h);
+    draw.hDC = dc.GetSafeHdc();
+    draw.rcItem = item;
+    draw.itemData = data;
+    wnd->SendMessage(WM_DRAWITEM, 0, (LPARAM)&draw);
+    dc.SelectObject(old);
+    g_hotBarItem = reinterpret_cast<CDrawnMenuItemData*>(draw.itemData);
+    return TRUE;
+}
+
+void CDrawnMenu::DrawBarItem(CDC* dc, const CDrawnMenuItemData* record, const RECT& item, UINT state)
+{
+    const int style = GetMenuStyle();
+    // Without an open popup a selected item is only hot.
+    if ((state & ODS_SELECTED) && m_openPopups == 0)
+        state = (state & ~ODS_SELECTED) | ODS_HOTLIGHT;
+    const bool lavender = style == 8 || style == 9;
+    const bool hot = (state & ODS_HOTLIGHT) != 0;
+    const bool inactive = (state & ODS_INACTIVE) != 0;
+    const bool lit = (state & (ODS_SELECTED | ODS_HOTLIGHT)) && !inactive;
+    const bool grayed = (state & (ODS_GRAYED | ODS_DISABLED)) != 0;
+    RECT r3 = item;
+    r3.right -= 4;
+
+    // The ground: the menu's background brush, its pattern from the bar's left edge.
+    if (HBRUSH ground = MenuBackgroundOf(m_hMenu)) {
+        const CPoint old = dc->SetBrushOrg(0, 0);
+        ::FillRect(dc->GetSafeHdc(), &item, ground);
+        dc->SetBrushOrg(old);
+    } else {
+        dc->FillSolidRect(&item, lavender ? kBarColor : MenuBackgroundColor(nullptr));
+    }
+    if (lit) {
+        if (lavender) {
+            COLORREF frame = Sys(COLOR_HIGHLIGHT);
+            if (!hot) {
+                // Its popup is open: a darker frame and a shadow at its right.
+                frame = DarkenColor(128, MenuBackgroundColor(nullptr));
+                DrawBarShadow(dc, item);
+            }
+            if (FewColours())
+                dc->FillSolidRect(&r3, kLavender);
+            else
+                FillGradient(dc, r3, kLavender, hot ? kSelection9 : kBarColor, false);
+            Frame(dc, r3, frame);
+        } else {
+            dc->FillSolidRect(&r3, Sys(COLOR_HIGHLIGHT));
+        }
+    }
+    const COLORREF color = grayed || inactive ? (lavender && FewColours() ? kLavender : Sys(COLOR_GRAYTEXT))
+                           : (lit && !lavender) ? Sys(COLOR_HIGHLIGHTTEXT)
+                                                : Sys(COLOR_MENUTEXT);
+    DrawCentredLabel(dc, record->m_text, r3, (state & ODS_DEFAULT) != 0, color);
+}
