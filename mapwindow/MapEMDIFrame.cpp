@@ -34,10 +34,18 @@ BEGIN_MESSAGE_MAP(CMapEMDIFrame, CMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_VIEW_DRAWING_TOOLBAR, OnUpdateViewDrawingBar)
 END_MESSAGE_MAP()
 
-CMapEMDIFrame::CMapEMDIFrame() = default;
+CMapEMDIFrame::CMapEMDIFrame()
+    : m_pMainBar(std::make_unique<CToolBar>()), m_pToolBar(std::make_unique<CToolBar>()),
+      m_pDrawingBar(std::make_unique<CToolBar>()), m_pStandardBar(std::make_unique<CToolBar>())
+{
+}
 CMapEMDIFrame::~CMapEMDIFrame() = default;
 
 BOOL CMapEMDIFrame::PreCreateWindow(CREATESTRUCT& cs) { return CMDIFrameWnd::PreCreateWindow(cs); }
+
+std::unique_ptr<CToolBar> CMapEMDIFrame::MakeToolBar() { return std::make_unique<CToolBar>(); }
+
+BOOL CMapEMDIFrame::LoadEditorToolBar(CToolBar& bar, UINT nIDResource, UINT) { return bar.LoadToolBar(nIDResource); }
 
 int CMapEMDIFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
@@ -47,24 +55,27 @@ int CMapEMDIFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
 
     struct Bar {
-        CToolBar& bar;
+        std::unique_ptr<CToolBar>& bar;
         UINT resource;
+        UINT images;
         UINT title;
     };
-    const Bar bars[] = {{m_wndStandardBar, IDR_MAINFRAME, 0},
-                        {m_wndMainBar, IDR_TOOLBAR_MAIN, IDS_TOOLBAR_MAIN},
-                        {m_wndToolBar, IDR_TOOLBAR_TOOL, IDS_TOOLBAR_TOOL},
-                        {m_wndDrawingBar, IDR_TOOLBAR_DRAWING, IDS_TOOLBAR_DRAWING}};
+    const Bar bars[] = {{m_pStandardBar, IDR_MAINFRAME, IDB_TOOLBAR_STANDARD, 0},
+                        {m_pMainBar, IDR_TOOLBAR_MAIN, IDB_TOOLBAR_MAIN, IDS_TOOLBAR_MAIN},
+                        {m_pToolBar, IDR_TOOLBAR_TOOL, IDB_TOOLBAR_TOOL, IDS_TOOLBAR_TOOL},
+                        {m_pDrawingBar, IDR_TOOLBAR_DRAWING, IDB_TOOLBAR_DRAWING, IDS_TOOLBAR_DRAWING}};
     for (const Bar& b : bars) {
-        if (!b.bar.CreateEx(this, TBSTYLE_FLAT, kToolBarStyle, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR) ||
-            !b.bar.LoadToolBar(b.resource))
+        if (std::unique_ptr<CToolBar> made = MakeToolBar())
+            b.bar = std::move(made);
+        if (!b.bar->CreateEx(this, TBSTYLE_FLAT, kToolBarStyle, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR) ||
+            !LoadEditorToolBar(*b.bar, b.resource, b.images))
             return 0;
         if (b.title)
-            b.bar.SetWindowText(Text(b.title));
+            b.bar->SetWindowText(Text(b.title));
     }
-    return mapeditor::FinishEditorFrame(*this, {&m_wndStandardBar, &m_wndMainBar, &m_wndToolBar, &m_wndDrawingBar},
-                                        m_wndToolBar, m_wndDrawingBar, m_pInfoTool, Text(IDS_INFO_TOOL),
-                                        m_wndBrowseData)
+    return mapeditor::FinishEditorFrame(
+               *this, {m_pStandardBar.get(), m_pMainBar.get(), m_pToolBar.get(), m_pDrawingBar.get()}, *m_pToolBar,
+               *m_pDrawingBar, m_pInfoTool, Text(IDS_INFO_TOOL), m_wndBrowseData)
                ? 0
                : -1;
 }
@@ -92,9 +103,9 @@ void CMapEMDIFrame::UpdateBar(CControlBar& bar, CCmdUI* pCmdUI)
     pCmdUI->SetCheck((bar.GetStyle() & WS_VISIBLE) != 0);
 }
 
-void CMapEMDIFrame::OnViewMainBar() { ToggleBar(m_wndMainBar); }
-void CMapEMDIFrame::OnUpdateViewMainBar(CCmdUI* pCmdUI) { UpdateBar(m_wndMainBar, pCmdUI); }
-void CMapEMDIFrame::OnViewToolBar() { ToggleBar(m_wndToolBar); }
-void CMapEMDIFrame::OnUpdateViewToolBar(CCmdUI* pCmdUI) { UpdateBar(m_wndToolBar, pCmdUI); }
-void CMapEMDIFrame::OnViewDrawingBar() { ToggleBar(m_wndDrawingBar); }
-void CMapEMDIFrame::OnUpdateViewDrawingBar(CCmdUI* pCmdUI) { UpdateBar(m_wndDrawingBar, pCmdUI); }
+void CMapEMDIFrame::OnViewMainBar() { ToggleBar(*m_pMainBar); }
+void CMapEMDIFrame::OnUpdateViewMainBar(CCmdUI* pCmdUI) { UpdateBar(*m_pMainBar, pCmdUI); }
+void CMapEMDIFrame::OnViewToolBar() { ToggleBar(*m_pToolBar); }
+void CMapEMDIFrame::OnUpdateViewToolBar(CCmdUI* pCmdUI) { UpdateBar(*m_pToolBar, pCmdUI); }
+void CMapEMDIFrame::OnViewDrawingBar() { ToggleBar(*m_pDrawingBar); }
+void CMapEMDIFrame::OnUpdateViewDrawingBar(CCmdUI* pCmdUI) { UpdateBar(*m_pDrawingBar, pCmdUI); }

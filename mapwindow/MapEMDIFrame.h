@@ -3,6 +3,10 @@
 // toolbars, the info tool window and the Browse Data bar, and the commands that
 // show and hide them. Documents and views reach it through SetStatusPaneText,
 // ToggleBrowseDataBar and OnUpdateBrowseDataBar.
+//
+// The four toolbars are made by MakeToolBar and loaded by LoadEditorToolBar, so
+// that a derived frame can give them a look of its own; each getter's bar exists
+// from construction on (a plain, window-less bar until OnCreate replaces it).
 #pragma once
 
 #include "mapwindow/BrowseDataBar.h"
@@ -33,14 +37,20 @@ public:
     void ShowBrowseDataBar(BOOL show);
 
     CStatusBar& GetStatusBar() { return m_wndStatusBar; }
-    CToolBar& GetStandardBar() { return m_wndStandardBar; }
-    CToolBar& GetMainBar() { return m_wndMainBar; }
-    CToolBar& GetToolBar() { return m_wndToolBar; }
-    CToolBar& GetDrawingBar() { return m_wndDrawingBar; }
+    CToolBar& GetStandardBar() { return *m_pStandardBar; }
+    CToolBar& GetMainBar() { return *m_pMainBar; }
+    CToolBar& GetToolBar() { return *m_pToolBar; }
+    CToolBar& GetDrawingBar() { return *m_pDrawingBar; }
     CObjectInfoFrame* GetInfoTool() { return m_pInfoTool.get(); }
     CBrowseDataBar& GetBrowseDataBar() { return m_wndBrowseData; }
 
 protected:
+    // A new, not yet created toolbar; the base makes plain ones.
+    virtual std::unique_ptr<CToolBar> MakeToolBar();
+    // Loads toolbar resource `nIDResource` into `bar`, whose richer images are bitmap
+    // `nIDImages`; the base loads the resource only. FALSE when the resource fails.
+    virtual BOOL LoadEditorToolBar(CToolBar& bar, UINT nIDResource, UINT nIDImages);
+
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnViewInfoTool();
     afx_msg void OnUpdateViewInfoTool(CCmdUI* pCmdUI);
@@ -56,10 +66,10 @@ protected:
     void ToggleBar(CControlBar& bar);
     static void UpdateBar(CControlBar& bar, CCmdUI* pCmdUI);
 
-    CToolBar m_wndMainBar;
-    CToolBar m_wndToolBar;
-    CToolBar m_wndDrawingBar;
-    CToolBar m_wndStandardBar;
+    std::unique_ptr<CToolBar> m_pMainBar;
+    std::unique_ptr<CToolBar> m_pToolBar;
+    std::unique_ptr<CToolBar> m_pDrawingBar;
+    std::unique_ptr<CToolBar> m_pStandardBar;
     std::unique_ptr<CObjectInfoFrame> m_pInfoTool;
     CBrowseDataBar m_wndBrowseData;
     CStatusBar m_wndStatusBar;

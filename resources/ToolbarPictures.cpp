@@ -1079,4 +1079,11 @@ constexpr auto kSplashPicturePixels = Expand<100000>(kSplashPictureRuns);
 const ResourceBitmap kSplashPicture = {400, 250, kSplashPicturePixels.data()};
 const ResourceBitmapRegistration kSplashPictureRegistration(IDB_SPLASH, kSplashPicture);
 
+// The bars' high-colour image strips and the drawing and tool menu icons: the
+// program has one set of pictures, so each strip is its toolbar's own.
+const ResourceBitmapRegistration kStandardStripRegistration(IDB_TOOLBAR_STANDARD, kStandardPictures);
+const ResourceBitmapRegistration kMainStripRegistration(IDB_TOOLBAR_MAIN, kMainPictures);
+const ResourceBitmapRegistration kDrawingStripRegistration(IDB_TOOLBAR_DRAWING, kDrawingPictures);
+const ResourceBitmapRegistration kToolStripRegistration(IDB_TOOLBAR_TOOL, kToolPictures);
+
 } // namespace

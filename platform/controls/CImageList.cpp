@@ -321,6 +321,82 @@ BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, 
     return TRUE;
 }
 
+namespace {
+
+// Paints the pixels of image i that `colourOf` (pixel, transparent) colours, at (x, y).
+template <class ColourOf>
+BOOL DrawPixels(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, ColourOf colourOf)
+{
+    HIMAGELIST__* l = Get(himl);
+    if (!l || i < 0 || i >= (int)l->images.size())
+        return FALSE;
+    gdi::DCImpl* d = gdi::dcFromHandle(hdcDst);
+    if (!d)
+        return FALSE;
+    QImage* target = d->target();
+    if (!target)
+        return TRUE;
+    const QPoint origin = gdi::toDevice(d->st, x, y);
+    const QRegion clip = d->clipRegion() & QRect(origin, QSize(l->cx, l->cy));
+    if (clip.isEmpty())
+        return TRUE;
+    const bool mono = d->targetMono();
+    const QImage& image = l->images[(size_t)i];
+    const QImage& mask = l->masks[(size_t)i];
+    for (const QRect& r : clip) {
+        for (int ty = r.top(); ty <= r.bottom(); ++ty) {
+            QRgb* out = reinterpret_cast<QRgb*>(target->scanLine(ty));
+            const int iy = ty - origin.y();
+            const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(iy));
+            const uchar* m = mask.constScanLine(iy);
+            for (int tx = r.left(); tx <= r.right(); ++tx) {
+                const int ix = tx - origin.x();
+                uint32_t p = 0;
+                if (!colourOf(in[ix] & 0xFFFFFF, Masked(l) && m[ix] != 0, p))
+                    continue;
+                if (mono)
+                    p = gdi::monoOf(p);
+                out[tx] = 0xFF000000u | p;
+            }
+        }
+    }
+    d->targetChanged(clip.boundingRect());
+    return TRUE;
+}
+
+bool DarkPixel(uint32_t p)
+{
+    const int r = (int)((p >> 16) & 0xFF), g = (int)((p >> 8) & 0xFF), b = (int)(p & 0xFF);
+    return (r * 30 + g * 59 + b * 11) / 100 < 0xC0;
+}
+
+} // namespace
+
+BOOL ImageList_DrawDisabled(HIMAGELIST himl, int i, HDC hdcDst, int x, int y)
+{
+    const uint32_t light = gdi::toPixel(::GetSysColor(COLOR_3DHIGHLIGHT));
+    const uint32_t shadow = gdi::toPixel(::GetSysColor(COLOR_BTNSHADOW));
+    auto emboss = [](uint32_t colour) {
+        return [colour](uint32_t p, bool transparent, uint32_t& out) {
+            if (transparent || !DarkPixel(p))
+                return false;
+            out = colour;
+            return true;
+        };
+    };
+    return DrawPixels(himl, i, hdcDst, x + 1, y + 1, emboss(light)) &&
+           DrawPixels(himl, i, hdcDst, x, y, emboss(shadow));
+}
+
+BOOL ImageList_DrawMono(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, COLORREF color)
+{
+    const uint32_t pixel = gdi::toPixel(color);
+    return DrawPixels(himl, i, hdcDst, x, y, [pixel](uint32_t, bool transparent, uint32_t& out) {
+        out = pixel;
+        return !transparent;
+    });
+}
+
 BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle)
 {
     return ImageList_DrawEx(himl, i, hdcDst, x, y, 0, 0, CLR_DEFAULT, CLR_DEFAULT, fStyle);
@@ -503,4 +579,14 @@ BOOL CImageList::DrawEx(CDC* pDC, int nImage, POINT pt, SIZE sz, COLORREF clrBk,
 {
     return pDC && ImageList_DrawEx(m_hImageList, nImage, pDC->GetSafeHdc(), pt.x, pt.y, sz.cx, sz.cy, clrBk, clrFg,
                                    nStyle);
+}
+
+BOOL CImageList::DrawDisabled(CDC* pDC, int nImage, POINT pt)
+{
+    return pDC && ImageList_DrawDisabled(m_hImageList, nImage, pDC->GetSafeHdc(), pt.x, pt.y);
+}
+
+BOOL CImageList::DrawMono(CDC* pDC, int nImage, POINT pt, COLORREF color)
+{
+    return pDC && ImageList_DrawMono(m_hImageList, nImage, pDC->GetSafeHdc(), pt.x, pt.y, color);
 }

@@ -10,6 +10,13 @@
 
 class CDC;
 
+// The platform's disabled look of image i (as DrawState's disabled state): its dark
+// pixels embossed, in the 3-D highlight colour one pixel down and right, then in the
+// button-shadow colour; light and transparent pixels are left out.
+BOOL ImageList_DrawDisabled(HIMAGELIST himl, int i, HDC hdcDst, int x, int y);
+// Image i as a one-colour copy: every pixel that is not transparent in `color`.
+BOOL ImageList_DrawMono(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, COLORREF color);
+
 class CImageList : public CObject {
     DECLARE_DYNCREATE(CImageList)
 public:
@@ -47,4 +54,6 @@ public:
     BOOL Replace(int nImage, CBitmap* pbmImage, CBitmap* pbmMask);
     BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle);
     BOOL DrawEx(CDC* pDC, int nImage, POINT pt, SIZE sz, COLORREF clrBk, COLORREF clrFg, UINT nStyle);
+    BOOL DrawDisabled(CDC* pDC, int nImage, POINT pt);
+    BOOL DrawMono(CDC* pDC, int nImage, POINT pt, COLORREF color);
 };

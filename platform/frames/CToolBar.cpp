@@ -2,6 +2,7 @@
 // and command updates.
 #include "platform/frames/CToolBar.h"
 
+#include "platform/controls/CImageList.h"
 #include "platform/frames/CFrameWnd.h"
 #include "platform/frames/FrameInternal.h"
 #include "platform/gdi/GdiObjects.h"
@@ -131,6 +132,7 @@ BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)
     m_buttons = std::move(buttons);
     m_nCount = nIDCount;
     m_iButtonCapture = -1;
+    m_iHotButton = -1;
     if (m_hWnd)
         Invalidate();
     if (m_pDockSite)
@@ -206,9 +208,12 @@ void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage)
 
 void CToolBar::SetSizes(SIZE sizeButton, SIZE sizeImage)
 {
+    const CSize oldImage = m_sizeImage;
     m_sizeImage = CSize(std::max(0, (int)sizeImage.cx), std::max(0, (int)sizeImage.cy));
     m_sizeButton = CSize(std::max((int)sizeButton.cx, (int)m_sizeImage.cx + 7),
                          std::max((int)sizeButton.cy, (int)m_sizeImage.cy + 6));
+    if (m_sizeImage != oldImage && m_stripList)
+        BuildStripList();
     if (m_hWnd)
         Invalidate();
     if (m_pDockSite)
@@ -228,6 +233,9 @@ void CToolBar::SetHeight(int cyHeight)
 
 void CToolBar::ReleaseImages()
 {
+    if (m_pImageList && m_pImageList == m_stripList.get())
+        m_pImageList = nullptr;
+    m_stripList.reset();
     delete m_pImages;
     delete m_pMask;
     delete m_pShadow;
@@ -298,8 +306,69 @@ void CToolBar::BuildImages()
     m_pImages = NewBitmap(width, height, image);
     m_pMask = NewBitmap(width, height, mask);
     m_pShadow = NewBitmap(width * 2, height, shadowPair);
-    if (!m_pImages || !m_pMask || !m_pShadow)
+    if (!m_pImages || !m_pMask || !m_pShadow) {
         ReleaseImages();
+        return;
+    }
+    BuildStripList();
+}
+
+// The control's own image list: the strip cut at the image size, its face colour transparent.
+void CToolBar::BuildStripList()
+{
+    const bool current = !m_pImageList || m_pImageList == m_stripList.get();
+    if (m_pImageList == m_stripList.get())
+        m_pImageList = nullptr;
+    m_stripList.reset();
+    CBitmap* source = m_hbmImageWell ? CBitmap::FromHandle(m_hbmImageWell) : nullptr;
+    if (!source || m_sizeImage.cx <= 0 || m_sizeImage.cy <= 0)
+        return;
+    auto list = std::make_unique<CImageList>();
+    if (!list->Create(m_sizeImage.cx, m_sizeImage.cy, ILC_COLOR32 | ILC_MASK, 0, 10) ||
+        list->Add(source, (COLORREF)RGB(0xC0, 0xC0, 0xC0)) < 0)
+        return;
+    m_stripList = std::move(list);
+    if (current)
+        m_pImageList = m_stripList.get();
+}
+
+CImageList* CToolBar::SetImageList(CImageList* pList)
+{
+    CImageList* previous = m_pImageList;
+    m_pImageList = pList;
+    if (m_hWnd && previous != pList)
+        Invalidate();
+    return previous;
+}
+
+void CToolBar::SetColorScheme(const COLORSCHEME* lpcs)
+{
+    m_colorScheme = COLORSCHEME{sizeof(COLORSCHEME), CLR_DEFAULT, CLR_DEFAULT};
+    if (lpcs) {
+        m_colorScheme.clrBtnHighlight = lpcs->clrBtnHighlight;
+        m_colorScheme.clrBtnShadow = lpcs->clrBtnShadow;
+    }
+    if (m_hWnd)
+        Invalidate();
+}
+
+BOOL CToolBar::GetColorScheme(COLORSCHEME* lpcs) const
+{
+    if (!lpcs)
+        return FALSE;
+    *lpcs = m_colorScheme;
+    return TRUE;
+}
+
+COLORREF CToolBar::SchemeHighlight() const
+{
+    return m_colorScheme.clrBtnHighlight == CLR_DEFAULT ? ::GetSysColor(COLOR_BTNHIGHLIGHT)
+                                                        : m_colorScheme.clrBtnHighlight;
+}
+
+COLORREF CToolBar::SchemeShadow() const
+{
+    return m_colorScheme.clrBtnShadow == CLR_DEFAULT ? ::GetSysColor(COLOR_BTNSHADOW) : m_colorScheme.clrBtnShadow;
 }
 
 BOOL CToolBar::LoadBitmap(UINT nIDResource)
@@ -450,8 +519,8 @@ void CToolBar::InvalidateButton(int nIndex) { frame::InvalidateItem(this, nIndex
 void CToolBar::DrawButton(CDC* pDC, int nIndex, const CRect& rect)
 {
     const Button& b = m_buttons[(size_t)nIndex];
-    const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
-    const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF shadow = SchemeShadow();
+    const COLORREF light = SchemeHighlight();
     if (b.fsStyle & TBSTYLE_SEP) {
         if (IsHorzLayout()) {
             const int x = rect.left + rect.Width() / 2 - 1;
@@ -480,7 +549,22 @@ void CToolBar::DrawButton(CDC* pDC, int nIndex, const CRect& rect)
     else if (!(m_dwCtrlStyle & TBSTYLE_FLAT))
         pDC->Draw3dRect(&rect, light, shadow);
 
-    if (!m_pImages || b.iImage < 0)
+    if (!m_pImageList || b.iImage < 0)
+        return;
+    if (m_pImageList != m_stripList.get()) {
+        int x = rect.left + (rect.Width() - m_sizeImage.cx) / 2;
+        int y = rect.top + (rect.Height() - m_sizeImage.cy) / 2;
+        if (pressed || checked) {
+            ++x;
+            ++y;
+        }
+        if (enabled)
+            m_pImageList->Draw(pDC, b.iImage, CPoint(x, y), ILD_TRANSPARENT);
+        else
+            m_pImageList->DrawDisabled(pDC, b.iImage, CPoint(x, y));
+        return;
+    }
+    if (!m_pImages)
         return;
     BITMAP bm{};
     m_pImages->GetBitmap(&bm);
@@ -537,6 +621,7 @@ void CToolBar::OnLButtonDblClk(UINT nFlags, CPoint point) { OnLButtonDown(nFlags
 
 void CToolBar::OnMouseMove(UINT nFlags, CPoint point)
 {
+    SetHotItem(HitTest(point));
     if (m_iButtonCapture < 0 || m_iButtonCapture >= (int)m_buttons.size()) {
         TrackTip(point);
         CControlBar::OnMouseMove(nFlags, point);
@@ -602,6 +687,8 @@ void CToolBar::SendCommand(int nIndex)
 namespace {
 constexpr UINT_PTR kTipTimer = 0xE001;
 constexpr UINT kTipDelayMs = 500;
+constexpr UINT_PTR kHotTimer = 0xE002;
+constexpr UINT kHotCheckMs = 100;
 
 // The tip of a command: its string resource's text after the first newline.
 std::string TipOf(UINT id)
@@ -637,8 +724,33 @@ void CToolBar::HideTip()
     m_iTipButton = -1;
 }
 
+void CToolBar::SetHotItem(int nIndex)
+{
+    if (nIndex == m_iHotButton)
+        return;
+    const int old = m_iHotButton;
+    m_iHotButton = nIndex;
+    if (old >= 0)
+        InvalidateButton(old);
+    if (nIndex >= 0)
+        InvalidateButton(nIndex);
+    if (!m_hWnd)
+        return;
+    if (nIndex >= 0 && old < 0)
+        SetTimer(kHotTimer, kHotCheckMs, nullptr);
+    else if (nIndex < 0)
+        KillTimer(kHotTimer);
+}
+
 void CToolBar::OnTimer(UINT_PTR nIDEvent)
 {
+    if (nIDEvent == kHotTimer) {
+        CPoint cursor;
+        ::GetCursorPos(&cursor);
+        ScreenToClient(&cursor);
+        SetHotItem(HitTest(cursor));
+        return;
+    }
     if (nIDEvent != kTipTimer) {
         CControlBar::OnTimer(nIDEvent);
         return;

@@ -7,10 +7,18 @@
 // Button styles are the class library's TBBS_* values: the button's style in the
 // low word and its state in the high word, with TBBS_DISABLED meaning "not
 // enabled".
+//
+// The images are also the control's image list: one built from the strip (its
+// face colour transparent) unless SetImageList gave another. A derived bar that
+// paints itself maps WM_NCPAINT, WM_ERASEBKGND and WM_PAINT and reads the buttons
+// through GetButtonInfo, GetItemRect and GetHotItem; the custom-draw record below
+// is what such a bar sends its parent with NM_CUSTOMDRAW.
 #pragma once
 
+#include "platform/controls/CommCtrl.h"
 #include "platform/frames/CControlBar.h"
 
+#include <memory>
 #include <vector>
 
 #ifndef TBSTYLE_BUTTON
@@ -59,9 +67,37 @@
 #define TBBS_ELLIPSES ((UINT)MAKELONG(0, TBSTATE_ELLIPSES))
 #define TBBS_MARKED ((UINT)MAKELONG(0, TBSTATE_MARKED))
 
+// The colours of a bar's 3-D edges; CLR_DEFAULT stands for the system's colour.
+struct COLORSCHEME {
+    DWORD dwSize;
+    COLORREF clrBtnHighlight;
+    COLORREF clrBtnShadow;
+};
+typedef COLORSCHEME* LPCOLORSCHEME;
+
+// The record of a toolbar's NM_CUSTOMDRAW.
+struct NMTBCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    HBRUSH hbrMonoDither;
+    HBRUSH hbrLines;
+    HPEN hpenLines;
+    COLORREF clrText;
+    COLORREF clrMark;
+    COLORREF clrTextHighlight;
+    COLORREF clrBtnFace;
+    COLORREF clrBtnHighlight;
+    COLORREF clrHighlightHotTrack;
+    RECT rcText;
+    int nStringBkMode;
+    int nHLStringBkMode;
+    int iListGap;
+};
+typedef NMTBCUSTOMDRAW* LPNMTBCUSTOMDRAW;
+
 struct ResourceToolbar;
 struct ResourceBitmap;
 class CBitmap;
+class CImageList;
 
 class CToolBar : public CControlBar {
     DECLARE_DYNAMIC(CToolBar)
@@ -106,6 +142,19 @@ public:
     void SetToolBarStyle(DWORD dwStyle) { m_dwCtrlStyle = dwStyle; }
     // The button under a client point, -1 for none (separators and hidden buttons are never hit).
     int HitTest(CPoint point) const;
+    // The button the pointer rests on, -1 for none; the bar repaints the buttons it leaves and enters.
+    int GetHotItem() const { return m_iHotButton; }
+
+    // The control's image list (not owned; null: none, the bar then draws no images);
+    // the previous one. The list built from the strip is the current one after SetBitmap.
+    CImageList* SetImageList(CImageList* pList);
+    CImageList* GetImageList() const { return m_pImageList; }
+    // Edge colours of the buttons; a null scheme or CLR_DEFAULT entries mean the system's.
+    void SetColorScheme(const COLORSCHEME* lpcs);
+    BOOL GetColorScheme(COLORSCHEME* lpcs) const;
+    // The scheme's colours with the defaults filled in.
+    COLORREF SchemeHighlight() const;
+    COLORREF SchemeShadow() const;
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
@@ -148,8 +197,16 @@ private:
     void TrackTip(CPoint point);
     void HideTip();
     int m_iTipButton = -1;
+    // Hot tracking: the platform has no leave message, so a timer watches the
+    // pointer while a button is hot.
+    void SetHotItem(int nIndex);
+    int m_iHotButton = -1;
+    CImageList* m_pImageList = nullptr;
+    std::unique_ptr<CImageList> m_stripList;
+    COLORSCHEME m_colorScheme{sizeof(COLORSCHEME), CLR_DEFAULT, CLR_DEFAULT};
     void ReleaseImages();
     void BuildImages();
+    void BuildStripList();
     int m_iButtonCapture = -1;
     // The strip as drawn: masked pixels black, with a monochrome mask (1 = transparent)
     // and a shadow copy for disabled buttons.
