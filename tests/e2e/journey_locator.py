@@ -1,7 +1,7 @@
 """The map locator on the sample map, opened with View > MapLocator: it shows the whole map with a red frame
 around what the map window shows; zooming in shrinks the frame, a click in the
-locator brings the clicked place to the middle of the map window, and
-View > MapLocator hides it."""
+locator brings the clicked place to the middle of the map window, a drag
+acts on its press alone, and View > MapLocator hides it."""
 
 import glob
 import os
@@ -67,6 +67,33 @@ class LocatorJourney(unittest.TestCase):
             moved = self.bounds(s.settled_shot(area), area, RED)
             self.assertLess(abs((moved[0] + moved[2]) // 2 - lake[0]), 6, "the frame did not follow the click")
 
+            # A drag in the locator from the North Downs, away from the frame: the
+            # press decides, so the pressed place comes to the map's middle and the
+            # frame goes there; moving with the button down and letting go far
+            # off moves nothing further.
+            shot = s.settled_shot(area)
+            frame_box = self.bounds(shot, area, RED)
+            # The frame around the pressed place must fit inside the locator.
+            half = (frame_box[2] - frame_box[0]) // 2 + 4, (frame_box[3] - frame_box[1]) // 2 + 4
+            inner = (lx + half[0], ly + half[1], lx + lw - half[0], ly + lh - half[1])
+            downs = self.find(shot, inner, NORTH_DOWNS, away_from=frame_box)
+            self.assertIsNotNone(downs, "the locator shows no North Downs away from the frame")
+            release = (downs[0] + (40 if downs[0] < lx + lw // 2 else -40),
+                       downs[1] + (25 if downs[1] < ly + lh // 2 else -25))
+            s.drag([downs, ((downs[0] + release[0]) // 2, (downs[1] + release[1]) // 2), release])
+            dragged = s.settled_shot(box)
+            self.assertGreater(self.count(dragged, middle, NORTH_DOWNS), 30,
+                               "the pressed place did not come to the map's middle")
+            frame_after = self.bounds(s.settled_shot(area), area, RED)
+            self.assertIsNotNone(frame_after, "the frame left the locator after the drag")
+            centre = ((frame_after[0] + frame_after[2]) // 2, (frame_after[1] + frame_after[3]) // 2)
+            self.assertLess(abs(centre[0] - downs[0]), 6, "the frame did not go to the pressed place")
+            self.assertLess(abs(centre[1] - downs[1]), 6, "the frame did not go to the pressed place")
+            self.assertEqual(frame_after[2] - frame_after[0], frame_box[2] - frame_box[0], "the drag changed the zoom")
+            # Nothing moves once the button is up: the map stays as it was after the drag.
+            s.move(lx + lw + 40, ly + lh // 2)
+            self.assertEqual(s.settled_shot(box).region(box), dragged.region(box), "the map moved after the drag")
+
             # View > MapLocator of the main window, active again, hides it.
             s.run(["xdotool", "windowactivate", "--sync", main])
             self.command(s, "alt+v", "l")
@@ -107,11 +134,15 @@ class LocatorJourney(unittest.TestCase):
         return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
 
     @staticmethod
-    def find(shot, rect, colour):
-        """A point of `colour` with the same colour 3 pixels around it."""
+    def find(shot, rect, colour, away_from=None):
+        """A point of `colour` with the same colour 3 pixels around it, at least
+        30 pixels outside the rectangle away_from when that is given."""
         l, t, r, b = rect
         for y in range(b - 6, t + 6, -2):
             for x in range(l + 6, r - 6, 2):
+                if away_from and (away_from[0] - 30 < x < away_from[2] + 30
+                                  and away_from[1] - 30 < y < away_from[3] + 30):
+                    continue
                 if all(ex.near(shot.pixel(x + i, y + j), colour, 12) for i in (-3, 0, 3) for j in (-3, 0, 3)):
                     return x, y
         return None
