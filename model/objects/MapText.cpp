@@ -11,6 +11,7 @@
 #include "platform/base/DeviceCoordinates.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/wnd/CWnd.h"
 
 #include <sqlite3.h>
 
@@ -330,6 +331,17 @@ BOOL CMapText::IsInsidePolygon(const CFloatPoint* ring, int count)
 }
 
 // ---------------------------------------------------------------- drawing
+namespace {
+int ScreenPixelsPerInch()
+{
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+} // namespace
+
 void CMapText::Draw(CDC* pDC, const RECT*, double* originX, double* originY, double* zoom)
 {
     if (m_strText.IsEmpty())
@@ -351,7 +363,10 @@ void CMapText::Draw(CDC* pDC, const RECT*, double* originX, double* originY, dou
     const double size = m_fFontSize > 0 ? m_fFontSize : m_fFontSize * m_dSmallFactor;
     // The size in pixels is limited like a device coordinate; a NaN size shows nothing.
     const double pixels = size / *zoom;
-    lf.lfHeight = -MulDiv(std::isnan(pixels) ? 0 : ClampDeviceCoordinate(pixels), pDC->GetDeviceCaps(LOGPIXELSY), 72);
+    // The screen's points on every device: a printer's own resolution made a label
+    // three times larger against the map on paper than in the window.
+    lf.lfHeight = -MulDiv(std::isnan(pixels) ? 0 : ClampDeviceCoordinate(pixels),
+                          printing ? ScreenPixelsPerInch() : pDC->GetDeviceCaps(LOGPIXELSY), 72);
 
     bool backgroundChanged = false;
     int oldBkMode = 0;

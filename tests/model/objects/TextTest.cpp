@@ -319,3 +319,45 @@ TEST(Text, ExtremeSizesAnglesAndZoomsDrawBounded)
     }
 }
 
+
+namespace {
+// The inked height of what `text` draws into a `size`-pixel square DC at `zoom`.
+int InkedHeight(CMapText& text, int size, double zoom, int printerDpi)
+{
+    CDC dc;
+    EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    EXPECT_TRUE(bitmap.CreateBitmap(size, size, 1, 32, nullptr));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    if (printerDpi)
+        dc.SetPrinterDevice(printerDpi, SIZE{size, size});
+    dc.FillSolidRect(0, 0, size, size, RGB(255, 255, 255));
+    g_DefaultViewHeight = size;
+    double x = 0, y = 0;
+    text.Draw(&dc, nullptr, &x, &y, &zoom);
+    int top = INT_MAX, bottom = INT_MIN;
+    for (int py = 0; py < size; ++py)
+        for (int px = 0; px < size; ++px)
+            if (dc.GetPixel(px, py) != RGB(255, 255, 255))
+                top = std::min(top, py), bottom = std::max(bottom, py);
+    dc.SelectObject(old);
+    return bottom >= top ? bottom - top + 1 : 0;
+}
+} // namespace
+
+// A printed text covers the same part of the map as on screen: the page holds the
+// map at the printer's resolution, and the text grows with it, not beyond.
+TEST(Text, APrintedTextKeepsItsSizeAgainstTheMap)
+{
+    AfxInitFonts();
+    CMapText text;
+    text.PlaceAt(CDoubleRect(10.0, 40.0, 10.0, 40.0), 1.0);
+    text.SetFontSize(12);
+    text.SetText("HHHH");
+    text.GetStyle()->SetTextColor(RGB(0, 0, 0));
+    const int onScreen = InkedHeight(text, 120, 1.0, 0);
+    // 300 dpi against the screen's 96: the same map, 3.125 times the pixels.
+    const int onPaper = InkedHeight(text, 375, 96.0 / 300.0, 300);
+    ASSERT_GT(onScreen, 4);
+    EXPECT_NEAR(onPaper, onScreen * 300.0 / 96.0, onScreen * 300.0 / 96.0 * 0.2);
+}
