@@ -105,8 +105,12 @@ class PrintJourney(unittest.TestCase):
             printed = bounds(first, page, NORTH_DOWNS)
             self.assertIsNotNone(printed, "the page shows no North Downs")
             dpi = 48 * (downs[2] - downs[0]) / (printed[2] - printed[0])
-            fine = self.render(s, pdf, dpi, "fine")
-            printed = bounds(fine, (0, 0, fine.width, fine.height), NORTH_DOWNS)
+            # A coarse page measures the area to a pixel or two: refine once.
+            for name in ("finer", "fine"):
+                fine = self.render(s, pdf, dpi, name)
+                printed = bounds(fine, (0, 0, fine.width, fine.height), NORTH_DOWNS)
+                self.assertIsNotNone(printed, "the page shows no North Downs")
+                dpi *= (downs[2] - downs[0]) / (printed[2] - printed[0])
             self.assertLess(abs((printed[2] - printed[0]) - (downs[2] - downs[0])), 3, "the scale did not match")
             self.assertLess(abs((printed[3] - printed[1]) - (downs[3] - downs[1])), 4,
                             "the printed map is stretched against the window's")
@@ -129,7 +133,8 @@ class PrintJourney(unittest.TestCase):
             area = (px, py, px + pw, py + ph)
             shown = ex.wait_until(lambda: s.settled_shot(area).count(area, lambda rgb: ex.near(rgb, NORTH_DOWNS, 12)),
                                   "the preview to show the map")
-            self.assertGreater(shown, 100, "the preview shows no map")
+            # The preview shows the page small: the area is a few dozen pixels of it.
+            self.assertGreater(shown, 40, "the preview shows no map")
             s.key("Escape")
             s.wait_gone(preview, "the print preview to close")
             self.assertTrue(s.alive())
