@@ -26,9 +26,14 @@ SCREEN_W, SCREEN_H = 1280, 900
 MAIN_TITLE = "Terravue Desktop"
 
 
+# Every wait is a ceiling, never a pause: a passing run does not wait longer for a
+# higher one, while a sanitized editor on a two-core machine needs the room.
+CEILING = float(os.environ.get("KV_E2E_CEILING", "3"))
+
+
 def wait_until(probe, what, timeout=30.0, interval=0.03):
     """Polls `probe` until it returns something true, which is returned."""
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + timeout * CEILING
     while True:
         value = probe()
         if value:
@@ -256,7 +261,7 @@ class Session:
     # machine takes many seconds to write its files and free its memory.
     def wait_exit(self, timeout=60):
         try:
-            return self.editor.wait(timeout)
+            return self.editor.wait(timeout * CEILING)
         except subprocess.TimeoutExpired:
             raise AssertionError("the editor did not end")
 
