@@ -17,5 +17,8 @@ cmake --build build-sanitize -j "$jobs"
 built=$(date +%s)
 source tools/sanitizer/options.sh "$root"
 cd build-sanitize
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 1200
+# Half as many tests again as cores: the journeys and the receiver tests spend
+# much of their time waiting on the editor, the X server or a serial line.
+test_jobs=${TEST_JOBS:-$((jobs + (jobs + 1) / 2))}
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$test_jobs" --timeout 1200
 echo "run-sanitized-tests: build $((built - start)) s, tests $(( $(date +%s) - built )) s"

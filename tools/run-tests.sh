@@ -12,4 +12,7 @@ export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ="${KV_FUZZ:-replay}"
 cmake --build build -j "$jobs"
 cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 600
+# Half as many tests again as cores: the journeys and the receiver tests spend
+# much of their time waiting on the editor, the X server or a serial line.
+test_jobs=${TEST_JOBS:-$((jobs + (jobs + 1) / 2))}
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$test_jobs" --timeout 600
