@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -245,16 +246,25 @@ bool CDrawnToolBar::IsFrameActive() const
 // ---------------------------------------------------------------- non-client
 // area and background
 
+void CDrawnToolBar::ForEachShownButton(const std::function<void(UINT, const CRect&)>& visit) const
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        UINT id, btnStyle;
+        int image;
+        GetButtonInfo(i, id, btnStyle, image);
+        if (btnStyle & TBBS_HIDDEN)
+            continue;
+        CRect r;
+        GetItemRect(i, &r);
+        visit(btnStyle, r);
+    }
+}
+
 void CDrawnToolBar::OnNcPaint()
 {
     CWindowDC dc(this);
-    CRect window;
-    GetWindowRect(&window);
-    CRect client;
-    GetClientRect(&client);
-    ClientToScreen(&client);
-    client.OffsetRect(-window.left, -window.top);
-    window.OffsetRect(-window.left, -window.top);
+    CRect window, client;
+    GetNonClientRects(window, client);
     dc.ExcludeClipRect(&client);
     CRect inside = window;
     if (!StyleIn(Style(), {2, 3, 6, 7, 8, 9}))
@@ -311,16 +321,9 @@ BOOL CDrawnToolBar::OnEraseBkgnd(CDC* pDC)
             // Each row of buttons is shaded on its own; a wrapping separator fills
             // the gap to its row.
             int rowTop = INT_MIN, rowBottom = INT_MIN;
-            for (int i = 0; i < GetCount(); ++i) {
-                UINT id, btnStyle;
-                int image;
-                GetButtonInfo(i, id, btnStyle, image);
-                if (btnStyle & TBBS_HIDDEN)
-                    continue;
-                CRect r;
-                GetItemRect(i, &r);
+            ForEachShownButton([&](UINT btnStyle, const CRect& r) {
                 if (r.top == rowTop && r.bottom == rowBottom)
-                    continue;
+                    return;
                 if ((btnStyle & TBBS_SEPARATOR) && (btnStyle & TBBS_WRAPPED)) {
                     Gradient(pDC, left, rowBottom == INT_MIN ? r.top : rowBottom, right, r.bottom, shades.dark,
                              shades.light, false);
@@ -331,7 +334,7 @@ BOOL CDrawnToolBar::OnEraseBkgnd(CDC* pDC)
                 }
                 rowTop = r.top;
                 rowBottom = r.bottom;
-            }
+            });
         }
         if (docked) {
             pDC->FillSolidRect(left, area.bottom - 3, right - left, 1, shades.darkest);
@@ -536,14 +539,7 @@ void CDrawnToolBar::DrawSeparators(CDC* pDC, const CRect& client)
     const bool floating = IsFloating() != FALSE;
     const bool horz = floating || (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
     CRect previous(0, 0, 0, 0);
-    for (int i = 0; i < GetCount(); ++i) {
-        UINT id, btnStyle;
-        int image;
-        GetButtonInfo(i, id, btnStyle, image);
-        if (btnStyle & TBBS_HIDDEN)
-            continue;
-        CRect r;
-        GetItemRect(i, &r);
+    ForEachShownButton([&](UINT btnStyle, const CRect& r) {
         if (btnStyle & TBBS_SEPARATOR) {
             if (floating && (btnStyle & TBBS_WRAPPED)) {
                 const int y = previous.bottom + (r.bottom - previous.bottom - thick) / 2;
@@ -556,7 +552,7 @@ void CDrawnToolBar::DrawSeparators(CDC* pDC, const CRect& client)
             }
         }
         previous = r;
-    }
+    });
 }
 
 void CDrawnToolBar::DrawButtonBox(CDC* pDC, const CRect& rect, bool dark)

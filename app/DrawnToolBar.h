@@ -12,6 +12,8 @@
 #include "platform/controls/CImageList.h"
 #include "platform/frames/CToolBar.h"
 
+#include <functional>
+
 class CBitmap;
 
 // The face colours the styles shade bars from: styles 2 and 3, and styles 8
@@ -56,6 +58,10 @@ public:
 
     CImageList& GetNormalImages() { return m_normalImages; }
     CImageList& GetGrayImages() { return m_grayImages; }
+
+private:
+    // Calls `visit` with the style and item rectangle of every button not hidden, in order.
+    void ForEachShownButton(const std::function<void(UINT, const CRect&)>& visit) const;
 
 protected:
     // The frame's menu background behind a docked bar, so that a patterned menu

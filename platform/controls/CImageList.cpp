@@ -264,8 +264,12 @@ BOOL ImageList_Remove(HIMAGELIST himl, int i)
     return TRUE;
 }
 
-BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy, COLORREF rgbBk,
-                      COLORREF rgbFg, UINT fStyle)
+namespace {
+
+// Paints the pixels of image i that `colourOf` (pixel, transparent) colours, at (x, y),
+// at most w x h of them (0: the whole image).
+template <class ColourOf>
+BOOL DrawPixels(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, ColourOf colourOf, int w = 0, int h = 0)
 {
     HIMAGELIST__* l = Get(himl);
     if (!l || i < 0 || i >= (int)l->images.size())
@@ -276,68 +280,9 @@ BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, 
     QImage* target = d->target();
     if (!target)
         return TRUE; // a DC without pixels (the screen's) draws nothing
-    const int w = dx > 0 ? std::min(dx, l->cx) : l->cx;
-    const int hgt = dy > 0 ? std::min(dy, l->cy) : l->cy;
     const QPoint origin = gdi::toDevice(d->st, x, y);
-    const QRegion clip = d->clipRegion() & QRect(origin, QSize(w, hgt));
-    if (clip.isEmpty())
-        return TRUE;
-    const COLORREF bk = rgbBk == CLR_DEFAULT ? l->bk : rgbBk;
-    const uint32_t fg = gdi::toPixel(rgbFg == CLR_DEFAULT || rgbFg == CLR_NONE ? ::GetSysColor(COLOR_HIGHLIGHT) : rgbFg);
-    const int blend = (fStyle & ILD_BLEND50) ? 2 : (fStyle & ILD_BLEND25) ? 1 : 0;
-    const bool useMask = Masked(l) && !(fStyle & ILD_IMAGE);
-    const bool transparent = (fStyle & ILD_TRANSPARENT) || bk == CLR_NONE;
-    const bool mono = d->targetMono();
-    const QImage& image = l->images[(size_t)i];
-    const QImage& mask = l->masks[(size_t)i];
-    for (const QRect& r : clip) {
-        for (int ty = r.top(); ty <= r.bottom(); ++ty) {
-            QRgb* out = reinterpret_cast<QRgb*>(target->scanLine(ty));
-            const int iy = ty - origin.y();
-            const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(iy));
-            const uchar* m = mask.constScanLine(iy);
-            for (int tx = r.left(); tx <= r.right(); ++tx) {
-                const int ix = tx - origin.x();
-                const bool clear = useMask && m[ix];
-                uint32_t p;
-                if (fStyle & ILD_MASK) {
-                    p = clear ? 0xFFFFFF : 0;
-                } else if (clear) {
-                    if (transparent)
-                        continue;
-                    p = gdi::toPixel(bk);
-                } else {
-                    p = in[ix] & 0xFFFFFF;
-                    if (blend)
-                        p = Blend(p, fg, blend);
-                }
-                if (mono)
-                    p = gdi::monoOf(p);
-                out[tx] = 0xFF000000u | p;
-            }
-        }
-    }
-    d->targetChanged(clip.boundingRect());
-    return TRUE;
-}
-
-namespace {
-
-// Paints the pixels of image i that `colourOf` (pixel, transparent) colours, at (x, y).
-template <class ColourOf>
-BOOL DrawPixels(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, ColourOf colourOf)
-{
-    HIMAGELIST__* l = Get(himl);
-    if (!l || i < 0 || i >= (int)l->images.size())
-        return FALSE;
-    gdi::DCImpl* d = gdi::dcFromHandle(hdcDst);
-    if (!d)
-        return FALSE;
-    QImage* target = d->target();
-    if (!target)
-        return TRUE;
-    const QPoint origin = gdi::toDevice(d->st, x, y);
-    const QRegion clip = d->clipRegion() & QRect(origin, QSize(l->cx, l->cy));
+    const QSize size(w > 0 ? std::min(w, l->cx) : l->cx, h > 0 ? std::min(h, l->cy) : l->cy);
+    const QRegion clip = d->clipRegion() & QRect(origin, size);
     if (clip.isEmpty())
         return TRUE;
     const bool mono = d->targetMono();
@@ -363,6 +308,40 @@ BOOL DrawPixels(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, ColourOf colou
     d->targetChanged(clip.boundingRect());
     return TRUE;
 }
+
+} // namespace
+
+BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy, COLORREF rgbBk,
+                      COLORREF rgbFg, UINT fStyle)
+{
+    HIMAGELIST__* l = Get(himl);
+    if (!l)
+        return FALSE;
+    const COLORREF bk = rgbBk == CLR_DEFAULT ? l->bk : rgbBk;
+    const uint32_t fg = gdi::toPixel(rgbFg == CLR_DEFAULT || rgbFg == CLR_NONE ? ::GetSysColor(COLOR_HIGHLIGHT) : rgbFg);
+    const int blend = (fStyle & ILD_BLEND50) ? 2 : (fStyle & ILD_BLEND25) ? 1 : 0;
+    const bool useMask = !(fStyle & ILD_IMAGE);
+    const bool transparent = (fStyle & ILD_TRANSPARENT) || bk == CLR_NONE;
+    const uint32_t bkPixel = gdi::toPixel(bk);
+    return DrawPixels(
+        himl, i, hdcDst, x, y,
+        [&](uint32_t in, bool masked, uint32_t& p) {
+            const bool clear = useMask && masked;
+            if (fStyle & ILD_MASK) {
+                p = clear ? 0xFFFFFF : 0;
+            } else if (clear) {
+                if (transparent)
+                    return false;
+                p = bkPixel;
+            } else {
+                p = blend ? Blend(in, fg, blend) : in;
+            }
+            return true;
+        },
+        dx, dy);
+}
+
+namespace {
 
 bool DarkPixel(uint32_t p)
 {

@@ -297,16 +297,20 @@ void CControlBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* lpncsp)
     r.bottom += inside.bottom;
 }
 
-void CControlBar::EraseNonClient()
+void CControlBar::GetNonClientRects(CRect& window, CRect& client) const
 {
-    CWindowDC dc(this);
-    CRect window;
     GetWindowRect(&window);
-    CRect client;
     GetClientRect(&client);
     ClientToScreen(&client);
     client.OffsetRect(-window.left, -window.top);
     window.OffsetRect(-window.left, -window.top);
+}
+
+void CControlBar::EraseNonClient()
+{
+    CWindowDC dc(this);
+    CRect window, client;
+    GetNonClientRects(window, client);
     dc.ExcludeClipRect(&client);
     dc.FillSolidRect(&window, ::GetSysColor(COLOR_BTNFACE));
     DrawBorders(&dc, window);

@@ -100,6 +100,9 @@ public:
     virtual void DrawGripper(CDC* pDC, const CRect& rect);
     // Fills the non-client area with the bar's face and draws borders and gripper.
     void EraseNonClient();
+    // The window and client rectangles in window coordinates, for painting the
+    // non-client area on a window DC.
+    void GetNonClientRects(CRect& window, CRect& client) const;
 
     // Where in a dock bar's row the bar was put (its offset along the row); kept by
     // the dock bar.
