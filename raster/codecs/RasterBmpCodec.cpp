@@ -71,6 +71,21 @@ bool ReadExactly(CRasterStream* file, void* buffer, size_t bytes)
     return bytes == 0 || file->Read(buffer, 1, bytes) == bytes;
 }
 
+// True when a row of palette indices names only entries up to `limit`.
+bool IndicesWithin(const BYTE* row, long width, WORD bits, BYTE limit)
+{
+    if (bits == 8)
+        return std::all_of(row, row + width, [limit](BYTE index) { return index <= limit; });
+    const int perByte = 8 / bits;
+    const BYTE mask = (BYTE)((1u << bits) - 1);
+    for (long x = 0; x < width; ++x) {
+        const int shift = 8 - bits * (int)(x % perByte + 1);
+        if (((row[x / perByte] >> shift) & mask) > limit)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CRasterBmpCodec::ReadHeader(CRasterStream* file, HeaderExtras& extras)
@@ -269,18 +284,16 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
     case 8:
         if (rle)
             ok = ReadRle(file, compression == kBiRle4);
-        else if (!ReadExactly(file, info.bits, head.biSizeImage))
+        else if (!ReadRows(file, extras.topDown))
             ok = false, SetError(kTruncated);
-        if (ok) {
+        if (ok && fileColors < (1u << bitCount)) {
             // Indices past the file's palette name colours that do not exist.
             const BYTE limit = (BYTE)(fileColors - 1);
-            for (long y = 0; ok && y < head.biHeight; ++y)
-                for (long x = 0; x < head.biWidth; ++x)
-                    if (GetPixelIndex(x, y) > limit) {
-                        SetError("palette index out of range");
-                        ok = false;
-                        break;
-                    }
+            for (DWORD y = 0; ok && y < GetHeight(); ++y)
+                if (!IndicesWithin(GetBits(y), head.biWidth, bitCount, limit)) {
+                    SetError("palette index out of range");
+                    ok = false;
+                }
         }
         break;
     case 16:
@@ -292,7 +305,7 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
         }
         break;
     case 24:
-        if (!ReadExactly(file, info.bits, head.biSizeImage))
+        if (!ReadRows(file, extras.topDown))
             ok = false, SetError(kTruncated);
         break;
     case 32: {
@@ -320,7 +333,7 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
         Destroy();
         return false;
     }
-    if (extras.topDown) {
+    if (extras.topDown && (bitCount == 16 || bitCount == 32)) {
         // Stored bottom-up: the file's first row is the picture's top.
         std::vector<BYTE> swap(info.effWidth);
         for (DWORD top = 0, bottom = GetHeight() - 1; top < bottom; ++top, --bottom) {
@@ -329,6 +342,18 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
             std::memcpy(GetBits(bottom), swap.data(), info.effWidth);
         }
     }
+    return true;
+}
+
+bool CRasterBmpCodec::ReadRows(CRasterStream* file, bool topDown)
+{
+    // The file's rows are padded as the bitmap's are: bottom-up files read
+    // in one piece, top-down ones row by row into their places.
+    if (!topDown)
+        return ReadExactly(file, info.bits, head.biSizeImage);
+    for (DWORD y = GetHeight(); y-- > 0;)
+        if (!ReadExactly(file, GetBits(y), info.effWidth))
+            return false;
     return true;
 }
 

@@ -27,5 +27,7 @@ protected:
     bool ReadHeader(CRasterStream* file, HeaderExtras& extras);
 
 private:
+    // The uncompressed rows of 1, 4, 8 and 24 bits into the bitmap.
+    bool ReadRows(CRasterStream* file, bool topDown);
     bool ReadRle(CRasterStream* file, bool fourBits);
 };

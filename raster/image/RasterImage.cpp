@@ -3,6 +3,8 @@
 // word), so it is always moved with memcpy, padding included.
 #include "raster/image/RasterImage.h"
 
+#include "raster/image/RasterPixelBlock.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -137,7 +139,7 @@ void* CRasterImage::Create(DWORD width, DWORD height, DWORD bits, DWORD type)
     info.type = type;
 
     // Zero-filled: a short read by a decoder must not expose old heap bytes.
-    dib = std::calloc(1, GetSize());
+    dib = AllocatePixelBlock(GetSize());
     if (!dib) {
         info.bits = nullptr;
         SetError("CRasterImage::Create can't allocate memory");
