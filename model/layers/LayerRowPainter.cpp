@@ -12,6 +12,8 @@
 #include "model/geometry/StoredGeometry.h"
 #include "model/layers/MapObjectKinds.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -25,6 +27,16 @@ CLayerRowPainter::CLayerRowPainter(CMapLayer* layer, CDC* pDC, const RECT* clien
     : m_pLayer(layer), m_pDC(pDC), m_dOriginX(originX), m_dOriginY(originY), m_dZoom(zoom),
       m_nHeight(client->bottom - client->top)
 {
+    // A map offset below this span from the origin lies more than 16 pixels
+    // inside the device range on either axis, whatever the rounding.
+    const double span = ((double)kDeviceExtentLimit - 16.0 - std::abs((double)m_nHeight)) * zoom;
+    m_dSafeSpan = std::isfinite(span) && span > 0 ? span : 0.0;
+}
+
+bool CLayerRowPainter::WellInsideDeviceRange(const CDoubleRect& r) const
+{
+    return std::fabs(r.left - m_dOriginX) < m_dSafeSpan && std::fabs(r.right - m_dOriginX) < m_dSafeSpan
+        && std::fabs(r.bottom - m_dOriginY) < m_dSafeSpan && std::fabs(r.top - m_dOriginY) < m_dSafeSpan;
 }
 
 CLayerRowPainter::Kind CLayerRowPainter::KindOf(int type)
@@ -66,8 +78,8 @@ bool CLayerRowPainter::Draw(const CSQLiteStatement& row, int type)
     const void* bounds = row.ColumnBlob(COL_BOUNDARY);
     if (!bounds || !boundary.ReadRecord(bounds, row.ColumnBytes(COL_BOUNDARY)) || boundary.IsNull())
         return false;
-    if (boundary.ToDeviceFloatRect(m_dOriginX, m_dOriginY, m_dZoom, m_nHeight)
-            .ExceedsLimit(kDeviceExtentLimit))
+    if (!WellInsideDeviceRange(boundary)
+        && boundary.ToDeviceFloatRect(m_dOriginX, m_dOriginY, m_dZoom, m_nHeight).ExceedsLimit(kDeviceExtentLimit))
         return false;
     const BYTE* stored = static_cast<const BYTE*>(row.ColumnBlob(COL_GEODATA));
     if (!stored)

@@ -24,6 +24,7 @@
 #include <vector>
 
 class CDC;
+class CDoubleRect;
 class CMapLayer;
 class CSQLiteStatement;
 
@@ -41,11 +42,15 @@ public:
 private:
     enum class Kind : unsigned char { Unknown, Polygon, Polyline, Other };
     Kind KindOf(int type);
+    // True when every corner of `r` is sure to fall inside the device range,
+    // without converting it; false says nothing.
+    bool WellInsideDeviceRange(const CDoubleRect& r) const;
 
     CMapLayer* m_pLayer;
     CDC* m_pDC;
     double m_dOriginX, m_dOriginY, m_dZoom;
     int m_nHeight;
+    double m_dSafeSpan = 0.0;   // see WellInsideDeviceRange; 0: always converted
     std::vector<Kind> m_Kinds;     // by type code, found on first use
     std::vector<POINT> m_Points;   // the device points of the row drawn last
     // The own style selected now, with the record and kind it was made for.

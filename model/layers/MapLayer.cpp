@@ -132,9 +132,13 @@ void CMapLayer::SetDatabase(CSQLiteDatabase* db)
     m_pDatabase.reset(db);
     // Drawing, selections and hit tests read rows all over the file: a page
     // cache of a few tens of megabytes keeps them off the disk reads that the
-    // default one of two megabytes leaves to every query.
-    if (db)
+    // default one of two megabytes leaves to every query, and the file's first
+    // gigabyte is read through a memory map, so a repaint of a view whose rows
+    // lie on more pages than that cache holds copies no page through a read.
+    if (db) {
         db->Execute("PRAGMA cache_size=-32768;");
+        db->Execute("PRAGMA mmap_size=1073741824;");
+    }
 }
 
 void CMapLayer::CommitEmptyTransaction(CSQLiteDatabase* db)

@@ -212,6 +212,9 @@ public:
     // The entries overlapping the view whose width or height lies within
     // [size / 2, size], in g_LayerEntryArray.
     void CollectSmallEntries(const CDoubleRect& view, double size);
+    // Both of a drawing's lists from one walk of the index: as
+    // CollectSmallEntries and then CollectVisibleIds with the same arguments.
+    void CollectDrawnEntries(const CDoubleRect& view, double size);
     // Every indexed id (tree order), then every node and text (list order);
     // sorted ascending on request. Returns the count.
     int GetAllIDs(CArray<int, int>& ids, bool sort);

@@ -49,6 +49,16 @@ const char* const kKeptRowRefresh = "select mapeID, mapeLabelProp, mapeLabelText
                                     "mapeObjectType, mapeAttribute, mapeSelHandle, length(mapeGeoData) "
                                     "from _MapGeoData where mapeID=?;";
 
+// The drawing's walks over the table from a candidate on. Without labels the
+// walk reads only what a row drawn from its bytes needs, in the places those
+// columns have in the whole row, the others NULL: every row stepped on, drawn
+// or passed over, would otherwise copy out its label columns for nothing. A
+// row left to its object is then read whole by id (kWholeRow).
+const char* const kWalkWhole = "select *, length(mapeGeoData) from _MapGeoData where mapeID>=?1 order by mapeID;";
+const char* const kWalkDrawn = "select mapeID, NULL, NULL, mapeProperty, mapeBoundary, mapeGeoData, mapeObjectType, "
+                               "mapeAttribute, NULL, NULL from _MapGeoData where mapeID>=?1 order by mapeID;";
+const char* const kWholeRow = "select *, length(mapeGeoData) from _MapGeoData where mapeID=?;";
+
 CString ClauseFor(const int* ids, INT_PTR count)
 {
     if (count <= 0)
@@ -93,25 +103,26 @@ void ForEachRowBatch(const int* ids, INT_PTR count, long long tableRows, const R
     }
 }
 
-// The rows of the sorted candidate ids, in id order, by one statement that
-// walks the table forward: from a row it steps on while the next candidate
-// lies at most kStepsBeforeSeek ids ahead, and seeks to it past a wider gap,
-// since stepping over a row costs a fraction of a seek. No clause of ids is
-// built and parsed, and no row far from every candidate is read. `visit` runs
-// once per candidate that has a row, with the statement standing on it; its
-// columns are those of _MapGeoData and, as column 9, the length of
-// mapeGeoData. A candidate whose object `kept` holds goes to `visitKept`
-// instead, in its place in the order (false from it: the row is read and
-// visited after all), and the statement never steps over the row of a costly
-// id (it seeks past it): stepping would read the whole row.
+// The rows of the sorted candidate ids, in id order, by one statement (`walk`:
+// the rows from the id bound as ?1 on, in id order) that walks the table
+// forward: from a row it steps on while the next candidate lies at most
+// kStepsBeforeSeek ids ahead, and seeks to it past a wider gap, since stepping
+// over a row costs a fraction of a seek. No clause of ids is built and parsed,
+// and no row far from every candidate is read. `visit` runs once per candidate
+// that has a row, with the statement standing on it; its columns are in the
+// places of those of _MapGeoData and, as column 9, the length of mapeGeoData.
+// A candidate whose object `kept` holds goes to `visitKept` instead, in its
+// place in the order (false from it: the row is read and visited after all),
+// and the statement never steps over the row of a costly id (it seeks past
+// it): stepping would read the whole row.
 template <class Visit, class VisitKept>
-void ForEachCandidateRow(CSQLiteDatabase& db, CSQLiteStatement& rows, const int* ids, size_t count,
+void ForEachCandidateRow(CSQLiteDatabase& db, const char* walk, CSQLiteStatement& rows, const int* ids, size_t count,
                          const CKeptObjects& kept, const Visit& visit, const VisitKept& visitKept)
 {
     constexpr long long kStepsBeforeSeek = 8;
     if (count == 0)
         return;
-    db.Prepare("select *, length(mapeGeoData) from _MapGeoData where mapeID>=?1 order by mapeID;", rows);
+    db.Prepare(walk, rows);
     if (rows.IsEmpty())
         return;
     size_t next = 0;
@@ -321,7 +332,7 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
     const double pixel = 2.0 * *zoom;
     const int height = ViewHeight();
 
-    CollectSmallEntries(view, pixel);
+    CollectDrawnEntries(view, pixel);
     const COLORREF penColor = m_pStyle->GetPenColor();
     for (INT_PTR i = 0; i < g_LayerEntryArray.GetSize(); ++i) {
         const CDoubleRect& r = g_LayerEntryArray[i].rect;
@@ -333,7 +344,6 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
     // Selected objects are drawn here too, in their layer's order and style:
     // the map window adds only their selection marks, so that a selected
     // object never covers the layers above it.
-    CollectVisibleIds(view, pixel);
     if (g_LayerIdArray.GetSize() > 0 && m_pDatabase) {
         CPen pen;
         CBrush brush;
@@ -361,21 +371,34 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
         } catch (const CSQLiteException&) {
             m_Kept.Clear();
         }
+        // The row an object is built from: the walk's own, or read whole by id.
+        const auto drawFromObject = [&](CSQLiteStatement& row, int id, int type) {
+            std::unique_ptr<CMapObject> object(CreateMapObject(type));
+            if (!object)
+                return;
+            object->LoadFromRow(&row);
+            drawObject(object.get(), id);
+            if (object->KeptContentBytes() > 0)
+                m_Kept.Offer(id, type, std::move(object),
+                             CKeptObjects::RowSignature(row, COL_LABEL_PROP, COL_GEO_LENGTH));
+        };
         ForEachCandidateRow(
-            *m_pDatabase, g_LayerQueryStatement, g_LayerIdArray.GetData(), (size_t)g_LayerIdArray.GetSize(), m_Kept,
+            *m_pDatabase, withLabels ? kWalkWhole : kWalkDrawn, g_LayerQueryStatement, g_LayerIdArray.GetData(),
+            (size_t)g_LayerIdArray.GetSize(), m_Kept,
             [&](int id) {
                 const int type = g_LayerQueryStatement.ColumnInt(COL_TYPE);
-                if (!withLabels && painter.Draw(g_LayerQueryStatement, type))
+                if (withLabels) {
+                    drawFromObject(g_LayerQueryStatement, id, type);
+                    return;
+                }
+                if (painter.Draw(g_LayerQueryStatement, type))
                     return;
                 painter.Release();
-                std::unique_ptr<CMapObject> object(CreateMapObject(type));
-                if (!object)
-                    return;
-                object->LoadFromRow(&g_LayerQueryStatement);
-                drawObject(object.get(), id);
-                if (object->KeptContentBytes() > 0)
-                    m_Kept.Offer(id, type, std::move(object),
-                                 CKeptObjects::RowSignature(g_LayerQueryStatement, COL_LABEL_PROP, COL_GEO_LENGTH));
+                CSQLiteStatement& whole = m_Statements.Get(m_pDatabase.get(), kWholeRow);
+                whole.BindInt64(0, id);
+                if (whole.Step() == SQLITE_ROW)
+                    drawFromObject(whole, id, whole.ColumnInt(COL_TYPE));
+                whole.Rewind();
             },
             [&](int id) {
                 painter.Release();

@@ -8,6 +8,7 @@
 #include "model/layers/MapObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 bool AddId(int id, void* array)
@@ -36,6 +37,45 @@ void SortAscending(CArray<int, int>& ids)
 {
     SortIdsAscending(ids.GetData(), (size_t)ids.GetSize());
 }
+
+// The entries overlapping `view` (edges touching count): those at least
+// `size` wide or high to g_LayerIdArray, those whose width or height lies
+// within [low, size] to g_LayerEntryArray, depth first in branch order. A
+// node covers its subtree, so one narrower and lower than `low` holds
+// neither kind and is not entered.
+void WalkDrawn(const CRTree::Node* node, const CRTree::Rect& view, double size, double low)
+{
+    for (int i = 0; i < node->count; ++i) {
+        const CRTree::Branch& b = node->branches[i];
+        const CRTree::Rect& r = b.rect;
+        if (r.minX > view.maxX || view.minX > r.maxX || r.minY > view.maxY || view.minY > r.maxY)
+            continue;
+        const double width = (double)r.maxX - r.minX, height = (double)r.maxY - r.minY;
+        if (!node->IsLeaf()) {
+            if (width >= low || height >= low)
+                WalkDrawn(b.child, view, size, low);
+            continue;
+        }
+        if (width >= size || height >= size)
+            g_LayerIdArray.Add(b.id);
+        if ((width >= low && width <= size) || (height >= low && height <= size))
+            AddEntry(b.id, r, nullptr);
+    }
+}
+}
+
+void CMapLayer::CollectDrawnEntries(const CDoubleRect& view, double size)
+{
+    if (!(size > 0) || !std::isfinite(size)) {
+        CollectSmallEntries(view, size);
+        CollectVisibleIds(view, size);
+        return;
+    }
+    g_LayerEntryArray.SetSize(0);
+    g_LayerIdArray.SetSize(0);
+    if (const CRTree::Node* root = m_Index.GetRoot())
+        WalkDrawn(root, ToIndexRect(view), size, size * 0.5);
+    SortAscending(g_LayerIdArray);
 }
 
 void CMapLayer::CollectAllEntries()

@@ -133,7 +133,7 @@ bool sameRegion(const std::optional<QRegion>& a, const std::optional<QRegion>& b
 }
 } // namespace
 
-QRegion DCImpl::clipRegion()
+const QRegion& DCImpl::clipRegion()
 {
     const QRect bounds = deviceBounds();
     ClipCache& c = m_clipCache;
@@ -144,8 +144,8 @@ QRegion DCImpl::clipRegion()
         r &= *surfaceClip;
     if (st.clip)
         r &= *st.clip;
-    c = ClipCache{true, bounds, surfaceClip, st.clip, r};
-    return r;
+    c = ClipCache{true, bounds, surfaceClip, st.clip, std::move(r)};
+    return c.region;
 }
 
 } // namespace gdi

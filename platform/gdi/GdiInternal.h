@@ -319,7 +319,9 @@ struct DCImpl {
     void targetChanged(const QRect& deviceRect); // writes a DIB section back, tells the observer
     // Device; surface bounds, system region and clip region. Kept until one of them changes:
     // the inputs are compared on each call (regions that share their data compare at once).
-    QRegion clipRegion();
+    // The reference stays valid until the next call: a figure's drawing asks for it once
+    // per call, so it copies no region.
+    const QRegion& clipRegion();
     QRect deviceBounds();
 
 private:

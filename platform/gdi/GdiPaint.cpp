@@ -162,7 +162,7 @@ void compose(DCImpl* d, const Spans& spans, const Paint& p0, const Paint* p1, in
     QImage* img = d->target();
     if (!img)
         return;
-    const QRegion clip = d->clipRegion();
+    const QRegion& clip = d->clipRegion();
     if (clip.isEmpty())
         return;
     const bool mono = d->targetMono();

@@ -771,9 +771,14 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
             }
         }
 
+    // Each line is measured once: shaping a text costs more than drawing a short one.
+    std::vector<int> widths;
+    widths.reserve(lines.size());
     int widest = 0;
-    for (const Line& l : lines)
-        widest = std::max(widest, m.horizontalAdvance(l.text));
+    for (const Line& l : lines) {
+        widths.push_back(m.horizontalAdvance(l.text));
+        widest = std::max(widest, widths.back());
+    }
     const int total = lineHeight * (int)lines.size();
     if (format & DT_CALCRECT) {
         rect->right = rect->left + (LONG)std::lround(widest / sx);
@@ -790,9 +795,10 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
     Spans spans;
     const QRect* clip = (format & DT_NOCLIP) ? nullptr : &box;
     const bool opaqueCell = d->st.bkMode == OPAQUE;
-    for (const Line& l : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
         if (!(format & DT_PREFIXONLY)) {
-            const int w = m.horizontalAdvance(l.text);
+            const int w = widths[i];
             int x = box.left();
             if (format & DT_CENTER)
                 x = box.left() + (box.width() - w) / 2;

@@ -6,6 +6,9 @@
 
 #include "core/Settings.h"
 
+#include <array>
+#include <random>
+
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -110,6 +113,56 @@ TEST_F(Queries, AboveTwentyThousandCandidatesNoIdClauseIsWrittenAndOnlyCandidate
     EXPECT_EQ(s.At(50, 60), RGB(255, 0, 0));
     EXPECT_EQ(s.At(1, 1), RGB(0, 0, 255));
     EXPECT_GT(hidden, red);
+}
+
+// The one walk a drawing makes of the index finds what the two searches find:
+// the large entries' ids and the small ones in their order, over entries of
+// every size (flat, tiny, at the thresholds, huge), views touching entries at
+// their edges, and covers left wider than their entries by removals.
+TEST_F(Queries, TheDrawingsOneIndexWalkFindsWhatBothSearchesFind)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> at(-20, 120), unit(0, 1);
+    const double extents[] = {0, 0.5, 1, 1.5, 2, 2.5, 4, 30, 200};
+    std::vector<std::pair<int, CDoubleRect>> added;
+    for (int id = 1; id <= 3000; ++id) {
+        const double x = at(random), y = at(random);
+        const double w = extents[(size_t)(unit(random) * 9)], h = extents[(size_t)(unit(random) * 9)];
+        added.emplace_back(id, CDoubleRect(x, y, x + w, y + h));
+        layer->IndexInsert(id, added.back().second);
+    }
+    layer->IndexInsert(3001, CDoubleRect(100.0, 50.0, 101.5, 50.0));   // touches the view's right edge
+    for (size_t i = 0; i < added.size(); i += 3)
+        layer->IndexRemove(added[i].first, added[i].second);
+
+    const auto entries = [] {
+        std::vector<std::pair<int, std::array<double, 4>>> out;
+        for (INT_PTR i = 0; i < g_LayerEntryArray.GetSize(); ++i) {
+            const CDoubleRect& r = g_LayerEntryArray[i].rect;
+            out.push_back({g_LayerEntryArray[i].id, {r.left, r.bottom, r.right, r.top}});
+        }
+        return out;
+    };
+    const auto ids = [] { return std::vector<int>(g_LayerIdArray.GetData(), g_LayerIdArray.GetData() + g_LayerIdArray.GetSize()); };
+    struct Case {
+        CDoubleRect view;
+        double size;
+    } cases[] = {{CDoubleRect(0.0, 0.0, 100.0, 100.0), 2.0},    {CDoubleRect(0.0, 0.0, 100.0, 100.0), 1.0},
+                 {CDoubleRect(40.0, 40.0, 60.0, 60.0), 4.0},    {CDoubleRect(-50.0, -50.0, 400.0, 400.0), 0.5},
+                 {CDoubleRect(10.0, 90.0, 30.0, 70.0), 2.0},    {CDoubleRect(0.0, 0.0, 100.0, 100.0), 0.0},
+                 {CDoubleRect(0.0, 0.0, 100.0, 100.0), 300.0}};
+    for (const Case& c : cases) {
+        layer->CollectSmallEntries(c.view, c.size);
+        const auto small = entries();
+        layer->CollectVisibleIds(c.view, c.size);
+        const std::vector<int> large = ids();
+        layer->CollectDrawnEntries(c.view, c.size);
+        EXPECT_EQ(entries(), small) << "size " << c.size;
+        EXPECT_EQ(ids(), large) << "size " << c.size;
+        EXPECT_FALSE(large.empty() && small.empty()) << "size " << c.size;
+    }
+    g_LayerIdArray.SetSize(0);
+    g_LayerEntryArray.SetSize(0);
 }
 
 TEST_F(Queries, IdClausesNameEveryIdOrNone)
