@@ -77,5 +77,6 @@ private:
     // field that takes its values (-1: a field name the layer had already).
     DBFInfo* m_pDbf = nullptr;
     std::vector<int> m_DbfToField;
+    std::vector<DBFFieldType> m_DbfTypes;   // read once per import
     ImportCounts m_Counts;
 };

@@ -112,12 +112,12 @@ int CShapeConverter::Export(const CString& shapePath)
             // The first exported object decides the file's shape type: a
             // shapefile whose header disagrees with its shapes is invalid.
             fileType = type;
-            shp.reset(SHPCreate(shapePath.GetString(), fileType));
+            shp = CreateShpFile(shapePath, fileType);
             if (!shp) {
                 AfxMessageBox("The shape file " + shapePath + " could not be created.", MB_OK | MB_ICONEXCLAMATION);
                 return 0;
             }
-            dbf.reset(DBFCreate(shapePath.GetString()));
+            dbf = CreateDbfFile(shapePath);
             for (int f = 0; f < m_pLayer->GetFieldCount(); ++f) {
                 const CMapField& field = m_pLayer->GetField(f);
                 const int width = std::clamp(field.GetWidth(), 1, 254);

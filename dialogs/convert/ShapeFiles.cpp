@@ -1,5 +1,7 @@
 #include "dialogs/convert/ShapeFiles.h"
 
+#include "dialogs/convert/ShapeFileHooks.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -42,7 +44,7 @@ SAFile OpenNamedDbf(const char* name, const char* access)
 {
     const size_t length = std::strlen(name);
     const bool isDbf = length >= 4 && strcasecmp(name + length - 4, ".dbf") == 0;
-    return reinterpret_cast<SAFile>(std::fopen(isDbf && t_dbfPath ? t_dbfPath : name, access));
+    return OpenBufferedShapeFile(isDbf && t_dbfPath ? t_dbfPath : name, access);
 }
 }
 
@@ -50,13 +52,31 @@ DbfFile OpenDbfFile(const CString& dbfPath)
 {
     if (dbfPath.IsEmpty())
         return nullptr;
+    SAHooks hooks = BufferedShapeHooks();
     if (dbfPath.Right(4) == ".dbf" || dbfPath.Right(4) == ".DBF")
-        return DbfFile(DBFOpen(dbfPath.GetString(), "rb"));
-    SAHooks hooks;
-    SASetupDefaultHooks(&hooks);
+        return DbfFile(DBFOpenLL(dbfPath.GetString(), "rb", &hooks));
     hooks.FOpen = OpenNamedDbf;
     t_dbfPath = dbfPath.GetString();
     DbfFile dbf(DBFOpenLL(dbfPath.GetString(), "rb", &hooks));
     t_dbfPath = nullptr;
     return dbf;
+}
+
+ShpFile OpenShpFile(const CString& path)
+{
+    SAHooks hooks = BufferedShapeHooks();
+    return ShpFile(SHPOpenLL(path.GetString(), "rb", &hooks));
+}
+
+ShpFile CreateShpFile(const CString& path, int shapeType)
+{
+    SAHooks hooks = BufferedShapeHooks();
+    return ShpFile(SHPCreateLL(path.GetString(), shapeType, &hooks));
+}
+
+DbfFile CreateDbfFile(const CString& path)
+{
+    SAHooks hooks = BufferedShapeHooks();
+    // shapelib's DBFCreate writes its tables in the system's default code page.
+    return DbfFile(DBFCreateLL(path.GetString(), "LDID/87", &hooks));
 }

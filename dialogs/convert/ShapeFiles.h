@@ -32,3 +32,9 @@ CString FindDbfBeside(const CString& path);
 // The .dbf at `dbfPath` (as FindDbfBeside gives it) opened read-only; null
 // when it does not open. shapelib itself finds only ".dbf" and ".DBF".
 DbfFile OpenDbfFile(const CString& dbfPath);
+
+// The files of one conversion, read and written through buffered hooks
+// (ShapeFileHooks.h): shapelib's SHPOpen ("rb"), SHPCreate and DBFCreate.
+ShpFile OpenShpFile(const CString& path);
+ShpFile CreateShpFile(const CString& path, int shapeType);
+DbfFile CreateDbfFile(const CString& path);

@@ -21,6 +21,7 @@
 #include "platform/base/MessageBox.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <optional>
@@ -76,6 +77,21 @@ std::unique_ptr<PointList> PartOf(const SHPObject& shape, int part)
     return RunOf<PointList>(shape, first, last);
 }
 
+// "%d" and "%f" of printf, written without parsing a format for every value.
+CString FormatNumber(int value)
+{
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return CString(text, (int)(end - text));
+}
+
+CString FormatNumber(double value)
+{
+    char text[400];   // the longest double in fixed notation with six decimals
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    return CString(text, (int)(result.ptr - text));
+}
+
 std::unique_ptr<CMapPolygon> Triangle(const SHPObject& shape, int a, int b, int c)
 {
     auto triangle = std::make_unique<CMapPolygon>();
@@ -122,7 +138,7 @@ void CShapeConverter::ImportShapes(const CString& shapePath)
     m_Counts = {};
     if (!m_pLayer)
         return;
-    ShpFile shp(SHPOpen(shapePath.GetString(), "rb"));
+    ShpFile shp = OpenShpFile(shapePath);
     if (!shp)
         return;
     int entities = 0;
@@ -136,6 +152,9 @@ void CShapeConverter::ImportShapes(const CString& shapePath)
     const CString dbfPath = FindDbfBeside(shapePath);
     DbfFile dbf = OpenDbfFile(dbfPath);
     m_pDbf = dbf.get();
+    m_DbfTypes.clear();
+    for (int j = 0; m_pDbf && j < DBFGetFieldCount(m_pDbf); ++j)
+        m_DbfTypes.push_back(DBFGetFieldInfo(m_pDbf, j, nullptr, nullptr, nullptr));
     // Without ReadDbfFields the .dbf's fields map to the layer's by position.
     if (m_DbfToField.empty() && m_pDbf) {
         for (int j = 0; j < DBFGetFieldCount(m_pDbf); ++j)
@@ -330,18 +349,18 @@ void CShapeConverter::ReadDbfRecord(CMapObject* object, int record)
 {
     if (!m_pDbf || record >= DBFGetRecordCount(m_pDbf))
         return;
-    const int count = std::min((int)m_DbfToField.size(), DBFGetFieldCount(m_pDbf));
+    const int count = std::min((int)m_DbfToField.size(), (int)m_DbfTypes.size());
     for (int j = 0; j < count; ++j) {
         const int field = m_DbfToField[(size_t)j];
         if (field < 0)
             continue;
         CString text;
-        switch (DBFGetFieldInfo(m_pDbf, j, nullptr, nullptr, nullptr)) {
+        switch (m_DbfTypes[(size_t)j]) {
         case FTInteger:
-            text.Format("%d", DBFReadIntegerAttribute(m_pDbf, record, j));
+            text = FormatNumber(DBFReadIntegerAttribute(m_pDbf, record, j));
             break;
         case FTDouble:
-            text.Format("%f", DBFReadDoubleAttribute(m_pDbf, record, j));
+            text = FormatNumber(DBFReadDoubleAttribute(m_pDbf, record, j));
             break;
         case FTLogical:
             if (const char* value = DBFReadLogicalAttribute(m_pDbf, record, j))

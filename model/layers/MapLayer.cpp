@@ -293,10 +293,14 @@ void CMapLayer::InsertObjectRows(CMapObject* object, CSQLiteDatabase* db)
         CSQLiteStatement& meta = statement(MetaInsertSql(fields));
         meta.BindInt64(0, object->GetMapeID());
         const int values = std::min(fields, object->GetAttributeCount());
+        // Bound without copies: the texts stay in m_InsertRecords until the step.
+        std::vector<CString>& texts = m_InsertRecords.values;
+        texts.resize((size_t)std::max(values, 0));
         for (int i = 0; i < values; ++i) {
-            const CString value = object->GetAttributeText(i);
+            CString& value = texts[(size_t)i];
+            value = object->GetAttributeText(i);
             if (!value.IsEmpty())
-                meta.BindText(i + 1, value);
+                sqlite3_bind_text(meta.GetHandle(), i + 2, value.GetString(), value.GetLength(), SQLITE_STATIC);
         }
         StepWrite(db, meta);
     } catch (...) {

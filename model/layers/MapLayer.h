@@ -455,6 +455,7 @@ private:
         CMapLabel::Record label;
         std::vector<BYTE> property;
         CDoubleRect::Record boundary;
+        std::vector<CString> values;   // the attribute row's texts
     } m_InsertRecords;
     CMapModel* m_pMap = nullptr;
     CDoubleRect m_rcBounds;

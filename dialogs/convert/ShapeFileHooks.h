@@ -1,0 +1,17 @@
+// The file hooks shapelib reads and writes a conversion's files through.
+// shapelib seeks before every record; on plain C files each such seek drops
+// the stream's buffer and costs system calls. These hooks keep one window of
+// the file in memory instead: a seek only moves the position, reads are served
+// from the window, and writes gather in it until a write lands outside it, a
+// flush or the close. Every byte reaches the file in the order shapelib meant:
+// the files written are the same as through the default hooks.
+#pragma once
+
+#include <shapefil.h>
+
+// Buffered hooks; numbers parsed as atof does, errors as shapelib's default.
+SAHooks BufferedShapeHooks();
+
+// The hooks' open: the file at `path` opened with the C access mode `access`,
+// buffered; null when it does not open.
+SAFile OpenBufferedShapeFile(const char* path, const char* access);
