@@ -113,7 +113,8 @@ TEST(BmpRows, ShortTopDownFileIsRefused)
 {
     const std::vector<BYTE> rows = Pattern(7, 5, 24, 251);
     std::vector<BYTE> file = BmpFile(7, -5, 24, 0, rows);
-    file.resize(file.size() - 3);
+    ASSERT_GT(file.size(), 3u);
+    file.erase(file.end() - 3, file.end());
     CRasterImage image = Decode(file);
     EXPECT_FALSE(image.IsValid());
     EXPECT_STRNE(image.GetLastError(), "");
