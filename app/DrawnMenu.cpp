@@ -522,8 +522,10 @@ void CDrawnMenu::OnClosePopup()
     }
     if (auto* parent = dynamic_cast<CDrawnMenu*>(CMenu::FromHandlePermanent(m_parent))) {
         --parent->m_openPopups;
-        if (!parent->m_popup)
+        if (!parent->m_popup) {
             parent->m_openPopups = 0;
+            parent->InvalidateBarItem(m_owner);
+        }
     }
 }
 
@@ -537,7 +539,8 @@ void CDrawnMenu::AfterInitMenuPopup(CWnd* owner, CMenu* menu, UINT, BOOL)
     drawn->m_owner = owner;
     drawn->OnInitPopup();
     if (auto* parent = dynamic_cast<CDrawnMenu*>(CMenu::FromHandlePermanent(drawn->m_parent)))
-        ++parent->m_openPopups;
+        if (++parent->m_openPopups == 1 && !parent->m_popup)
+            parent->InvalidateBarItem(owner);
 }
 
 BOOL CDrawnMenu::RefreshIcons()

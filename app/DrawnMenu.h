@@ -126,6 +126,11 @@ protected:
     BOOL RewriteOwnerDrawn(UINT position, CDrawnMenuItemData* record);
     void DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar);
     void DrawBarItem(CDC* dc, const CDrawnMenuItemData* record, const RECT& item, UINT state);
+    // The bar item's selection rectangle `r3`, in the coordinates of the window `dc`
+    // belongs to, becomes the remembered one; nothing for a DC of no window.
+    void RememberBarItem(CDC* dc, const RECT& r3);
+    // `owner` repaints the remembered item and the room of its shadow.
+    void InvalidateBarItem(CWnd* owner) const;
     void MeasureStyled(LPMEASUREITEMSTRUCT measure, CDrawnMenuItemData* record, bool menuBar);
     bool Holds(const CDrawnMenuItemData* record) const;
 

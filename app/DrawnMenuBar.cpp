@@ -254,6 +254,28 @@ BOOL CDrawnMenu::RedrawMenuBarItem(CWnd* wnd, CMenu* menu, int position, UINT st
     return TRUE;
 }
 
+void CDrawnMenu::RememberBarItem(CDC* dc, const RECT& r3)
+{
+    const HWND window = ::WindowFromDC(dc->GetSafeHdc());
+    RECT on{};
+    if (!window || !::GetWindowRect(window, &on))
+        return;
+    m_barItemRect = r3;
+    ::OffsetRect(&m_barItemRect, on.left, on.top);
+}
+
+void CDrawnMenu::InvalidateBarItem(CWnd* owner) const
+{
+    if (!owner || !::IsWindow(owner->GetSafeHwnd()) || ::IsRectEmpty(&m_barItemRect))
+        return;
+    // With room for the open item's shadow; the bar lies in the frame.
+    RECT r = m_barItemRect;
+    r.right += 10;
+    r.bottom += 10;
+    owner->ScreenToClient(&r);
+    owner->RedrawWindow(&r, nullptr, RDW_INVALIDATE | RDW_FRAME);
+}
+
 void CDrawnMenu::DrawBarItem(CDC* dc, const CDrawnMenuItemData* record, const RECT& item, UINT state)
 {
     const int style = GetMenuStyle();
@@ -267,6 +289,10 @@ void CDrawnMenu::DrawBarItem(CDC* dc, const CDrawnMenuItemData* record, const RE
     const bool grayed = (state & (ODS_GRAYED | ODS_DISABLED)) != 0;
     RECT r3 = item;
     r3.right -= 4;
+    // Where the popup joins the item: a lit item that is not inactive, in screen
+    // coordinates (the item is in those of the window the DC belongs to).
+    if (lit && (style == 2 || style == 3 || lavender))
+        RememberBarItem(dc, r3);
 
     // The ground: the menu's background brush, its pattern from the bar's left edge.
     if (HBRUSH ground = MenuBackgroundOf(m_hMenu)) {

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -965,19 +966,30 @@ constexpr const char* kBarPositionProperty = "kvBarPosition";
 // window's non-client area. Opening a popup sends WM_INITMENUPOPUP to the window
 // first, so command updates set the items; a chosen item posts WM_COMMAND. The
 // window measures and paints the owner-drawn items of the bar (WM_MEASUREITEM /
-// WM_DRAWITEM on a kept surface in window coordinates, as popups are painted), and
-// the bar's empty part shows the menu's background brush when it has one.
+// WM_DRAWITEM), and the bar's empty part shows the menu's background brush when it
+// has one. The bar's pixels are the window's own: the part of its whole-window image
+// under the bar, drawn in window coordinates with a DC of the window, as the menu bar
+// of a window is its non-client area. So what a whole-window DC draws there lands on
+// the bar, and shows as it is until the bar paints again.
 class OwnerDrawnMenuBar : public QMenuBar {
 public:
     OwnerDrawnMenuBar(QWidget* parent, HWND owner) : QMenuBar(parent), m_owner(owner) {}
     HWND Owner() const { return m_owner; }
     HMENU Menu() const { return m_menu; }
     void SetMenu(HMENU menu) { m_menu = menu; }
-    QImage& Surface()
+    // The window's whole-window image (null while the window has none), and where the
+    // bar's top-left corner lies on it.
+    QImage* Surface() const
     {
-        if (m_surface.size() != size())
-            m_surface = QImage(size(), QImage::Format_RGB32);
-        return m_surface;
+        QImage* full = wnd::WindowSurfaceOf(m_owner);
+        return full && !full->isNull() ? full : nullptr;
+    }
+    QPoint Offset() const { return pos(); }
+    // `r` (bar coordinates) shows the window's pixels as they are at its next paint.
+    void ShowAsIs(const QRect& r)
+    {
+        m_asIs += r;
+        update(r);
     }
     // The action of the bar item at `position` of the menu, null when it shows none.
     QAction* ActionAt(UINT position) const
@@ -996,11 +1008,25 @@ protected:
         if (action && action->property(kOwnerMenuProperty).isValid())
             option->styleObject = const_cast<QAction*>(action);
     }
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRegion asked = event->region();
+        const bool asIs = !m_asIs.isEmpty() && (asked - m_asIs).isEmpty();
+        m_asIs -= asked;
+        QImage* surface = asIs ? Surface() : nullptr;
+        if (!surface) {
+            QMenuBar::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setClipRegion(asked);
+        painter.drawImage(QPoint(0, 0), *surface, QRect(Offset(), size()));
+    }
 
 private:
     HWND m_owner;
     HMENU m_menu = nullptr;
-    QImage m_surface;
+    QRegion m_asIs; // bar coordinates
 };
 
 HBRUSH BackgroundBrush(HMENU menu)
@@ -1009,8 +1035,8 @@ HBRUSH BackgroundBrush(HMENU menu)
     return rec ? rec->background : nullptr;
 }
 
-// The bar's ground under `r`: the background brush, its pattern starting at the bar's
-// (the window's) left edge, else the menu colour.
+// The bar's ground under `r` (window coordinates): the background brush, its pattern
+// starting at the window's left edge, else the menu colour.
 void FillBarGround(HMENU menu, QImage& surface, const QRect& r)
 {
     CDC dc;
@@ -1058,27 +1084,27 @@ public:
                      const QWidget* widget) const override
     {
         auto* bar = const_cast<OwnerDrawnMenuBar*>(dynamic_cast<const OwnerDrawnMenuBar*>(widget));
-        if (bar && element == CE_MenuBarEmptyArea && BackgroundBrush(bar->Menu())) {
-            QImage& surface = bar->Surface();
-            const QRect r = option->rect.intersected(surface.rect());
+        QImage* surface = bar ? bar->Surface() : nullptr;
+        if (surface && element == CE_MenuBarEmptyArea && BackgroundBrush(bar->Menu())) {
+            // On the window's image: window coordinates.
+            const QRect r = option->rect.translated(bar->Offset()).intersected(surface->rect());
             if (!r.isEmpty()) {
-                FillBarGround(bar->Menu(), surface, r);
-                painter->drawImage(r.topLeft(), surface, r);
+                FillBarGround(bar->Menu(), *surface, r);
+                painter->drawImage(r.topLeft() - bar->Offset(), *surface, r);
             }
             return;
         }
         HMENU menu = nullptr;
-        const MenuItem* found = element == CE_MenuBarItem && bar ? OwnerDrawnItemOf(option, menu) : nullptr;
+        const MenuItem* found = element == CE_MenuBarItem && surface ? OwnerDrawnItemOf(option, menu) : nullptr;
         if (!found || option->rect.isEmpty()) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }
         const MenuItem item = *found;
-        QImage& surface = bar->Surface();
-        const QRect r = option->rect.intersected(surface.rect());
+        const QRect r = option->rect.translated(bar->Offset()).intersected(surface->rect());
         if (r.isEmpty())
             return;
-        FillBarGround(menu, surface, r);
+        FillBarGround(menu, *surface, r);
         UINT state = 0;
         // Highlighted with its popup open: selected; highlighted otherwise (pointer, keys): hot.
         if (option->state & State_Selected)
@@ -1094,9 +1120,11 @@ public:
         if (item.flags & MF_DEFAULT)
             state |= ODS_DEFAULT;
         {
+            // A DC of the window, as the owner of a non-client menu bar gets: the item
+            // in window coordinates, WindowFromDC names the window.
             CDC dc;
             const QRegion clip(r);
-            dc.AttachSurface(&surface, &clip);
+            wnd::BindWindowDC(&dc, bar->Owner(), surface, &clip);
             DRAWITEMSTRUCT draw{};
             draw.CtlType = ODT_MENU;
             draw.itemID = OwnerItemId(item);
@@ -1107,9 +1135,11 @@ public:
             draw.rcItem = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
             draw.itemData = item.data;
             ::SendMessage(bar->Owner(), WM_DRAWITEM, 0, (LPARAM)&draw);
-            dc.DetachSurface();
+            wnd::ReleaseWindowDC(&dc);
         }
-        painter->drawImage(r.topLeft(), surface, r);
+        // The owner may have closed the window meanwhile.
+        if ((surface = bar->Surface()) != nullptr)
+            painter->drawImage(r.topLeft() - bar->Offset(), *surface, r);
     }
 };
 
@@ -1158,6 +1188,13 @@ public:
                 auto* sub = new OwnerDrawnMenu(text, m_bar, owner);
                 m_bar->addMenu(sub);
                 shown = sub->menuAction();
+                // The item is drawn selected before the popup is initialised and shown,
+                // so the owner knows where it lies when the popup's frame is painted.
+                QObject::connect(sub, &QMenu::aboutToShow, m_bar, [bar = m_bar, shown]() {
+                    const QRect r = bar->actionGeometry(shown);
+                    if (!r.isEmpty())
+                        bar->repaint(r);
+                });
                 FillOnShow(sub, reinterpret_cast<HMENU>(item.id), owner, (UINT)i);
                 QObject::connect(sub, &QMenu::triggered, sub, [owner](QAction* action) {
                     const UINT id = (UINT)action->data().toULongLong();
@@ -1283,6 +1320,17 @@ QMenuBar* wnd::MenuBarWidget(HWND hwnd)
 {
     MenuBarHost* host = HostOf(hwnd);
     return host ? host->Bar() : nullptr;
+}
+
+void wnd::MenuBarPixelsChanged(HWND hwnd, const QRect& windowRect)
+{
+    MenuBarHost* host = HostOf(hwnd);
+    if (!host || !host->Bar()->isVisible())
+        return;
+    OwnerDrawnMenuBar* bar = host->Bar();
+    const QRect r = windowRect.translated(-bar->Offset()).intersected(bar->rect());
+    if (!r.isEmpty())
+        bar->ShowAsIs(r);
 }
 
 BOOL GetMenuInfo(HMENU menu, LPMENUINFO info)

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScreen>
 
 namespace {
 
@@ -28,14 +29,9 @@ void SendMouse(QMenuBar* bar, QEvent::Type type, const QPoint& at)
     QCoreApplication::sendEvent(bar, &event);
 }
 
-} // namespace
-
-bool AfxTestGrabMenuBar(HWND hwnd, MenuSnapshot& out)
+void Store(const QImage& shown, MenuSnapshot& out)
 {
-    QMenuBar* bar = wnd::MenuBarWidget(hwnd);
-    if (!bar)
-        return false;
-    const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = shown.convertToFormat(QImage::Format_RGB32);
     out.width = image.width();
     out.height = image.height();
     out.pixels.assign((size_t)out.width * (size_t)out.height, 0);
@@ -44,6 +40,31 @@ bool AfxTestGrabMenuBar(HWND hwnd, MenuSnapshot& out)
             const QRgb p = image.pixel(x, y);
             out.pixels[(size_t)y * (size_t)out.width + (size_t)x] = RGB(qRed(p), qGreen(p), qBlue(p));
         }
+}
+
+} // namespace
+
+bool AfxTestGrabMenuBar(HWND hwnd, MenuSnapshot& out)
+{
+    QMenuBar* bar = wnd::MenuBarWidget(hwnd);
+    if (!bar)
+        return false;
+    Store(bar->grab().toImage(), out);
+    return true;
+}
+
+bool AfxTestScreenMenuBar(HWND hwnd, MenuSnapshot& out)
+{
+    QMenuBar* bar = wnd::MenuBarWidget(hwnd);
+    QScreen* screen = bar ? bar->screen() : nullptr;
+    if (!screen || !bar->window()->windowHandle())
+        return false;
+    // The top-level window's backing store holds what was last painted.
+    const QPoint at = bar->mapTo(bar->window(), QPoint(0, 0));
+    const QPixmap shown = screen->grabWindow(bar->window()->winId(), at.x(), at.y(), bar->width(), bar->height());
+    if (shown.isNull())
+        return false;
+    Store(shown.toImage(), out);
     return true;
 }
 

@@ -8,6 +8,9 @@
 
 // Paints the bar as it shows now; false when the window shows none.
 bool AfxTestGrabMenuBar(HWND hwnd, MenuSnapshot& out);
+// The bar's pixels as the screen shows them after its last paint, without painting
+// it again; false when the window shows none or the screen cannot be read.
+bool AfxTestScreenMenuBar(HWND hwnd, MenuSnapshot& out);
 // The rectangle of the item at `position` in the bar's coordinates (the snapshot's);
 // empty when the bar does not show it.
 RECT AfxTestMenuBarItemRect(HWND hwnd, int position);

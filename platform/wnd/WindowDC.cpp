@@ -150,6 +150,14 @@ void ReleaseWindowOrScreen(CDC* dc)
 
 namespace wnd {
 
+void BindWindowDC(CDC* dc, HWND hwnd, QImage* surface, const QRegion* clip)
+{
+    dc->AttachSurface(Find(hwnd) ? surface : nullptr, clip);
+    WindowDCs()[dc] = hwnd;
+}
+
+void ReleaseWindowDC(CDC* dc) { Unbind(dc); }
+
 void DetachWindowDCs(HWND hwnd)
 {
     std::vector<CDC*> bound;
@@ -214,6 +222,16 @@ HDC GetWindowDC(HWND hWnd)
     HDC h = dc->GetSafeHdc();
     OwnedDCs()[h] = std::move(dc);
     return h;
+}
+
+HWND WindowFromDC(HDC hDC)
+{
+    if (!hDC)
+        return nullptr;
+    for (const auto& [dc, h] : WindowDCs())
+        if (dc->GetSafeHdc() == hDC)
+            return h;
+    return nullptr;
 }
 
 int ReleaseDC(HWND, HDC hDC)

@@ -9,6 +9,10 @@
 
 class CWnd;
 
+// The window a DC of a window draws on (its client area, the whole window or its menu
+// bar); null for other DCs (memory, screen) and once the window is gone.
+HWND WindowFromDC(HDC hDC);
+
 // BeginPaint / EndPaint: clipped to the update region, which it validates; erases
 // first (WM_ERASEBKGND) when the invalidation asked for it.
 class CPaintDC : public CDC {

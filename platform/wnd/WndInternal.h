@@ -169,6 +169,9 @@ int MenuBarHeight(HWND hwnd);
 QRect MenuBarRectOnScreen(HWND hwnd);
 // The Qt menu bar of the window, null without one (test probes).
 QMenuBar* MenuBarWidget(HWND hwnd);
+// The window's whole-window image changed in `windowRect`: a menu bar over that part
+// shows the new pixels as they are (they are its own).
+void MenuBarPixelsChanged(HWND hwnd, const QRect& windowRect);
 // A tool tip: `text` shown below the pointer until the pointer leaves `area`
 // (client coordinates of hwnd) or HideToolTip is called.
 void ShowToolTip(HWND hwnd, const RECT& area, const char* text);
@@ -231,6 +234,11 @@ void SetCursorPosition(const QPoint& global, bool synthetic);
 
 // Window DCs (WindowDC.cpp): a destroyed window's DCs stop drawing.
 void DetachWindowDCs(HWND hwnd);
+// Binds `dc` to `surface` (window coordinates of `hwnd`) as one of the window's DCs:
+// WindowFromDC names the window and the window's destruction unbinds it, but nothing
+// is told of its drawing (the caller shows it). ReleaseWindowDC undoes it.
+void BindWindowDC(CDC* dc, HWND hwnd, QImage* surface, const QRegion* clip);
+void ReleaseWindowDC(CDC* dc);
 
 // Painting (WndPaint.cpp).
 void SchedulePaint(HWND hwnd);

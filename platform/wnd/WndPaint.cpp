@@ -115,8 +115,10 @@ QImage* WindowSurfaceOf(HWND hwnd)
 void WindowSurfaceChanged(HWND hwnd, const QRect& windowRect)
 {
     Window* w = Find(hwnd);
-    if (w && w->widget && w->surfaceWidget)
+    if (w && w->widget && w->surfaceWidget) {
+        MenuBarPixelsChanged(hwnd, windowRect);
         w->widget->update(windowRect);
+    }
 }
 
 void PaintNonClient(HWND hwnd)

@@ -1,6 +1,7 @@
 // Popup-menu windows subclassed by the menu styles: the frame sizes of each style
-// with and without the platform's drop shadows, the pixels of real popups, and the
-// window given back when the popup hides and taken again when it reopens.
+// with and without the platform's drop shadows, the pixels of real popups, the
+// window given back when the popup hides and taken again when it reopens, and the
+// join of a bordered popup with the menu-bar item it opened from.
 #include "app/DrawnMenu.h"
 #include "app/MenuColors.h"
 #include "app/MenuTheme.h"
@@ -9,13 +10,16 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/wnd/CWnd.h"
+#include "platform/wnd/MenuBarTestProbe.h"
 #include "platform/wnd/MenuTestProbe.h"
+#include "platform/wnd/WindowDC.h"
 #include "platform/wnd/WndHooks.h"
 #include "platform/wnd/WndProps.h"
 #include "platform/wnd/WndTestInput.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -39,13 +43,29 @@ LRESULT Spy(int code, WPARAM wParam, LPARAM lParam)
 }
 
 class DrawnFrame : public CWnd {
+public:
+    // The menu bar's remembered item when a popup was last initialised.
+    RECT barItemAtInit{};
+    // The update rectangle of each WM_PAINT, and the number of WM_NCPAINT.
+    std::vector<RECT> paints;
+    int framePaints = 0;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_MEASUREITEM &&
             CDrawnMenu::HandleMeasureItem(this, reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)))
             return TRUE;
+        if (message == WM_PAINT) {
+            RECT update{};
+            ::GetUpdateRect(m_hWnd, &update, FALSE);
+            paints.push_back(update);
+        }
+        if (message == WM_NCPAINT)
+            ++framePaints;
         if (message == WM_INITMENUPOPUP) {
+            if (auto* bar = dynamic_cast<CDrawnMenu*>(CMenu::FromHandlePermanent(::GetMenu(m_hWnd))))
+                barItemAtInit = bar->BarItemRect();
             const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
             CDrawnMenu::AfterInitMenuPopup(this, CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)), LOWORD(lParam),
                                            HIWORD(lParam));
@@ -190,6 +210,175 @@ TEST_F(PopupWindows, PlainStylesFrameThePopupInTheHighlightColour)
         AfxTestCloseMenus();
         AfxTestProcessEvents();
     }
+}
+
+// A menu-bar item's screen rectangle less the 4 pixels of its shadow.
+RECT SelectionOf(HWND frame, HMENU bar, int position)
+{
+    RECT item{};
+    EXPECT_TRUE(::GetMenuItemRect(frame, bar, (UINT)position, &item));
+    item.right -= 4;
+    return item;
+}
+
+bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(PopupWindows, ALitMenuBarItemIsRememberedWhereTheScreenShowsIt)
+{
+    const HWND hwnd = frame.GetSafeHwnd();
+    // Pointed at: the hot item, drawn on a DC of the frame in its window coordinates.
+    ASSERT_TRUE(AfxTestHoverMenuBarItem(hwnd, 1));
+    AfxTestProcessEvents();
+    EXPECT_TRUE(menu.BarItemRect() == SelectionOf(hwnd, menu.GetSafeHmenu(), 1));
+
+    // Opened by its letter: the open item is drawn before its popup is initialised.
+    ASSERT_TRUE(AfxTestHoverMenuBarItem(hwnd, -1));
+    AfxTestProcessEvents();
+    Open(9, 'f');
+    EXPECT_TRUE(frame.barItemAtInit == SelectionOf(hwnd, menu.GetSafeHmenu(), 0));
+    EXPECT_TRUE(menu.BarItemRect() == SelectionOf(hwnd, menu.GetSafeHmenu(), 0));
+
+    // Moving the frame moves what is remembered the next time the item is drawn.
+    AfxTestCloseMenus();
+    AfxTestProcessEvents();
+    frame.SetWindowPos(nullptr, 37, 21, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    AfxTestProcessEvents();
+    Open(9, 't');
+    EXPECT_TRUE(menu.BarItemRect() == SelectionOf(hwnd, menu.GetSafeHmenu(), 1));
+}
+
+TEST_F(PopupWindows, OpeningAndClosingABarPopupRepaintsItsItemWithRoomForTheShadow)
+{
+    const HWND hwnd = frame.GetSafeHwnd();
+    CDrawnMenu::SetMenuStyle(9);
+    const RECT item = SelectionOf(hwnd, menu.GetSafeHmenu(), 1);
+    POINT client{0, 0};
+    ::ClientToScreen(hwnd, &client);
+    ASSERT_LT(item.bottom, client.y + 10) << "the item's room reaches into the client area";
+    // The part of the grown item below the bar, in client coordinates.
+    const RECT expected{item.left - client.x, 0, item.right + 10 - client.x, item.bottom + 10 - client.y};
+
+    for (const bool opening : {true, false}) {
+        SCOPED_TRACE(opening);
+        frame.paints.clear();
+        frame.framePaints = 0;
+        if (opening)
+            frame.SendMessage(WM_SYSCOMMAND, SC_KEYMENU, 't');
+        else
+            AfxTestCloseMenus();
+        AfxTestProcessEvents();
+        EXPECT_GE(frame.framePaints, 1);
+        ASSERT_EQ(frame.paints.size(), 1u);
+        const RECT& update = frame.paints[0];
+        EXPECT_TRUE(update == expected) << update.left << "," << update.top << "," << update.right << ","
+                                        << update.bottom;
+    }
+}
+
+TEST_F(PopupWindows, Style8JoinsThePopupToTheOpenMenuBarItem)
+{
+    const HWND hwnd = frame.GetSafeHwnd();
+    // By its letter with the platform's shadows: neither a pointer nor a look at the
+    // screen behind the popup has drawn the item before the popup's frame is painted.
+    for (const int position : {1, 0}) {
+        SCOPED_TRACE(position);
+        SetShadows(position == 1);
+        MenuSnapshot shot;
+        if (position == 1) {
+            shot = Open(8, 't');
+        } else {
+            ASSERT_TRUE(AfxTestClickMenuBarItem(hwnd, position));
+            AfxTestProcessEvents();
+            ASSERT_TRUE(AfxTestGrabOpenMenu(shot));
+        }
+        const CPopupMenuRecord* record = FindPopupMenuRecord(Window());
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(record->menu, ::GetSubMenu(menu.GetSafeHmenu(), position));
+        RECT own{};
+        ::GetWindowRect(Window(), &own);
+        const RECT item = SelectionOf(hwnd, menu.GetSafeHmenu(), position);
+        ASSERT_TRUE(menu.BarItemRect() == item);
+        // The popup's top row lies on the item's bottom row.
+        ASSERT_EQ(own.top, item.bottom - 1);
+        ASSERT_EQ(own.left, item.left);
+        const int joinEnd = (int)(std::min(item.right, own.right) - own.left); // exclusive
+        ASSERT_LT(joinEnd + 2, shot.width) << "the popup is no wider than its item";
+
+        const COLORREF join = MixColors86(MenuBackgroundColor(record->menu), ::GetSysColor(COLOR_WINDOW));
+        const COLORREF outer = DarkenColor(128, MenuColor(record->menu));
+        ASSERT_NE(join, outer);
+        // Under the item the frame is gone, but for a pixel at each end.
+        EXPECT_EQ(shot.At(0, 0), outer);
+        EXPECT_EQ(shot.At(1, 0), join);
+        EXPECT_EQ(shot.At(joinEnd / 2, 0), join);
+        EXPECT_EQ(shot.At(joinEnd - 2, 0), join);
+        EXPECT_EQ(shot.At(joinEnd - 1, 0), outer);
+        // Beside the item, and down the sides, the outer frame stays.
+        EXPECT_EQ(shot.At(joinEnd + 1, 0), outer);
+        EXPECT_EQ(shot.At((own.right - own.left) - 5, 0), outer);
+        EXPECT_EQ(shot.At(0, 1), outer);
+        EXPECT_NE(shot.At(joinEnd / 2, 1), outer) << "only the top row joins";
+
+        AfxTestCloseMenus();
+        AfxTestProcessEvents();
+    }
+}
+
+TEST_F(PopupWindows, APopupOfAPopupDoesNotJoinTheMenuBarItem)
+{
+    // A sub-menu of the File popup: its parent is a popup, not the bar.
+    HMENU file = ::GetSubMenu(menu.GetSafeHmenu(), 0);
+    HMENU more = ::CreatePopupMenu();
+    ::AppendMenu(more, MF_STRING, kZoom + 1, "&Wider item of the sub-menu");
+    ASSERT_TRUE(::AppendMenu(file, MF_POPUP, (UINT_PTR)more, "&More"));
+    ASSERT_TRUE(menu.LoadMenuHandle(menu.Detach()));
+    ::SetMenu(frame.GetSafeHwnd(), menu.GetSafeHmenu());
+    AfxTestProcessEvents();
+    Open(8, 'f');
+    const COLORREF outer = DarkenColor(128, MenuColor(::GetSubMenu(menu.GetSafeHmenu(), 0)));
+    ASSERT_TRUE(AfxTestClickOpenMenuItem(2));
+    AfxTestProcessEvents();
+    MenuSnapshot shot;
+    ASSERT_TRUE(AfxTestGrabOpenMenu(shot));
+    const CPopupMenuRecord* record = FindPopupMenuRecord(Window());
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->menu, more);
+    for (int x = 0; x < shot.width - 4; ++x)
+        ASSERT_EQ(shot.At(x, 0), outer) << x;
+}
+
+TEST_F(PopupWindows, AMenuBarItemRedrawnByItsFrameShowsOnTheBar)
+{
+    const HWND hwnd = frame.GetSafeHwnd();
+    ASSERT_TRUE(AfxTestHoverMenuBarItem(hwnd, -1));
+    AfxTestProcessEvents();
+    const RECT item = AfxTestMenuBarItemRect(hwnd, 1);
+    ASSERT_GT(item.right, item.left);
+    const int y = (item.top + item.bottom) / 2;
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    MenuSnapshot before;
+    ASSERT_TRUE(AfxTestScreenMenuBar(hwnd, before));
+    ASSERT_NE(before.At(item.left, y), highlight);
+
+    // As a frame of an older host tracks items itself: the hot box on the frame's
+    // whole-window DC lands on the bar's pixels, and the bar shows them.
+    ASSERT_TRUE(CDrawnMenu::RedrawMenuBarItem(&frame, &menu, 1, ODS_HOTLIGHT));
+    AfxTestProcessEvents();
+    MenuSnapshot shown;
+    ASSERT_TRUE(AfxTestScreenMenuBar(hwnd, shown));
+    EXPECT_EQ(shown.At(item.left, y), highlight);
+    EXPECT_EQ(shown.At(item.right - 5, y), highlight);
+    EXPECT_EQ(shown.At(item.left - 2, y), before.At(item.left - 2, y)) << "only the item changed";
+    EXPECT_EQ(CDrawnMenu::HotBarItem(), menu.ItemAt(1));
+
+    // Back to normal the same way.
+    ASSERT_TRUE(CDrawnMenu::RedrawMenuBarItem(&frame, &menu, 1, 0));
+    AfxTestProcessEvents();
+    ASSERT_TRUE(AfxTestScreenMenuBar(hwnd, shown));
+    EXPECT_EQ(shown.At(item.left, y), before.At(item.left, y));
 }
 
 TEST_F(PopupWindows, AReusedWindowIsSubclassedAgainWithTheNewMenu)
