@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Configures build-sanitize/: clang 14 with AddressSanitizer, UndefinedBehaviorSanitizer and
-# float-cast-overflow, no recovery from any report, and libFuzzer's coverage hooks (fuzzer-no-link)
-# so that the fuzz targets link against the same instrumented libraries. The benchmarks are built
-# by the plain build only.
+# Configures build-sanitize/ for fuzzing (tools/run-fuzz.sh): clang 14 with AddressSanitizer,
+# UndefinedBehaviorSanitizer and float-cast-overflow, no recovery from any report, and libFuzzer's
+# coverage hooks (fuzzer-no-link) so that the fuzz targets link against the same instrumented
+# libraries. The benchmarks are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flags="-fsanitize=address,undefined,float-cast-overflow -fsanitize=fuzzer-no-link -fno-sanitize-recover=all"
