@@ -52,6 +52,9 @@ class FilesJourney(unittest.TestCase):
             dialog = s.wait_dialog("^Open$", what="the Open dialog")
             s.type(notes)
             s.key("Return")
+            # The dialog's completion list is a window of its own too: the message is
+            # the new window once the dialog and its list have gone.
+            s.wait_gone(dialog, "the Open dialog to close")
             box = s.wait_window("", what="the message that it is no map",
                                 accept=lambda w: w not in known and w != dialog)
             s.key("Return")
