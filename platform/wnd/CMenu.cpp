@@ -236,6 +236,36 @@ const MenuItem* OwnerDrawnItemOf(const QStyleOption* option, HMENU& menu)
 
 UINT OwnerItemId(const MenuItem& item) { return (UINT)item.id; }
 
+// The owner-draw states an item's own flags give.
+UINT ItemFlagStates(const MenuItem& item)
+{
+    UINT state = 0;
+    if (item.flags & MF_GRAYED)
+        state |= ODS_GRAYED;
+    if (item.flags & MF_DISABLED)
+        state |= ODS_DISABLED;
+    if (item.flags & MF_CHECKED)
+        state |= ODS_CHECKED;
+    if (item.flags & MF_DEFAULT)
+        state |= ODS_DEFAULT;
+    return state;
+}
+
+// Asks `owner` to paint `item` of `menu` at `r` through `dc` in `state`.
+void SendDrawItem(HWND owner, HMENU menu, const MenuItem& item, UINT state, CDC& dc, const QRect& r)
+{
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_MENU;
+    draw.itemID = OwnerItemId(item);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = state;
+    draw.hwndItem = reinterpret_cast<HWND>(menu);
+    draw.hDC = dc.GetSafeHdc();
+    draw.rcItem = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    draw.itemData = item.data;
+    ::SendMessage(owner, WM_DRAWITEM, 0, (LPARAM)&draw);
+}
+
 UINT ArrowRoom() { return (UINT)std::max(0, ::GetSystemMetrics(SM_CXMENUCHECK) - 1); }
 
 // A right-pointing arrow centred in the room at the item's right end, in the menu
@@ -320,31 +350,12 @@ public:
         const COLORREF back = ::GetSysColor(COLOR_MENU);
         QPainter(&surface).fillRect(r, QColor(GetRValue(back), GetGValue(back), GetBValue(back)));
 
-        UINT state = 0;
-        if (option->state & State_Selected)
-            state |= ODS_SELECTED;
-        if (item.flags & MF_GRAYED)
-            state |= ODS_GRAYED;
-        if (item.flags & MF_DISABLED)
-            state |= ODS_DISABLED;
-        if (item.flags & MF_CHECKED)
-            state |= ODS_CHECKED;
-        if (item.flags & MF_DEFAULT)
-            state |= ODS_DEFAULT;
+        const UINT state = ItemFlagStates(item) | ((option->state & State_Selected) ? ODS_SELECTED : 0);
         {
             CDC dc;
             const QRegion clip(r);
             dc.AttachSurface(&surface, &clip);
-            DRAWITEMSTRUCT draw{};
-            draw.CtlType = ODT_MENU;
-            draw.itemID = OwnerItemId(item);
-            draw.itemAction = ODA_DRAWENTIRE;
-            draw.itemState = state;
-            draw.hwndItem = reinterpret_cast<HWND>(menu);
-            draw.hDC = dc.GetSafeHdc();
-            draw.rcItem = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-            draw.itemData = item.data;
-            ::SendMessage(popup->Owner(), WM_DRAWITEM, 0, (LPARAM)&draw);
+            SendDrawItem(popup->Owner(), menu, item, state, dc, r);
             dc.DetachSurface();
         }
         if (item.flags & MF_POPUP)
@@ -1111,30 +1122,14 @@ public:
             state |= (option->state & State_Sunken) ? ODS_SELECTED : ODS_HOTLIGHT;
         if (!bar->isActiveWindow())
             state |= ODS_INACTIVE;
-        if (item.flags & MF_GRAYED)
-            state |= ODS_GRAYED;
-        if (item.flags & MF_DISABLED)
-            state |= ODS_DISABLED;
-        if (item.flags & MF_CHECKED)
-            state |= ODS_CHECKED;
-        if (item.flags & MF_DEFAULT)
-            state |= ODS_DEFAULT;
+        state |= ItemFlagStates(item);
         {
             // A DC of the window, as the owner of a non-client menu bar gets: the item
             // in window coordinates, WindowFromDC names the window.
             CDC dc;
             const QRegion clip(r);
             wnd::BindWindowDC(&dc, bar->Owner(), surface, &clip);
-            DRAWITEMSTRUCT draw{};
-            draw.CtlType = ODT_MENU;
-            draw.itemID = OwnerItemId(item);
-            draw.itemAction = ODA_DRAWENTIRE;
-            draw.itemState = state;
-            draw.hwndItem = reinterpret_cast<HWND>(menu);
-            draw.hDC = dc.GetSafeHdc();
-            draw.rcItem = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-            draw.itemData = item.data;
-            ::SendMessage(bar->Owner(), WM_DRAWITEM, 0, (LPARAM)&draw);
+            SendDrawItem(bar->Owner(), menu, item, state, dc, r);
             wnd::ReleaseWindowDC(&dc);
         }
         // The owner may have closed the window meanwhile.
