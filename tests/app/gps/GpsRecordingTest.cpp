@@ -355,7 +355,7 @@ TEST_F(GpsRecording, ANewerReceiversModeFieldsRecordEveryFix)
     std::string fixes;
     for (int i = 1; i <= 9; ++i) {
         const std::string lat = testsupport::Latitude(47.5 + i * 1e-4), lon = testsupport::Longitude(8.5 + i * 1e-4);
-        char clock[8];
+        char clock[16]; // room for any int
         snprintf(clock, sizeof clock, "1010%02d", 10 + i);
         if (i % 3 == 1)
             fixes += Nmea(std::string("GNGGA,") + clock + "," + lat + "," + lon + ",1,09,0.9,400.0,M,48.0,M,,,0");

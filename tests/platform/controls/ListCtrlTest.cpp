@@ -37,7 +37,7 @@ protected:
         list->InsertColumn(1, "B", LVCFMT_RIGHT, 80);
         list->InsertColumn(2, "C", LVCFMT_CENTER, 80);
         for (int i = 0; i < rows; ++i) {
-            char text[16];
+            char text[32]; // room for any two ints
             std::snprintf(text, sizeof text, "r%dc0", i);
             list->InsertItem(i, text);
             list->SetItemData(i, (DWORD_PTR)(100 + i));

@@ -330,7 +330,7 @@ TEST(PcxDecode, HostileFilesFailWithAText)
     std::vector<unsigned char> badSignature = WithGreyPalette(MakePcx(8, 1, 2, 2, 2, {1, 2, 3, 4}));
     badSignature[132] = 13;
     std::vector<unsigned char> shortPalette = WithGreyPalette(MakePcx(8, 1, 2, 2, 2, {1, 2, 3, 4}));
-    shortPalette.resize(shortPalette.size() - 1);
+    shortPalette.pop_back();
     const Case cases[] = {
         {"short header", std::vector<unsigned char>(100, 10), "Can't read PCX image"},
         {"not PCX", notPcx, "Error: Not a PCX file"},
