@@ -52,11 +52,11 @@ class FilesJourney(unittest.TestCase):
             dialog = s.wait_dialog("^Open$", what="the Open dialog")
             s.type(notes)
             s.key("Return")
-            # The dialog's completion list is a window of its own too: the message is
-            # the new window once the dialog and its list have gone.
+            # The dialog's completion list is a window of its own, which may outlive
+            # the dialog: the message is the new window with the program's title.
             s.wait_gone(dialog, "the Open dialog to close")
-            box = s.wait_window("", what="the message that it is no map",
-                                accept=lambda w: w not in known and w != dialog)
+            box = s.wait_window("^" + re.escape(ex.MAIN_TITLE) + "$", what="the message that it is no map",
+                                accept=lambda w: w not in known)
             s.key("Return")
             s.wait_gone(box, "the message to close")
             self.assertEqual(s.windows("notes"), [], "a map window opened for the text file")

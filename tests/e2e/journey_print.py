@@ -84,11 +84,15 @@ class PrintJourney(unittest.TestCase):
             self.assertIsNotNone(downs, "the map window shows no North Downs")
 
             # File > Print: the output file typed into "Output file" (Alt+F).
-            pdf = s.path("Sample map.pdf")
+            # A name no file of the folder begins with: the field's completion list,
+            # a window of its own that would take the Return, then shows nothing.
+            pdf = s.path("zz printed map.pdf")
             s.menu("alt+f", "p")
             dialog = s.wait_dialog("^Print$", what="the print dialog")
+            shown = set(s.windows(""))
             s.key("alt+f", "ctrl+a")
             s.type(pdf)
+            ex.wait_until(lambda: set(s.windows("")) <= shown, "the completion list to go")
             s.key("Return")
             s.wait_gone(dialog, "the print dialog to close")
             ex.wait_until(lambda: os.path.exists(pdf) and b"%%EOF" in open(pdf, "rb").read()[-64:], "the PDF file")
