@@ -1,6 +1,7 @@
 #include "app/DrawnMenu.h"
 
 #include "app/MenuColors.h"
+#include "app/MenuPaint.h"
 #include "app/PopupMenuSubclass.h"
 
 #include "platform/base/Clock.h"
@@ -52,17 +53,6 @@ MenuStyles& Styles()
 
 COLORREF Sys(int index) { return ::GetSysColor(index); }
 
-LOGFONTA MenuFont(bool bold)
-{
-    NONCLIENTMETRICS metrics{};
-    metrics.cbSize = sizeof(metrics);
-    ::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    LOGFONTA font = metrics.lfMenuFont;
-    if (bold)
-        font.lfWeight = FW_BOLD;
-    return font;
-}
-
 CSize TextExtent(const CString& text, bool bold)
 {
     CDC dc;
@@ -81,12 +71,6 @@ bool OpensSubMenu(const CDrawnMenuItemData& record)
     return (record.m_menuFlags & MF_POPUP) && ::IsMenu(reinterpret_cast<HMENU>(record.m_commandId));
 }
 
-void Frame(CDC* dc, const RECT& r, COLORREF color)
-{
-    CBrush brush;
-    brush.CreateSolidBrush(color);
-    dc->FrameRect(&r, &brush);
-}
 
 // A check mark (or, for a bullet, a dot) of lines in the middle of `r`: the
 // menus' symbol font is not there on every host.
@@ -105,24 +89,6 @@ void DrawCheckGlyph(CDC* dc, const RECT& r, COLORREF color, bool bullet)
         dc->MoveTo(cx - 3, cy - 1 + k);
         dc->LineTo(cx - 1, cy + 1 + k);
         dc->LineTo(cx + 4, cy - 4 + k);
-    }
-    dc->SelectObject(old);
-}
-
-void DrawLabel(CDC* dc, const CString& text, RECT r, bool bold, COLORREF color, UINT align)
-{
-    CFont font;
-    const LOGFONTA lf = MenuFont(bold);
-    font.CreateFontIndirect(&lf);
-    CFont* old = dc->SelectObject(&font);
-    dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(color);
-    const int tab = text.Find('\t');
-    if (tab < 0 || align == DT_CENTER) {
-        dc->DrawText(tab < 0 ? text : text.Left(tab), &r, DT_SINGLELINE | DT_VCENTER | align);
-    } else {
-        dc->DrawText(text.Left(tab), &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-        dc->DrawText(text.Mid(text.ReverseFind('\t') + 1), &r, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     }
     dc->SelectObject(old);
 }
@@ -801,11 +767,11 @@ void CDrawnMenu::DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar)
             r3.left = item.left + m_iconWidth + 6;
         dc->FillSolidRect(&r3, look.selection);
         if (look.frame != CLR_INVALID)
-            Frame(dc, r3, look.frame);
+            FrameInColour(dc, r3, look.frame);
     }
 
     const COLORREF textColor = grayed ? grayText : selected ? look.selectedText : look.text;
-    DrawLabel(dc, record->m_text, r2, (state & ODS_DEFAULT) != 0, textColor, DT_LEFT);
+    DrawMenuLabel(dc, record->m_text, r2, (state & ODS_DEFAULT) != 0, textColor, DT_LEFT);
 
     RECT box = r1;
     box.left += 1;
@@ -815,7 +781,7 @@ void CDrawnMenu::DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar)
     const auto drawBox = [&] {
         dc->FillSolidRect(&box, selected ? look.checkBoxSelected : look.checkBox);
         if (look.frame != CLR_INVALID)
-            Frame(dc, box, look.frame);
+            FrameInColour(dc, box, look.frame);
     };
     if (hasIcon) {
         const SIZE size = record->m_icons->ImageSize();

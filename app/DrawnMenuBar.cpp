@@ -3,6 +3,7 @@
 #include "app/DrawnMenu.h"
 
 #include "app/MenuColors.h"
+#include "app/MenuPaint.h"
 
 #include "platform/frames/CDocTemplate.h"
 #include "platform/frames/CWinApp.h"
@@ -42,37 +43,6 @@ bool FewColours()
     return few;
 }
 
-LOGFONTA MenuFont(bool bold)
-{
-    NONCLIENTMETRICS metrics{};
-    metrics.cbSize = sizeof(metrics);
-    ::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    LOGFONTA font = metrics.lfMenuFont;
-    if (bold)
-        font.lfWeight = FW_BOLD;
-    return font;
-}
-
-void Frame(CDC* dc, const RECT& r, COLORREF color)
-{
-    CBrush brush;
-    brush.CreateSolidBrush(color);
-    dc->FrameRect(&r, &brush);
-}
-
-// The label (the text before the first tab) centred on one line.
-void DrawCentredLabel(CDC* dc, const CString& text, RECT r, bool bold, COLORREF color)
-{
-    CFont font;
-    const LOGFONTA lf = MenuFont(bold);
-    font.CreateFontIndirect(&lf);
-    CFont* old = dc->SelectObject(&font);
-    dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(color);
-    const int tab = text.Find('\t');
-    dc->DrawText(tab < 0 ? text : text.Left(tab), &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    dc->SelectObject(old);
-}
 
 // The shadow an open item casts on the bar in its right 4 pixels: each column from the
 // colour just right of the item, darker downwards, darker inwards.
@@ -314,7 +284,7 @@ void CDrawnMenu::DrawBarItem(CDC* dc, const CDrawnMenuItemData* record, const RE
                 dc->FillSolidRect(&r3, kLavender);
             else
                 FillGradient(dc, r3, kLavender, hot ? kSelection9 : kBarColor, false);
-            Frame(dc, r3, frame);
+            FrameInColour(dc, r3, frame);
         } else {
             dc->FillSolidRect(&r3, Sys(COLOR_HIGHLIGHT));
         }
@@ -322,5 +292,5 @@ void CDrawnMenu::DrawBarItem(CDC* dc, const CDrawnMenuItemData* record, const RE
     const COLORREF color = grayed || inactive ? (lavender && FewColours() ? kLavender : Sys(COLOR_GRAYTEXT))
                            : (lit && !lavender) ? Sys(COLOR_HIGHLIGHTTEXT)
                                                 : Sys(COLOR_MENUTEXT);
-    DrawCentredLabel(dc, record->m_text, r3, (state & ODS_DEFAULT) != 0, color);
+    DrawMenuLabel(dc, record->m_text, r3, (state & ODS_DEFAULT) != 0, color, DT_CENTER);
 }

@@ -2,6 +2,7 @@
 
 #include "app/DrawnMenu.h"
 #include "app/MenuColors.h"
+#include "app/MenuPaint.h"
 
 #include "platform/base/ResourceBitmaps.h"
 #include "platform/frames/CDockBar.h"
@@ -44,12 +45,6 @@ bool StyleIn(int style, std::initializer_list<int> ids)
 COLORREF FromPixel(DWORD p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
 DWORD ToPixel(COLORREF c) { return ((DWORD)GetRValue(c) << 16) | ((DWORD)GetGValue(c) << 8) | GetBValue(c); }
 
-void Frame(CDC* dc, const CRect& r, COLORREF color)
-{
-    CBrush brush;
-    brush.CreateSolidBrush(color);
-    dc->FrameRect(&r, &brush);
-}
 
 void Gradient(CDC* dc, int left, int top, int right, int bottom, COLORREF first, COLORREF second, bool horizontal)
 {
@@ -557,7 +552,7 @@ void CDrawnToolBar::DrawSeparators(CDC* pDC, const CRect& client)
 
 void CDrawnToolBar::DrawButtonBox(CDC* pDC, const CRect& rect, bool dark)
 {
-    Frame(pDC, rect, kBoxFrame);
+    FrameInColour(pDC, rect, kBoxFrame);
     CRect inside = rect;
     inside.DeflateRect(1, 1);
     Gradient(pDC, inside.left, inside.top, inside.right, inside.bottom, dark ? kBoxDarkTop : kBoxLightTop,
@@ -576,12 +571,12 @@ void CDrawnToolBar::DrawButtonBackground(CDC* pDC, const CRect& rect, UINT state
             DrawButtonBox(pDC, rect, pressed);
         } else if (checked) {
             pDC->FillSolidRect(&rect, kCheckedFill);
-            Frame(pDC, rect, kBoxFrame);
+            FrameInColour(pDC, rect, kBoxFrame);
         }
     } else if (style == 2 || style == 3) {
         if (state & (CDIS_HOT | CDIS_CHECKED)) {
             pDC->FillSolidRect(&rect, HighlightBlendColor());
-            Frame(pDC, rect, Sys(COLOR_HIGHLIGHT));
+            FrameInColour(pDC, rect, Sys(COLOR_HIGHLIGHT));
         }
     } else if (style == 6 || style == 7) {
         const COLORREF h = Sys(COLOR_HIGHLIGHT);
@@ -593,7 +588,7 @@ void CDrawnToolBar::DrawButtonBackground(CDC* pDC, const CRect& rect, UINT state
             Gradient(pDC, rect.left, rect.top, rect.right, rect.bottom, h, DarkenColor(60, h), false);
         else
             pDC->FillSolidRect(&rect, LightenColor(60, h));
-        Frame(pDC, rect, DarkenColor(60, h));
+        FrameInColour(pDC, rect, DarkenColor(60, h));
     } else {
         if (hot)
             pDC->Draw3dRect(&rect, Sys(COLOR_HIGHLIGHTTEXT), Sys(COLOR_BTNSHADOW));

@@ -2,6 +2,7 @@
 
 #include "app/DrawnMenu.h"
 #include "app/MenuColors.h"
+#include "app/MenuPaint.h"
 #include "app/PopupMenuSubclass.h"
 
 #include "platform/base/Serial.h"
@@ -18,12 +19,6 @@ constexpr bool kHighContrast = false;
 
 COLORREF Sys(int index) { return ::GetSysColor(index); }
 
-void Frame(CDC* dc, const RECT& r, COLORREF color)
-{
-    CBrush brush;
-    brush.CreateSolidBrush(color);
-    dc->FrameRect(&r, &brush);
-}
 
 HMENU RecordMenu(HWND hwnd)
 {
@@ -169,7 +164,7 @@ void CMenuTheme::NcPaint(HWND hwnd, CDC* dc, BOOL secondPass)
     const int h = s.cy - inset;
     if (!secondPass)
         FillFrameRing(dc, RECT{1, 1, w - 1, h - 1}, ClientInWindow(hwnd), MenuColor(RecordMenu(hwnd)));
-    Frame(dc, RECT{0, 0, w, h}, kHighContrast ? Sys(COLOR_BTNTEXT) : Sys(COLOR_HIGHLIGHT));
+    FrameInColour(dc, RECT{0, 0, w, h}, kHighContrast ? Sys(COLOR_BTNTEXT) : Sys(COLOR_HIGHLIGHT));
     if (!PlatformShadows() && !kHighContrast)
         DrawMenuShadow(hwnd, dc, s.cx, s.cy);
 }
@@ -194,11 +189,11 @@ void CMenuThemeBordered::NcPaint(HWND hwnd, CDC* dc, BOOL secondPass)
     if (!secondPass)
         FillFrameRing(dc, RECT{1, 1, w - 1, h - 1}, ClientInWindow(hwnd), g);
     if (!kHighContrast) {
-        Frame(dc, RECT{1, 1, w - 1, h - 1}, g);
+        FrameInColour(dc, RECT{1, 1, w - 1, h - 1}, g);
         dc->FillSolidRect(1, 2, 1, h - 4, l);
-        Frame(dc, RECT{0, 0, w, h}, DarkenColor(128, e));
+        FrameInColour(dc, RECT{0, 0, w, h}, DarkenColor(128, e));
     } else {
-        Frame(dc, RECT{0, 0, w, h}, Sys(COLOR_BTNTEXT));
+        FrameInColour(dc, RECT{0, 0, w, h}, Sys(COLOR_BTNTEXT));
     }
     if (!PlatformShadows())
         DrawMenuShadow(hwnd, dc, s.cx, s.cy);
