@@ -29,19 +29,6 @@ void SendMouse(QMenuBar* bar, QEvent::Type type, const QPoint& at)
     QCoreApplication::sendEvent(bar, &event);
 }
 
-void Store(const QImage& shown, MenuSnapshot& out)
-{
-    const QImage image = shown.convertToFormat(QImage::Format_RGB32);
-    out.width = image.width();
-    out.height = image.height();
-    out.pixels.assign((size_t)out.width * (size_t)out.height, 0);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x) {
-            const QRgb p = image.pixel(x, y);
-            out.pixels[(size_t)y * (size_t)out.width + (size_t)x] = RGB(qRed(p), qGreen(p), qBlue(p));
-        }
-}
-
 } // namespace
 
 bool AfxTestGrabMenuBar(HWND hwnd, MenuSnapshot& out)
@@ -49,7 +36,7 @@ bool AfxTestGrabMenuBar(HWND hwnd, MenuSnapshot& out)
     QMenuBar* bar = wnd::MenuBarWidget(hwnd);
     if (!bar)
         return false;
-    Store(bar->grab().toImage(), out);
+    wnd::StoreMenuSnapshot(bar->grab().toImage(), out);
     return true;
 }
 
@@ -64,7 +51,7 @@ bool AfxTestScreenMenuBar(HWND hwnd, MenuSnapshot& out)
     const QPixmap shown = screen->grabWindow(bar->window()->winId(), at.x(), at.y(), bar->width(), bar->height());
     if (shown.isNull())
         return false;
-    Store(shown.toImage(), out);
+    wnd::StoreMenuSnapshot(shown.toImage(), out);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/wnd/MenuTestProbe.h"
 
+#include "platform/wnd/WndInternal.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -40,7 +42,13 @@ bool AfxTestGrabOpenMenu(MenuSnapshot& out)
     QMenu* menu = OpenMenu();
     if (!menu)
         return false;
-    const QImage image = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    wnd::StoreMenuSnapshot(menu->grab().toImage(), out);
+    return true;
+}
+
+void wnd::StoreMenuSnapshot(const QImage& shown, MenuSnapshot& out)
+{
+    const QImage image = shown.convertToFormat(QImage::Format_RGB32);
     out.width = image.width();
     out.height = image.height();
     out.pixels.assign((size_t)out.width * (size_t)out.height, 0);
@@ -49,7 +57,6 @@ bool AfxTestGrabOpenMenu(MenuSnapshot& out)
             const QRgb p = image.pixel(x, y);
             out.pixels[(size_t)y * (size_t)out.width + (size_t)x] = RGB(qRed(p), qGreen(p), qBlue(p));
         }
-    return true;
 }
 
 RECT AfxTestOpenMenuItemRect(int position)

@@ -42,9 +42,14 @@ struct WndAccess {
     static void SetSuper(CWnd* wnd, WNDPROC proc) { wnd->m_pfnSuper = proc; }
 };
 
+struct MenuSnapshot;
+
 namespace wnd {
 
 class Bridge;
+
+// Test probes: `shown` as the colours of a menu snapshot, row by row.
+void StoreMenuSnapshot(const QImage& shown, MenuSnapshot& out);
 
 // Makes the Qt widget of a new window of a class. `parent` is the widget that
 // children are placed in (the parent's widget for a child window, the owner's for
