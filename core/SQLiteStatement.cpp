@@ -21,17 +21,37 @@ void CSQLiteStatement::Finalize()
 
 int CSQLiteStatement::Step()
 {
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ERROR) {
+    int rc = sqlite3_step(m_stmt);
+    // A statement prepared before another connection changed the file's
+    // schema (the holder of a shared layer file vacuums it at every save)
+    // fails at its first step with SQLITE_SCHEMA: it is prepared again,
+    // bindings and all, and stepped again, as SQLite's newer interface does
+    // by itself.
+    for (int retry = 0; rc == SQLITE_ERROR; ++retry) {
         // Statements come from the legacy prepare, whose step reports every
         // failure as a bare SQLITE_ERROR with the text "SQL logic error"; the
         // reset hands the real cause (a constraint, say) to the connection.
         // The statement has to be reset before any reuse anyway.
-        sqlite3_reset(m_stmt);
-        sqlite3* db = m_db ? m_db : sqlite3_db_handle(m_stmt);
-        throw CSQLiteException(CString(sqlite3_errmsg(db)));
+        const int cause = sqlite3_reset(m_stmt);
+        if (cause != SQLITE_SCHEMA || retry >= kSchemaRetries || !PrepareAgain()) {
+            sqlite3* db = m_db ? m_db : sqlite3_db_handle(m_stmt);
+            throw CSQLiteException(CString(sqlite3_errmsg(db)));
+        }
+        rc = sqlite3_step(m_stmt);
     }
     return rc;
+}
+
+bool CSQLiteStatement::PrepareAgain()
+{
+    sqlite3_stmt* fresh = nullptr;
+    const char* sql = sqlite3_sql(m_stmt);
+    if (!sql || sqlite3_prepare(sqlite3_db_handle(m_stmt), sql, -1, &fresh, nullptr) != SQLITE_OK || !fresh)
+        return false;
+    sqlite3_transfer_bindings(m_stmt, fresh);
+    sqlite3_finalize(m_stmt);
+    m_stmt = fresh;
+    return true;
 }
 
 int CSQLiteStatement::Execute()

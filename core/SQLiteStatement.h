@@ -62,6 +62,12 @@ public:
     sqlite3_stmt* GetHandle() const { return m_stmt; }
 
 private:
+    // How often one step prepares its statement again after schema changes.
+    static constexpr int kSchemaRetries = 8;
+    // The statement prepared again from its text with its bindings; false
+    // (the statement unchanged) when that fails.
+    bool PrepareAgain();
+
     friend class CSQLiteDatabase;
 
     sqlite3_stmt* m_stmt = nullptr;

@@ -167,6 +167,48 @@ TEST(SQLiteLifetime, FailedOpenReturnsCodeAndHoldsNoConnection)
     EXPECT_EQ(nullptr, db.GetHandle());
 }
 
+// Another connection changing the file's schema (a vacuum, a new table)
+// does not fail statements prepared before it: they are prepared again with
+// their bindings, kept ones and new ones alike.
+TEST(SQLiteSchema, StatementsPreparedBeforeAnotherConnectionChangedTheSchemaStillStep)
+{
+    const testsupport::TempFolder folder("kv_sqlite_");
+    const CString path = folder.File("schema.db");
+    CSQLiteDatabase holder, reader;
+    ASSERT_EQ(SQLITE_OK, holder.Open(path));
+    holder.ExecuteChecked("create table t(id integer primary key, name text);");
+    holder.ExecuteChecked("insert into t values(1, 'one'), (2, 'two');");
+    ASSERT_EQ(SQLITE_OK, reader.OpenExisting(path, true));
+    CSQLiteStatement kept;
+    ASSERT_EQ(SQLITE_OK, reader.Prepare("select name from t where id = ?;", kept));
+    kept.BindInt64(0, 2);
+    ASSERT_EQ(SQLITE_ROW, kept.Step());
+    kept.Rewind();
+    for (const char* change : {"vacuum;", "create table u(x);", "create index byName on t(name);"}) {
+        holder.ExecuteChecked(change);
+        CSQLiteStatement fresh;
+        ASSERT_EQ(SQLITE_OK, reader.Prepare("select count(*) from t;", fresh));
+        ASSERT_EQ(SQLITE_ROW, fresh.Step()) << change;
+        EXPECT_EQ(fresh.ColumnInt(0), 2);
+        fresh.Finalize();
+        holder.ExecuteChecked("vacuum;");
+        ASSERT_EQ(SQLITE_ROW, kept.Step()) << change;
+        EXPECT_EQ(kept.ColumnText(0), "two") << "the binding survives";
+        kept.Rewind();
+    }
+    // A statement whose table is gone still fails, with SQLite's reason.
+    CSQLiteStatement gone;
+    ASSERT_EQ(SQLITE_OK, reader.Prepare("select x from u;", gone));
+    holder.ExecuteChecked("drop table u;");
+    try {
+        gone.Step();
+        ADD_FAILURE() << "a statement of a dropped table stepped";
+    } catch (const CSQLiteException& e) {
+        EXPECT_NE(std::string(e.GetMessage().GetString()).find("no such table"), std::string::npos)
+            << e.GetMessage().GetString();
+    }
+}
+
 // A process-wide row statement can outlive the layer database it came from.
 TEST(SQLiteLifetime, StatementOutlivingItsDatabaseStillFinalizesAndFileReopens)
 {

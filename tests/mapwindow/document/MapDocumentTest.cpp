@@ -156,22 +156,37 @@ TEST_F(MapDocument, SaveAsOntoTheOpenWorkspaceSavesInPlace)
 
 TEST_F(MapDocument, AnSQLiteFailureDuringSaveIsToldAndTheMapStaysModified)
 {
+    // Connections opened from here on give up waiting for a lock soon.
+    struct ShortWait {
+        int saved = CSQLiteDatabase::GetBusyTimeout();
+        ShortWait() { CSQLiteDatabase::SetBusyTimeout(100); }
+        ~ShortWait() { CSQLiteDatabase::SetBusyTimeout(saved); }
+    } shortWait;
     const CString path = MakeWorkspace(folder);
     CMUIDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
     doc.GetMapWnd()->SetModified(1);
+    // A table another program dropped is made again by the save.
     {
         CSQLiteDatabase other;
         other.Open(path);
-        CSQLiteStatement stmt;
-        other.Prepare("drop table _MapProperty;", stmt);
-        stmt.Execute();
+        other.ExecuteChecked("drop table _MapProperty;");
     }
+    doc.GetMapWnd()->SetViewOrigin(66, 10);
     boxes.Clear();
+    EXPECT_TRUE(doc.SaveMap());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(StoredXOffset(path), 66);
+    // Another program holding the file locked makes the save fail.
+    doc.GetMapWnd()->SetModified(1);
+    CSQLiteDatabase other;
+    other.Open(path);
+    other.ExecuteChecked("begin exclusive;");
     EXPECT_FALSE(doc.SaveMap());
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_FALSE(boxes.Boxes()[0].text.IsEmpty()); // SQLite's own message
     EXPECT_TRUE(doc.GetMapWnd()->IsModified());
+    other.ExecuteChecked("rollback;");
 }
 
 TEST_F(MapDocument, NoAtTheCloseQuestionDropsLayersWithEmptyFilesOnly)
