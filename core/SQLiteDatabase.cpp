@@ -12,6 +12,17 @@
 
 namespace {
 int g_busyTimeout = 2000;
+
+// Whether `sql` begins with the keyword ROLLBACK (a savepoint's rollback is
+// one, and fires no rollback hook).
+bool IsRollback(const char* sql)
+{
+    if (!sql)
+        return false;
+    while (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r')
+        ++sql;
+    return sqlite3_strnicmp(sql, "ROLLBACK", 8) == 0;
+}
 }
 
 void CSQLiteDatabase::SetBusyTimeout(int milliseconds)
@@ -46,6 +57,29 @@ int CSQLiteDatabase::OpenWith(const CString& path, int flags)
     if (rc == SQLITE_OK) {
         m_db = db;
         sqlite3_busy_timeout(db, g_busyTimeout);
+        // Rollbacks undo rows that the change count has already counted as
+        // changed, so they are counted too: whole transactions by the hook
+        // (automatic ones included), savepoints by their statement's text,
+        // whichever way it reaches the connection.
+        sqlite3_rollback_hook(
+            db, [](void* self) { ++static_cast<CSQLiteDatabase*>(self)->m_nRollbacks; }, this);
+        sqlite3_update_hook(
+            db,
+            [](void* context, int, const char*, const char* table, sqlite3_int64 rowid) {
+                auto* self = static_cast<CSQLiteDatabase*>(context);
+                ++self->m_nReportedRows;
+                if (self->m_RowListener)
+                    self->m_RowListener(table, rowid);
+            },
+            this);
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void* self, void*, void* text) {
+                if (IsRollback(static_cast<const char*>(text)))
+                    ++static_cast<CSQLiteDatabase*>(self)->m_nRollbacks;
+                return 0;
+            },
+            this);
         return rc;
     }
     // SQLite hands out a connection even when opening fails; it holds nothing
@@ -63,9 +97,18 @@ void CSQLiteDatabase::Close()
         // A process-wide row statement may still hold a statement of this
         // connection; the deferred close releases the file once it is
         // finalized instead of failing with SQLITE_BUSY and leaking it.
+        m_nRollbacks += (long long)sqlite3_total_changes64(m_db) + 1;
+        sqlite3_rollback_hook(m_db, nullptr, nullptr);
+        sqlite3_update_hook(m_db, nullptr, nullptr);
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+}
+
+long long CSQLiteDatabase::ChangeMark() const
+{
+    return m_db ? (long long)sqlite3_total_changes64(m_db) + m_nRollbacks : m_nRollbacks;
 }
 
 int CSQLiteDatabase::Prepare(const char* sql, CSQLiteStatement& statement)

@@ -3,6 +3,8 @@
 
 #include "platform/base/Afx.h"
 
+#include <functional>
+
 struct sqlite3;
 class CSQLiteStatement;
 
@@ -38,6 +40,24 @@ public:
 
     sqlite3* GetHandle() const { return m_db; }
 
+    // A number that changes whenever this connection may have changed the
+    // file's rows: every completed insert, update or delete, and every
+    // rollback, of a whole transaction (whoever ran it, SQLite included) or
+    // to a savepoint; closing and opening again change it too. It never goes
+    // back. Commits of other connections show in "PRAGMA data_version" instead.
+    long long ChangeMark() const;
+    // Tells `listener` of every row this connection inserts, updates or
+    // deletes in a table with row ids, with the table's name and the row's id
+    // after the change, while the statement runs: it must not use the
+    // connection. One listener at a time; an empty function removes it.
+    using RowListener = std::function<void(const char* table, long long rowid)>;
+    void SetRowListener(RowListener listener) { m_RowListener = std::move(listener); }
+    // ChangeMark less the row changes named to the listener (whether one was
+    // set or not): it changes only when rows changed that no listener was
+    // told of (a rollback, a whole table emptied at once, a closed
+    // connection).
+    long long UnreportedChangeMark() const { return ChangeMark() - m_nReportedRows; }
+
     // How long every connection opened from now on waits for a file that another
     // connection (of this process or another) holds locked before it reports
     // SQLITE_BUSY: a busy file is in use, not broken.
@@ -48,6 +68,11 @@ private:
     int OpenWith(const CString& path, int flags);
 
     sqlite3* m_db = nullptr;
+    // Rollbacks seen by the hooks, plus the changes of connections this
+    // object closed and one for each close.
+    long long m_nRollbacks = 0;
+    long long m_nReportedRows = 0;
+    RowListener m_RowListener;
 };
 
 // Text put into SQL as it is: a literal with its single quotes doubled, and a table or

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 
 namespace {
@@ -141,6 +144,69 @@ TEST_F(SQLiteTest, PreparingOverAHeldStatementDoesNotLeakIt)
     EXPECT_EQ(1, OpenStatements());
     ASSERT_EQ(SQLITE_ROW, st.Step());
     EXPECT_EQ("one", st.ColumnText(0));
+}
+
+// What a cache of rows relies on: every change of a row is either named to
+// the row listener or moves the unreported mark, and the mark never comes back
+// to a value it had, also across closing and opening again.
+TEST_F(SQLiteTest, EveryRowChangeIsNamedOrMovesTheUnreportedMark)
+{
+    std::vector<std::pair<std::string, long long>> named;
+    m_db.SetRowListener([&](const char* table, long long rowid) { named.emplace_back(table, rowid); });
+    std::vector<long long> marks{m_db.UnreportedChangeMark()};
+    const auto expectMark = [&](bool moved, const char* step) {
+        const long long mark = m_db.UnreportedChangeMark();
+        if (moved)
+            EXPECT_EQ(std::count(marks.begin(), marks.end(), mark), 0) << step;
+        else
+            EXPECT_EQ(mark, marks.back()) << step;
+        marks.push_back(mark);
+    };
+    const std::vector<std::pair<std::string, long long>> none;
+    struct Step {
+        const char* sql;
+        std::vector<std::pair<std::string, long long>> rows;   // named to the listener
+        bool moved;                                             // the mark moves
+    };
+    const Step steps[] = {
+        {"insert into t values(2, 'two', NULL), (3, 'three', x'00');", {{"t", 2}, {"t", 3}}, false},
+        {"update t set name = 'second' where id = 2;", {{"t", 2}}, false},
+        {"delete from t where id = 3;", {{"t", 3}}, false},
+        {"begin;", {}, false},
+        {"insert into t values(4, 'four', NULL);", {{"t", 4}}, false},
+        {"savepoint inner_step;", {}, false},
+        {"update t set data = x'01' where id = 1;", {{"t", 1}}, false},
+        // Undoing rows already named to the listener is told by the mark.
+        {"rollback to inner_step;", {}, true},
+        {"release inner_step;", {}, false},
+        {"rollback;", {}, true},
+        // A table emptied at once names no row.
+        {"delete from t;", {}, true},
+    };
+    for (const Step& step : steps) {
+        named.clear();
+        m_db.ExecuteChecked(step.sql);
+        EXPECT_EQ(named, step.rows) << step.sql;
+        expectMark(step.moved, step.sql);
+    }
+    // An automatic rollback (here, of a constraint that aborts the whole
+    // transaction) moves the mark too.
+    m_db.ExecuteChecked("begin;");
+    m_db.ExecuteChecked("insert into t values(7, 'seven', NULL);");
+    marks.push_back(m_db.UnreportedChangeMark());
+    EXPECT_THROW(m_db.ExecuteChecked("insert or rollback into t values(7, 'again', NULL);"), CSQLiteException);
+    EXPECT_NE(sqlite3_get_autocommit(m_db.GetHandle()), 0);
+    expectMark(true, "insert or rollback");
+
+    // A connection opened again on the same object never repeats a mark.
+    m_db.Close();
+    expectMark(true, "close");
+    ASSERT_EQ(SQLITE_OK, m_db.Open(":memory:"));
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), m_db.UnreportedChangeMark()), 1);
+    m_db.ExecuteChecked("create table t(id integer primary key);");
+    m_db.ExecuteChecked("insert into t values(1);");
+    EXPECT_EQ(named.back(), std::make_pair(std::string("t"), 1LL));
+    EXPECT_EQ(m_db.UnreportedChangeMark(), marks.back());
 }
 
 TEST(SQLiteLifetime, EmptyObjectsFinalizeAndCloseSafely)
