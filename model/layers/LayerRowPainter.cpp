@@ -59,46 +59,60 @@ CLayerRowPainter::Kind CLayerRowPainter::KindOf(int type)
     return kind;
 }
 
-bool CLayerRowPainter::Draw(const CSQLiteStatement& row, int type)
+bool CLayerRowPainter::ReadRow(const CSQLiteStatement& row, int type, CDrawnRow& out)
 {
-    const Kind kind = KindOf(type);
-    if (kind == Kind::Other)
-        return false;
     // An id of -1 is no stored row.
     if (row.ColumnInt(COL_ID) == -1)
         return false;
+    out.type = type;
+    out.ownStyle = !((DWORD)row.ColumnInt(COL_ATTRIBUTE) & CMapObject::kUseLayerStyle);
     // An object in its own style draws with its whole record, read into a new
-    // style as the object reads it; a short or missing record, or the layer's
-    // override, makes its style something else.
-    const bool own = !((DWORD)row.ColumnInt(COL_ATTRIBUTE) & CMapObject::kUseLayerStyle);
-    const BYTE* record = own ? static_cast<const BYTE*>(row.ColumnBlob(COL_PROPERTY)) : nullptr;
-    if (own && (!record || row.ColumnBytes(COL_PROPERTY) < CMapStyle::kRecordSize || m_pLayer->GetOverride()))
-        return false;
-    CDoubleRect boundary;
+    // style as the object reads it; a short or missing record makes its style
+    // something else.
+    out.style = nullptr;
+    if (out.ownStyle) {
+        const BYTE* record = static_cast<const BYTE*>(row.ColumnBlob(COL_PROPERTY));
+        if (record && row.ColumnBytes(COL_PROPERTY) >= CMapStyle::kRecordSize)
+            out.style = record;
+    }
     const void* bounds = row.ColumnBlob(COL_BOUNDARY);
-    if (!bounds || !boundary.ReadRecord(bounds, row.ColumnBytes(COL_BOUNDARY)) || boundary.IsNull())
+    out.hasBoundary = bounds && out.boundary.ReadRecord(bounds, row.ColumnBytes(COL_BOUNDARY));
+    out.vertices = static_cast<const BYTE*>(row.ColumnBlob(COL_GEODATA));
+    out.count = out.vertices ? row.ColumnBytes(COL_GEODATA) / kStoredVertexSize : 0;
+    return true;
+}
+
+bool CLayerRowPainter::Draw(const CDrawnRow& row)
+{
+    const Kind kind = KindOf(row.type);
+    if (kind == Kind::Other)
+        return false;
+    // A short or missing own record, or the layer's override, makes the style something else.
+    const bool own = row.ownStyle;
+    if (own && (!row.style || m_pLayer->GetOverride()))
+        return false;
+    const CDoubleRect& boundary = row.boundary;
+    if (!row.hasBoundary || boundary.IsNull())
         return false;
     if (!WellInsideDeviceRange(boundary)
         && boundary.ToDeviceFloatRect(m_dOriginX, m_dOriginY, m_dZoom, m_nHeight).ExceedsLimit(kDeviceExtentLimit))
         return false;
-    const BYTE* stored = static_cast<const BYTE*>(row.ColumnBlob(COL_GEODATA));
-    if (!stored)
+    if (!row.vertices)
         return false;
-    const int count = row.ColumnBytes(COL_GEODATA) / kStoredVertexSize;
     const bool closed = kind == Kind::Polygon;
     if (!own) {
         m_OwnTools.reset();
     } else if (!m_OwnTools || m_bOwnClosed != closed
-               || std::memcmp(m_OwnRecord.data(), record, CMapStyle::kRecordSize) != 0) {
+               || std::memcmp(m_OwnRecord.data(), row.style, CMapStyle::kRecordSize) != 0) {
         m_OwnTools.reset();
         CMapStyle style;
-        style.ReadRecord(record, CMapStyle::kRecordSize);
+        style.ReadRecord(row.style, CMapStyle::kRecordSize);
         m_OwnTools.emplace(m_pDC, &style, closed);
-        std::memcpy(m_OwnRecord.data(), record, CMapStyle::kRecordSize);
+        std::memcpy(m_OwnRecord.data(), row.style, CMapStyle::kRecordSize);
         m_bOwnClosed = closed;
     }
-    if (count >= 1) {
-        ThinStoredVertices(stored, count, m_dOriginX, m_dOriginY, m_dZoom, m_nHeight, m_Points);
+    if (row.count >= 1) {
+        ThinStoredVertices(row.vertices, row.count, m_dOriginX, m_dOriginY, m_dZoom, m_nHeight, m_Points);
         DrawDevicePoints(m_pDC, m_Points.data(), (int)m_Points.size(), closed);
     }
     return true;

@@ -19,6 +19,7 @@
 
 #include "core/MapStyle.h"
 #include "model/geometry/ObjectDrawScope.h"
+#include "model/layers/DrawnRowCache.h"
 
 #include <optional>
 #include <vector>
@@ -33,9 +34,12 @@ public:
     // The view of one drawing; the layer builds the kinds' samples.
     CLayerRowPainter(CMapLayer* layer, CDC* pDC, const RECT* client, double originX, double originY, double zoom);
 
-    // Draws the row of "select * from _MapGeoData" that `row` stands on and
-    // returns true; false when nothing was drawn and the row is the caller's.
-    bool Draw(const CSQLiteStatement& row, int type);
+    // The columns of the row of "select * from _MapGeoData" that `row`
+    // stands on, as Draw reads them; false for no stored row (id -1).
+    static bool ReadRow(const CSQLiteStatement& row, int type, CDrawnRow& out);
+    // Draws `row` and returns true; false when nothing was drawn and the row
+    // is the caller's.
+    bool Draw(const CDrawnRow& row);
     // The layer's tools selected again, as they were before the first row.
     void Release() { m_OwnTools.reset(); }
 

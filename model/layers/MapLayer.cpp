@@ -116,10 +116,12 @@ void CMapLayer::FinalizeStatements()
 void CMapLayer::CloseDatabase()
 {
     m_Kept.Clear();
+    m_DrawnRows.Clear();
     if (!m_pDatabase)
         return;
     // No statement of a closed layer file may survive it.
     FinalizeStatements();
+    m_pDatabase->SetRowListener(nullptr);
     m_pDatabase.reset();
 }
 
@@ -129,6 +131,7 @@ void CMapLayer::SetDatabase(CSQLiteDatabase* db)
         return;
     CloseDatabase();
     m_Kept.Clear();
+    m_DrawnRows.Clear();
     m_pDatabase.reset(db);
     // Drawing, selections and hit tests read rows all over the file: a page
     // cache of a few tens of megabytes keeps them off the disk reads that the
@@ -138,6 +141,11 @@ void CMapLayer::SetDatabase(CSQLiteDatabase* db)
     if (db) {
         db->Execute("PRAGMA cache_size=-32768;");
         db->Execute("PRAGMA mmap_size=1073741824;");
+        // A row drawn from the cache must be the row as it stands.
+        db->SetRowListener([this](const char* table, long long rowid) {
+            if (sqlite3_stricmp(table, "_MapGeoData") == 0)
+                m_DrawnRows.Forget(rowid);
+        });
     }
 }
 

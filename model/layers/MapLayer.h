@@ -14,6 +14,7 @@
 #include "core/MapStyle.h"
 #include "core/ObjectTypes.h"
 #include "model/index/LayerIndexEntry.h"
+#include "model/layers/DrawnRowCache.h"
 #include "model/layers/KeptObjects.h"
 #include "model/layers/LayerStatements.h"
 #include "model/layers/MapObjectHistory.h"
@@ -250,6 +251,7 @@ public:
     // write of a row that the layer does not make itself through the calls
     // below, the object's SaveChanges or its label, must forget its id.
     CKeptObjects& GetKeptObjects() { return m_Kept; }
+    CDrawnRowCache& GetDrawnRows() { return m_DrawnRows; }
     void ForgetKeptObject(int id) { m_Kept.Forget(id); }
 
     // ---- identity and owners
@@ -417,7 +419,8 @@ private:
     // picture changed. False, with the id forgotten, when the object must be
     // built from the whole row; true also for a row that is gone.
     bool DrawKeptObject(int id, const std::function<void(CMapObject*)>& draw);
-    // Forgets every kept object when another connection committed to the file.
+    // Forgets every kept object when another connection committed to the
+    // file, and every kept row also when this connection changed a row.
     void CheckKeptDataVersion();
     // The signature of row `id` for its kept object; false without the row.
     bool ReadKeptRowSignature(int id, std::string& signature);
@@ -430,6 +433,7 @@ private:
     void KeepInsertedObject(CMapObject& inserted);
 
     CKeptObjects m_Kept;
+    CDrawnRowCache m_DrawnRows;   // rows drawn from their bytes, kept for the next drawing
     CMapObjectHistory m_History;
     CString m_strFilePath;
     bool m_bFileNeverSaved = false;

@@ -111,24 +111,34 @@ void ForEachRowBatch(const int* ids, INT_PTR count, long long tableRows, const R
 // and no row far from every candidate is read. `visit` runs once per candidate
 // that has a row, with the statement standing on it; its columns are in the
 // places of those of _MapGeoData and, as column 9, the length of mapeGeoData.
-// A candidate whose object `kept` holds goes to `visitKept` instead, in its
-// place in the order (false from it: the row is read and visited after all),
-// and the statement never steps over the row of a costly id (it seeks past
-// it): stepping would read the whole row.
-template <class Visit, class VisitKept>
+// Each candidate goes first to `visitCached`, in its place in the order: true
+// from it, and the candidate is done without its row (the statement is not
+// even prepared while every candidate so far was). A candidate whose object
+// `kept` holds goes to `visitKept` instead, in its place in the order (false
+// from it: the row is read and visited after all), and the statement never
+// steps over the row of a costly id (it seeks past it): stepping would read
+// the whole row.
+template <class Visit, class VisitKept, class VisitCached>
 void ForEachCandidateRow(CSQLiteDatabase& db, const char* walk, CSQLiteStatement& rows, const int* ids, size_t count,
-                         const CKeptObjects& kept, const Visit& visit, const VisitKept& visitKept)
+                         const CKeptObjects& kept, const Visit& visit, const VisitKept& visitKept,
+                         const VisitCached& visitCached)
 {
     constexpr long long kStepsBeforeSeek = 8;
-    if (count == 0)
-        return;
-    db.Prepare(walk, rows);
-    if (rows.IsEmpty())
-        return;
+    bool prepared = false;
     size_t next = 0;
+    size_t tried = count;   // the candidate visitCached was last asked about
     bool placed = false;
     long long at = 0;   // the id of the row the statement stands on, once placed
     while (next < count) {
+        if (tried != next) {
+            tried = next;
+            const int id = ids[next];
+            if (visitCached(id)) {
+                while (next < count && ids[next] == id)
+                    ++next;
+                continue;
+            }
+        }
         // Other statements run for a kept object: the next row is sought.
         if (kept.Holds(ids[next])) {
             const int id = ids[next];
@@ -138,6 +148,12 @@ void ForEachCandidateRow(CSQLiteDatabase& db, const char* walk, CSQLiteStatement
             while (next < count && ids[next] == id)
                 ++next;
             continue;
+        }
+        if (!prepared) {
+            db.Prepare(walk, rows);
+            if (rows.IsEmpty())
+                return;
+            prepared = true;
         }
         if (!placed || (long long)ids[next] - at > kStepsBeforeSeek || kept.AnyCostlyBetween(at, (long long)ids[next] - 1)) {
             rows.Reset();
@@ -231,6 +247,7 @@ void CMapLayer::CheckKeptDataVersion()
     const long long value = version.Step() == SQLITE_ROW ? version.ColumnInt64(0) : -1;
     version.Rewind();
     m_Kept.CheckDataVersion(value);
+    m_DrawnRows.Validate(value, m_pDatabase->UnreportedChangeMark());
 }
 
 bool CMapLayer::ReadKeptRowSignature(int id, std::string& signature)
@@ -365,11 +382,13 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
             if (labels && m_pShowArea)
                 DrawAreaLabel(object, pDC, client, originX, originY, zoom);
         };
-        // Another connection's commit may have changed any row.
+        // Another connection's commit may have changed any row, and this
+        // connection's own changes any kept row.
         try {
             CheckKeptDataVersion();
         } catch (const CSQLiteException&) {
             m_Kept.Clear();
+            m_DrawnRows.Clear();
         }
         // The row an object is built from: the walk's own, or read whole by id.
         const auto drawFromObject = [&](CSQLiteStatement& row, int id, int type) {
@@ -382,6 +401,7 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
                 m_Kept.Offer(id, type, std::move(object),
                              CKeptObjects::RowSignature(row, COL_LABEL_PROP, COL_GEO_LENGTH));
         };
+        CDrawnRow cached;
         ForEachCandidateRow(
             *m_pDatabase, withLabels ? kWalkWhole : kWalkDrawn, g_LayerQueryStatement, g_LayerIdArray.GetData(),
             (size_t)g_LayerIdArray.GetSize(), m_Kept,
@@ -391,8 +411,11 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
                     drawFromObject(g_LayerQueryStatement, id, type);
                     return;
                 }
-                if (painter.Draw(g_LayerQueryStatement, type))
+                CDrawnRow row;
+                if (CLayerRowPainter::ReadRow(g_LayerQueryStatement, type, row) && painter.Draw(row)) {
+                    m_DrawnRows.Offer(id, row);
                     return;
+                }
                 painter.Release();
                 CSQLiteStatement& whole = m_Statements.Get(m_pDatabase.get(), kWholeRow);
                 whole.BindInt64(0, id);
@@ -403,7 +426,8 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
             [&](int id) {
                 painter.Release();
                 return DrawKeptObject(id, [&](CMapObject* object) { drawObject(object, id); });
-            });
+            },
+            [&](int id) { return !withLabels && m_DrawnRows.Find(id, cached) && painter.Draw(cached); });
         painter.Release();
 
         pDC->SelectObject(oldPen);

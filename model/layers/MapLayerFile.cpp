@@ -381,6 +381,7 @@ void CMapLayer::UpgradeTables(const CString& oldTable)
         return;
     FinalizeStatements();
     m_Kept.Clear();
+    m_DrawnRows.Clear();
     const CString table = SqlIdentifier(oldTable);
     CString sql;
     db->Execute("BEGIN;");

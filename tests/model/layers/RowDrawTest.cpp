@@ -3,9 +3,13 @@
 // its object, and the surface must come out the same pixel for pixel, with
 // styles changing from row to row, after edits, undo and reopening, over ids
 // with gaps and index entries without rows, and for a kind whose class a
-// program registered anew.
+// program registered anew. Rows drawn once are kept for the next drawing: it
+// must read no row again, and still draw every row as it stands after any
+// change through the layer, behind its back, undone by a rollback or
+// committed by another map sharing the file.
 #include "tests/model/layers/LayersTestSupport.h"
 
+#include "core/SQLiteException.h"
 #include "model/polygons/MapPolygon.h"
 #include "model/polygons/MapPolyline.h"
 
@@ -274,4 +278,127 @@ TEST_F(RowDrawing, AKindRegisteredAnewDrawsThroughItsOwnClass)
     EXPECT_GT(other, 0);
 }
 
+
+// The number of steps SQLite's machine takes on the layer's connection while `work` runs.
+template <class Work>
+long long SqliteStepsDuring(CMapLayer* layer, const Work& work)
+{
+    long long steps = 0;
+    sqlite3* db = layer->GetDatabase()->GetHandle();
+    sqlite3_progress_handler(
+        db, 1,
+        [](void* counter) {
+            ++*static_cast<long long*>(counter);
+            return 0;
+        },
+        &steps);
+    work();
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    return steps;
+}
+
+TEST_F(RowDrawing, ARepaintDrawsTheKeptRowsWithoutReadingThemAgain)
+{
+    const std::vector<int> ids = AddRandomShapes(31, 80);
+    std::vector<COLORREF> first;
+    const long long cold = SqliteStepsDuring(layer, [&] { first = LayerDrawn(); });
+    EXPECT_GT(layer->GetDrawnRows().Count(), 60u);
+    std::vector<COLORREF> again;
+    const long long warm = SqliteStepsDuring(layer, [&] { again = LayerDrawn(); });
+    EXPECT_EQ(again, first);
+    // Only the check of the file's version is left.
+    EXPECT_LT(warm, 50);
+    EXPECT_GT(cold, 10 * warm) << warm;
+    ExpectDrawnAsObjects(ids);
+}
+
+TEST_F(RowDrawing, RowsChangedBehindTheLayersBackAreDrawnAsTheyNowStand)
+{
+    std::vector<int> ids = AddRandomShapes(37, 60);
+    ExpectDrawnAsObjects(ids);
+    CSQLiteDatabase* db = layer->GetDatabase();
+    const auto run = [&](const CString& sql) { db->ExecuteChecked(sql); };
+    CString sql;
+    // One shape takes another's vertices and own style; another its colour.
+    sql.Format("update _MapGeoData set mapeGeoData = (select mapeGeoData from _MapGeoData where mapeID = %d), "
+               "mapeAttribute = mapeAttribute & ~%u where mapeID = %d;",
+               ids[3], (unsigned)CMapObject::kUseLayerStyle, ids[5]);
+    run(sql);
+    ExpectDrawnAsObjects(ids);
+
+    // Changed and drawn, then rolled back to the savepoint before the change.
+    run("savepoint cached_step;");
+    sql.Format("update _MapGeoData set mapeGeoData = (select mapeGeoData from _MapGeoData where mapeID = %d) "
+               "where mapeID in (%d, %d, %d);",
+               ids[0], ids[10], ids[20], ids[40]);
+    run(sql);
+    ExpectDrawnAsObjects(ids);
+    run("rollback to cached_step;");
+    run("release cached_step;");
+    ExpectDrawnAsObjects(ids);
+
+    // The whole table emptied at once names no row: nothing is drawn.
+    run("delete from _MapGeoData;");
+    const std::vector<COLORREF> drawn = LayerDrawn();
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), kWhite), (long)drawn.size());
+}
+
+TEST_F(RowDrawing, AMapSharingTheFileDrawsWhatTheHolderSaved)
+{
+    std::vector<int> ids = AddRandomShapes(41, 60);
+    layer->SaveProperties();
+    // The second map finds the file held once its wait for the lock runs out.
+    const int savedTimeout = CSQLiteDatabase::GetBusyTimeout();
+    CSQLiteDatabase::SetBusyTimeout(100);
+    std::unique_ptr<CMapModel> readerMap;
+    CMapLayer* reader = layerfile::OpenInNewMap(readerMap, path, kSide, 1.0);
+    CSQLiteDatabase::SetBusyTimeout(savedTimeout);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->IsReadOnly());
+    // The layer's style is the workspace's, not the file's: both maps show the same.
+    reader->GetStyle()->SetPenColor(layer->GetStyle()->GetPenColor());
+    reader->GetStyle()->SetBrushColor(layer->GetStyle()->GetBrushColor());
+    const auto readerDrawn = [&] {
+        Surface s;
+        reader->Draw(&s.dc, &s.client, &s.originX, &s.originY, &s.zoom);
+        return s.Pixels();
+    };
+    EXPECT_EQ(readerDrawn(), LayerDrawn());
+    EXPECT_GT(reader->GetDrawnRows().Count(), 0u);
+
+    // The holder gives shapes in the view their own magenta style and saves.
+    for (int i = 0; i < 60; i += 3) {
+        std::unique_ptr<CMapObject> shape(layer->ReadObject(ids[(size_t)i], FALSE, TRUE));
+        ASSERT_TRUE(shape);
+        shape->SetUseLayerStyle(FALSE);
+        shape->GetOwnStyle()->SetPenColor(RGB(255, 0, 255));
+        layer->RewriteObject(shape.get());
+    }
+    layer->SaveProperties();
+    std::vector<COLORREF> now;
+    try {
+        now = readerDrawn();
+    } catch (const CSQLiteException& e) {
+        FAIL() << "the reader's drawing failed: " << e.GetMessage().GetString();
+    }
+    EXPECT_EQ(now, LayerDrawn());
+    EXPECT_GT(std::count(now.begin(), now.end(), RGB(255, 0, 255)), 50);
+}
+
+TEST_F(RowDrawing, RowsBeyondTheKeptBudgetAreReadFromTheFile)
+{
+    std::vector<int> ids = AddRandomShapes(43, 1500);
+    // Room for the id table and the first block of rows, not for all of them.
+    layer->GetDrawnRows().SetBudget((size_t{256} << 10) + (size_t{64} << 10) + 1024);
+    ExpectDrawnAsObjects(ids);
+    ExpectDrawnAsObjects(ids);
+    EXPECT_GT(layer->GetDrawnRows().Count(), 100u);
+    EXPECT_LT(layer->GetDrawnRows().Count(), 1500u);
+    EXPECT_LE(layer->GetDrawnRows().HeldBytes(), layer->GetDrawnRows().GetBudget());
+    // Nothing kept at all draws the same.
+    layer->GetDrawnRows().SetBudget(0);
+    layer->GetDrawnRows().Clear();
+    ExpectDrawnAsObjects(ids);
+    EXPECT_EQ(layer->GetDrawnRows().Count(), 0u);
+}
 }

@@ -1,0 +1,176 @@
+// Kept rows: a paged table from id to entry, and entries (a header, then the
+// vertices) packed into chunks of 4 MiB; a row larger than that gets a chunk
+// of its own. Nothing kept moves when more is added. The table and the chunks
+// are filled as soon as they are made, so they come with their pages in place
+// (core/LargeBlock.h): a drawing that keeps a million rows would otherwise
+// spend longer in page faults than in reading the rows.
+#include "model/layers/DrawnRowCache.h"
+
+#include "core/LargeBlock.h"
+#include "model/geometry/StoredGeometry.h"
+
+#include <algorithm>
+#include <cstring>
+
+
+CLargeBlock CDrawnRowCache::NewBlock(size_t bytes, bool zeroed)
+{
+    if (bytes > m_nBudget || m_nHeld + bytes > m_nBudget)
+        return nullptr;
+    CLargeBlock block = AllocateLargeBlock(bytes, zeroed);
+    if (block)
+        m_nHeld += bytes;
+    return block;
+}
+
+void CDrawnRowCache::Validate(long long dataVersion, long long changeMark)
+{
+    if (m_bValid && dataVersion == m_nDataVersion && changeMark == m_nChangeMark)
+        return;
+    Clear();
+    m_bValid = true;
+    m_nDataVersion = dataVersion;
+    m_nChangeMark = changeMark;
+}
+
+void CDrawnRowCache::Clear()
+{
+    // The memory is given back, not kept for reuse: a cache emptied by an
+    // edit may not be filled again for a long time.
+    std::vector<CLargeBlock>().swap(m_Pages);
+    std::vector<CLargeBlock>().swap(m_Chunks);
+    m_nChunk = 0;
+    m_nChunkUsed = 0;
+    m_nChunkSize = 0;
+    m_nCount = 0;
+    std::vector<CMapStyle::Record>().swap(m_Styles);
+    m_StyleIndex.clear();
+    m_nHeld = 0;
+    m_bValid = false;
+}
+
+uint32_t CDrawnRowCache::Slot(int id) const
+{
+    if (id < 0)
+        return 0;
+    const size_t page = (size_t)id >> kPageBits;
+    if (page >= m_Pages.size() || !m_Pages[page])
+        return 0;
+    return reinterpret_cast<const uint32_t*>(m_Pages[page].get())[(size_t)id & ((size_t{1} << kPageBits) - 1)];
+}
+
+void CDrawnRowCache::Forget(long long id)
+{
+    if (id < 0 || id > kLargestId)
+        return;
+    const size_t page = (size_t)id >> kPageBits;
+    if (page >= m_Pages.size() || !m_Pages[page])
+        return;
+    uint32_t& slot = reinterpret_cast<uint32_t*>(m_Pages[page].get())[(size_t)id & ((size_t{1} << kPageBits) - 1)];
+    if (slot != 0) {
+        slot = 0;
+        --m_nCount;
+    }
+}
+
+bool CDrawnRowCache::Find(int id, CDrawnRow& row) const
+{
+    const uint32_t slot = Slot(id);
+    if (slot == 0)
+        return false;
+    const BYTE* chunk = m_Chunks[(slot >> kOffsetBits) - 1].get();
+    const BYTE* at = chunk + (size_t)(slot & ((1u << kOffsetBits) - 1)) * 8;
+    Header header;
+    std::memcpy(&header, at, sizeof header);
+    row.type = header.type;
+    row.ownStyle = header.style >= 0;
+    row.style = header.style >= 0 ? m_Styles[(size_t)header.style].data() : nullptr;
+    row.hasBoundary = true;
+    row.boundary = CDoubleRect(header.left, header.bottom, header.right, header.top);
+    row.vertices = header.hasVertices ? at + sizeof(Header) : nullptr;
+    row.count = header.count;
+    return true;
+}
+
+BYTE* CDrawnRowCache::EntryRoom(size_t bytes, uint32_t& slot)
+{
+    bytes = (bytes + 7) & ~size_t{7};
+    if (m_nChunk != 0 && bytes <= m_nChunkSize - m_nChunkUsed) {
+        slot = (uint32_t)(m_nChunk << kOffsetBits) | (uint32_t)(m_nChunkUsed / 8);
+        BYTE* room = m_Chunks[m_nChunk - 1].get() + m_nChunkUsed;
+        m_nChunkUsed += bytes;
+        return room;
+    }
+    if (m_Chunks.size() >= kMostChunks)
+        return nullptr;
+    const size_t next = m_nChunk == 0 ? kFirstChunkBytes : std::min(2 * m_nChunkSize, kChunkBytes);
+    const bool own = bytes > next;   // a row larger than a chunk gets one of its own
+    CLargeBlock block = NewBlock(own ? bytes : next, false);
+    if (!block)
+        return nullptr;
+    m_Chunks.push_back(std::move(block));
+    slot = (uint32_t)(m_Chunks.size() << kOffsetBits);
+    // The chunk being filled stays so beside a row's own chunk.
+    if (!own) {
+        m_nChunk = m_Chunks.size();
+        m_nChunkSize = next;
+        m_nChunkUsed = bytes;
+    }
+    return m_Chunks.back().get();
+}
+
+int CDrawnRowCache::StyleIndex(const BYTE* record)
+{
+    CMapStyle::Record key;
+    std::memcpy(key.data(), record, key.size());
+    const auto found = m_StyleIndex.find(key);
+    if (found != m_StyleIndex.end())
+        return found->second;
+    // The record, its copy in the index and the index's node.
+    const size_t bytes = 2 * sizeof key + 64;
+    if (m_nHeld + bytes > m_nBudget)
+        return -1;
+    m_nHeld += bytes;
+    const int index = (int)m_Styles.size();
+    m_Styles.push_back(key);
+    m_StyleIndex.emplace(key, index);
+    return index;
+}
+
+void CDrawnRowCache::Offer(int id, const CDrawnRow& row)
+{
+    if (!m_bValid || id < 0 || id > kLargestId || !row.hasBoundary || (row.ownStyle && !row.style)
+        || row.count < 0 || (size_t)row.count > (SIZE_MAX - sizeof(Header)) / kStoredVertexSize || Slot(id) != 0)
+        return;
+    const size_t page = (size_t)id >> kPageBits;
+    if (page >= m_Pages.size()) {
+        const size_t added = (page + 1 - m_Pages.size()) * sizeof(CLargeBlock);
+        if (m_nHeld + added > m_nBudget)
+            return;
+        m_nHeld += added;
+        m_Pages.resize(page + 1);
+    }
+    if (!m_Pages[page]) {
+        m_Pages[page] = NewBlock(sizeof(uint32_t) << kPageBits, true);
+        if (!m_Pages[page])
+            return;
+    }
+    int style = -1;
+    if (row.ownStyle) {
+        style = StyleIndex(row.style);
+        if (style < 0)
+            return;
+    }
+    const size_t vertexBytes = row.vertices ? (size_t)row.count * kStoredVertexSize : 0;
+    uint32_t slot = 0;
+    BYTE* at = EntryRoom(sizeof(Header) + vertexBytes, slot);
+    if (!at)
+        return;
+    const CDoubleRect& b = row.boundary;
+    const Header header{b.left, b.top, b.right, b.bottom, row.count, row.type, style, row.vertices != nullptr};
+    std::memcpy(at, &header, sizeof header);
+    if (vertexBytes > 0)
+        std::memcpy(at + sizeof header, row.vertices, vertexBytes);
+    reinterpret_cast<uint32_t*>(m_Pages[page].get())[(size_t)id & ((size_t{1} << kPageBits) - 1)] = slot;
+    ++m_nCount;
+}

@@ -1,0 +1,122 @@
+// The rows a layer drew from their bytes (model/layers/LayerRowPainter.h),
+// kept in memory by mapeID, so that the next drawing of them reads no row
+// from the file: a repaint of a large layer otherwise steps through most of
+// its table again.
+//
+// Invariants:
+// - An entry holds exactly what the row painter read from the row: its type
+//   code, whether it draws in its own style and then that whole style record,
+//   its boundary and its stored vertices. Drawing an entry decides everything
+//   else anew (its kind, the layer's override, the device range), as drawing
+//   the row does.
+// - The entries are those of one state of the file as one connection sees
+//   it. Each row the connection changes is forgotten as it changes (the
+//   layer's row listener calls Forget). Every other change is caught by
+//   Validate(), called before any entry is used or added: it empties the
+//   cache whenever the file's data_version (other connections' commits) or
+//   the connection's unreported change mark (rollbacks, a table emptied at
+//   once: CSQLiteDatabase::UnreportedChangeMark) differs from the state the
+//   entries were read in. The layer also empties it whenever it opens,
+//   switches or closes its connection.
+// - Entries, their vertices, the shared style records and the id table
+//   together take at most the budget: once it is reached no row is added
+//   until the cache is emptied, so the rows drawn first stay.
+#pragma once
+
+#include "platform/base/Afx.h"
+
+#include "core/DoubleRect.h"
+#include "core/LargeBlock.h"
+#include "core/MapStyle.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+// The columns of one row as the row painter draws them; pointers into the
+// statement's row or into the cache, valid until either moves on.
+struct CDrawnRow {
+    int type = 0;
+    bool ownStyle = false;          // the row does not use the layer's style
+    const BYTE* style = nullptr;    // its whole style record; null when missing or short
+    bool hasBoundary = false;       // the boundary record was whole
+    CDoubleRect boundary;
+    const BYTE* vertices = nullptr; // mapeGeoData; null when the column is NULL
+    int count = 0;                  // whole stored vertices
+};
+
+class CDrawnRowCache {
+public:
+    static constexpr size_t kDefaultBudget = size_t{256} << 20;
+    // Ids beyond this are never kept (the id table grows with the largest id).
+    static constexpr int kLargestId = (1 << 28) - 1;
+
+    CDrawnRowCache() = default;
+    CDrawnRowCache(const CDrawnRowCache&) = delete;
+    CDrawnRowCache& operator=(const CDrawnRowCache&) = delete;
+
+    // Empties the cache unless its entries were read in this state of the file.
+    void Validate(long long dataVersion, long long changeMark);
+    void Clear();
+
+    // The kept row of `id` into `row`; false when none is kept.
+    bool Find(int id, CDrawnRow& row) const;
+    // Keeps a copy of `row` for `id` while the budget allows.
+    void Offer(int id, const CDrawnRow& row);
+    // The row of `id` changed: its entry is no longer used (its room is
+    // given back when the cache is emptied).
+    void Forget(long long id);
+
+    void SetBudget(size_t bytes) { m_nBudget = bytes; }
+    size_t GetBudget() const { return m_nBudget; }
+    size_t HeldBytes() const { return m_nHeld; }
+    size_t Count() const { return m_nCount; }
+
+private:
+    // An entry in a chunk: this header, then the row's vertices as stored.
+    struct Header {
+        double left, top, right, bottom;   // the boundary
+        int32_t count;
+        int32_t type;
+        int32_t style;         // index into m_Styles; -1: the layer's style
+        int32_t hasVertices;   // mapeGeoData was not NULL
+    };
+    static_assert(std::is_trivially_copyable_v<Header> && sizeof(Header) % 8 == 0,
+                  "headers are copied as bytes and keep the entries on 8-byte boundaries");
+    // A slot of the id table: 0 for none, else the chunk's index + 1 above
+    // kOffsetBits bits of the entry's offset in the chunk in units of 8 bytes
+    // (every entry starts on such a boundary).
+    static constexpr int kOffsetBits = 19;
+    // Chunks grow from the first size to the largest, doubling, so that a
+    // small layer takes little.
+    static constexpr size_t kFirstChunkBytes = size_t{64} << 10;
+    static constexpr size_t kChunkBytes = size_t{8} << kOffsetBits;   // 4 MiB
+    static constexpr size_t kMostChunks = (size_t{1} << (32 - kOffsetBits)) - 2;
+    static constexpr int kPageBits = 16;   // ids per page of the id table: 256 KiB of slots
+
+    // A block of `bytes`, zero-filled when `zeroed`; null (nothing counted)
+    // when the budget does not allow it.
+    CLargeBlock NewBlock(size_t bytes, bool zeroed);
+
+    uint32_t Slot(int id) const;
+    // Room for an entry of `bytes`, with its slot value; null over budget.
+    BYTE* EntryRoom(size_t bytes, uint32_t& slot);
+    // The index of `record` in m_Styles, added when new; -1 over budget.
+    int StyleIndex(const BYTE* record);
+
+    std::vector<CLargeBlock> m_Pages;    // the id table, page by page
+    std::vector<CLargeBlock> m_Chunks;   // the entries, packed
+    size_t m_nChunk = 0;           // the chunk being filled: its index + 1, 0 for none
+    size_t m_nChunkUsed = 0;       // bytes of it
+    size_t m_nChunkSize = 0;       // its size
+    size_t m_nCount = 0;
+    std::vector<CMapStyle::Record> m_Styles;
+    std::map<CMapStyle::Record, int> m_StyleIndex;
+    size_t m_nBudget = kDefaultBudget;
+    size_t m_nHeld = 0;
+    bool m_bValid = false;   // the state below is known
+    long long m_nDataVersion = 0;
+    long long m_nChangeMark = 0;
+};
