@@ -45,6 +45,15 @@ void SortAscending(CArray<int, int>& ids)
 // neither kind and is not entered.
 void WalkDrawn(const CRTree::Node* node, const CRTree::Rect& view, double size, double low)
 {
+    // The children of an inner node lie anywhere in memory: all are asked
+    // for before the first is entered, so that their loads overlap.
+    if (!node->IsLeaf()) {
+        for (int i = 0; i < node->count; ++i) {
+            const char* child = reinterpret_cast<const char*>(node->branches[i].child);
+            for (size_t line = 0; line < sizeof(CRTree::Node); line += 64)
+                __builtin_prefetch(child + line);
+        }
+    }
     for (int i = 0; i < node->count; ++i) {
         const CRTree::Branch& b = node->branches[i];
         const CRTree::Rect& r = b.rect;
