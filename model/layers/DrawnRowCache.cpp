@@ -46,6 +46,7 @@ void CDrawnRowCache::Clear()
     std::vector<CMapStyle::Record>().swap(m_Styles);
     m_StyleIndex.clear();
     m_nHeld = 0;
+    m_nView = 0;
     m_bValid = false;
 }
 
@@ -89,6 +90,9 @@ bool CDrawnRowCache::Find(int id, CDrawnRow& row) const
     row.boundary = CDoubleRect(header.left, header.bottom, header.right, header.top);
     row.vertices = header.hasVertices ? at + sizeof(Header) : nullptr;
     row.count = header.count;
+    // The entry's own memory: a drawing writes the points it made into it.
+    BYTE* points = const_cast<BYTE*>(at) + sizeof(Header) + (size_t)header.count * kStoredVertexSize;
+    row.kept = reinterpret_cast<CKeptPoints*>(points);
     return true;
 }
 
@@ -137,10 +141,33 @@ int CDrawnRowCache::StyleIndex(const BYTE* record)
     return index;
 }
 
-void CDrawnRowCache::Offer(int id, const CDrawnRow& row)
+uint32_t CDrawnRowCache::SetView(double originX, double originY, double zoom, int height)
+{
+    if (m_nView == 0 || originX != m_dViewX || originY != m_dViewY || zoom != m_dViewZoom || height != m_nViewHeight) {
+        // Stamps run through 1 .. 2^32 - 1; on the way round every entry
+        // goes, so that no point kept under a stamp serves its next view.
+        if (m_nView == UINT32_MAX) {
+            const bool valid = m_bValid;
+            const long long version = m_nDataVersion, mark = m_nChangeMark;
+            Clear();
+            m_bValid = valid;
+            m_nDataVersion = version;
+            m_nChangeMark = mark;
+        }
+        ++m_nView;
+        m_dViewX = originX;
+        m_dViewY = originY;
+        m_dViewZoom = zoom;
+        m_nViewHeight = height;
+    }
+    return m_nView;
+}
+
+void CDrawnRowCache::Offer(int id, const CDrawnRow& row, const POINT* points, int pointCount)
 {
     if (!m_bValid || id < 0 || id > kLargestId || !row.hasBoundary || (row.ownStyle && !row.style)
-        || row.count < 0 || (size_t)row.count > (SIZE_MAX - sizeof(Header)) / kStoredVertexSize || Slot(id) != 0)
+        || row.count < 0 || (size_t)row.count > (SIZE_MAX - sizeof(Header) - sizeof(CKeptPoints)) / (2 * kStoredVertexSize)
+        || Slot(id) != 0)
         return;
     const size_t page = (size_t)id >> kPageBits;
     if (page >= m_Pages.size()) {
@@ -161,16 +188,24 @@ void CDrawnRowCache::Offer(int id, const CDrawnRow& row)
         if (style < 0)
             return;
     }
-    const size_t vertexBytes = row.vertices ? (size_t)row.count * kStoredVertexSize : 0;
+    // Room for the vertices and as many device points, also for a row
+    // without geometry, so that an entry's points always follow its vertices.
+    const size_t vertexBytes = (size_t)row.count * kStoredVertexSize;
     uint32_t slot = 0;
-    BYTE* at = EntryRoom(sizeof(Header) + vertexBytes, slot);
+    BYTE* at = EntryRoom(sizeof(Header) + 2 * vertexBytes + sizeof(CKeptPoints), slot);
     if (!at)
         return;
     const CDoubleRect& b = row.boundary;
     const Header header{b.left, b.top, b.right, b.bottom, row.count, row.type, style, row.vertices != nullptr};
     std::memcpy(at, &header, sizeof header);
-    if (vertexBytes > 0)
+    if (row.vertices && vertexBytes > 0)
         std::memcpy(at + sizeof header, row.vertices, vertexBytes);
+    CKeptPoints kept{0, 0};
+    if (points && pointCount >= 0 && pointCount <= row.count && m_nView != 0) {
+        kept = CKeptPoints{m_nView, pointCount};
+        std::memcpy(at + sizeof header + vertexBytes + sizeof kept, points, (size_t)pointCount * sizeof(POINT));
+    }
+    std::memcpy(at + sizeof header + vertexBytes, &kept, sizeof kept);
     reinterpret_cast<uint32_t*>(m_Pages[page].get())[(size_t)id & ((size_t{1} << kPageBits) - 1)] = slot;
     ++m_nCount;
 }

@@ -35,6 +35,17 @@
 #include <type_traits>
 #include <vector>
 
+// The device points a kept row was drawn with in one view (see
+// CDrawnRowCache::SetView), in room for as many points as the row has
+// vertices, which thinning never exceeds.
+struct CKeptPoints {
+    uint32_t view;   // 0: none yet
+    int32_t count;
+    POINT* Points() { return reinterpret_cast<POINT*>(this + 1); }
+};
+static_assert(sizeof(CKeptPoints) == 8 && sizeof(POINT) == 8 && alignof(POINT) <= 8,
+              "kept points follow the vertices on their 8-byte boundaries");
+
 // The columns of one row as the row painter draws them; pointers into the
 // statement's row or into the cache, valid until either moves on.
 struct CDrawnRow {
@@ -45,6 +56,7 @@ struct CDrawnRow {
     CDoubleRect boundary;
     const BYTE* vertices = nullptr; // mapeGeoData; null when the column is NULL
     int count = 0;                  // whole stored vertices
+    CKeptPoints* kept = nullptr;    // a kept row's device points; null for a row read from the file
 };
 
 class CDrawnRowCache {
@@ -63,8 +75,13 @@ public:
 
     // The kept row of `id` into `row`; false when none is kept.
     bool Find(int id, CDrawnRow& row) const;
-    // Keeps a copy of `row` for `id` while the budget allows.
-    void Offer(int id, const CDrawnRow& row);
+    // Keeps a copy of `row` for `id` while the budget allows, with the
+    // `pointCount` device points it was drawn with in the current view.
+    void Offer(int id, const CDrawnRow& row, const POINT* points = nullptr, int pointCount = 0);
+    // The stamp of the view (origin, zoom, client height) a drawing is made
+    // for: a new one whenever the view differs from the one before, so kept
+    // device points of another view are never taken for this one.
+    uint32_t SetView(double originX, double originY, double zoom, int height);
     // The row of `id` changed: its entry is no longer used (its room is
     // given back when the cache is emptied).
     void Forget(long long id);
@@ -75,7 +92,8 @@ public:
     size_t Count() const { return m_nCount; }
 
 private:
-    // An entry in a chunk: this header, then the row's vertices as stored.
+    // An entry in a chunk: this header, then the row's vertices as stored,
+    // then its CKeptPoints with room for as many points.
     struct Header {
         double left, top, right, bottom;   // the boundary
         int32_t count;
@@ -116,6 +134,9 @@ private:
     std::map<CMapStyle::Record, int> m_StyleIndex;
     size_t m_nBudget = kDefaultBudget;
     size_t m_nHeld = 0;
+    uint32_t m_nView = 0;
+    double m_dViewX = 0, m_dViewY = 0, m_dViewZoom = 0;
+    int m_nViewHeight = 0;
     bool m_bValid = false;   // the state below is known
     long long m_nDataVersion = 0;
     long long m_nChangeMark = 0;

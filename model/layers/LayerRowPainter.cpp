@@ -111,9 +111,20 @@ bool CLayerRowPainter::Draw(const CDrawnRow& row)
         std::memcpy(m_OwnRecord.data(), row.style, CMapStyle::kRecordSize);
         m_bOwnClosed = closed;
     }
-    if (row.count >= 1) {
-        ThinStoredVertices(row.vertices, row.count, m_dOriginX, m_dOriginY, m_dZoom, m_nHeight, m_Points);
-        DrawDevicePoints(m_pDC, m_Points.data(), (int)m_Points.size(), closed);
+    m_Points.clear();
+    if (row.count < 1)
+        return true;
+    CKeptPoints* kept = m_nKeptView != 0 ? row.kept : nullptr;
+    if (kept && kept->view == m_nKeptView) {
+        DrawDevicePoints(m_pDC, kept->Points(), kept->count, closed);
+        return true;
     }
+    ThinStoredVertices(row.vertices, row.count, m_dOriginX, m_dOriginY, m_dZoom, m_nHeight, m_Points);
+    if (kept && m_Points.size() <= (size_t)row.count) {
+        std::memcpy(kept->Points(), m_Points.data(), m_Points.size() * sizeof(POINT));
+        kept->count = (int32_t)m_Points.size();
+        kept->view = m_nKeptView;
+    }
+    DrawDevicePoints(m_pDC, m_Points.data(), (int)m_Points.size(), closed);
     return true;
 }

@@ -38,8 +38,12 @@ public:
     // stands on, as Draw reads them; false for no stored row (id -1).
     static bool ReadRow(const CSQLiteStatement& row, int type, CDrawnRow& out);
     // Draws `row` and returns true; false when nothing was drawn and the row
-    // is the caller's.
+    // is the caller's. A kept row's device points serve while they were made
+    // for the view stamped `SetKeptView`, and are made and kept otherwise.
     bool Draw(const CDrawnRow& row);
+    void SetKeptView(uint32_t view) { m_nKeptView = view; }
+    // The device points of the row drawn last.
+    const std::vector<POINT>& DrawnPoints() const { return m_Points; }
     // The layer's tools selected again, as they were before the first row.
     void Release() { m_OwnTools.reset(); }
 
@@ -57,6 +61,7 @@ private:
     double m_dSafeSpan = 0.0;   // see WellInsideDeviceRange; 0: always converted
     std::vector<Kind> m_Kinds;     // by type code, found on first use
     std::vector<POINT> m_Points;   // the device points of the row drawn last
+    uint32_t m_nKeptView = 0;      // 0: kept points are neither used nor made
     // The own style selected now, with the record and kind it was made for.
     std::optional<CStyleDrawScope> m_OwnTools;
     CMapStyle::Record m_OwnRecord{};

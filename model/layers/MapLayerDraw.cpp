@@ -401,6 +401,7 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
                 m_Kept.Offer(id, type, std::move(object),
                              CKeptObjects::RowSignature(row, COL_LABEL_PROP, COL_GEO_LENGTH));
         };
+        painter.SetKeptView(m_DrawnRows.SetView(*originX, *originY, *zoom, client->bottom - client->top));
         CDrawnRow cached;
         ForEachCandidateRow(
             *m_pDatabase, withLabels ? kWalkWhole : kWalkDrawn, g_LayerQueryStatement, g_LayerIdArray.GetData(),
@@ -413,7 +414,8 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
                 }
                 CDrawnRow row;
                 if (CLayerRowPainter::ReadRow(g_LayerQueryStatement, type, row) && painter.Draw(row)) {
-                    m_DrawnRows.Offer(id, row);
+                    const std::vector<POINT>& points = painter.DrawnPoints();
+                    m_DrawnRows.Offer(id, row, points.data(), (int)points.size());
                     return;
                 }
                 painter.Release();

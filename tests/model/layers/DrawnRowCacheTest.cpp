@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -184,6 +185,42 @@ TEST(DrawnRowCache, TheBudgetHolds)
     small.Offer(1, large.View());
     EXPECT_EQ(small.Count(), 0u);
     EXPECT_LE(small.HeldBytes(), small.GetBudget());
+}
+
+
+TEST(DrawnRowCache, DevicePointsServeOnlyTheViewTheyWereMadeFor)
+{
+    CDrawnRowCache cache;
+    cache.Validate(1, 1);
+    const uint32_t first = cache.SetView(10, 20, 0.5, 100);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(cache.SetView(10, 20, 0.5, 100), first);
+    Row row;
+    row.vertices = Bytes(5 * 8, 3);
+    const POINT points[] = {{1, 2}, {3, 4}, {-5, 6}};
+    cache.Offer(7, row.View(), points, 3);
+    cache.Offer(8, row.View());                       // drawn without points
+    cache.Offer(9, row.View(), points, 6);            // more points than vertices: none kept
+    CDrawnRow got;
+    ASSERT_TRUE(cache.Find(7, got));
+    ASSERT_NE(got.kept, nullptr);
+    EXPECT_EQ(got.kept->view, first);
+    ASSERT_EQ(got.kept->count, 3);
+    EXPECT_EQ(std::memcmp(got.kept->Points(), points, sizeof points), 0);
+    ExpectSame(got, row.View());
+    for (int id : {8, 9}) {
+        ASSERT_TRUE(cache.Find(id, got));
+        EXPECT_EQ(got.kept->view, 0u) << id;
+    }
+    // Any change of the view gives a new stamp; coming back gives another.
+    std::vector<uint32_t> stamps{first};
+    const double changes[][4] = {{10.5, 20, 0.5, 100}, {10.5, 20.5, 0.5, 100}, {10.5, 20.5, 1, 100},
+                                 {10.5, 20.5, 1, 99}, {10, 20, 0.5, 100}};
+    for (const auto& c : changes) {
+        const uint32_t stamp = cache.SetView(c[0], c[1], c[2], (int)c[3]);
+        EXPECT_EQ(std::count(stamps.begin(), stamps.end(), stamp), 0);
+        stamps.push_back(stamp);
+    }
 }
 
 }

@@ -13,6 +13,7 @@
 #include "model/polygons/MapPolygon.h"
 #include "model/polygons/MapPolyline.h"
 
+#include <array>
 #include <random>
 
 namespace {
@@ -92,6 +93,22 @@ protected:
         return shape->GetMapeID();
     }
 
+    // The map and the surfaces show map (x, y) at the bottom left, `zoom` units a pixel.
+    void ShowView(double x, double y, double zoom)
+    {
+        view = {x, y, zoom};
+        model->SetZoom(zoom);
+        model->SetXOffset(x);
+        model->SetYOffset(y);
+        model->UpdateViewRect(x, y);
+    }
+    void InView(Surface& s) const
+    {
+        s.originX = view[0];
+        s.originY = view[1];
+        s.zoom = view[2];
+    }
+
     int AddSquare(double x, double y, double side, COLORREF own = CLR_INVALID)
     {
         return AddShape(true, {CFloatPoint(x, y), CFloatPoint(x + side, y), CFloatPoint(x + side, y + side),
@@ -108,6 +125,7 @@ protected:
     {
         std::sort(ids.begin(), ids.end());
         Surface s;
+        InView(s);
         for (int id : tiny) {
             std::unique_ptr<CMapObject> object(layer->ReadObject(id, FALSE, FALSE));
             const CDoubleRect r = object->GetBoundary();
@@ -135,6 +153,7 @@ protected:
     std::vector<COLORREF> LayerDrawn()
     {
         Surface s;
+        InView(s);
         layer->Draw(&s.dc, &s.client, &s.originX, &s.originY, &s.zoom);
         return s.Pixels();
     }
@@ -152,6 +171,8 @@ protected:
         EXPECT_EQ(differing, 0) << "pixels where the layer's drawing differs from its objects'";
         EXPECT_GT(inked, 500);
     }
+
+    std::array<double, 3> view{0, 0, 1};
 
     std::vector<int> AddRandomShapes(unsigned seed, int count)
     {
@@ -401,4 +422,24 @@ TEST_F(RowDrawing, RowsBeyondTheKeptBudgetAreReadFromTheFile)
     ExpectDrawnAsObjects(ids);
     EXPECT_EQ(layer->GetDrawnRows().Count(), 0u);
 }
+
+TEST_F(RowDrawing, KeptRowsDrawAsTheyStandInEveryViewTheMapShows)
+{
+    const std::vector<int> ids = AddRandomShapes(47, 120);
+    // Each view twice, the second drawn from the points kept in the first;
+    // back to a view shown before; moved by a fraction of a pixel; at the
+    // zooms where thinning merges vertices.
+    const std::array<double, 3> views[] = {{0, 0, 1},    {10, 5, 0.5},  {0, 0, 1},     {0.25, 0, 1},
+                                           {-20, -20, 2}, {30, 40, 0.25}, {0, 0, 1.75}, {0, 0, 1}};
+    for (const auto& v : views) {
+        ShowView(v[0], v[1], v[2]);
+        for (int twice = 0; twice < 2; ++twice) {
+            SCOPED_TRACE(testing::Message() << "view " << v[0] << ", " << v[1] << " zoom " << v[2] << " draw " << twice);
+            const std::vector<COLORREF> drawn = LayerDrawn();
+            EXPECT_EQ(drawn, ObjectsDrawn(ids));
+            EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [](COLORREF c) { return c != kWhite; }), 100);
+        }
+    }
+}
+
 }
