@@ -56,7 +56,7 @@ TextFont currentFont(DCImpl* d, bool upright = false)
 
 int advance(const TextFont& f, const QString& s)
 {
-    return f.metrics().horizontalAdvance(s);
+    return cachedAdvance(*f.entry, s);
 }
 
 // Device x offsets of each character's start and the total, from `dx` (logical advances) or the font.
@@ -776,7 +776,7 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
     widths.reserve(lines.size());
     int widest = 0;
     for (const Line& l : lines) {
-        widths.push_back(m.horizontalAdvance(l.text));
+        widths.push_back(cachedAdvance(*f.entry, l.text));
         widest = std::max(widest, widths.back());
     }
     const int total = lineHeight * (int)lines.size();

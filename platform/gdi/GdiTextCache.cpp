@@ -57,6 +57,23 @@ TextCaches& caches()
 
 } // namespace
 
+int cachedAdvance(const FontEntry& entry, const QString& text)
+{
+    // Long texts are seldom drawn twice alike; their advances would crowd the cache.
+    constexpr qsizetype kLongestKept = 32;
+    constexpr qsizetype kMostKept = 4096;
+    if (text.size() > kLongestKept)
+        return entry.metrics.horizontalAdvance(text);
+    const auto found = entry.advances.constFind(text);
+    if (found != entry.advances.constEnd())
+        return found.value();
+    if (entry.advances.size() >= kMostKept)
+        entry.advances.clear();
+    const int advance = entry.metrics.horizontalAdvance(text);
+    entry.advances.insert(text, advance);
+    return advance;
+}
+
 std::shared_ptr<const FontEntry> cachedFont(const LOGFONTA& lf, double scale)
 {
     TextCaches& c = caches();
@@ -73,7 +90,7 @@ std::shared_ptr<const FontEntry> cachedFont(const LOGFONTA& lf, double scale)
     const QFont font = qtFont(lf, scale);
     const QFontMetrics m(font);
     auto entry = std::make_shared<const FontEntry>(
-        FontEntry{font, m, m.ascent(), m.descent(), m.ascent() + m.descent(), c.nextSerial++, QRawFont::fromFont(font)});
+        FontEntry{font, m, m.ascent(), m.descent(), m.ascent() + m.descent(), c.nextSerial++, QRawFont::fromFont(font), {}});
     c.fonts.emplace(c.key, entry);
     return entry;
 }

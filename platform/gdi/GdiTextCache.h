@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QFontMetrics>
 #include <QRawFont>
 #include <QString>
@@ -23,7 +24,14 @@ struct FontEntry {
     int ascent, descent, height;
     uint64_t serial; // names this entry in line keys; never reused
     QRawFont raw;    // the font's glyphs, for lines that need no shaping
+    // The advances of short texts measured in this font: shaping a text costs
+    // more than drawing a short one, and a map draws the same symbol or
+    // label again and again.
+    mutable QHash<QString, int> advances;
 };
+
+// The advance of `text` in the font of `entry`, measured once for short texts.
+int cachedAdvance(const FontEntry& entry, const QString& text);
 
 // The font of `lf` at `scale` device pixels per logical unit.
 std::shared_ptr<const FontEntry> cachedFont(const LOGFONTA& lf, double scale);
