@@ -19,7 +19,7 @@
 
 namespace {
 // Columns of "select * from _MapGeoData".
-enum { COL_ID = 0, COL_PROPERTY = 3, COL_BOUNDARY = 4, COL_GEODATA = 5, COL_ATTRIBUTE = 7 };
+enum { COL_PROPERTY = 3, COL_BOUNDARY = 4, COL_GEODATA = 5, COL_ATTRIBUTE = 7 };
 }
 
 CLayerRowPainter::CLayerRowPainter(CMapLayer* layer, CDC* pDC, const RECT* client, double originX, double originY,
@@ -59,10 +59,10 @@ CLayerRowPainter::Kind CLayerRowPainter::KindOf(int type)
     return kind;
 }
 
-bool CLayerRowPainter::ReadRow(const CSQLiteStatement& row, int type, CDrawnRow& out)
+bool CLayerRowPainter::ReadRow(const CSQLiteStatement& row, long long id, int type, CDrawnRow& out)
 {
     // An id of -1 is no stored row.
-    if (row.ColumnInt(COL_ID) == -1)
+    if (id == -1)
         return false;
     out.type = type;
     out.ownStyle = !((DWORD)row.ColumnInt(COL_ATTRIBUTE) & CMapObject::kUseLayerStyle);

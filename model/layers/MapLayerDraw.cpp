@@ -11,6 +11,7 @@
 // row puts nothing out of step.
 #include "model/layers/MapLayer.h"
 
+#include "core/DoublePoint.h"
 #include "core/Settings.h"
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
@@ -353,7 +354,8 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
     const COLORREF penColor = m_pStyle->GetPenColor();
     for (INT_PTR i = 0; i < g_LayerEntryArray.GetSize(); ++i) {
         const CDoubleRect& r = g_LayerEntryArray[i].rect;
-        const CPoint pt = CFloatPoint(r.left, r.bottom).ToDevice(*originX, *originY, *zoom, height);
+        // The corner as the index holds it, in floats.
+        const CPoint pt = MapToDevicePoint((float)r.left, (float)r.bottom, *originX, *originY, *zoom, height);
         pDC->SetPixel(pt.x, pt.y, penColor);
     }
     g_LayerEntryArray.SetSize(0);
@@ -413,7 +415,7 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
                     return;
                 }
                 CDrawnRow row;
-                if (CLayerRowPainter::ReadRow(g_LayerQueryStatement, type, row) && painter.Draw(row)) {
+                if (CLayerRowPainter::ReadRow(g_LayerQueryStatement, id, type, row) && painter.Draw(row)) {
                     const std::vector<POINT>& points = painter.DrawnPoints();
                     m_DrawnRows.Offer(id, row, points.data(), (int)points.size());
                     return;
