@@ -6,7 +6,9 @@
 // rebuild, drawing the full extent and a 1 % view onto a 1920 x 1080 surface
 // against drawing the same device polygons straight onto the same kind of
 // surface (the platform's DC, which paints with QPainter; no layer, no SQL, no
-// objects), and a point hit test in a dense area against the same candidates
+// objects) -- each drawing after the first drawing the rows the one before kept,
+// and, for the full extent, each one reading every row from the file --, and a
+// point hit test in a dense area against the same candidates
 // read by id and tested directly. The program starts as the application does
 // (AfxWinMain), so fonts and the resources are there as they are for the
 // program. The shapes are the program's own polygon and polyline kinds drawn
@@ -367,7 +369,10 @@ void ShowView(CMapModel& map, View& v)
     map.UpdateViewRect(v.originX, v.originY);
 }
 
-void DrawLayer(benchmark::State& state, bool full)
+// `fromFile`: every drawing reads its rows from the file, as the first one
+// after the layer opened or its rows changed does; otherwise a drawing draws
+// the rows the one before kept.
+void DrawLayer(benchmark::State& state, bool full, bool fromFile = false)
 {
     CMapModel map;
     CMapLayer* layer = OpenBuilt(state, map);
@@ -381,6 +386,11 @@ void DrawLayer(benchmark::State& state, bool full)
     CBitmap* old = dc.SelectObject(&bitmap);
     const RECT client{0, 0, kWidth, kHeight};
     for (auto _ : state) {
+        if (fromFile) {
+            state.PauseTiming();
+            layer->GetDrawnRows().Clear();
+            state.ResumeTiming();
+        }
         dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
         layer->Draw(&dc, &client, &v.originX, &v.originY, &v.zoom);
     }
@@ -436,6 +446,8 @@ void DrawDirect(benchmark::State& state, bool full)
 
 void BM_DrawFull_Project(benchmark::State& state) { DrawLayer(state, true); }
 void BM_DrawFull_Peer(benchmark::State& state) { DrawDirect(state, true); }
+void BM_DrawFullFromFile_Project(benchmark::State& state) { DrawLayer(state, true, true); }
+void BM_DrawFullFromFile_Peer(benchmark::State& state) { DrawDirect(state, true); }
 void BM_DrawView1pc_Project(benchmark::State& state) { DrawLayer(state, false); }
 void BM_DrawView1pc_Peer(benchmark::State& state) { DrawDirect(state, false); }
 
@@ -750,6 +762,8 @@ BENCHMARK(BM_OpenSavedIndex_Peer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kM
 BENCHMARK(BM_OpenRebuild_Peer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DrawFull_Project)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DrawFull_Peer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DrawFullFromFile_Project)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DrawFullFromFile_Peer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DrawView1pc_Project)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DrawView1pc_Peer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HitTest_Project)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
