@@ -163,7 +163,7 @@ uint32_t CDrawnRowCache::SetView(double originX, double originY, double zoom, in
     return m_nView;
 }
 
-void CDrawnRowCache::Offer(int id, const CDrawnRow& row, const POINT* points, int pointCount)
+void CDrawnRowCache::Offer(int id, const CDrawnRow& row, uint32_t view, const POINT* points, int pointCount)
 {
     if (!m_bValid || id < 0 || id > kLargestId || !row.hasBoundary || (row.ownStyle && !row.style)
         || row.count < 0 || (size_t)row.count > (SIZE_MAX - sizeof(Header) - sizeof(CKeptPoints)) / (2 * kStoredVertexSize)
@@ -201,8 +201,8 @@ void CDrawnRowCache::Offer(int id, const CDrawnRow& row, const POINT* points, in
     if (row.vertices && vertexBytes > 0)
         std::memcpy(at + sizeof header, row.vertices, vertexBytes);
     CKeptPoints kept{0, 0};
-    if (points && pointCount >= 0 && pointCount <= row.count && m_nView != 0) {
-        kept = CKeptPoints{m_nView, pointCount};
+    if (view != 0 && points && pointCount >= 0 && pointCount <= row.count) {
+        kept = CKeptPoints{view, pointCount};
         std::memcpy(at + sizeof header + vertexBytes + sizeof kept, points, (size_t)pointCount * sizeof(POINT));
     }
     std::memcpy(at + sizeof header + vertexBytes, &kept, sizeof kept);

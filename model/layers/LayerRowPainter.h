@@ -43,6 +43,7 @@ public:
     // for the view stamped `SetKeptView`, and are made and kept otherwise.
     bool Draw(const CDrawnRow& row);
     void SetKeptView(uint32_t view) { m_nKeptView = view; }
+    uint32_t KeptView() const { return m_nKeptView; }
     // The device points of the row drawn last.
     const std::vector<POINT>& DrawnPoints() const { return m_Points; }
     // The layer's tools selected again, as they were before the first row.

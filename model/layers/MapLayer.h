@@ -376,10 +376,12 @@ private:
     // The drawing and overview steps shared by both: single pixels for the
     // small objects and every candidate drawn from one row query. With
     // `labels` the candidates' labels are kept (drawn later, above every
-    // object) and area labels are drawn.
+    // object) and area labels are drawn. With `viewPoints` the kept rows'
+    // device points are used and kept for this view: the window's drawing
+    // keeps them, the overview's (another view at every drawing) does not.
     void DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRect& view, double* originX,
                             double* originY, double* zoom,
-                            std::vector<std::pair<int, std::unique_ptr<CMapLabel>>>* labels);
+                            std::vector<std::pair<int, std::unique_ptr<CMapLabel>>>* labels, bool viewPoints);
     // The selections' loop over the rows of `ids` (`clause` names them, or is
     // empty and the rows are looked up in the sorted `ids`), with the
     // attribute rows read alongside for an editable layer. An object that

@@ -345,7 +345,7 @@ bool CMapLayer::DrawKeptObject(int id, const std::function<void(CMapObject*)>& d
 
 void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRect& view, double* originX,
                                    double* originY, double* zoom,
-                                   std::vector<std::pair<int, std::unique_ptr<CMapLabel>>>* labels)
+                                   std::vector<std::pair<int, std::unique_ptr<CMapLabel>>>* labels, bool viewPoints)
 {
     const double pixel = 2.0 * *zoom;
     const int height = ViewHeight();
@@ -403,7 +403,8 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
                 m_Kept.Offer(id, type, std::move(object),
                              CKeptObjects::RowSignature(row, COL_LABEL_PROP, COL_GEO_LENGTH));
         };
-        painter.SetKeptView(m_DrawnRows.SetView(*originX, *originY, *zoom, client->bottom - client->top));
+        if (viewPoints)
+            painter.SetKeptView(m_DrawnRows.SetView(*originX, *originY, *zoom, client->bottom - client->top));
         CDrawnRow cached;
         ForEachCandidateRow(
             *m_pDatabase, withLabels ? kWalkWhole : kWalkDrawn, g_LayerQueryStatement, g_LayerIdArray.GetData(),
@@ -417,7 +418,7 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
                 CDrawnRow row;
                 if (CLayerRowPainter::ReadRow(g_LayerQueryStatement, id, type, row) && painter.Draw(row)) {
                     const std::vector<POINT>& points = painter.DrawnPoints();
-                    m_DrawnRows.Offer(id, row, points.data(), (int)points.size());
+                    m_DrawnRows.Offer(id, row, painter.KeptView(), points.data(), (int)points.size());
                     return;
                 }
                 painter.Release();
@@ -449,7 +450,7 @@ void CMapLayer::Draw(CDC* pDC, const RECT* client, double* originX, double* orig
     if (m_pMap && !m_pMap->GetViewRect().IsNull())
         view = m_pMap->GetRotatedViewRect();
     std::vector<std::pair<int, std::unique_ptr<CMapLabel>>> labels;
-    DrawIndexedObjects(pDC, client, view, originX, originY, zoom, &labels);
+    DrawIndexedObjects(pDC, client, view, originX, originY, zoom, &labels, true);
 
     m_DrawnLabels.clear();
     if (m_nAutoLabel)
@@ -476,7 +477,7 @@ void CMapLayer::Draw(CDC* pDC, const RECT* client, double* originX, double* orig
 void CMapLayer::DrawOverview(CDC* pDC, const RECT* client, const CDoubleRect& view, double* originX,
                              double* originY, double* zoom)
 {
-    DrawIndexedObjects(pDC, client, view, originX, originY, zoom, nullptr);
+    DrawIndexedObjects(pDC, client, view, originX, originY, zoom, nullptr, false);
     for (POSITION pos = m_PointObjects.GetHeadPosition(); pos;)
         m_PointObjects.GetNext(pos)->Draw(pDC, client, originX, originY, zoom);
     g_LayerIdArray.SetSize(0);

@@ -198,9 +198,10 @@ TEST(DrawnRowCache, DevicePointsServeOnlyTheViewTheyWereMadeFor)
     Row row;
     row.vertices = Bytes(5 * 8, 3);
     const POINT points[] = {{1, 2}, {3, 4}, {-5, 6}};
-    cache.Offer(7, row.View(), points, 3);
+    cache.Offer(7, row.View(), first, points, 3);
     cache.Offer(8, row.View());                       // drawn without points
-    cache.Offer(9, row.View(), points, 6);            // more points than vertices: none kept
+    cache.Offer(9, row.View(), first, points, 6);     // more points than vertices: none kept
+    cache.Offer(10, row.View(), 0, points, 3);        // drawn for no kept view
     CDrawnRow got;
     ASSERT_TRUE(cache.Find(7, got));
     ASSERT_NE(got.kept, nullptr);
@@ -208,7 +209,7 @@ TEST(DrawnRowCache, DevicePointsServeOnlyTheViewTheyWereMadeFor)
     ASSERT_EQ(got.kept->count, 3);
     EXPECT_EQ(std::memcmp(got.kept->Points(), points, sizeof points), 0);
     ExpectSame(got, row.View());
-    for (int id : {8, 9}) {
+    for (int id : {8, 9, 10}) {
         ASSERT_TRUE(cache.Find(id, got));
         EXPECT_EQ(got.kept->view, 0u) << id;
     }

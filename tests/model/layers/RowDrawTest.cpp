@@ -438,6 +438,11 @@ TEST_F(RowDrawing, KeptRowsDrawAsTheyStandInEveryViewTheMapShows)
             const std::vector<COLORREF> drawn = LayerDrawn();
             EXPECT_EQ(drawn, ObjectsDrawn(ids));
             EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [](COLORREF c) { return c != kWhite; }), 100);
+            // The locator's overview in between, of the whole layer at another scale.
+            Surface overview;
+            overview.zoom = 4;
+            layer->DrawOverview(&overview.dc, &overview.client, CDoubleRect(0.0, 0.0, 400.0, 400.0),
+                                &overview.originX, &overview.originY, &overview.zoom);
         }
     }
 }
