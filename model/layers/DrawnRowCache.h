@@ -9,6 +9,9 @@
 //   its boundary and its stored vertices. Drawing an entry decides everything
 //   else anew (its kind, the layer's override, the device range), as drawing
 //   the row does.
+// - An entry's device points are those its vertices give in the view whose
+//   stamp they carry (SetView): every other view has another stamp, so they
+//   serve only the view they were made for.
 // - The entries are those of one state of the file as one connection sees
 //   it. Each row the connection changes is forgotten as it changes (the
 //   layer's row listener calls Forget). Every other change is caught by
@@ -18,8 +21,8 @@
 //   once: CSQLiteDatabase::UnreportedChangeMark) differs from the state the
 //   entries were read in. The layer also empties it whenever it opens,
 //   switches or closes its connection.
-// - Entries, their vertices, the shared style records and the id table
-//   together take at most the budget: once it is reached no row is added
+// - Entries, their vertices and points, the shared style records and the id
+//   table together take at most the budget: once it is reached no row is added
 //   until the cache is emptied, so the rows drawn first stay.
 #pragma once
 

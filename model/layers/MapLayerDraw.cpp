@@ -3,9 +3,11 @@
 // reads its candidates' rows walking the table forward in id order; the
 // selections read theirs with one query that names their ids (or, above
 // 20000 ids, in batches or the whole table with a lookup per row). Rows that
-// need no object are drawn from their bytes (model/LayerRowPainter.h); the
-// objects of costly kinds (images) are kept between drawings and checked
-// against their rows instead of being read and decoded again (KeptObjects.h).
+// need no object are drawn from their bytes (model/LayerRowPainter.h) and kept
+// in memory with the device points of the window's view, so that the next
+// drawing reads none of them again (DrawnRowCache.h); the objects of costly
+// kinds (images) are kept between drawings and checked against their rows
+// instead of being read and decoded again (KeptObjects.h).
 // Objects too small to show as more than a pixel are set as pixels without
 // being read. Attribute rows read alongside are matched by id, so a missing
 // row puts nothing out of step.
