@@ -2,8 +2,9 @@
 message, opens nothing and stays out of the recent files; a new map saved under
 a name comes back as the first recent file after a restart; two workspaces that
 share their layer files open together, the second drawing them read-only, said
-once, with Layer Control Editable boxes that do not change, and the files whole
-and as they were once both maps have closed."""
+once, with Layer Control Editable boxes that do not change, drawing them again
+without a word after the first has saved them, and the files whole and as they
+were once both maps have closed."""
 
 import glob
 import os
@@ -137,6 +138,22 @@ class FilesJourney(unittest.TestCase):
                 self.assertEqual(before != after, changes, "column %d" % column)
             s.click(dx + CANCEL_BUTTON[0], dy + CANCEL_BUTTON[1])
             s.wait_gone(dialog, "the Layer Control to close")
+
+            # The first map, which holds the files, saves them while the second reads
+            # them; the second, drawing its whole map again, draws them without a word.
+            known = set(s.windows(""))
+            s.menu("alt+w", "1")
+            ex.wait_until(lambda: re.search(r"North\.kwz", s.title(main)), "the first map to come forward")
+            s.key("ctrl+s")
+            s.menu("alt+w", "2")
+            ex.wait_until(lambda: re.search(r"South\.kwz", s.title(main)), "the second map to come forward")
+            s.menu("alt+v", "e")
+            shot = s.settled_shot(frame)
+            self.assertEqual([w for w in s.windows("^" + re.escape(ex.MAIN_TITLE) + "$")
+                              if w != main and w not in known], [], "a message at the second map's drawing")
+            area = ex.map_box(shot, (first[0] + 1, frame[1], frame[2], frame[3]))
+            self.assertGreater(shot.count(area, lambda rgb: ex.near(rgb, NORTH_DOWNS, 12)), 2000,
+                               "the shared layers are not drawn after the first map saved them")
 
             # Both maps saved and closed: the files hold what they held, whole.
             s.key("ctrl+s")
