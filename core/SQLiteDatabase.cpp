@@ -13,15 +13,17 @@
 namespace {
 int g_busyTimeout = 2000;
 
-// Whether `sql` begins with the keyword ROLLBACK (a savepoint's rollback is
-// one, and fires no rollback hook).
-bool IsRollback(const char* sql)
+// Whether `sql` may change rows without naming them to the row hook: a
+// rollback to a savepoint (no rollback hook fires for it), and a table
+// dropped or altered (its rows go or change with it).
+bool ChangesRowsUnnamed(const char* sql)
 {
     if (!sql)
         return false;
     while (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r')
         ++sql;
-    return sqlite3_strnicmp(sql, "ROLLBACK", 8) == 0;
+    return sqlite3_strnicmp(sql, "ROLLBACK", 8) == 0 || sqlite3_strnicmp(sql, "DROP", 4) == 0
+        || sqlite3_strnicmp(sql, "ALTER", 5) == 0;
 }
 }
 
@@ -60,7 +62,8 @@ int CSQLiteDatabase::OpenWith(const CString& path, int flags)
         // Rollbacks undo rows that the change count has already counted as
         // changed, so they are counted too: whole transactions by the hook
         // (automatic ones included), savepoints by their statement's text,
-        // whichever way it reaches the connection.
+        // whichever way it reaches the connection; so are tables dropped or
+        // altered, by their statements' text.
         sqlite3_rollback_hook(
             db, [](void* self) { ++static_cast<CSQLiteDatabase*>(self)->m_nRollbacks; }, this);
         sqlite3_update_hook(
@@ -75,7 +78,7 @@ int CSQLiteDatabase::OpenWith(const CString& path, int flags)
         sqlite3_trace_v2(
             db, SQLITE_TRACE_STMT,
             [](unsigned, void* self, void*, void* text) {
-                if (IsRollback(static_cast<const char*>(text)))
+                if (ChangesRowsUnnamed(static_cast<const char*>(text)))
                     ++static_cast<CSQLiteDatabase*>(self)->m_nRollbacks;
                 return 0;
             },

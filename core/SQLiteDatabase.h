@@ -41,10 +41,11 @@ public:
     sqlite3* GetHandle() const { return m_db; }
 
     // A number that changes whenever this connection may have changed the
-    // file's rows: every completed insert, update or delete, and every
-    // rollback, of a whole transaction (whoever ran it, SQLite included) or
-    // to a savepoint; closing and opening again change it too. It never goes
-    // back. Commits of other connections show in "PRAGMA data_version" instead.
+    // file's rows: every completed insert, update or delete, every rollback,
+    // of a whole transaction (whoever ran it, SQLite included) or to a
+    // savepoint, and every table dropped or altered; closing and opening
+    // again change it too. It never goes back. Commits of other connections
+    // show in "PRAGMA data_version" instead.
     long long ChangeMark() const;
     // Tells `listener` of every row this connection inserts, updates or
     // deletes in a table with row ids, with the table's name and the row's id
@@ -54,8 +55,8 @@ public:
     void SetRowListener(RowListener listener) { m_RowListener = std::move(listener); }
     // ChangeMark less the row changes named to the listener (whether one was
     // set or not): it changes only when rows changed that no listener was
-    // told of (a rollback, a whole table emptied at once, a closed
-    // connection).
+    // told of (a rollback, a whole table emptied at once, a table dropped or
+    // altered, a closed connection).
     long long UnreportedChangeMark() const { return ChangeMark() - m_nReportedRows; }
 
     // How long every connection opened from now on waits for a file that another

@@ -182,6 +182,10 @@ TEST_F(SQLiteTest, EveryRowChangeIsNamedOrMovesTheUnreportedMark)
         {"rollback;", {}, true},
         // A table emptied at once names no row.
         {"delete from t;", {}, true},
+        {"insert into t values(5, 'five', NULL);", {{"t", 5}}, false},
+        {"create table u(x);", {}, false},
+        {"alter table t add column note text;", {}, true},
+        {"drop table u;", {}, true},
     };
     for (const Step& step : steps) {
         named.clear();
@@ -192,9 +196,9 @@ TEST_F(SQLiteTest, EveryRowChangeIsNamedOrMovesTheUnreportedMark)
     // An automatic rollback (here, of a constraint that aborts the whole
     // transaction) moves the mark too.
     m_db.ExecuteChecked("begin;");
-    m_db.ExecuteChecked("insert into t values(7, 'seven', NULL);");
+    m_db.ExecuteChecked("insert into t(id, name) values(7, 'seven');");
     marks.push_back(m_db.UnreportedChangeMark());
-    EXPECT_THROW(m_db.ExecuteChecked("insert or rollback into t values(7, 'again', NULL);"), CSQLiteException);
+    EXPECT_THROW(m_db.ExecuteChecked("insert or rollback into t(id, name) values(7, 'again');"), CSQLiteException);
     EXPECT_NE(sqlite3_get_autocommit(m_db.GetHandle()), 0);
     expectMark(true, "insert or rollback");
 
