@@ -1,6 +1,6 @@
-// Kept rows: a paged table from id to entry, and entries (a header, then the
-// vertices) packed into chunks of 4 MiB; a row larger than that gets a chunk
-// of its own. Nothing kept moves when more is added. The table and the chunks
+// Kept rows: a paged table from id to entry, and entries (a header, the
+// vertices, then room for as many device points) packed into chunks that
+// grow to 4 MiB; a row larger than a chunk gets one of its own. Nothing kept moves when more is added. The table and the chunks
 // are filled as soon as they are made, so they come with their pages in place
 // (core/LargeBlock.h): a drawing that keeps a million rows would otherwise
 // spend longer in page faults than in reading the rows.
@@ -35,8 +35,9 @@ void CDrawnRowCache::Validate(long long dataVersion, long long changeMark)
 
 void CDrawnRowCache::Clear()
 {
-    // The memory is given back, not kept for reuse: a cache emptied by an
-    // edit may not be filled again for a long time.
+    // The blocks are given back (to the process's pool of large blocks), not
+    // kept here: a cache emptied by another map's commit may not be filled
+    // again for a long time.
     std::vector<CLargeBlock>().swap(m_Pages);
     std::vector<CLargeBlock>().swap(m_Chunks);
     m_nChunk = 0;
@@ -90,7 +91,8 @@ bool CDrawnRowCache::Find(int id, CDrawnRow& row) const
     row.boundary = CDoubleRect(header.left, header.bottom, header.right, header.top);
     row.vertices = header.hasVertices ? at + sizeof(Header) : nullptr;
     row.count = header.count;
-    // The entry's own memory: a drawing writes the points it made into it.
+    // The entry's own memory, writable through a const cache: a drawing
+    // writes the points it made into it, which changes no kept row.
     BYTE* points = const_cast<BYTE*>(at) + sizeof(Header) + (size_t)header.count * kStoredVertexSize;
     row.kept = reinterpret_cast<CKeptPoints*>(points);
     return true;
