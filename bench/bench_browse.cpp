@@ -189,8 +189,11 @@ void BM_BrowseScrollEnd_Project(benchmark::State& state)
         open.Paint();
         benchmark::DoNotOptimize(open.list.GetCacheLast());
     }
-    state.counters["rows"] = (double)(open.list.GetRowsRead() - before) / (double)state.iterations();
-    state.counters["first"] = open.list.GetCacheFirst();
+    // A label, not counters: the CSV report aborts on counters that only some of
+    // a program's runs carry.
+    const double rows = (double)(open.list.GetRowsRead() - before) / (double)state.iterations();
+    state.SetLabel("rows/iteration " + std::to_string(rows) + ", first cached " +
+                   std::to_string(open.list.GetCacheFirst()));
 }
 
 void BM_BrowseScrollEnd_Peer(benchmark::State& state)
