@@ -40,13 +40,6 @@ public:
 
     sqlite3* GetHandle() const { return m_db; }
 
-    // A number that changes whenever this connection may have changed the
-    // file's rows: every completed insert, update or delete, every rollback,
-    // of a whole transaction (whoever ran it, SQLite included) or to a
-    // savepoint, and every table dropped or altered; closing and opening
-    // again change it too. It never goes back. Commits of other connections
-    // show in "PRAGMA data_version" instead.
-    long long ChangeMark() const;
     // Tells `listener` of every row this connection inserts, updates or
     // deletes in a table with row ids, with the table's name and the row's id
     // after the change, while the statement runs: it must not use the
@@ -56,7 +49,8 @@ public:
     // ChangeMark less the row changes named to the listener (whether one was
     // set or not): it changes only when rows changed that no listener was
     // told of (a rollback, a whole table emptied at once, a table dropped or
-    // altered, a closed connection).
+    // altered, a closed connection). Commits of other connections show in
+    // "PRAGMA data_version" instead.
     long long UnreportedChangeMark() const { return ChangeMark() - m_nReportedRows; }
 
     // How long every connection opened from now on waits for a file that another
@@ -67,6 +61,12 @@ public:
 
 private:
     int OpenWith(const CString& path, int flags);
+    // A number that changes whenever this connection may have changed the
+    // file's rows: every completed insert, update or delete, every rollback,
+    // of a whole transaction (whoever ran it, SQLite included) or to a
+    // savepoint, and every table dropped or altered; closing and opening
+    // again change it too. It never goes back.
+    long long ChangeMark() const;
 
     sqlite3* m_db = nullptr;
     // Rollbacks seen by the hooks, plus the changes of connections this
