@@ -6,6 +6,7 @@ and ogrinfo reads it: its shape type, features and values."""
 
 import json
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -67,7 +68,8 @@ class ShapeJourney(unittest.TestCase):
             self.known = set(s.windows(""))
             s.type(out)
             s.key("Return")
-            box = s.wait_window("", what="the conversion's message", accept=lambda w: w not in self.known)
+            box = s.wait_window("^" + re.escape(ex.MAIN_TITLE) + "$", what="the conversion's message",
+                            accept=lambda w: w not in self.known)
             s.key("Return")
             s.wait_gone(box, "the message to close")
 
@@ -95,7 +97,10 @@ class ShapeJourney(unittest.TestCase):
         self.known = set(s.windows(""))
         s.key("Return")
         s.wait_gone(dialog, "the drawing properties dialog to close")
-        question = s.wait_window("", what="the question to add the layer", accept=lambda w: w not in self.known)
+        # The question is the new window with the program's title: a file field's
+        # completion list, a window of its own, may show up late on a loaded machine.
+        question = s.wait_window("^" + re.escape(ex.MAIN_TITLE) + "$", what="the question to add the layer",
+                                 accept=lambda w: w not in self.known)
         s.key("Return")  # Yes, the default button
         s.wait_gone(question, "the question to close")
 
