@@ -7,11 +7,13 @@
 #include "mapwindow/MUIMap.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
+#include "model/objects/MapImage.h"
 #include "model/polygons/MapPolygon.h"
 #include "platform/dialogs/PrintDialog.h"
 #include "platform/frames/PrintPreview.h"
 #include "platform/testing/DialogAnswerer.h"
 #include "platform/wnd/WndTestInput.h"
+#include "raster/image/RasterImage.h"
 #include "resources/resource.h"
 #include "tests/app/shell/AppTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -401,15 +403,109 @@ TEST_F(PrintLocator, PreviewShowsThePageAndSetupKeepsThePrinter)
         EXPECT_EQ(dialog.GetPageCount(), 1);
         const SIZE size = dialog.GetPageSize();
         EXPECT_GT(size.cx, size.cy) << "landscape";
-        // 190 mm at 96 dpi: the lake fills about 718 pixels from the left.
+        // The lake is 190 mm wide; below the island, 10 cm down the page.
+        const int dpi = dialog.GetPageDpi();
         int lake = 0;
         for (int x = 0; x < size.cx; ++x)
-            lake += dialog.GetPagePixel(0, x, 300) == kLake; // below the island
-        EXPECT_NEAR(lake, 718, 3);
+            lake += dialog.GetPagePixel(0, x, 1000 * dpi / 254) == kLake;
+        EXPECT_NEAR(lake, 1900 * dpi / 254, 3);
         return IDOK;
     });
     Command(frame, ID_FILE_PRINT_PREVIEW);
     EXPECT_TRUE(shown);
+}
+
+// Print Setup keeps a paper that is neither A4 nor Letter, and the margins: the
+// map printed next is on that paper, from the margins' corner.
+TEST_F(PrintLocator, APaperAndMarginsChosenInPrintSetupAreWhatIsPrinted)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    DialogAnswerer setup;
+    setup.Then([](CWnd& w) {
+        auto& dialog = dynamic_cast<CPrintDialog&>(w);
+        dialog.m_settings.paperSize = DMPAPER_A5;
+        dialog.m_settings.orientation = DMORIENT_LANDSCAPE;
+        dialog.m_settings.margins = RECT{3000, 2000, 1000, 1000}; // hundredths of a millimetre
+        return IDOK;
+    });
+    Command(frame, ID_FILE_PRINT_SETUP);
+    ASSERT_NE(Open(frame, MakeLakeWorkspace(m_folder)), nullptr);
+    const std::string pdf = m_folder.Path() + "/a5.pdf";
+    PrintToPdf(frame, pdf, 254);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    Picture page;
+    ASSERT_TRUE(RenderPdf(pdf, 254, page));
+    // A5 across at 254 dpi: 210 mm by 148 mm, a pixel a tenth of a millimetre.
+    EXPECT_NEAR(page.width, 2100, 2);
+    EXPECT_NEAR(page.height, 1480, 2);
+    // The lake starts at the top-left margins' corner, 30 mm in and 20 mm down.
+    int left = -1, top = -1;
+    for (int y = 0; y < page.height && top < 0; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (Near(page.At(x, y), kLake)) {
+                left = x, top = y;
+                break;
+            }
+    EXPECT_NEAR(left, 300, 2);
+    EXPECT_NEAR(top, 200, 2);
+}
+
+// A picture with clear parts, over the lake: printed and previewed, the lake
+// shows through the clear parts, which once printed as black boxes.
+TEST_F(PrintLocator, ThePrintedPicturesClearPartsShowTheMapBeneath)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    // 400 x 200 pixels: the left half red, the right half clear (black beneath).
+    constexpr COLORREF kRedHalf = RGB(220, 30, 30);
+    const std::string png = m_folder.Path() + "/half.png";
+    {
+        CRasterImage picture;
+        ASSERT_NE(picture.Create(400, 200, 24), nullptr);
+        picture.AlphaCreate();
+        for (long y = 0; y < 200; ++y)
+            for (long x = 0; x < 400; ++x) {
+                const bool red = x < 200;
+                picture.SetPixelColor(x, y, red ? RGBQUAD{30, 30, 220, 0} : RGBQUAD{0, 0, 0, 0});
+                picture.AlphaSet(x, y, red ? 255 : 0);
+            }
+        ASSERT_TRUE(picture.Save(png.c_str(), CMapImage::kFormatPng));
+    }
+    CKolvoDoc* doc = Open(frame, MakeLakeWorkspace(m_folder));
+    ASSERT_NE(doc, nullptr);
+    CMapLayer* layer = doc->GetMapWnd()->GetMapModel()->GetLayerAt(0);
+    {
+        CMapImage image;
+        ASSERT_TRUE(image.LoadFromFile(png.c_str(), 1500, 1000)); // in the lake, right of the island
+        layer->AddObject(&image, TRUE);
+    }
+
+    const auto count = [](auto pixel, int width, int height, COLORREF colour) {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                n += Near(pixel(x, y), colour);
+        return n;
+    };
+    DialogAnswerer preview;
+    preview.Then([&](CWnd& w) {
+        auto& dialog = dynamic_cast<CPrintPreviewDialog&>(w);
+        const SIZE size = dialog.GetPageSize();
+        const auto pixel = [&](int x, int y) { return dialog.GetPagePixel(0, x, y); };
+        EXPECT_GT(count(pixel, size.cx, size.cy, kRedHalf), 100) << "the picture is not on the page";
+        EXPECT_EQ(count(pixel, size.cx, size.cy, RGB(0, 0, 0)), 0) << "black where the picture is clear";
+        return IDOK;
+    });
+    Command(frame, ID_FILE_PRINT_PREVIEW);
+
+    const std::string pdf = m_folder.Path() + "/picture.pdf";
+    PrintToPdf(frame, pdf, 150);
+    Picture page;
+    ASSERT_TRUE(RenderPdf(pdf, 150, page));
+    const auto pixel = [&](int x, int y) { return page.At(x, y); };
+    EXPECT_GT(count(pixel, page.width, page.height, kRedHalf), 100) << "the picture is not on the page";
+    EXPECT_EQ(count(pixel, page.width, page.height, RGB(0, 0, 0)), 0) << "black where the picture is clear";
 }
 
 } // namespace
