@@ -68,6 +68,9 @@ protected:
 
 private:
     void OpenGpsDataDlg(int mode);
+    // The info tool and the status bar's position pane show `map`'s selected
+    // object and pointer position; with none, they show nothing of a map.
+    static void ShowMapState(CMUIMap* map);
 
     std::unique_ptr<CGpsDataDlg> m_pGpsDataDlg;
     // The map window this view made, kept for the destructor (the document may be gone).

@@ -588,6 +588,67 @@ TEST_F(ShellTest, TheInfoToolFollowsAChangeOfTheSelectedObject)
     EXPECT_EQ(info->GetLineCount(), 1);
 }
 
+// The info tool and the position in the status bar are the active map's: another
+// map brought forward shows its own, and a map closed leaves nothing of it.
+TEST_F(ShellTest, TheInfoToolAndThePositionFollowTheActiveMap)
+{
+    CKolvoDoc* first = StartWith(MakeSampleLikeWorkspace(m_folder));
+    ASSERT_NE(first, nullptr);
+    CMainFrame* frame = Frame();
+    CStatusBar& status = frame->GetStatusBar();
+    CObjectInfoFrame* info = frame->GetInfoTool();
+    CMUIMap* map = first->GetMapWnd();
+    // A node chosen with the Select tool, with a value, and the pointer over the map.
+    map->SetTool(TOOL_SELECT);
+    const CPoint node = CFloatPoint(2500, 1100).ToDevice(map->GetXOffset(), map->GetYOffset(), map->GetZoom(),
+                                                        map->GetViewHeight());
+    AfxTestMouse(map->GetSafeHwnd(), WM_LBUTTONDOWN, node.x, node.y, MK_LBUTTON);
+    AfxTestMouse(map->GetSafeHwnd(), WM_LBUTTONUP, node.x, node.y);
+    AfxTestProcessEvents();
+    CMapObject* selected = map->GetSelectedObject();
+    ASSERT_NE(selected, nullptr);
+    selected->AddAttribute(CMapFieldValue(CMapField("Name", FIELD_TYPE_STRING, 20)));
+    selected->SetAttributeText(0, "Aldmere");
+    map->NotifyParent(MAPA_OBJECT_CHANGED, selected, 0);
+    ASSERT_EQ(info->GetLineCount(), 1);
+    AfxTestMouse(map->GetSafeHwnd(), WM_MOUSEMOVE, 30, 40);
+    AfxTestProcessEvents();
+    const CString position = status.GetPaneText(1);
+    ASSERT_NE(position, "Position:");
+
+    // A new map: nothing chosen in it, the pointer not yet over it.
+    Command(frame, ID_FILE_NEW);
+    AfxTestProcessEvents();
+    ASSERT_EQ(OpenDocuments(), 2);
+    EXPECT_EQ(info->GetLineCount(), 0) << "the other map's object is still shown";
+    EXPECT_EQ(status.GetPaneText(1), "Position:") << "the other map's position is still shown";
+
+    // The first map brought forward again shows its own.
+    CMDIChildWnd* firstFrame = nullptr;
+    POSITION pos = first->GetFirstViewPosition();
+    if (CView* view = first->GetNextView(pos))
+        firstFrame = dynamic_cast<CMDIChildWnd*>(view->GetParentFrame());
+    ASSERT_NE(firstFrame, nullptr);
+    frame->MDIActivate(firstFrame);
+    AfxTestProcessEvents();
+    ASSERT_EQ(info->GetLineCount(), 1);
+    EXPECT_EQ(info->GetLine(0).value, "Aldmere");
+    EXPECT_EQ(status.GetPaneText(1), position);
+
+    // Closed, it leaves the new map's state; with no map left, nothing.
+    {
+        ModalRecorder boxes({IDNO, IDNO, IDNO});
+        first->OnCloseDocument();
+        AfxTestProcessEvents();
+    }
+    ASSERT_EQ(OpenDocuments(), 1);
+    EXPECT_EQ(info->GetLineCount(), 0) << "an object of the closed map is still shown";
+    m_app.CloseAllDocuments(TRUE);
+    AfxTestProcessEvents();
+    EXPECT_EQ(info->GetLineCount(), 0);
+    EXPECT_EQ(status.GetPaneText(1), "Position:");
+}
+
 TEST_F(ShellTest, TheEditKeysAndMenusReachTheDocumentThroughTheFrame)
 {
     CKolvoDoc* doc = StartWith(MakeSampleLikeWorkspace(m_folder));
