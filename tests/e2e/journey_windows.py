@@ -3,7 +3,10 @@ on the title bar of the map behind brings it forward; the Window menu lists
 both maps and chooses either; in Map > Drawing a letter that two items share
 goes to the first, and again to the next (L, Enter: Line; L, L, Enter: Split
 Polygon, as the pressed toolbar button shows); and after File > New and New
-Layer the drawing buttons are enabled at once, with the pointer left alone."""
+Layer the drawing buttons are enabled at once, with the pointer left alone.
+
+The Info Tool beside the dialogs: a dialog opened where the Info Tool stands
+shows over it, whole, and takes the clicks there."""
 
 import glob
 import os
@@ -126,6 +129,42 @@ class WindowsJourney(unittest.TestCase):
                 s.key("n")
                 s.wait_gone(question[-1], "the question to close")
             self.assertEqual(s.wait_exit(), 0)
+
+    def test_dialogs_show_over_the_info_tool(self):
+        with ex.Session("infotool", window_manager=True) as s:
+            for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
+                shutil.copy(f, s.folder)
+            s.start_editor(s.path("Sample.kwz"))
+            s.wait_window("Sample", what="the sample map")
+            info = s.wait_window("^Info Tool$", what="the Info Tool")
+            for keys, title in ((("alt+l", "c"), "^Layer Control$"), (("alt+m", "o"), "^Map Property$"),
+                                (("alt+f", "o"), "^Open$")):
+                # The dialog alone, the Info Tool out of its way.
+                s.run(["xdotool", "windowmove", info, "1000", "680"])
+                s.menu(*keys)
+                dialog = s.wait_dialog(title, what="the dialog " + title)
+                dx, dy, dw, dh = s.geometry(dialog)
+                area = (dx, dy, dx + dw, dy + dh)
+                alone = s.settled_shot(area)
+                s.key("Escape")
+                s.wait_gone(dialog, "the dialog to close")
+                # Again, with the Info Tool where its buttons are.
+                covered = (dx + dw - 200, dy + dh - 100, dx + dw, dy + dh)
+                s.run(["xdotool", "windowmove", info, str(covered[0]), str(covered[1])])
+                s.menu(*keys)
+                dialog = s.wait_dialog(title, what="the dialog " + title + " again")
+                self.assertEqual(s.geometry(dialog)[:2], (dx, dy))
+                shot = s.settled_shot(area)
+                self.assertTrue(shot.region(covered) == alone.region(covered),
+                                title + ": the Info Tool hides part of the dialog")
+                order = ex.stacking(s)
+                self.assertGreater(order.index(int(dialog)), order.index(int(info)), title + " is below the Info Tool")
+                # A click there is the dialog's: it keeps the keyboard.
+                s.click(dx + dw - 4, dy + dh - 4)
+                ex.wait_until(lambda: s.focused() == dialog, title + " to keep the keyboard after the click")
+                s.key("Escape")
+                s.wait_gone(dialog, "the dialog to close")
+            s.editor.kill()
 
     # ---------------------------------------------------------------- helpers
 
