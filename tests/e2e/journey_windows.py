@@ -6,7 +6,8 @@ Polygon, as the pressed toolbar button shows); and after File > New and New
 Layer the drawing buttons are enabled at once, with the pointer left alone.
 
 The Info Tool beside the dialogs: a dialog opened where the Info Tool stands
-shows over it, whole, and takes the clicks there."""
+shows over it, whole, and takes the clicks there. And a message box with a
+short text is wide enough for the window manager to show its whole title."""
 
 import glob
 import os
@@ -164,7 +165,44 @@ class WindowsJourney(unittest.TestCase):
                 ex.wait_until(lambda: s.focused() == dialog, title + " to keep the keyboard after the click")
                 s.key("Escape")
                 s.wait_gone(dialog, "the dialog to close")
+
+            # The program's title as the window manager shows it on a wide box (the
+            # help document, which the project does not ship, is missing) ...
+            s.key("F1")
+            box = s.wait_dialog("^" + re.escape(ex.MAIN_TITLE) + "$", what="the missing manual's message")
+            whole = self.title_width(s, box)
+            s.key("Return")
+            s.wait_gone(box, "the message to close")
+            # ... and on a short one: a file opened as a layer that is none.
+            with open(s.path("notes.mpl"), "w") as f:
+                f.write("not a layer")
+            s.menu("alt+f", "o")
+            dialog = s.wait_dialog("^Open$", what="the open dialog")
+            s.type(s.path("notes.mpl"))
+            ex.wait_until(lambda: s.focused() == dialog, "the file name to be typed")
+            s.key("Return")
+            s.wait_gone(dialog, "the open dialog to close")
+            box = s.wait_dialog("^" + re.escape(ex.MAIN_TITLE) + "$", what="the message that the layer did not open")
+            short = self.title_width(s, box)
+            print("the title %d pixels wide on a wide box, %d on a short one (%d wide)"
+                  % (whole, short, s.geometry(box)[2]), file=sys.stderr)
+            self.assertGreater(whole, 40)
+            self.assertGreaterEqual(short, whole - 1, "the short message's title is cut")
+            s.key("Return")
+            s.wait_gone(box, "the message to close")
             s.editor.kill()
+
+    @staticmethod
+    def title_width(s, window):
+        """The width of the title the window manager writes (white on the active
+        window's bar) between the window's icon and its buttons."""
+        x, y, w, h = s.geometry(window)
+        top = int(s.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"]).split("=")[1].split(",")[2])
+        bar = (x, y - top, x + w, y)
+        shot = s.settled_shot(bar)
+        columns = [c for c in range(x + 24, x + w - 70)
+                   if any(min(shot.pixel(c, r)) >= 235 for r in range(y - top + 2, y - 2))]
+        return columns[-1] - columns[0] + 1 if columns else 0
 
     # ---------------------------------------------------------------- helpers
 
