@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -185,6 +186,19 @@ protected:
             return IDOK;
         });
         Command(frame, ID_FILE_PRINT);
+    }
+
+    // File > Print Setup, where `choose` changes the printer and OK is pressed.
+    void PrintSetup(CMainFrame* frame, std::function<void(PrinterSettings&)> choose)
+    {
+        DialogAnswerer answers;
+        answers.Then([&](CWnd& w) {
+            auto& dialog = dynamic_cast<CPrintDialog&>(w);
+            EXPECT_TRUE(dialog.IsSetup());
+            choose(dialog.m_settings);
+            return IDOK;
+        });
+        Command(frame, ID_FILE_PRINT_SETUP);
     }
 
     PrinterSettings m_savedPrinter;
@@ -384,14 +398,7 @@ TEST_F(PrintLocator, PreviewShowsThePageAndSetupKeepsThePrinter)
     CMainFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
     // Print Setup with no map open: landscape is kept for what is printed next.
-    DialogAnswerer setup;
-    setup.Then([](CWnd& w) {
-        auto& dialog = dynamic_cast<CPrintDialog&>(w);
-        EXPECT_TRUE(dialog.IsSetup());
-        dialog.m_settings.orientation = DMORIENT_LANDSCAPE;
-        return IDOK;
-    });
-    Command(frame, ID_FILE_PRINT_SETUP);
+    PrintSetup(frame, [](PrinterSettings& printer) { printer.orientation = DMORIENT_LANDSCAPE; });
     EXPECT_EQ(AfxGetPrinterSettings().orientation, DMORIENT_LANDSCAPE);
 
     ASSERT_NE(Open(frame, MakeLakeWorkspace(m_folder)), nullptr);
@@ -421,15 +428,11 @@ TEST_F(PrintLocator, APaperAndMarginsChosenInPrintSetupAreWhatIsPrinted)
 {
     CMainFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
-    DialogAnswerer setup;
-    setup.Then([](CWnd& w) {
-        auto& dialog = dynamic_cast<CPrintDialog&>(w);
-        dialog.m_settings.paperSize = DMPAPER_A5;
-        dialog.m_settings.orientation = DMORIENT_LANDSCAPE;
-        dialog.m_settings.margins = RECT{3000, 2000, 1000, 1000}; // hundredths of a millimetre
-        return IDOK;
+    PrintSetup(frame, [](PrinterSettings& printer) {
+        printer.paperSize = DMPAPER_A5;
+        printer.orientation = DMORIENT_LANDSCAPE;
+        printer.margins = RECT{3000, 2000, 1000, 1000}; // hundredths of a millimetre
     });
-    Command(frame, ID_FILE_PRINT_SETUP);
     ASSERT_NE(Open(frame, MakeLakeWorkspace(m_folder)), nullptr);
     const std::string pdf = m_folder.Path() + "/a5.pdf";
     PrintToPdf(frame, pdf, 254);

@@ -142,6 +142,27 @@ bool DrawnNear(CMUIMap* map, CPoint at, int radius)
 
 int OpenDocuments() { return AfxGetDocManager()->GetOpenDocumentCount(); }
 
+// The node of the sample-like map, clicked with the Select tool: the object selected.
+CMapObject* ClickTheNode(CMUIMap* map)
+{
+    map->SetTool(TOOL_SELECT);
+    const CPoint node = CFloatPoint(2500, 1100).ToDevice(map->GetXOffset(), map->GetYOffset(), map->GetZoom(),
+                                                        map->GetViewHeight());
+    AfxTestMouse(map->GetSafeHwnd(), WM_LBUTTONDOWN, node.x, node.y, MK_LBUTTON);
+    AfxTestMouse(map->GetSafeHwnd(), WM_LBUTTONUP, node.x, node.y);
+    AfxTestProcessEvents();
+    return map->GetSelectedObject();
+}
+
+// Gives `object` a field "Name" valued "Aldmere", as an Object Properties OK
+// does, and the map says so.
+void GiveAName(CMUIMap* map, CMapObject* object)
+{
+    object->AddAttribute(CMapFieldValue(CMapField("Name", FIELD_TYPE_STRING, 20)));
+    object->SetAttributeText(0, "Aldmere");
+    map->NotifyParent(MAPA_OBJECT_CHANGED, object, 0);
+}
+
 // The names of a menu's top-level items, without their mnemonics.
 std::vector<std::string> MenuBarItems(HMENU menu)
 {
@@ -567,19 +588,11 @@ TEST_F(ShellTest, TheInfoToolFollowsAChangeOfTheSelectedObject)
     ASSERT_NE(doc, nullptr);
     CMUIMap* map = doc->GetMapWnd();
     CObjectInfoFrame* info = Frame()->GetInfoTool();
-    map->SetTool(TOOL_SELECT);
-    const CPoint node = CFloatPoint(2500, 1100).ToDevice(map->GetXOffset(), map->GetYOffset(), map->GetZoom(),
-                                                        map->GetViewHeight());
-    AfxTestMouse(map->GetSafeHwnd(), WM_LBUTTONDOWN, node.x, node.y, MK_LBUTTON);
-    AfxTestMouse(map->GetSafeHwnd(), WM_LBUTTONUP, node.x, node.y);
-    AfxTestProcessEvents();
-    CMapObject* selected = map->GetSelectedObject();
+    CMapObject* selected = ClickTheNode(map);
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(info->GetLineCount(), 0);
     // The object's values change, as an Object Properties OK changes them, and the map says so.
-    selected->AddAttribute(CMapFieldValue(CMapField("Name", FIELD_TYPE_STRING, 20)));
-    selected->SetAttributeText(0, "Aldmere");
-    map->NotifyParent(MAPA_OBJECT_CHANGED, selected, 0);
+    GiveAName(map, selected);
     ASSERT_EQ(info->GetLineCount(), 1);
     EXPECT_EQ(info->GetLine(0).value, "Aldmere");
     // Another object's change leaves the listing alone.
@@ -599,17 +612,9 @@ TEST_F(ShellTest, TheInfoToolAndThePositionFollowTheActiveMap)
     CObjectInfoFrame* info = frame->GetInfoTool();
     CMUIMap* map = first->GetMapWnd();
     // A node chosen with the Select tool, with a value, and the pointer over the map.
-    map->SetTool(TOOL_SELECT);
-    const CPoint node = CFloatPoint(2500, 1100).ToDevice(map->GetXOffset(), map->GetYOffset(), map->GetZoom(),
-                                                        map->GetViewHeight());
-    AfxTestMouse(map->GetSafeHwnd(), WM_LBUTTONDOWN, node.x, node.y, MK_LBUTTON);
-    AfxTestMouse(map->GetSafeHwnd(), WM_LBUTTONUP, node.x, node.y);
-    AfxTestProcessEvents();
-    CMapObject* selected = map->GetSelectedObject();
+    CMapObject* selected = ClickTheNode(map);
     ASSERT_NE(selected, nullptr);
-    selected->AddAttribute(CMapFieldValue(CMapField("Name", FIELD_TYPE_STRING, 20)));
-    selected->SetAttributeText(0, "Aldmere");
-    map->NotifyParent(MAPA_OBJECT_CHANGED, selected, 0);
+    GiveAName(map, selected);
     ASSERT_EQ(info->GetLineCount(), 1);
     AfxTestMouse(map->GetSafeHwnd(), WM_MOUSEMOVE, 30, 40);
     AfxTestProcessEvents();
