@@ -119,6 +119,16 @@ bool Near(COLORREF a, COLORREF b)
            std::abs(GetBValue(a) - GetBValue(b)) <= 12;
 }
 
+// The first pixel of nearly `colour`, row by row from the top; (-1, -1) for none.
+CPoint FirstOf(const Picture& picture, COLORREF colour)
+{
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (Near(picture.At(x, y), colour))
+                return CPoint(x, y);
+    return CPoint(-1, -1);
+}
+
 // The pages of a PDF file and its first page rendered by poppler at `dpi`.
 int PdfPages(const std::string& pdf)
 {
@@ -318,13 +328,8 @@ TEST_F(PrintLocator, PrintPutsTheMapOnAPdfPageAsTheWindowDrawsIt)
     ASSERT_TRUE(RenderPdf(pdf, 254, page));
 
     // Where the lake starts on the page: the printable area's corner.
-    int left = -1, top = -1;
-    for (int y = 0; y < page.height && top < 0; ++y)
-        for (int x = 0; x < page.width; ++x)
-            if (Near(page.At(x, y), kLake)) {
-                left = x, top = y;
-                break;
-            }
+    const CPoint corner = FirstOf(page, kLake);
+    const int left = corner.x, top = corner.y;
     ASSERT_GE(top, 0) << "the lake is on the page";
 
     // The map window at the page's scale: 3000 units over 1900 pixels.
@@ -443,15 +448,9 @@ TEST_F(PrintLocator, APaperAndMarginsChosenInPrintSetupAreWhatIsPrinted)
     EXPECT_NEAR(page.width, 2100, 2);
     EXPECT_NEAR(page.height, 1480, 2);
     // The lake starts at the top-left margins' corner, 30 mm in and 20 mm down.
-    int left = -1, top = -1;
-    for (int y = 0; y < page.height && top < 0; ++y)
-        for (int x = 0; x < page.width; ++x)
-            if (Near(page.At(x, y), kLake)) {
-                left = x, top = y;
-                break;
-            }
-    EXPECT_NEAR(left, 300, 2);
-    EXPECT_NEAR(top, 200, 2);
+    const CPoint corner = FirstOf(page, kLake);
+    EXPECT_NEAR(corner.x, 300, 2);
+    EXPECT_NEAR(corner.y, 200, 2);
 }
 
 // A picture with clear parts, over the lake: printed and previewed, the lake
