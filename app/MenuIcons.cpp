@@ -6,6 +6,7 @@
 #include "platform/base/ResourceBitmaps.h"
 #include "platform/base/ResourceToolbars.h"
 #include "platform/gdi/CDC.h"
+#include "resources/resource.h"
 
 #include <algorithm>
 
@@ -19,17 +20,17 @@ constexpr size_t kMaxIds = 4096;
 
 // clang-format off
 const WORD kStandardMenuIcons[] = {
-    25414, 16, 15,
+    IDB_MENU_ICONS, 16, 15,
     57600, 57601, 57603, 57635, 57634, 57637, 57607, 57664, 57648, 57650, 57651, 57652, 59393, 55083, 57606, 57604,
     57644, 57643, 57665, 57636, 57602, 57612, 57671, 55070, 55067, 55066, 55069, 55068, 55011, 55005, 55006, 60118,
     55012, 60104, 60105, 60118, 60107, 55028, 60002, 60108, 60106, 57651, 57667, 57649, 55000, 55001, 60130, 60134,
     0};
 const WORD kDrawingMenuIcons[] = {
-    25417, 18, 16,
+    IDB_TOOLBAR_DRAWING, 18, 16,
     55020, 55024, 55025, 55022, 55018, 55023, 55021, 55026, 55027, 60004, 60100, 60101, 60102, 60116, 60120, 60126,
     60127, 0};
 const WORD kToolMenuIcons[] = {
-    25418, 18, 16,
+    IDB_TOOLBAR_TOOL, 18, 16,
     55032, 55033, 55100, 55101, 55034, 55035, 55030, 55031, 55084, 55110, 0};
 // clang-format on
 

@@ -350,10 +350,56 @@ TEST_F(DrawnMenuIcons, AToolbarsPicturesGoToTheItemsOfItsCommands)
     EXPECT_EQ(set->RefCount(), 2);
 }
 
+TEST_F(DrawnMenuIcons, TheStartUpArraysGiveTheirCommandsPictures)
+{
+    ASSERT_TRUE(menu.LoadIconArray(kStandardMenuIcons, kMaskGrey));
+    const CDrawnMenuItemData* open = file->ItemAt(0);
+    const CDrawnMenuItemData* save = file->ItemAt(2);
+    ASSERT_NE(open->m_icons, nullptr);
+    CDrawnMenuIcons* set = open->m_icons;
+    EXPECT_EQ(save->m_icons, set);
+    EXPECT_EQ(set->Ids().size(), 48u);
+    EXPECT_EQ(set->ImageCount(), 3 * 48);
+    EXPECT_EQ(set->ImageSize().cx, 16);
+    EXPECT_EQ(set->ImageSize().cy, 15);
+    EXPECT_EQ(open->m_imageIndex, 3) << "Open is the second picture";
+    EXPECT_EQ(save->m_imageIndex, 6);
+    EXPECT_EQ(set->FindImage(57651), 41 * 3) << "Tile is listed twice: the last is found";
+    EXPECT_EQ(set->FindImage(60134), 47 * 3) << "MapLocator";
+
+    // Every picture shows something on the mask colour; each differs from the
+    // others but where a command is listed twice.
+    const std::vector<UINT>& ids = set->Ids();
+    std::vector<std::vector<COLORREF>> pictures;
+    for (int i = 0; i < 48; ++i) {
+        std::vector<COLORREF> p;
+        int opaque = 0;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 16; ++x) {
+                p.push_back(set->PixelOf(3 * i, x, y));
+                opaque += p.back() != CLR_INVALID;
+            }
+        EXPECT_GT(opaque, 20) << "picture " << i << " of command " << ids[(size_t)i];
+        EXPECT_LT(opaque, 16 * 15) << "picture " << i << " has no transparent ground";
+        for (int j = 0; j < i; ++j) {
+            if (ids[(size_t)i] != ids[(size_t)j])
+                EXPECT_NE(p, pictures[(size_t)j]) << "pictures " << j << " and " << i;
+        }
+        pictures.push_back(std::move(p));
+    }
+
+    // The tool array: the File menu holding Select takes its 18 x 16 icon size.
+    ASSERT_TRUE(menu.LoadIconArray(kToolMenuIcons, kMaskGrey));
+    EXPECT_EQ(file->ItemAt(3)->m_imageIndex, 0);
+    EXPECT_EQ(file->IconSize().cx, 18);
+    EXPECT_EQ(file->IconSize().cy, 16);
+}
+
 TEST_F(DrawnMenuIcons, AMissingBitmapLeavesTheItemsWithoutIcons)
 {
     const size_t before = CDrawnMenuIcons::All().size();
-    EXPECT_FALSE(menu.LoadIconArray(kStandardMenuIcons, kMaskGrey)) << "bitmap 25414 is not among the resources";
+    const WORD missing[] = {64999, 16, 15, kOpen, kSave, 0};
+    EXPECT_FALSE(menu.LoadIconArray(missing, kMaskGrey));
     EXPECT_EQ(CDrawnMenuIcons::All().size(), before);
     EXPECT_EQ(file->ItemAt(0)->m_icons, nullptr);
 }
