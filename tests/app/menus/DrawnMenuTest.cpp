@@ -382,8 +382,9 @@ TEST_F(DrawnMenuIcons, TheStartUpArraysGiveTheirCommandsPictures)
         EXPECT_GT(opaque, 20) << "picture " << i << " of command " << ids[(size_t)i];
         EXPECT_LT(opaque, 16 * 15) << "picture " << i << " has no transparent ground";
         for (int j = 0; j < i; ++j) {
-            if (ids[(size_t)i] != ids[(size_t)j])
+            if (ids[(size_t)i] != ids[(size_t)j]) {
                 EXPECT_NE(p, pictures[(size_t)j]) << "pictures " << j << " and " << i;
+            }
         }
         pictures.push_back(std::move(p));
     }
