@@ -5,7 +5,9 @@
 
 #include "platform/base/ResourceBitmaps.h"
 #include "platform/base/ResourceToolbars.h"
+#include "platform/controls/CImageList.h"
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
 #include "resources/resource.h"
 
 #include <algorithm>
@@ -225,4 +227,33 @@ void CDrawnMenuIcons::DrawInColor(CDC* dc, int index, POINT at, COLORREF color) 
         for (int x = 0; x < m_width; ++x)
             if (PixelOf(index, x, y) != CLR_INVALID)
                 dc->SetPixelV(at.x + x, at.y + y, color);
+}
+
+void CDrawnMenuIcons::DrawDisabledEffect(CDC* dc, int index, POINT at) const
+{
+    if (index < 0 || index >= (int)m_images.size())
+        return;
+    const Image& image = m_images[(size_t)index];
+    // The effect belongs to image lists: a list of this one picture, its
+    // transparent pixels in a colour none of its opaque pixels has.
+    COLORREF mask = RGB(255, 0, 255);
+    const auto used = [&image](COLORREF c) {
+        for (size_t k = 0; k < image.pixels.size(); ++k)
+            if (!image.transparent[k] && image.pixels[k] == c)
+                return true;
+        return false;
+    };
+    while (used(mask))
+        mask = RGB(GetRValue(mask), GetGValue(mask) + 1, GetBValue(mask));
+    std::vector<DWORD> bits(image.pixels.size());
+    for (size_t k = 0; k < bits.size(); ++k) {
+        const COLORREF c = image.transparent[k] ? mask : image.pixels[k];
+        bits[k] = ((DWORD)GetRValue(c) << 16) | ((DWORD)GetGValue(c) << 8) | GetBValue(c);
+    }
+    CBitmap bitmap;
+    CImageList list;
+    if (!bitmap.CreateBitmap(m_width, m_height, 1, 32, bits.data()) ||
+        !list.Create(m_width, m_height, ILC_COLOR32 | ILC_MASK, 1, 1) || list.Add(&bitmap, mask) < 0)
+        return;
+    list.DrawDisabled(dc, 0, at);
 }
