@@ -75,6 +75,7 @@ class PrintJourney(unittest.TestCase):
                 shutil.copy(f, s.folder)
             main = s.start_editor(s.path("Sample.kwz"))
             s.wait_window("Sample", what="the sample map")
+            s.locator_aside()
             s.info_tool_aside()
             gx, gy, gw, gh = s.geometry(main)
             frame = (gx, gy, gx + gw, gy + gh)

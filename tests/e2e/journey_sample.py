@@ -29,6 +29,7 @@ class SampleJourney(unittest.TestCase):
                 shutil.copy(f, s.folder)
             main = s.start_editor(s.path("Sample.kwz"))
             s.wait_window("Sample", what="the sample map")
+            s.locator_aside()
             info = s.wait_window("^Info Tool$", what="the Info Tool")
             # A click on the main window's title bar, which only the window manager
             # sees, leaves the Info Tool above the main window. The move after it

@@ -41,6 +41,7 @@ class ShapeJourney(unittest.TestCase):
             s.info_tool_aside()
             s.menu("alt+f", "n")
             s.wait_window("Veltrin Terravue1$", what="the new map")
+            s.locator_aside()
             gx, gy, gw, gh = s.geometry(main)
             frame = (gx, gy, gx + gw, gy + gh)
             self.map = ex.map_box(s.settled_shot(frame), frame)
