@@ -672,8 +672,6 @@ PopupLook LookOf(int style)
         look.checkBoxSelected = MixColors86(look.selection, highlight);
         break;
     }
-    default:
-        break;
     }
     return look;
 }
