@@ -272,8 +272,21 @@ class Session:
             return 0 <= gx - x < 20 and 0 <= gy - y < 40
 
         if not placed():
+            gx, gy, gw, gh = self.geometry(locator)
+            covered = (gx, gy, gx + gw, gy + gh)
+
+            def painted(shot):
+                # Its client's right column: its black frame round a map, or the
+                # white ground of a map without layers.
+                column = {shot.pixel(gx + gw - 1, v) for v in range(gy, gy + gh)}
+                return shot if column in ({(0, 0, 0)}, {(255, 255, 255)}) else None
+
+            seen = wait_until(lambda: painted(self.settled_shot(covered)), "the map locator to paint").region(covered)
             self.run(["xdotool", "windowmove", locator, str(x), str(y)])
             wait_until(placed, "the map locator to move aside")
+            # The screen keeps its picture where it was until the windows under it repaint.
+            wait_until(lambda: self.settled_shot(covered).region(covered) != seen,
+                       "the windows under the map locator to repaint")
         return locator
 
     # Ceilings, not timings: an editor built with the sanitizers on a loaded

@@ -110,8 +110,8 @@ class FilesJourney(unittest.TestCase):
             s.key("Return")
             s.wait_gone(box, "the message to close")
             s.wait_window(r"South\.kwz", what="the second map")
-            s.locator_aside()
             s.info_tool_aside()
+            s.locator_aside()
             self.assertEqual([w for w in s.windows("^" + re.escape(ex.MAIN_TITLE) + "$") if w != main], [],
                              "a second message")
 

@@ -27,8 +27,8 @@ class KeysJourney(unittest.TestCase):
             count = ex.rows(places, "select count(*) from _MapGeoData")[0][0]
             main = s.start_editor(workspace)
             s.wait_window("Sample", what="the sample map")
-            s.locator_aside()
             s.info_tool_aside()
+            s.locator_aside()
             gx, gy, gw, gh = s.geometry(main)
             frame = (gx, gy, gx + gw, gy + gh)
             box = ex.map_box(s.settled_shot(frame), frame)

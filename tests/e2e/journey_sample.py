@@ -29,7 +29,6 @@ class SampleJourney(unittest.TestCase):
                 shutil.copy(f, s.folder)
             main = s.start_editor(s.path("Sample.kwz"))
             s.wait_window("Sample", what="the sample map")
-            s.locator_aside()
             info = s.wait_window("^Info Tool$", what="the Info Tool")
             # A click on the main window's title bar, which only the window manager
             # sees, leaves the Info Tool above the main window. The move after it
@@ -41,6 +40,7 @@ class SampleJourney(unittest.TestCase):
             order = ex.stacking(s)
             self.assertLess(order.index(int(main)), order.index(int(info)),
                             "a click on the main window's title bar put it over the Info Tool")
+            s.locator_aside()
             gx, gy, gw, gh = s.geometry(main)
             frame = (gx, gy, gx + gw, gy + gh)
             first = s.settled_shot(frame)
