@@ -99,8 +99,10 @@ int CKolvoView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!map || !map->Create(CRect(0, 0, 0, 0), this, kMapWindowId, WS_CHILD | WS_VISIBLE | WS_TABSTOP))
         return -1;
     m_pLocatedMap = map;
-    if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetSafeHwnd())
+    if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetSafeHwnd()) {
         locator->SetView(map);
+        ShowLocator(*locator);
+    }
     return 0;
 }
 
@@ -140,9 +142,14 @@ void CKolvoView::OnViewMapLocator()
         return;
     }
     locator->SetView(GetMapWindow());
+    ShowLocator(*locator);
+}
+
+void CKolvoView::ShowLocator(CMapLocator& locator)
+{
     // The keyboard stays with the map.
-    locator->ShowWindow(SW_SHOWNOACTIVATE);
-    locator->InvalidateLocator();
+    locator.ShowWindow(SW_SHOWNOACTIVATE);
+    locator.InvalidateLocator();
 }
 
 void CKolvoView::OnUpdateViewMapLocator(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

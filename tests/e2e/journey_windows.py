@@ -54,6 +54,7 @@ class WindowsJourney(unittest.TestCase):
             main = s.start_editor(*maps)
             self.wait_active(s, main, "South")
             s.info_tool_aside()
+            s.locator_aside()
             mx, my, mw, mh = s.geometry(main)
             frame = (mx, my, mx + mw, my + mh)
 
@@ -97,6 +98,7 @@ class WindowsJourney(unittest.TestCase):
             # New Layer, answered from the keyboard, enables them with no pointer move.
             s.menu("alt+f", "n")
             s.wait_window("Veltrin Terravue1$", what="the new map")
+            s.locator_aside()
             polygon = button_rect(mx, my, POLYGON)
             bar = (line[0], line[1], split[2], split[3])
             empty = s.settled_shot(frame)

@@ -240,7 +240,7 @@ TEST_F(PrintLocator, TheLocatorShowsTheMapAndFollowsTheViewBothWays)
     ASSERT_NE(frame, nullptr);
     CMapLocator* locator = CMapLocator::GetLocator();
     ASSERT_NE(locator, nullptr);
-    EXPECT_FALSE(locator->IsWindowVisible()) << "hidden until it is asked for";
+    EXPECT_FALSE(locator->IsWindowVisible()) << "no map to show yet";
     CString title;
     locator->GetWindowText(title);
     EXPECT_EQ(title, CString("MapLocator"));
@@ -251,8 +251,7 @@ TEST_F(PrintLocator, TheLocatorShowsTheMapAndFollowsTheViewBothWays)
     ASSERT_NE(doc, nullptr);
     CMUIMap* map = doc->GetMapWnd();
     EXPECT_EQ(locator->GetMapWindow(), map);
-    Command(frame, ID_VIEW_MAP_LOCATOR);
-    ASSERT_TRUE(locator->IsWindowVisible());
+    ASSERT_TRUE(locator->IsWindowVisible()) << "the new view shows it";
     AfxTestProcessEvents();
 
     // The whole map: lake and island in their places, the island up and left.
@@ -297,6 +296,17 @@ TEST_F(PrintLocator, TheLocatorShowsTheMapAndFollowsTheViewBothWays)
     AfxTestProcessEvents();
     EXPECT_FALSE(locator->IsWindowVisible());
     EXPECT_EQ(locator->GetMapWindow(), nullptr);
+
+    // The next map brings it back, on that map, even after it was hidden by hand.
+    Command(frame, ID_FILE_NEW);
+    EXPECT_TRUE(locator->IsWindowVisible());
+    ASSERT_NE(ActiveDocument(frame), nullptr);
+    EXPECT_EQ(locator->GetMapWindow(), ActiveDocument(frame)->GetMapWnd());
+    Command(frame, ID_VIEW_MAP_LOCATOR);
+    EXPECT_FALSE(locator->IsWindowVisible());
+    Command(frame, ID_FILE_NEW);
+    EXPECT_TRUE(locator->IsWindowVisible());
+    EXPECT_EQ(locator->GetMapWindow(), ActiveDocument(frame)->GetMapWnd());
 }
 
 TEST_F(PrintLocator, AMapWithoutLayersLeavesTheLocatorBlank)
@@ -304,7 +314,6 @@ TEST_F(PrintLocator, AMapWithoutLayersLeavesTheLocatorBlank)
     CMainFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
     Command(frame, ID_FILE_NEW);
-    Command(frame, ID_VIEW_MAP_LOCATOR);
     CMapLocator* locator = CMapLocator::GetLocator();
     ASSERT_TRUE(locator && locator->IsWindowVisible());
     AfxTestProcessEvents();

@@ -8,6 +8,8 @@
 #include "app/KolvoView.h"
 #include "app/HelpDocuments.h"
 #include "app/MainFrm.h"
+#include "app/DrawnDocTemplate.h"
+#include "app/DrawnMenu.h"
 #include "core/SQLiteDatabase.h"
 #include "core/Settings.h"
 #include "dialogs/PrefSheet.h"
@@ -28,6 +30,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Profile.h"
 #include "platform/dialogs/CDialog.h"
+#include "platform/frames/CDockBar.h"
 #include "platform/frames/CDocManager.h"
 #include "platform/frames/CDocTemplate.h"
 #include "platform/frames/Shell.h"
@@ -286,6 +289,43 @@ TEST_F(ShellTest, StartsInOrderWithProfilePreferencesSplashTemplateAndFrame)
     ASSERT_NE(frame->GetInfoTool(), nullptr);
     EXPECT_TRUE(frame->GetInfoTool()->IsWindowVisible()) << "\"Show Info Tool\" is on by default";
     EXPECT_FALSE(frame->GetBrowseDataBar().IsVisible());
+}
+
+TEST_F(ShellTest, TheDocumentsMenuShowsPicturesAndTheMainBarSitsRightOfTheToolBar)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    POSITION pos = m_app.GetFirstDocTemplatePosition();
+    auto* documents = dynamic_cast<CDrawnMultiDocTemplate*>(m_app.GetNextDocTemplate(pos));
+    ASSERT_NE(documents, nullptr);
+    const HMENU shared = documents->SharedMenu().GetSafeHmenu();
+    const std::initializer_list<UINT> commands = {
+        ID_FILE_NEW,      ID_FILE_OPEN,     ID_FILE_SAVE,       ID_FILE_CLOSE,     ID_FILE_PRINT,
+        ID_FILE_PRINT_SETUP, ID_APP_EXIT,   ID_EDIT_UNDO,       ID_EDIT_REDO,      ID_EDIT_CUT,
+        ID_EDIT_COPY,     ID_EDIT_PASTE,    ID_NEW_LAYER,       ID_LAYER_CONTROL,  ID_BROWSE_DATA,
+        ID_LAYER_STRUCTURE, ID_IMPORT_GPS_LOG, ID_EXPORT_SHAPE, ID_VIEW_MAP_LOCATOR, ID_WINDOW_CASCADE,
+        ID_HELP_FINDER,   ID_TOOL_SELECT,   ID_DRAW_LINE};
+    for (UINT id : commands) {
+        const auto* record =
+            reinterpret_cast<const CDrawnMenuItemData*>(::AfxGetMenuItemData(shared, id, MF_BYCOMMAND));
+        ASSERT_NE(record, nullptr) << id;
+        EXPECT_NE(record->m_icons, nullptr) << "no picture for " << id << " " << (LPCSTR)record->m_text;
+        EXPECT_GE(record->m_imageIndex, 0) << id;
+    }
+
+    // Standard on the first row, Tool with Main just right of it on the second,
+    // Drawing on the third.
+    auto* top = dynamic_cast<CDockBar*>(frame->GetControlBar(AFX_IDW_DOCKBAR_TOP));
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->GetRowCount(), 3);
+    EXPECT_EQ(top->GetRow(0), std::vector<CControlBar*>{&frame->GetStandardBar()});
+    EXPECT_EQ(top->GetRow(1), (std::vector<CControlBar*>{&frame->GetToolBar(), &frame->GetMainBar()}));
+    EXPECT_EQ(top->GetRow(2), std::vector<CControlBar*>{&frame->GetDrawingBar()});
+    CRect tool, main;
+    frame->GetToolBar().GetWindowRect(&tool);
+    frame->GetMainBar().GetWindowRect(&main);
+    EXPECT_EQ(main.top, tool.top);
+    EXPECT_EQ(main.left, tool.right);
 }
 
 TEST_F(ShellTest, AFileOnTheCommandLineOpensAsAShellRequestOnceTheLoopRuns)
