@@ -23,6 +23,7 @@ import tty
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import editor_x as ex  # noqa: E402
+import journey_gps  # noqa: E402
 
 OUT = os.path.join(ROOT, "help", "pictures")
 SAMPLE = os.path.join(ex.BUILD, "app", "sample", "Sample.kwz")
@@ -166,18 +167,25 @@ def menu_drawing(s):
     save(s, "menu-drawing", bar, *menus)
 
 
-@scene
-def layer_control(s):
-    sample_on_screen(s)
-    dialog = new_window(s, ["alt+l", "c"], "^Layer Control$", "the Layer Control")
-    save(s, "layer-control", frame(s, dialog))
+# The dialogs that a menu command opens on the sample map, shown as they open:
+# picture name, the command's keys, the dialog's title.
+DIALOGS = {
+    "layer-control": (["alt+l", "c"], "^Layer Control$"),
+    "layer-structure": (["alt+l", "s"], "^Layer data structure$"),
+    "preferences": (["alt+f", "e"], "^Preferences"),
+    "map-property": (["alt+m", "o"], "^Map Property$"),
+}
 
 
-@scene
-def layer_structure(s):
-    sample_on_screen(s)
-    dialog = new_window(s, ["alt+l", "s"], "^Layer data structure$", "the layer data structure dialog")
-    save(s, "layer-structure", frame(s, dialog))
+def dialog_scene(name, keys, title):
+    def take(s):
+        sample_on_screen(s)
+        save(s, name, frame(s, new_window(s, keys, title, "the dialog " + title)))
+    SCENES[name] = take
+
+
+for name, (keys, title) in DIALOGS.items():
+    dialog_scene(name, keys, title)
 
 
 @scene
@@ -217,20 +225,6 @@ def query(s):
     click_du(s, dialog, 136, 66)  # the condition editor
     s.type("Name like 'North%'")
     save(s, "query", frame(s, dialog))
-
-
-@scene
-def preferences(s):
-    sample_on_screen(s)
-    dialog = new_window(s, ["alt+f", "e"], "", "the preferences")
-    save(s, "preferences", frame(s, dialog))
-
-
-@scene
-def map_property(s):
-    sample_on_screen(s)
-    dialog = new_window(s, ["alt+m", "o"], "^Map Property$", "the Map Property dialog")
-    save(s, "map-property", frame(s, dialog))
 
 
 @scene
@@ -334,26 +328,12 @@ def gps_data(s):
     player = play_receiver(s, os.path.join(ROOT, "tests", "data", "nmea", "sirf2-haicom305n.nmea"), 50)
     new_map(s, s.path("Base.klz"), "Base", 4326, size=(700, 560))
     s.run(["xdotool", "windowmove", s.info, "720", "380"])  # out of the picture
-    menu(s, "alt+g", "s")
-    gps = s.wait_window("^GPS Data$", what="the GPS Data window")
-    s.run(["xdotool", "windowmove", gps, "720", "60"])
-    gx, gy, _, _ = ex.wait_until(lambda: s.geometry(gps)[0] >= 720 and s.geometry(gps), "the GPS Data window moved")
-    known = set(s.windows(""))
-    s.click(gx + 387, gy + 20)  # Open Port
-    question = s.wait_window("", what="the new layer question", accept=lambda w: w not in known)
-    s.key("Return")
-    s.wait_gone(question, "the question to close")
-    s.wait_dialog("^Add new layer$", what="the layer name dialog")
-    s.type("Track")
-    s.key("Return")
-    dialog = s.wait_dialog("^Save As$", what="the new layer's file dialog")
-    s.type(s.path("Track.klz"))
-    s.key("Return")
-    s.wait_gone(dialog, "the layer file dialog to close")
+    gps, _, _ = journey_gps.connect_new_layer(s, s.path("Track.klz"))
     ready, _, _ = select.select([player.stdout], [], [], 60)
     assert ready and player.stdout.readline().strip() == b"played", "the receiver did not play its log"
+    s.run(["xdotool", "windowmove", gps, "720", "60"])
+    ex.wait_until(lambda: s.geometry(gps)[0] >= 720, "the GPS Data window to move beside the map")
     save(s, "gps-data", frame(s, s.main), frame(s, gps))
-    s.click(gx + 483, gy + 20)  # Close Port
     os.close(s.slave)
     player.stdin.close()
 
