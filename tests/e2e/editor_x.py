@@ -15,6 +15,8 @@ import struct
 import subprocess
 import tempfile
 import time
+import urllib.parse
+import urllib.request
 import zlib
 
 BUILD = os.environ.get("KV_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
@@ -239,6 +241,30 @@ class Session:
                 for entry, value in entries.items():
                     f.write("%s=%s\n" % (entry.replace(" ", "%20"), value))
                 f.write("\n")
+
+    def record_opener(self):
+        """Puts a stand-in for the desktop's opener (xdg-open, which the program's
+        hand-over of a document to the desktop runs) first on the editor's PATH: it
+        notes each document it is given instead of showing it. Returns a function
+        that lists the paths given so far. Call before start_editor."""
+        folder = self.path("opener")
+        os.makedirs(folder)
+        noted = self.path("opened.txt")
+        opener = os.path.join(folder, "xdg-open")
+        with open(opener, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % noted)
+        os.chmod(opener, 0o755)
+        self.env["PATH"] = folder + os.pathsep + self.env.get("PATH", "/usr/bin:/bin")
+        # Qt picks a desktop's own opener by its session variables: none here.
+        for v in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"):
+            self.env.pop(v, None)
+
+        def opened():
+            if not os.path.exists(noted):
+                return []
+            urls = [urllib.parse.urlparse(line) for line in open(noted).read().splitlines()]
+            return [urllib.request.url2pathname(u.path) if u.scheme == "file" else u.geturl() for u in urls]
+        return opened
 
     # ------------------------------------------------------------ the editor
 
