@@ -19,7 +19,7 @@ import tempfile
 # each other, each column its folders bottom first. A folder may include the
 # folders of lower tiers and those below it in its own column, never a folder
 # beside it. platform/testing is for tests and fuzz targets only.
-PLATFORM = ["base", "gdi", "wnd", "controls", "dialogs", "frames", "testing"]
+PLATFORM = ["base", "gdi", "wnd", "controls", "dialogs", "frames", "testing", "tools"]
 MODEL = ["geometry", "index", "projections", "layers", "polygons", "objects"]
 GPS = ["nmea", "link", "recording", "dialogs"]
 RASTER = ["stream", "image", "codecs", "dispatch"]
@@ -50,10 +50,6 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 # benchmarks may, for the raw peer each figure is measured beside.
 QT_ALLOWED = ("platform", "tests/platform", "bench")
 PLATFORM_ONLY = re.compile(r"^(Q[A-Za-z]|Qt[A-Za-z]*/|X11/|xcb/|pthread\.h$|termios\.h$)")
-# Build-time tools may use Qt's own classes (the manuals' PDF writer lays its
-# text out with Qt's text document), still no window-system, serial or thread header.
-QT_CLASSES_ALLOWED = ("tools",)
-QT_CLASS = re.compile(r"^(Q[A-Za-z]|Qt[A-Za-z]*/)")
 
 
 def folder_of(rel):
@@ -159,8 +155,7 @@ def check(root, prefixes, skips):
                     continue
                 kind, target = match.groups()
                 if kind == "<":
-                    qt_class = folder.startswith(QT_CLASSES_ALLOWED) and QT_CLASS.match(target)
-                    if not folder.startswith(QT_ALLOWED) and PLATFORM_ONLY.match(target) and not qt_class:
+                    if not folder.startswith(QT_ALLOWED) and PLATFORM_ONLY.match(target):
                         problems.append(f"{rel}:{number}: includes <{target}>, which only platform/ may include")
                     continue
                 dst = resolve(root, rel, target)
@@ -200,7 +195,8 @@ SELF_TEST_TREE = {
     "mapwindow/D.h": (['"model/objects/O.h"', '"gps/nmea/N.h"'], 1),
     "app/P.cpp": (['"dialogs/C.h"', '"mapwindow/D.h"', '"gps/dialogs/G.h"'], 0),
     "bench/B.cpp": (['"platform/base/B.h"', '<QPainter>'], 0),
-    "tools/T.cpp": (['<QTextDocument>', '<QtGui/QPdfWriter>', '<X11/Xlib.h>', '<termios.h>'], 2),
+    "tools/T.cpp": (['<QTextDocument>', '<X11/Xlib.h>'], 2),
+    "platform/tools/W.cpp": (['<QPdfWriter>', '"platform/frames/F.h"', '"core/A.h"'], 1),
     "tests/support/TS.h": (['"platform/base/B.h"'], 0),
     "tests/core/v/VTestSupport.h": (['"core/A.h"'], 0),
     "tests/core/v/VTest.cpp": (['"VTestSupport.h"', '"model/layers/M.h"', '"tests/support/TS.h"',
