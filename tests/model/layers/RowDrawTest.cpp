@@ -10,6 +10,7 @@
 #include "tests/model/layers/LayersTestSupport.h"
 
 #include "core/SQLiteException.h"
+#include "model/objects/MapNode.h"
 #include "model/polygons/MapPolygon.h"
 #include "model/polygons/MapPolyline.h"
 
@@ -404,6 +405,52 @@ TEST_F(RowDrawing, AMapSharingTheFileDrawsWhatTheHolderSaved)
     }
     EXPECT_EQ(now, LayerDrawn());
     EXPECT_GT(std::count(now.begin(), now.end(), RGB(255, 0, 255)), 50);
+}
+
+// Nodes and texts stay in memory: a map sharing the file reads them again
+// once the holder saved, as it does the rows it keeps.
+TEST_F(RowDrawing, AMapSharingTheFileDrawsTheNodesTheHolderSaved)
+{
+    const auto addNode = [&](double x, double y) {
+        auto* node = new CMapNode;
+        node->SetPosition(x, y);
+        layer->AddObject(node, TRUE);
+        return node;
+    };
+    CMapNode* gone = addNode(10, 10);
+    addNode(20, 20);
+    layer->SaveProperties();
+    const int savedTimeout = CSQLiteDatabase::GetBusyTimeout();
+    CSQLiteDatabase::SetBusyTimeout(100);
+    std::unique_ptr<CMapModel> readerMap;
+    CMapLayer* reader = layerfile::OpenInNewMap(readerMap, path, kSide, 1.0);
+    CSQLiteDatabase::SetBusyTimeout(savedTimeout);
+    ASSERT_NE(reader, nullptr);
+    const auto readerIds = [&] {
+        Surface s;
+        reader->Draw(&s.dc, &s.client, &s.originX, &s.originY, &s.zoom);
+        std::vector<int> ids;
+        for (POSITION pos = reader->GetPointObjects().GetHeadPosition(); pos;)
+            ids.push_back(reader->GetPointObjects().GetNext(pos)->GetMapeID());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const int goneId = gone->GetMapeID();
+    EXPECT_EQ(readerIds().size(), 2u);
+
+    // The holder adds one node, removes another and saves.
+    const int added = addNode(30, 30)->GetMapeID();
+    layer->RemoveObject(gone);
+    delete gone;
+    layer->SaveProperties();
+    const std::vector<int> now = readerIds();
+    EXPECT_EQ(now.size(), 2u);
+    EXPECT_TRUE(std::find(now.begin(), now.end(), added) != now.end());
+    EXPECT_TRUE(std::find(now.begin(), now.end(), goneId) == now.end());
+    // Nothing changed since: the nodes stay those read.
+    const CMapObject* first = reader->GetPointObjects().GetHead();
+    readerIds();
+    EXPECT_EQ(reader->GetPointObjects().GetHead(), first);
 }
 
 TEST_F(RowDrawing, RowsBeyondTheKeptBudgetAreReadFromTheFile)
