@@ -89,6 +89,8 @@ int CKolvoView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CKolvoView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
 {
     if (bActivate)
+        CBrowseDataBar::MapActivated(GetMapWindow());
+    if (bActivate)
         if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetSafeHwnd()) {
             locator->SetView(GetMapWindow());
             if (locator->IsWindowVisible())

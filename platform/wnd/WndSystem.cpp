@@ -297,6 +297,10 @@ BOOL SystemParametersInfo(UINT uiAction, UINT, PVOID pvParam, UINT)
     case SPI_GETDROPSHADOW:
         *static_cast<BOOL*>(pvParam) = dropShadows;
         return TRUE;
+    case SPI_GETDRAGFULLWINDOWS:
+        // Window managers on X move and size windows whole.
+        *static_cast<BOOL*>(pvParam) = TRUE;
+        return TRUE;
     case SPI_GETWORKAREA: {
         QRect area(0, 0, 1024, 768);
         if (GuiApp())

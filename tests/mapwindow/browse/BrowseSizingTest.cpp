@@ -1,0 +1,199 @@
+// The Browse Data bar's sizes in a frame, driven by the mouse: docked at the
+// bottom its top edge is a raised sizing edge that the mouse drags within the
+// minimum and the frame's free height; two bars in a row share the row and the
+// edge between them moves length from one to the other; a double click floats
+// the bar and docks it again.
+#include "mapwindow/BrowseDataBar.h"
+
+#include "platform/frames/CDockBar.h"
+#include "platform/frames/CFrameWnd.h"
+#include "platform/gdi/CDC.h"
+#include "platform/wnd/WindowDC.h"
+#include "platform/wnd/WndTestInput.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SizingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = new CFrameWnd;
+        ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(20, 20, 820, 620)));
+        frame->EnableDocking(CBRS_ALIGN_ANY);
+        Dock(bar);
+        frame->ShowWindow(SW_SHOW);
+        frame->RecalcLayout();
+        AfxTestProcessEvents();
+    }
+    void TearDown() override
+    {
+        bar.DestroyWindow();
+        other.DestroyWindow();
+        frame->DestroyWindow();
+    }
+    // As the editor's frames make it: hidden, then docked at the bottom and shown.
+    void Dock(CBrowseDataBar& b, LPCRECT where = nullptr)
+    {
+        ASSERT_TRUE(b.Create("Browse Data", frame, 55006, 0x50002800));
+        b.SetBarStyle(b.GetBarStyle() | CBRS_SIZE_DYNAMIC);
+        b.EnableDocking(CBRS_ALIGN_ANY);
+        frame->DockControlBar(&b, AFX_IDW_DOCKBAR_BOTTOM, where);
+        frame->ShowControlBar(&b, TRUE, FALSE);
+    }
+    CRect Window(CWnd& w)
+    {
+        CRect r;
+        w.GetWindowRect(&r);
+        return r;
+    }
+    // The offset of the window's top-left from its client origin.
+    CPoint WindowOrigin(CWnd& w)
+    {
+        CPoint origin(0, 0);
+        w.ClientToScreen(&origin);
+        const CRect r = Window(w);
+        return CPoint(r.left - origin.x, r.top - origin.y);
+    }
+    // A drag with the left button from window point `from` by (dx, dy) on the
+    // screen, in steps; the bar moves and grows meanwhile.
+    void Drag(CBrowseDataBar& b, CPoint from, int dx, int dy)
+    {
+        const CRect window = Window(b);
+        const CPoint start(window.left + from.x, window.top + from.y);
+        const auto at = [&](UINT message, int step, UINT keys) {
+            CPoint client(start.x + dx * step / 4, start.y + dy * step / 4);
+            b.ScreenToClient(&client);
+            AfxTestMouse(b.m_hWnd, message, client.x, client.y, keys);
+            AfxTestProcessEvents();
+        };
+        at(WM_LBUTTONDOWN, 0, MK_LBUTTON);
+        for (int step = 1; step <= 4; ++step)
+            at(WM_MOUSEMOVE, step, MK_LBUTTON);
+        at(WM_LBUTTONUP, 4, 0);
+    }
+
+    CFrameWnd* frame = nullptr;
+    CBrowseDataBar bar;
+    CBrowseDataBar other;
+};
+
+TEST_F(SizingTest, DockedAtTheBottomItsTopEdgeSizesIt)
+{
+    CRect client;
+    frame->GetClientRect(&client);
+    const CRect window = Window(bar);
+    EXPECT_EQ(window.Width(), client.Width());
+    EXPECT_EQ(window.Height(), 200);
+    EXPECT_EQ(bar.GetSizingEdges(), (DWORD)CBrowseDataBar::kEdgeTop);
+    // The client area inside the insets, the docked margins and the edge.
+    CRect inside;
+    bar.GetClientRect(&inside);
+    EXPECT_EQ(inside.Width(), window.Width() - 3 - 3 - 2 - 2);
+    EXPECT_EQ(inside.Height(), window.Height() - 5 - 3 - 2 - CBrowseDataBar::kEdgeWidth);
+    EXPECT_EQ(bar.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(window.left + 100, window.top + 2)), HTTOP);
+    EXPECT_EQ(bar.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(window.left + 100, window.top + 30)), HTCLIENT);
+
+    // Up by 60: 60 pixels deeper.
+    Drag(bar, CPoint(100, 2), 0, -60);
+    EXPECT_EQ(bar.GetHorzSize().cy, 260);
+    EXPECT_EQ(Window(bar).Height(), 260);
+    EXPECT_EQ(Window(bar).bottom, window.bottom);
+    // Down far: the minimum.
+    Drag(bar, CPoint(100, 2), 0, 400);
+    EXPECT_EQ(bar.GetHorzSize().cy, CBrowseDataBar::kMinHorz.cy);
+    // Up far: no more than the frame's free height less 2 pixels.
+    const int before = bar.GetHorzSize().cy;
+    CRect free;
+    frame->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CFrameWnd::reposQuery, &free);
+    Drag(bar, CPoint(100, 2), 0, -2000);
+    EXPECT_EQ(bar.GetHorzSize().cy, before + free.Height() - 2);
+}
+
+TEST_F(SizingTest, TheEdgeIsDrawnRaised)
+{
+    bar.SendMessage(WM_NCPAINT, 1, 0);
+    AfxTestProcessEvents();
+    // The edge's outer line is light, its inner shadow dark.
+    const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    bool lit = false, shaded = false;
+    CWindowDC dc(&bar);
+    for (int y = 0; y < CBrowseDataBar::kEdgeWidth; ++y) {
+        const COLORREF c = dc.GetPixel(100, y);
+        lit = lit || c == light;
+        shaded = shaded || (c != light && c != face);
+    }
+    EXPECT_TRUE(lit);
+    EXPECT_TRUE(shaded);
+}
+
+TEST_F(SizingTest, TwoBarsShareARowAndTheEdgeBetweenThemMovesLength)
+{
+    CDockBar* dock = dynamic_cast<CDockBar*>(frame->GetControlBar(AFX_IDW_DOCKBAR_BOTTOM));
+    ASSERT_NE(dock, nullptr);
+    // Into the same row, to the right of the first bar.
+    const CRect first = Window(bar);
+    const CRect where(first.left + 500, first.top + 50, first.left + 600, first.top + 100);
+    Dock(other, &where);
+    frame->RecalcLayout();
+    AfxTestProcessEvents();
+    ASSERT_EQ(dock->GetRowOf(&other), dock->GetRowOf(&bar));
+    EXPECT_EQ(bar.GetSizingEdges(), (DWORD)(CBrowseDataBar::kEdgeTop | CBrowseDataBar::kEdgeRight));
+    EXPECT_EQ(other.GetSizingEdges(), (DWORD)(CBrowseDataBar::kEdgeTop | CBrowseDataBar::kEdgeLeft));
+    CRect client;
+    frame->GetClientRect(&client);
+    const int row = client.Width();
+    // The first had the whole row; what the second needs is taken from both, a pixel each in turn.
+    EXPECT_EQ(bar.GetHorzSize().cx + other.GetHorzSize().cx, row);
+    EXPECT_EQ(other.GetHorzSize().cx, 100);
+    EXPECT_EQ(Window(other).left, Window(bar).right);
+
+    // The edge between them, 40 pixels to the right: the first grows, the second gives.
+    const int a = bar.GetHorzSize().cx, b = other.GetHorzSize().cx;
+    Drag(bar, CPoint(Window(bar).Width() - 2, 50), 40, 0);
+    EXPECT_EQ(bar.GetHorzSize().cx, a + 40);
+    EXPECT_EQ(other.GetHorzSize().cx, b - 40);
+    // Far to the right: the second stops at its minimum length.
+    Drag(bar, CPoint(Window(bar).Width() - 2, 50), 2000, 0);
+    EXPECT_EQ(other.GetHorzSize().cx, CBrowseDataBar::kMinHorz.cx);
+    EXPECT_EQ(bar.GetHorzSize().cx, row - CBrowseDataBar::kMinHorz.cx);
+    // The top edge of one sizes both.
+    Drag(other, CPoint(10, 2), 0, -30);
+    EXPECT_EQ(bar.GetHorzSize().cy, 230);
+    EXPECT_EQ(other.GetHorzSize().cy, 230);
+}
+
+TEST_F(SizingTest, ADoubleClickFloatsTheBarAndDocksItAgain)
+{
+    AfxTestMouse(bar.m_hWnd, WM_LBUTTONDOWN, 72, 2, MK_LBUTTON);
+    AfxTestMouse(bar.m_hWnd, WM_LBUTTONUP, 72, 2);
+    AfxTestMouse(bar.m_hWnd, WM_LBUTTONDBLCLK, 72, 2, MK_LBUTTON);
+    AfxTestMouse(bar.m_hWnd, WM_LBUTTONUP, 72, 2);
+    AfxTestProcessEvents();
+    ASSERT_TRUE(bar.IsFloating());
+    EXPECT_EQ(bar.GetSizingEdges(), 0u);
+    CFrameWnd* floating = bar.GetDockingFrame();
+    ASSERT_NE(floating, nullptr);
+    ASSERT_NE(floating, frame);
+    CString caption;
+    floating->GetWindowText(caption);
+    EXPECT_EQ(caption, "Browse Data");
+    EXPECT_EQ(Window(bar).Width(), bar.GetFloatSize().cx);
+
+    AfxTestMouse(bar.m_hWnd, WM_LBUTTONDOWN, 72, 2, MK_LBUTTON);
+    AfxTestMouse(bar.m_hWnd, WM_LBUTTONUP, 72, 2);
+    AfxTestMouse(bar.m_hWnd, WM_LBUTTONDBLCLK, 72, 2, MK_LBUTTON);
+    AfxTestMouse(bar.m_hWnd, WM_LBUTTONUP, 72, 2);
+    AfxTestProcessEvents();
+    EXPECT_FALSE(bar.IsFloating());
+    EXPECT_EQ(bar.GetSizingEdges(), (DWORD)CBrowseDataBar::kEdgeTop);
+    CRect client;
+    frame->GetClientRect(&client);
+    CPoint bottom(0, client.bottom);
+    frame->ClientToScreen(&bottom);
+    EXPECT_EQ(Window(bar).bottom, bottom.y);
+}
+
+} // namespace
