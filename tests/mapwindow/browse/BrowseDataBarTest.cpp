@@ -23,18 +23,8 @@ protected:
     }
     void SetUp() override
     {
-        frame = new CFrameWnd;
-        ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(20, 20, 820, 620)));
-        ASSERT_TRUE(bar.Create("Browse Data", frame, 55006, 0x50002800));
-        bar.SetWindowPos(nullptr, 0, 0, 780, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
-        frame->ShowWindow(SW_SHOW);
         bar.SetMapWindow(&records.map);
         AfxTestProcessEvents();
-    }
-    void TearDown() override
-    {
-        bar.DestroyWindow();
-        frame->DestroyWindow();
     }
     int SelectedCount() { return (int)records.map.GetMapModel()->GetSelectedObjects().GetCount(); }
     void Select(const char* condition)
@@ -44,8 +34,8 @@ protected:
     }
 
     RecordsMap records;
-    CFrameWnd* frame = nullptr;
-    CBrowseDataBar bar;
+    browsetest::ShownBar shown;
+    CBrowseDataBar& bar = shown.bar;
 };
 
 TEST_F(BarTest, OneTabPerLayerAndOnlyShownRowsRead)

@@ -18,21 +18,11 @@ protected:
     EditTest() : records(30, [](int i) { CString s; s.Format("name%d", i); return s; }, [](int i) { return i; }) {}
     void SetUp() override
     {
-        frame = new CFrameWnd;
-        ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(20, 20, 820, 620)));
-        ASSERT_TRUE(bar.Create("Browse Data", frame, 55006, 0x50002800));
-        bar.SetWindowPos(nullptr, 0, 0, 780, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
-        frame->ShowWindow(SW_SHOW);
         records.layer->SetEditable(TRUE);
         bar.SetMapWindow(&records.map);
         AfxTestProcessEvents();
         list = bar.GetCurrentList();
         ASSERT_NE(list, nullptr);
-    }
-    void TearDown() override
-    {
-        bar.DestroyWindow();
-        frame->DestroyWindow();
     }
     int StoredNum(int id)
     {
@@ -59,8 +49,8 @@ protected:
     }
 
     RecordsMap records;
-    CFrameWnd* frame = nullptr;
-    CBrowseDataBar bar;
+    browsetest::ShownBar shown;
+    CBrowseDataBar& bar = shown.bar;
     CRecordListCtrl* list = nullptr;
 };
 

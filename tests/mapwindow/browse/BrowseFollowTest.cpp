@@ -25,11 +25,6 @@ protected:
     FollowTest() : a(40, Name, [](int i) { return i % 4; }), b(30, Name, [](int i) { return i % 3; }) {}
     void SetUp() override
     {
-        frame = new CFrameWnd;
-        ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(20, 20, 820, 620)));
-        ASSERT_TRUE(bar.Create("Browse Data", frame, 55006, 0x50002800));
-        bar.SetWindowPos(nullptr, 0, 0, 780, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
-        frame->ShowWindow(SW_SHOW);
         // A second layer above the records, on a file of its own.
         second = new CMapLayer("Second");
         CMapModel* model = a.map.GetMapModel();
@@ -39,11 +34,6 @@ protected:
         ASSERT_TRUE(model->OpenLayer(path, second));
         bar.SetMapWindow(&a.map);
         AfxTestProcessEvents();
-    }
-    void TearDown() override
-    {
-        bar.DestroyWindow();
-        frame->DestroyWindow();
     }
     CString TabText(int tab)
     {
@@ -59,8 +49,8 @@ protected:
 
     RecordsMap a, b;
     CMapLayer* second = nullptr;
-    CFrameWnd* frame = nullptr;
-    CBrowseDataBar bar;
+    browsetest::ShownBar shown;
+    CBrowseDataBar& bar = shown.bar;
 };
 
 // Layer Control's removal: out of the list, told, then freed; Select comes after.

@@ -74,6 +74,16 @@ protected:
         at(WM_LBUTTONUP, 4, 0);
     }
 
+    // A double click in the bar's client area where no child lies (between QBE and the condition).
+    static void DoubleClickBeside(CBrowseDataBar& b)
+    {
+        AfxTestMouse(b.m_hWnd, WM_LBUTTONDOWN, 72, 2, MK_LBUTTON);
+        AfxTestMouse(b.m_hWnd, WM_LBUTTONUP, 72, 2);
+        AfxTestMouse(b.m_hWnd, WM_LBUTTONDBLCLK, 72, 2, MK_LBUTTON);
+        AfxTestMouse(b.m_hWnd, WM_LBUTTONUP, 72, 2);
+        AfxTestProcessEvents();
+    }
+
     CFrameWnd* frame = nullptr;
     CBrowseDataBar bar;
     CBrowseDataBar other;
@@ -167,11 +177,7 @@ TEST_F(SizingTest, TwoBarsShareARowAndTheEdgeBetweenThemMovesLength)
 
 TEST_F(SizingTest, ADoubleClickFloatsTheBarAndDocksItAgain)
 {
-    AfxTestMouse(bar.m_hWnd, WM_LBUTTONDOWN, 72, 2, MK_LBUTTON);
-    AfxTestMouse(bar.m_hWnd, WM_LBUTTONUP, 72, 2);
-    AfxTestMouse(bar.m_hWnd, WM_LBUTTONDBLCLK, 72, 2, MK_LBUTTON);
-    AfxTestMouse(bar.m_hWnd, WM_LBUTTONUP, 72, 2);
-    AfxTestProcessEvents();
+    DoubleClickBeside(bar);
     ASSERT_TRUE(bar.IsFloating());
     EXPECT_EQ(bar.GetSizingEdges(), 0u);
     CFrameWnd* floating = bar.GetDockingFrame();
@@ -182,11 +188,7 @@ TEST_F(SizingTest, ADoubleClickFloatsTheBarAndDocksItAgain)
     EXPECT_EQ(caption, "Browse Data");
     EXPECT_EQ(Window(bar).Width(), bar.GetFloatSize().cx);
 
-    AfxTestMouse(bar.m_hWnd, WM_LBUTTONDOWN, 72, 2, MK_LBUTTON);
-    AfxTestMouse(bar.m_hWnd, WM_LBUTTONUP, 72, 2);
-    AfxTestMouse(bar.m_hWnd, WM_LBUTTONDBLCLK, 72, 2, MK_LBUTTON);
-    AfxTestMouse(bar.m_hWnd, WM_LBUTTONUP, 72, 2);
-    AfxTestProcessEvents();
+    DoubleClickBeside(bar);
     EXPECT_FALSE(bar.IsFloating());
     EXPECT_EQ(bar.GetSizingEdges(), (DWORD)CBrowseDataBar::kEdgeTop);
     CRect client;

@@ -151,6 +151,17 @@ protected:
         return s.Pixels();
     }
 
+    // The file opened in a second map, which finds it held by the first once
+    // its wait for the lock runs out; null when it does not open.
+    CMapLayer* OpenShared(std::unique_ptr<CMapModel>& readerMap)
+    {
+        const int savedTimeout = CSQLiteDatabase::GetBusyTimeout();
+        CSQLiteDatabase::SetBusyTimeout(100);
+        CMapLayer* reader = layerfile::OpenInNewMap(readerMap, path, kSide, 1.0);
+        CSQLiteDatabase::SetBusyTimeout(savedTimeout);
+        return reader;
+    }
+
     std::vector<COLORREF> LayerDrawn()
     {
         Surface s;
@@ -369,12 +380,8 @@ TEST_F(RowDrawing, AMapSharingTheFileDrawsWhatTheHolderSaved)
 {
     std::vector<int> ids = AddRandomShapes(41, 60);
     layer->SaveProperties();
-    // The second map finds the file held once its wait for the lock runs out.
-    const int savedTimeout = CSQLiteDatabase::GetBusyTimeout();
-    CSQLiteDatabase::SetBusyTimeout(100);
     std::unique_ptr<CMapModel> readerMap;
-    CMapLayer* reader = layerfile::OpenInNewMap(readerMap, path, kSide, 1.0);
-    CSQLiteDatabase::SetBusyTimeout(savedTimeout);
+    CMapLayer* reader = OpenShared(readerMap);
     ASSERT_NE(reader, nullptr);
     ASSERT_TRUE(reader->IsReadOnly());
     // The layer's style is the workspace's, not the file's: both maps show the same.
@@ -420,11 +427,8 @@ TEST_F(RowDrawing, AMapSharingTheFileDrawsTheNodesTheHolderSaved)
     CMapNode* gone = addNode(10, 10);
     addNode(20, 20);
     layer->SaveProperties();
-    const int savedTimeout = CSQLiteDatabase::GetBusyTimeout();
-    CSQLiteDatabase::SetBusyTimeout(100);
     std::unique_ptr<CMapModel> readerMap;
-    CMapLayer* reader = layerfile::OpenInNewMap(readerMap, path, kSide, 1.0);
-    CSQLiteDatabase::SetBusyTimeout(savedTimeout);
+    CMapLayer* reader = OpenShared(readerMap);
     ASSERT_NE(reader, nullptr);
     const auto readerIds = [&] {
         Surface s;
