@@ -269,16 +269,16 @@ void CMapModel::DrawLocator(CDC* pDC, const RECT* client, double* originX, doubl
 void CMapModel::RecalcExtent()
 {
     // A layer that holds objects counts even with bounds all zero (a point at
-    // the origin). An empty one adds nothing: its zero bounds would pull the
-    // extent to the origin. Only a layer whose file is not read yet counts
-    // without objects, by the bounds its workspace row gave it.
+    // the origin). An empty one with bounds all zero adds nothing, wherever it
+    // lies in the list: it would pull the extent to the origin. An empty one
+    // with bounds (its workspace row's) counts by them.
     m_rcExtent.SetEmpty();
     bool begun = false;
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         const CMapLayer* layer = m_Layers.GetNext(pos);
         CDoubleRect bounds = layer->GetBounds();
         bounds.Normalize();
-        if (layer->GetObjectCount() == 0 && (layer->GetDatabase() || bounds.IsNull()))
+        if (layer->GetObjectCount() == 0 && bounds.IsNull())
             continue;
         if (begun) {
             m_rcExtent.Union(bounds);

@@ -61,8 +61,8 @@ public:
     void SetLayerListListener(std::function<void()> listener) { m_LayerListListener = std::move(listener); }
 
     // ---- extent and view
-    // The union of the normalised bounds of the layers that hold objects (a
-    // layer whose file is not read yet counts with the bounds it was given).
+    // The union of the normalised layer bounds; an empty layer whose bounds
+    // are all zero adds nothing.
     void RecalcExtent();
     CDoubleRect GetExtent() const { return m_rcExtent; }
     void SetExtent(const CDoubleRect& extent) { m_rcExtent = extent; }
