@@ -9,8 +9,10 @@
 //
 // Docked, the bar's edge towards the frame's client area and the edges between
 // it and neighbouring bars of its row are 5-pixel sizing edges drawn raised;
-// dragging one resizes the bars of the row (BrowseDataBarSizing.cpp). A double
-// click toggles between docked and floating.
+// dragging one resizes the bars of the row (BrowseDataBarSizing.cpp). A press
+// in the bar's own client area drags the bar: dropped by a side of the frame's
+// client area it docks there, elsewhere it floats; a double click toggles
+// between docked and floating (BrowseDataBarDocking.cpp).
 #pragma once
 
 #include "mapwindow/browse/RecordListCtrl.h"
@@ -97,6 +99,7 @@ protected:
     afx_msg void OnNcPaint();
     afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hit, UINT message);
     afx_msg void OnNcLButtonDown(UINT hit, CPoint point);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
@@ -131,6 +134,17 @@ private:
     void TrackTo(CPoint screen);
     void DrawTrackingBar(const CRect& rect);
     void EndTracking(bool apply);
+    // A halftone rectangle (only its border when `border` > 0) inverted on
+    // the frame, at screen coordinates; drawn again it goes.
+    void InvertOnSite(const CRect& screen, int border);
+
+    // ---- moving the bar (BrowseDataBarDocking.cpp)
+    // The dock bar a drag ending at `screen` docks into, 0 to float.
+    UINT DockBarAt(CPoint screen);
+    // The bar's outline where a drag to `screen` would put it.
+    CRect DragOutline(CPoint screen);
+    void DragTo(CPoint screen);
+    void EndDrag(CPoint screen, bool apply);
 
     CMUIMap* m_pMap = nullptr;
     std::vector<std::unique_ptr<CRecordListCtrl>> m_Lists;
@@ -154,4 +168,12 @@ private:
     std::vector<std::pair<CBrowseDataBar*, CSize>> m_TrackSizes;
     CRect m_TrackBar;   // the halftone bar drawn, in screen coordinates
     CPoint m_TrackLast;
+    // Moving the bar: where the press was, where the bar's window was then,
+    // the mouse last seen, the outline drawn (screen), past the drag distance.
+    bool m_bDragging = false;
+    bool m_bDragMoved = false;
+    CPoint m_DragStart;
+    CRect m_DragWindow;
+    CPoint m_DragLast;
+    CRect m_DragOutline;
 };

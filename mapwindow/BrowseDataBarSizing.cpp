@@ -1,5 +1,5 @@
 // The Browse Data bar's sizes (BrowseDataBar.h): its sizing edges, dragging
-// them, the layout of the row it is docked in, and docking by double click.
+// them, and the layout of the row it is docked in.
 //
 // Invariants: no size goes below the minimum sizes; the bars of a row that
 // take part in sizing are the visible CBrowseDataBar bars of that row, and a
@@ -299,6 +299,11 @@ void CBrowseDataBar::OnNcLButtonDown(UINT hit, CPoint point)
 
 void CBrowseDataBar::OnMouseMove(UINT flags, CPoint point)
 {
+    if (m_bDragging) {
+        ClientToScreen(&point);
+        DragTo(point);
+        return;
+    }
     if (!m_nTrackHit) {
         CControlBar::OnMouseMove(flags, point);
         return;
@@ -309,6 +314,11 @@ void CBrowseDataBar::OnMouseMove(UINT flags, CPoint point)
 
 void CBrowseDataBar::OnLButtonUp(UINT flags, CPoint point)
 {
+    if (m_bDragging) {
+        ClientToScreen(&point);
+        EndDrag(point, true);
+        return;
+    }
     if (!m_nTrackHit) {
         CControlBar::OnLButtonUp(flags, point);
         return;
@@ -322,6 +332,8 @@ void CBrowseDataBar::OnCaptureChanged(CWnd* wnd)
 {
     if (m_nTrackHit && wnd != this)
         EndTracking(false);
+    if (m_bDragging && wnd != this)
+        EndDrag(m_DragLast, false);
     CControlBar::OnCaptureChanged(wnd);
 }
 
@@ -402,27 +414,38 @@ void CBrowseDataBar::TrackTo(CPoint screen)
         m_pDockSite->RecalcLayout();
 }
 
-void CBrowseDataBar::DrawTrackingBar(const CRect& rect)
+void CBrowseDataBar::InvertOnSite(const CRect& screen, int border)
 {
-    CWnd* desktop = m_pDockSite ? static_cast<CWnd*>(m_pDockSite) : GetParent();
-    if (!desktop)
+    CWnd* site = m_pDockSite ? static_cast<CWnd*>(m_pDockSite) : GetParent();
+    if (!site || screen.IsRectEmpty())
         return;
-    CWindowDC dc(desktop);
+    CWindowDC dc(site);
     CRect origin;
-    desktop->GetWindowRect(&origin);
+    site->GetWindowRect(&origin);
+    CRect r = screen;
+    r.OffsetRect(-origin.left, -origin.top);
     static const WORD kHalftone[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
     CBitmap pattern;
     pattern.CreateBitmap(8, 8, 1, 1, kHalftone);
     CBrush brush;
     brush.CreatePatternBrush(&pattern);
     CBrush* old = dc.SelectObject(&brush);
-    // Drawn twice in XOR the bar goes: the last one is erased first.
-    for (const CRect& r : {m_TrackBar, rect}) {
-        if (r.IsRectEmpty())
-            continue;
-        dc.PatBlt(r.left - origin.left, r.top - origin.top, r.Width(), r.Height(), PATINVERT);
+    if (border <= 0 || r.Width() <= 2 * border || r.Height() <= 2 * border) {
+        dc.PatBlt(r.left, r.top, r.Width(), r.Height(), PATINVERT);
+    } else {
+        dc.PatBlt(r.left, r.top, r.Width(), border, PATINVERT);
+        dc.PatBlt(r.left, r.bottom - border, r.Width(), border, PATINVERT);
+        dc.PatBlt(r.left, r.top + border, border, r.Height() - 2 * border, PATINVERT);
+        dc.PatBlt(r.right - border, r.top + border, border, r.Height() - 2 * border, PATINVERT);
     }
     dc.SelectObject(old);
+}
+
+void CBrowseDataBar::DrawTrackingBar(const CRect& rect)
+{
+    // Drawn twice in XOR the bar goes: the last one is erased first.
+    InvertOnSite(m_TrackBar, 0);
+    InvertOnSite(rect, 0);
     m_TrackBar = rect;
 }
 
@@ -448,26 +471,4 @@ void CBrowseDataBar::EndTracking(bool apply)
     m_TrackSizes.clear();
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
-}
-
-// ---------------------------------------------------------------- docking and floating
-void CBrowseDataBar::OnLButtonDblClk(UINT, CPoint)
-{
-    ToggleDocking();
-}
-
-void CBrowseDataBar::ToggleDocking()
-{
-    if (!m_pDockSite)
-        return;
-    if (IsDocked()) {
-        m_nDockBarId = (UINT)m_pDockBar->GetDlgCtrlID();
-        CRect window;
-        GetWindowRect(&window);
-        m_pDockSite->FloatControlBar(this, window.TopLeft());
-    } else {
-        m_bJustDocked = true;
-        m_pDockSite->DockControlBar(this, m_nDockBarId ? m_nDockBarId : (UINT)AFX_IDW_DOCKBAR_BOTTOM);
-        m_pDockSite->RecalcLayout();
-    }
 }

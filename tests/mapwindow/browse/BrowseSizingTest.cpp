@@ -56,12 +56,19 @@ protected:
         const CRect r = Window(w);
         return CPoint(r.left - origin.x, r.top - origin.y);
     }
+    // Screen points of a window point and of a client point of `w`.
+    CPoint AtWindow(CWnd& w, int x, int y) { return Window(w).TopLeft() + CPoint(x, y); }
+    static CPoint AtClient(CWnd& w, int x, int y)
+    {
+        CPoint p(x, y);
+        w.ClientToScreen(&p);
+        return p;
+    }
     // A drag with the left button from window point `from` by (dx, dy) on the
     // screen, in steps; the bar moves and grows meanwhile.
-    void Drag(CBrowseDataBar& b, CPoint from, int dx, int dy)
+    void Drag(CBrowseDataBar& b, CPoint from, int dx, int dy) { DragFrom(b, AtWindow(b, from.x, from.y), dx, dy); }
+    void DragFrom(CBrowseDataBar& b, CPoint start, int dx, int dy)
     {
-        const CRect window = Window(b);
-        const CPoint start(window.left + from.x, window.top + from.y);
         const auto at = [&](UINT message, int step, UINT keys) {
             CPoint client(start.x + dx * step / 4, start.y + dy * step / 4);
             b.ScreenToClient(&client);
@@ -196,6 +203,36 @@ TEST_F(SizingTest, ADoubleClickFloatsTheBarAndDocksItAgain)
     CPoint bottom(0, client.bottom);
     frame->ClientToScreen(&bottom);
     EXPECT_EQ(Window(bar).bottom, bottom.y);
+}
+
+// Dragged by its own client area: dropped amid the frame it floats there,
+// dropped by the frame's top side it docks at the top.
+TEST_F(SizingTest, DraggedByItsClientAreaItFloatsOrDocksBySide)
+{
+    CRect client;
+    frame->GetClientRect(&client);
+    frame->ClientToScreen(&client);
+    const CPoint middle = client.CenterPoint();
+    CPoint grip = AtClient(bar, 72, 2);   // beside QBE, on no child
+    DragFrom(bar, grip, middle.x - grip.x, middle.y - grip.y);
+    ASSERT_TRUE(bar.IsFloating());
+    EXPECT_EQ(Window(bar).Width(), bar.GetFloatSize().cx);
+    // Held where it was grabbed: the window moved as far as the mouse.
+    grip = AtClient(bar, 72, 2);
+    EXPECT_LE(std::abs(grip.x - middle.x), 8);
+    EXPECT_LE(std::abs(grip.y - middle.y), 30);
+
+    DragFrom(bar, grip, 0, client.top + 5 - grip.y);
+    ASSERT_FALSE(bar.IsFloating());
+    EXPECT_NE(bar.GetBarStyle() & CBRS_ALIGN_TOP, 0u);
+    EXPECT_EQ(bar.GetSizingEdges(), (DWORD)CBrowseDataBar::kEdgeBottom);
+    EXPECT_EQ(Window(bar).top, client.top);
+    EXPECT_EQ(Window(bar).Width(), client.Width());
+
+    // A press and release without moving leaves it where it is.
+    DragFrom(bar, AtClient(bar, 72, 2), 0, 0);
+    EXPECT_FALSE(bar.IsFloating());
+    EXPECT_NE(bar.GetBarStyle() & CBRS_ALIGN_TOP, 0u);
 }
 
 } // namespace
