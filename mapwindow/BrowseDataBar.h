@@ -9,7 +9,8 @@
 //
 // Docked, the bar's edge towards the frame's client area and the edges between
 // it and neighbouring bars of its row are 5-pixel sizing edges drawn raised;
-// dragging one resizes the bars of the row (BrowseDataBarSizing.cpp). A press
+// dragging one resizes the bars of the row; floating, its right and bottom
+// edges size it and its window (BrowseDataBarSizing.cpp). A press
 // in the bar's own client area drags the bar: dropped by a side of the frame's
 // client area it docks there, elsewhere it floats; a double click toggles
 // between docked and floating (BrowseDataBarDocking.cpp).
@@ -76,7 +77,8 @@ public:
     CSize GetHorzSize() const { return m_HorzSize; }
     CSize GetVertSize() const { return m_VertSize; }
     CSize GetFloatSize() const { return m_FloatSize; }
-    // The edges that can be dragged now (kEdge* bits); none while floating.
+    // The edges that can be dragged now (kEdge* bits): the right and bottom
+    // ones while floating.
     DWORD GetSizingEdges() const;
     // Docked or floating, as a double click toggles it.
     void ToggleDocking();
@@ -124,6 +126,8 @@ private:
     std::vector<CBrowseDataBar*> RowSizingBars() const;
     // Lays out the row this bar is the first sizing bar of.
     void LayOutRow();
+    // The size a drag of an edge changes: the floating one or the docked one.
+    CSize& TrackedSize();
     int Length() const;
     int Thickness() const;
     void SetLength(int length);

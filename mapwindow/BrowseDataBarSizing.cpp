@@ -52,6 +52,9 @@ bool CBrowseDataBar::IsHorzDocked() const
 
 DWORD CBrowseDataBar::GetSizingEdges() const
 {
+    // Floating, the bar's far edges size its floating window, which wraps it.
+    if (IsFloating())
+        return m_pDockBar ? kEdgeRight | kEdgeBottom : 0;
     if (!IsDocked())
         return 0;
     DWORD edges = 0;
@@ -151,6 +154,11 @@ BOOL CBrowseDataBar::OnSetCursor(CWnd* wnd, UINT hit, UINT message)
 }
 
 // ---------------------------------------------------------------- lengths and thicknesses
+CSize& CBrowseDataBar::TrackedSize()
+{
+    return IsFloating() ? m_FloatSize : IsHorzDocked() ? m_HorzSize : m_VertSize;
+}
+
 int CBrowseDataBar::Length() const { return IsHorzDocked() ? m_HorzSize.cx : m_VertSize.cy; }
 int CBrowseDataBar::Thickness() const { return IsHorzDocked() ? m_HorzSize.cy : m_VertSize.cx; }
 int CBrowseDataBar::MinLength() const { return IsHorzDocked() ? kMinHorz.cx : kMinVert.cy; }
@@ -291,8 +299,10 @@ void CBrowseDataBar::OnNcLButtonDown(UINT hit, CPoint point)
     m_nTrackHit = hit;
     m_TrackStart = m_TrackLast = point;
     m_TrackSizes.clear();
+    if (IsFloating())
+        m_TrackSizes.emplace_back(this, m_FloatSize);
     for (CBrowseDataBar* bar : RowSizingBars())
-        m_TrackSizes.emplace_back(bar, bar->IsHorzDocked() ? bar->m_HorzSize : bar->m_VertSize);
+        m_TrackSizes.emplace_back(bar, bar->TrackedSize());
     m_TrackBar.SetRectEmpty();
     SetCapture();
 }
@@ -356,7 +366,17 @@ void CBrowseDataBar::TrackTo(CPoint screen)
         return;
     }
     for (auto& [bar, size] : m_TrackSizes)
-        (bar->IsHorzDocked() ? bar->m_HorzSize : bar->m_VertSize) = size;
+        bar->TrackedSize() = size;
+    if (IsFloating()) {
+        // Right and bottom edges: the floating size, never below its minimum.
+        if (m_nTrackHit == HTRIGHT)
+            m_FloatSize.cx = std::max((int)kMinFloat.cx, (int)m_FloatSize.cx + (int)(screen.x - m_TrackStart.x));
+        else if (m_nTrackHit == HTBOTTOM)
+            m_FloatSize.cy = std::max((int)kMinFloat.cy, (int)m_FloatSize.cy + (int)(screen.y - m_TrackStart.y));
+        if (CFrameWnd* floating = GetDockingFrame())
+            floating->RecalcLayout();
+        return;
+    }
     const bool horz = IsHorzDocked();
     const int delta = horz ? (m_nTrackHit == HTTOP || m_nTrackHit == HTBOTTOM ? screen.y - m_TrackStart.y
                                                                             : screen.x - m_TrackStart.x)
@@ -463,9 +483,9 @@ void CBrowseDataBar::EndTracking(bool apply)
         m_bFullWindowDrag = FALSE;
     } else if (!apply) {
         for (auto& [bar, size] : m_TrackSizes)
-            (bar->IsHorzDocked() ? bar->m_HorzSize : bar->m_VertSize) = size;
-        if (m_pDockSite)
-            m_pDockSite->RecalcLayout();
+            bar->TrackedSize() = size;
+        if (CFrameWnd* frame = GetDockingFrame())
+            frame->RecalcLayout();
     }
     m_nTrackHit = 0;
     m_TrackSizes.clear();

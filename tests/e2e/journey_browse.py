@@ -85,10 +85,7 @@ class BrowseJourney(unittest.TestCase):
             s.click(*condition)
             s.type("Name like '%'")
             s.click(ox + 20, oy + 170)   # the current tab: the menu keys go to the frame from there
-            known = set(s.windows(""))
-            s.key("alt+l")
-            s.wait_window("", what="the Layer menu", accept=lambda w: w not in known)
-            s.key("c")
+            s.menu("alt+l", "c")
             dialog = s.wait_dialog("^Layer Control$", what="the Layer Control")
             dx, dy, _, _ = s.geometry(dialog)
             s.click(dx + 30, dy + 35)            # the Areas row

@@ -2,7 +2,8 @@
 // bottom its top edge is a raised sizing edge that the mouse drags within the
 // minimum and the frame's free height; two bars in a row share the row and the
 // edge between them moves length from one to the other; a double click floats
-// the bar and docks it again.
+// the bar (its far edges then size it) and docks it again; dragged by its
+// client area it floats or docks by a side of the frame.
 #include "mapwindow/BrowseDataBar.h"
 
 #include "platform/frames/CDockBar.h"
@@ -186,7 +187,7 @@ TEST_F(SizingTest, ADoubleClickFloatsTheBarAndDocksItAgain)
 {
     DoubleClickBeside(bar);
     ASSERT_TRUE(bar.IsFloating());
-    EXPECT_EQ(bar.GetSizingEdges(), 0u);
+    EXPECT_EQ(bar.GetSizingEdges(), (DWORD)(CBrowseDataBar::kEdgeRight | CBrowseDataBar::kEdgeBottom));
     CFrameWnd* floating = bar.GetDockingFrame();
     ASSERT_NE(floating, nullptr);
     ASSERT_NE(floating, frame);
@@ -194,6 +195,18 @@ TEST_F(SizingTest, ADoubleClickFloatsTheBarAndDocksItAgain)
     floating->GetWindowText(caption);
     EXPECT_EQ(caption, "Browse Data");
     EXPECT_EQ(Window(bar).Width(), bar.GetFloatSize().cx);
+
+    // Its right edge widens it and its window; its bottom edge stops at the minimum.
+    const int wide = Window(bar).Width();
+    Drag(bar, CPoint(wide - 2, 60), 50, 0);
+    EXPECT_EQ(bar.GetFloatSize().cx, wide + 50);
+    EXPECT_EQ(Window(bar).Width(), wide + 50);
+    CRect inside;
+    floating->GetClientRect(&inside);
+    EXPECT_EQ(inside.Width(), wide + 50);
+    Drag(bar, CPoint(60, Window(bar).Height() - 2), 0, -1000);
+    EXPECT_EQ(bar.GetFloatSize().cy, CBrowseDataBar::kMinFloat.cy);
+    EXPECT_EQ(Window(bar).Height(), CBrowseDataBar::kMinFloat.cy);
 
     DoubleClickBeside(bar);
     EXPECT_FALSE(bar.IsFloating());
