@@ -129,6 +129,30 @@ TEST_F(SizingTest, DockedAtTheBottomItsTopEdgeSizesIt)
     EXPECT_EQ(bar.GetHorzSize().cy, before + free.Height() - 2);
 }
 
+// Without full-window dragging a halftone bar follows the mouse and the size
+// changes once, on release.
+TEST_F(SizingTest, WithoutFullWindowDragTheSizeChangesOnRelease)
+{
+    ::SystemParametersInfo(SPI_SETDRAGFULLWINDOWS, FALSE, nullptr, 0);
+    CBrowseDataBar tracked;
+    Dock(tracked);
+    ::SystemParametersInfo(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
+    frame->RecalcLayout();
+    AfxTestProcessEvents();
+    const int before = tracked.GetHorzSize().cy;
+    const CPoint start = AtWindow(tracked, 100, 2);
+    CPoint client = start;
+    tracked.ScreenToClient(&client);
+    AfxTestMouse(tracked.m_hWnd, WM_LBUTTONDOWN, client.x, client.y, MK_LBUTTON);
+    AfxTestMouse(tracked.m_hWnd, WM_MOUSEMOVE, client.x, client.y - 40, MK_LBUTTON);
+    AfxTestProcessEvents();
+    EXPECT_EQ(tracked.GetHorzSize().cy, before);   // only the halftone bar moved
+    AfxTestMouse(tracked.m_hWnd, WM_LBUTTONUP, client.x, client.y - 40);
+    AfxTestProcessEvents();
+    EXPECT_EQ(tracked.GetHorzSize().cy, before + 40);
+    tracked.DestroyWindow();
+}
+
 TEST_F(SizingTest, TheEdgeIsDrawnRaised)
 {
     bar.SendMessage(WM_NCPAINT, 1, 0);
