@@ -1,6 +1,7 @@
 // The map window: invalidation, notifications to its owner, new layers, and the
 // workspace file, which a save replaces only once the new one is complete.
 #include "mapwindow/MUIMap.h"
+#include "mapwindow/BrowseDataBar.h"
 #include "mapwindow/MapDialogHooks.h"
 #include "mapwindow/tools/NodeTool.h"
 
@@ -74,6 +75,8 @@ void CMUIMap::InvalidateObject(CMapObject* object)
 
 LRESULT CMUIMap::NotifyParent(int action, void* object, int value)
 {
+    if (action == MAPA_LAYER_RENAMED || action == MAPA_LAYER_EDITABLE || action == MAPA_LAYER_BUILT)
+        CBrowseDataBar::LayerChanged(this, static_cast<CMapLayer*>(object), action);
     if (!m_hWnd)
         return 0;
     CWnd* receiver = GetOwner();

@@ -495,6 +495,11 @@ void CMapLayer::LoadPointObjects()
 {
     if (!m_pDatabase)
         return;
+    try {
+        m_nPointsDataVersion = ReadDataVersion();
+    } catch (const CSQLiteException&) {
+        m_nPointsDataVersion = -1;
+    }
     CString sql;
     // Both scans in id order, read side by side: one pass over each table.
     sql.Format("select * from _MapGeoData where mapeObjectType in(%d,%d) order by mapeID;", MAP_OBJECT_NODE,

@@ -424,6 +424,10 @@ private:
     // Forgets every kept object when another connection committed to the
     // file, and every kept row also when this connection changed a row.
     void CheckKeptDataVersion();
+    // Nodes and texts live in memory: when another connection committed to the
+    // file since they were read, they are read again (PRAGMA data_version).
+    void RereadPointObjectsIfChanged();
+    long long ReadDataVersion();
     // The signature of row `id` for its kept object; false without the row.
     bool ReadKeptRowSignature(int id, std::string& signature);
     // An object of row `id` (of `type` unless it is -1, which is set to the
@@ -441,6 +445,8 @@ private:
     bool m_bFileNeverSaved = false;
     bool m_bReadOnly = false;
     CList<CMapObject*, CMapObject*> m_PointObjects;
+    // The file's data_version when the nodes and texts were read; -1 unknown.
+    long long m_nPointsDataVersion = -1;
     CNodeHitIndex m_NodeHits;   // built by the hit test when stale
     // About the rows of _MapGeoData: the indexed objects and the nodes and texts.
     long long TableRowCount() const;

@@ -11,6 +11,7 @@
 #include "core/MapStyle.h"
 #include "core/MapUnits.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -55,9 +56,13 @@ public:
     // Exchanges the drawing places of two layers of this map; FALSE (nothing
     // changed) for null, a layer of another map, or the same layer twice.
     BOOL SwapLayers(CMapLayer* first, CMapLayer* second);
+    // Called after every change of the layer list (a layer added, removed or
+    // moved); a removed layer still exists then, so whoever holds it can let go.
+    void SetLayerListListener(std::function<void()> listener) { m_LayerListListener = std::move(listener); }
 
     // ---- extent and view
-    // The union of the normalised layer bounds.
+    // The union of the normalised layer bounds; an empty layer whose bounds
+    // are all zero adds nothing.
     void RecalcExtent();
     CDoubleRect GetExtent() const { return m_rcExtent; }
     void SetExtent(const CDoubleRect& extent) { m_rcExtent = extent; }
@@ -267,6 +272,7 @@ public:
     const std::vector<KeptLayerRow>& GetKeptLayerRows() const { return m_KeptRows; }
 
 private:
+    std::function<void()> m_LayerListListener;
     void InsertMapPropertyRow(CSQLiteDatabase* db, const CDoubleRect& bounds);
     void BindMapRecords(CSQLiteStatement& stmt, const CDoubleRect& bounds) const;
     void InsertLayerRow(CSQLiteDatabase* db, CMapLayer* layer);
