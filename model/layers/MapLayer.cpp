@@ -550,11 +550,11 @@ void CMapLayer::ReadValuesOf(CSQLiteStatement& values, bool& more, long long id,
         const bool written = GetFieldType(i - 1) == FIELD_TYPE_DOUBLE && values.ColumnType(i) == SQLITE_FLOAT
                           && CMapFieldValue::DoubleFieldText(values.ColumnDouble(i), text);
         if (!make) {
-            object->SetAttributeText(i - 1, written ? text : values.ColumnText(i));
+            object->SetStoredAttributeText(i - 1, written ? text : values.ColumnText(i));
             continue;
         }
         CMapFieldValue value(m_Fields[(size_t)i - 1]);
-        value.SetValueText(written ? text : values.ColumnText(i));
+        value.SetStoredText(written ? text : values.ColumnText(i));
         object->AddAttribute(value);
     }
     for (int i = object->GetAttributeCount(); make && i < fields; ++i)

@@ -10,6 +10,7 @@
 
 #include "core/DoubleRect.h"
 #include "core/MapField.h"
+#include "core/MapFieldValue.h"
 #include "core/MapLabel.h"
 #include "core/MapStyle.h"
 #include "core/ObjectTypes.h"
@@ -359,6 +360,11 @@ public:
     // Removes field `index` and every node's and text's value of it; an index
     // out of range does nothing. The file's table is not changed here.
     void RemoveField(int index);
+    // Writes `values` (each into the column of its field's name made safe) to
+    // the _MapMetaData row of object `mapeID`, making the row when it is
+    // missing. The texts are bound as parameters, never placed into the SQL,
+    // so any text reaches the file whole. CSQLiteException when SQLite refuses.
+    void UpdateAttributeValues(int mapeID, const std::vector<CMapFieldValue>& values);
     // Fields change by removing and adding them: these take their arguments
     // and change nothing.
     void SetFieldName(int index, const CString& name);
