@@ -165,6 +165,10 @@ public:
     // than a node or text) no larger than a pixel at the map's zoom. Null for
     // a row whose boundary or geometry its kind cannot hold.
     CMapObject* ReadObject(int id, BOOL tinyTest, BOOL withAttributes);
+    // Throws CSQLiteException with the message the layer gives damaged rows,
+    // naming object `id` and what its row holds wrong: for an object whose
+    // geometry its row can no longer give (damaged since it was read).
+    [[noreturn]] void RefuseDamagedRow(int id) const;
 
     // ---- nodes and texts (owned)
     // Objects of these types live in the layer's point list, not in its index.
@@ -411,6 +415,7 @@ private:
     // id order; the others are named to the user in one message
     // (model/LayerRowCheck.cpp).
     std::vector<LayerIndexEntry> CheckStoredRows();
+    CString DamagedRowsMessage(const std::vector<std::pair<long long, CString>>& refused) const;
     // The values of row `id` from `values`, a query of _MapMetaData in id
     // order already stepped to its first row (`more` false once it ended);
     // an id without a row leaves the object's values as they are. An object

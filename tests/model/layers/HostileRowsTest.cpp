@@ -7,9 +7,11 @@
 
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
+#include "core/SQLiteStatement.h"
 #include "platform/testing/ModalRecorder.h"
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -156,6 +158,70 @@ TEST_F(HostileRows, EachDamagedRowIsRefusedByIdWhileTheRestOfTheLayerLoads)
         Open();
         EXPECT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(layer->GetObjectCount(), 22);
+        model.reset();
+    }
+}
+
+// A multi-part object whose row is damaged after it was read: one clicked
+// (its vertices in memory) is cloned from memory, one selected by area (its
+// vertices not read yet) is refused with the message of a damaged row; either
+// way the file gets no second damaged row.
+TEST_F(HostileRows, AMultiPartObjectWhoseRowWasDamagedSinceItWasReadIsClonedFromMemoryOrRefused)
+{
+    // Where each multi-part sound row is hit.
+    const std::map<int, std::pair<int, int>> spots = {{5, {25, 55}}, {6, {45, 45}}, {7, {75, 55}}, {8, {19, 71}}};
+    for (const Damage& damage : DamagedRows()) {
+        const int kind = damage.row.type;
+        if (kind < MAP_OBJECT_POLYPOLYGON || kind > MAP_OBJECT_POLYADVPOLYGON || damage.row.nullGeometry
+            || damage.row.nullBoundary)
+            continue;
+        SCOPED_TRACE(damage.what);
+        const int id = kind - MAP_OBJECT_POLYPOLYGON + 5;
+        MakeFile(SoundRows());
+        Open();
+        double ox = 0, oy = 0, zoom = 1;
+        const auto [x, y] = spots.at(id);
+        std::unique_ptr<CMapObject> clicked(layer->HitTest(x, 100 - y, &ox, &oy, &zoom, TRUE));
+        ASSERT_TRUE(clicked);
+        ASSERT_EQ(clicked->GetMapeID(), id);
+        CArray<int, int> ids;
+        ids.Add(id);
+        layer->SelectIDs(ids);
+        ASSERT_EQ(model->GetSelectedObjects().GetCount(), 1);
+        std::unique_ptr<CMapObject> selected(model->GetSelectedObjects().RemoveHead());
+        {
+            CSQLiteStatement stmt;
+            layer->GetDatabase()->Prepare("update _MapGeoData set mapeGeoData=? where mapeID=?;", stmt);
+            stmt.BindBlob(0, damage.row.geometry.data(), (int)damage.row.geometry.size(), SQLITE_TRANSIENT);
+            stmt.BindInt64(1, id);
+            ASSERT_EQ(stmt.Execute(), SQLITE_DONE);
+        }
+        // As the Clone command does.
+        clicked->LoadGeometry();
+        std::unique_ptr<CMapObject> fromMemory(clicked->Clone(layer));
+        EXPECT_EQ(fromMemory->GetPointCount(), clicked->GetPointCount());
+        EXPECT_GT(fromMemory->GetPointCount(), 0);
+        try {
+            selected->LoadGeometry();
+            std::unique_ptr<CMapObject> clone(selected->Clone(layer));
+            ADD_FAILURE() << "cloned as id " << clone->GetMapeID();
+        } catch (const CSQLiteException& e) {
+            const std::string text = e.GetMessage().GetString();
+            EXPECT_NE(text.find("Test"), std::string::npos) << text;
+            EXPECT_NE(text.find("id " + std::to_string(id)), std::string::npos) << text;
+        }
+        fromMemory.reset();
+        clicked.reset();
+        selected.reset();
+        layer->SaveProperties();
+        model.reset();
+        EXPECT_EQ(RawCount(), 12);
+        // The damaged row is refused again, and it is the only one.
+        ModalRecorder boxes;
+        Open();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_NE(std::string(boxes.Boxes()[0].text.GetString()).find("1 damaged object"), std::string::npos);
+        EXPECT_EQ(layer->GetObjectCount(), 11);
         model.reset();
     }
 }
