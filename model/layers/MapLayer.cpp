@@ -215,14 +215,19 @@ void CMapLayer::GiveEmptyValues(CMapObject* object) const
         object->AddAttribute(CMapFieldValue(field));
 }
 
-void CMapLayer::AddObject(CMapObject* object, BOOL emptyValues)
+void CMapLayer::CheckStorableBoundary(CMapObject& object) const
 {
     // An object the index cannot hold would have rows that nothing draws or finds.
-    const CDoubleRect& boundary = object->GetBoundary();
-    if (!IsPointObjectType(object->GetType())
+    const CDoubleRect& boundary = object.GetBoundary();
+    if (!IsPointObjectType(object.GetType())
         && !IsIndexableRect(boundary.left, boundary.top, boundary.right, boundary.bottom))
         throw CSQLiteException("The object cannot be stored in the layer " + m_strName
                                + ": its coordinates are beyond the range a layer holds.");
+}
+
+void CMapLayer::AddObject(CMapObject* object, BOOL emptyValues)
+{
+    CheckStorableBoundary(*object);
     object->SetLayer(this);
     if (object->GetMapeID() < 0)
         object->SetMapeID(NextObjectID());

@@ -169,6 +169,10 @@ public:
     // naming object `id` and what its row holds wrong: for an object whose
     // geometry its row can no longer give (damaged since it was read).
     [[noreturn]] void RefuseDamagedRow(int id) const;
+    // Throws CSQLiteException, naming the layer, for an object (other than a
+    // node or text) whose boundary the index cannot hold: it is neither added
+    // nor saved (CMapObject::CheckStorable).
+    void CheckStorableBoundary(CMapObject& object) const;
 
     // ---- nodes and texts (owned)
     // Objects of these types live in the layer's point list, not in its index.

@@ -187,6 +187,10 @@ public:
     void AddAttribute(const CMapFieldValue& value) { m_Attributes.AddTail(value); }
     void RemoveAttributeAt(int index);
     void RemoveAllAttributes() { m_Attributes.RemoveAll(); }
+    // Throws CSQLiteException when the stored object's layer cannot hold its
+    // boundary (CMapLayer::CheckStorableBoundary): every save asks before it
+    // writes anything, so a refused edit leaves the row as it was.
+    void CheckStorable();
     // Reads the values of this object's _MapMetaData row.
     void LoadAttributes();
     // A value as its row holds it (CMapFieldValue::SetStoredText); the

@@ -110,12 +110,19 @@ std::vector<BYTE> CMapObject::GetPropertyColumn() const
 
 void CMapObject::BindGeometryColumn(CSQLiteStatement&, int) const {}
 
+void CMapObject::CheckStorable()
+{
+    if (m_pLayer && m_nMapeID >= 0)
+        m_pLayer->CheckStorableBoundary(*this);
+}
+
 void CMapObject::SaveChanges()
 {
     // Objects outside layers (clipboard and overlay copies) have no row.
     CSQLiteDatabase* db = m_pLayer ? m_pLayer->GetDatabase() : nullptr;
     if (!db)
         return;
+    CheckStorable();
     CString sql;
 
     CMapStyle* style = GetStyle();
@@ -182,6 +189,7 @@ void CMapObject::SaveGeometryColumn(const std::function<void(CSQLiteStatement&)>
     CSQLiteDatabase* db = m_pLayer ? m_pLayer->GetDatabase() : nullptr;
     if (!db || !IsGeometryModified())
         return;
+    CheckStorable();
     m_pLayer->ForgetKeptObject(m_nMapeID);
     CString sql;
     sql.Format("update _MapGeoData set mapeGeoData=? where mapeID = %d;", m_nMapeID);

@@ -353,3 +353,40 @@ TEST_F(HostileRows, AnObjectBeyondTheIndexRangeIsRefusedBeforeItIsWritten)
         EXPECT_EQ(layer->GetDatabase()->QueryInt("select count(*) from _MapGeoData;"), 11);
     }
 }
+
+// An edit that leaves an object beyond the range a layer holds is refused as
+// adding such an object is, before anything of its row is written.
+TEST_F(HostileRows, AnEditBeyondTheIndexRangeIsRefusedAndTheRowStaysAsItWas)
+{
+    MakeFile(SoundRows());
+    Open();
+    const auto row = [this](int id) {
+        CSQLiteStatement stmt;
+        layer->GetDatabase()->Prepare("select hex(mapeBoundary) || '/' || hex(mapeGeoData) || '/' || "
+                                      "ifnull(hex(mapeProperty), '') from _MapGeoData where mapeID=?;",
+                                      stmt);
+        stmt.BindInt64(0, id);
+        return stmt.Step() == SQLITE_ROW ? std::string(stmt.ColumnText(0).GetString()) : std::string();
+    };
+    for (const int id : {1, 3, 5, 8}) {
+        for (const double far : {(double)INFINITY, 1.0e39, (double)std::nanf("")}) {
+            SCOPED_TRACE(std::to_string(id) + " " + std::to_string(far));
+            const std::string before = row(id);
+            std::unique_ptr<CMapObject> object(layer->LoadObject(id, TRUE));
+            ASSERT_NE(object, nullptr);
+            object->GetOwnStyle()->SetBrushColor(RGB(1, 2, 3));
+            object->GetOwnStyle()->SetModified(true);
+            object->SetBoundary(CDoubleRect(0.0, far, 10.0, 0.0));
+            object->SetBoundaryModified(TRUE);
+            object->SetGeometryModified(TRUE);
+            try {
+                object->SaveChanges();
+                ADD_FAILURE() << "saved";
+            } catch (const CSQLiteException& e) {
+                EXPECT_NE(std::string(e.GetMessage().GetString()).find("beyond the range a layer holds"),
+                          std::string::npos);
+            }
+            EXPECT_EQ(row(id), before);
+        }
+    }
+}
