@@ -263,8 +263,25 @@ void CGpsReceiverLink::AppendLine(const CString& line)
 void CGpsReceiverLink::SetLineSink(std::shared_ptr<CGpsLineSink> sink)
 {
     LinkShared& s = Shared();
-    CSingleLock lock(&s.lock, TRUE);
-    s.sink = HoldsPort() ? std::move(sink) : nullptr;
+    // The lines queued and not yet taken go to the sink first, outside the
+    // lock; the sink is set once no further line came meanwhile, so that it
+    // takes every line in the order of arrival. Only this thread takes lines
+    // from the queue, so what was there stays there.
+    INT_PTR handed = 0;
+    for (;;) {
+        std::vector<CString> backlog;
+        {
+            CSingleLock lock(&s.lock, TRUE);
+            if (!sink || !HoldsPort() || handed >= s.lines.GetSize()) {
+                s.sink = HoldsPort() ? std::move(sink) : nullptr;
+                return;
+            }
+            for (INT_PTR i = handed; i < s.lines.GetSize(); ++i)
+                backlog.push_back(s.lines[i]);
+            handed = s.lines.GetSize();
+        }
+        sink->OnLines(backlog);
+    }
 }
 
 void CGpsReceiverLink::ClearLines()

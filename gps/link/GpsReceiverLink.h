@@ -95,9 +95,10 @@ public:
     // The queue as it is, whether or not a reply is awaited (emptied when `clear`).
     void CopyQueue(CStringArray& lines, int clear);
     void AppendLine(const CString& line);
-    // Gives every line the reader cuts from now on to `sink` as well as to the
-    // queue (null: to the queue only). The port's closing drops the sink; a
-    // sink in use by the reader lives until the reader is done with it.
+    // Gives the lines queued so far, and every line the reader cuts from now
+    // on, to `sink` as well as to the queue (null: to the queue only). The
+    // port's closing drops the sink; a sink in use by the reader lives until
+    // the reader is done with it. Called on the thread that takes the lines.
     void SetLineSink(std::shared_ptr<CGpsLineSink> sink);
     void ClearLines();
     // Writes one command line while the reader is held still; about 2 s of fixed
