@@ -31,7 +31,11 @@ BOOL CMUIObjectPropertySheet::SaveObject()
     CSQLiteDatabase* db = layer ? layer->GetDatabase() : nullptr;
     if (!db)
         return TRUE;
-    if (m_Style.IsDifferent(*object->GetStyle()))
+    const bool styleChanged = m_Style.IsDifferent(*object->GetStyle());
+    // Nothing changed: nothing is written (a file that takes no writes is no matter then).
+    if (!styleChanged && !m_bDataChanged && object->UsesLayerStyle() == m_bUsedLayerStyle)
+        return TRUE;
+    if (styleChanged)
         object->SetStyle(m_Style);
     if (m_bDataChanged)
         object->SetAttributesModified(TRUE);
