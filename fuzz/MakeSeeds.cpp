@@ -399,6 +399,19 @@ int main(int argc, char** argv)
     }
     CopyFile("layer_file", "empty-layer", folder + "/roads.klz");
     {
+        // Found by fuzzing: a layer file whose table of objects has three columns.
+        std::filesystem::copy_file(folder + "/roads.klz", folder + "/narrow.klz",
+                                   std::filesystem::copy_options::overwrite_existing);
+        CSQLiteDatabase db;
+        db.Open(CString((folder + "/narrow.klz").c_str()));
+        db.ExecuteChecked("drop table _MapGeoData;");
+        db.ExecuteChecked("create table _MapGeoData(mapeID INTEGER PRIMARY KEY, mapeObjectType SMALLINT, "
+                          "mapeBoundary BLOB);");
+        db.ExecuteChecked("insert into _MapGeoData values (1, 5, NULL), (2, 6, x'00');");
+        db.ExecuteChecked("insert into _MapMetaData(mapeID) values (1), (2);");
+    }
+    CopyFile("layer_file", "geodata-3-columns", folder + "/narrow.klz");
+    {
         CMUIMap map;
         map.GetMapModel()->AddLayer(new CMapLayer("roads"));
         map.SaveWorkspace(CString((folder + "/map.kws").c_str()));
