@@ -135,6 +135,27 @@ TEST(RasterBitmaps, DecodesRunLengths)
     ASSERT_TRUE(image.CreateFromHANDLE(bw.handle));
     EXPECT_EQ(image.GetPixelIndex(0, 0), 9);
     EXPECT_EQ(image.GetPixelIndex(1, 1), 9);
+
+    // Runs that begin above the top row, reached by an end of row or by a
+    // move, are dropped: they never land in a row of the picture.
+    const struct {
+        std::vector<BYTE> codes;
+        int row0[3];
+    } above[] = {
+        {{0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x02, 0x07, 0x00, 0x01}, {5, 5, 0}},
+        {{0x02, 0x04, 0x00, 0x02, 0x00, 0x05, 0x01, 0x09, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x00, 0x01},
+         {4, 4, 0}},
+    };
+    for (const auto& c : above) {
+        auto bytes = Grey8(Header(3, 2, 8, BI_RLE8), 256);
+        bytes.insert(bytes.end(), c.codes.begin(), c.codes.end());
+        Block block(bytes);
+        ASSERT_TRUE(image.CreateFromHANDLE(block.handle));
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(image.GetPixelIndex(x, 0), c.row0[x]) << x;
+            EXPECT_EQ(image.GetPixelIndex(x, 1), 0) << x;
+        }
+    }
 }
 
 TEST(RasterBitmaps, RefusesHostileBlocks)
