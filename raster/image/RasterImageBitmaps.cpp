@@ -284,3 +284,31 @@ bool CRasterImage::CreateFromHBITMAP(HBITMAP bitmap, HPALETTE palette)
     }
     return true;
 }
+
+bool CRasterImage::CreateFromHICON(HICON icon)
+{
+    if (!Destroy() || !icon)
+        return false;
+    ICONINFO pair{};
+    if (!GetIconInfo(icon, &pair))
+        return false;
+    // The pair is ours to delete on every way out.
+    struct PairScope {
+        ICONINFO& pair;
+        ~PairScope()
+        {
+            if (pair.hbmColor)
+                DeleteObject(pair.hbmColor);
+            if (pair.hbmMask)
+                DeleteObject(pair.hbmMask);
+        }
+    } scope{pair};
+    if (!CreateFromHBITMAP(pair.hbmColor, nullptr))
+        return false;
+    // The mask is white where the icon is transparent: its negative in grey
+    // is the alpha channel.
+    CRasterImage mask;
+    if (mask.CreateFromHBITMAP(pair.hbmMask, nullptr) && mask.GrayScale() && mask.Negative())
+        AlphaSet(mask);
+    return true;
+}
