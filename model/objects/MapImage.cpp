@@ -10,6 +10,7 @@
 #include "model/layers/MapLayer.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
+#include "raster/codecs/RasterJ2kCodec.h"
 #include "raster/stream/RasterStream.h"
 
 #include <sqlite3.h>
@@ -129,10 +130,16 @@ bool CMapImage::LoadFromFile(const char* path, double x, double y)
     CRasterImage decoded;
     if (format == kFormatNone) {
         // An unknown extension: the format found by content, so the row can
-        // name the code its bytes decode with.
-        for (LONG code = kFormatBmp; code <= kFormatRas && format == kFormatNone; ++code) {
+        // name the code its bytes decode with. The JPEG-2000 family's codec
+        // reads any member under any of its codes: the signature names it.
+        for (LONG code = kFormatBmp; code < kFormatJp2 && format == kFormatNone; ++code) {
             if (DecodeBytes(*bytes, code, decoded))
                 format = code;
+        }
+        if (format == kFormatNone) {
+            const LONG member = (LONG)CRasterJ2kCodec::FormatOfSignature(bytes->data(), bytes->size());
+            if (member != kFormatNone && DecodeBytes(*bytes, member, decoded))
+                format = member;
         }
         if (format == kFormatNone)
             return false;

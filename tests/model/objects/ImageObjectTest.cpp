@@ -8,9 +8,12 @@
 #include "model/objects/MapImage.h"
 #include "raster/stream/RasterStream.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -123,10 +126,26 @@ TEST_F(ImageObject, NamesWithoutExtensionAndUndecodableFilesAreRefused)
 
 TEST_F(ImageObject, AnUnknownExtensionTakesTheFormatFoundByContent)
 {
-    const CString path = WritePicture(Gradient(3, 2), "picture.dat", 1);
+    // The JPEG-2000 family's members (one codec reads them all) each by its own code.
+    for (DWORD format : {1u, 2u, 3u, 7u, 8u, 10u, 11u}) {
+        SCOPED_TRACE(format);
+        CRasterImage picture = Gradient(3, 2);
+        const CString path = folder.File(("picture" + std::to_string(format) + ".dat").c_str());
+        ASSERT_TRUE(picture.Save(path, format)) << picture.GetLastError();
+        CMapImage image;
+        ASSERT_TRUE(image.LoadFromFile(path, 0, 0));
+        EXPECT_EQ(image.GetImageFormat(), (LONG)format);
+        EXPECT_EQ(image.GetImageSize(), CSize(3, 2));
+    }
+    // PGX holds grey pictures only.
+    CRasterImage grey(3, 2, 8, 0);
+    grey.SetGrayPalette();
+    grey.Clear(77);
+    const CString pgx = folder.File("grey.dat");
+    ASSERT_TRUE(grey.Save(pgx, 9)) << grey.GetLastError();
     CMapImage image;
-    ASSERT_TRUE(image.LoadFromFile(path, 0, 0));
-    EXPECT_EQ(image.GetImageFormat(), 1);
+    ASSERT_TRUE(image.LoadFromFile(pgx, 0, 0));
+    EXPECT_EQ(image.GetImageFormat(), 9);
 }
 
 TEST_F(ImageObject, TwoControlPointsPlaceTheImage)
