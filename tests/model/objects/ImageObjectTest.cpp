@@ -228,16 +228,21 @@ TEST_F(ImageObject, LightIsAlwaysWorkedOutFromTheDecodedPicture)
     EXPECT_EQ(image.m_nBrightness, 0); // the stored values are the dialog's to set
 }
 
-TEST_F(ImageObject, DrawStretchesIntoTheDeviceRectangle)
+// 2 x 2 pixels: red, green on top; blue, white below.
+CRasterImage FourColours()
 {
-    // 2 x 2 pixels: red, green on top; blue, white below.
     CRasterImage picture(2, 2, 24);
     picture.SetPixelColor(0, 1, RGB(255, 0, 0));
     picture.SetPixelColor(1, 1, RGB(0, 255, 0));
     picture.SetPixelColor(0, 0, RGB(0, 0, 255));
     picture.SetPixelColor(1, 0, RGB(255, 255, 255));
+    return picture;
+}
+
+TEST_F(ImageObject, DrawStretchesIntoTheDeviceRectangle)
+{
     CMapImage image;
-    ASSERT_TRUE(image.LoadFromFile(WritePicture(picture, "four.bmp", 1), 0, 0));
+    ASSERT_TRUE(image.LoadFromFile(WritePicture(FourColours(), "four.bmp", 1), 0, 0));
     image.SetBoundary(CDoubleRect(10.0, 20.0, 30.0, 40.0)); // 20 x 20 map units
 
     Surface surface(64);
@@ -275,17 +280,6 @@ std::array<COLORREF, 4> DrawnCorners(CMapImage& image, COLORREF background = RGB
     g_DefaultViewHeight = savedHeight;
     return {surface.dc.GetPixel(21, 1), surface.dc.GetPixel(58, 1), surface.dc.GetPixel(21, 38),
             surface.dc.GetPixel(58, 38)};
-}
-
-// 2 x 2 pixels: red, green on top; blue, white below.
-CRasterImage FourColours()
-{
-    CRasterImage picture(2, 2, 24);
-    picture.SetPixelColor(0, 1, RGB(255, 0, 0));
-    picture.SetPixelColor(1, 1, RGB(0, 255, 0));
-    picture.SetPixelColor(0, 0, RGB(0, 0, 255));
-    picture.SetPixelColor(1, 0, RGB(255, 255, 255));
-    return picture;
 }
 
 TEST_F(ImageObject, ThePictureLiesAsItsControlPointsSay)
