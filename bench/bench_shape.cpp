@@ -25,6 +25,7 @@
 #include <shapefil.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,7 +35,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kShapes = 100000;
+// KV_BENCH_SHAPES may ask for fewer, for a profiler's run.
+const int kShapes = std::getenv("KV_BENCH_SHAPES") ? std::atoi(std::getenv("KV_BENCH_SHAPES")) : 100000;
 constexpr int kFields = 20;
 const char* const kKinds[] = {"points", "polylines", "polygons"};
 
@@ -193,8 +195,17 @@ void BM_ShapeExport_Peer(benchmark::State& state)
     state.SetLabel(kKinds[k]);
 }
 
+// The files are made first, in a run of their own: a profiler then sees the
+// figures apart from them. It pairs with nothing, so it is no figure.
+void BM_ShapeFiles(benchmark::State& state)
+{
+    for (auto _ : state)
+        Files();
 }
 
+}
+
+BENCHMARK(BM_ShapeFiles)->Iterations(1);
 BENCHMARK(BM_ShapeImport_Project)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShapeImport_Peer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShapeExport_Project)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -21,8 +21,6 @@ constexpr int kMaxWidth = 254;
 // (CMapFieldValue's plain decimals); others it converts first.
 constexpr long long kPlainInteger = 1000000000;
 constexpr long long kPlainShort = 10000;
-// A double below this keeps six decimals far beyond a millionth.
-constexpr double kPlainDouble = 1e9;
 constexpr int kDoubleDecimals = 3;
 
 long long Clamp32(long long v) { return std::clamp<long long>(v, INT_MIN, INT_MAX); }
@@ -33,15 +31,11 @@ int DigitsOf(long long v)
     return (int)(std::to_chars(text, text + sizeof text, v).ptr - text);
 }
 
-// The number as "%f" shows it and the export then writes it: rounded to six
-// decimals first, then to the column's.
+// The number with `decimals` decimals, as "%.*f" writes it; longer than
+// `size` when it does not fit.
 size_t FixedDigits(double v, int decimals, char* out, size_t size)
 {
-    char six[400];
-    const auto shown = std::to_chars(six, six + sizeof six, v, std::chars_format::fixed, 6);
-    double rounded = 0;
-    std::from_chars(six, shown.ptr, rounded, std::chars_format::fixed);
-    const auto written = std::to_chars(out, out + size, rounded, std::chars_format::fixed, decimals);
+    const auto written = std::to_chars(out, out + size, v, std::chars_format::fixed, decimals);
     return written.ec == std::errc() ? (size_t)(written.ptr - out) : size + 1;
 }
 
@@ -62,7 +56,6 @@ CString SafeColumn(const CMapField& field)
 
 CDbfExport::CDbfExport(CMapLayer& layer)
 {
-    CString ranges;
     std::vector<int> ranged;   // the columns whose widths the values decide
     for (int f = 0; f < layer.GetFieldCount(); ++f) {
         const CMapField& field = layer.GetField(f);
@@ -72,16 +65,12 @@ CDbfExport::CDbfExport(CMapLayer& layer)
         case FIELD_TYPE_INTEGER:
             column.type = FTInteger;
             ranged.push_back(f);
-            ranges.AppendFormat("%smin(cast(%s as integer)),max(cast(%s as integer))", ranges.IsEmpty() ? "" : ",",
-                                SafeColumn(field).GetString(), SafeColumn(field).GetString());
             break;
         case FIELD_TYPE_DOUBLE:
             column.type = FTDouble;
             column.decimals = kDoubleDecimals;
             column.width = std::clamp(field.GetWidth(), kDoubleDecimals + 2, kMaxWidth);
             ranged.push_back(f);
-            ranges.AppendFormat("%smin(cast(%s as real)),max(cast(%s as real))", ranges.IsEmpty() ? "" : ",",
-                                SafeColumn(field).GetString(), SafeColumn(field).GetString());
             break;
         case FIELD_TYPE_BOOL:
             column.type = FTLogical;
@@ -97,34 +86,60 @@ CDbfExport::CDbfExport(CMapLayer& layer)
     CSQLiteDatabase* db = layer.GetDatabase();
     if (!db)
         return;
-    if (!ranged.empty()) {
-        CSQLiteStatement stmt;
-        if (db->Prepare("select " + ranges + " from _MapMetaData", stmt) != SQLITE_OK || stmt.IsEmpty()
+    // The stored numbers compare as they are; a column that also holds texts
+    // (which sort above every number) is read again with each value taken as
+    // a number, as the layer takes it.
+    const auto query = [db](const CString& aggregates, CSQLiteStatement& stmt) {
+        if (db->Prepare("select " + aggregates + " from _MapMetaData", stmt) != SQLITE_OK || stmt.IsEmpty()
             || stmt.Step() != SQLITE_ROW)
             throw CSQLiteException(sqlite3_errmsg(db->GetHandle()));
-        for (size_t k = 0; k < ranged.size(); ++k) {
-            Column& column = m_Columns[(size_t)ranged[k]];
-            const int low = 2 * (int)k, high = low + 1;
-            if (stmt.ColumnType(low) == SQLITE_NULL) {
-                column.width = std::max(column.width, column.type == FTDouble ? FixedWidth(0) : 1);
-                continue;
-            }
-            if (column.type == FTDouble) {
-                column.width = std::max({column.width, FixedWidth(stmt.ColumnDouble(low)),
-                                         FixedWidth(stmt.ColumnDouble(high))});
-                column.width = std::min(column.width, kMaxWidth);
-                continue;
-            }
-            const long long lowest = Clamp32(stmt.ColumnInt64(low)), highest = Clamp32(stmt.ColumnInt64(high));
-            // A SHORT beyond four digits is shown wrapped to 16 bits.
-            const bool wraps = column.value.GetField().GetType() == FIELD_TYPE_SHORT
-                            && (lowest <= -kPlainShort || highest >= kPlainShort);
-            column.width = wraps ? 6 : std::max(DigitsOf(lowest), DigitsOf(highest));
+    };
+    CString plain;
+    for (int f : ranged) {
+        const CString name = SafeColumn(layer.GetField(f));
+        plain.AppendFormat("%smin(%s),max(%s)", plain.IsEmpty() ? "" : ",", name.GetString(), name.GetString());
+    }
+    CSQLiteStatement ranges;
+    if (!ranged.empty())
+        query(plain, ranges);
+    for (size_t k = 0; k < ranged.size(); ++k) {
+        Column& column = m_Columns[(size_t)ranged[k]];
+        CSQLiteStatement* stmt = &ranges;
+        int low = 2 * (int)k;
+        CSQLiteStatement cast;
+        if (ranges.ColumnType(low + 1) == SQLITE_TEXT || ranges.ColumnType(low + 1) == SQLITE_BLOB) {
+            const CString name = SafeColumn(column.value.GetField());
+            const char* type = column.type == FTDouble ? "real" : "integer";
+            CString aggregates;
+            aggregates.Format("min(cast(%s as %s)),max(cast(%s as %s))", name.GetString(), type, name.GetString(), type);
+            query(aggregates, cast);
+            stmt = &cast;
+            low = 0;
         }
+        WidenFor(column, *stmt, low);
     }
     // The values in id order, column i + 1 holding field i, as the layer reads them.
     if (db->Prepare("select * from _MapMetaData order by mapeID", m_Rows) != SQLITE_OK || m_Rows.IsEmpty())
         throw CSQLiteException(sqlite3_errmsg(db->GetHandle()));
+}
+
+void CDbfExport::WidenFor(Column& column, CSQLiteStatement& range, int low)
+{
+    const int high = low + 1;
+    if (range.ColumnType(low) == SQLITE_NULL) {
+        column.width = std::max(column.width, column.type == FTDouble ? FixedWidth(0) : 1);
+        return;
+    }
+    if (column.type == FTDouble) {
+        column.width = std::max({column.width, FixedWidth(range.ColumnDouble(low)), FixedWidth(range.ColumnDouble(high))});
+        column.width = std::min(column.width, kMaxWidth);
+        return;
+    }
+    const long long lowest = Clamp32(range.ColumnInt64(low)), highest = Clamp32(range.ColumnInt64(high));
+    // A SHORT beyond four digits is shown wrapped to 16 bits.
+    const bool wraps =
+        column.value.GetField().GetType() == FIELD_TYPE_SHORT && (lowest <= -kPlainShort || highest >= kPlainShort);
+    column.width = wraps ? 6 : std::max(DigitsOf(lowest), DigitsOf(highest));
 }
 
 void CDbfExport::AddColumns(DBFInfo* dbf)
@@ -133,6 +148,12 @@ void CDbfExport::AddColumns(DBFInfo* dbf)
         column.index = DBFAddField(dbf, column.value.GetField().GetName(), column.type, column.width, column.decimals);
     if (m_Columns.empty())
         m_nNumberColumn = DBFAddField(dbf, "FID", FTInteger, 9, 0);
+    // A record is its deletion mark (a blank: not deleted), then the columns.
+    m_Record.assign((size_t)std::max(dbf->nRecordLength, 1), ' ');
+    for (Column& column : m_Columns) {
+        if (column.index >= 0)
+            column.offset = dbf->panFieldOffset[column.index];
+    }
 }
 
 bool CDbfExport::SeekRow(long long id)
@@ -150,8 +171,10 @@ bool CDbfExport::SeekRow(long long id)
 
 void CDbfExport::WriteRecord(DBFInfo* dbf, int record, long long id)
 {
-    if (m_nNumberColumn >= 0)
+    if (m_nNumberColumn >= 0) {
         DBFWriteIntegerAttribute(dbf, record, m_nNumberColumn, record);
+        return;
+    }
     const bool row = SeekRow(id);
     const int columns = row ? m_Rows.ColumnCount() : 0;
     for (size_t f = 0; f < m_Columns.size(); ++f) {
@@ -160,8 +183,8 @@ void CDbfExport::WriteRecord(DBFInfo* dbf, int record, long long id)
             continue;
         const int sqlColumn = (int)f + 1;
         FormatColumn(column, sqlColumn < columns ? sqlColumn : 0);
-        DBFWriteAttributeDirectly(dbf, record, column.index, m_Text.data());
     }
+    DBFWriteTuple(dbf, record, m_Record.data());
 }
 
 CString CDbfExport::ShownText(Column& column, int sqlColumn)
@@ -189,12 +212,15 @@ void CDbfExport::FormatColumn(Column& column, int sqlColumn)
         return;
     }
     case FTDouble: {
+        // The stored number itself; a text as the layer reads it (atof).
         double v = 0;
         if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
             v = m_Rows.ColumnDouble(sqlColumn);
-        if (storage != SQLITE_NULL && !(std::isfinite(v) && std::fabs(v) < kPlainDouble))
+        else if (storage != SQLITE_NULL)
             v = std::strtod(ShownText(column, sqlColumn).GetString(), nullptr);
-        PutNumber(column, digits, FixedDigits(v, column.decimals, digits, sizeof digits));
+        // No digits stand for an infinity: it is written as no number at all.
+        const size_t length = std::isfinite(v) ? FixedDigits(v, column.decimals, digits, sizeof digits) : sizeof digits;
+        PutNumber(column, digits, length);
         return;
     }
     case FTLogical: {
@@ -215,23 +241,25 @@ void CDbfExport::FormatColumn(Column& column, int sqlColumn)
 
 void CDbfExport::PutNumber(const Column& column, const char* digits, size_t length)
 {
+    char* at = m_Record.data() + column.offset;
     const size_t width = (size_t)column.width;
     if (length > width) {
         ++m_nCut;
-        m_Text.assign(width, '*');
+        std::memset(at, '*', width);
         return;
     }
-    m_Text.assign(width - length, ' ');
-    m_Text.append(digits, length);
+    std::memset(at, ' ', width - length);
+    std::memcpy(at + (width - length), digits, length);
 }
 
 void CDbfExport::PutText(const Column& column, const char* text, int length)
 {
+    char* at = m_Record.data() + column.offset;
     int kept = length;
     if (length > column.width) {
         ++m_nCut;
         kept = CString::Utf8FitLength(text, length, column.width);
     }
-    m_Text.assign(text, (size_t)kept);
-    m_Text.append((size_t)(column.width - kept), ' ');
+    std::memcpy(at, text, (size_t)kept);
+    std::memset(at + kept, ' ', (size_t)(column.width - kept));
 }

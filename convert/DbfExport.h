@@ -3,8 +3,9 @@
 // numbers as narrow as their values allow, so that a 32-bit value reads as an
 // integer), and one record per exported object with the values the layer
 // holds for it. The values are read from the layer's attribute table in one
-// pass beside the objects, not object by object; each is the text the layer
-// shows for it (CMapFieldValue), written as its column's type writes it.
+// pass beside the objects, not object by object: whole numbers and texts as
+// the layer shows them (CMapFieldValue), fractions as the stored number with
+// three decimals, logicals as "T" or "F".
 #pragma once
 
 #include "core/MapField.h"
@@ -43,16 +44,22 @@ private:
         DBFFieldType type = FTString;
         int width = 1;
         int decimals = 0;
-        int index = -1;   // the .dbf's column, once added
+        int index = -1;    // the .dbf's column, once added
+        int offset = 0;    // its first byte in a record
     };
+    // The column as wide as the smallest and largest value need, given as
+    // columns `low` and `low` + 1 of `range`.
+    void WidenFor(Column& column, CSQLiteStatement& range, int low);
     // Steps the values to the row of `id`; false when there is none.
     bool SeekRow(long long id);
     // The column's text for value column `sqlColumn` of the current row (0:
-    // no row), `width` characters, into m_Text.
+    // no row), its width in characters, into its place in m_Record.
     void FormatColumn(Column& column, int sqlColumn);
     // The layer's text of the value when it takes a CMapFieldValue to make it.
     CString ShownText(Column& column, int sqlColumn);
+    // Right-aligned, or '*' throughout when it does not fit.
     void PutNumber(const Column& column, const char* digits, size_t length);
+    // Left-aligned, cut to the column without splitting a character.
     void PutText(const Column& column, const char* text, int length);
 
     std::vector<Column> m_Columns;
@@ -61,5 +68,6 @@ private:
     bool m_bMore = false;
     bool m_bStarted = false;
     int m_nCut = 0;
-    std::string m_Text;
+    // The record being written, whole: shapelib takes it in one call.
+    std::string m_Record;
 };

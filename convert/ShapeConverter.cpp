@@ -5,6 +5,9 @@
 #include "core/MapFieldValue.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapWindowLink.h"
+#include "model/objects/MapNode.h"
+#include "model/polygons/MapPolygon.h"
+#include "model/polygons/MapPolyline.h"
 
 CShapeConverter::CShapeConverter(CMapWindowLink* parent, BOOL ask) : m_pParent(parent)
 {

@@ -18,7 +18,10 @@
 class CConvertProgress;
 class CMapLayer;
 class CMapModel;
+class CMapNode;
 class CMapObject;
+class CMapPolygon;
+class CMapPolyline;
 class CMapWindowLink;
 class CShapeSource;
 class CShapeTransform;
@@ -107,6 +110,13 @@ private:
     // Stores one built object of shape `record`: style, drawing mode, the
     // .dbf values of that record, then its rows.
     void StoreObject(std::unique_ptr<CMapObject> object, int record);
+    // The same for an object that is stored again for later shapes.
+    void StoreObject(CMapObject& object, int record);
+    // The object of its kind that single shapes are built in and stored from,
+    // one after another: no object, and no list of values, is made per
+    // shape. Emptied of its vertices; made on first use.
+    template <class Kind>
+    Kind& Reused(std::unique_ptr<Kind>& slot);
     void BuildObjects(const SHPObject& shape, int record);
     void BuildPolygons(const SHPObject& shape, int record);
     void BuildMultiPatch(const SHPObject& shape, int record);
@@ -131,10 +141,11 @@ private:
     // field that takes its values (-1: a field name the layer had already).
     DBFInfo* m_pDbf = nullptr;
     std::vector<int> m_DbfToField;
-    // One empty value per layer field, and the values of the record read
-    // into copies of them before they go to the object.
+    // One empty value per layer field, given to every object stored.
     std::vector<CMapFieldValue> m_EmptyValues;
-    std::vector<CMapFieldValue> m_RecordValues;
+    std::unique_ptr<CMapNode> m_pNode;
+    std::unique_ptr<CMapPolyline> m_pPolyline;
+    std::unique_ptr<CMapPolygon> m_pPolygon;
     // The polygons of the polygon shape being built: each outer ring with its
     // holes, as vertex ranges of the shape (ShapeRings.h).
     struct Rings {

@@ -24,6 +24,8 @@
 #include "platform/base/MessageBox.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -100,6 +102,18 @@ CShapeSource* CShapeConverter::Source(const CString& shapePath)
             m_strError = m_pOwnSource->GetProblem();
     }
     return m_pOwnSource->IsOpen() ? m_pOwnSource.get() : nullptr;
+}
+
+template <class Kind>
+Kind& CShapeConverter::Reused(std::unique_ptr<Kind>& slot)
+{
+    if (!slot)
+        slot = std::make_unique<Kind>();
+    // Without an id it is no stored object: its new vertices move no index entry.
+    slot->SetMapeID(-1);
+    if constexpr (std::is_base_of_v<CMapPointList, Kind>)
+        slot->RemoveAllPoints();
+    return *slot;
 }
 
 BOOL CShapeConverter::ReadDbfFields(const CString& shapePath)
@@ -244,16 +258,18 @@ void CShapeConverter::BuildObjects(const SHPObject& shape, int record)
     case SHPT_MULTIPOINT:
     case SHPT_MULTIPOINTZ:
     case SHPT_MULTIPOINTM: {
-        auto node = std::make_unique<CMapNode>();
-        node->SetPosition(shape.padfX[0], shape.padfY[0]);
-        StoreObject(std::move(node), record);
+        CMapNode& node = Reused(m_pNode);
+        node.SetPosition(shape.padfX[0], shape.padfY[0]);
+        StoreObject(node, record);
         break;
     }
     case SHPT_ARC:
     case SHPT_ARCZ:
     case SHPT_ARCM:
         if (shape.nParts == 1) {
-            StoreObject(PartOf<CMapPolyline>(shape, 0), record);
+            CMapPolyline& line = Reused(m_pPolyline);
+            AppendRun(line, shape, PartRange(shape, 0));
+            StoreObject(line, record);
         } else if (shape.nParts > 1) {
             auto whole = std::make_unique<CMapPolyPolyline>();
             for (int p = 0; p < shape.nParts; ++p)
@@ -279,9 +295,9 @@ void CShapeConverter::BuildPolygons(const SHPObject& shape, int record)
     // A polygon without parts has no ring to build; one part is one ring,
     // whichever way it runs.
     if (shape.nParts == 1 || (shape.nParts > 1 && m_Rings.size() == 1 && m_Rings[0].holes.empty())) {
-        auto polygon = std::make_unique<CMapPolygon>();
-        AppendRun(*polygon, shape, shape.nParts == 1 ? PartRange(shape, 0) : m_Rings[0].outer);
-        StoreObject(std::move(polygon), record);
+        CMapPolygon& polygon = Reused(m_pPolygon);
+        AppendRun(polygon, shape, shape.nParts == 1 ? PartRange(shape, 0) : m_Rings[0].outer);
+        StoreObject(polygon, record);
         return;
     }
     if (m_Rings.empty())
@@ -383,40 +399,59 @@ void CShapeConverter::BuildMultiPatch(const SHPObject& shape, int record)
 
 void CShapeConverter::StoreObject(std::unique_ptr<CMapObject> object, int record)
 {
-    object->SetLayer(m_pLayer);
-    object->SetStyle(m_Style);
-    object->SetUseLayerStyle(m_bUseLayerStyle);
-    ReadDbfRecord(object.get(), record);
+    StoreObject(*object, record);
+}
+
+void CShapeConverter::StoreObject(CMapObject& object, int record)
+{
+    // An object stored before keeps its layer, style, drawing mode and its
+    // list of values; only the values' texts and its id are new.
+    if (object.GetAttributeCount() == 0) {
+        object.SetLayer(m_pLayer);
+        object.SetStyle(m_Style);
+        object.SetUseLayerStyle(m_bUseLayerStyle);
+        for (const CMapFieldValue& value : m_EmptyValues)
+            object.AddAttribute(value);
+    }
+    object.SetMapeID(-1);
+    ReadDbfRecord(&object, record);
     // The values go in with the object's rows: one insert each, no update after.
-    m_pLayer->InsertObjectRows(object.get());
+    m_pLayer->InsertObjectRows(&object);
     ++m_Counts.objects;
-    object->SetAttributesModified(FALSE);
+    object.SetAttributesModified(FALSE);
     if (m_pParent) {
-        m_pParent->InvalidateObject(object.get());
-        m_pParent->NotifyParent(MAPA_OBJECT_EXTENDED, object.get(), 0);
+        m_pParent->InvalidateObject(&object);
+        m_pParent->NotifyParent(MAPA_OBJECT_EXTENDED, &object, 0);
     }
 }
 
 void CShapeConverter::ReadDbfRecord(CMapObject* object, int record)
 {
-    // Each value is made with its text as the field's type normalises it: the
+    // Each value is set with its text as the field's type normalises it: the
     // table's own digits for numbers ("%d" and "%f" of the number they state),
-    // one character for a logical.
-    m_RecordValues = m_EmptyValues;
-    const bool hasRecord = m_pDbf && record < DBFGetRecordCount(m_pDbf);
-    const int count = hasRecord ? std::min((int)m_DbfToField.size(), DBFGetFieldCount(m_pDbf)) : 0;
+    // one character for a logical. A record the table lacks empties them.
+    // The record is read once; each field's text is its bytes up to a NUL,
+    // without the blanks around it, as shapelib reads a field's text.
+    const char* tuple = m_pDbf && record < DBFGetRecordCount(m_pDbf) ? DBFReadTuple(m_pDbf, record) : nullptr;
+    const int count = m_pDbf ? std::min((int)m_DbfToField.size(), DBFGetFieldCount(m_pDbf)) : 0;
     for (int j = 0; j < count; ++j) {
         const int field = m_DbfToField[(size_t)j];
-        if (field < 0 || field >= (int)m_RecordValues.size())
+        if (field < 0 || field >= object->GetAttributeCount())
             continue;
-        const char* text = DBFReadStringAttribute(m_pDbf, record, j);
-        if (!text || !*text)
-            continue;
-        CMapFieldValue& value = m_RecordValues[(size_t)field];
-        value.SetValueText(value.GetField().GetType() == FIELD_TYPE_BOOL ? CString(text, 1) : CString(text));
+        const char* text = "";
+        size_t length = 0;
+        if (tuple) {
+            text = tuple + m_pDbf->panFieldOffset[j];
+            length = strnlen(text, (size_t)m_pDbf->panFieldSize[j]);
+            while (length > 0 && *text == ' ')
+                ++text, --length;
+            while (length > 0 && text[length - 1] == ' ')
+                --length;
+        }
+        if (m_EmptyValues[(size_t)field].GetField().GetType() == FIELD_TYPE_BOOL)
+            length = std::min<size_t>(length, 1);
+        object->SetAttributeText(field, CString(text, (int)length));
     }
-    for (const CMapFieldValue& value : m_RecordValues)
-        object->AddAttribute(value);
 }
 
 void CShapeConverter::WritePropertyRow(const CDoubleRect& bounds)

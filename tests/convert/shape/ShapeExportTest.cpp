@@ -144,6 +144,27 @@ TEST_F(ShapeExport, IntegerFieldsComeBackAsIntegers)
                                                                     {"123456", "-2147483648", "-300", "0"}}));
 }
 
+// A fraction's column is widened to hold its values whole; a text longer
+// than a .dbf column can be is cut, and the closing message says so.
+TEST_F(ShapeExport, FractionsKeepTheirDigitsAndCutTextsAreNamed)
+{
+    TempFolder folder("shapeexport");
+    CMapModel map;
+    CMapLayer* layer = LayerWithFields(map, folder, "wide", {CMapField("Ratio", 2, 6), CMapField("Note", 3, 300)});
+    const std::string longNote(260, 'n');
+    Add(layer, Node(0, 0), {"1234567.25", longNote.c_str()});
+    Add(layer, Node(1, 1), {"-0.5", "short"});
+    const CString shp = folder.File("wide.shp");
+    auto converter = Export(layer, shp);
+    EXPECT_NE(std::string(converter->DescribeExport()).find("1 value(s) did not fit their .dbf column"),
+              std::string::npos)
+        << converter->DescribeExport();
+    const OgrLayerSummary read = ReadWithOgr(shp);
+    EXPECT_EQ(read.fieldTypes, (std::vector<std::string>{"Ratio:Real:11", "Note:String:254"}));
+    EXPECT_EQ(read.Values(), (std::vector<std::vector<std::string>>{{"1234567.250", std::string(254, 'n')},
+                                                                    {"-0.500", "short"}}));
+}
+
 TEST_F(ShapeExport, NodesArePoints)
 {
     TempFolder folder("shapeexport");
