@@ -260,6 +260,8 @@ void CDbfExport::PutText(const Column& column, const char* text, int length)
         ++m_nCut;
         kept = CString::Utf8FitLength(text, length, column.width);
     }
-    std::memcpy(at, text, (size_t)kept);
+    // An empty value may come without any text at all (an SQL NULL).
+    if (kept > 0)
+        std::memcpy(at, text, (size_t)kept);
     std::memset(at + kept, ' ', (size_t)(column.width - kept));
 }

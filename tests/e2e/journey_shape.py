@@ -134,11 +134,8 @@ class ShapeJourney(unittest.TestCase):
 
     def export_layer(self, s, layer, shapefile):
         s.menu("alt+l", "e")
-        dialog = s.wait_dialog("^Open$", what="the layer file dialog")
-        s.type(layer)
-        s.key("Return")
-        s.wait_gone(dialog, "the layer file dialog to close")
-        dialog = s.wait_dialog("^Save As$", what="the shape file dialog")
+        choose_file(s, "^Open$", layer, "the layer file dialog")
+        s.wait_dialog("^Save As$", what="the shape file dialog")
         self.known = set(s.windows(""))
         s.type(shapefile)
         s.key("Return")
@@ -150,14 +147,8 @@ class ShapeJourney(unittest.TestCase):
     def import_shapefile(self, s, shapefile, layer):
         s.menu("alt+l", "i")
         s.key("s")
-        dialog = s.wait_dialog("^Open$", what="the shape file dialog")
-        s.type(shapefile)
-        s.key("Return")
-        s.wait_gone(dialog, "the shape file dialog to close")
-        dialog = s.wait_dialog("^Save As$", what="the new layer file dialog")
-        s.type(layer)
-        s.key("Return")
-        s.wait_gone(dialog, "the new layer file dialog to close")
+        choose_file(s, "^Open$", shapefile, "the shape file dialog")
+        choose_file(s, "^Save As$", layer, "the new layer file dialog")
         dialog = s.wait_dialog("^Setting Properties$", what="the drawing properties dialog")
         self.known = set(s.windows(""))
         s.key("Return")
@@ -168,6 +159,14 @@ class ShapeJourney(unittest.TestCase):
                                  accept=lambda w: w not in self.known)
         s.key("Return")  # Yes, the default button
         s.wait_gone(question, "the question to close")
+
+
+def choose_file(s, title, path, what):
+    """Types `path` into the file dialog titled `title` and takes it."""
+    dialog = s.wait_dialog(title, what=what)
+    s.type(path)
+    s.key("Return")
+    s.wait_gone(dialog, what + " to close")
 
 
 def vertices(shapefile):

@@ -172,17 +172,18 @@ TEST_F(ShapeExport, NodesArePoints)
     CMapLayer* layer = LayerWithFields(map, folder, "wells", {CMapField("Name", 3, 12)});
     Add(layer, Node(500123.5, 5200456.5), {"w1"});
     Add(layer, Node(-1.5, 2.75), {"Zürich"});
+    Add(layer, Node(3, 4), {""});
     const CString shp = folder.File("wells.shp");
     auto converter = Export(layer, shp);
     EXPECT_EQ(converter->DescribeExport(),
               "conversion Complete\n\nThe layer's coordinate system is not known: no .prj file was written.");
     const OgrLayerSummary read = ReadWithOgr(shp);
     EXPECT_EQ(read.geometry, "Point");
-    ASSERT_EQ(read.rows.size(), 2u);
+    ASSERT_EQ(read.rows.size(), 3u);
     EXPECT_EQ(read.rows[0].wkt, "POINT (500123.5 5200456.5)");
     EXPECT_EQ(read.rows[1].wkt, "POINT (-1.5 2.75)");
-    // The texts are UTF-8, and the table says so.
-    EXPECT_EQ(read.Values(), (std::vector<std::vector<std::string>>{{"w1"}, {"Zürich"}}));
+    // The texts are UTF-8, and the table says so; an empty one stays empty.
+    EXPECT_EQ(read.Values(), (std::vector<std::vector<std::string>>{{"w1"}, {"Zürich"}, {""}}));
     EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("wells.prj"))));
 }
 
