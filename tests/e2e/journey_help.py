@@ -19,6 +19,8 @@ class HelpJourney(unittest.TestCase):
             opened = s.record_opener()
             main = s.start_editor(os.path.join(ex.BUILD, "app", "sample", "Sample.kwz"))
             s.wait_window("Sample", what="the sample map")
+            s.info_tool_aside()
+            s.locator_aside()
 
             s.key("F1")
             ex.wait_until(lambda: len(opened()) == 1, "F1 to hand a document to the desktop")
