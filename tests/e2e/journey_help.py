@@ -17,7 +17,7 @@ class HelpJourney(unittest.TestCase):
     def test_f1_and_help_topics_open_the_manuals(self):
         with ex.Session("help") as s:
             opened = s.record_opener()
-            main = s.start_editor(os.path.join(ex.BUILD, "app", "sample", "Sample.kwz"))
+            main = s.start_editor(s.copy_sample())
             s.wait_window("Sample", what="the sample map")
             s.info_tool_aside()
             s.locator_aside()
