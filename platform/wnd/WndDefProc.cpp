@@ -100,7 +100,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (r)
                 return r;
         }
-        return MA_ACTIVATE;
+        return (w->exStyle & WS_EX_NOACTIVATE) ? MA_NOACTIVATE : MA_ACTIVATE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && !(g_focus && IsSelfOrDescendant(hWnd, g_focus)))
             ::SetFocus(hWnd);
