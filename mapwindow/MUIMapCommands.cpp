@@ -38,7 +38,8 @@ constexpr ToolItem kToolItems[] = {
     {ID_MAP_DRAW_POLYLINE, TOOL_POLYLINE},                {ID_MAP_DRAW_ELLIPSE, TOOL_ELLIPSE},
     {ID_MAP_DRAW_NODE, TOOL_NODE},             {ID_MAP_DRAW_TEXT, TOOL_TEXT},
     {ID_MAP_DRAW_IMAGE, TOOL_IMAGE},                   {ID_MAP_DRAW_ARC, TOOL_ARC},
-    {ID_MAP_DRAW_PIE, TOOL_PIE},                     {ID_MAP_DRAW_SPLINE, TOOL_SPLINE},
+    {ID_MAP_DRAW_CHORD, TOOL_CHORD},                 {ID_MAP_DRAW_PIE, TOOL_PIE},
+    {ID_MAP_DRAW_SPLINE, TOOL_SPLINE},
 };
 
 int ToolOfItem(UINT id)

@@ -209,20 +209,34 @@ TEST_F(ToolTest, TheContextMenuPicksToolsAndShowsWhatApplies)
     };
     std::map<UINT, Seen> seen;
     UINT choice = 0;
+    const char* chosenText = nullptr; // chooses the item of this text instead
     const PopupMenuHandler previous = AfxSetPopupMenuHandler([&](const PopupMenuRequest& request) {
+        UINT chosen = choice;
         for (int i = 0; i < GetMenuItemCount(request.menu); ++i) {
             const UINT id = GetMenuItemID(request.menu, i);
             char text[64] = {};
             GetMenuString(request.menu, (UINT)i, text, sizeof(text), MF_BYPOSITION);
             seen[id] = {GetMenuState(request.menu, (UINT)i, MF_BYPOSITION), text};
+            if (chosenText && CString(text) == chosenText)
+                chosen = id;
         }
-        return choice;
+        return chosen;
     });
-    // "Chord" shares the Arc item's id, so it picks the Arc tool.
-    choice = ID_MAP_DRAW_ARC;
+    // The arc tools by their items' names; the item of the current one is checked.
+    for (auto [text, tool] : {std::pair{"&Arc", TOOL_ARC}, {"&Chord", TOOL_CHORD}, {"&Pie", TOOL_PIE}}) {
+        SCOPED_TRACE(text);
+        chosenText = text;
+        map.SendMessage(WM_CONTEXTMENU, (WPARAM)map.GetSafeHwnd(), MAKELPARAM(10, 10));
+        AfxTestProcessEvents();
+        EXPECT_EQ(map.GetTool(), tool);
+        map.SendMessage(WM_CONTEXTMENU, (WPARAM)map.GetSafeHwnd(), MAKELPARAM(10, 10));
+        for (const auto& [id, item] : seen)
+            EXPECT_EQ((item.state & MF_CHECKED) != 0, item.text == text) << item.text.GetString();
+    }
+    chosenText = nullptr;
+    map.SetTool(TOOL_SELECT);
     map.SendMessage(WM_CONTEXTMENU, (WPARAM)map.GetSafeHwnd(), MAKELPARAM(10, 10));
     AfxTestProcessEvents();
-    EXPECT_EQ(map.GetTool(), 20);
     EXPECT_TRUE(seen[ID_MAP_TOOL_SELECT].state & MF_CHECKED);
     EXPECT_FALSE(seen[ID_MAP_CLONE_OBJECTS].state & MF_GRAYED);
     EXPECT_FALSE(seen[ID_MAP_BREAK_POLY].state & MF_GRAYED);
