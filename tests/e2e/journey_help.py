@@ -34,8 +34,9 @@ class HelpJourney(unittest.TestCase):
             for path in opened():
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(5), b"%PDF-", path + " is not a PDF")
-            # The desktop took both: the program said nothing.
-            others = [s.title(w) for w in s.windows("") if w != main and s.title(w) != "Info Tool"]
+            # The desktop took both: the program said nothing (its tool windows aside).
+            tools = ("Info Tool", "MapLocator")
+            others = [s.title(w) for w in s.windows("") if w != main and s.title(w) not in tools]
             self.assertEqual(others, [], "the program showed a message")
 
 
