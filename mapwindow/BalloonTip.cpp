@@ -36,7 +36,9 @@ CBalloonTip::~CBalloonTip()
 
 BOOL CBalloonTip::Create(CWnd* parent)
 {
-    if (!CreateEx(0, m_strClassName, "", WS_POPUP, 0, 0, 0, 0, parent ? parent->GetSafeHwnd() : nullptr, nullptr))
+    // Never active: the keyboard stays with the map under the tip, also when the tip is clicked.
+    if (!CreateEx(WS_EX_NOACTIVATE, m_strClassName, "", WS_POPUP, 0, 0, 0, 0, parent ? parent->GetSafeHwnd() : nullptr,
+                  nullptr))
         return FALSE;
     LOGFONTA font{};
     if (CFont* gui = CFont::FromHandle((HFONT)GetStockObject(DEFAULT_GUI_FONT)))

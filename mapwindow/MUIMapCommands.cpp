@@ -1,12 +1,14 @@
 // The map window's context menu and the commands on its selection: tool
 // choice, cloning, deleting, breaking a polygon or polyline at its active
-// handle and turning polylines into polygons. A selection may span layers (an
+// handle and turning polylines into polygons (both undone in two steps, as the
+// editing tools' replacements are). A selection may span layers (an
 // area selection does), so every undo entry goes to the layer that holds its
 // objects, and an object that leaves its layer leaves the selection first.
 #include "mapwindow/MUIMap.h"
 
 #include "mapwindow/MapContextMenu.h"
 #include "mapwindow/MapTool.h"
+#include "mapwindow/tools/ToolEdits.h"
 #include "core/ObjectTypes.h"
 #include "core/SQLiteException.h"
 #include "model/layers/MapLayer.h"
@@ -18,6 +20,7 @@
 #include "platform/wnd/WindowDC.h"
 #include "resources/resource.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,7 +41,8 @@ constexpr ToolItem kToolItems[] = {
     {ID_MAP_DRAW_POLYLINE, TOOL_POLYLINE},                {ID_MAP_DRAW_ELLIPSE, TOOL_ELLIPSE},
     {ID_MAP_DRAW_NODE, TOOL_NODE},             {ID_MAP_DRAW_TEXT, TOOL_TEXT},
     {ID_MAP_DRAW_IMAGE, TOOL_IMAGE},                   {ID_MAP_DRAW_ARC, TOOL_ARC},
-    {ID_MAP_DRAW_PIE, TOOL_PIE},                     {ID_MAP_DRAW_SPLINE, TOOL_SPLINE},
+    {ID_MAP_DRAW_CHORD, TOOL_CHORD},                 {ID_MAP_DRAW_PIE, TOOL_PIE},
+    {ID_MAP_DRAW_SPLINE, TOOL_SPLINE},
 };
 
 int ToolOfItem(UINT id)
@@ -277,28 +281,36 @@ void CMUIMap::BreakAtHandle()
         pieces.push_back(PolylineOf(source, before));
         pieces.push_back(PolylineOf(source, after));
     }
-    CMapLayer* layer = source->GetLayer();
-    for (auto& piece : pieces) {
-        layer->AddObject(piece.get(), TRUE);
-        NotifyParent(MAPA_OBJECT_ADDED, piece.get(), 0);
-    }
-    for (auto& piece : pieces)
-        ShowPiece(this, piece.get());
     // The source leaves the selection before its layer: nothing keeps pointing at it.
     DeselectObject(source, 0);
-    layer->RemoveObject(source);
-    NotifyParent(MAPA_OBJECT_CHANGED, source, 0);
+    std::vector<CMapObject*> added;
+    for (auto& piece : pieces)
+        added.push_back(piece.get());
+    tooledits::ReplaceObjects(this, source->GetLayer(), {source}, added);
+    for (auto& piece : pieces)
+        if (piece->GetMapeID() >= 0)
+            ShowPiece(this, piece.get());
     delete source;
-    SetModified(1);
     InvalidateMap(nullptr, FALSE);
 }
 
 void CMUIMap::MakePolygon()
 {
+    // One replacement per layer (a selection may span layers), so that two undos take
+    // the layer's polygons away and bring its polylines back.
+    struct Turn {
+        CMapLayer* layer;
+        std::vector<CMapObject*> lines;
+        std::vector<std::unique_ptr<CMapPolygon>> polygons;
+    };
+    std::vector<Turn> turns;
     for (CMapObject* object : SelectionOf(this)) {
         CMapLayer* layer = object->GetLayer();
         if (object->GetType() != MAP_OBJECT_POLYLINE || !layer || !IsMapLayer(layer) || !layer->IsEditable())
             continue;
+        auto turn = std::find_if(turns.begin(), turns.end(), [layer](const Turn& t) { return t.layer == layer; });
+        if (turn == turns.end())
+            turn = turns.insert(turns.end(), Turn{layer, {}, {}});
         auto* line = static_cast<CMapPointList*>(object);
         line->LoadGeometry();
         line->SetActiveHandle(-1);
@@ -307,15 +319,22 @@ void CMUIMap::MakePolygon()
             polygon->SetStyle(*line->GetOwnStyle());
             for (int i = 0; i < line->GetPointCount(); ++i)
                 polygon->AddPoint(line->GetPoint(i));
-            layer->AddObject(polygon.get(), TRUE);
-            NotifyParent(MAPA_OBJECT_ADDED, polygon.get(), 0);
-            ShowPiece(this, polygon.get());
+            turn->polygons.push_back(std::move(polygon));
         }
         DeselectObject(line, 0);
-        layer->RemoveObject(line);
-        NotifyParent(MAPA_OBJECT_CHANGED, line, 0);
-        delete line;
-        InvalidateMap(nullptr, FALSE);
-        SetModified(1);
+        turn->lines.push_back(line);
     }
+    for (Turn& turn : turns) {
+        std::vector<CMapObject*> added;
+        for (auto& polygon : turn.polygons)
+            added.push_back(polygon.get());
+        tooledits::ReplaceObjects(this, turn.layer, turn.lines, added);
+        for (auto& polygon : turn.polygons)
+            if (polygon->GetMapeID() >= 0)
+                ShowPiece(this, polygon.get());
+        for (CMapObject* line : turn.lines)
+            delete line;
+    }
+    if (!turns.empty())
+        InvalidateMap(nullptr, FALSE);
 }

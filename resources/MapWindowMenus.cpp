@@ -1,5 +1,5 @@
 // The map window's context menu (25267): its one popup "&Map" picks tools and
-// runs the commands on the selection. The Chord item shares the Arc item's id.
+// runs the commands on the selection.
 #include "platform/base/ResourceMenus.h"
 #include "resources/resource.h"
 
@@ -29,7 +29,7 @@ const ResourceMenuItem kMapContextMenu[] = {
     {S, ID_MAP_DRAW_TEXT, "&Text"},
     {S, ID_MAP_DRAW_IMAGE, "&Image"},
     {S, ID_MAP_DRAW_ARC, "&Arc"},
-    {S, ID_MAP_DRAW_ARC, "&Chord"},
+    {S, ID_MAP_DRAW_CHORD, "&Chord"},
     {S, ID_MAP_DRAW_PIE, "&Pie"},
     {S, ID_MAP_DRAW_SPLINE, "&Spline"},
     {S, ID_MAP_LABEL_PROPERTIES, "La&bel Properties..."},

@@ -97,9 +97,8 @@ def start(s, *files, size=(900, 640)):
 
 
 def fill_map(s, main):
-    """Lets the map's window fill the main window (Window > Tile: no pointer on a
-    title bar, whose tip would take the next key) and shows the whole map in it;
-    returns the map window's box."""
+    """Lets the map's window fill the main window (Window > Tile) and shows the
+    whole map in it; returns the map window's box."""
     gx, gy, gw, gh = s.geometry(main)
     area = (gx, gy, gx + gw, gy + gh)
     before = ex.map_box(s.settled_shot(area), area)
@@ -111,8 +110,8 @@ def fill_map(s, main):
 
 def menu(s, *keys):
     """A menu command from the keyboard: the first chord opens the menu, the rest
-    choose. The pointer goes off the map first: a quick-info tip that shows under it
-    takes the next key for itself."""
+    choose. The pointer goes off the map first, so that no quick-info tip shows in
+    the picture."""
     s.move(ex.SCREEN_W - 4, ex.SCREEN_H - 4)
     ex.wait_until(lambda: not [w for w in s.windows("") if w != s.main and s.title(w) == ex.MAIN_TITLE],
                   "the tip to go")

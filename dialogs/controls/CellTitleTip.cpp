@@ -42,7 +42,8 @@ BOOL CCellTitleTip::Create(CWnd* parent)
     if (m_bCreated)
         return TRUE;
     m_pParent = parent;
-    m_bCreated = CreateEx(WS_EX_TOOLWINDOW, kClassName, nullptr, WS_POPUP | WS_BORDER, 0, 0, 0, 0,
+    // Never active: keys stay with the dialog's focus (its mnemonics too) while the tip shows.
+    m_bCreated = CreateEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName, nullptr, WS_POPUP | WS_BORDER, 0, 0, 0, 0,
                           parent ? parent->GetSafeHwnd() : nullptr, nullptr);
     return m_bCreated;
 }

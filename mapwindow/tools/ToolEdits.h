@@ -1,6 +1,7 @@
 // What the drawing and editing tools do alike when they store their work: a new
 // object goes into a layer with an undo entry of its own, and a replacement (a
-// cut, a join, a removed segment) is recorded so that undo takes it back. A
+// cut, a join, a removed segment, a break, a polyline made a polygon) is
+// recorded so that undo takes it back. A
 // layer file that refuses the rows is reported and leaves the layer unchanged.
 #pragma once
 

@@ -334,6 +334,8 @@ HWND CreateWindowFor(CWnd* attach, const CREATESTRUCT& csIn, bool* attached)
                 flags = owner ? Qt::Dialog : Qt::Window;
             if (cs.dwExStyle & WS_EX_TOPMOST)
                 flags |= Qt::WindowStaysOnTopHint;
+            if (cs.dwExStyle & WS_EX_NOACTIVATE)
+                flags |= Qt::WindowDoesNotAcceptFocus;
         }
         widget = new SurfaceWidget(h, parentWidget, flags);
     }

@@ -21,6 +21,15 @@ bool IsInput(UINT message)
            (message >= WM_KEYFIRST && message <= WM_KEYLAST);
 }
 
+// Alt+letter and F10 open the top-level window's menu bar from any window, a control's
+// too: their Qt events are never its widget's, which would type the letter.
+bool OpensMenuBar(UINT message, WPARAM wParam)
+{
+    if (message == WM_SYSCHAR)
+        return wParam > ' ' && wParam < 0x7f;
+    return message == WM_SYSKEYDOWN && wParam == VK_F10 && !(::GetKeyState(VK_SHIFT) & 0x8000);
+}
+
 LRESULT DefaultCtlColor(UINT message, WPARAM wParam)
 {
     HDC dc = (HDC)wParam;
@@ -40,7 +49,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hWnd);
     if (!w)
         return 0;
-    if (IsInput(message) && message != WM_RBUTTONUP && DeliverNativeInput(hWnd, message))
+    if (IsInput(message) && message != WM_RBUTTONUP && !OpensMenuBar(message, wParam) &&
+        DeliverNativeInput(hWnd, message))
         return 0;
     const bool child = IsChildStyle(w->style) && Find(w->parent);
     switch (message) {
@@ -100,7 +110,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
             if (r)
                 return r;
         }
-        return MA_ACTIVATE;
+        return (w->exStyle & WS_EX_NOACTIVATE) ? MA_NOACTIVATE : MA_ACTIVATE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && !(g_focus && IsSelfOrDescendant(hWnd, g_focus)))
             ::SetFocus(hWnd);

@@ -32,9 +32,15 @@ void ReleaseGrab(HWND h)
 
 } // namespace
 
+bool TakesNoActivation(HWND hwnd)
+{
+    const Window* top = Find(TopLevelOf(hwnd));
+    return top && (top->exStyle & WS_EX_NOACTIVATE);
+}
+
 void FocusInByQt(HWND hwnd)
 {
-    if (g_focus != hwnd && Find(hwnd))
+    if (g_focus != hwnd && Find(hwnd) && !TakesNoActivation(hwnd))
         SwitchFocus(hwnd);
 }
 
@@ -83,6 +89,15 @@ void RaiseOwnedWindows(HWND owner, bool ownerActive)
 
 void ActivationByQt(HWND hwnd, bool active)
 {
+    if (TakesNoActivation(hwnd)) {
+        // The toolkit's activation of a tip is none of the program's: the keyboard goes
+        // back to the window that stays active.
+        if (const Window* a = active ? Find(g_active) : nullptr; a && a->widget && a->widget->isVisible())
+            a->widget->activateWindow();
+        return;
+    }
+    if (!active && TakesNoActivation(WindowOf(QApplication::activeWindow())))
+        return; // deactivated in favour of a tip: still the active window
     if (active)
         RaiseOwnedWindows(hwnd, true);
     if (active) {

@@ -255,6 +255,11 @@ void ApplyNonClient(Window* w);
 void ClientSizeChangedByQt(HWND hwnd);
 void WindowStateChangedByQt(HWND hwnd);
 // Focus and activation (WndFocus.cpp).
+// Whether the window's top-level window never takes activation nor the keyboard
+// (WS_EX_NOACTIVATE: a tip). The toolkit may still activate it, or the window system
+// hand it keys (a tip under the pointer): the program's active window and focus stay,
+// and the keys go on to the focus window.
+bool TakesNoActivation(HWND hwnd);
 void FocusInByQt(HWND hwnd);
 void FocusOutByQt(HWND hwnd, bool applicationDeactivated);
 void ActivationByQt(HWND hwnd, bool active);

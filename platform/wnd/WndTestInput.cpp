@@ -156,6 +156,19 @@ void AfxTestKeyStroke(HWND hwnd, UINT vk, const char* text, UINT keyFlags)
     AfxTestKey(hwnd, vk, false, nullptr, keyFlags);
 }
 
+bool AfxTestSystemKeyStroke(UINT vk, const char* text, UINT keyFlags, bool alt)
+{
+    for (const bool down : {true, false}) {
+        QWindow* window = QGuiApplication::focusWindow();
+        if (!window)
+            return !down;
+        QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, QtKeyOf(vk), Modifiers(keyFlags, alt),
+                        down && text ? QString::fromUtf8(text) : QString());
+        QCoreApplication::sendEvent(window, &event);
+    }
+    return true;
+}
+
 bool AfxTestMenuKey(UINT vk, const char* text)
 {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

@@ -21,6 +21,9 @@ void AfxTestWheel(HWND hwnd, int x, int y, int delta, UINT keyFlags = 0);
 void AfxTestKey(HWND hwnd, UINT vk, bool down, const char* text = nullptr, UINT keyFlags = 0, bool alt = false);
 // Press and release, typing `text`.
 void AfxTestKeyStroke(HWND hwnd, UINT vk, const char* text = nullptr, UINT keyFlags = 0);
+// Press and release as the user types them: the window system hands them to the window that
+// has the keyboard in the toolkit, whichever window of ours that is. False when none has it.
+bool AfxTestSystemKeyStroke(UINT vk, const char* text = nullptr, UINT keyFlags = 0, bool alt = false);
 // A key press and release in the popup menu that is open (the innermost); false when
 // none is open.
 bool AfxTestMenuKey(UINT vk, const char* text = nullptr);

@@ -435,6 +435,14 @@ bool Bridge::Key(QWidget* receiver, QKeyEvent* event)
     if (!press && event->isAutoRepeat())
         return true; // Windows repeats key-downs only
     Window* w = Find(m_hwnd);
+    if (TakesNoActivation(m_hwnd)) {
+        // Keys belong to the window with the focus (the active window without one),
+        // never to a tip that the window system handed them to.
+        HWND focus = ::GetFocus() ? ::GetFocus() : ::GetActiveWindow();
+        if (QWidget* to = focus && !TakesNoActivation(focus) ? WidgetOf(focus) : nullptr)
+            QCoreApplication::sendEvent(to, event);
+        return true;
+    }
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const UINT vk = VirtualKeyOf(event->key(), modifiers);
     if (vk == 0 && event->text().isEmpty())

@@ -2,9 +2,10 @@
 layer, a click on the Name header sorts the records, the query builder takes a
 condition typed with Ctrl+Space completion, Select selects the matching area on
 the map and highlights its record, and the condition saved as a query file
-loads back and selects the same. With the bar shown, Layer Control removes the
-layer whose records it lists: Select then still works (on the layers left),
-and the bar's top edge, dragged, makes it deeper."""
+loads back and selects the same. With the bar shown, Layer Control (opened with
+Alt+L from the condition's field) removes the layer whose records it lists:
+Select then still works (on the layers left), and the bar's top edge, dragged,
+makes it deeper."""
 
 import glob
 import os
@@ -81,10 +82,10 @@ class BrowseJourney(unittest.TestCase):
             condition, select = (ox + 100, oy + 15), (ox + width - 37, oy + 15)
             rows = (ox + 2, oy + 52, ox + 150, oy + 110)
 
-            # A condition typed for the Areas tab, then Areas removed in Layer Control.
+            # A condition typed for the Areas tab, then Areas removed in Layer Control,
+            # opened with Alt+L from the condition's field.
             s.click(*condition)
             s.type("Name like '%'")
-            s.click(ox + 20, oy + 170)   # the current tab: the menu keys go to the frame from there
             s.menu("alt+l", "c")
             dialog = s.wait_dialog("^Layer Control$", what="the Layer Control")
             dx, dy, _, _ = s.geometry(dialog)

@@ -1,7 +1,8 @@
 """The sample map's layers through Layer > Layer Control: the "Data View" switch
-of the Places layer, applied, shows the quick-info tip over a place, and moving
-away hides it; a layer renamed and another hidden are saved into the workspace
-and the layer files, and the map reopens that way."""
+of the Places layer, applied, shows the quick-info tip over a place, moving
+away hides it, and a click on it leaves the keyboard with the editor; a layer
+renamed and another hidden are saved into the workspace and the layer files,
+and the map reopens that way."""
 
 import glob
 import os
@@ -82,6 +83,23 @@ class LayersJourney(unittest.TestCase):
             self.assertGreater(s.settled_shot(body).count(body, ex.dark), 60, "the tip shows no text")
             s.move(place[0] + 40, place[1] + 40)
             s.wait_gone(tip, "the tip to go when the pointer moves away")
+
+            # A click that lands on the tip leaves the keyboard with the editor: with the
+            # pointer parked off it, Alt+V opens the View menu.
+            s.move(place[0] - 1, place[1])
+            known = set(s.windows(""))
+            s.move(*place)
+            tip = s.wait_window("", what="the quick-info tip again", accept=lambda w: w not in known, timeout=5)
+            tx, ty, tw, th = s.geometry(tip)
+            s.click(tx + tw // 2, ty + 12)
+            s.wait_gone(tip, "the tip to go when the pointer leaves its place")
+            s.move(ex.SCREEN_W - 4, ex.SCREEN_H - 4)
+            known = set(s.windows(""))
+            s.key("alt+v")
+            menu = s.wait_window("", what="the View menu after a click on the tip", timeout=5,
+                                 accept=lambda w: w not in known)
+            s.key("Escape")
+            s.wait_gone(menu, "the View menu to close")
 
             # Water renamed to Lakes, the Names layer hidden.
             dialog, dx, dy = self.layer_control(s)

@@ -214,6 +214,29 @@ TEST_F(LayerControl, UpAndDownApplyAsSwapsInTheirOrder)
     EXPECT_EQ(map.Actions(), (std::vector<int>{MAPA_LAYER_ORDER, MAPA_LAYER_ORDER}));
 }
 
+TEST_F(LayerControl, AColumnsTitleTipLeavesTheKeysWithTheDialog)
+{
+    Run([&](CLayerControlDlg& dlg) {
+        CLayerGridCtrl& grid = dlg.GetGrid();
+        const HWND focus = ::GetFocus();
+        // The pointer at the edge of the last row's Labelling box shows the column's title.
+        CRect box;
+        grid.GetCheckBox(2, 1)->GetWindowRect(&box);
+        grid.ScreenToClient(&box);
+        AfxTestMouse(grid.GetSafeHwnd(), WM_MOUSEMOVE, box.left - 1, box.top + 2);
+        AfxTestProcessEvents();
+        EXPECT_TRUE(grid.GetTitleTip().IsWindowVisible());
+        EXPECT_EQ(::GetFocus(), focus);
+        // Alt+U is the dialog's Up.
+        EXPECT_TRUE(AfxTestSystemKeyStroke('U', "u", 0, true));
+        AfxTestProcessEvents();
+        CString name;
+        grid.GetRowText(1, name);
+        EXPECT_EQ(name, "Wells") << "Alt+U did not move the layer up";
+        return ClickButton(dlg, IDCANCEL);
+    });
+}
+
 TEST_F(LayerControl, RemoveAsksAndReachesTheMapOnlyOnOk)
 {
     ModalRecorder boxes({IDNO, IDYES, IDYES});

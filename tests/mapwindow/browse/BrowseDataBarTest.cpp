@@ -6,6 +6,7 @@
 #include "tests/mapwindow/browse/BrowseTestSupport.h"
 
 #include "platform/frames/CFrameWnd.h"
+#include "platform/wnd/CMenu.h"
 #include "platform/wnd/WndTestInput.h"
 
 #include <sqlite3.h>
@@ -182,6 +183,32 @@ TEST_F(BarTest, BadAndHostileConditionsChangeNothing)
     BoxRecorder boxes;
     Select("");   // an empty condition does nothing at all
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(BarTest, AltAndALetterInTheConditionOpenTheMenuAndTypeNothing)
+{
+    HMENU menu = ::CreateMenu();
+    HMENU view = ::CreatePopupMenu();
+    ::AppendMenu(view, MF_STRING, 1, "&Quick Info");
+    ::AppendMenu(menu, MF_POPUP, (UINT_PTR)view, "&View");
+    ASSERT_TRUE(::SetMenu(shown.frame->GetSafeHwnd(), menu));
+    CEdit& edit = bar.GetConditionEdit();
+    edit.SetWindowText("NUM = 1");
+    edit.SetFocus();
+    AfxTestProcessEvents();
+    ASSERT_TRUE(AfxTestSystemKeyStroke('V', "v", 0, true));
+    AfxTestProcessEvents();
+    EXPECT_TRUE(AfxTestMenuKey(VK_ESCAPE)) << "Alt+V opened no menu";
+    AfxTestCloseMenus();
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, "NUM = 1");
+    // F10 opens the menu bar too.
+    edit.SetFocus();
+    ASSERT_TRUE(AfxTestSystemKeyStroke(VK_F10));
+    AfxTestProcessEvents();
+    EXPECT_TRUE(AfxTestMenuKey(VK_ESCAPE)) << "F10 opened no menu";
+    AfxTestCloseMenus();
 }
 
 TEST(BrowseBarEmpty, AMapWithoutLayersHasNoTabs)

@@ -1,7 +1,7 @@
 // The map window's commands: the internal clipboard (Copy, Paste offset by 6
 // and then 12 pixels, Cut), Clone and Delete recorded in each object's own
-// layer, Break and Make Polygon, which leave no removed object selected, and
-// the context menu that picks tools and shows what applies.
+// layer, Break and Make Polygon, which leave no removed object selected and are
+// undone in two steps, and the context menu that picks tools and shows what applies.
 #include "tests/mapwindow/tools/ToolsTestSupport.h"
 
 #include "platform/wnd/CMenu.h"
@@ -173,6 +173,20 @@ TEST_F(ToolTest, BreakOpensAPolygonAtItsHandleAndCutsAPolylineInTwo)
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_TRUE(SamePoints(PointsOf(Stored(lower, pieces[0]).get()), {{400, 100}, {400, 200}, {300, 200}}));
     EXPECT_TRUE(SamePoints(PointsOf(Stored(lower, pieces[1]).get()), {{300, 200}, {300, 100}, {400, 100}}));
+
+    // Undo takes each break back in two steps: its pieces go, then what was broken returns.
+    ASSERT_EQ(UndoCount(lower), 4);
+    lower->Undo();
+    EXPECT_TRUE(NewIds(lower, {}).empty());
+    lower->Undo();
+    ASSERT_EQ(NewIds(lower, {}), std::vector<int>{line});
+    EXPECT_EQ(Stored(lower, line)->GetType(), MAP_OBJECT_POLYLINE);
+    EXPECT_EQ(PointsOf(Stored(lower, line).get()).size(), 5u);
+    lower->Undo();
+    lower->Undo();
+    ASSERT_EQ(NewIds(lower, {}), std::vector<int>{square});
+    EXPECT_EQ(Stored(lower, square)->GetType(), MAP_OBJECT_POLYGON);
+    EXPECT_TRUE(SamePoints(PointsOf(Stored(lower, square).get()), {{300, 100}, {400, 100}, {400, 200}, {300, 200}}));
 }
 
 TEST_F(ToolTest, MakePolygonTurnsEverySelectedPolylineIntoAPolygon)
@@ -194,6 +208,18 @@ TEST_F(ToolTest, MakePolygonTurnsEverySelectedPolylineIntoAPolygon)
         EXPECT_EQ(polygon->GetType(), MAP_OBJECT_POLYGON);
         EXPECT_EQ(polygon->GetPointCount(), 3);
     }
+
+    // Undo takes it back in two steps: the polygons go, then the polylines return.
+    ASSERT_EQ(UndoCount(lower), 2);
+    lower->Undo();
+    EXPECT_TRUE(NewIds(lower, {}).empty());
+    lower->Undo();
+    ASSERT_EQ(NewIds(lower, {}), (std::vector<int>{a, b}));
+    for (int id : {a, b}) {
+        auto line = Stored(lower, id);
+        EXPECT_EQ(line->GetType(), MAP_OBJECT_POLYLINE);
+        EXPECT_EQ(PointsOf(line.get()).size(), 3u);
+    }
 }
 
 TEST_F(ToolTest, TheContextMenuPicksToolsAndShowsWhatApplies)
@@ -209,20 +235,34 @@ TEST_F(ToolTest, TheContextMenuPicksToolsAndShowsWhatApplies)
     };
     std::map<UINT, Seen> seen;
     UINT choice = 0;
+    const char* chosenText = nullptr; // chooses the item of this text instead
     const PopupMenuHandler previous = AfxSetPopupMenuHandler([&](const PopupMenuRequest& request) {
+        UINT chosen = choice;
         for (int i = 0; i < GetMenuItemCount(request.menu); ++i) {
             const UINT id = GetMenuItemID(request.menu, i);
             char text[64] = {};
             GetMenuString(request.menu, (UINT)i, text, sizeof(text), MF_BYPOSITION);
             seen[id] = {GetMenuState(request.menu, (UINT)i, MF_BYPOSITION), text};
+            if (chosenText && CString(text) == chosenText)
+                chosen = id;
         }
-        return choice;
+        return chosen;
     });
-    // "Chord" shares the Arc item's id, so it picks the Arc tool.
-    choice = ID_MAP_DRAW_ARC;
+    // The arc tools by their items' names; the item of the current one is checked.
+    for (auto [text, tool] : {std::pair{"&Arc", TOOL_ARC}, {"&Chord", TOOL_CHORD}, {"&Pie", TOOL_PIE}}) {
+        SCOPED_TRACE(text);
+        chosenText = text;
+        map.SendMessage(WM_CONTEXTMENU, (WPARAM)map.GetSafeHwnd(), MAKELPARAM(10, 10));
+        AfxTestProcessEvents();
+        EXPECT_EQ(map.GetTool(), tool);
+        map.SendMessage(WM_CONTEXTMENU, (WPARAM)map.GetSafeHwnd(), MAKELPARAM(10, 10));
+        for (const auto& [id, item] : seen)
+            EXPECT_EQ((item.state & MF_CHECKED) != 0, item.text == text) << item.text.GetString();
+    }
+    chosenText = nullptr;
+    map.SetTool(TOOL_SELECT);
     map.SendMessage(WM_CONTEXTMENU, (WPARAM)map.GetSafeHwnd(), MAKELPARAM(10, 10));
     AfxTestProcessEvents();
-    EXPECT_EQ(map.GetTool(), 20);
     EXPECT_TRUE(seen[ID_MAP_TOOL_SELECT].state & MF_CHECKED);
     EXPECT_FALSE(seen[ID_MAP_CLONE_OBJECTS].state & MF_GRAYED);
     EXPECT_FALSE(seen[ID_MAP_BREAK_POLY].state & MF_GRAYED);

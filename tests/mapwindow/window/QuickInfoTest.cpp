@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "mapwindow/MagnifierGeometry.h"
 #include "mapwindow/MagnifierWnd.h"
+#include "platform/wnd/CMenu.h"
 #include "model/polygons/MapPolygon.h"
 #include "model/polygons/MapPolyline.h"
 
@@ -160,6 +161,42 @@ TEST_F(QuickInfo, TheTipAppearsAfterHalfASecondAtRestAndHidesOnTheNextMove)
         AfxTestMouse(map.GetSafeHwnd(), WM_MOUSEMOVE, at.x + 40, at.y + 40);
         AfxTestProcessEvents();
     }
+}
+
+TEST_F(QuickInfo, TheKeyboardStaysWithTheMapWhileTheTipShowsAndWhenItIsClicked)
+{
+    // The host's menu bar, which Alt+V opens from the map.
+    HMENU bar = ::CreateMenu();
+    HMENU view = ::CreatePopupMenu();
+    ::AppendMenu(view, MF_STRING, 1, "&Quick Info");
+    ::AppendMenu(bar, MF_POPUP, (UINT_PTR)view, "&View");
+    ASSERT_TRUE(::SetMenu(host.GetSafeHwnd(), bar));
+    CMapNode* node = AddNode(1000, 1500);
+    ASSERT_NE(node, nullptr);
+    points->SetShowTips((void*)1);
+    g_QuickInfoTool = TRUE;
+    map.SetTool(TOOL_SELECT);
+    map.SetFocus();
+    AfxTestProcessEvents();
+    const CPoint at = Device(1000, 1500);
+    CBalloonTip& tip = map.GetBalloonTip();
+    AfxTestMouse(map.GetSafeHwnd(), WM_MOUSEMOVE, at.x, at.y);
+    AfxTestRunFor(700);
+    ASSERT_TRUE(tip.IsWindowVisible());
+
+    for (const char* when : {"while the tip shows", "after a click on the tip"}) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(::GetFocus(), map.GetSafeHwnd());
+        ASSERT_TRUE(AfxTestSystemKeyStroke('V', "v", 0, true));
+        AfxTestProcessEvents();
+        EXPECT_TRUE(AfxTestMenuKey(VK_ESCAPE)) << "Alt+V opened no menu";
+        AfxTestCloseMenus();
+        AfxTestMouse(tip.GetSafeHwnd(), WM_LBUTTONDOWN, 30, 12, MK_LBUTTON);
+        AfxTestMouse(tip.GetSafeHwnd(), WM_LBUTTONUP, 30, 12);
+        AfxTestProcessEvents();
+    }
+    ::SetMenu(host.GetSafeHwnd(), nullptr);
+    ::DestroyMenu(bar);
 }
 
 }
