@@ -46,6 +46,20 @@ inline float GetFloat(const BYTE* p)
     std::memcpy(&v, &bits, sizeof v);
     return v;
 }
+inline void PutDouble(BYTE* p, double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    PutDword(p, (DWORD)bits);
+    PutDword(p + 4, (DWORD)(bits >> 32));
+}
+inline double GetDouble(const BYTE* p)
+{
+    const uint64_t bits = (uint64_t)GetDword(p) | ((uint64_t)GetDword(p + 4) << 32);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
 inline void PutWord(BYTE* p, WORD v)
 {
     p[0] = (BYTE)v;

@@ -1,10 +1,13 @@
-// The layer's spatial index: a two-dimensional R-tree of single-precision
+// The layer's spatial index: a two-dimensional R-tree of double-precision
 // rectangles keyed by object id (at most 8 branches per node, minimum fill 4,
 // branch choice by least growth of spherical volume, quadratic split, deletion
 // with reinsertion of under-filled nodes). It holds ids and rectangles only,
 // never object pointers. Rectangles are stored normalised (min <= max per axis);
 // searches report every matching leaf entry through a callback and never
-// allocate.
+// allocate. The rectangles are the objects' boundaries exactly as stored
+// (doubles): a search is exact at any coordinate, and the entries, which the
+// layer saves and gathers its bounds from, lose no digit. (Floats rounded a
+// northing of 5 828 000 to half a metre.)
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -17,7 +20,7 @@ public:
     enum { MAXNODES = 8, MINNODES = 4, MAXLEVELS = 32 };
 
     struct Rect {
-        float minX, minY, maxX, maxY;
+        double minX, minY, maxX, maxY;
     };
 
     struct Node;
@@ -49,10 +52,10 @@ public:
     // The rectangle is normalised per axis before it is stored. A rectangle
     // with a coordinate that is not finite is refused (false): NaN compares
     // false with everything and would corrupt the covers of its ancestors.
-    bool Insert(float minX, float minY, float maxX, float maxY, int id);
+    bool Insert(double minX, double minY, double maxX, double maxY, int id);
     // Removes the entry `id` reached through branches overlapping the rectangle;
     // an absent id leaves the index unchanged (false).
-    bool Remove(float minX, float minY, float maxX, float maxY, int id);
+    bool Remove(double minX, double minY, double maxX, double maxY, int id);
     void RemoveAll();
 
     // Searches return the number of entries reported. Query rectangles are
@@ -68,7 +71,7 @@ public:
     // Entries containing the point, edges included; an axis on which a
     // rectangle is flat matches any coordinate, so lines are found along
     // their whole length.
-    int SearchPoint(float x, float y, IdCallback callback, void* context) const;
+    int SearchPoint(double x, double y, IdCallback callback, void* context) const;
     // Entries lying wholly inside the rectangle, edges included.
     int SearchContained(const Rect& rect, IdCallback callback, void* context) const;
 

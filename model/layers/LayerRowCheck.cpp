@@ -40,7 +40,7 @@ std::vector<LayerIndexEntry> CMapLayer::CheckStoredRows()
             fault = FindStoredBoundaryFault(boundary, boundarySize);
         if (!fault) {
             const void* geometry = stmt.ColumnBlob(3);
-            fault = FindStoredGeometryFault(type, geometry, geometry ? stmt.ColumnBytes(3) : 0);
+            fault = FindStoredGeometryFault(type, geometry, geometry ? stmt.ColumnBytes(3) : 0, m_VertexLayout);
         }
         if (fault) {
             refused.emplace_back(id, CString(fault));

@@ -473,7 +473,8 @@ CMapObject* CMapLayer::ReadObject(int id, BOOL tinyTest, BOOL withAttributes)
         const int boundarySize = boundary ? row->ColumnBytes(COL_BOUNDARY) : 0;
         const void* geometry = row->ColumnBlob(COL_GEODATA);
         const int geometrySize = geometry ? row->ColumnBytes(COL_GEODATA) : 0;
-        if (FindStoredBoundaryFault(boundary, boundarySize) || FindStoredGeometryFault(type, geometry, geometrySize))
+        if (FindStoredBoundaryFault(boundary, boundarySize)
+            || FindStoredGeometryFault(type, geometry, geometrySize, m_VertexLayout))
             return nullptr;
     }
     CMapObject* object = CreateMapObject(type);
@@ -608,13 +609,13 @@ BOOL CMapLayer::IndexInsert(int id, const CDoubleRect& rect)
 {
     if (!IsIndexableRect(rect.left, rect.top, rect.right, rect.bottom))
         return FALSE;
-    m_Index.Insert((float)rect.left, (float)rect.bottom, (float)rect.right, (float)rect.top, id);
+    m_Index.Insert(rect.left, rect.bottom, rect.right, rect.top, id);
     return TRUE;
 }
 
 void CMapLayer::IndexRemove(int id, const CDoubleRect& rect, bool anywhere)
 {
-    if (m_Index.Remove((float)rect.left, (float)rect.bottom, (float)rect.right, (float)rect.top, id) || !anywhere)
+    if (m_Index.Remove(rect.left, rect.bottom, rect.right, rect.top, id) || !anywhere)
         return;
     struct Found {
         int id;

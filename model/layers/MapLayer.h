@@ -13,6 +13,7 @@
 #include "core/MapLabel.h"
 #include "core/MapStyle.h"
 #include "core/ObjectTypes.h"
+#include "core/VertexRecord.h"
 #include "model/index/LayerIndexEntry.h"
 #include "model/layers/DrawnRowCache.h"
 #include "model/layers/KeptObjects.h"
@@ -63,11 +64,13 @@ public:
     // Above this many candidates a drawing or selection reads the whole table
     // instead of naming every id in its query.
     static constexpr int kMaxIdsInClause = 20000;
-    // The versions of layer files: 211 written by every creation, 200 a file
-    // whose objects may still sit in one old table, 210 a 200 file once opened.
-    static constexpr int kVersionOld = 200;
-    static constexpr int kVersionUpgraded = 210;
-    static constexpr int kVersionCurrent = 211;
+    // The versions of layer files (core/VertexRecord.h): 212 written by every
+    // creation, 211 and older with float positions, 200 a file whose objects
+    // may still sit in one old table, 210 a 200 file once opened.
+    static constexpr int kVersionOld = kLayerVersionOld;
+    static constexpr int kVersionUpgraded = kLayerVersionUpgraded;
+    static constexpr int kVersionFloat = kLayerVersionFloat;
+    static constexpr int kVersionCurrent = kLayerVersionCurrent;
 
     CMapLayer();
     // Blanks and hyphens of the name become underscores.
@@ -114,9 +117,17 @@ public:
     // set, nothing on disk changed and the layer untouched, for a path that is
     // missing, not a regular file, unreadable or not a layer file (a workspace
     // or another program's database included). On success the file's
-    // transaction is open.
+    // transaction is open. A file of float positions (version 211 and older)
+    // is read as it stands and upgraded in that transaction; when that fails
+    // the layer is read-only and `error` says why.
     OpenResult OpenFile(const CString& path, CMapModel* map, CString& error);
     BOOL NeedsTableUpgrade();
+    // Rewrites every position record of the file (float layout) in the double
+    // layout and marks the file kVersionCurrent, inside the open transaction:
+    // the file holds the new version once that transaction commits (the next
+    // save) and the old one if it never does. True when done; false, with the
+    // file's transaction given up and nothing changed, when a write failed.
+    bool UpgradeVertexLayout();
     // Moves the objects of one old table into _MapGeoData and _MapMetaData.
     void UpgradeTables(const CString& oldTable);
     // "mapeID INTEGER PRIMARY KEY" and one definition per field.
@@ -295,6 +306,11 @@ public:
     // written (its connection is read-only), until it goes on in a copy of
     // its own (SwitchFile).
     bool IsReadOnly() const { return m_bReadOnly; }
+    // The layout in which the layer's file stores positions, by its version
+    // (core/VertexRecord.h). A file of float positions that the layer may
+    // write is upgraded inside its open transaction (UpgradeVertexLayout), so
+    // only a read-only layer keeps the float layout.
+    VertexLayout GetVertexLayout() const { return m_VertexLayout; }
     int IsVisible() const { return m_nVisible; }
     void SetVisible(int flag) { m_nVisible = flag; }
     int IsSelectable() const { return m_nSelectable; }
@@ -372,6 +388,8 @@ public:
     void RebuildMetaDataTable(const CString& oldColumns, const CString& keptColumns, const CString& newColumns);
 
 private:
+    // The layout of the file's positions; a change empties the caches of rows.
+    void SetVertexLayout(VertexLayout layout);
     void Init();
     // The drawing and overview steps shared by both: single pixels for the
     // small objects and every candidate drawn from one row query. With
@@ -440,6 +458,8 @@ private:
     CString m_strFilePath;
     bool m_bFileNeverSaved = false;
     bool m_bReadOnly = false;
+    // Set only through SetVertexLayout, which empties the caches of rows.
+    VertexLayout m_VertexLayout = VertexLayout::Double;
     CList<CMapObject*, CMapObject*> m_PointObjects;
     CNodeHitIndex m_NodeHits;   // built by the hit test when stale
     // About the rows of _MapGeoData: the indexed objects and the nodes and texts.

@@ -176,6 +176,16 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         }
     }
     const int version = stmt.ColumnInt(3);
+    // A later version may lay its records out in ways this program would
+    // misread, and write back damaged.
+    if (version > kVersionCurrent) {
+        CString text;
+        text.Format("The layer file %s is of version %d, which this program does not read (it reads versions up "
+                    "to %d): it was written by a newer program.",
+                    path.GetString(), version, kVersionCurrent);
+        error = text;
+        return kFailed;
+    }
     // An upgrade writes, which only the holder of the file may do.
     if (readOnly && (version == kVersionOld || NeedsUpgradeOf(*db))) {
         error = inUse;
@@ -207,6 +217,7 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     m_Index.RemoveAll();
     SetDatabase(database.release());
     m_bReadOnly = readOnly;
+    SetVertexLayout(VertexLayoutOfVersion(version));
 
     if (version == kVersionOld && NeedsTableUpgrade())
         UpgradeTables(GetName());
@@ -225,6 +236,12 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
 
     ReadIndexFromFile(given);
     BeginFileTransaction();
+    // A file of float positions is read as it is and written in doubles: it
+    // is upgraded in the transaction its next save commits. One that cannot
+    // be stays as it was, opened read-only.
+    if (!m_bReadOnly && m_VertexLayout == VertexLayout::Float && !UpgradeVertexLayout())
+        error = "The layer file " + path +
+                " could not be upgraded to the current version: it is opened read-only and cannot be edited.";
     return kOpened;
 }
 

@@ -86,4 +86,7 @@ void CMapLayer::SwitchFile(const CString& path)
     // The copy is this layer's own file, whoever holds the one it came from.
     m_bReadOnly = false;
     BeginFileTransaction();
+    // A copy of a file of float positions (one this layer only read) is
+    // upgraded as an opened one is.
+    UpgradeVertexLayout();
 }

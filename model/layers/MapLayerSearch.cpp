@@ -26,10 +26,10 @@ bool AddEntry(int id, const CRTree::Rect& r, void*)
     return true;
 }
 
-// Queries enter the index the way entries do: as floats, smaller edge first.
+// Queries enter the index the way entries do: smaller edge first.
 CRTree::Rect ToIndexRect(const CDoubleRect& rect)
 {
-    const float l = (float)rect.left, b = (float)rect.bottom, r = (float)rect.right, t = (float)rect.top;
+    const double l = rect.left, b = rect.bottom, r = rect.right, t = rect.top;
     return {std::min(l, r), std::min(b, t), std::max(l, r), std::max(b, t)};
 }
 

@@ -548,8 +548,10 @@ BOOL CMapModel::OpenLayer(const CString& path, CMapLayer* layer)
     if (result != CMapLayer::kOpened)
         return FALSE;
     if (layer->IsReadOnly())
-        AfxMessageBox("The layer file " + path +
-                          " is in use by another map or program: it is opened read-only and cannot be edited.",
+        AfxMessageBox(!error.IsEmpty() ? error
+                                       : "The layer file " + path +
+                                             " is in use by another map or program: it is opened read-only and "
+                                             "cannot be edited.",
                       MB_OK, 0);
     if (created)
         AddLayer(created.release());

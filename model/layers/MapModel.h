@@ -10,6 +10,7 @@
 #include "core/DoubleRect.h"
 #include "core/MapStyle.h"
 #include "core/MapUnits.h"
+#include "core/VertexRecord.h"
 
 #include <memory>
 #include <utility>
@@ -30,7 +31,7 @@ class OGRSpatialReference;
 class CMapModel {
 public:
     // The version every writer stores in MapEVersion.
-    static constexpr int kFileVersion = 211;
+    static constexpr int kFileVersion = kLayerVersionCurrent;
 
     // Takes the projection of the "Coordination System" preference.
     CMapModel();

@@ -338,8 +338,10 @@ BOOL CMapModel::OpenLayerByName(const CString& folder, std::vector<CString>* pro
         }
         layer->SetFilePath(path);
         if (layer->IsReadOnly()) {
-            const CString text = "The layer file " + path +
-                                 " is in use by another map or program: it is opened read-only and cannot be edited.";
+            const CString text = !error.IsEmpty() ? error
+                                                  : "The layer file " + path +
+                                                        " is in use by another map or program: it is opened "
+                                                        "read-only and cannot be edited.";
             if (problems)
                 problems->push_back(text);
             else

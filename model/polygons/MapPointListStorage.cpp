@@ -44,16 +44,18 @@ const CSQLiteStatement* RowOfObject(int id)
 
 void CMapPointList::TakeBlob(const void* data, int size, bool own)
 {
-    int count = data && size > 0 ? size / kVertexSize : 0;
+    const VertexLayout layout = GetStoredLayout();
+    const int vertexSize = VertexRecordSize(layout);
+    int count = data && size > 0 ? size / vertexSize : 0;
     // Stored runs that a polygon with holes cannot hold give it no vertices.
     if (count > 0 && m_nMapeID != -1 && GetType() == MAP_OBJECT_ADVPOLYGON
-        && FindStoredGeometryFault(MAP_OBJECT_ADVPOLYGON, data, size))
+        && FindStoredGeometryFault(MAP_OBJECT_ADVPOLYGON, data, size, layout))
         count = 0;
     std::vector<CFloatPoint>& target = own ? m_Owned : m_Borrowed;
     target.assign((size_t)(own ? count + kGrowBy : count), CFloatPoint());
     const BYTE* p = static_cast<const BYTE*>(data);
-    for (int i = 0; i < count; ++i, p += kVertexSize) {
-        const CFloatPoint v(MapRecord::GetFloat(p), MapRecord::GetFloat(p + 4));
+    for (int i = 0; i < count; ++i, p += vertexSize) {
+        const CFloatPoint v = GetVertexRecord(p, layout);
         // A vertex that is not a finite number makes the whole geometry unreadable.
         if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
             count = 0;
@@ -65,14 +67,13 @@ void CMapPointList::TakeBlob(const void* data, int size, bool own)
     m_pPoints = target.data();
 }
 
-std::vector<BYTE> CMapPointList::GetGeometryBlob() const
+std::vector<BYTE> CMapPointList::GetGeometryBlob(VertexLayout layout) const
 {
-    std::vector<BYTE> blob((size_t)m_nCount * kVertexSize);
+    const int vertexSize = VertexRecordSize(layout);
+    std::vector<BYTE> blob((size_t)m_nCount * vertexSize);
     BYTE* p = blob.data();
-    for (int i = 0; i < m_nCount; ++i, p += kVertexSize) {
-        MapRecord::PutFloat(p, m_pPoints[i].x);
-        MapRecord::PutFloat(p + 4, m_pPoints[i].y);
-    }
+    for (int i = 0; i < m_nCount; ++i, p += vertexSize)
+        PutVertexRecord(p, m_pPoints[i], layout);
     return blob;
 }
 
