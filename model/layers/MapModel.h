@@ -30,8 +30,10 @@ class OGRSpatialReference;
 
 class CMapModel {
 public:
-    // The version every writer stores in MapEVersion.
+    // The version a layer file's writer stores in MapEVersion.
     static constexpr int kFileVersion = kLayerVersionCurrent;
+    // A workspace stores no position: its format, and so its version, stay.
+    static constexpr int kWorkspaceVersion = kLayerVersionFloat;
 
     // Takes the projection of the "Coordination System" preference.
     CMapModel();
@@ -187,7 +189,7 @@ public:
     // Creates _MapProperty in the new file `db` (a workspace or a layer file)
     // with its row 1: the map's view, version, projection code, default style,
     // `bounds` and units. A statement that fails throws CSQLiteException.
-    void WriteMapPropertyTable(CSQLiteDatabase* db, const CDoubleRect& bounds);
+    void WriteMapPropertyTable(CSQLiteDatabase* db, const CDoubleRect& bounds, int version = kFileVersion);
     // How row 1's projection code is written: signed in a workspace, unsigned
     // (-1 as 4294967295) in a layer file; both read back as -1 in 32 bits.
     enum class ProjectionFormat { Signed, Unsigned };
@@ -268,7 +270,7 @@ public:
     const std::vector<KeptLayerRow>& GetKeptLayerRows() const { return m_KeptRows; }
 
 private:
-    void InsertMapPropertyRow(CSQLiteDatabase* db, const CDoubleRect& bounds);
+    void InsertMapPropertyRow(CSQLiteDatabase* db, const CDoubleRect& bounds, int version = kFileVersion);
     void BindMapRecords(CSQLiteStatement& stmt, const CDoubleRect& bounds) const;
     void InsertLayerRow(CSQLiteDatabase* db, CMapLayer* layer);
     void InsertKeptRow(CSQLiteDatabase* db, const KeptLayerRow& row);

@@ -222,9 +222,9 @@ void CMapModel::WriteLayerTable(const CString&, CSQLiteDatabase* db)
 void CMapModel::CompleteWorkspaceTables(CSQLiteDatabase* db)
 {
     if (db->QueryInt("select count(*) from sqlite_master where type='table' and name='_MapProperty';") == 0)
-        WriteMapPropertyTable(db, m_rcExtent);
+        WriteMapPropertyTable(db, m_rcExtent, kWorkspaceVersion);
     else if (db->QueryInt("select count(*) from _MapProperty where ROWID=1;") == 0)
-        InsertMapPropertyRow(db, m_rcExtent);
+        InsertMapPropertyRow(db, m_rcExtent, kWorkspaceVersion);
     if (db->QueryInt("select count(*) from sqlite_master where type='table' and name='_LayerProperty';") == 0)
         db->ExecuteChecked(kCreateLayerProperty);
 }

@@ -115,14 +115,14 @@ inline std::vector<std::string> Types(const CString& layerPath)
 
 // The vertices of each part (or ring: outer first) of an object, as the map
 // code reads them back.
-using Parts = std::vector<std::vector<std::pair<float, float>>>;
+using Parts = std::vector<std::vector<std::pair<double, double>>>;
 inline Parts PartsOf(CMapObject* object)
 {
     Parts parts;
     auto add = [&](CMapPointList* list) {
         std::vector<CFloatPoint> v;
         if (auto* adv = dynamic_cast<CMapAdvPolygon*>(list)) {
-            std::vector<std::pair<float, float>> outer;
+            std::vector<std::pair<double, double>> outer;
             for (int i = 0; i < adv->GetOuterPointCount(); ++i)
                 outer.emplace_back(adv->GetPoint(i).x, adv->GetPoint(i).y);
             parts.push_back(outer);
