@@ -101,8 +101,10 @@ const char* FindStoredGeometryFault(int type, const void* blob, int size, Vertex
 
 bool IsIndexableRect(double left, double top, double right, double bottom)
 {
+    // Within the float range itself, so that the floats that hold the
+    // rectangle (the index's) are finite too.
     for (double v : {left, top, right, bottom}) {
-        if (!std::isfinite((float)v))
+        if (!(std::fabs(v) <= FLT_MAX))
             return false;
     }
     return true;

@@ -101,7 +101,28 @@ void CRTree::FreeNode(Node* node)
     m_pool.Free(node);
 }
 
-bool CRTree::Insert(double minX, double minY, double maxX, double maxY, int id)
+namespace {
+// The largest float not above `v` and the smallest not below it.
+float FloatBelow(double v)
+{
+    const float f = (float)v;
+    return (double)f > v ? std::nextafter(f, -INFINITY) : f;
+}
+
+float FloatAbove(double v)
+{
+    const float f = (float)v;
+    return (double)f < v ? std::nextafter(f, INFINITY) : f;
+}
+}
+
+CRTree::Rect CRTree::Enclosing(double x1, double y1, double x2, double y2)
+{
+    return {FloatBelow(std::min(x1, x2)), FloatBelow(std::min(y1, y2)), FloatAbove(std::max(x1, x2)),
+            FloatAbove(std::max(y1, y2))};
+}
+
+bool CRTree::Insert(float minX, float minY, float maxX, float maxY, int id)
 {
     if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY))
         return false;
@@ -113,7 +134,7 @@ bool CRTree::Insert(double minX, double minY, double maxX, double maxY, int id)
     return true;
 }
 
-bool CRTree::Remove(double minX, double minY, double maxX, double maxY, int id)
+bool CRTree::Remove(float minX, float minY, float maxX, float maxY, int id)
 {
     const Rect rect{std::min(minX, maxX), std::min(minY, maxY), std::max(minX, maxX), std::max(minY, maxY)};
     if (!RemoveRect(rect, id, &root))
@@ -215,7 +236,7 @@ bool CRTree::Overlap(const Rect& a, const Rect& b)
     return Overlaps(a, b);
 }
 
-// r * (unit volume * r) with r the half diagonal, from the fields.
+// r * (unit volume * r) with r the half diagonal, from the float fields.
 long double CRTree::SphericalVolume(const Rect& rect) const
 {
     const long double hx = ((long double)rect.maxX - rect.minX) * 0.5L;
@@ -427,7 +448,7 @@ int CRTree::SearchSmall(const Rect& rect, double size, EntryCallback callback, v
         [&](const Branch& b) { return callback(b.id, b.rect, context); }, go);
 }
 
-int CRTree::SearchPoint(double x, double y, IdCallback callback, void* context) const
+int CRTree::SearchPoint(float x, float y, IdCallback callback, void* context) const
 {
     bool go = true;
     const auto contains = [&](const Rect& r) {

@@ -1,13 +1,18 @@
-// The layer's spatial index: a two-dimensional R-tree of double-precision
+// The layer's spatial index: a two-dimensional R-tree of single-precision
 // rectangles keyed by object id (at most 8 branches per node, minimum fill 4,
 // branch choice by least growth of spherical volume, quadratic split, deletion
 // with reinsertion of under-filled nodes). It holds ids and rectangles only,
 // never object pointers. Rectangles are stored normalised (min <= max per axis);
 // searches report every matching leaf entry through a callback and never
-// allocate. The rectangles are the objects' boundaries exactly as stored
-// (doubles): a search is exact at any coordinate, and the entries, which the
-// layer saves and gathers its bounds from, lose no digit. (Floats rounded a
-// northing of 5 828 000 to half a metre.)
+// allocate.
+//
+// The objects' boundaries are doubles; they enter as the smallest float
+// rectangle that holds them (Enclosing), and so do the layer's queries. Each
+// entry then holds its object, and as float rounding keeps the order of
+// values, every search reports every object the same search in doubles would
+// (and at most a few more, less than a float step beyond): a cheap first cut,
+// which the callers that need the exact answer follow with the objects' own
+// boundaries. The floats keep a node within three cache lines.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -20,8 +25,12 @@ public:
     enum { MAXNODES = 8, MINNODES = 4, MAXLEVELS = 32 };
 
     struct Rect {
-        double minX, minY, maxX, maxY;
+        float minX, minY, maxX, maxY;
     };
+    // The smallest float rectangle that holds the rectangle of these double
+    // edges (given in any order), normalised; edges beyond the float range
+    // become infinite, and NaN stays NaN (Insert refuses both).
+    static Rect Enclosing(double x1, double y1, double x2, double y2);
 
     struct Node;
     // One word serves both kinds of node, as the design lays a branch out: the
@@ -52,10 +61,10 @@ public:
     // The rectangle is normalised per axis before it is stored. A rectangle
     // with a coordinate that is not finite is refused (false): NaN compares
     // false with everything and would corrupt the covers of its ancestors.
-    bool Insert(double minX, double minY, double maxX, double maxY, int id);
+    bool Insert(float minX, float minY, float maxX, float maxY, int id);
     // Removes the entry `id` reached through branches overlapping the rectangle;
     // an absent id leaves the index unchanged (false).
-    bool Remove(double minX, double minY, double maxX, double maxY, int id);
+    bool Remove(float minX, float minY, float maxX, float maxY, int id);
     void RemoveAll();
 
     // Searches return the number of entries reported. Query rectangles are
@@ -71,7 +80,7 @@ public:
     // Entries containing the point, edges included; an axis on which a
     // rectangle is flat matches any coordinate, so lines are found along
     // their whole length.
-    int SearchPoint(double x, double y, IdCallback callback, void* context) const;
+    int SearchPoint(float x, float y, IdCallback callback, void* context) const;
     // Entries lying wholly inside the rectangle, edges included.
     int SearchContained(const Rect& rect, IdCallback callback, void* context) const;
 

@@ -201,8 +201,13 @@ public:
     // On a change of any edge the map recomputes its extent.
     void SetBounds(const CDoubleRect& bounds);
     CDoubleRect GetBounds() const { return m_rcBounds; }
-    // From every index entry and every node and text; stored directly.
+    // From every index entry and every node and text; stored directly. The
+    // entries hold the floats around their objects (model/index/RTree.h), so
+    // these bounds may lie up to a float step beyond the objects; those of an
+    // opened or saved file are the objects' own (RecalcBoundsFrom).
     void RecalcBounds();
+    // From `entries` (the indexed objects' boundaries) and every node and text.
+    void RecalcBoundsFrom(const std::vector<LayerIndexEntry>& entries);
 
     // ---- spatial index (model/MapLayerSearch.cpp for the searches)
     // FALSE, nothing inserted, for a rectangle not finite in the index's float
@@ -216,6 +221,9 @@ public:
     void IndexRemoveObject(CMapObject* object);
     // Empties g_LayerEntryArray and fills it with every entry.
     void CollectAllEntries();
+    // Every entry in index order with its object's boundary as the file
+    // stores it, to the last digit (the index holds floats around it).
+    std::vector<LayerIndexEntry> ExactIndexEntries();
     // The ids of the entries overlapping the view, sorted ascending, in
     // g_LayerIdArray; with size > 0 only those at least `size` wide or high.
     void CollectVisibleIds(const CDoubleRect& view, double size);

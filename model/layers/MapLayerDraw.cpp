@@ -524,7 +524,7 @@ CMapObject* CMapLayer::HitTest(int x, int y, double* originX, double* originY, d
     // The index's candidates, within the snap distance, so that small objects
     // are hit as nodes are.
     const double tolerance = std::max(g_SnapPoints, 0) * *zoom;
-    const CRTree::Rect probe{mapX - tolerance, mapY - tolerance, mapX + tolerance, mapY + tolerance};
+    const CRTree::Rect probe = CRTree::Enclosing(mapX - tolerance, mapY - tolerance, mapX + tolerance, mapY + tolerance);
     m_Index.Search(
         probe,
         [](int id, void* ids) {

@@ -363,9 +363,14 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
     LoadPointObjects();
     // What the layer holds decides its bounds: its workspace row may be older
     // than the file, which another map may have added to since.
-    if (GetObjectCount() > 0 || given.IsNull())
-        RecalcBounds();
-    else
+    const bool indexedAll = (size_t)m_Index.Count() == sound.size();
+    if (GetObjectCount() > 0 || given.IsNull()) {
+        // The sound rows' own boundaries, as the index holds floats around them.
+        if (indexedAll)
+            RecalcBoundsFrom(sound);
+        else
+            RecalcBounds();
+    } else
         m_rcBounds = given;
     if (m_pMap)
         m_pMap->RecalcExtent();

@@ -6,6 +6,7 @@ own fixes, west longitudes negative, and the track through them. A survey
 receiver's log recorded into the sample map (UTM zone 33N) keeps every node
 within a millimetre of its fix as PROJ transforms it in double precision."""
 
+import contextlib
 import functools
 import glob
 import os
@@ -86,6 +87,31 @@ def log_fixes(path):
     return fixes
 
 
+@contextlib.contextmanager
+def receiver_on_com1(s, log, rate):
+    """A pseudo-terminal that the profile maps to COM1, with a player of `log`
+    at `rate` lines a second on its other end; yields the player."""
+    master, slave = os.openpty()
+    tty.setraw(slave)
+    s.write_profile({"Serial Ports": {"COM1": os.ttyname(slave)}})
+    player = subprocess.Popen([sys.executable, __file__, "--play", str(master), log, str(rate)],
+                              pass_fds=(master,), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    os.close(master)
+    try:
+        yield player
+    finally:
+        # The line hangs up with its last holder gone, which ends a
+        # player still waiting to be spoken to.
+        os.close(slave)
+        player.stdin.close()
+        try:
+            player.wait(10)
+        except subprocess.TimeoutExpired:
+            player.kill()
+            player.wait()
+        player.stdout.close()
+
+
 def new_map_with_layer(s, layer_file):
     """Starts the editor, makes a new map and loads the layer file into it."""
     s.start_editor()
@@ -145,25 +171,8 @@ class GpsJourney(unittest.TestCase):
             base, track, workspace = s.path("Base.klz"), s.path("Track.klz"), s.path("Walk.kwz")
             # A layer in WGS 84, so that the map's coordinates are the fixes' own degrees.
             subprocess.run([MAKE_LAYER, base, "Base", "4326"], check=True, capture_output=True)
-            master, slave = os.openpty()
-            tty.setraw(slave)
-            s.write_profile({"Serial Ports": {"COM1": os.ttyname(slave)}})
-            player = subprocess.Popen([sys.executable, __file__, "--play", str(master), LOG, str(LINES_PER_SECOND)],
-                                      pass_fds=(master,), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-            os.close(master)
-            try:
+            with receiver_on_com1(s, LOG, LINES_PER_SECOND) as player:
                 self.journey(s, player, base, track, workspace)
-            finally:
-                # The line hangs up with its last holder gone, which ends a
-                # player still waiting to be spoken to.
-                os.close(slave)
-                player.stdin.close()
-                try:
-                    player.wait(10)
-                except subprocess.TimeoutExpired:
-                    player.kill()
-                    player.wait()
-                player.stdout.close()
 
     def journey(self, s, player, base, track, workspace):
         new_map_with_layer(s, base)
@@ -208,14 +217,7 @@ class GpsJourney(unittest.TestCase):
             for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
                 shutil.copy(f, s.folder)
             track = s.path("Track.klz")
-            master, slave = os.openpty()
-            tty.setraw(slave)
-            s.write_profile({"Serial Ports": {"COM1": os.ttyname(slave)}})
-            player = subprocess.Popen([sys.executable, __file__, "--play", str(master), ZED_LOG,
-                                       str(ZED_LINES_PER_SECOND)],
-                                      pass_fds=(master,), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-            os.close(master)
-            try:
+            with receiver_on_com1(s, ZED_LOG, ZED_LINES_PER_SECOND) as player:
                 s.start_editor(s.path("Sample.kwz"))
                 s.wait_window("Sample", what="the sample map")
                 gps, gx, gy = connect_new_layer(s, track)
@@ -229,15 +231,6 @@ class GpsJourney(unittest.TestCase):
                 s.key("ctrl+s")   # the sample's own workspace: saved in place
                 ex.wait_rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE, [(1,)],
                              "the saved track")
-            finally:
-                os.close(slave)
-                player.stdin.close()
-                try:
-                    player.wait(10)
-                except subprocess.TimeoutExpired:
-                    player.kill()
-                    player.wait()
-                player.stdout.close()
 
             self.assertEqual(ex.rows(track, "select MapEVersion from _MapProperty where ROWID=1"), [(212,)])
             nodes = ex.rows(track, "select g.mapeGeoData, m.Latitude, m.Longitude from _MapGeoData g "

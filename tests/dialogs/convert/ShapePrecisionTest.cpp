@@ -3,6 +3,7 @@
 // stored doubles that GDAL then reads back.
 #include "tests/dialogs/convert/ShapeTestSupport.h"
 
+#include "core/MapFieldValue.h"
 #include "dialogs/convert/ShapeConverter.h"
 #include "model/polygons/MapPolyline.h"
 #include "tests/dialogs/layers/LayerDialogsTestSupport.h"
@@ -59,7 +60,7 @@ TEST(ShapePrecision, NineDecimalsImportAsGdalReadsThem)
                            R"([[391234.567891234,5827999.901234567],[391236.780123456,5828002.123456789],)"
                            R"([13.404953512,52.520006732]]}}]})";
     const std::string shp = folder.Path() + "/survey.shp";
-    ASSERT_EQ(Run("ogr2ogr -q -f 'ESRI Shapefile' '" + shp + "' '" + json + "'"), 0);
+    ASSERT_EQ(shapetest::Run("ogr2ogr -q -f 'ESRI Shapefile' '" + shp + "' '" + json + "'"), 0);
     const std::vector<std::pair<double, double>> gdal = OgrVertices(CString(shp.c_str()));
     ASSERT_EQ(gdal.size(), 3u);
 
@@ -74,7 +75,12 @@ TEST(ShapePrecision, AnExportWritesTheStoredDoubles)
     TempFolder folder("shapeprecision");
     CMapModel map;
     CMapLayer* layer = layertest::AddLayerFile(map, folder, "walk");
+    const CString oldColumns = layer->GetMetaDataColumns();
+    layer->AddField(CMapField("Name", FIELD_TYPE_STRING, 10));
+    layer->RebuildMetaDataTable(oldColumns, "mapeID", layer->GetMetaDataColumns());
     auto line = std::make_unique<CMapPolyline>();
+    line->AddAttribute(CMapFieldValue(layer->GetField(0)));
+    line->SetAttributeText(0, "survey");
     const std::vector<std::pair<double, double>> walk = {
         {391234.567891234, 5827999.901234567}, {391236.780123456, 5828002.123456789}, {391231.002345678, 5828003.4}};
     for (const auto& [x, y] : walk)

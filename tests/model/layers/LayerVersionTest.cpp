@@ -174,11 +174,20 @@ TEST_F(LayerVersions, PositionsKeepEveryDigitThroughTheFile)
     EXPECT_EQ(ring->GetPoint(0), a);
     EXPECT_EQ(ring->GetPoint(1), b);
     EXPECT_EQ(ring->GetPoint(2), c);
-    // The saved index and the bounds hold the boundary exactly too.
+    // The saved index and the bounds hold the boundary exactly too, though
+    // the index in memory holds the floats around it.
     CDoubleRect bounds = layer->GetBounds();
     EXPECT_EQ(bounds.left, c.x);
     EXPECT_EQ(bounds.bottom, a.y);
     EXPECT_EQ(bounds.top, c.y);
+    model.reset();
+    RawFile raw(path);
+    const std::string saved = raw.Text("select SelProperty from _MapProperty where ROWID=2;");
+    ASSERT_EQ(saved.size(), (size_t)LayerIndexEntry::kRecordSize);
+    LayerIndexEntry entry;
+    ASSERT_TRUE(entry.ReadRecord(reinterpret_cast<const BYTE*>(saved.data()), (int)saved.size()));
+    EXPECT_EQ(entry.id, polygonId);
+    EXPECT_EQ(entry.rect, CDoubleRect(c.x, a.y, b.x, c.y));
 }
 
 TEST_F(LayerVersions, AFileOfALaterVersionIsRefusedAndLeftAsItWas)
