@@ -190,6 +190,35 @@ TEST_F(LayerVersions, PositionsKeepEveryDigitThroughTheFile)
     EXPECT_EQ(entry.rect, CDoubleRect(c.x, a.y, b.x, c.y));
 }
 
+TEST_F(LayerVersions, AFileThatCannotBeUpgradedStaysAsItWasAndOpensReadOnly)
+{
+    AddEveryKind();
+    layer->SaveProperties();
+    model.reset();
+    ASSERT_TRUE(oldlayer::MakeVersion211(path));
+    {
+        // A rule of the file's own that refuses every rewrite of a row.
+        CSQLiteDatabase db;
+        ASSERT_EQ(db.Open(path), SQLITE_OK);
+        db.ExecuteChecked("create trigger keep before update on _MapGeoData begin select raise(abort, 'kept'); end;");
+    }
+    const std::map<int, std::string> old = Rows(path);
+    CMapModel map;
+    auto* opened = new CMapLayer("Test");
+    map.AddLayer(opened);
+    CString error;
+    ASSERT_EQ(opened->OpenFile(path, &map, error), CMapLayer::kOpened);
+    EXPECT_NE(error.Find("could not be upgraded"), -1) << error.GetString();
+    EXPECT_TRUE(opened->IsReadOnly());
+    EXPECT_EQ(opened->GetVertexLayout(), VertexLayout::Float);
+    // Read as it stands all the same.
+    EXPECT_EQ(opened->GetObjectCount(), 8);
+    opened->SaveProperties();   // nothing to write: read-only
+    EXPECT_EQ(Rows(path), old);
+    RawFile raw(path);
+    EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), 211);
+}
+
 TEST_F(LayerVersions, AFileOfALaterVersionIsRefusedAndLeftAsItWas)
 {
     AddNode(1, 2);
