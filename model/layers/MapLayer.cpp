@@ -407,10 +407,28 @@ CMapObject* CMapLayer::LoadObject(int id, BOOL withAttributes)
     return ReadObject(id, FALSE, withAttributes);
 }
 
+void CMapLayer::FollowStatedVersion()
+{
+    // Only a file of floats this layer reads and another holds can change its
+    // layout under it: the holder's save upgrades it.
+    if (!m_bReadOnly || m_VertexLayout != VertexLayout::Float || !m_pDatabase)
+        return;
+    try {
+        CSQLiteStatement& stated =
+            m_Statements.Get(m_pDatabase.get(), "select MapEVersion from _MapProperty where ROWID=1;");
+        if (stated.Step() == SQLITE_ROW)
+            SetVertexLayout(VertexLayoutOfVersion(stated.ColumnInt(0)));
+        stated.Rewind();
+    } catch (const CSQLiteException&) {
+        // The holder's commit under way: the next read asks again.
+    }
+}
+
 CMapObject* CMapLayer::ReadObject(int id, BOOL tinyTest, BOOL withAttributes)
 {
     if (!m_pDatabase)
         return nullptr;
+    FollowStatedVersion();
     CSQLiteStatement* row = nullptr;
     // Outside a loop the row is read by a statement the layer keeps, with the
     // id bound: one prepare per file, not one per object read.

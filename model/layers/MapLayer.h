@@ -398,6 +398,9 @@ public:
 private:
     // The layout of the file's positions; a change empties the caches of rows.
     void SetVertexLayout(VertexLayout layout);
+    // Takes the layout of the version the file states now, for a read-only
+    // layer of a file of floats (whose holder may have upgraded it).
+    void FollowStatedVersion();
     void Init();
     // The drawing and overview steps shared by both: single pixels for the
     // small objects and every candidate drawn from one row query. With

@@ -451,6 +451,7 @@ void CMapLayer::Draw(CDC* pDC, const RECT* client, double* originX, double* orig
     if (m_pMap && !m_pMap->GetViewRect().IsNull())
         view = m_pMap->GetRotatedViewRect();
     std::vector<std::pair<int, std::unique_ptr<CMapLabel>>> labels;
+    FollowStatedVersion();
     DrawIndexedObjects(pDC, client, view, originX, originY, zoom, &labels, true);
 
     m_DrawnLabels.clear();

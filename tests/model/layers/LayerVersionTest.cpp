@@ -219,6 +219,45 @@ TEST_F(LayerVersions, AFileThatCannotBeUpgradedStaysAsItWasAndOpensReadOnly)
     EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), 211);
 }
 
+// Two maps share a base layer of version 211: the one that holds it upgrades
+// it with its save, and the one that only reads it goes on reading the file in
+// the layout it then states.
+TEST_F(LayerVersions, AReaderOfA211FileFollowsItsUpgradeByTheHolder)
+{
+    const CFloatPoint at(391234.5, 5828000.5);
+    std::unique_ptr<CMapPolygon> polygon(Ring({at, {at.x + 30, at.y}, {at.x, at.y + 30.5}}));
+    layer->AddObject(polygon.get(), TRUE);
+    const int id = polygon->GetMapeID();
+    layer->SaveProperties();
+    model.reset();
+    ASSERT_TRUE(oldlayer::MakeVersion211(path));
+
+    Open();   // the holder: upgraded in its transaction
+    std::unique_ptr<CMapModel> other;
+    CMapLayer* reader = layerfile::OpenInNewMap(other, path, kHeight, 1.0);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->IsReadOnly());
+    EXPECT_EQ(reader->GetVertexLayout(), VertexLayout::Float);
+    layer->SaveProperties();
+
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(100, 100, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    RECT client{0, 0, 100, 100};
+    double ox = at.x, oy = at.y, zoom = 1;
+    reader->Draw(&dc, &client, &ox, &oy, &zoom);
+    dc.SelectObject(old);
+    EXPECT_EQ(reader->GetVertexLayout(), VertexLayout::Double);
+    std::unique_ptr<CMapObject> read(reader->LoadObject(id, TRUE));
+    ASSERT_NE(read, nullptr);
+    auto* ring = static_cast<CMapPolygon*>(read.get());
+    ring->LoadGeometry();
+    ASSERT_EQ(ring->GetPointCount(), 3);
+    EXPECT_EQ(ring->GetPoint(0), at);
+}
+
 TEST_F(LayerVersions, AFileOfALaterVersionIsRefusedAndLeftAsItWas)
 {
     AddNode(1, 2);
