@@ -1,6 +1,7 @@
 #include "app/DrawnMenu.h"
 
 #include "app/MenuColors.h"
+#include "app/MenuGlyphs.h"
 #include "app/MenuPaint.h"
 #include "app/PopupMenuSubclass.h"
 
@@ -69,28 +70,6 @@ CSize TextExtent(const CString& text, bool bold)
 bool OpensSubMenu(const CDrawnMenuItemData& record)
 {
     return (record.m_menuFlags & MF_POPUP) && ::IsMenu(reinterpret_cast<HMENU>(record.m_commandId));
-}
-
-
-// A check mark (or, for a bullet, a dot) of lines in the middle of `r`: the
-// menus' symbol font is not there on every host.
-void DrawCheckGlyph(CDC* dc, const RECT& r, COLORREF color, bool bullet)
-{
-    const int cx = (r.left + r.right) / 2;
-    const int cy = (r.top + r.bottom) / 2;
-    if (bullet) {
-        dc->FillSolidRect(cx - 2, cy - 2, 4, 4, color);
-        return;
-    }
-    CPen pen;
-    pen.CreatePen(PS_SOLID, 1, color);
-    CPen* old = dc->SelectObject(&pen);
-    for (int k = 0; k < 3; ++k) {
-        dc->MoveTo(cx - 3, cy - 1 + k);
-        dc->LineTo(cx - 1, cy + 1 + k);
-        dc->LineTo(cx + 4, cy - 4 + k);
-    }
-    dc->SelectObject(old);
 }
 
 } // namespace
@@ -648,7 +627,8 @@ void CDrawnMenu::MeasureStyled(LPMEASUREITEMSTRUCT measure, CDrawnMenuItemData* 
 
 namespace {
 
-// What tells the style pairs apart on a popup item.
+// What tells the blended pairs (2, 3) and the lavender pairs (8, 9) apart on a
+// popup item.
 struct PopupLook {
     COLORREF back;       // text area
     COLORREF sideFirst;  // icon column: a horizontal gradient (first == second: solid)
@@ -658,8 +638,6 @@ struct PopupLook {
     COLORREF checkBox;   // unselected / selected check box
     COLORREF checkBoxSelected;
     COLORREF text;
-    COLORREF selectedText;
-    bool selectionRightOfIcons; // the icon column keeps its colour when selected
 };
 
 PopupLook LookOf(int style)
@@ -668,7 +646,6 @@ PopupLook LookOf(int style)
     const COLORREF highlight = Sys(COLOR_HIGHLIGHT);
     PopupLook look{};
     look.text = Sys(COLOR_MENUTEXT);
-    look.selectedText = look.text;
     look.frame = highlight;
     switch (style) {
     case 8:
@@ -695,14 +672,6 @@ PopupLook LookOf(int style)
         look.checkBoxSelected = MixColors86(look.selection, highlight);
         break;
     }
-    default: // 0, 1, 4, 5, 6, 7
-        look.back = look.sideFirst = look.sideSecond = menu;
-        look.selection = highlight;
-        look.frame = CLR_INVALID;
-        look.checkBox = look.checkBoxSelected = menu;
-        look.selectedText = Sys(COLOR_HIGHLIGHTTEXT);
-        look.selectionRightOfIcons = true;
-        break;
     }
     return look;
 }
@@ -726,14 +695,25 @@ void CDrawnMenu::DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar)
     const int style = GetMenuStyle();
     const RECT item = draw->rcItem;
     UINT state = draw->itemState;
-    const bool grayed = (state & (ODS_GRAYED | ODS_DISABLED)) != 0;
-    const COLORREF grayText = Sys(COLOR_GRAYTEXT);
+    const bool classic = IsClassicMenuStyle(style);
 
     if (menuBar) {
-        DrawBarItem(dc, record, item, state);
+        // Without an open popup a selected item is only hot.
+        if ((state & ODS_SELECTED) && m_openPopups == 0)
+            state = (state & ~ODS_SELECTED) | ODS_HOTLIGHT;
+        if (classic)
+            DrawClassicBarItem(dc, record, item, state);
+        else
+            DrawBarItem(dc, record, item, state);
+        return;
+    }
+    if (classic) {
+        DrawClassicItem(dc, record, item, state);
         return;
     }
 
+    const bool grayed = (state & (ODS_GRAYED | ODS_DISABLED)) != 0;
+    const COLORREF grayText = Sys(COLOR_GRAYTEXT);
     const PopupLook look = LookOf(style);
     RECT r1 = item;
     r1.right = std::min<LONG>(item.left + m_iconWidth + 8, item.right);
@@ -750,28 +730,18 @@ void CDrawnMenu::DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar)
 
     if (record->m_menuFlags & MF_SEPARATOR) {
         const int y = (item.top + item.bottom) / 2;
-        if (style == 8 || style == 9 || style == 2 || style == 3) {
-            dc->FillSolidRect(r2.left, y, item.right - r2.left, 1, grayText);
-        } else {
-            dc->FillSolidRect(item.left, y - 1, item.right - item.left, 1, Sys(COLOR_BTNSHADOW));
-            dc->FillSolidRect(item.left, y, item.right - item.left, 1, Sys(COLOR_BTNHIGHLIGHT));
-        }
+        dc->FillSolidRect(r2.left, y, item.right - r2.left, 1, grayText);
         return;
     }
 
     const bool hasIcon = record->m_icons && record->m_imageIndex >= 0;
     const bool checked = (state & ODS_CHECKED) != 0;
     if (selected && !(state & ODS_INACTIVE)) {
-        RECT r3 = item;
-        if (look.selectionRightOfIcons && (hasIcon || checked))
-            r3.left = item.left + m_iconWidth + 6;
-        dc->FillSolidRect(&r3, look.selection);
-        if (look.frame != CLR_INVALID)
-            FrameInColour(dc, r3, look.frame);
+        dc->FillSolidRect(&item, look.selection);
+        FrameInColour(dc, item, look.frame);
     }
 
-    const COLORREF textColor = grayed ? grayText : selected ? look.selectedText : look.text;
-    DrawMenuLabel(dc, record->m_text, r2, (state & ODS_DEFAULT) != 0, textColor, DT_LEFT);
+    DrawMenuLabel(dc, record->m_text, r2, (state & ODS_DEFAULT) != 0, grayed ? grayText : look.text, DT_LEFT);
 
     RECT box = r1;
     box.left += 1;
@@ -780,8 +750,7 @@ void CDrawnMenu::DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar)
     box.bottom -= 1;
     const auto drawBox = [&] {
         dc->FillSolidRect(&box, selected ? look.checkBoxSelected : look.checkBox);
-        if (look.frame != CLR_INVALID)
-            FrameInColour(dc, box, look.frame);
+        FrameInColour(dc, box, look.frame);
     };
     if (hasIcon) {
         const SIZE size = record->m_icons->ImageSize();
@@ -804,12 +773,37 @@ void CDrawnMenu::DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar)
         }
     } else if (checked) {
         drawBox();
-        RECT glyph = r1;
-        glyph.left -= 2;
-        glyph.right += 2;
-        const int middle = (r1.top + r1.bottom) / 2;
-        glyph.top = middle - (m_iconHeight + 4) / 2;
-        glyph.bottom = glyph.top + m_iconHeight + 4;
-        DrawCheckGlyph(dc, glyph, grayed ? grayText : Sys(COLOR_MENUTEXT), false);
+        DrawCheckMark(dc, r1, state);
+    } else if (const char glyph = SystemCommandGlyph((UINT)record->m_commandId);
+               glyph && !(record->m_menuFlags & MF_POPUP)) {
+        // As tall as an icon, centred; a selected mark over its shadow.
+        RECT r = r1;
+        r.top = (r1.top + r1.bottom - m_iconHeight) / 2;
+        r.bottom = r.top + m_iconHeight;
+        if (grayed || (state & ODS_INACTIVE)) {
+            DrawMenuGlyph(dc, r, glyph, false, grayText);
+        } else if (selected) {
+            RECT shadow = r;
+            ::OffsetRect(&shadow, 1, 1);
+            DrawMenuGlyph(dc, shadow, glyph, false, ShadowColor(HighlightBlendColor()));
+            ::OffsetRect(&r, -1, -1);
+            DrawMenuGlyph(dc, r, glyph, false, look.text);
+        } else {
+            DrawMenuGlyph(dc, r, glyph, false, look.text);
+        }
     }
+}
+
+void CDrawnMenu::DrawCheckMark(CDC* dc, const RECT& r1, UINT state) const
+{
+    // Grown by 2 pixels to the sides, an icon's height and 4 high, centred.
+    RECT glyph = r1;
+    glyph.left -= 2;
+    glyph.right += 2;
+    glyph.top = (r1.top + r1.bottom) / 2 - (m_iconHeight + 4) / 2;
+    glyph.bottom = glyph.top + m_iconHeight + 4;
+    const bool gray = (state & (ODS_GRAYED | ODS_DISABLED | ODS_INACTIVE)) != 0;
+    // The platform keeps no check bitmaps on items: a checked item shows the check.
+    DrawMenuGlyph(dc, glyph, CheckGlyphOf(false, false), (state & ODS_DEFAULT) != 0,
+                  gray ? Sys(COLOR_GRAYTEXT) : Sys(COLOR_MENUTEXT));
 }

@@ -126,6 +126,13 @@ protected:
     BOOL RewriteOwnerDrawn(UINT position, CDrawnMenuItemData* record);
     void DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar);
     void DrawBarItem(CDC* dc, const CDrawnMenuItemData* record, const RECT& item, UINT state);
+    // Styles 0, 1, 4, 5, 6 and 7 (DrawnMenuClassic.cpp): items on the menu colour,
+    // shaded in 6 and 7, with 3-D edges round checks, icons and lit items and
+    // embossed grey text.
+    void DrawClassicItem(CDC* dc, const CDrawnMenuItemData* record, const RECT& item, UINT state);
+    void DrawClassicBarItem(CDC* dc, const CDrawnMenuItemData* record, const RECT& item, UINT state);
+    // The check of a checked item without an icon, centred on the icon column `r1`.
+    void DrawCheckMark(CDC* dc, const RECT& r1, UINT state) const;
     // The bar item's selection rectangle `r3`, in the coordinates of the window `dc`
     // belongs to, becomes the remembered one; nothing for a DC of no window.
     void RememberBarItem(CDC* dc, const RECT& r3);

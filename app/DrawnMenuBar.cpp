@@ -249,9 +249,6 @@ void CDrawnMenu::InvalidateBarItem(CWnd* owner) const
 void CDrawnMenu::DrawBarItem(CDC* dc, const CDrawnMenuItemData* record, const RECT& item, UINT state)
 {
     const int style = GetMenuStyle();
-    // Without an open popup a selected item is only hot.
-    if ((state & ODS_SELECTED) && m_openPopups == 0)
-        state = (state & ~ODS_SELECTED) | ODS_HOTLIGHT;
     const bool lavender = style == 8 || style == 9;
     const bool hot = (state & ODS_HOTLIGHT) != 0;
     const bool inactive = (state & ODS_INACTIVE) != 0;

@@ -63,6 +63,24 @@ CKolvoView::~CKolvoView()
         if (app && app->m_nViewCount == 0 && locator->GetSafeHwnd())
             locator->ShowWindow(SW_HIDE);
     }
+    // With the last map gone, nothing of it stays on show; another map's view
+    // shows its own when it becomes active.
+    if (app && app->m_nViewCount == 0)
+        ShowMapState(nullptr);
+}
+
+void CKolvoView::ShowMapState(CMUIMap* map)
+{
+    auto* frame = dynamic_cast<CMapEMDIFrame*>(AfxGetMainWnd());
+    if (!frame || !frame->GetSafeHwnd())
+        return;
+    if (CObjectInfoFrame* info = frame->GetInfoTool(); info && info->GetSafeHwnd())
+        info->ShowObjectAttributes(map ? map->GetSelectedObject() : nullptr);
+    // Before the pointer has been over the map, the pane's own caption.
+    CString position = map ? map->GetStatusText() : CString();
+    if (position.IsEmpty())
+        position.LoadString(ID_INDICATOR_POSITION);
+    frame->SetStatusPaneText(1, position);
 }
 
 CKolvoDoc* CKolvoView::GetDocument() const { return dynamic_cast<CKolvoDoc*>(m_pDocument); }
@@ -81,19 +99,25 @@ int CKolvoView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!map || !map->Create(CRect(0, 0, 0, 0), this, kMapWindowId, WS_CHILD | WS_VISIBLE | WS_TABSTOP))
         return -1;
     m_pLocatedMap = map;
-    if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetSafeHwnd())
+    if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetSafeHwnd()) {
         locator->SetView(map);
+        ShowLocator(*locator);
+    }
     return 0;
 }
 
 void CKolvoView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
 {
-    if (bActivate)
+    if (bActivate) {
         if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetSafeHwnd()) {
             locator->SetView(GetMapWindow());
             if (locator->IsWindowVisible())
                 locator->InvalidateLocator();
         }
+        // The info tool and the position shown are the active map's.
+        if (CMUIMap* map = GetMapWindow(); map && map->GetSafeHwnd())
+            ShowMapState(map);
+    }
     CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
 
@@ -118,9 +142,14 @@ void CKolvoView::OnViewMapLocator()
         return;
     }
     locator->SetView(GetMapWindow());
+    ShowLocator(*locator);
+}
+
+void CKolvoView::ShowLocator(CMapLocator& locator)
+{
     // The keyboard stays with the map.
-    locator->ShowWindow(SW_SHOWNOACTIVATE);
-    locator->InvalidateLocator();
+    locator.ShowWindow(SW_SHOWNOACTIVATE);
+    locator.InvalidateLocator();
 }
 
 void CKolvoView::OnUpdateViewMapLocator(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

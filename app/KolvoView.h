@@ -11,6 +11,7 @@
 
 class CGpsDataDlg;
 class CKolvoDoc;
+class CMapLocator;
 class CMUIMap;
 
 class CKolvoView : public CView {
@@ -36,6 +37,7 @@ protected:
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
     // The whole map fits the window once the frame has its size.
     void OnInitialUpdate() override;
+    // Makes the map window and shows the map locator on it.
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
@@ -68,6 +70,12 @@ protected:
 
 private:
     void OpenGpsDataDlg(int mode);
+    // The info tool and the status bar's position pane show `map`'s selected
+    // object and pointer position; with none, they show nothing of a map.
+    static void ShowMapState(CMUIMap* map);
+
+    // Shows the locator, already pointed at this view's map, without the keyboard.
+    static void ShowLocator(CMapLocator& locator);
 
     std::unique_ptr<CGpsDataDlg> m_pGpsDataDlg;
     // The map window this view made, kept for the destructor (the document may be gone).

@@ -5,7 +5,10 @@
 
 #include "platform/base/ResourceBitmaps.h"
 #include "platform/base/ResourceToolbars.h"
+#include "platform/controls/CImageList.h"
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+#include "resources/resource.h"
 
 #include <algorithm>
 
@@ -19,17 +22,17 @@ constexpr size_t kMaxIds = 4096;
 
 // clang-format off
 const WORD kStandardMenuIcons[] = {
-    25414, 16, 15,
+    IDB_MENU_ICONS, 16, 15,
     57600, 57601, 57603, 57635, 57634, 57637, 57607, 57664, 57648, 57650, 57651, 57652, 59393, 55083, 57606, 57604,
     57644, 57643, 57665, 57636, 57602, 57612, 57671, 55070, 55067, 55066, 55069, 55068, 55011, 55005, 55006, 60118,
     55012, 60104, 60105, 60118, 60107, 55028, 60002, 60108, 60106, 57651, 57667, 57649, 55000, 55001, 60130, 60134,
     0};
 const WORD kDrawingMenuIcons[] = {
-    25417, 18, 16,
+    IDB_TOOLBAR_DRAWING, 18, 16,
     55020, 55024, 55025, 55022, 55018, 55023, 55021, 55026, 55027, 60004, 60100, 60101, 60102, 60116, 60120, 60126,
     60127, 0};
 const WORD kToolMenuIcons[] = {
-    25418, 18, 16,
+    IDB_TOOLBAR_TOOL, 18, 16,
     55032, 55033, 55100, 55101, 55034, 55035, 55030, 55031, 55084, 55110, 0};
 // clang-format on
 
@@ -224,4 +227,33 @@ void CDrawnMenuIcons::DrawInColor(CDC* dc, int index, POINT at, COLORREF color) 
         for (int x = 0; x < m_width; ++x)
             if (PixelOf(index, x, y) != CLR_INVALID)
                 dc->SetPixelV(at.x + x, at.y + y, color);
+}
+
+void CDrawnMenuIcons::DrawDisabledEffect(CDC* dc, int index, POINT at) const
+{
+    if (index < 0 || index >= (int)m_images.size())
+        return;
+    const Image& image = m_images[(size_t)index];
+    // The effect belongs to image lists: a list of this one picture, its
+    // transparent pixels in a colour none of its opaque pixels has.
+    COLORREF mask = RGB(255, 0, 255);
+    const auto used = [&image](COLORREF c) {
+        for (size_t k = 0; k < image.pixels.size(); ++k)
+            if (!image.transparent[k] && image.pixels[k] == c)
+                return true;
+        return false;
+    };
+    while (used(mask))
+        mask = RGB(GetRValue(mask), GetGValue(mask) + 1, GetBValue(mask));
+    std::vector<DWORD> bits(image.pixels.size());
+    for (size_t k = 0; k < bits.size(); ++k) {
+        const COLORREF c = image.transparent[k] ? mask : image.pixels[k];
+        bits[k] = ((DWORD)GetRValue(c) << 16) | ((DWORD)GetGValue(c) << 8) | GetBValue(c);
+    }
+    CBitmap bitmap;
+    CImageList list;
+    if (!bitmap.CreateBitmap(m_width, m_height, 1, 32, bits.data()) ||
+        !list.Create(m_width, m_height, ILC_COLOR32 | ILC_MASK, 1, 1) || list.Add(&bitmap, mask) < 0)
+        return;
+    list.DrawDisabled(dc, 0, at);
 }

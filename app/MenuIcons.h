@@ -52,6 +52,8 @@ public:
     void Draw(CDC* dc, int index, POINT at) const;
     // The image's opaque pixels at `at`, all in `color`.
     void DrawInColor(CDC* dc, int index, POINT at, COLORREF color) const;
+    // The image at `at` with the platform's disabled effect, as image lists draw it.
+    void DrawDisabledEffect(CDC* dc, int index, POINT at) const;
     // CLR_INVALID for a transparent pixel or one outside.
     COLORREF PixelOf(int index, int x, int y) const;
 

@@ -70,5 +70,8 @@ public:
 
 // The style that measures and paints menus now.
 CMenuTheme* CurrentMenuTheme();
+// Styles 0, 1, 4, 5, 6 and 7: items on the menu colour with 3-D edges, as
+// opposed to the blended (2, 3) and lavender (8, 9) pairs.
+inline bool IsClassicMenuStyle(int style) { return style == 0 || style == 1 || (style >= 4 && style <= 7); }
 // Whether the display shows 256 colours or fewer (read once).
 bool MenuFewColors();

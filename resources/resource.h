@@ -100,6 +100,7 @@
 #define IDB_TOOLBAR_DRAWING 25417
 #define IDB_TOOLBAR_TOOL 25418
 #define IDB_TOOLBAR_MAIN 25419
+#define IDB_MENU_ICONS 25414          // the pictures of the first menu icon array
 
 // Strings of the shell and the editor frames.
 #define IDS_CANNOT_CREATE_MAP 25282

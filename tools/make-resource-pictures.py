@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program's toolbar pictures and its splash picture and writes them as
-resource data (resources/ToolbarPictures.cpp). The pictures are our own: simple
+"""Draws the program's toolbar pictures, its menu icons and its splash picture and
+writes them as resource data (resources/ToolbarPictures.cpp). The pictures are our own: simple
 shapes on the toolbar face colour (0xC0C0C0, shown transparent). Run it after a
 change to a picture; the output is committed."""
 import sys
@@ -272,6 +272,254 @@ def t_locator(c):
     c.rect(6, 5, 11, 10, RED)
 
 
+# ---- Menu icons (16 x 15, bitmap 25414): one picture per command of the first icon
+# array of app/MenuIcons.cpp, in its order; the toolbar's own pictures where a
+# command has a button.
+def glyph(c, x, y, rows, col):
+    # A small bitmap glyph: rows of '#' and '.'.
+    for j, row in enumerate(rows):
+        for i, ch in enumerate(row):
+            if ch == '#':
+                c.set(x + i, y + j, col)
+
+QUESTION = [".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."]
+
+def window(c, x0, y0, x1, y1):
+    c.rect(x0, y0, x1, y1, K, fill=W)
+    c.fill(x0 + 1, y0 + 1, x1 - 1, y0 + 2, NAVY)
+
+def page(c, x0, y0, x1, y1, fill=W):
+    c.poly([(x0, y0), (x1 - 3, y0), (x1, y0 + 3), (x1, y1), (x0, y1)], K, fill=fill)
+    c.poly([(x1 - 3, y0), (x1 - 3, y0 + 3), (x1, y0 + 3)], K)
+
+def diamond(c, y, col, x0=1, x1=14):
+    mid = (x0 + x1) // 2
+    c.poly([(x0, y), (mid, y - 3), (x1, y), (mid, y + 3)], K, fill=col)
+
+def red_cross(c, x, y, r=2):
+    for d in (0, 1):
+        c.line(x - r + d, y - r, x + r + d, y + r, RED)
+        c.line(x + r + d, y - r, x - r + d, y + r, RED)
+
+def plus(c, x, y, col=GREEN):
+    c.fill(x - 2, y - 1, x + 2, y + 1, K)
+    c.fill(x - 1, y - 2, x + 1, y + 2, K)
+    c.line(x - 1, y, x + 1, y, col)
+    c.line(x, y - 1, x, y + 1, col)
+
+def gear(c, x, y, r=3):
+    # Eight teeth round a wheel with a hole.
+    import math
+    for k in range(8):
+        a = k * math.pi / 4
+        tx, ty = int(round(x + (r + 1) * math.cos(a))), int(round(y - (r + 1) * math.sin(a)))
+        c.fill(min(tx, x + (tx > x)), min(ty, y + (ty > y)), max(tx, x - (tx < x)), max(ty, y - (ty < y)), K)
+    c.ellipse(x, y, r, r, K, fill=G)
+    c.ellipse(x, y, 1, 1, K, fill=W)
+
+def curved_arrow(c, right):
+    c.ellipse(8, 10, 5, 6, NAVY, start=0, end=180)
+    c.ellipse(8, 10, 4, 5, NAVY, start=0, end=180)
+    tip = 13 if right else 3
+    for k in range(4):
+        c.line(tip - k - 1 + 1, 10 - k + 3, tip + k + 1 - 1, 10 - k + 3, NAVY)
+
+def m_new_window(c):
+    window(c, 1, 1, 12, 11)
+    plus(c, 12, 11)
+
+def m_cascade(c):
+    window(c, 1, 1, 10, 8)
+    window(c, 3, 3, 12, 10)
+    window(c, 5, 6, 14, 13)
+
+def m_tile_horizontal(c):
+    window(c, 1, 1, 14, 6)
+    window(c, 1, 8, 14, 13)
+
+def m_tile_vertical(c):
+    window(c, 1, 1, 7, 13)
+    window(c, 8, 1, 14, 13)
+
+def m_status_bar(c):
+    window(c, 1, 1, 14, 13)
+    c.fill(2, 10, 13, 12, G)
+    c.line(2, 10, 13, 10, K)
+    c.line(9, 11, 9, 12, W)
+
+def m_info_tool(c):
+    window(c, 1, 1, 14, 13)
+    c.fill(7, 5, 8, 6, NAVY)
+    c.fill(7, 8, 8, 12, NAVY)
+    c.line(6, 8, 6, 8, NAVY)
+    c.line(6, 12, 9, 12, NAVY)
+
+def m_print_setup(c):
+    c.rect(3, 0, 9, 4, K, fill=W)
+    c.rect(0, 4, 12, 8, K, fill=G)
+    c.rect(3, 8, 9, 11, K, fill=W)
+    gear(c, 11, 10, 2)
+
+def m_save_as(c):
+    c.rect(0, 1, 11, 12, K, fill=NAVY)
+    c.fill(3, 2, 8, 5, W)
+    c.fill(3, 8, 8, 12, G)
+    for d in range(3):
+        c.line(15 - d, 3 + d, 9 - d, 9 + d, YELLOW if d == 1 else K)
+    c.set(8, 11, K)
+
+def m_redo(c): curved_arrow(c, True)
+
+def m_undo(c): curved_arrow(c, False)
+
+def m_exit(c):
+    c.rect(6, 1, 14, 14, K, fill=BROWN)
+    c.poly([(6, 1), (10, 3), (10, 14), (6, 14)], K, fill=SAND)
+    c.set(9, 8, K)
+    c.line(0, 7, 5, 7, RED)
+    c.line(0, 8, 5, 8, RED)
+    c.line(2, 5, 0, 7, RED)
+    c.line(2, 10, 0, 8, RED)
+
+def m_find(c):
+    c.ellipse(6, 6, 4, 4, K, fill=SKY)
+    c.set(4, 4, W)
+    c.set(5, 4, W)
+    c.line(9, 9, 14, 14, K)
+    c.line(10, 9, 15, 14, K)
+
+def m_close(c):
+    page(c, 1, 1, 11, 14)
+    red_cross(c, 11, 10, 3)
+
+def m_send(c):
+    c.rect(1, 3, 14, 12, K, fill=W)
+    c.line(1, 3, 7, 8, K)
+    c.line(14, 3, 8, 8, K)
+
+def m_context_help(c):
+    arrow(c, 1, 1)
+    glyph(c, 10, 3, QUESTION, NAVY)
+
+def m_delete(c):
+    red_cross(c, 7, 7, 5)
+
+def m_clone(c):
+    c.rect(1, 1, 9, 8, K, fill=SKY)
+    c.rect(6, 5, 14, 13, K, fill=SKY)
+
+def m_delete_handle(c):
+    c.poly([(0, 13), (6, 6), (12, 13)], K, closed=False)
+    c.handles([(6, 6)], RED)
+    c.fill(10, 2, 15, 3, RED)
+
+def m_move_handle(c):
+    c.poly([(0, 13), (6, 7), (12, 13)], K, closed=False)
+    c.handles([(6, 7)], RED)
+    c.line(6, 1, 6, 4, NAVY)
+    c.line(5, 2, 7, 2, NAVY)
+    c.line(9, 7, 13, 7, NAVY)
+    c.line(12, 6, 12, 8, NAVY)
+
+def m_new_layer(c):
+    diamond(c, 10, GREEN, 0, 12)
+    diamond(c, 7, YELLOW, 0, 12)
+    plus(c, 13, 3)
+
+def m_gps_layer(c):
+    diamond(c, 10, GREEN)
+    c.poly([(2, 6), (5, 2), (9, 5), (13, 1)], RED, closed=False)
+    c.handles([(5, 2), (9, 5)], RED)
+
+def m_gps_log(c):
+    page(c, 1, 0, 13, 14)
+    c.poly([(3, 12), (5, 7), (8, 9), (11, 4)], RED, closed=False)
+    for x, y in ((5, 7), (8, 9)):
+        c.set(x, y, K)
+
+def m_shape_file(c):
+    page(c, 1, 0, 13, 14)
+    c.poly([(3, 9), (6, 4), (10, 6), (9, 12), (4, 12)], K, fill=GREEN)
+
+def m_serial(c):
+    c.poly([(1, 2), (14, 2), (12, 8), (3, 8)], K, fill=G)
+    for x in (4, 6, 8, 10):
+        c.set(x + 1, 4, W)
+    for x in (5, 7, 9):
+        c.set(x + 1, 6, W)
+    c.fill(7, 9, 8, 14, K)
+
+def m_map_properties(c):
+    c.rect(1, 1, 14, 14, K, fill=W)
+    c.fill(2, 2, 13, 3, NAVY)
+    c.rect(3, 5, 12, 12, K, fill=SKY)
+    c.poly([(4, 11), (5, 7), (8, 6), (11, 9), (9, 11)], GREEN, fill=GREEN)
+
+def m_option(c):
+    gear(c, 7, 7, 4)
+
+def m_bluetooth(c):
+    c.ellipse(7, 7, 5, 6, BLUE, fill=BLUE)
+    c.line(7, 2, 7, 12, W)
+    c.line(7, 2, 10, 5, W)
+    c.line(10, 5, 4, 10, W)
+    c.line(7, 12, 10, 9, W)
+    c.line(10, 9, 4, 4, W)
+
+def m_export_shape(c):
+    diamond(c, 8, GREEN, 0, 10)
+    c.fill(9, 7, 12, 8, RED)
+    c.line(12, 4, 15, 7, RED)
+    c.line(12, 11, 15, 8, RED)
+    c.line(12, 5, 14, 7, RED)
+    c.line(12, 10, 14, 8, RED)
+
+def m_help_topics(c):
+    c.rect(2, 1, 13, 14, K, fill=NAVY)
+    c.line(3, 13, 12, 13, W)
+    glyph(c, 5, 3, QUESTION, YELLOW)
+
+def m_arrange_icons(c):
+    window(c, 1, 1, 14, 13)
+    for x in (3, 7, 11):
+        c.fill(x, 10, x + 1, 11, NAVY)
+
+def m_load_layer(c):
+    std_open(c)
+    diamond(c, 4, GREEN, 6, 14)
+
+def m_preferences(c):
+    c.rect(1, 1, 14, 13, K, fill=W)
+    for y, x in ((4, 5), (7, 10), (10, 7)):
+        c.line(3, y, 12, y, G)
+        c.fill(x - 1, y - 1, x, y + 1, NAVY)
+
+def m_handheld(c):
+    c.rect(4, 0, 11, 14, K, fill=G)
+    c.rect(5, 2, 10, 8, K, fill=SKY)
+    c.set(7, 5, RED)
+    for x in (6, 9):
+        c.fill(x - 1, 10, x, 11, K)
+    c.line(6, 13, 9, 13, K)
+
+def m_locator(c):
+    c.rect(1, 1, 14, 13, K, fill=SKY)
+    c.poly([(3, 11), (4, 4), (9, 3), (12, 7), (11, 11)], GREEN, fill=GREEN)
+    c.rect(5, 5, 9, 9, RED)
+
+
+# In the order of the array's command ids (two of them are listed twice).
+MENU_ICONS = [
+    std_new, std_open, std_save, std_cut, std_copy, std_paste, std_print, std_about,
+    m_new_window, m_cascade, m_tile_horizontal, m_tile_vertical, m_status_bar, m_info_tool, m_print_setup,
+    m_save_as, m_redo, m_undo, m_exit, m_find, m_close, m_send, m_context_help, main_properties, m_delete,
+    m_clone, m_delete_handle, m_move_handle, m_new_layer, main_layers, main_browse, m_gps_layer, main_structure,
+    m_gps_log, m_shape_file, m_gps_layer, m_serial, m_map_properties, m_option, m_bluetooth, m_export_shape,
+    m_tile_horizontal, m_help_topics, m_arrange_icons, m_load_layer, m_preferences, m_handheld, m_locator,
+]
+assert len(MENU_ICONS) == 48
+
+
 STRIPS = [
     ("kStandardPictures", "IDR_MAINFRAME", 16, 15,
      [std_new, std_open, std_save, std_cut, std_copy, std_paste, std_print, std_about]),
@@ -282,6 +530,7 @@ STRIPS = [
     ("kToolPictures", "IDR_TOOLBAR_TOOL", 18, 16,
      [t_select, t_rectselect, t_marquee, t_polyselect, t_zoomin, t_zoomout, t_move, t_rule, t_entire,
       t_magnifierview, t_locator]),
+    ("kMenuPictures", "IDB_MENU_ICONS", 16, 15, MENU_ICONS),
 ]
 
 
@@ -333,10 +582,11 @@ def runs(rows):
 
 
 def main(path):
-    lines = ["// Generated by tools/make-resource-pictures.py: the pictures of the four toolbars and",
-             "// the splash screen, drawn by that script. Toolbar pixels of the face colour",
-             "// (0xC0C0C0) show transparent. Each picture is stored as runs of one colour and",
-             "// expanded at compile time, so the program holds plain pixel data.",
+    lines = ["// Generated by tools/make-resource-pictures.py: the pictures of the four toolbars,",
+             "// the menu icons and the splash screen, drawn by that script. Toolbar and icon",
+             "// pixels of the face colour (0xC0C0C0) show transparent. Each picture is stored as",
+             "// runs of one colour and expanded at compile time, so the program holds plain pixel",
+             "// data.",
              "#include \"platform/base/ResourceBitmaps.h\"",
              "#include \"resources/resource.h\"",
              "", "#include <array>", "", "namespace {", "",
@@ -371,6 +621,13 @@ def main(path):
         lines.append(f"const ResourceBitmap {name} = {{{w}, {h}, {name}Pixels.data()}};")
         lines.append(f"const ResourceBitmapRegistration {name}Registration({rid}, {name});")
         lines.append("")
+    lines += ["// The bars' high-colour image strips and the drawing and tool menu icons: the",
+              "// program has one set of pictures, so each strip is its toolbar's own.",
+              "const ResourceBitmapRegistration kStandardStripRegistration(IDB_TOOLBAR_STANDARD, kStandardPictures);",
+              "const ResourceBitmapRegistration kMainStripRegistration(IDB_TOOLBAR_MAIN, kMainPictures);",
+              "const ResourceBitmapRegistration kDrawingStripRegistration(IDB_TOOLBAR_DRAWING, kDrawingPictures);",
+              "const ResourceBitmapRegistration kToolStripRegistration(IDB_TOOLBAR_TOOL, kToolPictures);",
+              ""]
     lines.append("} // namespace")
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")

@@ -3,7 +3,10 @@
 #include "platform/base/MessageBox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include <cstdio>
 #include <mutex>
@@ -73,6 +76,23 @@ MessageBoxFocusKeeper FocusKeeper()
     return KeeperSlot();
 }
 
+// Room a window manager's title bar takes besides the title: the window's icon,
+// its buttons and the spaces between them.
+constexpr int kTitleBarRoom = 110;
+
+// A box with a short text is narrower than its caption in a title bar, which
+// the window manager then cuts ("Ter... op"): the box is made as wide as the
+// caption in a bold title font and the bar's room around it.
+void KeepTitleWhole(QMessageBox& box)
+{
+    QFont title = box.font();
+    title.setBold(true);
+    const int width = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 int ShowReal(const MessageBoxRequest& r)
 {
     int ids[3] = {IDOK, 0, 0};
@@ -100,6 +120,7 @@ int ShowReal(const MessageBoxRequest& r)
     box.setStandardButtons(buttons);
     box.setDefaultButton(ToQt(defaultId));
     box.setEscapeButton(ToQt(escape));
+    KeepTitleWhole(box);
     // As a Windows message box does, the window that had the keyboard gets it
     // back: Qt hands it to the frame, not to the window inside that had it.
     const MessageBoxFocusKeeper keeper = FocusKeeper();

@@ -343,11 +343,13 @@ BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, 
 
 namespace {
 
-bool DarkPixel(uint32_t p)
+int Brightness(uint32_t p)
 {
     const int r = (int)((p >> 16) & 0xFF), g = (int)((p >> 8) & 0xFF), b = (int)(p & 0xFF);
-    return (r * 30 + g * 59 + b * 11) / 100 < 0xC0;
+    return (r * 30 + g * 59 + b * 11) / 100;
 }
+
+bool DarkPixel(uint32_t p) { return Brightness(p) < 0xC0; }
 
 } // namespace
 
@@ -355,16 +357,26 @@ BOOL ImageList_DrawDisabled(HIMAGELIST himl, int i, HDC hdcDst, int x, int y)
 {
     const uint32_t light = gdi::toPixel(::GetSysColor(COLOR_3DHIGHLIGHT));
     const uint32_t shadow = gdi::toPixel(::GetSysColor(COLOR_BTNSHADOW));
-    auto emboss = [](uint32_t colour) {
-        return [colour](uint32_t p, bool transparent, uint32_t& out) {
-            if (transparent || !DarkPixel(p))
-                return false;
-            out = colour;
-            return true;
-        };
+    const auto edge = [light](uint32_t p, bool transparent, uint32_t& out) {
+        if (transparent || !DarkPixel(p))
+            return false;
+        out = light;
+        return true;
     };
-    return DrawPixels(himl, i, hdcDst, x + 1, y + 1, emboss(light)) &&
-           DrawPixels(himl, i, hdcDst, x, y, emboss(shadow));
+    // Black becomes the shadow colour, white the highlight: a picture of one dark
+    // fill keeps its outline, its light details and its lighter parts.
+    const auto grey = [light, shadow](uint32_t p, bool transparent, uint32_t& out) {
+        if (transparent)
+            return false;
+        const int level = Brightness(p);
+        out = 0;
+        for (int shift : {16, 8, 0}) {
+            const int s = (int)((shadow >> shift) & 0xFF), l = (int)((light >> shift) & 0xFF);
+            out |= (uint32_t)(s + (l - s) * level / 255) << shift;
+        }
+        return true;
+    };
+    return DrawPixels(himl, i, hdcDst, x + 1, y + 1, edge) && DrawPixels(himl, i, hdcDst, x, y, grey);
 }
 
 BOOL ImageList_DrawMono(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, COLORREF color)

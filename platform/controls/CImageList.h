@@ -10,9 +10,10 @@
 
 class CDC;
 
-// The platform's disabled look of image i (as DrawState's disabled state): its dark
-// pixels embossed, in the 3-D highlight colour one pixel down and right, then in the
-// button-shadow colour; light and transparent pixels are left out.
+// The platform's disabled look of image i: its dark pixels in the 3-D highlight
+// colour one pixel down and right (an embossed edge), then every opaque pixel in a
+// grey between the button-shadow and the 3-D highlight colour by its brightness, so
+// that the picture's parts stay apart; transparent pixels are left out.
 BOOL ImageList_DrawDisabled(HIMAGELIST himl, int i, HDC hdcDst, int x, int y);
 // Image i as a one-colour copy: every pixel that is not transparent in `color`.
 BOOL ImageList_DrawMono(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, COLORREF color);

@@ -14,6 +14,7 @@
 // WM_SETTEXT or a selection); CBN_SETFOCUS / CBN_KILLFOCUS when the focus enters or
 // leaves the combo box and its edit.
 #include "platform/controls/CtlCommon.h"
+#include "platform/controls/CtlTypeAhead.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -36,6 +37,7 @@ struct ComboState {
     int selAtDrop = -1;
     bool focus = false;
     int settingText = 0;
+    TypeAhead typeAhead;
 };
 
 States<ComboState> g_states;
@@ -501,10 +503,11 @@ LRESULT CALLBACK ComboProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CHAR: {
         const unsigned char c = (unsigned char)wParam;
-        if (s.edit || c < ' ' || Count(s) == 0)
+        const DWORD style = Style(h);
+        const bool strings = !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (style & CBS_HASSTRINGS);
+        if (s.edit || c < ' ' || !strings || Count(s) == 0)
             return 0;
-        const char text[2] = {(char)c, 0};
-        const int i = (int)::SendMessage(s.list, LB_FINDSTRING, (WPARAM)CurSel(s), (LPARAM)text);
+        const int i = s.typeAhead.Next((char)c, Count(s), CurSel(s), [&s](int k) { return ItemText(s, k); });
         if (i >= 0)
             SelectIndex(h, s, i, true);
         return 0;

@@ -161,12 +161,14 @@ void ApplyStyle(EditState& s, DWORD style, DWORD exStyle)
     }
     if (QWidget* editor = s.line ? static_cast<QWidget*>(s.line) : static_cast<QWidget*>(s.text)) {
         QPalette pal = editor->palette();
-        if (style & ES_READONLY) {
-            const COLORREF face = SysColor(COLOR_BTNFACE);
-            pal.setColor(QPalette::Base, QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
-        } else {
-            pal.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
-        }
+        const COLORREF face = SysColor(COLOR_BTNFACE);
+        const QColor faceColor(GetRValue(face), GetGValue(face), GetBValue(face));
+        const QColor base = (style & ES_READONLY) ? faceColor : QApplication::palette().color(QPalette::Active, QPalette::Base);
+        pal.setColor(QPalette::Active, QPalette::Base, base);
+        pal.setColor(QPalette::Inactive, QPalette::Base, base);
+        // A disabled edit is grey, as a read-only one: white, it would look as if
+        // it took what is typed, which goes to the control that has the keyboard.
+        pal.setColor(QPalette::Disabled, QPalette::Base, faceColor);
         editor->setPalette(pal);
     }
 }

@@ -5,6 +5,7 @@
 // button is released, one made with the keyboard at once; selections set by
 // messages send nothing.
 #include "platform/controls/CtlCommon.h"
+#include "platform/controls/CtlTypeAhead.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,6 +40,7 @@ struct ListState {
     // Created with WS_VSCROLL: the bar comes and goes with the items (the window
     // loses the style bit while there is nothing to scroll).
     bool scrolls = false;
+    TypeAhead typeAhead;
 };
 
 States<ListState> g_states;
@@ -690,9 +692,8 @@ LRESULT CALLBACK ListProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         const unsigned char c = (unsigned char)wParam;
         if (c < ' ' || !HasStrings(style) || Count(s) == 0)
             return 0;
-        const char text[2] = {(char)c, 0};
         const int from = s.caret >= 0 ? s.caret : s.cur;
-        const int i = Find(h, s, from, (LPARAM)text, false);
+        const int i = s.typeAhead.Next((char)c, Count(s), from, [&s](int k) { return s.items[(size_t)k].text; });
         if (i >= 0) {
             const int curBefore = s.cur;
             const std::vector<int> before = Selection(s);

@@ -9,6 +9,7 @@
 // them. Clicks report NM_CLICK once the press has been handled (the platform's drag
 // detection returns at once), NM_RCLICK likewise, NM_DBLCLK on a double click.
 #include "platform/controls/CtlCommon.h"
+#include "platform/controls/CtlTypeAhead.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,6 +53,7 @@ struct ListViewState {
     int editItem = -1;
     WNDPROC editProc = nullptr;
     bool layingOut = false;
+    TypeAhead typeAhead;
 };
 
 States<ListViewState> g_states;
@@ -1152,16 +1154,13 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_CHAR: {
         const unsigned char c = (unsigned char)wParam;
-        if (c <= ' ' || s.ownerData || Count(s) == 0)
+        // A space selects, unless it goes on with a prefix being typed.
+        if (c < ' ' || (c == ' ' && !s.typeAhead.Typing()) || s.ownerData || Count(s) == 0)
             return 0;
-        const std::string prefix(1, (char)c);
-        for (int k = 1; k <= Count(s); ++k) {
-            const int i = (std::max(s.focused, -1) + k) % Count(s);
-            if (StartsWithNoCase(CellText(h, s, i, 0), prefix)) {
-                ClickItem(h, s, i, 0);
-                EnsureVisible(h, s, i);
-                break;
-            }
+        const int i = s.typeAhead.Next((char)c, Count(s), s.focused, [h, &s](int k) { return CellText(h, s, k, 0); });
+        if (i >= 0) {
+            ClickItem(h, s, i, 0);
+            EnsureVisible(h, s, i);
         }
         return 0;
     }

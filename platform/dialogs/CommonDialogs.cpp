@@ -82,6 +82,19 @@ QStringList QtNameFilters(const std::vector<FileFilter>& filters)
     return list;
 }
 
+// The index of the filter the dialog names as chosen, by the filter or by the
+// description it shows in its place; -1 for none.
+int ChosenFilter(const QString& chosen, const std::vector<FileFilter>& filters, const QStringList& names)
+{
+    const int index = (int)names.indexOf(chosen);
+    if (index >= 0)
+        return index;
+    for (size_t i = 0; i < filters.size(); ++i)
+        if (QString::fromUtf8(filters[i].description.GetString()).simplified() == chosen.simplified())
+            return (int)i;
+    return -1;
+}
+
 // "*.klz", ".klz" and "klz" all name the extension klz.
 std::string CleanExtension(LPCTSTR ext)
 {
@@ -231,6 +244,9 @@ INT_PTR CFileDialog::DoModal()
     const std::vector<FileFilter> filters = AfxParseFileFilter(m_ofn.lpstrFilter);
     const QStringList names = QtNameFilters(filters);
     if (!names.isEmpty()) {
+        // The list shows each description as it stands (which names its patterns
+        // itself), not the patterns the toolkit matches with after it.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setNameFilters(names);
         const int index = m_ofn.nFilterIndex >= 1 && m_ofn.nFilterIndex <= (DWORD)names.size()
                               ? (int)m_ofn.nFilterIndex - 1
@@ -254,7 +270,7 @@ INT_PTR CFileDialog::DoModal()
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return IDCANCEL;
         if (!names.isEmpty())
-            m_ofn.nFilterIndex = (DWORD)names.indexOf(dialog.selectedNameFilter()) + 1;
+            m_ofn.nFilterIndex = (DWORD)ChosenFilter(dialog.selectedNameFilter(), filters, names) + 1;
         if (!Finish(CString(dialog.selectedFiles().front().toUtf8().toStdString())))
             return IDCANCEL;
         // A No to creating the file goes back to the dialog, as on the platform's own.

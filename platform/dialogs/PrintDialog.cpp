@@ -5,6 +5,7 @@
 #include "platform/wnd/WndInternal.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -21,6 +22,23 @@ PrinterSettings& AfxGetPrinterSettings()
     return settings;
 }
 
+namespace {
+
+// The page size the settings name: the code's, else the size given, else A4.
+QPageSize PageSizeOf(const PrinterSettings& settings)
+{
+    if (settings.paperSize != DMPAPER_USER) {
+        const QPageSize::PageSizeId id = QPageSize::id(settings.paperSize);
+        if (id != QPageSize::Custom)
+            return QPageSize(id);
+    }
+    if (settings.paperWidth > 0 && settings.paperLength > 0)
+        return QPageSize(QSizeF(settings.paperWidth / 10.0, settings.paperLength / 10.0), QPageSize::Millimeter);
+    return QPageSize(QPageSize::A4);
+}
+
+} // namespace
+
 void ApplyPrinterSettings(QPrinter& printer, const PrinterSettings& settings)
 {
     printer.setResolution(settings.resolution > 0 ? settings.resolution : 300);
@@ -32,9 +50,13 @@ void ApplyPrinterSettings(QPrinter& printer, const PrinterSettings& settings)
         if (!settings.printerName.IsEmpty())
             printer.setPrinterName(QString::fromUtf8(settings.printerName.GetString()));
     }
-    printer.setPageSize(QPageSize(settings.paperSize == DMPAPER_LETTER ? QPageSize::Letter : QPageSize::A4));
+    printer.setPageSize(PageSizeOf(settings));
     printer.setPageOrientation(settings.orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
                                                                           : QPageLayout::Portrait);
+    const RECT& m = settings.margins;
+    if (m.left >= 0 && m.top >= 0 && m.right >= 0 && m.bottom >= 0)
+        printer.setPageMargins(QMarginsF(m.left / 100.0, m.top / 100.0, m.right / 100.0, m.bottom / 100.0),
+                               QPageLayout::Millimeter);
 }
 
 void ReadPrinterSettings(const QPrinter& printer, PrinterSettings& settings)
@@ -45,9 +67,17 @@ void ReadPrinterSettings(const QPrinter& printer, PrinterSettings& settings)
         settings.outputFile.Empty();
         settings.printerName = printer.printerName().toUtf8().constData();
     }
-    settings.orientation =
-        printer.pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-    settings.paperSize = printer.pageLayout().pageSize().id() == QPageSize::Letter ? DMPAPER_LETTER : DMPAPER_A4;
+    const QPageLayout layout = printer.pageLayout();
+    settings.orientation = layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    const QPageSize page = layout.pageSize();
+    const int code = page.windowsId();
+    settings.paperSize = code > 0 && code < DMPAPER_USER && QPageSize::id(code) == page.id() ? code : DMPAPER_USER;
+    const QSizeF size = page.size(QPageSize::Millimeter);
+    settings.paperWidth = (int)std::lround(size.width() * 10);
+    settings.paperLength = (int)std::lround(size.height() * 10);
+    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+    settings.margins = RECT{(LONG)std::lround(margins.left() * 100), (LONG)std::lround(margins.top() * 100),
+                            (LONG)std::lround(margins.right() * 100), (LONG)std::lround(margins.bottom() * 100)};
 }
 
 CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd) : CCommonDialog(pParentWnd)

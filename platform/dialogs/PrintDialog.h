@@ -20,7 +20,14 @@
 #define DMORIENT_PORTRAIT 1
 #define DMORIENT_LANDSCAPE 2
 #define DMPAPER_LETTER 1
+#define DMPAPER_TABLOID 3
+#define DMPAPER_LEGAL 5
+#define DMPAPER_EXECUTIVE 7
+#define DMPAPER_A3 8
 #define DMPAPER_A4 9
+#define DMPAPER_A5 11
+#define DMPAPER_B5 13
+#define DMPAPER_USER 256
 
 struct PRINTDLG {
     DWORD lStructSize;
@@ -37,11 +44,19 @@ struct PrinterSettings {
     CString printerName; // empty: the system's default printer
     CString outputFile;  // not empty: the pages go to this PDF file
     int orientation = DMORIENT_PORTRAIT;
+    // The paper: a DMPAPER_* code, or DMPAPER_USER for a size without one. Its
+    // width and length in tenths of a millimetre, upright, say which size that is
+    // (a code names its own size; they are kept up to date with it).
     int paperSize = DMPAPER_A4;
+    int paperWidth = 2100;
+    int paperLength = 2970;
+    // The margins in hundredths of a millimetre; negative: the printer's own.
+    RECT margins{-1, -1, -1, -1};
     int resolution = 300; // dots per inch
 };
 
-// The process's printer; starts as the default printer, A4 upright at 300 dpi.
+// The process's printer; starts as the default printer, A4 upright at 300 dpi
+// with the printer's margins.
 PrinterSettings& AfxGetPrinterSettings();
 
 class CPrintDialog : public CCommonDialog {

@@ -140,10 +140,10 @@ void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect)
     if (!pBar || !pBar->m_hWnd || !m_hWnd)
         return;
     CDockBar* previous = pBar->m_pDockBar;
-    if (previous == this)
-        RemoveControlBar(pBar);
 
-    // The row and offset the rectangle asks for, in this bar's client coordinates.
+    // The row and offset the rectangle asks for, in this bar's client coordinates,
+    // found among the rows as they stand now: the bar itself is still in its row,
+    // so the rectangle of a bar below it names that bar's row.
     const bool horz = IsHorz();
     int row = (int)m_rows.size(); // a new row after the others
     bool newRow = true;
@@ -171,6 +171,18 @@ void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect)
                 }
                 across += thickness;
             }
+        }
+    }
+    if (previous == this) {
+        // Leaving its own row may remove that row: the rows after it move up.
+        const int own = GetRowOf(pBar);
+        const size_t rowsBefore = m_rows.size();
+        RemoveControlBar(pBar);
+        if (m_rows.size() < rowsBefore) {
+            if (own < row)
+                --row;
+            else if (own == row)
+                newRow = true; // alone in the row it asked for: it takes that place again
         }
     }
 

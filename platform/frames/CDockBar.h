@@ -20,8 +20,9 @@ public:
 
     // Docks the bar here. Without a rectangle it starts a new row after the
     // others; with one (screen coordinates) it joins the row under the
-    // rectangle's middle, at the rectangle's offset along the row, or starts a
-    // new row before or after the others.
+    // rectangle's middle (the rows as they stand, this bar still in its own),
+    // at the rectangle's offset along the row, or starts a new row before or
+    // after the others.
     void DockControlBar(CControlBar* pBar, LPCRECT lpRect = nullptr);
     // Takes the bar out of its row; FALSE when it is not docked here.
     BOOL RemoveControlBar(CControlBar* pBar);

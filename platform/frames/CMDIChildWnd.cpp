@@ -59,7 +59,10 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
         if (auto* tmpl = dynamic_cast<CMultiDocTemplate*>(pContext->m_pNewDocTemplate))
             m_hMenuShared = tmpl->m_hMenuShared;
     CMDIFrameWnd* parent = dynamic_cast<CMDIFrameWnd*>(pParentWnd ? pParentWnd : AfxGetMainWnd());
-    return Create(nullptr, title, dwDefaultStyle & ~(DWORD)WS_VISIBLE, rectDefault, parent, pContext);
+    if (!Create(nullptr, title, dwDefaultStyle & ~(DWORD)WS_VISIBLE, rectDefault, parent, pContext))
+        return FALSE;
+    frame::TakeResourceIcon(*this, nIDResource, false);
+    return TRUE;
 }
 
 CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const

@@ -36,9 +36,9 @@ public:
     afx_msg void OnFilePrintPreview();
     // Prints the pages of `info` on `printer`; FALSE when no page was printed.
     BOOL PrintTo(CPrintInfo& info, QPrinter& printer);
-    // The print loop: each page in bands of rows on a DC that stands for a
-    // printer of `dpi` and a printable area of `page` pixels.
-    BOOL PrintPages(CPrintInfo& info, int dpi, SIZE page, PrintPageSink& sink);
+    // The print loop: each page in bands of `bandRows` rows (at least 1) on a DC
+    // that stands for a printer of `dpi` and a printable area of `page` pixels.
+    BOOL PrintPages(CPrintInfo& info, int dpi, SIZE page, PrintPageSink& sink, int bandRows);
 
 protected:
     virtual void OnDraw(CDC* pDC) = 0;

@@ -17,6 +17,10 @@ namespace frame {
 CString LoadString(UINT id);
 bool HasString(UINT id);
 
+// A frame made from resource `id` takes the icon of that id, when there is one
+// (FrameIcons.cpp); a main frame's icon becomes every window's that has none.
+void TakeResourceIcon(CWnd& frame, UINT id, bool mainFrame);
+
 // The absolute form of a document's path (CDocManager.cpp): documents keep their
 // paths in it, and opening a path finds a document already open under it.
 CString AbsolutePath(LPCTSTR path);

@@ -10,10 +10,13 @@
 #include "platform/wnd/WndInternal.h"
 #include "platform/wnd/WndWidget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QStyle>
 #include <QPointer>
 
@@ -394,6 +397,13 @@ QWidget* ChildFactory(HWND hwnd, const CREATESTRUCT& cs, QWidget* parent)
     sub->setWidget(inner);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowTitle(QString::fromUtf8(cs.lpszName ? cs.lpszName : ""));
+    // Until the child frame gives it its icon: the program's, else none, never
+    // the toolkit's own, which a sub-window shows for a missing icon.
+    if (QApplication::windowIcon().isNull()) {
+        QPixmap blank(16, 16);
+        blank.fill(Qt::transparent);
+        sub->setWindowIcon(QIcon(blank));
+    }
     area->addSubWindow(sub);
     sub->hide();
     sub->installEventFilter(new SubWindowFilter(hwnd, sub));

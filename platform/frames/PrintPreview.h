@@ -1,7 +1,8 @@
-// Print Preview: the pages a view prints, shown at screen resolution. In the
-// program it is the toolkit's preview window, which can also print; with a
-// dialog handler installed (DialogHook.h) the pages are rendered first and the
-// handler looks at them through this object.
+// Print Preview: the pages a view prints, shown as the toolkit's preview window,
+// which can also print. It opens large enough to show a whole page. With a
+// dialog handler installed (DialogHook.h) the window is laid out and drawn as it
+// would open, without waiting for the user, and the handler looks at the pages
+// and at that picture through this object.
 #pragma once
 
 #include "platform/dialogs/CommonDialogs.h"
@@ -20,10 +21,16 @@ public:
     INT_PTR DoModal() override;
 
     // The rendered pages (while the handler runs): count, size in pixels at
-    // 96 dpi, and a pixel of page `index` (0-based).
+    // GetPageDpi(), and a pixel of page `index` (0-based).
     int GetPageCount() const;
     SIZE GetPageSize() const;
+    int GetPageDpi() const;
     COLORREF GetPagePixel(int index, int x, int y) const;
+
+    // The preview window as it opened (while the handler runs): its size and
+    // a pixel of its picture, (0, 0) being its top-left corner.
+    SIZE GetShownSize() const;
+    COLORREF GetShownPixel(int x, int y) const;
 
 private:
     struct Pages;

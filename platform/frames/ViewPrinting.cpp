@@ -41,12 +41,12 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
     return dialog.DoModal() == IDOK;
 }
 
-BOOL CView::PrintPages(CPrintInfo& info, int dpi, SIZE page, PrintPageSink& sink)
+BOOL CView::PrintPages(CPrintInfo& info, int dpi, SIZE page, PrintPageSink& sink, int bandRows)
 {
-    if (page.cx <= 0 || page.cy <= 0 || dpi <= 0)
+    if (page.cx <= 0 || page.cy <= 0 || dpi <= 0 || bandRows <= 0)
         return FALSE;
     // One band bitmap serves every band of every page.
-    QImage band(page.cx, std::min<int>(kPrintBandRows, page.cy), QImage::Format_RGB32);
+    QImage band(page.cx, std::min<int>(bandRows, page.cy), QImage::Format_RGB32);
     if (band.isNull())
         return FALSE;
     CDC dc;
@@ -128,7 +128,7 @@ SIZE AfxPrinterPageSize(QPrinter& printer)
 BOOL CView::PrintTo(CPrintInfo& info, QPrinter& printer)
 {
     PrinterSink sink(printer);
-    return PrintPages(info, printer.resolution(), AfxPrinterPageSize(printer), sink);
+    return PrintPages(info, printer.resolution(), AfxPrinterPageSize(printer), sink, kPrintBandRows);
 }
 
 void CView::OnFilePrint()

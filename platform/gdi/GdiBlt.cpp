@@ -522,23 +522,45 @@ BOOL CDC::DrawFrameControl(LPRECT rect, UINT type, UINT state)
                 *rect = inner;
             return TRUE;
         }
-        // Check box or radio button: a sunken square box, white inside, with the mark when checked.
         const int size = std::min(r.Width(), r.Height());
         CRect box(r.left, r.top + (r.Height() - size) / 2, r.left + size, r.top + (r.Height() - size) / 2 + size);
+        const int face = (state & (DFCS_PUSHED | DFCS_INACTIVE)) ? COLOR_BTNFACE : COLOR_WINDOW;
+        if (kind & DFCS_BUTTONRADIO) {
+            // A radio button: a sunken ring, shadowed at its upper left and lit at
+            // its lower right, white inside, with a dot when checked.
+            const double cx = box.left + size / 2.0, cy = box.top + size / 2.0;
+            auto pie = [&](double radius, double from, double to, int sysColor) {
+                std::vector<QPointF> points;
+                if (to - from < 360)
+                    points.emplace_back(cx, cy);
+                for (int step = 0; step <= 32; ++step) {
+                    const double a = (from + (to - from) * step / 32) * M_PI / 180;
+                    points.emplace_back(cx + radius * std::cos(a), cy - radius * std::sin(a));
+                }
+                fillPoly(std::move(points), sysColor);
+            };
+            const double outer = size / 2.0;
+            pie(outer, 45, 225, COLOR_BTNSHADOW);
+            pie(outer, 225, 405, flat ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+            if (!flat) {
+                pie(outer - 1, 45, 225, COLOR_3DDKSHADOW);
+                pie(outer - 1, 225, 405, COLOR_3DLIGHT);
+            }
+            pie(outer - 2, 0, 360, face);
+            if (state & DFCS_CHECKED)
+                pie(std::max(1.5, outer / 3), 0, 360, (state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+            return TRUE;
+        }
+        // A check box: a sunken square box, white inside, with the mark when checked.
         CRect inner = box;
         DrawEdge(&inner, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
         fillDeviceRect(d, deviceRect(d->st, inner.left, inner.top, inner.right, inner.bottom),
-                       solidPaint(toPixel(GetSysColor((state & (DFCS_PUSHED | DFCS_INACTIVE)) ? COLOR_BTNFACE : COLOR_WINDOW))),
-                       R2_COPYPEN);
+                       solidPaint(toPixel(GetSysColor(face))), R2_COPYPEN);
         if (state & DFCS_CHECKED) {
             const double x = inner.left, y = inner.top, w = inner.Width(), h = inner.Height();
-            if (kind & DFCS_BUTTONRADIO)
-                fillPoly({{x + w * 0.3, y + h * 0.3}, {x + w * 0.7, y + h * 0.3}, {x + w * 0.7, y + h * 0.7}, {x + w * 0.3, y + h * 0.7}},
-                         COLOR_WINDOWTEXT);
-            else
-                fillPoly({{x + w * 0.15, y + h * 0.5}, {x + w * 0.4, y + h * 0.75}, {x + w * 0.85, y + h * 0.25},
-                          {x + w * 0.85, y + h * 0.45}, {x + w * 0.4, y + h * 0.95}, {x + w * 0.15, y + h * 0.7}},
-                         COLOR_WINDOWTEXT);
+            fillPoly({{x + w * 0.15, y + h * 0.5}, {x + w * 0.4, y + h * 0.75}, {x + w * 0.85, y + h * 0.25},
+                      {x + w * 0.85, y + h * 0.45}, {x + w * 0.4, y + h * 0.95}, {x + w * 0.15, y + h * 0.7}},
+                     COLOR_WINDOWTEXT);
         }
         return TRUE;
     }

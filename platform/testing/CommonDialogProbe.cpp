@@ -3,11 +3,14 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 struct CommonDialogView::Dialog {
     QDialog& qt;
@@ -39,14 +42,6 @@ void WhenShown(std::function<void(View&)> inspect)
     });
 }
 
-std::vector<std::string> ToStd(const QStringList& list)
-{
-    std::vector<std::string> out;
-    for (const QString& s : list)
-        out.push_back(s.toStdString());
-    return out;
-}
-
 } // namespace
 
 std::string CommonDialogView::Title() const { return m_dialog.qt.windowTitle().toStdString(); }
@@ -54,19 +49,34 @@ std::string CommonDialogView::Title() const { return m_dialog.qt.windowTitle().t
 void CommonDialogView::Accept() { m_dialog.qt.accept(); }
 void CommonDialogView::Reject() { m_dialog.qt.reject(); }
 
+namespace {
+// The list of the file types, as the user sees it.
+QComboBox* TypeList(CommonDialogView::Dialog& d) { return As<QFileDialog>(d).findChild<QComboBox*>("fileTypeCombo"); }
+} // namespace
+
 std::vector<std::string> FileDialogView::NameFilters() const
 {
-    return ToStd(As<QFileDialog>(m_dialog).nameFilters());
+    std::vector<std::string> shown;
+    if (QComboBox* types = TypeList(m_dialog))
+        for (int i = 0; i < types->count(); ++i)
+            shown.push_back(types->itemText(i).toStdString());
+    return shown;
 }
 
 std::string FileDialogView::SelectedNameFilter() const
 {
-    return As<QFileDialog>(m_dialog).selectedNameFilter().toStdString();
+    QComboBox* types = TypeList(m_dialog);
+    return types ? types->currentText().toStdString() : std::string();
 }
 
 void FileDialogView::SelectNameFilter(const std::string& filter)
 {
-    As<QFileDialog>(m_dialog).selectNameFilter(QString::fromStdString(filter));
+    const std::vector<std::string> shown = NameFilters();
+    const auto it = std::find(shown.begin(), shown.end(), filter);
+    const QStringList filters = As<QFileDialog>(m_dialog).nameFilters();
+    const qsizetype index = it - shown.begin();
+    if (it != shown.end() && index < filters.size())
+        As<QFileDialog>(m_dialog).selectNameFilter(filters[index]);
 }
 
 void FileDialogView::SelectFile(const std::string& path)

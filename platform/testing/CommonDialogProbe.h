@@ -40,7 +40,8 @@ class FileDialogView : public CommonDialogView {
 public:
     using CommonDialogView::CommonDialogView;
 
-    // Each filter as the dialog lists it: the description, then its patterns in parentheses.
+    // The file types as the dialog lists them, the chosen one, and a choice by
+    // the text listed.
     std::vector<std::string> NameFilters() const;
     std::string SelectedNameFilter() const;
     void SelectNameFilter(const std::string& filter);

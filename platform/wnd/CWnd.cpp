@@ -11,6 +11,7 @@
 #include "platform/wnd/WndInternal.h"
 
 #include <QIcon>
+#include <QMdiSubWindow>
 #include <QPixmap>
 
 #include <algorithm>
@@ -786,8 +787,12 @@ HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
     HICON& slot = bBigIcon ? w->bigIcon : w->smallIcon;
     HICON old = slot;
     slot = hIcon;
-    if (w->widget && w->widget->isWindow() && hIcon)
-        w->widget->setWindowIcon(QIcon(QPixmap::fromImage(hIcon->image)));
+    if (w->widget && hIcon) {
+        // An MDI child's icon is its sub-window's, shown in its caption.
+        QWidget* shown = w->widget->isWindow() ? w->widget : qobject_cast<QMdiSubWindow*>(w->widget->parentWidget());
+        if (shown)
+            shown->setWindowIcon(QIcon(QPixmap::fromImage(hIcon->image)));
+    }
     return old;
 }
 

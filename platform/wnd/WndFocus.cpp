@@ -55,8 +55,12 @@ void RaiseOwnedWindows(HWND owner, bool ownerActive)
     const Window* o = Find(owner);
     if (!o || !o->widget || !o->widget->isVisible())
         return;
+    // The top-level windows are kept frontmost first: raised from the back, the
+    // owned windows keep their order among themselves, so that a dialog opened
+    // over a tool window stays over it.
     const std::vector<HWND> tops = TopLevels();
-    for (HWND h : tops) {
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        const HWND h = *it;
         Window* w = Find(h);
         if (!w || h == owner || w->owner != owner || !w->widget || !w->widget->isVisible())
             continue;
@@ -71,6 +75,10 @@ void RaiseOwnedWindows(HWND owner, bool ownerActive)
             widget->raise();
         }
     }
+    // A toolkit dialog that runs modal (the file dialogs, the message boxes) is
+    // no window of ours, and stays above all of them.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible() && !HandleOf(modal))
+        modal->raise();
 }
 
 void ActivationByQt(HWND hwnd, bool active)

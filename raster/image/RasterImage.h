@@ -385,9 +385,12 @@ protected:
     // bitmap of the given size and depth, and this image's palette.
     bool CreateLike(CRasterImage& result, DWORD width, DWORD height, DWORD bits);
     bool RotateQuarter(bool clockwise, CRasterImage* target);
-    // Draw's per-pixel work on its 24-bit bottom-up section.
+    // Draw's work within the context's clip box: the image into (x, y, cx, cy),
+    // composed over the context's pixels or copied, mirrored as asked.
+    void DrawVisible(HDC dc, long x, long y, long cx, long cy, bool composite, bool mirrorX, bool mirrorY);
+    // Its per-pixel work on its 24-bit bottom-up section.
     void FillSection(BYTE* bits, long stride, long x, long y, long cx, long cy, long xmin, long xmax, long ymin,
-                     long ymax, bool composite) const;
+                     long ymax, bool composite, bool mirrorX, bool mirrorY) const;
     // Sets lastError, cut to 255 characters.
     void SetError(const char* text);
 

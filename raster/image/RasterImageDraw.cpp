@@ -66,13 +66,13 @@ struct WorkSection {
 } // namespace
 
 // Fills the work section (screen rows ymin .. ymax - 1, columns xmin .. xmax - 1)
-// from the image drawn at (x, y, cx, cy); when composing, the section already
-// holds the context's pixels and the image is blended over them. The work is
-// one source lookup per section pixel: the source column of each section
-// column is found once, and a plain row whose source row is the one before
-// (enlarging) is copied.
+// from the image drawn at (x, y, cx, cy), mirrored as asked; when composing, the
+// section already holds the context's pixels and the image is blended over
+// them. The work is one source lookup per section pixel: the source column of
+// each section column is found once, and a plain row whose source row is the
+// one before (enlarging) is copied.
 void CRasterImage::FillSection(BYTE* bits, long stride, long x, long y, long cx, long cy, long xmin, long xmax,
-                               long ymin, long ymax, bool composite) const
+                               long ymin, long ymax, bool composite, bool mirrorX, bool mirrorY) const
 {
     const long width = head.biWidth;
     const long height = head.biHeight;
@@ -95,6 +95,8 @@ void CRasterImage::FillSection(BYTE* bits, long stride, long x, long y, long cx,
             columns[(size_t)j] = std::clamp((long)std::floor((float)(j + xmin - x) * fx), 0L, width - 1);
         else
             columns[(size_t)j] = std::clamp(xmin - x + j, 0L, width - 1);
+        if (mirrorX)
+            columns[(size_t)j] = width - 1 - columns[(size_t)j];
     }
     const auto indexAt = [this](const BYTE* srow, long sx) -> BYTE {
         switch (head.biBitCount) {
@@ -119,6 +121,8 @@ void CRasterImage::FillSection(BYTE* bits, long stride, long x, long y, long cx,
         } else {
             sy = std::clamp(height - ymax + y + i, 0L, height - 1);
         }
+        if (mirrorY)
+            sy = height - 1 - sy;
         const BYTE* srow = pixels + sy * effWidth;
         BYTE* drow = bits + i * stride;
         if (!composite) {
@@ -216,7 +220,21 @@ long CRasterImage::Draw(HDC dc, long x, long y, long cx, long cy, RECT* clip)
         }
     }
 
-    const bool composite = info.transIndex != -1 || alpha || info.alphaPaletteEnabled;
+    DrawVisible(dc, x, y, cx, cy, info.transIndex != -1 || alpha || info.alphaPaletteEnabled, false, false);
+
+    if (clip) {
+        if (HRGN region = CreateRectRgnIndirect(&savedClip)) {
+            ExtSelectClipRgn(dc, region, RGN_OR);
+            DeleteObject(region);
+        }
+    }
+    return 1;
+}
+
+void CRasterImage::DrawVisible(HDC dc, long x, long y, long cx, long cy, bool composite, bool mirrorX, bool mirrorY)
+{
+    const long width = head.biWidth;
+    const long height = head.biHeight;
     RECT box{};
     GetClipBox(dc, &box);
     // 64-bit sums: a far-off destination must not wrap into the box.
@@ -228,7 +246,7 @@ long CRasterImage::Draw(HDC dc, long x, long y, long cx, long cy, RECT* clip)
     const long w = xmax - xmin;
     const long h = ymax - ymin;
     const bool whole = xmin == x && ymin == y && w == cx && h == cy;
-    if (!composite && cx == width && cy == height && whole) {
+    if (!composite && !mirrorX && !mirrorY && cx == width && cy == height && whole) {
         SetStretchBltMode(dc, COLORONCOLOR);
         SetDIBitsToDevice(dc, (int)x, (int)y, (DWORD)width, (DWORD)height, 0, 0, 0, (UINT)height,
                           GetBits(), reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS);
@@ -253,7 +271,7 @@ long CRasterImage::Draw(HDC dc, long x, long y, long cx, long cy, RECT* clip)
                 BitBlt(section->dc, 0, 0, (int)w, (int)rows, dc, (int)xmin, (int)top, SRCCOPY);
                 bits = section->bits;
             }
-            FillSection(bits, stride, x, y, cx, cy, xmin, xmax, top, bottom, composite);
+            FillSection(bits, stride, x, y, cx, cy, xmin, xmax, top, bottom, composite, mirrorX, mirrorY);
             BITMAPINFO bi{};
             bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
             bi.bmiHeader.biWidth = w;
@@ -264,14 +282,6 @@ long CRasterImage::Draw(HDC dc, long x, long y, long cx, long cy, RECT* clip)
                               DIB_RGB_COLORS);
         }
     }
-
-    if (clip) {
-        if (HRGN region = CreateRectRgnIndirect(&savedClip)) {
-            ExtSelectClipRgn(dc, region, RGN_OR);
-            DeleteObject(region);
-        }
-    }
-    return 1;
 }
 
 long CRasterImage::Draw2(HDC dc, long x, long y, long cx, long cy)
@@ -332,6 +342,23 @@ long CRasterImage::Stretch(HDC dc, long x, long y, long cx, long cy, DWORD rop)
 {
     if (!dib || !dc)
         return 0;
+    if (rop == SRCCOPY && (alpha || info.alphaPaletteEnabled)) {
+        // A picture with clear parts lets the page show through them, on paper
+        // as on the screen, not the black its clear pixels hold. It is composed
+        // in the context's pixels, mirrored where the mapping mode turns the
+        // rectangle round (a page's y grows upwards).
+        POINT corners[2] = {{(LONG)x, (LONG)y}, {(LONG)(x + cx), (LONG)(y + cy)}};
+        LPtoDP(dc, corners, 2);
+        const int saved = SaveDC(dc);
+        SetMapMode(dc, MM_TEXT);
+        DPtoLP(dc, corners, 2);
+        const long left = std::min(corners[0].x, corners[1].x), top = std::min(corners[0].y, corners[1].y);
+        const long w = std::labs((long)corners[1].x - corners[0].x), h = std::labs((long)corners[1].y - corners[0].y);
+        if (w > 0 && h > 0)
+            DrawVisible(dc, left, top, w, h, true, corners[1].x < corners[0].x, corners[1].y < corners[0].y);
+        RestoreDC(dc, saved);
+        return 1;
+    }
     SetStretchBltMode(dc, COLORONCOLOR);
     StretchDIBits(dc, (int)x, (int)y, (int)cx, (int)cy, 0, 0, (int)head.biWidth, (int)head.biHeight, GetBits(),
                   reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS, rop);

@@ -23,6 +23,8 @@ GRAB = os.environ.get("KV_GRAB", os.path.join(BUILD, "platform", "testing", "Gra
 FAILURES = os.environ.get("KV_E2E_FAILURES", "")
 
 SCREEN_W, SCREEN_H = 1280, 900
+# Where the journeys keep the map locator: right of the main window, below the Info Tool.
+LOCATOR_PLACE = (960, 600)
 MAIN_TITLE = "Terravue Desktop"
 
 
@@ -256,6 +258,36 @@ class Session:
     def info_tool_aside(self):
         """Waits for the Info Tool, which opens with the main window, and moves it off the map."""
         self.run(["xdotool", "windowmove", self.wait_window("^Info Tool$"), "900", "100"])
+
+    def locator_aside(self):
+        """Waits for the map locator, which a map's window shows over the middle of the
+        main window, and moves it off the map and the dialogs below the Info Tool, as a
+        user would drag it; returns it."""
+        locator = self.wait_window("^MapLocator$", what="the map locator")
+        x, y = LOCATOR_PLACE
+
+        def placed():
+            # The client area lies within a window manager's frame at the place.
+            gx, gy = self.geometry(locator)[:2]
+            return 0 <= gx - x < 20 and 0 <= gy - y < 40
+
+        if not placed():
+            gx, gy, gw, gh = self.geometry(locator)
+            covered = (gx, gy, gx + gw, gy + gh)
+
+            def painted(shot):
+                # Its client's right column: its black frame round a map, or the
+                # white ground of a map without layers.
+                column = {shot.pixel(gx + gw - 1, v) for v in range(gy, gy + gh)}
+                return shot if column in ({(0, 0, 0)}, {(255, 255, 255)}) else None
+
+            seen = wait_until(lambda: painted(self.settled_shot(covered)), "the map locator to paint").region(covered)
+            self.run(["xdotool", "windowmove", locator, str(x), str(y)])
+            wait_until(placed, "the map locator to move aside")
+            # The screen keeps its picture where it was until the windows under it repaint.
+            wait_until(lambda: self.settled_shot(covered).region(covered) != seen,
+                       "the windows under the map locator to repaint")
+        return locator
 
     # Ceilings, not timings: an editor built with the sanitizers on a loaded
     # machine takes many seconds to write its files and free its memory.

@@ -53,7 +53,7 @@ class InstallCheck(unittest.TestCase):
             shot = s.settled_shot((gx, gy, gx + gw, gy + gh))
             self.assertGreater(shot.count((gx, gy, gx + gw, gy + gh), lambda rgb: ex.near(rgb, (170, 210, 140), 12)),
                                2000, "the installed sample map is not drawn")
-            others = [s.title(w) for w in s.windows("") if w != main and s.title(w) != "Info Tool"]
+            others = [s.title(w) for w in s.windows("") if w != main and s.title(w) not in ("Info Tool", "MapLocator")]
             self.assertEqual(others, [], "the installed program showed a message")
 
 

@@ -25,6 +25,7 @@ class BrowseJourney(unittest.TestCase):
             main = s.start_editor(s.path("Sample.kwz"))
             s.wait_window("Sample", what="the sample map")
             s.info_tool_aside()
+            s.locator_aside()
             gx, gy, gw, gh = s.geometry(main)
             frame = (gx, gy, gx + gw, gy + gh)
             whole = ex.map_box(s.settled_shot(frame), frame)

@@ -51,6 +51,7 @@ class DrawJourney(unittest.TestCase):
             self.open_menu(s, "alt+f")
             s.key("n")
             s.wait_window("Veltrin Terravue1$", what="the new map")
+            s.locator_aside()
             self.open_menu(s, "alt+l")
             s.key("n")
             dialog = s.wait_dialog("^Add new layer$", what="the layer name dialog")
@@ -162,6 +163,7 @@ class DrawJourney(unittest.TestCase):
             main = s.start_editor(workspace)
             s.info_tool_aside()
             s.wait_window("Sketch", what="the saved map")
+            s.locator_aside()
             again = s.settled_shot(self.map)
             if again.region(self.map) != before_save.region(self.map):
                 differing = sum(1 for y in range(t, b) for x in range(l, r) if before_save.pixel(x, y) != again.pixel(x, y))

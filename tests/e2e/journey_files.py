@@ -76,6 +76,7 @@ class FilesJourney(unittest.TestCase):
             s.start_editor()
             s.menu("alt+f", "n")
             s.wait_window("Veltrin Terravue1$", what="the new map")
+            s.locator_aside()
             s.key("ctrl+s")
             dialog = s.wait_dialog("^Save As$", what="the Save As dialog of a map never saved")
             s.type(workspace)
@@ -110,6 +111,7 @@ class FilesJourney(unittest.TestCase):
             s.wait_gone(box, "the message to close")
             s.wait_window(r"South\.kwz", what="the second map")
             s.info_tool_aside()
+            s.locator_aside()
             self.assertEqual([w for w in s.windows("^" + re.escape(ex.MAIN_TITLE) + "$") if w != main], [],
                              "a second message")
 

@@ -117,6 +117,7 @@ def new_map_with_layer(s, layer_file):
     s.start_editor()
     s.menu("alt+f", "n")
     s.wait_window("Veltrin Terravue1$", what="the new map")
+    s.locator_aside()
     s.menu("alt+f", "l")
     dialog = s.wait_dialog("^Open$", what="the Load Layer dialog")
     s.type(layer_file)

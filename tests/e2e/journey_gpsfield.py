@@ -209,6 +209,7 @@ class GpsFieldJourney(unittest.TestCase):
             question = wait_box(s, "the recording offered back")
             s.key("Return")  # Yes
             s.wait_gone(question, "the question to close")
+            s.locator_aside()
             front(s)
             s.key("ctrl+s")
             ex.wait_rows(workspace, "select LayerName from _LayerProperty", [("Base",), ("Track",)],

@@ -24,6 +24,7 @@ class GpsLogJourney(unittest.TestCase):
             s.info_tool_aside()
             s.menu("alt+f", "n")
             s.wait_window("Veltrin Terravue1$", what="the new map")
+            s.locator_aside()
             s.menu("alt+l", "i")
             s.key("g")
             dialog = s.wait_dialog("^Open$", what="the open dialog of the log")

@@ -28,6 +28,7 @@ class KeysJourney(unittest.TestCase):
             main = s.start_editor(workspace)
             s.wait_window("Sample", what="the sample map")
             s.info_tool_aside()
+            s.locator_aside()
             gx, gy, gw, gh = s.geometry(main)
             frame = (gx, gy, gx + gw, gy + gh)
             box = ex.map_box(s.settled_shot(frame), frame)

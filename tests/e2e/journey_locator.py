@@ -1,7 +1,8 @@
-"""The map locator on the sample map, opened with View > MapLocator: it shows the whole map with a red frame
-around what the map window shows; zooming in shrinks the frame, a click in the
-locator brings the clicked place to the middle of the map window, a drag
-acts on its press alone, and View > MapLocator hides it."""
+"""The map locator on the sample map, shown by the map's window as it opens,
+without taking the keyboard: it shows the whole map with a red frame around
+what the map window shows; zooming in shrinks the frame, a click in the locator
+brings the clicked place to the middle of the map window, a drag acts on its
+press alone, and View > MapLocator hides it and shows it again."""
 
 import glob
 import os
@@ -28,10 +29,9 @@ class LocatorJourney(unittest.TestCase):
             main = s.start_editor(s.path("Sample.kwz"))
             s.wait_window("Sample", what="the sample map")
             s.info_tool_aside()
-            self.command(s, "alt+v", "l")
-            locator = s.wait_window("^MapLocator$", what="the map locator")
-            # The locator aside, clear of the main window.
-            s.run(["xdotool", "windowmove", "--sync", locator, "960", "600"])
+            # The map's window shows the locator; dragged aside, clear of the main window.
+            locator = s.locator_aside()
+            self.assertNotEqual(s.focused(), locator, "the locator took the keyboard")
             lx, ly, lw, lh = s.geometry(locator)
             area = (lx, ly, lx + lw, ly + lh)
             shot = s.settled_shot(area)
@@ -94,10 +94,13 @@ class LocatorJourney(unittest.TestCase):
             s.move(lx + lw + 40, ly + lh // 2)
             self.assertEqual(s.settled_shot(box).region(box), dragged.region(box), "the map moved after the drag")
 
-            # View > MapLocator of the main window, active again, hides it.
+            # View > MapLocator of the main window, active again, hides it and shows it again.
             s.run(["xdotool", "windowactivate", "--sync", main])
             self.command(s, "alt+v", "l")
             s.wait_gone(locator, "the locator to hide")
+            self.command(s, "alt+v", "l")
+            self.assertEqual(s.wait_window("^MapLocator$", what="the locator shown again"), locator)
+            self.assertNotEqual(s.focused(), locator, "the locator took the keyboard")
 
             # View > Info Tool hides and shows the Info Tool; shown again it leaves the
             # keyboard with the map, so Alt+letter still opens the menus.

@@ -56,6 +56,7 @@ class MenuLookJourney(unittest.TestCase):
             main = s.start_editor(s.path("Sample.kwz"))
             s.wait_window("Sample", what="the sample map")
             s.info_tool_aside()
+            s.locator_aside()
             mx, my, mw, mh = s.geometry(main)
             # The menu bar: the top band of the main window's client area.
             bar = (mx, my, mx + mw, my + 20)

@@ -1,8 +1,9 @@
 """Printing the sample map as a user does: File > Print, the print dialog's
 output file typed in ("Print to File (PDF)", the one printer of a machine
 without a print server), Print; the PDF holds one page that shows the map's
-areas where the map window shows them, scaled alike. File > Print Preview shows
-the page and closes with Escape.
+areas where the map window shows them, scaled alike. File > Print Preview opens
+on the whole page, large, with no light lines across the map, and closes with
+Escape.
 
 poppler's pdfinfo and pdftoppm read the PDF (poppler-utils)."""
 
@@ -76,6 +77,7 @@ class PrintJourney(unittest.TestCase):
             main = s.start_editor(s.path("Sample.kwz"))
             s.wait_window("Sample", what="the sample map")
             s.info_tool_aside()
+            s.locator_aside()
             gx, gy, gw, gh = s.geometry(main)
             frame = (gx, gy, gx + gw, gy + gh)
             screen = s.settled_shot(frame)
@@ -130,19 +132,37 @@ class PrintJourney(unittest.TestCase):
             self.assertGreater(on_page, 0.8, "the window's areas are not on the page")
             self.assertGreater(in_window, 0.9, "the page shows areas the window does not")
 
-            # File > Print Preview shows the page and closes with Escape.
+            # File > Print Preview opens on the whole page, large, and closes with Escape.
             s.menu("alt+f", "v")
             preview = s.wait_dialog("Print Preview", what="the print preview")
             px, py, pw, ph = s.geometry(preview)
             area = (px, py, px + pw, py + ph)
-            shown = ex.wait_until(lambda: s.settled_shot(area).count(area, lambda rgb: ex.near(rgb, NORTH_DOWNS, 12)),
-                                  "the preview to show the map")
-            # The preview shows the page small: the area is a few dozen pixels of it.
-            self.assertGreater(shown, 40, "the preview shows no map")
+            shot = ex.wait_until(lambda: self.showing(s.settled_shot(area), area), "the preview to show the map")
+            shown = bounds(shot, area, NORTH_DOWNS)
+            # The page's scale on the screen, from the North Downs' width there and
+            # on the page: the whole A4 page (297 mm high) fits the preview's
+            # height, and takes most of it.
+            per_inch = (shown[2] - shown[0]) * dpi / (printed[2] - printed[0])
+            page_height = per_inch * 297 / 25.4
+            print("page on the preview: %.0f of %d pixels high" % (page_height, ph), file=sys.stderr)
+            self.assertLess(page_height, ph, "the page does not fit the preview")
+            self.assertGreater(page_height, ph * 0.6, "the preview shows the page small")
+            # No light line across the North Downs: a row of them has about as many
+            # of their pixels as the rows beside it.
+            rows = [shot.count((shown[0], y, shown[2], y + 1), lambda rgb: ex.near(rgb, NORTH_DOWNS, 12))
+                    for y in range(shown[1], shown[3])]
+            seams = [shown[1] + i for i in range(1, len(rows) - 1)
+                     if rows[i] * 2 < min(rows[i - 1], rows[i + 1]) and min(rows[i - 1], rows[i + 1]) > 20]
+            self.assertEqual(seams, [], "light lines across the map in the preview")
             s.key("Escape")
             s.wait_gone(preview, "the print preview to close")
             self.assertTrue(s.alive())
             s.wait_window("Sample", what="the map after the preview")
+
+    @staticmethod
+    def showing(shot, area):
+        """The shot once the preview shows the North Downs."""
+        return shot if shot.count(area, lambda rgb: ex.near(rgb, NORTH_DOWNS, 12)) > 40 else None
 
     @staticmethod
     def render(s, pdf, dpi, name):

@@ -40,6 +40,7 @@ class SampleJourney(unittest.TestCase):
             order = ex.stacking(s)
             self.assertLess(order.index(int(main)), order.index(int(info)),
                             "a click on the main window's title bar put it over the Info Tool")
+            s.locator_aside()
             gx, gy, gw, gh = s.geometry(main)
             frame = (gx, gy, gx + gw, gy + gh)
             first = s.settled_shot(frame)

@@ -41,6 +41,7 @@ class ShapeJourney(unittest.TestCase):
             s.info_tool_aside()
             s.menu("alt+f", "n")
             s.wait_window("Veltrin Terravue1$", what="the new map")
+            s.locator_aside()
             gx, gy, gw, gh = s.geometry(main)
             frame = (gx, gy, gx + gw, gy + gh)
             self.map = ex.map_box(s.settled_shot(frame), frame)
@@ -69,7 +70,7 @@ class ShapeJourney(unittest.TestCase):
             s.type(out)
             s.key("Return")
             box = s.wait_window("^" + re.escape(ex.MAIN_TITLE) + "$", what="the conversion's message",
-                            accept=lambda w: w not in self.known)
+                                accept=lambda w: w not in self.known and s.focused() == w)
             s.key("Return")
             s.wait_gone(box, "the message to close")
 
@@ -99,8 +100,9 @@ class ShapeJourney(unittest.TestCase):
         s.wait_gone(dialog, "the drawing properties dialog to close")
         # The question is the new window with the program's title: a file field's
         # completion list, a window of its own, may show up late on a loaded machine.
+        # Its Return waits for it to have the keyboard.
         question = s.wait_window("^" + re.escape(ex.MAIN_TITLE) + "$", what="the question to add the layer",
-                                 accept=lambda w: w not in self.known)
+                                 accept=lambda w: w not in self.known and s.focused() == w)
         s.key("Return")  # Yes, the default button
         s.wait_gone(question, "the question to close")
 

@@ -3,7 +3,11 @@ on the title bar of the map behind brings it forward; the Window menu lists
 both maps and chooses either; in Map > Drawing a letter that two items share
 goes to the first, and again to the next (L, Enter: Line; L, L, Enter: Split
 Polygon, as the pressed toolbar button shows); and after File > New and New
-Layer the drawing buttons are enabled at once, with the pointer left alone."""
+Layer the drawing buttons are enabled at once, with the pointer left alone.
+
+The Info Tool beside the dialogs: a dialog opened where the Info Tool stands
+shows over it, whole, and takes the clicks there. And a message box with a
+short text is wide enough for the window manager to show its whole title."""
 
 import glob
 import os
@@ -50,6 +54,7 @@ class WindowsJourney(unittest.TestCase):
             main = s.start_editor(*maps)
             self.wait_active(s, main, "South")
             s.info_tool_aside()
+            s.locator_aside()
             mx, my, mw, mh = s.geometry(main)
             frame = (mx, my, mx + mw, my + mh)
 
@@ -93,6 +98,7 @@ class WindowsJourney(unittest.TestCase):
             # New Layer, answered from the keyboard, enables them with no pointer move.
             s.menu("alt+f", "n")
             s.wait_window("Veltrin Terravue1$", what="the new map")
+            s.locator_aside()
             polygon = button_rect(mx, my, POLYGON)
             bar = (line[0], line[1], split[2], split[3])
             empty = s.settled_shot(frame)
@@ -126,6 +132,79 @@ class WindowsJourney(unittest.TestCase):
                 s.key("n")
                 s.wait_gone(question[-1], "the question to close")
             self.assertEqual(s.wait_exit(), 0)
+
+    def test_dialogs_show_over_the_info_tool(self):
+        with ex.Session("infotool", window_manager=True) as s:
+            for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
+                shutil.copy(f, s.folder)
+            s.start_editor(s.path("Sample.kwz"))
+            s.wait_window("Sample", what="the sample map")
+            info = s.wait_window("^Info Tool$", what="the Info Tool")
+            for keys, title in ((("alt+l", "c"), "^Layer Control$"), (("alt+m", "o"), "^Map Property$"),
+                                (("alt+f", "o"), "^Open$")):
+                # The dialog alone, the Info Tool out of its way.
+                s.run(["xdotool", "windowmove", info, "1000", "680"])
+                s.menu(*keys)
+                dialog = s.wait_dialog(title, what="the dialog " + title)
+                dx, dy, dw, dh = s.geometry(dialog)
+                area = (dx, dy, dx + dw, dy + dh)
+                alone = s.settled_shot(area)
+                s.key("Escape")
+                s.wait_gone(dialog, "the dialog to close")
+                # Again, with the Info Tool where its buttons are.
+                covered = (dx + dw - 200, dy + dh - 100, dx + dw, dy + dh)
+                s.run(["xdotool", "windowmove", info, str(covered[0]), str(covered[1])])
+                s.menu(*keys)
+                dialog = s.wait_dialog(title, what="the dialog " + title + " again")
+                self.assertEqual(s.geometry(dialog)[:2], (dx, dy))
+                shot = s.settled_shot(area)
+                self.assertTrue(shot.region(covered) == alone.region(covered),
+                                title + ": the Info Tool hides part of the dialog")
+                order = ex.stacking(s)
+                self.assertGreater(order.index(int(dialog)), order.index(int(info)), title + " is below the Info Tool")
+                # A click there is the dialog's: it keeps the keyboard.
+                s.click(dx + dw - 4, dy + dh - 4)
+                ex.wait_until(lambda: s.focused() == dialog, title + " to keep the keyboard after the click")
+                s.key("Escape")
+                s.wait_gone(dialog, "the dialog to close")
+
+            # The program's title as the window manager shows it on a wide box (the
+            # help document, which the project does not ship, is missing) ...
+            s.key("F1")
+            box = s.wait_dialog("^" + re.escape(ex.MAIN_TITLE) + "$", what="the missing manual's message")
+            whole = self.title_width(s, box)
+            s.key("Return")
+            s.wait_gone(box, "the message to close")
+            # ... and on a short one: a file opened as a layer that is none.
+            with open(s.path("notes.mpl"), "w") as f:
+                f.write("not a layer")
+            s.menu("alt+f", "o")
+            dialog = s.wait_dialog("^Open$", what="the open dialog")
+            s.type(s.path("notes.mpl"))
+            ex.wait_until(lambda: s.focused() == dialog, "the file name to be typed")
+            s.key("Return")
+            s.wait_gone(dialog, "the open dialog to close")
+            box = s.wait_dialog("^" + re.escape(ex.MAIN_TITLE) + "$", what="the message that the layer did not open")
+            short = self.title_width(s, box)
+            print("the title %d pixels wide on a wide box, %d on a short one (%d wide)"
+                  % (whole, short, s.geometry(box)[2]), file=sys.stderr)
+            self.assertGreater(whole, 40)
+            self.assertGreaterEqual(short, whole - 1, "the short message's title is cut")
+            s.key("Return")
+            s.wait_gone(box, "the message to close")
+            s.editor.kill()
+
+    @staticmethod
+    def title_width(s, window):
+        """The width of the title the window manager writes (white on the active
+        window's bar) between the window's icon and its buttons."""
+        x, y, w, h = s.geometry(window)
+        top = int(s.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"]).split("=")[1].split(",")[2])
+        bar = (x, y - top, x + w, y)
+        shot = s.settled_shot(bar)
+        columns = [c for c in range(x + 24, x + w - 70)
+                   if any(min(shot.pixel(c, r)) >= 235 for r in range(y - top + 2, y - 2))]
+        return columns[-1] - columns[0] + 1 if columns else 0
 
     # ---------------------------------------------------------------- helpers
 

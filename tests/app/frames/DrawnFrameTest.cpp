@@ -112,8 +112,21 @@ TEST_F(DrawnFrames, TheMenuBarShowsTheGradientGroundAndAHotItemsLavenderBox)
     EXPECT_EQ(plain.At(0, 1), kBarColor);
     const COLORREF far = plain.At(plain.width - 2, 1);
     EXPECT_GT(GetRValue(far), GetRValue(kBarColor) + 10) << "the ground is no gradient";
-    // An item that is not hot lies on the same ground as the empty bar.
-    EXPECT_EQ(plain.At(first.left + 1, 1), plain.At(first.left + 1, 1));
+    // An item that is not hot lies on the same ground as the empty bar: the menu's
+    // brush, its pattern from the window's left edge. Far enough right for the
+    // ground to differ from the bar colour itself.
+    const RECT second = AfxTestMenuBarItemRect(Hwnd(), 1);
+    TestSurface ground(plain.width, plain.height, RGB(1, 2, 3));
+    CDC dc;
+    ground.AttachTo(dc);
+    const RECT all{0, 0, plain.width, plain.height};
+    ::FillRect(dc.GetSafeHdc(), &all, info.hbrBack);
+    for (const RECT& item : {first, second}) {
+        const int x = item.right - 6; // right of the label, left of the 4 pixels a lit item leaves out
+        EXPECT_EQ(plain.At(x, 1), ground.GetPixel(x, 1)) << x;
+        EXPECT_EQ(plain.At(x, plain.height - 2), ground.GetPixel(x, plain.height - 2)) << x;
+    }
+    ASSERT_NE(ground.GetPixel(second.right - 6, 1), kBarColor);
 
     frame->drawn.clear();
     ASSERT_TRUE(AfxTestHoverMenuBarItem(Hwnd(), 0));

@@ -3,6 +3,7 @@
 // between menus, and the pixels of each kind of item in the styles.
 #include "app/DrawnMenu.h"
 #include "app/MenuColors.h"
+#include "app/MenuGlyphs.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/ResourceBitmaps.h"
@@ -16,12 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace {
 
-enum : UINT { kOpen = 57601, kSave = 57603, kSelect = 55032, kZoom = 55034, kToolbar = 64901 };
+enum : UINT { kOpen = 57601, kSave = 57603, kSelect = 55032, kZoom = 55034, kClose = 0xF060, kToolbar = 64901 };
 
 // A toolbar of 16x15 images on a grey mask: Open (red square), a separator, Save
 // (blue square), Open again.
@@ -47,7 +50,8 @@ const ResourceToolbar kTestToolbar{kIconW, kIconH, 4, kButtons};
 const ResourceBitmapRegistration kBitmapRegistration(kToolbar, kPictureBitmap);
 const ResourceToolbarRegistration kToolbarRegistration(kToolbar, kTestToolbar);
 
-// File: &Open, separator, &Save (checked), &Select (grayed); Tools: &Zoom.
+// File: &Open, separator, &Save (checked), &Select (grayed); Tools: &Zoom, &Close
+// (the system's close command).
 HMENU MakeBar()
 {
     HMENU bar = ::CreateMenu();
@@ -58,6 +62,7 @@ HMENU MakeBar()
     ::AppendMenu(file, MF_STRING | MF_GRAYED, kSelect, "&Select");
     HMENU tools = ::CreatePopupMenu();
     ::AppendMenu(tools, MF_STRING, kZoom, "&Zoom");
+    ::AppendMenu(tools, MF_STRING, kClose, "&Close\tAlt+F4");
     ::AppendMenu(bar, MF_POPUP, (UINT_PTR)file, "&File");
     ::AppendMenu(bar, MF_POPUP, (UINT_PTR)tools, "&Tools");
     return bar;
@@ -274,7 +279,7 @@ TEST_F(DrawnMenus, TheOtherStylesShowTheirOwnColours)
     };
     const Case cases[] = {
         {0, menuColour, highlight}, {1, menuColour, highlight}, {4, menuColour, highlight},
-        {5, menuColour, highlight}, {6, menuColour, highlight}, {7, menuColour, highlight},
+        {5, menuColour, highlight},
         {2, MixColors86(window, menuColour), MixColors70(window, highlight)},
         {3, MixColors86(window, menuColour), MixColors70(window, highlight)},
         {8, kBack9, RGB(224, 223, 244)}, {9, kBack9, RGB(224, 223, 244)},
@@ -284,6 +289,216 @@ TEST_F(DrawnMenus, TheOtherStylesShowTheirOwnColours)
         EXPECT_EQ(Draw(0, 0, c.style).GetPixel(199, 1), c.background);
         EXPECT_EQ(Draw(0, ODS_SELECTED, c.style).GetPixel(197, 2), c.selection);
     }
+}
+
+// The leftmost and rightmost columns (x) of the text area holding `color`; -1 when none.
+std::pair<int, int> InkColumns(const TestSurface& s, COLORREF color, int from = 30)
+{
+    int left = -1, right = -1;
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = from; x < s.Width(); ++x)
+            if (s.GetPixel(x, y) == color) {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+// The 3-D edges of the classic styles: the button highlight and shadow, in the
+// shaded styles the menu colour lightened and darkened by 60.
+struct Edges {
+    COLORREF light, dark;
+};
+Edges EdgesOf(int style)
+{
+    const COLORREF menu = ::GetSysColor(COLOR_MENU);
+    if (style == 6 || style == 7)
+        return {LightenColor(60, menu), DarkenColor(60, menu)};
+    return {::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW)};
+}
+
+TEST_F(DrawnMenus, TheShadedStylesRunEveryItemFromLightToDark)
+{
+    const COLORREF menu = ::GetSysColor(COLOR_MENU);
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    for (int style : {6, 7}) {
+        SCOPED_TRACE(style);
+        const Edges edges = EdgesOf(style);
+        // A 22-pixel item: bands of 2 from the top (i = 0) to i = n = 20.
+        const TestSurface normal = Draw(0, 0, style);
+        EXPECT_EQ(normal.GetPixel(199, 0), LightenColor(30, menu));
+        EXPECT_EQ(normal.GetPixel(199, 10), GradientStep(LightenColor(30, menu), DarkenColor(30, menu), 10, 20));
+        EXPECT_EQ(normal.GetPixel(199, 21), DarkenColor(30, menu));
+        EXPECT_EQ(normal.GetPixel(5, 21), DarkenColor(30, menu)) << "the icon column too";
+        // Selected without icon or check: the highlight's gradient over the whole
+        // item in a sunken edge.
+        const TestSurface selected = Draw(0, ODS_SELECTED, style);
+        EXPECT_EQ(selected.GetPixel(0, 0), edges.dark);
+        EXPECT_EQ(selected.GetPixel(100, 0), edges.dark);
+        EXPECT_EQ(selected.GetPixel(199, 21), edges.light);
+        EXPECT_EQ(selected.GetPixel(199, 5), edges.light);
+        EXPECT_EQ(selected.GetPixel(100, 1), LightenColor(30, highlight));
+        EXPECT_EQ(selected.GetPixel(100, 20), DarkenColor(30, highlight));
+        EXPECT_GT(CountInText(selected, ::GetSysColor(COLOR_HIGHLIGHTTEXT)), 10);
+    }
+}
+
+TEST_F(DrawnMenus, TheClassicStylesEdgeTheirChecksAndEmbossGreyText)
+{
+    const COLORREF menuText = ::GetSysColor(COLOR_MENUTEXT);
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    for (int style : {0, 1, 4, 5, 6, 7}) {
+        SCOPED_TRACE(style);
+        const Edges edges = EdgesOf(style);
+        // The label 16 + 12 pixels in, the accelerator ending 16 pixels before the right edge.
+        const auto [left, right] = InkColumns(Draw(0, 0, style), menuText, 0);
+        EXPECT_GE(left, 28);
+        EXPECT_LE(left, 30);
+        EXPECT_LE(right, 200 - 16 - 1);
+        EXPECT_GE(right, 200 - 16 - 5);
+
+        // A grey item not lit: the button highlight one pixel down and right, the grey over it.
+        const TestSurface grayed = Draw(3, ODS_GRAYED, style);
+        EXPECT_GT(CountInText(grayed, ::GetSysColor(COLOR_BTNHIGHLIGHT)), 10) << "no embossing";
+        EXPECT_GT(CountInText(grayed, ::GetSysColor(COLOR_GRAYTEXT)), 10);
+        EXPECT_EQ(InkColumns(grayed, ::GetSysColor(COLOR_BTNHIGHLIGHT), 0).first,
+                  InkColumns(grayed, ::GetSysColor(COLOR_GRAYTEXT), 0).first + 1);
+
+        // A checked item: a sunken box in the icon column (its width + 6, less 1
+        // and 2) round the check; the selection lies right of the column.
+        for (UINT state : {(UINT)ODS_CHECKED, (UINT)(ODS_CHECKED | ODS_SELECTED)}) {
+            SCOPED_TRACE(state);
+            const TestSurface checked = Draw(2, state, style);
+            EXPECT_EQ(checked.GetPixel(1, 1), edges.dark);
+            EXPECT_EQ(checked.GetPixel(1, 10), edges.dark);
+            EXPECT_EQ(checked.GetPixel(10, 1), edges.dark);
+            EXPECT_EQ(checked.GetPixel(19, 20), edges.light);
+            EXPECT_EQ(checked.GetPixel(19, 10), edges.light);
+            EXPECT_EQ(checked.GetPixel(10, 20), edges.light);
+            int mark = 0;
+            for (int y = 2; y < 20; ++y)
+                for (int x = 2; x < 19; ++x)
+                    mark += checked.GetPixel(x, y) == menuText;
+            EXPECT_GT(mark, 10) << "no check";
+        }
+        const TestSurface checkedSelected = Draw(2, ODS_CHECKED | ODS_SELECTED, style);
+        if (style == 6 || style == 7) {
+            EXPECT_EQ(checkedSelected.GetPixel(22, 0), edges.dark);
+            EXPECT_EQ(checkedSelected.GetPixel(100, 1), LightenColor(30, highlight));
+        } else {
+            EXPECT_EQ(checkedSelected.GetPixel(22, 0), highlight);
+            EXPECT_EQ(checkedSelected.GetPixel(21, 0), ::GetSysColor(COLOR_MENU)) << "the column keeps its ground";
+        }
+
+        // Separators are etched.
+        const TestSurface separator = Draw(1, 0, style);
+        EXPECT_EQ(separator.GetPixel(100, 10), ::GetSysColor(COLOR_BTNSHADOW));
+        EXPECT_EQ(separator.GetPixel(100, 11), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    }
+}
+
+TEST_F(DrawnMenus, ClassicMenuBarItemsRiseWhenHotAndSinkWhenOpen)
+{
+    const COLORREF menuText = ::GetSysColor(COLOR_MENUTEXT);
+    const COLORREF ground = ::GetSysColor(COLOR_MENU);
+    for (int style : {0, 1, 6, 7}) {
+        SCOPED_TRACE(style);
+        const Edges edges = EdgesOf(style);
+        const TestSurface normal = Draw(0, 0, style, &menu);
+        const int label = InkColumns(normal, menuText, 0).first;
+        EXPECT_GE(label, 6) << "6 pixels in, not centred";
+        EXPECT_LE(label, 8);
+        if (style >= 6) {
+            EXPECT_EQ(normal.GetPixel(199, 0), LightenColor(30, ground));
+            EXPECT_EQ(normal.GetPixel(199, 21), DarkenColor(30, ground));
+        } else {
+            EXPECT_EQ(normal.GetPixel(199, 0), ground);
+            EXPECT_EQ(normal.GetPixel(199, 21), ground);
+        }
+        // Selected without an open popup: hot, raised.
+        const TestSurface hot = Draw(0, ODS_SELECTED, style, &menu);
+        EXPECT_EQ(hot.GetPixel(0, 0), edges.light);
+        EXPECT_EQ(hot.GetPixel(199, 21), edges.dark);
+        EXPECT_EQ(InkColumns(hot, menuText, 0).first, label);
+        // Open: sunken, the label pressed one pixel down and right.
+        CDrawnMenu::AfterInitMenuPopup(nullptr, file, 0, FALSE);
+        const TestSurface open = Draw(0, ODS_SELECTED, style, &menu);
+        file->OnClosePopup();
+        EXPECT_EQ(open.GetPixel(0, 0), edges.dark);
+        EXPECT_EQ(open.GetPixel(199, 21), edges.light);
+        EXPECT_EQ(InkColumns(open, menuText, 0).first, label + 1);
+    }
+    for (int style : {4, 5}) {
+        SCOPED_TRACE(style);
+        // A flat bar: the lit item filled, its label centred in the highlight text colour.
+        const TestSurface normal = Draw(0, 0, style, &menu);
+        EXPECT_EQ(normal.GetPixel(0, 0), ground);
+        EXPECT_GT(InkColumns(normal, menuText, 0).first, 60) << "centred";
+        const TestSurface hot = Draw(0, ODS_SELECTED, style, &menu);
+        EXPECT_EQ(hot.GetPixel(0, 0), ::GetSysColor(COLOR_HIGHLIGHT));
+        EXPECT_EQ(hot.GetPixel(199, 21), ::GetSysColor(COLOR_HIGHLIGHT));
+        EXPECT_GT(InkColumns(hot, ::GetSysColor(COLOR_HIGHLIGHTTEXT), 0).first, 60);
+    }
+}
+
+TEST_F(DrawnMenus, SystemCommandsShowTheirMarkInTheIconColumn)
+{
+    auto* tools = dynamic_cast<CDrawnMenu*>(menu.GetSubMenu(1));
+    ASSERT_NE(tools, nullptr);
+    for (int style : {9, 0, 6}) {
+        SCOPED_TRACE(style);
+        const TestSurface close = Draw(1, 0, style, tools);
+        int mark = 0;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 22; ++x)
+                mark += close.GetPixel(x, y) == ::GetSysColor(COLOR_MENUTEXT);
+        EXPECT_GT(mark, 8) << "no close mark";
+        EXPECT_EQ(close.GetPixel(11, 11), ::GetSysColor(COLOR_MENUTEXT)) << "the cross meets in the middle";
+    }
+}
+
+TEST(MenuGlyphs, TheCheckTheBulletAndTheSystemMarks)
+{
+    const COLORREF ink = RGB(0, 0, 0), paper = RGB(255, 255, 255);
+    const auto draw = [&](char glyph, bool bold) {
+        TestSurface s(24, 24, paper);
+        CDC dc;
+        s.AttachTo(dc);
+        DrawMenuGlyph(&dc, RECT{0, 0, 24, 24}, glyph, bold, ink);
+        return s;
+    };
+    const auto count = [&](const TestSurface& s) {
+        int n = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+                n += s.GetPixel(x, y) == ink;
+        return n;
+    };
+    // The check: a short stroke down to its lowest point, a long one up to the right.
+    const TestSurface check = draw(kGlyphCheck, false);
+    EXPECT_EQ(check.GetPixel(12 - 3, 12 - 1), ink);
+    EXPECT_EQ(check.GetPixel(12 - 1, 12 + 1), ink);
+    EXPECT_EQ(check.GetPixel(12 + 3, 12 - 3), ink);
+    EXPECT_EQ(check.GetPixel(12 + 3, 12 + 3), paper);
+    EXPECT_GT(count(draw(kGlyphCheck, true)), count(check)) << "bold is heavier";
+    // The bullet: a round dot, its box's corners left out.
+    const TestSurface bullet = draw(kGlyphBullet, false);
+    EXPECT_EQ(bullet.GetPixel(12, 12), ink);
+    EXPECT_EQ(bullet.GetPixel(9, 10), ink);
+    EXPECT_EQ(bullet.GetPixel(9, 9), paper);
+    EXPECT_EQ(count(bullet), 32);
+    EXPECT_EQ(CheckGlyphOf(false, false), kGlyphCheck);
+    EXPECT_EQ(CheckGlyphOf(true, false), kGlyphBullet);
+    EXPECT_EQ(CheckGlyphOf(true, true), kGlyphCheck);
+    // The system marks by command, the low four bits aside.
+    EXPECT_EQ(SystemCommandGlyph(0xF020), kGlyphMinimize);
+    EXPECT_EQ(SystemCommandGlyph(0xF032), kGlyphMaximize);
+    EXPECT_EQ(SystemCommandGlyph(0xF060), kGlyphClose);
+    EXPECT_EQ(SystemCommandGlyph(0xF120), kGlyphRestore);
+    EXPECT_EQ(SystemCommandGlyph(0xF100), 0);
+    for (char glyph : {kGlyphMinimize, kGlyphMaximize, kGlyphRestore, kGlyphClose})
+        EXPECT_GT(count(draw(glyph, false)), 8) << glyph;
+    EXPECT_EQ(count(draw('x', false)), 0);
 }
 
 TEST_F(DrawnMenus, MenuBarItemsSitOnTheBarColourAndLightUpWhenHotOrOpen)
@@ -350,10 +565,57 @@ TEST_F(DrawnMenuIcons, AToolbarsPicturesGoToTheItemsOfItsCommands)
     EXPECT_EQ(set->RefCount(), 2);
 }
 
+TEST_F(DrawnMenuIcons, TheStartUpArraysGiveTheirCommandsPictures)
+{
+    ASSERT_TRUE(menu.LoadIconArray(kStandardMenuIcons, kMaskGrey));
+    const CDrawnMenuItemData* open = file->ItemAt(0);
+    const CDrawnMenuItemData* save = file->ItemAt(2);
+    ASSERT_NE(open->m_icons, nullptr);
+    CDrawnMenuIcons* set = open->m_icons;
+    EXPECT_EQ(save->m_icons, set);
+    EXPECT_EQ(set->Ids().size(), 48u);
+    EXPECT_EQ(set->ImageCount(), 3 * 48);
+    EXPECT_EQ(set->ImageSize().cx, 16);
+    EXPECT_EQ(set->ImageSize().cy, 15);
+    EXPECT_EQ(open->m_imageIndex, 3) << "Open is the second picture";
+    EXPECT_EQ(save->m_imageIndex, 6);
+    EXPECT_EQ(set->FindImage(57651), 41 * 3) << "Tile is listed twice: the last is found";
+    EXPECT_EQ(set->FindImage(60134), 47 * 3) << "MapLocator";
+
+    // Every picture shows something on the mask colour; each differs from the
+    // others but where a command is listed twice.
+    const std::vector<UINT>& ids = set->Ids();
+    std::vector<std::vector<COLORREF>> pictures;
+    for (int i = 0; i < 48; ++i) {
+        std::vector<COLORREF> p;
+        int opaque = 0;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 16; ++x) {
+                p.push_back(set->PixelOf(3 * i, x, y));
+                opaque += p.back() != CLR_INVALID;
+            }
+        EXPECT_GT(opaque, 20) << "picture " << i << " of command " << ids[(size_t)i];
+        EXPECT_LT(opaque, 16 * 15) << "picture " << i << " has no transparent ground";
+        for (int j = 0; j < i; ++j) {
+            if (ids[(size_t)i] != ids[(size_t)j]) {
+                EXPECT_NE(p, pictures[(size_t)j]) << "pictures " << j << " and " << i;
+            }
+        }
+        pictures.push_back(std::move(p));
+    }
+
+    // The tool array: the File menu holding Select takes its 18 x 16 icon size.
+    ASSERT_TRUE(menu.LoadIconArray(kToolMenuIcons, kMaskGrey));
+    EXPECT_EQ(file->ItemAt(3)->m_imageIndex, 0);
+    EXPECT_EQ(file->IconSize().cx, 18);
+    EXPECT_EQ(file->IconSize().cy, 16);
+}
+
 TEST_F(DrawnMenuIcons, AMissingBitmapLeavesTheItemsWithoutIcons)
 {
     const size_t before = CDrawnMenuIcons::All().size();
-    EXPECT_FALSE(menu.LoadIconArray(kStandardMenuIcons, kMaskGrey)) << "bitmap 25414 is not among the resources";
+    const WORD missing[] = {64999, 16, 15, kOpen, kSave, 0};
+    EXPECT_FALSE(menu.LoadIconArray(missing, kMaskGrey));
     EXPECT_EQ(CDrawnMenuIcons::All().size(), before);
     EXPECT_EQ(file->ItemAt(0)->m_icons, nullptr);
 }
@@ -384,6 +646,27 @@ TEST_F(DrawnMenuIcons, IconsAreDrawnDimmedDisabledOrRaisedByState)
     }
     EXPECT_EQ(Draw(0, 0).GetPixel(x + 5, y + 4), GradientStep(kBack9, RGB(152, 149, 192), x + 5, 22))
         << "the mask colour lets the side bar through";
+}
+
+TEST_F(DrawnMenuIcons, ClassicStylesShowIconsWholeRaisedWhenSelectedAndGreyWhenDisabled)
+{
+    ASSERT_TRUE(menu.LoadToolBarIcons(kToolbar));
+    const COLORREF red = RGB(0xC8, 0, 0);
+    const int x = 3, y = (22 - kIconH) / 2;
+    for (int style : {0, 6}) {
+        SCOPED_TRACE(style);
+        const Edges edges = EdgesOf(style);
+        EXPECT_EQ(Draw(0, 0, style).GetPixel(x + 6, y + 5), red) << "the picture itself, not dimmed";
+        const TestSurface selected = Draw(0, ODS_SELECTED, style);
+        EXPECT_EQ(selected.GetPixel(x + 6, y + 5), red);
+        EXPECT_EQ(selected.GetPixel(1, 1), edges.light) << "raised";
+        EXPECT_EQ(selected.GetPixel(19, 20), edges.dark);
+        // The platform's disabled look: brightness 200 x 30 / 100 = 60 gives the
+        // grey 128 + 127 x 60 / 255 = 157, over the highlight one pixel down and right.
+        const TestSurface disabled = Draw(0, ODS_GRAYED, style);
+        EXPECT_EQ(disabled.GetPixel(x + 6, y + 5), RGB(157, 157, 157));
+        EXPECT_EQ(disabled.GetPixel(x + 10, y + 9), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    }
 }
 
 TEST_F(DrawnMenuIcons, ColourChangesRebuildTheIconsAtMostEveryTwoSeconds)

@@ -7,11 +7,13 @@
 #include "mapwindow/MUIMap.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
+#include "model/objects/MapImage.h"
 #include "model/polygons/MapPolygon.h"
 #include "platform/dialogs/PrintDialog.h"
 #include "platform/frames/PrintPreview.h"
 #include "platform/testing/DialogAnswerer.h"
 #include "platform/wnd/WndTestInput.h"
+#include "raster/image/RasterImage.h"
 #include "resources/resource.h"
 #include "tests/app/shell/AppTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -116,6 +119,16 @@ bool Near(COLORREF a, COLORREF b)
            std::abs(GetBValue(a) - GetBValue(b)) <= 12;
 }
 
+// The first pixel of nearly `colour`, row by row from the top; (-1, -1) for none.
+CPoint FirstOf(const Picture& picture, COLORREF colour)
+{
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (Near(picture.At(x, y), colour))
+                return CPoint(x, y);
+    return CPoint(-1, -1);
+}
+
 // The pages of a PDF file and its first page rendered by poppler at `dpi`.
 int PdfPages(const std::string& pdf)
 {
@@ -185,6 +198,19 @@ protected:
         Command(frame, ID_FILE_PRINT);
     }
 
+    // File > Print Setup, where `choose` changes the printer and OK is pressed.
+    void PrintSetup(CMainFrame* frame, std::function<void(PrinterSettings&)> choose)
+    {
+        DialogAnswerer answers;
+        answers.Then([&](CWnd& w) {
+            auto& dialog = dynamic_cast<CPrintDialog&>(w);
+            EXPECT_TRUE(dialog.IsSetup());
+            choose(dialog.m_settings);
+            return IDOK;
+        });
+        Command(frame, ID_FILE_PRINT_SETUP);
+    }
+
     PrinterSettings m_savedPrinter;
     testsupport::TempFolder m_folder{"kv_print_"};
 };
@@ -214,7 +240,7 @@ TEST_F(PrintLocator, TheLocatorShowsTheMapAndFollowsTheViewBothWays)
     ASSERT_NE(frame, nullptr);
     CMapLocator* locator = CMapLocator::GetLocator();
     ASSERT_NE(locator, nullptr);
-    EXPECT_FALSE(locator->IsWindowVisible()) << "hidden until it is asked for";
+    EXPECT_FALSE(locator->IsWindowVisible()) << "no map to show yet";
     CString title;
     locator->GetWindowText(title);
     EXPECT_EQ(title, CString("MapLocator"));
@@ -225,8 +251,7 @@ TEST_F(PrintLocator, TheLocatorShowsTheMapAndFollowsTheViewBothWays)
     ASSERT_NE(doc, nullptr);
     CMUIMap* map = doc->GetMapWnd();
     EXPECT_EQ(locator->GetMapWindow(), map);
-    Command(frame, ID_VIEW_MAP_LOCATOR);
-    ASSERT_TRUE(locator->IsWindowVisible());
+    ASSERT_TRUE(locator->IsWindowVisible()) << "the new view shows it";
     AfxTestProcessEvents();
 
     // The whole map: lake and island in their places, the island up and left.
@@ -271,6 +296,17 @@ TEST_F(PrintLocator, TheLocatorShowsTheMapAndFollowsTheViewBothWays)
     AfxTestProcessEvents();
     EXPECT_FALSE(locator->IsWindowVisible());
     EXPECT_EQ(locator->GetMapWindow(), nullptr);
+
+    // The next map brings it back, on that map, even after it was hidden by hand.
+    Command(frame, ID_FILE_NEW);
+    EXPECT_TRUE(locator->IsWindowVisible());
+    ASSERT_NE(ActiveDocument(frame), nullptr);
+    EXPECT_EQ(locator->GetMapWindow(), ActiveDocument(frame)->GetMapWnd());
+    Command(frame, ID_VIEW_MAP_LOCATOR);
+    EXPECT_FALSE(locator->IsWindowVisible());
+    Command(frame, ID_FILE_NEW);
+    EXPECT_TRUE(locator->IsWindowVisible());
+    EXPECT_EQ(locator->GetMapWindow(), ActiveDocument(frame)->GetMapWnd());
 }
 
 TEST_F(PrintLocator, AMapWithoutLayersLeavesTheLocatorBlank)
@@ -278,7 +314,6 @@ TEST_F(PrintLocator, AMapWithoutLayersLeavesTheLocatorBlank)
     CMainFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
     Command(frame, ID_FILE_NEW);
-    Command(frame, ID_VIEW_MAP_LOCATOR);
     CMapLocator* locator = CMapLocator::GetLocator();
     ASSERT_TRUE(locator && locator->IsWindowVisible());
     AfxTestProcessEvents();
@@ -302,13 +337,8 @@ TEST_F(PrintLocator, PrintPutsTheMapOnAPdfPageAsTheWindowDrawsIt)
     ASSERT_TRUE(RenderPdf(pdf, 254, page));
 
     // Where the lake starts on the page: the printable area's corner.
-    int left = -1, top = -1;
-    for (int y = 0; y < page.height && top < 0; ++y)
-        for (int x = 0; x < page.width; ++x)
-            if (Near(page.At(x, y), kLake)) {
-                left = x, top = y;
-                break;
-            }
+    const CPoint corner = FirstOf(page, kLake);
+    const int left = corner.x, top = corner.y;
     ASSERT_GE(top, 0) << "the lake is on the page";
 
     // The map window at the page's scale: 3000 units over 1900 pixels.
@@ -382,14 +412,7 @@ TEST_F(PrintLocator, PreviewShowsThePageAndSetupKeepsThePrinter)
     CMainFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
     // Print Setup with no map open: landscape is kept for what is printed next.
-    DialogAnswerer setup;
-    setup.Then([](CWnd& w) {
-        auto& dialog = dynamic_cast<CPrintDialog&>(w);
-        EXPECT_TRUE(dialog.IsSetup());
-        dialog.m_settings.orientation = DMORIENT_LANDSCAPE;
-        return IDOK;
-    });
-    Command(frame, ID_FILE_PRINT_SETUP);
+    PrintSetup(frame, [](PrinterSettings& printer) { printer.orientation = DMORIENT_LANDSCAPE; });
     EXPECT_EQ(AfxGetPrinterSettings().orientation, DMORIENT_LANDSCAPE);
 
     ASSERT_NE(Open(frame, MakeLakeWorkspace(m_folder)), nullptr);
@@ -401,15 +424,99 @@ TEST_F(PrintLocator, PreviewShowsThePageAndSetupKeepsThePrinter)
         EXPECT_EQ(dialog.GetPageCount(), 1);
         const SIZE size = dialog.GetPageSize();
         EXPECT_GT(size.cx, size.cy) << "landscape";
-        // 190 mm at 96 dpi: the lake fills about 718 pixels from the left.
+        // The lake is 190 mm wide; below the island, 10 cm down the page.
+        const int dpi = dialog.GetPageDpi();
         int lake = 0;
         for (int x = 0; x < size.cx; ++x)
-            lake += dialog.GetPagePixel(0, x, 300) == kLake; // below the island
-        EXPECT_NEAR(lake, 718, 3);
+            lake += dialog.GetPagePixel(0, x, 1000 * dpi / 254) == kLake;
+        EXPECT_NEAR(lake, 1900 * dpi / 254, 3);
         return IDOK;
     });
     Command(frame, ID_FILE_PRINT_PREVIEW);
     EXPECT_TRUE(shown);
+}
+
+// Print Setup keeps a paper that is neither A4 nor Letter, and the margins: the
+// map printed next is on that paper, from the margins' corner.
+TEST_F(PrintLocator, APaperAndMarginsChosenInPrintSetupAreWhatIsPrinted)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    PrintSetup(frame, [](PrinterSettings& printer) {
+        printer.paperSize = DMPAPER_A5;
+        printer.orientation = DMORIENT_LANDSCAPE;
+        printer.margins = RECT{3000, 2000, 1000, 1000}; // hundredths of a millimetre
+    });
+    ASSERT_NE(Open(frame, MakeLakeWorkspace(m_folder)), nullptr);
+    const std::string pdf = m_folder.Path() + "/a5.pdf";
+    PrintToPdf(frame, pdf, 254);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    Picture page;
+    ASSERT_TRUE(RenderPdf(pdf, 254, page));
+    // A5 across at 254 dpi: 210 mm by 148 mm, a pixel a tenth of a millimetre.
+    EXPECT_NEAR(page.width, 2100, 2);
+    EXPECT_NEAR(page.height, 1480, 2);
+    // The lake starts at the top-left margins' corner, 30 mm in and 20 mm down.
+    const CPoint corner = FirstOf(page, kLake);
+    EXPECT_NEAR(corner.x, 300, 2);
+    EXPECT_NEAR(corner.y, 200, 2);
+}
+
+// A picture with clear parts, over the lake: printed and previewed, the lake
+// shows through the clear parts, which once printed as black boxes.
+TEST_F(PrintLocator, ThePrintedPicturesClearPartsShowTheMapBeneath)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    // 400 x 200 pixels: the left half red, the right half clear (black beneath).
+    constexpr COLORREF kRedHalf = RGB(220, 30, 30);
+    const std::string png = m_folder.Path() + "/half.png";
+    {
+        CRasterImage picture;
+        ASSERT_NE(picture.Create(400, 200, 24), nullptr);
+        picture.AlphaCreate();
+        for (long y = 0; y < 200; ++y)
+            for (long x = 0; x < 400; ++x) {
+                const bool red = x < 200;
+                picture.SetPixelColor(x, y, red ? RGBQUAD{30, 30, 220, 0} : RGBQUAD{0, 0, 0, 0});
+                picture.AlphaSet(x, y, red ? 255 : 0);
+            }
+        ASSERT_TRUE(picture.Save(png.c_str(), CMapImage::kFormatPng));
+    }
+    CKolvoDoc* doc = Open(frame, MakeLakeWorkspace(m_folder));
+    ASSERT_NE(doc, nullptr);
+    CMapLayer* layer = doc->GetMapWnd()->GetMapModel()->GetLayerAt(0);
+    {
+        CMapImage image;
+        ASSERT_TRUE(image.LoadFromFile(png.c_str(), 1500, 1000)); // in the lake, right of the island
+        layer->AddObject(&image, TRUE);
+    }
+
+    const auto count = [](auto pixel, int width, int height, COLORREF colour) {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                n += Near(pixel(x, y), colour);
+        return n;
+    };
+    DialogAnswerer preview;
+    preview.Then([&](CWnd& w) {
+        auto& dialog = dynamic_cast<CPrintPreviewDialog&>(w);
+        const SIZE size = dialog.GetPageSize();
+        const auto pixel = [&](int x, int y) { return dialog.GetPagePixel(0, x, y); };
+        EXPECT_GT(count(pixel, size.cx, size.cy, kRedHalf), 100) << "the picture is not on the page";
+        EXPECT_EQ(count(pixel, size.cx, size.cy, RGB(0, 0, 0)), 0) << "black where the picture is clear";
+        return IDOK;
+    });
+    Command(frame, ID_FILE_PRINT_PREVIEW);
+
+    const std::string pdf = m_folder.Path() + "/picture.pdf";
+    PrintToPdf(frame, pdf, 150);
+    Picture page;
+    ASSERT_TRUE(RenderPdf(pdf, 150, page));
+    const auto pixel = [&](int x, int y) { return page.At(x, y); };
+    EXPECT_GT(count(pixel, page.width, page.height, kRedHalf), 100) << "the picture is not on the page";
+    EXPECT_EQ(count(pixel, page.width, page.height, RGB(0, 0, 0)), 0) << "black where the picture is clear";
 }
 
 } // namespace

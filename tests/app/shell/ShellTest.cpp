@@ -8,6 +8,8 @@
 #include "app/KolvoView.h"
 #include "app/HelpDocuments.h"
 #include "app/MainFrm.h"
+#include "app/DrawnDocTemplate.h"
+#include "app/DrawnMenu.h"
 #include "core/SQLiteDatabase.h"
 #include "core/Settings.h"
 #include "dialogs/PrefSheet.h"
@@ -28,6 +30,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Profile.h"
 #include "platform/dialogs/CDialog.h"
+#include "platform/frames/CDockBar.h"
 #include "platform/frames/CDocManager.h"
 #include "platform/frames/CDocTemplate.h"
 #include "platform/frames/Shell.h"
@@ -141,6 +144,27 @@ bool DrawnNear(CMUIMap* map, CPoint at, int radius)
 }
 
 int OpenDocuments() { return AfxGetDocManager()->GetOpenDocumentCount(); }
+
+// The node of the sample-like map, clicked with the Select tool: the object selected.
+CMapObject* ClickTheNode(CMUIMap* map)
+{
+    map->SetTool(TOOL_SELECT);
+    const CPoint node = CFloatPoint(2500, 1100).ToDevice(map->GetXOffset(), map->GetYOffset(), map->GetZoom(),
+                                                        map->GetViewHeight());
+    AfxTestMouse(map->GetSafeHwnd(), WM_LBUTTONDOWN, node.x, node.y, MK_LBUTTON);
+    AfxTestMouse(map->GetSafeHwnd(), WM_LBUTTONUP, node.x, node.y);
+    AfxTestProcessEvents();
+    return map->GetSelectedObject();
+}
+
+// Gives `object` a field "Name" valued "Aldmere", as an Object Properties OK
+// does, and the map says so.
+void GiveAName(CMUIMap* map, CMapObject* object)
+{
+    object->AddAttribute(CMapFieldValue(CMapField("Name", FIELD_TYPE_STRING, 20)));
+    object->SetAttributeText(0, "Aldmere");
+    map->NotifyParent(MAPA_OBJECT_CHANGED, object, 0);
+}
 
 // The names of a menu's top-level items, without their mnemonics.
 std::vector<std::string> MenuBarItems(HMENU menu)
@@ -265,6 +289,43 @@ TEST_F(ShellTest, StartsInOrderWithProfilePreferencesSplashTemplateAndFrame)
     ASSERT_NE(frame->GetInfoTool(), nullptr);
     EXPECT_TRUE(frame->GetInfoTool()->IsWindowVisible()) << "\"Show Info Tool\" is on by default";
     EXPECT_FALSE(frame->GetBrowseDataBar().IsVisible());
+}
+
+TEST_F(ShellTest, TheDocumentsMenuShowsPicturesAndTheMainBarSitsRightOfTheToolBar)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    POSITION pos = m_app.GetFirstDocTemplatePosition();
+    auto* documents = dynamic_cast<CDrawnMultiDocTemplate*>(m_app.GetNextDocTemplate(pos));
+    ASSERT_NE(documents, nullptr);
+    const HMENU shared = documents->SharedMenu().GetSafeHmenu();
+    const std::initializer_list<UINT> commands = {
+        ID_FILE_NEW,      ID_FILE_OPEN,     ID_FILE_SAVE,       ID_FILE_CLOSE,     ID_FILE_PRINT,
+        ID_FILE_PRINT_SETUP, ID_APP_EXIT,   ID_EDIT_UNDO,       ID_EDIT_REDO,      ID_EDIT_CUT,
+        ID_EDIT_COPY,     ID_EDIT_PASTE,    ID_NEW_LAYER,       ID_LAYER_CONTROL,  ID_BROWSE_DATA,
+        ID_LAYER_STRUCTURE, ID_IMPORT_GPS_LOG, ID_EXPORT_SHAPE, ID_VIEW_MAP_LOCATOR, ID_WINDOW_CASCADE,
+        ID_HELP_FINDER,   ID_TOOL_SELECT,   ID_DRAW_LINE};
+    for (UINT id : commands) {
+        const auto* record =
+            reinterpret_cast<const CDrawnMenuItemData*>(::AfxGetMenuItemData(shared, id, MF_BYCOMMAND));
+        ASSERT_NE(record, nullptr) << id;
+        EXPECT_NE(record->m_icons, nullptr) << "no picture for " << id << " " << (LPCSTR)record->m_text;
+        EXPECT_GE(record->m_imageIndex, 0) << id;
+    }
+
+    // Standard on the first row, Tool with Main just right of it on the second,
+    // Drawing on the third.
+    auto* top = dynamic_cast<CDockBar*>(frame->GetControlBar(AFX_IDW_DOCKBAR_TOP));
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->GetRowCount(), 3);
+    EXPECT_EQ(top->GetRow(0), std::vector<CControlBar*>{&frame->GetStandardBar()});
+    EXPECT_EQ(top->GetRow(1), (std::vector<CControlBar*>{&frame->GetToolBar(), &frame->GetMainBar()}));
+    EXPECT_EQ(top->GetRow(2), std::vector<CControlBar*>{&frame->GetDrawingBar()});
+    CRect tool, main;
+    frame->GetToolBar().GetWindowRect(&tool);
+    frame->GetMainBar().GetWindowRect(&main);
+    EXPECT_EQ(main.top, tool.top);
+    EXPECT_EQ(main.left, tool.right);
 }
 
 TEST_F(ShellTest, AFileOnTheCommandLineOpensAsAShellRequestOnceTheLoopRuns)
@@ -567,25 +628,70 @@ TEST_F(ShellTest, TheInfoToolFollowsAChangeOfTheSelectedObject)
     ASSERT_NE(doc, nullptr);
     CMUIMap* map = doc->GetMapWnd();
     CObjectInfoFrame* info = Frame()->GetInfoTool();
-    map->SetTool(TOOL_SELECT);
-    const CPoint node = CFloatPoint(2500, 1100).ToDevice(map->GetXOffset(), map->GetYOffset(), map->GetZoom(),
-                                                        map->GetViewHeight());
-    AfxTestMouse(map->GetSafeHwnd(), WM_LBUTTONDOWN, node.x, node.y, MK_LBUTTON);
-    AfxTestMouse(map->GetSafeHwnd(), WM_LBUTTONUP, node.x, node.y);
-    AfxTestProcessEvents();
-    CMapObject* selected = map->GetSelectedObject();
+    CMapObject* selected = ClickTheNode(map);
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(info->GetLineCount(), 0);
     // The object's values change, as an Object Properties OK changes them, and the map says so.
-    selected->AddAttribute(CMapFieldValue(CMapField("Name", FIELD_TYPE_STRING, 20)));
-    selected->SetAttributeText(0, "Aldmere");
-    map->NotifyParent(MAPA_OBJECT_CHANGED, selected, 0);
+    GiveAName(map, selected);
     ASSERT_EQ(info->GetLineCount(), 1);
     EXPECT_EQ(info->GetLine(0).value, "Aldmere");
     // Another object's change leaves the listing alone.
     CMapNode other;
     map->NotifyParent(MAPA_OBJECT_CHANGED, &other, 0);
     EXPECT_EQ(info->GetLineCount(), 1);
+}
+
+// The info tool and the position in the status bar are the active map's: another
+// map brought forward shows its own, and a map closed leaves nothing of it.
+TEST_F(ShellTest, TheInfoToolAndThePositionFollowTheActiveMap)
+{
+    CKolvoDoc* first = StartWith(MakeSampleLikeWorkspace(m_folder));
+    ASSERT_NE(first, nullptr);
+    CMainFrame* frame = Frame();
+    CStatusBar& status = frame->GetStatusBar();
+    CObjectInfoFrame* info = frame->GetInfoTool();
+    CMUIMap* map = first->GetMapWnd();
+    // A node chosen with the Select tool, with a value, and the pointer over the map.
+    CMapObject* selected = ClickTheNode(map);
+    ASSERT_NE(selected, nullptr);
+    GiveAName(map, selected);
+    ASSERT_EQ(info->GetLineCount(), 1);
+    AfxTestMouse(map->GetSafeHwnd(), WM_MOUSEMOVE, 30, 40);
+    AfxTestProcessEvents();
+    const CString position = status.GetPaneText(1);
+    ASSERT_NE(position, "Position:");
+
+    // A new map: nothing chosen in it, the pointer not yet over it.
+    Command(frame, ID_FILE_NEW);
+    AfxTestProcessEvents();
+    ASSERT_EQ(OpenDocuments(), 2);
+    EXPECT_EQ(info->GetLineCount(), 0) << "the other map's object is still shown";
+    EXPECT_EQ(status.GetPaneText(1), "Position:") << "the other map's position is still shown";
+
+    // The first map brought forward again shows its own.
+    CMDIChildWnd* firstFrame = nullptr;
+    POSITION pos = first->GetFirstViewPosition();
+    if (CView* view = first->GetNextView(pos))
+        firstFrame = dynamic_cast<CMDIChildWnd*>(view->GetParentFrame());
+    ASSERT_NE(firstFrame, nullptr);
+    frame->MDIActivate(firstFrame);
+    AfxTestProcessEvents();
+    ASSERT_EQ(info->GetLineCount(), 1);
+    EXPECT_EQ(info->GetLine(0).value, "Aldmere");
+    EXPECT_EQ(status.GetPaneText(1), position);
+
+    // Closed, it leaves the new map's state; with no map left, nothing.
+    {
+        ModalRecorder boxes({IDNO, IDNO, IDNO});
+        first->OnCloseDocument();
+        AfxTestProcessEvents();
+    }
+    ASSERT_EQ(OpenDocuments(), 1);
+    EXPECT_EQ(info->GetLineCount(), 0) << "an object of the closed map is still shown";
+    m_app.CloseAllDocuments(TRUE);
+    AfxTestProcessEvents();
+    EXPECT_EQ(info->GetLineCount(), 0);
+    EXPECT_EQ(status.GetPaneText(1), "Position:");
 }
 
 TEST_F(ShellTest, TheEditKeysAndMenusReachTheDocumentThroughTheFrame)

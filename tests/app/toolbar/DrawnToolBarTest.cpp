@@ -14,6 +14,7 @@
 #include "platform/wnd/CMenu.h"
 #include "platform/wnd/WindowDC.h"
 #include "platform/wnd/WndTestInput.h"
+#include "resources/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -221,10 +222,43 @@ TEST_F(DrawnToolBarTest, DisabledHotButtonHasShadowCopyButNoBox)
     const CRect r = Item(0);
     EXPECT_NE(Client(r.left, r.top), kBoxFrame);
     EXPECT_NE(Client(r.left + 1, r.top + 1), RGB(250, 239, 219));
-    // Shadow copy at (4, 4); the image itself in the disabled look at (2, 2).
+    // Shadow copy at (4, 4); the image itself in the disabled look at (2, 2): the
+    // dark blue square as a grey a little lighter than the button shadow
+    // (brightness 0xA0 x 11 / 100 = 17; 128 + 127 x 17 / 255 = 136).
     EXPECT_EQ(Client(r.left + 4 + 9, r.top + 4 + 9), bar.SchemeShadow());
-    EXPECT_EQ(Client(r.left + 2 + 4, r.top + 2 + 4), ::GetSysColor(COLOR_BTNSHADOW));
-    EXPECT_NE(Client(r.left + 2 + 4, r.top + 2 + 4), Rgb(kSquare));
+    EXPECT_EQ(Client(r.left + 2 + 4, r.top + 2 + 4), RGB(136, 136, 136));
+}
+
+TEST_F(DrawnToolBarTest, DisabledButtonsKeepTheShapeOfTheirPictures)
+{
+    // The editor's Tool toolbar with its own pictures; View Entire Map is a black
+    // frame round a sea with an island.
+    CDrawnToolBar tools;
+    ASSERT_TRUE(tools.CreateEx(frame, TBSTYLE_FLAT, kBarStyle, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR + 1));
+    ASSERT_TRUE(tools.LoadToolBar(IDR_TOOLBAR_TOOL));
+    ASSERT_TRUE(tools.LoadToolBarImages(IDB_TOOLBAR_TOOL, kMaskFromTopLeft));
+    tools.EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockControlBar(&tools);
+    const int entire = tools.CommandToIndex(ID_VIEW_ENTIRE_MAP);
+    ASSERT_GE(entire, 0);
+    tools.SetButtonStyle(entire, tools.GetButtonStyle(entire) | TBBS_DISABLED);
+    AfxTestMouse(tools.GetSafeHwnd(), WM_MOUSEMOVE, -50, -50, 0);
+    tools.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    AfxTestProcessEvents();
+    CRect r;
+    tools.GetItemRect(entire, &r);
+    const auto at = [&](int x, int y) { return tools.GetSurfacePixel(r.left + 3 + x, r.top + 3 + y); };
+    const COLORREF frameLine = at(1, 7), sea = at(3, 2), island = at(8, 7);
+    for (COLORREF c : {frameLine, sea, island}) {
+        EXPECT_EQ(GetRValue(c), GetGValue(c)) << "grey, not coloured";
+        EXPECT_EQ(GetGValue(c), GetBValue(c));
+    }
+    EXPECT_NE(sea, frameLine) << "the picture became a solid square";
+    EXPECT_NE(island, sea);
+    EXPECT_LT(GetRValue(island), GetRValue(sea)) << "the green island darker than the light sea";
+    EXPECT_EQ(frameLine, ::GetSysColor(COLOR_BTNSHADOW));
+    // The edge: the highlight one pixel right of the frame's right line.
+    EXPECT_EQ(at(17, 7), ::GetSysColor(COLOR_3DHIGHLIGHT));
 }
 
 TEST_F(DrawnToolBarTest, CheckedButtonIsFilledAndFramed)

@@ -5,6 +5,8 @@
 #include "model/layers/MapNotify.h"
 #include "platform/controls/CComboBox.h"
 #include "platform/testing/DialogAnswerer.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/testing/EditorProbe.h"
 #include "platform/testing/ModalRecorder.h"
 #include "resources/resource.h"
 #include "tests/dialogs/layers/LayerDialogsTestSupport.h"
@@ -169,6 +171,38 @@ TEST_F(LayerStructure, AFieldTheLayerHasIsShownButNotOfferedForEditing)
     EXPECT_TRUE(boxes.Boxes().empty()) << "nothing was changed, nothing to ask";
     EXPECT_EQ(layer->GetField(0).GetName(), "F0");
     EXPECT_TRUE(map.notices.empty());
+}
+
+// Before a field is added or chosen, the name and width fields take nothing and
+// look so: grey as the dialog, not white as a field that takes typing (what is
+// typed goes to the control that has the keyboard, the layer chooser).
+TEST_F(LayerStructure, TheFieldsLookClosedUntilAFieldIsAdded)
+{
+    CMapLayer* layer = FiveFields();
+    ModalRecorder boxes({IDNO});
+    DialogAnswerer answers;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), white = RGB(255, 255, 255);
+    answers.Then([&](CWnd& dlg) {
+        for (int id : {IDC_FIELD_NAME, IDC_FIELD_WIDTH}) {
+            CWnd* field = Item(dlg, id);
+            CRect r;
+            field->GetClientRect(&r);
+            EXPECT_FALSE(field->IsWindowEnabled());
+            EXPECT_EQ(ShownPixel(field->GetSafeHwnd(), r.Width() / 2, r.Height() / 2), face) << "field " << id;
+        }
+        Click(dlg, IDC_FIELD_ADD);
+        for (int id : {IDC_FIELD_NAME, IDC_FIELD_WIDTH}) {
+            CWnd* field = Item(dlg, id);
+            CRect r;
+            field->GetClientRect(&r);
+            EXPECT_TRUE(field->IsWindowEnabled());
+            // Right of the text the field shows.
+            EXPECT_EQ(ShownPixel(field->GetSafeHwnd(), r.Width() - 6, r.Height() / 2), white) << "field " << id;
+        }
+        return ClickButton(dlg, IDCANCEL);
+    });
+    CLayerStructureDlg dialog(&map, layer, nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
 TEST_F(LayerStructure, SwitchingLayersAsksAndNoDiscardsTheNewField)

@@ -101,6 +101,30 @@ TEST_F(ButtonTest, AutomaticRadioUnchecksItsGroupOnly)
     EXPECT_FALSE(::GetWindowLongPtr(r1, GWL_STYLE) & WS_TABSTOP);
 }
 
+// A radio button's mark is round, a check box's square: the corners of the
+// 13-pixel box show the background beside a radio button's ring and the edge
+// of a check box; a checked radio button has its dot in the middle.
+TEST_F(ButtonTest, RadioButtonsAreRoundAndCheckBoxesSquare)
+{
+    HWND radio = Make(BS_AUTORADIOBUTTON | WS_GROUP, 1, "r", {10, 10, 110, 29});
+    HWND check = Make(BS_AUTOCHECKBOX | WS_GROUP, 2, "c", {10, 40, 110, 59});
+    ::SendMessage(radio, BM_SETCHECK, BST_CHECKED, 0);
+    ::SendMessage(check, BM_SETCHECK, BST_CHECKED, 0);
+    Pump();
+    const COLORREF background = Pixel(radio, 60, 1);
+    // The box: 13 pixels from the left edge, centred on the 19 rows.
+    const int top = 3, bottom = 15, left = 0, right = 12;
+    for (POINT corner : {POINT{left, top}, POINT{right, top}, POINT{left, bottom}, POINT{right, bottom}}) {
+        EXPECT_EQ(Pixel(radio, corner.x, corner.y), background) << corner.x << "," << corner.y;
+        EXPECT_NE(Pixel(check, corner.x, corner.y), background) << corner.x << "," << corner.y;
+    }
+    // The ring: shadowed at its left, lit at its right; the dot in the middle.
+    EXPECT_EQ(Pixel(radio, left, 9), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(Pixel(radio, right, 9), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(Pixel(radio, 6, 9), GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(Pixel(radio, 3, 9), GetSysColor(COLOR_WINDOW));
+}
+
 TEST_F(ButtonTest, DoubleClickNotifiesRadioAndClicksPushButtonTwice)
 {
     HWND radio = Make(BS_AUTORADIOBUTTON, 1, "r", {10, 10, 100, 30});

@@ -107,11 +107,10 @@ TEST(FileDialog, TheRealDialogShowsTheFiltersAndReturnsTheChosenFile)
     dlg.m_ofn.lpstrTitle = "Import";
     WhenFileDialogShown([&](FileDialogView& d) {
         EXPECT_EQ(d.Title(), "Import");
-        // Patterns match without regard to case, and "*.*" matches every name.
+        // The descriptions as they stand, their patterns not repeated after them.
         EXPECT_EQ(d.NameFilters(),
-                  (std::vector<std::string>{"Shape file (*.shx;*.shp) (*.[sS][hH][xX] *.[sS][hH][pP])",
-                                            "GPS data log file (*.*) (*)"}));
-        EXPECT_EQ(d.SelectedNameFilter(), "GPS data log file (*.*) (*)");
+                  (std::vector<std::string>{"Shape file (*.shx;*.shp)", "GPS data log file (*.*)"}));
+        EXPECT_EQ(d.SelectedNameFilter(), "GPS data log file (*.*)");
         d.SelectNameFilter(d.NameFilters()[0]);
         d.SelectFile(chosen);
         d.Accept();

@@ -270,6 +270,43 @@ TEST_F(DocViewTest, TemplateOpensDocumentsInChildFramesAndActivatesTheNewest)
     EXPECT_EQ(MainTitle(), "App");
 }
 
+// The screen's pixels of `colour` in the band above a window (its caption), from
+// its left edge over `width` pixels.
+int CaptionPixels(HWND h, COLORREF colour, int width)
+{
+    AfxTestProcessEvents();
+    RECT r;
+    ::GetWindowRect(h, &r);
+    HDC screen = ::GetDC(nullptr);
+    int n = 0;
+    for (int y = r.top - 30; y < r.top; ++y)
+        for (int x = r.left - 4; x < r.left + width; ++x)
+            n += ::GetPixel(screen, x, y) == colour;
+    ::ReleaseDC(nullptr, screen);
+    return n;
+}
+
+// A map's window shows the icon of its document type in its caption, also when
+// maximized; without one it shows none, never the toolkit's own (a green logo).
+TEST_F(DocViewTest, AChildFrameShowsItsDocumentTypesIconAndNoOther)
+{
+    constexpr COLORREF kToolkitGreen = RGB(0x41, 0xCD, 0x52);
+    CDocument* plain = tmpl->OpenDocumentFile(nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(CaptionPixels(FrameOf(plain)->GetSafeHwnd(), kToolkitGreen, 40), 0);
+    plain->OnCloseDocument();
+
+    std::vector<DWORD> magenta(16 * 16, 0xFFFF00FF);
+    AfxRegisterIconResource(kDocId, 16, 16, magenta.data());
+    CDocument* doc = tmpl->OpenDocumentFile(nullptr);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_GT(CaptionPixels(FrameOf(doc)->GetSafeHwnd(), RGB(255, 0, 255), 40), 50);
+    main->MDIMaximize(FrameOf(doc));
+    EXPECT_GT(CaptionPixels(FrameOf(doc)->GetSafeHwnd(), RGB(255, 0, 255), 40), 50);
+    EXPECT_EQ(CaptionPixels(FrameOf(doc)->GetSafeHwnd(), kToolkitGreen, 40), 0);
+    doc->OnCloseDocument();
+}
+
 TEST_F(DocViewTest, CommandsGoToViewDocumentChildFrameMainFrameApplicationInThisOrder)
 {
     CToolBar bar;

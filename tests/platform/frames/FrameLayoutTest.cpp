@@ -267,4 +267,37 @@ TEST_F(FrameLayoutTest, DockingRowsSidesFloatingAndHiding)
     EXPECT_EQ(RectIn(frame, View()).bottom, RectIn(frame, &tools[2]).top);
 }
 
+TEST_F(FrameLayoutTest, ABarDockedBesideABarBelowItJoinsThatBarsRow)
+{
+    frame->EnableDocking(CBRS_ALIGN_ANY);
+    for (CToolBar& bar : tools) {
+        AddToolBar(bar);
+        bar.EnableDocking(CBRS_ALIGN_ANY);
+        frame->DockControlBar(&bar);
+    }
+    auto* top = dynamic_cast<CDockBar*>(frame->GetControlBar(AFX_IDW_DOCKBAR_TOP));
+    ASSERT_TRUE(top);
+    ASSERT_EQ(top->GetRowCount(), 3);
+    // The first bar goes right of the second, which sits below it: its own row
+    // empties, and the rows under it move up, but the rectangle named the second's.
+    CRect second;
+    tools[1].GetWindowRect(&second);
+    second.OffsetRect(1, 0);
+    frame->DockControlBar(&tools[0], AFX_IDW_DOCKBAR_TOP, &second);
+    ASSERT_EQ(top->GetRowCount(), 2);
+    EXPECT_EQ(top->GetRow(0), (std::vector<CControlBar*>{&tools[1], &tools[0]}));
+    EXPECT_EQ(top->GetRow(1), std::vector<CControlBar*>{&tools[2]});
+    const CRect r0 = RectIn(frame, &tools[0]), r1 = RectIn(frame, &tools[1]);
+    EXPECT_EQ(r0.top, r1.top);
+    EXPECT_EQ(r0.left, r1.right);
+    EXPECT_EQ(RectIn(frame, &tools[2]).top, r1.bottom);
+
+    // Docked at its own place it stays in its row.
+    CRect own;
+    tools[2].GetWindowRect(&own);
+    frame->DockControlBar(&tools[2], AFX_IDW_DOCKBAR_TOP, &own);
+    ASSERT_EQ(top->GetRowCount(), 2);
+    EXPECT_EQ(top->GetRow(1), std::vector<CControlBar*>{&tools[2]});
+}
+
 } // namespace

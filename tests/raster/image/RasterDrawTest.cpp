@@ -177,6 +177,54 @@ TEST_F(RasterDrawTest, Draw2MasksTheTransparentColourAndStretchCopies)
     EXPECT_EQ(empty.Stretch(Hdc(), 0, 0, 1, 1), 0);
 }
 
+// A picture with clear parts, stretched as a page is printed: on a context that
+// counts in tenths of a millimetre upwards as on one that counts pixels, the
+// clear half lets the paper show, and the opaque half is what the picture
+// without clear parts puts there.
+TEST_F(RasterDrawTest, StretchLetsTheContextShowThroughClearParts)
+{
+    // Left column red, right column black; the bottom row darker than the top.
+    const auto pixel = [](long x, long y) { return x ? Rgb(0, 0, 0) : Rgb(y ? 250 : 150, 0, 0); };
+    CRasterImage opaque, clear;
+    Fill24(opaque, 2, 2, pixel);
+    Fill24(clear, 2, 2, pixel);
+    clear.AlphaCreate();
+    for (long y = 0; y < 2; ++y) {
+        clear.AlphaSet(0, y, 255);
+        clear.AlphaSet(1, y, 0);
+    }
+    struct Case {
+        const char* what;
+        int mapMode;
+        RECT r; // logical
+    };
+    // At 254 dots per inch a tenth of a millimetre is a pixel: the rectangle
+    // covers pixels 10 .. 17 either way.
+    for (const Case& c : {Case{"pixels", MM_TEXT, RECT{10, 10, 18, 18}},
+                          Case{"a page's tenths of a millimetre", MM_LOMETRIC, RECT{10, -10, 18, -18}},
+                          Case{"the same, upside down", MM_LOMETRIC, RECT{10, -18, 18, -10}}}) {
+        SCOPED_TRACE(c.what);
+        dc.SetPrinterDevice(254, SIZE{40, 40});
+        const int old = dc.SetMapMode(c.mapMode);
+        surface.Fill(kGrey);
+        EXPECT_EQ(opaque.Stretch(Hdc(), c.r, SRCCOPY), 1);
+        const COLORREF top = At(11, 11), bottom = At(11, 16);
+        EXPECT_NE(top, bottom);
+        EXPECT_EQ(At(16, 11), RGB(0, 0, 0));
+        surface.Fill(kGrey);
+        EXPECT_EQ(clear.Stretch(Hdc(), c.r, SRCCOPY), 1);
+        dc.SetMapMode(old);
+        EXPECT_EQ(At(11, 11), top);
+        EXPECT_EQ(At(11, 16), bottom);
+        EXPECT_EQ(At(16, 11), kGrey) << "a clear part";
+        EXPECT_EQ(At(16, 16), kGrey) << "a clear part";
+        EXPECT_EQ(At(9, 11), kGrey);
+        EXPECT_EQ(At(18, 11), kGrey);
+        EXPECT_EQ(At(11, 9), kGrey);
+        EXPECT_EQ(At(11, 18), kGrey);
+    }
+}
+
 TEST_F(RasterDrawTest, TileRepeatsAndCutsAtTheRectangle)
 {
     CRasterImage image;
