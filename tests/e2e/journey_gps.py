@@ -221,6 +221,7 @@ class GpsJourney(unittest.TestCase):
             with receiver_on_com1(s, ZED_LOG, ZED_LINES_PER_SECOND) as player:
                 s.start_editor(s.path("Sample.kwz"))
                 s.wait_window("Sample", what="the sample map")
+                s.locator_aside()
                 gps, gx, gy = connect_new_layer(s, track)
                 ready, _, _ = select.select([player.stdout], [], [], 60)
                 self.assertTrue(ready and player.stdout.readline().strip() == b"played",
