@@ -9,12 +9,14 @@
 #include <cstring>
 
 namespace {
-// Whether the first `count` coordinates of `data` are finite.
+// Whether the first `count` coordinates of `data` are finite and within the
+// float range, which is what a file of floats could hold and what the index
+// holds: a double beyond it would overflow the figures' measures.
 bool FiniteCoordinates(const BYTE* data, int count, VertexLayout layout)
 {
     const int step = CoordinateSize(layout);
     for (int i = 0; i < count; ++i) {
-        if (!std::isfinite(GetCoordinate(data + step * i, layout)))
+        if (!(std::fabs(GetCoordinate(data + step * i, layout)) <= FLT_MAX))
             return false;
     }
     return true;

@@ -17,7 +17,8 @@
 //                                separator records (StoredRuns.h), none first,
 //                                none last, never two in a row; 9 knows only
 //                                the part separator, 10 only the hole separator
-// Every coordinate is finite. The other kinds store no geometry checked here.
+// Every coordinate is finite and within the float range (as a float file's
+// always were). The other kinds store no geometry checked here.
 #pragma once
 
 #include "platform/base/Afx.h"

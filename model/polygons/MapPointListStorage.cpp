@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -56,8 +57,9 @@ void CMapPointList::TakeBlob(const void* data, int size, bool own)
     const BYTE* p = static_cast<const BYTE*>(data);
     for (int i = 0; i < count; ++i, p += vertexSize) {
         const CFloatPoint v = GetVertexRecord(p, layout);
-        // A vertex that is not a finite number makes the whole geometry unreadable.
-        if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
+        // A vertex that is not a finite number in the float range (as every
+        // stored geometry check wants it) makes the whole geometry unreadable.
+        if (!(std::fabs(v.x) <= FLT_MAX) || !(std::fabs(v.y) <= FLT_MAX)) {
             count = 0;
             break;
         }
