@@ -43,6 +43,30 @@ const CSQLiteStatement* RowOfObject(int id)
 }
 }
 
+namespace {
+// The `count` vertices at `p` into `out`, one loop per layout; false when one
+// is not a finite number in the float range (as every stored geometry check
+// wants it), which makes the whole geometry unreadable.
+template <VertexLayout Layout>
+bool ReadRun(const BYTE* p, int count, CFloatPoint* out)
+{
+    constexpr int kSize = VertexRecordSize(Layout);
+    for (int i = 0; i < count; ++i, p += kSize) {
+        const CFloatPoint v = GetVertexRecord(p, Layout);
+        if (!(std::fabs(v.x) <= FLT_MAX) || !(std::fabs(v.y) <= FLT_MAX))
+            return false;
+        out[i] = v;
+    }
+    return true;
+}
+
+bool ReadVertexRun(const BYTE* p, int count, VertexLayout layout, CFloatPoint* out)
+{
+    return layout == VertexLayout::Double ? ReadRun<VertexLayout::Double>(p, count, out)
+                                          : ReadRun<VertexLayout::Float>(p, count, out);
+}
+}
+
 void CMapPointList::TakeBlob(const void* data, int size, bool own)
 {
     const VertexLayout layout = GetStoredLayout();
@@ -54,17 +78,8 @@ void CMapPointList::TakeBlob(const void* data, int size, bool own)
         count = 0;
     std::vector<CFloatPoint>& target = own ? m_Owned : m_Borrowed;
     target.assign((size_t)(own ? count + kGrowBy : count), CFloatPoint());
-    const BYTE* p = static_cast<const BYTE*>(data);
-    for (int i = 0; i < count; ++i, p += vertexSize) {
-        const CFloatPoint v = GetVertexRecord(p, layout);
-        // A vertex that is not a finite number in the float range (as every
-        // stored geometry check wants it) makes the whole geometry unreadable.
-        if (!(std::fabs(v.x) <= FLT_MAX) || !(std::fabs(v.y) <= FLT_MAX)) {
-            count = 0;
-            break;
-        }
-        target[(size_t)i] = v;
-    }
+    if (!ReadVertexRun(static_cast<const BYTE*>(data), count, layout, target.data()))
+        count = 0;
     m_nCount = count;
     m_pPoints = target.data();
 }
