@@ -2,6 +2,7 @@
 #include "app/BrowseProgressWindow.h"
 
 #include "dialogs/controls/ProgressWindow.h"
+#include "dialogs/controls/StatusBarProgress.h"
 #include "mapwindow/browse/BrowseProgress.h"
 
 namespace {
@@ -33,10 +34,32 @@ private:
     int m_rows = 0;
 };
 
+// Goes round: back to 0 at the upper bound, since the number of values is not
+// known until they are read.
+class CValuesActivity : public CBrowseProgress {
+public:
+    CValuesActivity(CWnd* target, int upper) : m_indicator(target, upper), m_upper(upper) { m_indicator.Show(); }
+
+    void Step() override
+    {
+        if (++m_position >= m_upper)
+            m_position = 0;
+        m_indicator.SetPos(m_position, TRUE);
+    }
+
+private:
+    CStatusBarProgress m_indicator;
+    int m_upper;
+    int m_position = 0;
+};
+
 } // namespace
 
 void InstallBrowseProgressWindow()
 {
+    SetBrowseActivityFactory([](CWnd* target, int upper) -> std::unique_ptr<CBrowseProgress> {
+        return std::make_unique<CValuesActivity>(target, upper);
+    });
     SetBrowseProgressFactory([](CWnd* owner, int upper) -> std::unique_ptr<CBrowseProgress> {
         return std::make_unique<CSortProgress>(owner, upper);
     });

@@ -109,6 +109,7 @@ int CKolvoView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CKolvoView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
 {
     if (bActivate) {
+        CBrowseDataBar::MapActivated(GetMapWindow());
         if (CMapLocator* locator = CMapLocator::GetLocator(); locator && locator->GetSafeHwnd()) {
             locator->SetView(GetMapWindow());
             if (locator->IsWindowVisible())

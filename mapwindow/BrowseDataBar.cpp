@@ -1,4 +1,5 @@
-// The Browse Data bar (BrowseDataBar.h).
+// The Browse Data bar (BrowseDataBar.h): its children, tabs, Select and the
+// query builder, and how it follows the map windows.
 #include "mapwindow/BrowseDataBar.h"
 
 #include "mapwindow/MUIMap.h"
@@ -6,6 +7,7 @@
 #include "mapwindow/browse/QueryDlg.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
+#include "model/layers/MapNotify.h"
 #include "platform/base/MessageBox.h"
 #include "resources/BrowseResources.h"
 
@@ -13,29 +15,48 @@
 
 IMPLEMENT_DYNAMIC(CBrowseDataBar, CControlBar)
 
-BEGIN_MESSAGE_MAP(CBrowseDataBar, CControlBar)
-    ON_WM_CREATE()
-    ON_WM_SIZE()
-    ON_NOTIFY(TCN_SELCHANGE, IDC_BROWSE_TABS, OnTabSelChange)
-    ON_BN_CLICKED(IDC_BROWSE_SELECT, OnSelectClicked)
-    ON_BN_CLICKED(IDC_BROWSE_QBE, OnQueryBuilderClicked)
-END_MESSAGE_MAP()
-
 namespace {
 constexpr int kTabHeight = 30;
 constexpr int kListTop = 35;
 constexpr int kButtonWidth = 65;
 constexpr int kRowHeight = 20;
 constexpr int kMargin = 5;
+constexpr UINT kRebuildMessage = WM_APP + 0x4244;
+
+// Every bar made and not yet destroyed, for the map windows' news.
+std::vector<CBrowseDataBar*>& Bars()
+{
+    static std::vector<CBrowseDataBar*> bars;
+    return bars;
+}
 } // namespace
+
+BEGIN_MESSAGE_MAP(CBrowseDataBar, CControlBar)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_SIZE()
+    ON_NOTIFY(TCN_SELCHANGE, IDC_BROWSE_TABS, OnTabSelChange)
+    ON_BN_CLICKED(IDC_BROWSE_SELECT, OnSelectClicked)
+    ON_BN_CLICKED(IDC_BROWSE_QBE, OnQueryBuilderClicked)
+    ON_MESSAGE(kRebuildMessage, OnRebuild)
+    ON_WM_NCHITTEST()
+    ON_WM_NCPAINT()
+    ON_WM_SETCURSOR()
+    ON_WM_NCLBUTTONDOWN()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_CAPTURECHANGED()
+END_MESSAGE_MAP()
 
 CBrowseDataBar::CBrowseDataBar() = default;
 
 CBrowseDataBar::~CBrowseDataBar()
 {
-    for (auto& list : m_Lists)
-        if (list->GetSafeHwnd())
-            list->DestroyWindow();
+    ReleaseLists();
+    auto& bars = Bars();
+    bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
 }
 
 BOOL CBrowseDataBar::Create(LPCTSTR title, CWnd* parent, UINT id, DWORD style)
@@ -49,30 +70,14 @@ BOOL CBrowseDataBar::CreateWithSize(LPCTSTR title, CWnd* parent, UINT id, DWORD 
     return Create(title, parent, id, style);
 }
 
-CSize CBrowseDataBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
-{
-    // Docked, the bar spans its side of the frame and keeps its own depth.
-    if (bHorz)
-        return CSize(bStretch ? 32767 : m_HorzSize.cx, m_HorzSize.cy);
-    return CSize(m_VertSize.cx, bStretch ? 32767 : m_VertSize.cy);
-}
-
-CSize CBrowseDataBar::CalcDynamicLayout(int, DWORD nMode)
-{
-    CRect dock(0, 0, 0, 0);
-    if (CWnd* parent = GetParent())
-        parent->GetClientRect(&dock);
-    if (nMode & LM_HORZDOCK)
-        return CSize(std::max(m_HorzSize.cx, (int)dock.Width()), m_HorzSize.cy);
-    if (nMode & LM_VERTDOCK)
-        return CSize(m_VertSize.cx, std::max(m_VertSize.cy, (int)dock.Height()));
-    return m_FloatSize;
-}
-
 int CBrowseDataBar::OnCreate(LPCREATESTRUCT cs)
 {
     if (CControlBar::OnCreate(cs) == -1)
         return -1;
+    Bars().push_back(this);
+    BOOL full = TRUE;
+    if (::SystemParametersInfo(SPI_GETDRAGFULLWINDOWS, 0, &full, 0))
+        m_bFullWindowDrag = full;
     if (HGDIOBJ stock = ::GetStockObject(DEFAULT_GUI_FONT))
         m_Font.Attach((HFONT)stock);
     else
@@ -86,6 +91,15 @@ int CBrowseDataBar::OnCreate(LPCREATESTRUCT cs)
     for (CWnd* child : {(CWnd*)&m_Tabs, (CWnd*)&m_QueryButton, (CWnd*)&m_Condition, (CWnd*)&m_SelectButton})
         child->SetFont(&m_Font);
     return 0;
+}
+
+void CBrowseDataBar::OnDestroy()
+{
+    ReleaseLists();
+    m_pMap = nullptr;
+    auto& bars = Bars();
+    bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
+    CControlBar::OnDestroy();
 }
 
 void CBrowseDataBar::OnSize(UINT type, int cx, int cy)
@@ -106,18 +120,36 @@ void CBrowseDataBar::LayOut(int w, int h)
     m_SelectButton.MoveWindow(w - kButtonWidth - kMargin, kMargin, kButtonWidth, kRowHeight);
 }
 
-void CBrowseDataBar::SetMapWindow(CMUIMap* map)
+// ---------------------------------------------------------------- tabs
+void CBrowseDataBar::ReleaseLists()
 {
-    for (auto& list : m_Lists)
+    for (auto& list : m_Lists) {
+        list->Release();
         if (list->GetSafeHwnd())
             list->DestroyWindow();
+    }
     m_Lists.clear();
     if (m_Tabs.GetSafeHwnd())
         m_Tabs.DeleteAllItems();
+}
+
+void CBrowseDataBar::SetMapWindow(CMUIMap* map)
+{
+    m_bRebuildPending = false;
+    ReleaseLists();
     if (!map || !m_hWnd)
         return;
     m_pMap = map;
-    CMapModel* model = map->GetMapModel();
+    Rebuild(nullptr);
+}
+
+void CBrowseDataBar::Rebuild(CMapLayer* current)
+{
+    ReleaseLists();
+    if (!m_pMap || !m_hWnd)
+        return;
+    CMapModel* model = m_pMap->GetMapModel();
+    int currentTab = 0;
     for (POSITION pos = model->GetFirstLayerPosition(); pos;) {
         CMapLayer* layer = model->GetNextLayer(pos);
         const int tab = m_Tabs.GetItemCount();
@@ -126,16 +158,35 @@ void CBrowseDataBar::SetMapWindow(CMUIMap* map)
         if (!list->CreateList(this, IDC_BROWSE_FIRST_LIST + (UINT)tab))
             continue;
         list->SetFont(&m_Font);
+        list->SetCellWritten([this](CMapObject* object) { CellWritten(object); });
         list->Refill(layer);
+        if (layer == current)
+            currentTab = tab;
         m_Lists.push_back(std::move(list));
     }
     if (!m_Lists.empty()) {
-        m_Tabs.SetCurSel(0);
+        m_Tabs.SetCurSel(currentTab);
         ShowCurrentList();
         CRect client;
         GetClientRect(&client);
         LayOut(client.Width(), client.Height());
     }
+}
+
+void CBrowseDataBar::RebuildIfPending()
+{
+    if (!m_bRebuildPending)
+        return;
+    m_bRebuildPending = false;
+    if (IsVisible())
+        Rebuild(m_pPendingLayer);
+    m_pPendingLayer = nullptr;
+}
+
+LRESULT CBrowseDataBar::OnRebuild(WPARAM, LPARAM)
+{
+    RebuildIfPending();
+    return 0;
 }
 
 CRecordListCtrl* CBrowseDataBar::GetCurrentList() const
@@ -165,6 +216,71 @@ void CBrowseDataBar::OnTabSelChange(NMHDR*, LRESULT* result)
     *result = 0;
 }
 
+// ---------------------------------------------------------------- following the map windows
+void CBrowseDataBar::LayerListChanged(CMUIMap* map)
+{
+    for (CBrowseDataBar* bar : Bars()) {
+        if (!map || bar->m_pMap != map)
+            continue;
+        // The lists let go now: a removed layer is freed right after this news.
+        if (!bar->m_bRebuildPending) {
+            CRecordListCtrl* current = bar->GetCurrentList();
+            bar->m_pPendingLayer = current ? current->GetLayer() : nullptr;
+        }
+        bar->ReleaseLists();
+        if (bar->IsVisible() && !bar->m_bRebuildPending && bar->m_hWnd) {
+            bar->m_bRebuildPending = true;
+            bar->PostMessage(kRebuildMessage);
+        } else if (!bar->IsVisible()) {
+            bar->m_bRebuildPending = false;
+        }
+    }
+}
+
+void CBrowseDataBar::LayerChanged(CMUIMap* map, CMapLayer* layer, int action)
+{
+    for (CBrowseDataBar* bar : Bars()) {
+        if (!map || bar->m_pMap != map)
+            continue;
+        for (size_t tab = 0; tab < bar->m_Lists.size(); ++tab) {
+            CRecordListCtrl& list = *bar->m_Lists[tab];
+            if (list.GetLayer() != layer)
+                continue;
+            if (action == MAPA_LAYER_RENAMED) {
+                TCITEM item{};
+                item.mask = TCIF_TEXT;
+                CString name = layer->GetName();
+                item.pszText = const_cast<LPTSTR>(name.GetString());
+                bar->m_Tabs.SetItem((int)tab, &item);
+            } else if (action == MAPA_LAYER_EDITABLE) {
+                list.SetEditable(layer->IsEditable());
+            } else if (action == MAPA_LAYER_BUILT) {
+                list.Refill(layer);   // its fields may have changed
+            }
+        }
+    }
+}
+
+void CBrowseDataBar::MapActivated(CMUIMap* map)
+{
+    for (CBrowseDataBar* bar : Bars())
+        if (map && bar->m_pMap != map && bar->IsVisible())
+            bar->SetMapWindow(map);
+}
+
+void CBrowseDataBar::MapGone(CMUIMap* map)
+{
+    for (CBrowseDataBar* bar : Bars()) {
+        if (!map || bar->m_pMap != map)
+            continue;
+        bar->m_bRebuildPending = false;
+        bar->m_pPendingLayer = nullptr;
+        bar->ReleaseLists();
+        bar->m_pMap = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- commands
 void CBrowseDataBar::OnSelectClicked()
 {
     OnSelect();
@@ -185,6 +301,7 @@ void CBrowseDataBar::OnSelect()
     CMapLayer* layer = list->GetLayer();
     if (!layer || condition.IsEmpty() || !layer->GetDatabase())
         return;
+    list->EndEdit(TRUE);
     browse::ConditionResult found = browse::SelectIdsWhere(*layer->GetDatabase(), condition);
     if (!found.ok) {
         // Nothing is changed: the matched ids and the map's selection stay.
@@ -209,6 +326,7 @@ void CBrowseDataBar::OnQueryBuilder()
     CMapLayer* layer = list ? list->GetLayer() : nullptr;
     if (!layer)
         return;
+    list->EndEdit(TRUE);
     AfxInitRichEdit2();
     CQueryDlg dialog(layer, nullptr);
     if (dialog.DoModal() != IDOK)
@@ -216,4 +334,13 @@ void CBrowseDataBar::OnQueryBuilder()
     CString condition = dialog.m_strCondition;
     condition.TrimLeft("\r\n");
     m_Condition.SetWindowText(condition);
+}
+
+void CBrowseDataBar::CellWritten(CMapObject* object)
+{
+    if (!m_pMap)
+        return;
+    m_pMap->SetModified(1);
+    m_pMap->NotifyParent(MAPA_OBJECT_CHANGED, object, 0);
+    m_pMap->InvalidateMap(nullptr, TRUE);
 }

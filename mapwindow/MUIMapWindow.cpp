@@ -123,6 +123,8 @@ CMUIMap::CMUIMap()
     m_MapModel.SetZoom(1.0);
     LoadToolCursors();
     m_nModified = 0;
+    // The Browse Data bar lets go of a layer before the layer is freed.
+    m_MapModel.SetLayerListListener([this] { CBrowseDataBar::LayerListChanged(this); });
 }
 
 CMUIMap::~CMUIMap()
@@ -132,6 +134,8 @@ CMUIMap::~CMUIMap()
     ClearSelection(0);
     ClearClipboard();
     // The Browse Data bar shows this map's layers: it goes with the map.
+    m_MapModel.SetLayerListListener(nullptr);
+    CBrowseDataBar::MapGone(this);
     CWnd* main = AfxGetMainWnd();
     if (auto* mdi = dynamic_cast<CMapEMDIFrame*>(main))
         mdi->ShowBrowseDataBar(FALSE);

@@ -19,7 +19,7 @@ import tempfile
 # each other, each column its folders bottom first. A folder may include the
 # folders of lower tiers and those below it in its own column, never a folder
 # beside it. platform/testing is for tests and fuzz targets only.
-PLATFORM = ["base", "gdi", "wnd", "controls", "dialogs", "frames", "testing"]
+PLATFORM = ["base", "gdi", "wnd", "controls", "dialogs", "frames", "testing", "tools"]
 MODEL = ["geometry", "index", "projections", "layers", "polygons", "objects"]
 GPS = ["nmea", "link", "recording", "dialogs"]
 RASTER = ["stream", "image", "codecs", "dispatch"]
@@ -195,6 +195,8 @@ SELF_TEST_TREE = {
     "mapwindow/D.h": (['"model/objects/O.h"', '"gps/nmea/N.h"'], 1),
     "app/P.cpp": (['"dialogs/C.h"', '"mapwindow/D.h"', '"gps/dialogs/G.h"'], 0),
     "bench/B.cpp": (['"platform/base/B.h"', '<QPainter>'], 0),
+    "tools/T.cpp": (['<QTextDocument>', '<X11/Xlib.h>'], 2),
+    "platform/tools/W.cpp": (['<QPdfWriter>', '"platform/frames/F.h"', '"core/A.h"'], 1),
     "tests/support/TS.h": (['"platform/base/B.h"'], 0),
     "tests/core/v/VTestSupport.h": (['"core/A.h"'], 0),
     "tests/core/v/VTest.cpp": (['"VTestSupport.h"', '"model/layers/M.h"', '"tests/support/TS.h"',

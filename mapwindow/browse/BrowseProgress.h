@@ -1,6 +1,8 @@
-// The progress shown while a record list reads a whole column to sort by it.
-// The window lives beside this folder (dialogs/), so the application supplies
-// it through a factory; without one the column is read without a window.
+// The progress shown while a record list reads a whole column to sort by it,
+// and the activity indicator laid over the query builder's static while it
+// reads a field's values. Both live beside this folder (dialogs/), so the
+// application supplies them through factories; without one the reading goes
+// on without a display.
 #pragma once
 
 #include <functional>
@@ -20,3 +22,9 @@ using BrowseProgressFactory = std::function<std::unique_ptr<CBrowseProgress>(CWn
 
 void SetBrowseProgressFactory(BrowseProgressFactory factory);
 std::unique_ptr<CBrowseProgress> MakeBrowseProgress(CWnd* owner, int upper);
+
+// The activity indicator over `target`: each Step advances it by one and it
+// starts over from 0 whenever it reaches `upper`.
+using BrowseActivityFactory = std::function<std::unique_ptr<CBrowseProgress>(CWnd* target, int upper)>;
+void SetBrowseActivityFactory(BrowseActivityFactory factory);
+std::unique_ptr<CBrowseProgress> MakeBrowseActivity(CWnd* target, int upper);

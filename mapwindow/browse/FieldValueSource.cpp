@@ -3,10 +3,12 @@
 
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
+#include "mapwindow/browse/BrowseProgress.h"
 #include "model/layers/MapLayer.h"
 #include "platform/base/MessageBox.h"
 #include "platform/wnd/CWnd.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 void CFieldValueSource::SetLayer(CMapLayer* layer)
@@ -41,6 +43,9 @@ void CFieldValueSource::Reload(CWnd* activity, const CString& fieldName)
     if (activity)
         activity->ShowWindow(SW_SHOW);
     if (db) {
+        // The indicator runs round over the static, a tenth of the records a round.
+        const std::unique_ptr<CBrowseProgress> indicator =
+            MakeBrowseActivity(activity, std::max(1, m_pLayer->GetObjectCount() / 10));
         // The field name is quoted as a column name, so that a name that is an
         // SQL keyword still groups and no name can carry SQL of its own.
         CString column = fieldName;
@@ -50,8 +55,11 @@ void CFieldValueSource::Reload(CWnd* activity, const CString& fieldName)
         CSQLiteStatement groups;
         if (db->Prepare(sql.GetString(), groups) == SQLITE_OK && !groups.IsEmpty()) {
             try {
-                while (groups.Step() == SQLITE_ROW)
+                while (groups.Step() == SQLITE_ROW) {
                     m_Ids.push_back(groups.ColumnInt(0));
+                    if (indicator)
+                        indicator->Step();
+                }
             } catch (const CSQLiteException&) {
                 m_Ids.clear();   // a file that fails while read lists nothing
             }

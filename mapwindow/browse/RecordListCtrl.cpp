@@ -1,15 +1,24 @@
 // The record list of a layer (RecordListCtrl.h).
 #include "mapwindow/browse/RecordListCtrl.h"
 
+#include "core/MapField.h"
 #include "core/SQLiteDatabase.h"
-#include "mapwindow/browse/BrowseProgress.h"
 #include "core/SQLiteException.h"
+#include "mapwindow/MapTool.h"
+#include "mapwindow/browse/BrowseProgress.h"
 #include "model/index/LayerIdSet.h"
+#include "model/layers/MapObjectHistory.h"
 #include "model/layers/MapLayer.h"
+#include "model/layers/MapObject.h"
+#include "platform/base/MessageBox.h"
 #include "platform/controls/CHeaderCtrl.h"
 #include "resources/BrowseResources.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -20,17 +29,46 @@ BEGIN_MESSAGE_MAP(CRecordListCtrl, CListCtrl)
     ON_NOTIFY_REFLECT(LVN_ODCACHEHINT, OnCacheHint)
     ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
+    ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClick)
     ON_WM_CHAR()
+    ON_WM_DESTROY()
+    ON_MESSAGE(kDropEditMessage, OnDropEdit)
 END_MESSAGE_MAP()
 
 namespace {
 constexpr int kColumnWidth = 50;
 constexpr int kImageBlank = 0, kImageDown = 1, kImageUp = 2;
+
+bool IsNumericField(int type)
+{
+    return type == FIELD_TYPE_SHORT || type == FIELD_TYPE_INTEGER || type == FIELD_TYPE_DOUBLE;
+}
+
+// Whether `text` is a value of a field of `type`: numbers must read whole as
+// numbers (a SHORT within its range); an empty text is no value, which any
+// field may hold.
+bool IsValueOf(int type, const CString& text)
+{
+    CString t = text;
+    t.Trim();
+    if (t.IsEmpty() || !IsNumericField(type))
+        return true;
+    const char* begin = t.GetString();
+    char* end = nullptr;
+    errno = 0;
+    if (type == FIELD_TYPE_DOUBLE) {
+        const double value = std::strtod(begin, &end);
+        return *end == 0 && errno == 0 && std::isfinite(value);
+    }
+    const long long value = std::strtoll(begin, &end, 10);
+    if (*end != 0 || errno != 0)
+        return false;
+    return type == FIELD_TYPE_SHORT ? value >= -32768 && value <= 32767 : value >= INT32_MIN && value <= INT32_MAX;
+}
 } // namespace
 
 BOOL CRecordListCtrl::CreateList(CWnd* parent, UINT id)
 {
-    // No in-place editing: the bar never writes a record, so an edit would be lost.
     if (!Create(WS_CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, CRect(0, 0, 10, 10),
                 parent, id))
         return FALSE;
@@ -41,9 +79,33 @@ BOOL CRecordListCtrl::CreateList(CWnd* parent, UINT id)
     return TRUE;
 }
 
+void CRecordListCtrl::Release()
+{
+    EndEdit(FALSE);
+    m_Row.Finalize();
+    m_pLayer = nullptr;
+    m_Cache.clear();
+    m_nCacheFirst = m_nCacheLast = -1;
+}
+
+void CRecordListCtrl::OnDestroy()
+{
+    EndEdit(FALSE);
+    m_pRetiredEdit.reset();
+    CListCtrl::OnDestroy();
+}
+
+LRESULT CRecordListCtrl::OnDropEdit(WPARAM, LPARAM)
+{
+    m_pRetiredEdit.reset();
+    return 0;
+}
+
 void CRecordListCtrl::Refill(CMapLayer* layer)
 {
+    EndEdit(TRUE);
     m_pLayer = layer;
+    m_bEditable = layer && layer->IsEditable();
     m_Row.Finalize();
     DeleteAllItems();
     while (DeleteColumn(0)) {
@@ -167,6 +229,7 @@ void CRecordListCtrl::SortRecords()
     if (m_pLayer->GetDatabase()->Prepare(sql.GetString(), values) != SQLITE_OK || values.IsEmpty())
         return;
     // Read into a copy: a file that fails part way leaves the order as it was.
+    const bool numeric = IsNumericField(m_pLayer->GetFieldType(m_nSortColumn - 1));
     std::vector<CRecordSortKey> keys(m_SortKeys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         keys[i].mapeID = m_SortKeys[i];
@@ -176,18 +239,29 @@ void CRecordListCtrl::SortRecords()
         while (i < keys.size() && values.Step() == SQLITE_ROW) {
             if (progress)
                 progress->Step();
-            keys[i].mapeID = values.ColumnInt(0);
-            const std::string_view text = values.ColumnTextView(1);
-            keys[i].text = CString(text);
-            ++i;
+            CRecordSortKey& key = keys[i++];
+            key.mapeID = values.ColumnInt(0);
+            key.null = values.ColumnType(1) == SQLITE_NULL;
+            if (numeric)
+                key.number = values.ColumnDouble(1);
+            else
+                key.text = CString(values.ColumnTextView(1));
         }
     } catch (const CSQLiteException&) {
         return;
     }
     values.Finalize();
-    // Texts compare as bytes whatever the field's type: "10" sorts before "9".
-    std::stable_sort(keys.begin(), keys.end(), [this](const CRecordSortKey& a, const CRecordSortKey& b) {
-        const int c = std::strcmp(a.text.GetString(), b.text.GetString());
+    // Numbers by value (34.5 before 112), texts by their bytes; a record
+    // without a value comes first.
+    const auto compare = [numeric](const CRecordSortKey& a, const CRecordSortKey& b) {
+        if (a.null || b.null)
+            return (int)b.null - (int)a.null;
+        if (numeric)
+            return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+        return std::strcmp(a.text.GetString(), b.text.GetString());
+    };
+    std::stable_sort(keys.begin(), keys.end(), [&](const CRecordSortKey& a, const CRecordSortKey& b) {
+        const int c = compare(a, b);
         return m_bAscending ? c < 0 : c > 0;
     });
     for (size_t i = 0; i < keys.size(); ++i)
@@ -199,6 +273,7 @@ void CRecordListCtrl::SortByColumn(int column)
 {
     if (column < 0)
         return;
+    EndEdit(TRUE);
     if (column == m_nSortColumn) {
         m_bAscending = !m_bAscending;
         std::reverse(m_SortKeys.begin(), m_SortKeys.end());
@@ -251,21 +326,136 @@ bool CRecordListCtrl::IsMatched(int mapeID) const
 void CRecordListCtrl::OnCustomDraw(NMHDR* nm, LRESULT* result)
 {
     auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
+    const auto matched = [&] {
+        const CString id = GetCellText((int)cd->nmcd.dwItemSpec, 0);
+        return !id.IsEmpty() && IsMatched(atoi(id.GetString()));
+    };
     switch (cd->nmcd.dwDrawStage) {
     case CDDS_PREPAINT: *result = CDRF_NOTIFYITEMDRAW; return;
-    case CDDS_ITEMPREPAINT: *result = CDRF_NOTIFYSUBITEMDRAW; return;
-    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
-        const int row = (int)cd->nmcd.dwItemSpec;
-        const CString id = GetCellText(row, 0);
-        if (!id.IsEmpty() && IsMatched(atoi(id.GetString()))) {
+    case CDDS_ITEMPREPAINT:
+        // A matched row keeps its colour when it is also the selected row:
+        // the selection's grey would hide the match.
+        if (matched())
+            cd->nmcd.uItemState &= ~(UINT)CDIS_SELECTED;
+        *result = CDRF_NOTIFYSUBITEMDRAW;
+        return;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+        if (matched()) {
             cd->clrText = kMatchText;
             cd->clrTextBk = kMatchBack;
         }
         *result = CDRF_DODEFAULT;
         return;
-    }
     default: *result = CDRF_DODEFAULT; return;
     }
+}
+
+// ---------------------------------------------------------------- editing in place
+void CRecordListCtrl::SetEditable(BOOL editable)
+{
+    if (!editable)
+        EndEdit(TRUE);
+    m_bEditable = editable;
+}
+
+void CRecordListCtrl::OnDblClick(NMHDR* nm, LRESULT* result)
+{
+    const auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(nm);
+    StartEdit(activate->iItem, activate->iSubItem);
+    *result = 0;
+}
+
+BOOL CRecordListCtrl::StartEdit(int row, int column)
+{
+    EndEdit(TRUE);
+    if (!m_bEditable || !m_pLayer || row < 0 || row >= (int)m_SortKeys.size() || column < 1 ||
+        column > m_pLayer->GetFieldCount())
+        return FALSE;
+    EnsureVisible(row, FALSE);
+    CRect cell;
+    if (!GetSubItemRect(row, column, LVIR_LABEL, cell))
+        return FALSE;
+    // The text the cell shows; a row outside the cache is read first.
+    if (row < m_nCacheFirst || row > m_nCacheLast)
+        FillCache(row, row);
+    auto edit = std::make_unique<CRecordCellEdit>([this](BOOL commit) { EndEdit(commit); });
+    if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell, this, 1))
+        return FALSE;
+    edit->SetFont(GetFont());
+    edit->SetWindowText(GetCellText(row, column));
+    edit->SetSel(0, -1);
+    m_nEditRow = row;
+    m_nEditColumn = column;
+    m_pEdit = std::move(edit);
+    m_pEdit->SetFocus();
+    return TRUE;
+}
+
+void CRecordListCtrl::EndEdit(BOOL commit)
+{
+    if (!m_pEdit || m_nEditRow < 0)
+        return;
+    const int row = m_nEditRow, column = m_nEditColumn;
+    m_nEditRow = m_nEditColumn = -1;
+    CString text;
+    m_pEdit->GetWindowText(text);
+    // The control is hidden first (a message box below takes the focus from
+    // it) and destroyed later: this may run inside one of its own handlers.
+    m_pRetiredEdit = std::move(m_pEdit);
+    if (m_pRetiredEdit->GetSafeHwnd()) {
+        if (::GetFocus() == m_pRetiredEdit->m_hWnd && m_hWnd)
+            SetFocus();
+        m_pRetiredEdit->ShowWindow(SW_HIDE);
+    }
+    if (m_hWnd)
+        PostMessage(kDropEditMessage);
+    if (commit && text != GetCellText(row, column))
+        WriteCell(row, column, text);
+    if (m_hWnd)
+        Invalidate();
+}
+
+BOOL CRecordListCtrl::WriteCell(int row, int column, const CString& text)
+{
+    if (!m_pLayer || row < 0 || row >= (int)m_SortKeys.size() || column < 1 || column > m_pLayer->GetFieldCount())
+        return FALSE;
+    const int field = column - 1;
+    const CMapField& definition = m_pLayer->GetField(field);
+    if (!IsValueOf(definition.GetType(), text)) {
+        AfxMessageBox("\"" + text + "\" is not a value of the field " + definition.GetName() + ".",
+                      MB_OK | MB_ICONEXCLAMATION, 0);
+        return FALSE;
+    }
+    const int id = m_SortKeys[(size_t)row];
+    // Nodes and texts are the layer's own; any other object is built for this write.
+    CMapObject* object = m_pLayer->LoadObject(id, TRUE);
+    if (!object)
+        return FALSE;
+    std::unique_ptr<CMapObject> built(CMapLayer::IsPointObjectType(object->GetType()) ? nullptr : object);
+    if (field >= object->GetAttributeCount())
+        return FALSE;
+    const CString before = object->GetAttributeText(field);
+    std::unique_ptr<CMapObject> copy(CMapTool::CopyForUndo(object));
+    object->SetAttributeText(field, text);
+    object->SetAttributesModified(TRUE);
+    try {
+        object->SaveChanges();
+    } catch (const CSQLiteException& e) {
+        // The file keeps the old value, and so does the object shown.
+        object->SetAttributeText(field, before);
+        object->SetAttributesModified(FALSE);
+        AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+        return FALSE;
+    }
+    if (copy) {
+        CList<CMapObject*, CMapObject*> copies;
+        copies.AddTail(copy.release());
+        CMapTool::RecordEditsByLayer(copies, CMapHistoryEntry::kChanged);
+    }
+    FillCache(m_nCacheFirst, m_nCacheLast);   // the rows shown are read again
+    if (m_CellWritten)
+        m_CellWritten(object);
+    return TRUE;
 }
 
 void CRecordListCtrl::OnChar(UINT ch, UINT, UINT)

@@ -1,20 +1,31 @@
 // The record list of one layer in the Browse Data bar: an owner-data report list
 // that stores one sort key (a mapeID) per record and only the rows the control
 // is about to show, each read from the layer file by its id. Sorting by ID or
-// reversing costs no query; sorting by a field reads that one column once.
+// reversing costs no query; sorting by a field reads that one column once and
+// orders it by the field's type: numbers as numbers, texts as texts.
+//
+// On an editable layer a double click edits a value cell in place; Enter or
+// leaving the cell writes the value to the object's record in the layer file,
+// recorded in the layer's undo history; Escape gives it up.
 #pragma once
 
 #include "core/SQLiteStatement.h"
+#include "mapwindow/browse/RecordCellEdit.h"
 #include "platform/controls/CImageList.h"
 #include "platform/controls/CListCtrl.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class CMapLayer;
+class CMapObject;
 
 struct CRecordSortKey {
     int mapeID = 0;
-    CString text;   // filled only while sorting by a field
+    CString text;        // filled only while sorting by a text field
+    double number = 0;   // filled only while sorting by a numeric field
+    bool null = true;    // no value: sorts before every value
 };
 
 class CRecordListCtrl : public CListCtrl {
@@ -28,6 +39,25 @@ public:
     // Binds the list to `layer`: its columns, its ids ascending.
     void Refill(CMapLayer* layer);
     CMapLayer* GetLayer() const { return m_pLayer; }
+    // Lets go of the layer: its statement is finalized and nothing of it is read again.
+    void Release();
+
+    // ---- editing in place
+    void SetEditable(BOOL editable);
+    BOOL IsEditable() const { return m_bEditable; }
+    // Starts editing the cell (column 0, the ID, is never edited); FALSE when it cannot be.
+    BOOL StartEdit(int row, int column);
+    // Ends an edit, writing the value when `commit` is set.
+    void EndEdit(BOOL commit);
+    BOOL IsEditing() const { return m_nEditRow >= 0; }
+    CEdit* GetEditWnd() const { return m_pEdit.get(); }
+    // Writes `text` as the value of `column` of the record of row `row`: the
+    // object's record in the file, with undo. FALSE (with a message) when the
+    // text is no value of the field or the file refuses it.
+    BOOL WriteCell(int row, int column, const CString& text);
+    // Told of every object whose value was written (the object lives only for the call).
+    void SetCellWritten(std::function<void(CMapObject*)> written) { m_CellWritten = std::move(written); }
+
     // A click on a column's header: flips the order of the current column, or
     // sorts ascending by another one.
     void SortByColumn(int column);
@@ -56,9 +86,13 @@ protected:
     afx_msg void OnColumnClick(NMHDR* nm, LRESULT* result);
     afx_msg void OnCustomDraw(NMHDR* nm, LRESULT* result);
     afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
+    afx_msg void OnDblClick(NMHDR* nm, LRESULT* result);
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnDropEdit(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
+    static constexpr UINT kDropEditMessage = WM_APP + 0x4245;
     void ShowSortImage();
     CString ColumnOfHeader(int column) const;
 
@@ -75,4 +109,10 @@ private:
     CImageList m_HeaderImages;
     CSQLiteStatement m_Row;   // one record by mapeID
     long long m_nRowsRead = 0;
+    BOOL m_bEditable = FALSE;
+    std::unique_ptr<CRecordCellEdit> m_pEdit;
+    std::unique_ptr<CRecordCellEdit> m_pRetiredEdit;   // ended, destroyed once its handlers are left
+    int m_nEditRow = -1;
+    int m_nEditColumn = -1;
+    std::function<void(CMapObject*)> m_CellWritten;
 };

@@ -10,6 +10,7 @@
 
 #include "core/DoubleRect.h"
 #include "core/MapField.h"
+#include "core/MapFieldValue.h"
 #include "core/MapLabel.h"
 #include "core/MapStyle.h"
 #include "core/ObjectTypes.h"
@@ -175,6 +176,14 @@ public:
     // than a node or text) no larger than a pixel at the map's zoom. Null for
     // a row whose boundary or geometry its kind cannot hold.
     CMapObject* ReadObject(int id, BOOL tinyTest, BOOL withAttributes);
+    // Throws CSQLiteException with the message the layer gives damaged rows,
+    // naming object `id` and what its row holds wrong: for an object whose
+    // geometry its row can no longer give (damaged since it was read).
+    [[noreturn]] void RefuseDamagedRow(int id) const;
+    // Throws CSQLiteException, naming the layer, for an object (other than a
+    // node or text) whose boundary the index cannot hold: it is neither added
+    // nor saved (CMapObject::CheckStorable).
+    void CheckStorableBoundary(CMapObject& object) const;
 
     // ---- nodes and texts (owned)
     // Objects of these types live in the layer's point list, not in its index.
@@ -383,6 +392,11 @@ public:
     // Removes field `index` and every node's and text's value of it; an index
     // out of range does nothing. The file's table is not changed here.
     void RemoveField(int index);
+    // Writes `values` (each into the column of its field's name made safe) to
+    // the _MapMetaData row of object `mapeID`, making the row when it is
+    // missing. The texts are bound as parameters, never placed into the SQL,
+    // so any text reaches the file whole. CSQLiteException when SQLite refuses.
+    void UpdateAttributeValues(int mapeID, const std::vector<CMapFieldValue>& values);
     // Fields change by removing and adding them: these take their arguments
     // and change nothing.
     void SetFieldName(int index, const CString& name);
@@ -434,6 +448,7 @@ private:
     // id order; the others are named to the user in one message
     // (model/LayerRowCheck.cpp).
     std::vector<LayerIndexEntry> CheckStoredRows();
+    CString DamagedRowsMessage(const std::vector<std::pair<long long, CString>>& refused) const;
     // The values of row `id` from `values`, a query of _MapMetaData in id
     // order already stepped to its first row (`more` false once it ended);
     // an id without a row leaves the object's values as they are. An object
@@ -453,6 +468,10 @@ private:
     // Forgets every kept object when another connection committed to the
     // file, and every kept row also when this connection changed a row.
     void CheckKeptDataVersion();
+    // Nodes and texts live in memory: when another connection committed to the
+    // file since they were read, they are read again (PRAGMA data_version).
+    void RereadPointObjectsIfChanged();
+    long long ReadDataVersion();
     // The signature of row `id` for its kept object; false without the row.
     bool ReadKeptRowSignature(int id, std::string& signature);
     // An object of row `id` (of `type` unless it is -1, which is set to the
@@ -472,6 +491,8 @@ private:
     // Set only through SetVertexLayout, which empties the caches of rows.
     VertexLayout m_VertexLayout = VertexLayout::Double;
     CList<CMapObject*, CMapObject*> m_PointObjects;
+    // The file's data_version when the nodes and texts were read; -1 unknown.
+    long long m_nPointsDataVersion = -1;
     CNodeHitIndex m_NodeHits;   // built by the hit test when stale
     // About the rows of _MapGeoData: the indexed objects and the nodes and texts.
     long long TableRowCount() const;

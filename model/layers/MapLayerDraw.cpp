@@ -244,11 +244,37 @@ int CMapLayer::ViewHeight() const
 }
 
 // ---------------------------------------------------------------- drawing
-void CMapLayer::CheckKeptDataVersion()
+long long CMapLayer::ReadDataVersion()
 {
     CSQLiteStatement& version = m_Statements.Get(m_pDatabase.get(), "PRAGMA data_version;");
     const long long value = version.Step() == SQLITE_ROW ? version.ColumnInt64(0) : -1;
     version.Rewind();
+    return value;
+}
+
+void CMapLayer::RereadPointObjectsIfChanged()
+{
+    if (!m_pDatabase)
+        return;
+    long long version = -1;
+    try {
+        version = ReadDataVersion();
+    } catch (const CSQLiteException&) {
+        return;   // the nodes drawn are those last read
+    }
+    if (version < 0 || version == m_nPointsDataVersion)
+        return;
+    const bool known = m_nPointsDataVersion != -1;
+    m_nPointsDataVersion = version;
+    if (!known)
+        return;
+    ClearPointObjects();
+    LoadPointObjects();
+}
+
+void CMapLayer::CheckKeptDataVersion()
+{
+    const long long value = ReadDataVersion();
     m_Kept.CheckDataVersion(value);
     m_DrawnRows.Validate(value, m_pDatabase->UnreportedChangeMark());
 }
@@ -450,6 +476,7 @@ void CMapLayer::Draw(CDC* pDC, const RECT* client, double* originX, double* orig
     CDoubleRect view = ViewRect(client, *originX, *originY, *zoom);
     if (m_pMap && !m_pMap->GetViewRect().IsNull())
         view = m_pMap->GetRotatedViewRect();
+    RereadPointObjectsIfChanged();
     std::vector<std::pair<int, std::unique_ptr<CMapLabel>>> labels;
     FollowStatedVersion();
     DrawIndexedObjects(pDC, client, view, originX, originY, zoom, &labels, true);
@@ -479,6 +506,7 @@ void CMapLayer::Draw(CDC* pDC, const RECT* client, double* originX, double* orig
 void CMapLayer::DrawOverview(CDC* pDC, const RECT* client, const CDoubleRect& view, double* originX,
                              double* originY, double* zoom)
 {
+    RereadPointObjectsIfChanged();
     DrawIndexedObjects(pDC, client, view, originX, originY, zoom, nullptr, false);
     for (POSITION pos = m_PointObjects.GetHeadPosition(); pos;)
         m_PointObjects.GetNext(pos)->Draw(pDC, client, originX, originY, zoom);

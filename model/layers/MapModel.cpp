@@ -70,6 +70,8 @@ void CMapModel::AddLayer(CMapLayer* layer)
     m_Layers.AddTail(layer);
     layer->SetMap(this);
     RecalcExtent();
+    if (m_LayerListListener)
+        m_LayerListListener();
 }
 
 void CMapModel::RemoveLayer(CMapLayer* layer)
@@ -82,6 +84,8 @@ void CMapModel::RemoveLayer(CMapLayer* layer)
     if (m_Layers.IsEmpty())
         ClearExtent();
     RecalcExtent();
+    if (m_LayerListListener)
+        m_LayerListListener();
 }
 
 BOOL CMapModel::SwapLayers(CMapLayer* first, CMapLayer* second)
@@ -94,6 +98,8 @@ BOOL CMapModel::SwapLayers(CMapLayer* first, CMapLayer* second)
         return FALSE;
     m_Layers.SetAt(a, second);
     m_Layers.SetAt(b, first);
+    if (m_LayerListListener)
+        m_LayerListListener();
     return TRUE;
 }
 
@@ -263,16 +269,20 @@ void CMapModel::DrawLocator(CDC* pDC, const RECT* client, double* originX, doubl
 void CMapModel::RecalcExtent()
 {
     // A layer that holds objects counts even with bounds all zero (a point at
-    // the origin); one that holds none counts only once the extent has begun.
+    // the origin). An empty one with bounds all zero adds nothing, wherever it
+    // lies in the list: it would pull the extent to the origin. An empty one
+    // with bounds (its workspace row's) counts by them.
     m_rcExtent.SetEmpty();
     bool begun = false;
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         const CMapLayer* layer = m_Layers.GetNext(pos);
         CDoubleRect bounds = layer->GetBounds();
         bounds.Normalize();
+        if (layer->GetObjectCount() == 0 && bounds.IsNull())
+            continue;
         if (begun) {
             m_rcExtent.Union(bounds);
-        } else if (layer->GetObjectCount() > 0 || !bounds.IsNull()) {
+        } else {
             m_rcExtent = bounds;
             begun = true;
         }

@@ -12,6 +12,7 @@
 #include "core/MapUnits.h"
 #include "core/VertexRecord.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -58,9 +59,13 @@ public:
     // Exchanges the drawing places of two layers of this map; FALSE (nothing
     // changed) for null, a layer of another map, or the same layer twice.
     BOOL SwapLayers(CMapLayer* first, CMapLayer* second);
+    // Called after every change of the layer list (a layer added, removed or
+    // moved); a removed layer still exists then, so whoever holds it can let go.
+    void SetLayerListListener(std::function<void()> listener) { m_LayerListListener = std::move(listener); }
 
     // ---- extent and view
-    // The union of the normalised layer bounds.
+    // The union of the normalised layer bounds; an empty layer whose bounds
+    // are all zero adds nothing.
     void RecalcExtent();
     CDoubleRect GetExtent() const { return m_rcExtent; }
     void SetExtent(const CDoubleRect& extent) { m_rcExtent = extent; }
@@ -270,6 +275,7 @@ public:
     const std::vector<KeptLayerRow>& GetKeptLayerRows() const { return m_KeptRows; }
 
 private:
+    std::function<void()> m_LayerListListener;
     void InsertMapPropertyRow(CSQLiteDatabase* db, const CDoubleRect& bounds, int version = kFileVersion);
     void BindMapRecords(CSQLiteStatement& stmt, const CDoubleRect& bounds) const;
     void InsertLayerRow(CSQLiteDatabase* db, CMapLayer* layer);

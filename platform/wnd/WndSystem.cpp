@@ -190,9 +190,8 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName)
     return icon.get();
 }
 
-// Loaded cursors and icons are shared, as on Windows.
+// Loaded cursors are shared, as on Windows.
 BOOL DestroyCursor(HCURSOR) { return TRUE; }
-BOOL DestroyIcon(HICON) { return TRUE; }
 
 HCURSOR SetCursor(HCURSOR hCursor)
 {
@@ -283,7 +282,7 @@ int GetSystemMetrics(int nIndex)
     }
 }
 
-BOOL SystemParametersInfo(UINT uiAction, UINT, PVOID pvParam, UINT)
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT)
 {
     // Window managers on X give menus no shadow: the menus' owners may draw their own.
     static BOOL dropShadows = FALSE;
@@ -291,11 +290,21 @@ BOOL SystemParametersInfo(UINT uiAction, UINT, PVOID pvParam, UINT)
         dropShadows = pvParam != nullptr; // the value itself, as Windows takes it
         return TRUE;
     }
+    // Window managers on X move and size windows whole; the setting can be
+    // turned off (in uiParam, as Windows takes it) for windows that track an outline.
+    static BOOL dragFullWindows = TRUE;
+    if (uiAction == SPI_SETDRAGFULLWINDOWS) {
+        dragFullWindows = uiParam != 0;
+        return TRUE;
+    }
     if (!pvParam)
         return FALSE;
     switch (uiAction) {
     case SPI_GETDROPSHADOW:
         *static_cast<BOOL*>(pvParam) = dropShadows;
+        return TRUE;
+    case SPI_GETDRAGFULLWINDOWS:
+        *static_cast<BOOL*>(pvParam) = dragFullWindows;
         return TRUE;
     case SPI_GETWORKAREA: {
         QRect area(0, 0, 1024, 768);

@@ -15,6 +15,8 @@ import struct
 import subprocess
 import tempfile
 import time
+import urllib.parse
+import urllib.request
 import zlib
 
 BUILD = os.environ.get("KV_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
@@ -26,6 +28,8 @@ SCREEN_W, SCREEN_H = 1280, 900
 # Where the journeys keep the map locator: right of the main window, below the Info Tool.
 LOCATOR_PLACE = (960, 600)
 MAIN_TITLE = "Terravue Desktop"
+# Tool windows the main window and a map's window open by themselves.
+TOOL_WINDOWS = ("Info Tool", "MapLocator")
 
 
 # Every wait is a ceiling, never a pause: a passing run does not wait longer for a
@@ -240,6 +244,30 @@ class Session:
                     f.write("%s=%s\n" % (entry.replace(" ", "%20"), value))
                 f.write("\n")
 
+    def record_opener(self):
+        """Puts a stand-in for the desktop's opener (xdg-open, which the program's
+        hand-over of a document to the desktop runs) first on the editor's PATH: it
+        notes each document it is given instead of showing it. Returns a function
+        that lists the paths given so far. Call before start_editor."""
+        folder = self.path("opener")
+        os.makedirs(folder)
+        noted = self.path("opened.txt")
+        opener = os.path.join(folder, "xdg-open")
+        with open(opener, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % noted)
+        os.chmod(opener, 0o755)
+        self.env["PATH"] = folder + os.pathsep + self.env.get("PATH", "/usr/bin:/bin")
+        # Qt picks a desktop's own opener by its session variables: none here.
+        for v in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"):
+            self.env.pop(v, None)
+
+        def opened():
+            if not os.path.exists(noted):
+                return []
+            urls = [urllib.parse.urlparse(line) for line in open(noted).read().splitlines()]
+            return [urllib.request.url2pathname(u.path) if u.scheme == "file" else u.geturl() for u in urls]
+        return opened
+
     # ------------------------------------------------------------ the editor
 
     def start_editor(self, *files, program=None):
@@ -309,6 +337,11 @@ class Session:
             return []
         ids = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.editor.pid)], check=False).split()
         return [w for w in ids if re.search(pattern, self.title(w))]
+
+    def messages(self, main):
+        """Titles of the visible windows besides `main` and the tool windows that open
+        with it (Info Tool, MapLocator): what the editor said or asked."""
+        return [self.title(w) for w in self.windows("") if w != main and self.title(w) not in TOOL_WINDOWS]
 
     def wait_window(self, pattern, what=None, timeout=40, accept=None):
         def probe():

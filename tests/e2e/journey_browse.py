@@ -2,7 +2,9 @@
 layer, a click on the Name header sorts the records, the query builder takes a
 condition typed with Ctrl+Space completion, Select selects the matching area on
 the map and highlights its record, and the condition saved as a query file
-loads back and selects the same."""
+loads back and selects the same. With the bar shown, Layer Control removes the
+layer whose records it lists: Select then still works (on the layers left),
+and the bar's top edge, dragged, makes it deeper."""
 
 import glob
 import os
@@ -20,23 +22,7 @@ MATCH_BACK = (0, 160, 0)   # a matched record's cells
 class BrowseJourney(unittest.TestCase):
     def test_sort_query_select_save_and_load(self):
         with ex.Session("browse", window_manager=True) as s:
-            for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
-                shutil.copy(f, s.folder)
-            main = s.start_editor(s.path("Sample.kwz"))
-            s.wait_window("Sample", what="the sample map")
-            s.info_tool_aside()
-            s.locator_aside()
-            gx, gy, gw, gh = s.geometry(main)
-            frame = (gx, gy, gx + gw, gy + gh)
-            whole = ex.map_box(s.settled_shot(frame), frame)
-
-            # Layer > Browse Data: the bar takes the bottom of the frame.
-            s.menu("alt+l", "b")
-            shown = ex.wait_until(lambda: self.shrunk(s, frame, whole), "the Browse Data bar to show")
-            l, t, r, b = shown
-            self.map = shown
-            # The bar's client area starts below the map's window, at the frame's inner left.
-            ox, oy, width = gx + 6, b + 2, gw - 12
+            frame, shown, (ox, oy, width) = self.sample_with_bar(s)
             qbe, select = (ox + 37, oy + 15), (ox + width - 37, oy + 15)
             rows = (ox + 2, oy + 52, ox + 150, oy + 110)
             before = s.settled_shot(frame)
@@ -89,12 +75,81 @@ class BrowseJourney(unittest.TestCase):
             self.assertGreater(again.count(rows, lambda p: ex.near(p, MATCH_BACK)), 50,
                                "the loaded query's record is not highlighted")
 
+    def test_layer_removed_while_shown_then_select_and_resize(self):
+        with ex.Session("browse_remove", window_manager=True) as s:
+            frame, shown, (ox, oy, width) = self.sample_with_bar(s)
+            condition, select = (ox + 100, oy + 15), (ox + width - 37, oy + 15)
+            rows = (ox + 2, oy + 52, ox + 150, oy + 110)
+
+            # A condition typed for the Areas tab, then Areas removed in Layer Control.
+            s.click(*condition)
+            s.type("Name like '%'")
+            s.click(ox + 20, oy + 170)   # the current tab: the menu keys go to the frame from there
+            s.menu("alt+l", "c")
+            dialog = s.wait_dialog("^Layer Control$", what="the Layer Control")
+            dx, dy, _, _ = s.geometry(dialog)
+            s.click(dx + 30, dy + 35)            # the Areas row
+            known = set(s.windows(""))
+            s.click(dx + 363, dy + 199)          # Remove
+            question = s.wait_window("", what="the question to remove the layer", accept=lambda w: w not in known)
+            s.key("Return")                      # Yes
+            s.wait_gone(question, "the question to close")
+            s.click(dx + 179, dy + 232)          # OK
+            s.wait_gone(dialog, "the Layer Control to close")
+
+            # Select: the editor goes on, the bar lists the layers left.
+            s.click(*select)
+            after = s.settled_shot(frame)
+            self.assertTrue(s.alive(), "the editor ended when Select ran after the layer went")
+            self.assertGreater(after.count(rows, ex.dark), 20, "the bar lists no records after the removal")
+            # The Water tab is first now; its lake and river are selected by a condition on it.
+            s.click(*condition)
+            s.type("mapeID > 0")
+            s.click(*select)
+            selected = s.settled_shot(frame)
+            self.assertTrue(s.alive(), "the editor ended on Select")
+            self.assertGreater(selected.count(rows, lambda p: ex.near(p, MATCH_BACK)), 50,
+                               "the remaining layer's records are not highlighted")
+
+            # The bar's top edge dragged up by 80 pixels: the map's window is 80 pixels less deep.
+            x, edge = (frame[0] + frame[2]) // 2, shown[3] + 3
+            s.drag([(x, edge), (x, edge - 40), (x, edge - 80)])
+            deeper = ex.wait_until(lambda: self.shrunk_by(s, frame, shown, 80), "the bar to grow by the drag")
+            self.assertEqual(deeper[1], shown[1])
+
     # ---------------------------------------------------------------- helpers
+
+    def sample_with_bar(self, s):
+        """The sample map opened and Layer > Browse Data shown at the bottom of the
+        frame: the frame's rectangle, the map window's box above the bar, and the
+        bar's client origin and width (below the map's window and the bar's sizing
+        edge, at the frame's inner left)."""
+        for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
+            shutil.copy(f, s.folder)
+        main = s.start_editor(s.path("Sample.kwz"))
+        s.wait_window("Sample", what="the sample map")
+        s.info_tool_aside()
+        s.locator_aside()
+        gx, gy, gw, gh = s.geometry(main)
+        frame = (gx, gy, gx + gw, gy + gh)
+        whole = ex.map_box(s.settled_shot(frame), frame)
+        s.menu("alt+l", "b")
+        shown = ex.wait_until(lambda: self.shrunk(s, frame, whole), "the Browse Data bar to show")
+        return frame, shown, (gx + 5, shown[3] + 10, gw - 10)
 
     @staticmethod
     def shrunk(s, frame, whole):
         box = ex.map_box(s.shot(), frame)
         return box if box[3] < whole[3] - 40 else None
+
+    @staticmethod
+    def shrunk_by(s, frame, before, pixels):
+        """The map's box once its bottom, where the bar begins, is `pixels` higher;
+        looked for left in the frame and above the bar's old top, where only the
+        map window's side runs that long."""
+        left = (frame[0], frame[1], before[0] + 100, before[3])
+        box = ex.map_box(s.shot(), left)
+        return box if abs(box[3] - (before[3] - pixels)) <= 1 else None
 
     @staticmethod
     def differing(a, b, rect):

@@ -23,18 +23,8 @@ protected:
     }
     void SetUp() override
     {
-        frame = new CFrameWnd;
-        ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(20, 20, 820, 620)));
-        ASSERT_TRUE(bar.Create("Browse Data", frame, 55006, 0x50002800));
-        bar.SetWindowPos(nullptr, 0, 0, 780, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
-        frame->ShowWindow(SW_SHOW);
         bar.SetMapWindow(&records.map);
         AfxTestProcessEvents();
-    }
-    void TearDown() override
-    {
-        bar.DestroyWindow();
-        frame->DestroyWindow();
     }
     int SelectedCount() { return (int)records.map.GetMapModel()->GetSelectedObjects().GetCount(); }
     void Select(const char* condition)
@@ -44,8 +34,8 @@ protected:
     }
 
     RecordsMap records;
-    CFrameWnd* frame = nullptr;
-    CBrowseDataBar bar;
+    browsetest::ShownBar shown;
+    CBrowseDataBar& bar = shown.bar;
 };
 
 TEST_F(BarTest, OneTabPerLayerAndOnlyShownRowsRead)
@@ -67,7 +57,8 @@ TEST_F(BarTest, OneTabPerLayerAndOnlyShownRowsRead)
     EXPECT_LT(list->GetRowsRead(), 200);
 }
 
-TEST_F(BarTest, SortsByIdAndByFieldAsText)
+// Numbers sort by value (10 after 9), texts by their bytes ("name10" before "name2").
+TEST_F(BarTest, SortsByIdAndByFieldByItsType)
 {
     CRecordListCtrl* list = bar.GetCurrentList();
     list->SortByColumn(0);   // the current column: descending
@@ -84,26 +75,55 @@ TEST_F(BarTest, SortsByIdAndByFieldAsText)
         upper = n;
         return std::make_unique<Counter>(&steps);
     });
-    list->SortByColumn(2);   // NUM, as text: 10 and 11 before 2
+    list->SortByColumn(2);   // NUM
     SetBrowseProgressFactory(nullptr);
     EXPECT_EQ(upper, 2000);
     EXPECT_EQ(steps, 2000);
     EXPECT_TRUE(list->IsAscending());
-    const auto& keys = list->GetSortKeys();
+    const auto numOf = [&](int id) {
+        return records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(id)).c_str());
+    };
     std::vector<int> nums;
-    for (size_t i = 0; i < keys.size(); i += 167)
-        nums.push_back(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys[i])).c_str()));
-    EXPECT_EQ(nums.front(), 0);
-    EXPECT_EQ(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys[200])).c_str()), 1);
-    EXPECT_EQ(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys[400])).c_str()), 10);
-    EXPECT_EQ(records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(keys.back())).c_str()), 9);
+    for (int id : list->GetSortKeys())
+        nums.push_back(numOf(id));
+    EXPECT_TRUE(std::is_sorted(nums.begin(), nums.end()));
+    EXPECT_EQ(nums.back(), 11);
+    list->SortByColumn(2);   // the other way
+    EXPECT_EQ(numOf(list->GetSortKeys().front()), 11);
+
+    list->SortByColumn(1);   // NAME, as text
+    std::vector<std::string> names;
+    for (size_t i = 0; i < list->GetSortKeys().size(); i += 97)
+        names.push_back(("name" + std::to_string((list->GetSortKeys()[i] - 1) % 50)));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(names.front(), "name0");
+}
+
+// A matched record shows the match colour, also as the list's selected row.
+TEST_F(BarTest, AMatchedRowKeepsItsColourWhenSelected)
+{
+    Select("NUM = 3");
+    CRecordListCtrl* list = bar.GetCurrentList();
+    ASSERT_TRUE(list->IsMatched(4));   // row 3: record 3 has NUM 3
+    list->SetFocus();
+    list->SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list->SetItemState(5, LVIS_SELECTED, LVIS_SELECTED);   // a selected row that is not matched
+    list->UpdateWindow();
+    AfxTestProcessEvents();
+    CRect matched, plain;
+    ASSERT_TRUE(list->GetSubItemRect(3, 1, LVIR_BOUNDS, matched));
+    ASSERT_TRUE(list->GetSubItemRect(5, 1, LVIR_BOUNDS, plain));
+    EXPECT_EQ(list->GetSurfacePixel(matched.right - 3, matched.CenterPoint().y), CRecordListCtrl::kMatchBack);
+    const COLORREF selected = list->GetSurfacePixel(plain.right - 3, plain.CenterPoint().y);
+    EXPECT_NE(selected, CRecordListCtrl::kMatchBack);
+    EXPECT_NE(selected, RGB(255, 255, 255));   // the selection shows there
 }
 
 // Type-ahead walks the IDs in the order the list shows, not in ID order.
 TEST_F(BarTest, TypeAheadFollowsTheOrderShownAfterASort)
 {
     CRecordListCtrl* list = bar.GetCurrentList();
-    list->SortByColumn(2);   // NUM, as text: no longer in ID order
+    list->SortByColumn(1);   // NAME: no longer in ID order
     const auto& keys = list->GetSortKeys();
     auto startsWith = [&](int i, char c) { return std::to_string(keys[(size_t)i])[0] == c; };
     ASSERT_FALSE(std::is_sorted(keys.begin(), keys.end()));

@@ -1,14 +1,17 @@
 // The browse tests' shared pieces: a map of one layer of rectangles with a text
-// and a number field, stored in a file, and a message-box recorder.
+// and a number field, stored in a file, a shown Browse Data bar, and a
+// message-box recorder.
 #pragma once
 
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteStatement.h"
+#include "mapwindow/BrowseDataBar.h"
 #include "mapwindow/MUIMap.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/objects/MapRectangle.h"
 #include "platform/base/MessageBox.h"
+#include "platform/frames/CFrameWnd.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +59,25 @@ public:
     CMUIMap map;
     CMapLayer* layer = nullptr;
     CString path;
+};
+
+// A shown frame of 800 x 600 pixels with a Browse Data bar of 780 x 300 in it.
+struct ShownBar {
+    ShownBar()
+    {
+        frame = new CFrameWnd;   // deletes itself with its window
+        EXPECT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(20, 20, 820, 620)));
+        EXPECT_TRUE(bar.Create("Browse Data", frame, 55006, 0x50002800));
+        bar.SetWindowPos(nullptr, 0, 0, 780, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+        frame->ShowWindow(SW_SHOW);
+    }
+    ~ShownBar()
+    {
+        bar.DestroyWindow();
+        frame->DestroyWindow();
+    }
+    CFrameWnd* frame = nullptr;
+    CBrowseDataBar bar;
 };
 
 // Answers every message box with its default button and keeps what was asked.

@@ -1,5 +1,6 @@
 // The query builder: distinct values from the file, a term added with its
 // quotes doubled, Apply on one line, and query files saved and loaded.
+#include "mapwindow/browse/BrowseProgress.h"
 #include "mapwindow/browse/QueryDlg.h"
 #include "mapwindow/browse/QueryFile.h"
 #include "resources/BrowseResources.h"
@@ -80,6 +81,44 @@ TEST_F(QueryTest, DistinctValuesAndATermWithItsQuoteDoubled)
     });
     EXPECT_EQ(dialog.m_strCondition, "(NAME = 'O''Neil')");
     EXPECT_EQ(records.Count(("select count(*) from _MapMetaData where " + std::string(dialog.m_strCondition.GetString())).c_str()), 1);
+}
+
+// While the distinct values are read, the activity indicator runs over static
+// 1008, shown for that time: a step per value, a round per tenth of the records.
+TEST_F(QueryTest, TheActivityIndicatorRunsOverItsStaticWhileValuesAreRead)
+{
+    struct Activity : CBrowseProgress {
+        std::function<void()> step;
+        void Step() override { step(); }
+    };
+    int steps = 0, upper = 0, made = 0;
+    bool shownWhileRead = true;
+    HWND target = nullptr;
+    SetBrowseActivityFactory([&](CWnd* t, int n) -> std::unique_ptr<CBrowseProgress> {
+        ++made;
+        target = t->m_hWnd;
+        upper = n;
+        auto activity = std::make_unique<Activity>();
+        activity->step = [&] {
+            ++steps;
+            shownWhileRead = shownWhileRead && ::IsWindowVisible(target);
+        };
+        return activity;
+    });
+    CQueryDlg dialog(records.layer, nullptr);
+    BoxRecorder boxes([](const MessageBoxRequest&) { return IDYES; });
+    Run(dialog, [&](CQueryDlg& d) {
+        d.m_cbField.SetCurSel(0);
+        Command(d, IDC_QUERY_FIELD, CBN_SELCHANGE);
+        ASSERT_EQ(made, 1);
+        EXPECT_EQ(target, d.GetDlgItem(IDC_QUERY_ACTIVITY)->m_hWnd);
+        EXPECT_EQ(IDC_QUERY_ACTIVITY, 1008);
+        EXPECT_FALSE(::IsWindowVisible(target));   // hidden again once read
+    });
+    SetBrowseActivityFactory(nullptr);
+    EXPECT_EQ(upper, 1);   // 4 records: at least 1
+    EXPECT_EQ(steps, 3);   // one per distinct name
+    EXPECT_TRUE(shownWhileRead);
 }
 
 TEST_F(QueryTest, NoListsEveryRecordsValue)

@@ -28,4 +28,22 @@ TEST_F(LayerTest, AnObjectAtTheOriginCountsInTheBoundsAndTheExtent)
     EXPECT_EQ(model->GetExtent(), CDoubleRect(0.0, 0.0, 20.0, 20.0));
 }
 
+// An empty layer file holds nothing to show: View Entire Map and the locator
+// keep to the layers that hold objects, far from the origin.
+TEST_F(LayerTest, AnEmptyLayerAddsNothingToTheExtent)
+{
+    AddNode(100, 200);
+    AddNode(150, 250);
+    const CString empty = m_folder.File("Empty.klz");
+    CMapLayer made("Empty");
+    ASSERT_EQ(model->CreateLayerDatabase(empty, &made), 1);
+    ASSERT_TRUE(model->OpenLayer(empty, nullptr));
+    ASSERT_EQ(model->GetLastLayer()->GetObjectCount(), 0);
+    EXPECT_EQ(model->GetExtent(), CDoubleRect(100.0, 200.0, 150.0, 250.0));
+    // Below the others as well.
+    model->SwapLayers(model->GetFirstLayer(), model->GetLastLayer());
+    model->RecalcExtent();
+    EXPECT_EQ(model->GetExtent(), CDoubleRect(100.0, 200.0, 150.0, 250.0));
+}
+
 }

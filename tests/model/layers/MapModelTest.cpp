@@ -96,12 +96,12 @@ TEST_F(MapModelTest, TheExtentFollowsTheLayerList)
     CMapModel map;
     CMapLayer* a = AddBoundsLayer(map, "A", CDoubleRect(1.0, 1.0, 3.0, 3.0));
     EXPECT_EQ(map.GetExtent(), CDoubleRect(1.0, 1.0, 3.0, 3.0));
-    // A layer without bounds after one with bounds stretches the extent to (0, 0).
+    // An empty layer adds nothing: its zero bounds do not pull the extent to (0, 0).
     CMapLayer* b = AddBoundsLayer(map, "B", CDoubleRect());
-    EXPECT_EQ(map.GetExtent(), CDoubleRect(0.0, 0.0, 3.0, 3.0));
+    EXPECT_EQ(map.GetExtent(), CDoubleRect(1.0, 1.0, 3.0, 3.0));
     // Reversed edges are normalised.
     CMapLayer* c = AddBoundsLayer(map, "C", CDoubleRect(-2.0, 6.0, 0.5, 5.0));
-    EXPECT_EQ(map.GetExtent(), CDoubleRect(-2.0, 0.0, 3.0, 6.0));
+    EXPECT_EQ(map.GetExtent(), CDoubleRect(-2.0, 1.0, 3.0, 6.0));
 
     map.RemoveLayer(a);
     EXPECT_EQ(a->GetMap(), nullptr);

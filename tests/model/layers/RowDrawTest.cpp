@@ -10,6 +10,7 @@
 #include "tests/model/layers/LayersTestSupport.h"
 
 #include "core/SQLiteException.h"
+#include "model/objects/MapNode.h"
 #include "model/polygons/MapPolygon.h"
 #include "model/polygons/MapPolyline.h"
 
@@ -148,6 +149,17 @@ protected:
         s.dc.SelectObject(oldPen);
         s.dc.SelectObject(oldBrush);
         return s.Pixels();
+    }
+
+    // The file opened in a second map, which finds it held by the first once
+    // its wait for the lock runs out; null when it does not open.
+    CMapLayer* OpenShared(std::unique_ptr<CMapModel>& readerMap)
+    {
+        const int savedTimeout = CSQLiteDatabase::GetBusyTimeout();
+        CSQLiteDatabase::SetBusyTimeout(100);
+        CMapLayer* reader = layerfile::OpenInNewMap(readerMap, path, kSide, 1.0);
+        CSQLiteDatabase::SetBusyTimeout(savedTimeout);
+        return reader;
     }
 
     std::vector<COLORREF> LayerDrawn()
@@ -368,12 +380,8 @@ TEST_F(RowDrawing, AMapSharingTheFileDrawsWhatTheHolderSaved)
 {
     std::vector<int> ids = AddRandomShapes(41, 60);
     layer->SaveProperties();
-    // The second map finds the file held once its wait for the lock runs out.
-    const int savedTimeout = CSQLiteDatabase::GetBusyTimeout();
-    CSQLiteDatabase::SetBusyTimeout(100);
     std::unique_ptr<CMapModel> readerMap;
-    CMapLayer* reader = layerfile::OpenInNewMap(readerMap, path, kSide, 1.0);
-    CSQLiteDatabase::SetBusyTimeout(savedTimeout);
+    CMapLayer* reader = OpenShared(readerMap);
     ASSERT_NE(reader, nullptr);
     ASSERT_TRUE(reader->IsReadOnly());
     // The layer's style is the workspace's, not the file's: both maps show the same.
@@ -404,6 +412,49 @@ TEST_F(RowDrawing, AMapSharingTheFileDrawsWhatTheHolderSaved)
     }
     EXPECT_EQ(now, LayerDrawn());
     EXPECT_GT(std::count(now.begin(), now.end(), RGB(255, 0, 255)), 50);
+}
+
+// Nodes and texts stay in memory: a map sharing the file reads them again
+// once the holder saved, as it does the rows it keeps.
+TEST_F(RowDrawing, AMapSharingTheFileDrawsTheNodesTheHolderSaved)
+{
+    const auto addNode = [&](double x, double y) {
+        auto* node = new CMapNode;
+        node->SetPosition(x, y);
+        layer->AddObject(node, TRUE);
+        return node;
+    };
+    CMapNode* gone = addNode(10, 10);
+    addNode(20, 20);
+    layer->SaveProperties();
+    std::unique_ptr<CMapModel> readerMap;
+    CMapLayer* reader = OpenShared(readerMap);
+    ASSERT_NE(reader, nullptr);
+    const auto readerIds = [&] {
+        Surface s;
+        reader->Draw(&s.dc, &s.client, &s.originX, &s.originY, &s.zoom);
+        std::vector<int> ids;
+        for (POSITION pos = reader->GetPointObjects().GetHeadPosition(); pos;)
+            ids.push_back(reader->GetPointObjects().GetNext(pos)->GetMapeID());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const int goneId = gone->GetMapeID();
+    EXPECT_EQ(readerIds().size(), 2u);
+
+    // The holder adds one node, removes another and saves.
+    const int added = addNode(30, 30)->GetMapeID();
+    layer->RemoveObject(gone);
+    delete gone;
+    layer->SaveProperties();
+    const std::vector<int> now = readerIds();
+    EXPECT_EQ(now.size(), 2u);
+    EXPECT_TRUE(std::find(now.begin(), now.end(), added) != now.end());
+    EXPECT_TRUE(std::find(now.begin(), now.end(), goneId) == now.end());
+    // Nothing changed since: the nodes stay those read.
+    const CMapObject* first = reader->GetPointObjects().GetHead();
+    readerIds();
+    EXPECT_EQ(reader->GetPointObjects().GetHead(), first);
 }
 
 TEST_F(RowDrawing, RowsBeyondTheKeptBudgetAreReadFromTheFile)
