@@ -1,6 +1,7 @@
 #include "app/DialogHooks.h"
 
 #include "app/BrowseProgressWindow.h"
+#include "app/ConversionProgressWindow.h"
 #include "core/MapStyle.h"
 #include "dialogs/ImageRegistrationDlg.h"
 #include "dialogs/LabelPropertiesDlg.h"
@@ -12,6 +13,7 @@
 #include "dialogs/ProjectionDlg.h"
 #include "dialogs/RenameLayerDlg.h"
 #include "dialogs/TextPropertiesDlg.h"
+#include "dialogs/convert/PropertiesSettingDlg.h"
 #include "mapwindow/MUIDoc.h"
 #include "mapwindow/MUIMap.h"
 #include "mapwindow/MapDialogHooks.h"
@@ -20,6 +22,8 @@
 void InstallDialogHooks()
 {
     InstallBrowseProgressWindow();
+    InstallConversionProgressWindow();
+    InstallDrawingPropertiesDialog();
     CMapDialogHooks& hooks = MapDialogHooks();
     hooks.renameLayer = [](CString& name, CWnd* parent) -> INT_PTR {
         CRenameLayerDlg dialog(name, parent);

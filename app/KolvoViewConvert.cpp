@@ -5,8 +5,10 @@
 #include "app/ConversionCommands.h"
 #include "app/KolvoDoc.h"
 #include "app/PlotwiseImport.h"
-#include "dialogs/convert/PlotwisePdb.h"
-#include "dialogs/convert/ShapeLayerFiles.h"
+#include "convert/LeftOutList.h"
+#include "convert/PlotwisePdb.h"
+#include "convert/ShapeLayerFiles.h"
+#include "core/SQLiteException.h"
 #include "mapwindow/MUIMap.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
@@ -37,8 +39,14 @@ void CKolvoView::OnImportShapeFile()
         return;
     CMapModel* model = map->GetMapModel();
     const bool firstLayer = model->GetLayerCount() == 0;
-    if (!model->OpenLayer(layerPath, nullptr))
+    try {
+        if (!model->OpenLayer(layerPath, nullptr))
+            return;
+    } catch (const CSQLiteException& e) {
+        AfxMessageBox("The layer file " + layerPath + " could not be opened:\n" + e.GetMessage(),
+                      MB_OK | MB_ICONEXCLAMATION);
         return;
+    }
     CMapLayer* layer = model->GetLastLayer();
     map->NotifyParent(MAPA_LAYER_LOADED, layer, 0);
     // At most one layer is editable: the new one only when none is yet.
@@ -82,19 +90,35 @@ void CKolvoView::OnImportPlotwisePdb()
     if (open.DoModal() != IDOK)
         return;
     std::vector<CPdbRecord> records;
-    if (!ReadPlotwisePdb(records, open.GetPathName(), "pltW"))
+    const CString path = open.GetPathName();
+    if (!ReadPlotwisePdb(records, path, "pltW"))
         return;
+    // A position that is no number, or one no layer holds, has no place on the map.
+    const std::vector<long long> dropped = DropUnplaceableRecords(records);
+    if (!dropped.empty()) {
+        CString text;
+        text.Format("%d record(s) of %s hold a position that is not a finite number or that lies beyond what a "
+                    "layer holds; they were left out (record number %s).",
+                    (int)dropped.size(), path.GetString(), LeftOutList(dropped).GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
     if (records.empty()) {
         AfxMessageBox("PDB data not found. Conversion failed.", MB_OK);
         return;
     }
-    CMapLayer* layer = map->GetActiveMapLayer();
-    if (!layer || AfxMessageBox("Do you want new layer?", MB_YESNO) == IDYES) {
-        if (!map->CreateNamedLayer())
-            return;
-        layer = map->GetActiveMapLayer();
-        if (!layer)
-            return;
+    try {
+        CMapLayer* layer = map->GetActiveMapLayer();
+        if (!layer || AfxMessageBox("Do you want new layer?", MB_YESNO) == IDYES) {
+            if (!map->CreateNamedLayer())
+                return;
+            layer = map->GetActiveMapLayer();
+            if (!layer)
+                return;
+        }
+        DrawPlotwiseRecords(*map, layer, records);
+    } catch (const CSQLiteException& e) {
+        // What was stored stays the layer's; the rest is told, not thrown out of the command.
+        map->InvalidateMap(nullptr, TRUE);
+        AfxMessageBox("The PDB data could not be stored:\n" + e.GetMessage(), MB_OK | MB_ICONEXCLAMATION);
     }
-    DrawPlotwiseRecords(*map, layer, records);
 }

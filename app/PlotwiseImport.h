@@ -3,7 +3,7 @@
 // in a view fitted to all of them, and one polyline track through them.
 #pragma once
 
-#include "dialogs/convert/PlotwisePdb.h"
+#include "convert/PlotwisePdb.h"
 
 #include <vector>
 

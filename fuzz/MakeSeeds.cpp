@@ -35,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -289,21 +290,53 @@ std::vector<BYTE> FileBytes(const std::string& path)
     return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Shapefiles written by shapelib, each packed as the shape_import target reads
-// its input: the .shp and .shx lengths (little-endian), the .shp, the .shx, the .dbf.
+// The .shp, .shx, .dbf and .prj packed as the shape_import target reads its input: the three
+// lengths (little-endian), the files, the .prj last.
+std::vector<BYTE> PackShapefile(const std::vector<BYTE>& shp, const std::vector<BYTE>& shx, const std::vector<BYTE>& dbf,
+                                const std::string& prj)
+{
+    std::vector<BYTE> packed(12);
+    for (int i = 0; i < 4; ++i) {
+        packed[(size_t)i] = (BYTE)(shp.size() >> (8 * i));
+        packed[(size_t)i + 4] = (BYTE)(shx.size() >> (8 * i));
+        packed[(size_t)i + 8] = (BYTE)(dbf.size() >> (8 * i));
+    }
+    return Joined(Joined(Joined(Joined(packed, shp), shx), dbf), std::vector<BYTE>(prj.begin(), prj.end()));
+}
+
+std::vector<BYTE> Cut(std::vector<BYTE> bytes, size_t keep)
+{
+    bytes.resize(std::min(bytes.size(), keep));
+    return bytes;
+}
+
+// Shapefiles written by shapelib, with the .prj GDAL writes for WGS 84 and for UTM zone 33 north
+// or none, whole and damaged as files from elsewhere arrive.
 void WriteShapeSeeds(const std::string& folder)
 {
+    const std::string wgs84 =
+        R"(GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,298.257223563]],)"
+        R"(PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]])";
+    const std::string utm33 =
+        R"(PROJCS["WGS_1984_UTM_Zone_33N",GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,)"
+        R"(298.257223563]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],)"
+        R"(PARAMETER["False_Easting",500000.0],PARAMETER["False_Northing",0.0],PARAMETER["Central_Meridian",15.0],)"
+        R"(PARAMETER["Scale_Factor",0.9996],PARAMETER["Latitude_Of_Origin",0.0],UNIT["Meter",1.0]])";
     struct Seed {
         const char* name;
         int type;
         std::vector<int> starts, partTypes;
         std::vector<double> x, y;
+        std::string prj;
     } seeds[] = {
-        {"points", SHPT_POINT, {}, {}, {1.5}, {2.5}},
-        {"holed-polygon", SHPT_POLYGON, {0, 5}, {}, {0, 0, 4, 4, 0, 1, 2, 2, 1}, {0, 4, 4, 0, 0, 1, 1, 2, 1}},
-        {"two-lines-z", SHPT_ARCZ, {0, 2}, {}, {0, 1, 5, 6, 7}, {0, 1, 5, 6, 5}},
+        {"points", SHPT_POINT, {}, {}, {15.5}, {47.25}, wgs84},
+        {"holed-polygon", SHPT_POLYGON, {0, 5}, {}, {500000, 500000, 500400, 500400, 500000, 500100, 500200, 500200, 500100},
+         {5200000, 5200400, 5200400, 5200000, 5200000, 5200100, 5200100, 5200200, 5200100}, utm33},
+        {"islands-and-hole", SHPT_POLYGON, {0, 5, 10},  {}, {0, 0, 4, 4, 0, 10, 10, 14, 14, 10, 1, 2, 2, 1},
+         {0, 4, 4, 0, 0, 10, 14, 14, 10, 10, 1, 1, 2, 1}, wgs84},
+        {"two-lines-z", SHPT_ARCZ, {0, 2}, {}, {0, 1, 5, 6, 7}, {0, 1, 5, 6, 5}, wgs84},
         {"multipatch", SHPT_MULTIPATCH, {0, 5, 9}, {SHPP_OUTERRING, SHPP_INNERRING, SHPP_TRIFAN},
-         {0, 0, 9, 9, 0, 1, 2, 2, 1, 3, 4, 3}, {0, 9, 9, 0, 0, 1, 1, 2, 1, 3, 3, 4}},
+         {0, 0, 9, 9, 0, 1, 2, 2, 1, 3, 4, 3}, {0, 9, 9, 0, 0, 1, 1, 2, 1, 3, 3, 4}, ""},
     };
     for (const Seed& seed : seeds) {
         const std::string base = folder + "/" + seed.name;
@@ -327,41 +360,67 @@ void WriteShapeSeeds(const std::string& folder)
         }
         SHPClose(shp);
         DBFClose(dbf);
-        const std::vector<BYTE> shpBytes = FileBytes(base + ".shp"), shxBytes = FileBytes(base + ".shx");
-        std::vector<BYTE> packed(8);
-        for (int i = 0; i < 4; ++i) {
-            packed[(size_t)i] = (BYTE)(shpBytes.size() >> (8 * i));
-            packed[(size_t)i + 4] = (BYTE)(shxBytes.size() >> (8 * i));
-        }
-        packed = Joined(Joined(Joined(packed, shpBytes), shxBytes), FileBytes(base + ".dbf"));
+        const std::vector<BYTE> shpBytes = FileBytes(base + ".shp"), shxBytes = FileBytes(base + ".shx"),
+                                dbfBytes = FileBytes(base + ".dbf");
+        const std::vector<BYTE> packed = PackShapefile(shpBytes, shxBytes, dbfBytes, seed.prj);
         Write("shape_import", seed.name, packed.data(), packed.size());
+        if (std::string(seed.name) != "points")
+            continue;
+        // The damaged files of the import's failures, each from the whole "points".
+        const struct {
+            const char* name;
+            std::vector<BYTE> packed;
+        } damaged[] = {
+            {"damaged-shp-empty", PackShapefile({}, shxBytes, dbfBytes, seed.prj)},
+            {"damaged-shp-header-cut", PackShapefile(Cut(shpBytes, 60), shxBytes, dbfBytes, seed.prj)},
+            {"damaged-shp-record-cut", PackShapefile(Cut(shpBytes, shpBytes.size() - 10), shxBytes, dbfBytes, seed.prj)},
+            {"damaged-no-shx", PackShapefile(shpBytes, {}, dbfBytes, seed.prj)},
+            {"damaged-shx-cut", PackShapefile(shpBytes, Cut(shxBytes, 104), dbfBytes, seed.prj)},
+            {"damaged-dbf-cut", PackShapefile(shpBytes, shxBytes, Cut(dbfBytes, dbfBytes.size() - 20), seed.prj)},
+            {"damaged-dbf-header-cut", PackShapefile(shpBytes, shxBytes, Cut(dbfBytes, 40), seed.prj)},
+            {"damaged-prj-cut", PackShapefile(shpBytes, shxBytes, dbfBytes, seed.prj.substr(0, 50))},
+            {"damaged-prj-not-a-system", PackShapefile(shpBytes, shxBytes, dbfBytes, "LOCAL_CS[\"x\"")},
+        };
+        for (const auto& d : damaged)
+            Write("shape_import", d.name, d.packed.data(), d.packed.size());
     }
 }
 
-// Plotwise databases of one and of three positions, laid out as the handheld writes them.
+// Plotwise databases of one and of three positions, laid out as the handheld writes them, and one
+// whose positions are no number or lie beyond what a layer holds.
 void WritePdbSeeds()
 {
-    for (int count : {1, 3}) {
-        const size_t offset = 78 + 8 * (size_t)count + 2;
-        std::vector<BYTE> bytes(offset + 34 * (size_t)count, 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, double>> positions;   // latitude, longitude
+    } files[] = {
+        {"one-record", {{37.5, 127.0}}},
+        {"three-records", {{37.5, 127.0}, {38.5, 126.0}, {39.5, 125.0}}},
+        {"unplaceable-records", {{37.5, 127.0}, {nan, 127.0}, {1e300, 126.0}, {38.0, -INFINITY}, {38.5, 126.5}}},
+    };
+    for (const auto& file : files) {
+        const size_t count = file.positions.size();
+        const size_t offset = 78 + 8 * count + 2;
+        std::vector<BYTE> bytes(offset + 34 * count, 0);
         const std::string name = "Plotwise points", header = "DATApltW";   // type and creator
         std::copy(name.begin(), name.end(), bytes.begin());
         std::copy(header.begin(), header.end(), bytes.begin() + 60);
         bytes[77] = (BYTE)count;
-        for (int r = 0; r < count; ++r) {
-            const size_t at = offset + 34 * (size_t)r;
-            bytes[78 + 8 * (size_t)r + 2] = (BYTE)(at >> 8);
-            bytes[78 + 8 * (size_t)r + 3] = (BYTE)at;
+        for (size_t r = 0; r < count; ++r) {
+            const size_t at = offset + 34 * r;
+            bytes[78 + 8 * r + 2] = (BYTE)(at >> 8);
+            bytes[78 + 8 * r + 3] = (BYTE)at;
             bytes[at + 1] = (BYTE)(r + 1);
             for (int d = 0; d < 4; ++d) {
-                const double value = d == 0 ? 37.5 + r : d == 1 ? 127.0 - r : 0.0;
+                const double value = d == 0 ? file.positions[r].first : d == 1 ? file.positions[r].second : 0.0;
                 uint64_t bits;
                 std::memcpy(&bits, &value, 8);
                 for (int b = 0; b < 8; ++b)
                     bytes[at + 2 + 8 * (size_t)d + (size_t)b] = (BYTE)(bits >> (56 - 8 * b));
             }
         }
-        Write("plotwise_pdb", count == 1 ? "one-record" : "three-records", bytes.data(), bytes.size());
+        Write("plotwise_pdb", file.name, bytes.data(), bytes.size());
     }
 }
 

@@ -26,6 +26,7 @@ RASTER = ["stream", "image", "codecs", "dispatch"]
 ORDER = ([[["platform/" + sub]] for sub in PLATFORM]
          + [[["resources"]], [["core"]], [["raster/" + sub for sub in RASTER]],
             [["model/" + sub for sub in MODEL]],
+            [["convert"]],
             [["dialogs"], ["mapwindow"], ["gps/" + sub for sub in GPS]],
             [["app"], ["tools"], ["bench"], ["fuzz"]]])
 # Folders made of subfolders, each subfolder a folder of the order.
@@ -174,7 +175,7 @@ SELF_TEST_TREE = {
     "resources/R.h": (['"platform/base/B.h"'], 0),
     "core/A.h": (['"model/layers/M.h"', '"platform/testing/T.h"', '<QWidget>', '<vector>', '"Missing.h"'], 3),
     "model/layers/M.h": (['"core/A.h"', '"raster/stream/S.h"', '"mapwindow/D.h"', '"model/objects/O.h"',
-                          '"model/geometry/G.h"'], 2),
+                          '"model/geometry/G.h"', '"convert/V.h"'], 3),
     "model/geometry/G.h": (['"model/index/I.h"'], 1),
     "model/index/I.h": (['"model/geometry/G.h"'], 0),
     "model/objects/O.h": (['"model/layers/M.h"', '"gps/nmea/N.h"', '"model/polygons/P.h"'], 1),
@@ -190,7 +191,10 @@ SELF_TEST_TREE = {
     "raster/dispatch/D.h": (['"raster/codecs/C.h"', '"model/layers/M.h"'], 1),
     "raster/Stray.h": ([], 1),
     "tests/raster/image/ITest.cpp": (['"raster/dispatch/D.h"', '"mapwindow/D.h"'], 1),
-    "dialogs/C.cpp": (['"dialogs/C.h"', '"mapwindow/D.h"', '"tests/support/TS.h"'], 2),
+    "dialogs/C.cpp": (['"dialogs/C.h"', '"mapwindow/D.h"', '"tests/support/TS.h"', '"convert/V.h"'], 2),
+    "convert/V.h": (['"model/objects/O.h"', '"core/A.h"', '"dialogs/C.h"', '"mapwindow/D.h"', '"gps/nmea/N.h"'], 3),
+    "convert/V.cpp": (['"convert/V.h"', '"raster/stream/S.h"'], 0),
+    "tests/convert/v/VTest.cpp": (['"convert/V.h"', '"tests/model/support/MS.h"', '"dialogs/C.h"'], 1),
     "dialogs/C.h": ([], 0),
     "mapwindow/D.h": (['"model/objects/O.h"', '"gps/nmea/N.h"'], 1),
     "app/P.cpp": (['"dialogs/C.h"', '"mapwindow/D.h"', '"gps/dialogs/G.h"'], 0),

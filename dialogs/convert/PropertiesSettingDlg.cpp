@@ -2,6 +2,7 @@
 // sample; the OK button then takes every control's value as well.
 #include "dialogs/convert/PropertiesSettingDlg.h"
 
+#include "convert/ConvertHooks.h"
 #include "core/MapStyle.h"
 #include "core/Settings.h"
 #include "dialogs/controls/TextFont.h"
@@ -100,3 +101,16 @@ void CPropertiesSettingDlg::OnOkButton()
 }
 
 void CPropertiesSettingDlg::OnCancelButton() { EndDialog(IDCANCEL); }
+
+void InstallDrawingPropertiesDialog()
+{
+    SetDrawingPropertiesDialog([](CWnd* parent, CMapStyle& style, BOOL& useLayerStyle) -> INT_PTR {
+        CPropertiesSettingDlg dialog(parent);
+        const INT_PTR result = dialog.DoModal();
+        if (result == IDOK) {
+            style = dialog.GetStyle();
+            useLayerStyle = dialog.GetDrawingMode() == CPropertiesSettingDlg::kDrawByLayer;
+        }
+        return result;
+    });
+}

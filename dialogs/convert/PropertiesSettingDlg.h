@@ -37,3 +37,8 @@ protected:
     afx_msg void OnPaint() { PaintSample(); }
     DECLARE_MESSAGE_MAP()
 };
+
+// Makes this dialog the one a shapefile import shows (convert/ConvertHooks.h):
+// on OK the converter takes its style, and draws its objects by the layer's
+// style for "Draw by Layer".
+void InstallDrawingPropertiesDialog();

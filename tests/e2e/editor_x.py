@@ -21,6 +21,7 @@ import zlib
 
 BUILD = os.environ.get("KV_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 EDITOR = os.environ.get("KV_EDITOR", os.path.join(BUILD, "app", "mapeditor"))
+SAMPLE_DIR = os.path.join(BUILD, "app", "sample")
 GRAB = os.environ.get("KV_GRAB", os.path.join(BUILD, "platform", "testing", "GrabScreen"))
 FAILURES = os.environ.get("KV_E2E_FAILURES", "")
 
@@ -267,6 +268,15 @@ class Session:
             urls = [urllib.parse.urlparse(line) for line in open(noted).read().splitlines()]
             return [urllib.request.url2pathname(u.path) if u.scheme == "file" else u.geturl() for u in urls]
         return opened
+
+    def copy_sample(self):
+        """The built sample map copied into this session's folder; returns its workspace.
+        A map holds its layer files for itself: journeys side by side that opened the
+        build's own copy would find it held and get it read-only."""
+        for name in os.listdir(SAMPLE_DIR):
+            if name.endswith((".kwz", ".klz")):
+                shutil.copy(os.path.join(SAMPLE_DIR, name), self.folder)
+        return self.path("Sample.kwz")
 
     # ------------------------------------------------------------ the editor
 

@@ -17,8 +17,10 @@ class HelpJourney(unittest.TestCase):
     def test_f1_and_help_topics_open_the_manuals(self):
         with ex.Session("help") as s:
             opened = s.record_opener()
-            main = s.start_editor(os.path.join(ex.BUILD, "app", "sample", "Sample.kwz"))
+            main = s.start_editor(s.copy_sample())
             s.wait_window("Sample", what="the sample map")
+            s.info_tool_aside()
+            s.locator_aside()
 
             s.key("F1")
             ex.wait_until(lambda: len(opened()) == 1, "F1 to hand a document to the desktop")

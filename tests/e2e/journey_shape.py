@@ -2,11 +2,20 @@
 by GDAL (polygons, polylines, points), each written as a new layer file with the
 drawing properties it was given and added to the map on Yes; the map shows
 them. Then Layer > Export Layer To Shape File writes the polygon layer back,
-and ogrinfo reads it: its shape type, features and values."""
+and ogrinfo reads it: its shape type, features and values.
 
+A second journey imports WGS 84 shapefiles with their .prj into the sample map,
+which is in UTM zone 33 north, and exports them again: the positions the
+program wrote are those "ogr2ogr -t_srs EPSG:32633" gives for the same files,
+the hole is a hole, and the exported .prj names the map's system."""
+
+import csv
+import glob
+import io
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import unittest
@@ -22,10 +31,22 @@ FEATURES = {
 }
 
 
-def make_shapefile(folder, name):
+# In WGS 84 degrees, on the sample map's sheet (tools/MakeSampleMap.cpp: UTM 33 north
+# from 500000 E, 5200000 N).
+WGS84_FEATURES = {
+    "fields": [({"type": "Polygon", "coordinates": [
+        [[15.004, 46.948], [15.004, 46.962], [15.024, 46.962], [15.024, 46.948], [15.004, 46.948]],
+        [[15.010, 46.952], [15.016, 46.952], [15.016, 46.958], [15.010, 46.958], [15.010, 46.952]]]}, "meadow")],
+    "wells": [({"type": "Point", "coordinates": [15.0123, 46.9567]}, "w1"),
+              ({"type": "Point", "coordinates": [15.0311, 46.9502]}, "w2")],
+}
+SAMPLE = os.path.join(ex.BUILD, "app", "sample")
+
+
+def make_shapefile(folder, name, features=FEATURES):
     collection = {"type": "FeatureCollection", "features": [
         {"type": "Feature", "properties": {"Name": label}, "geometry": geometry}
-        for geometry, label in FEATURES[name]]}
+        for geometry, label in features[name]]}
     source = os.path.join(folder, name + ".geojson")
     with open(source, "w") as f:
         json.dump(collection, f)
@@ -37,6 +58,8 @@ def make_shapefile(folder, name):
 class ShapeJourney(unittest.TestCase):
     def test_import_three_kinds_and_export_one(self):
         with ex.Session("shape") as s:
+            # New maps in WGS 84, the system GDAL's GeoJSON shapefiles state: nothing to transform.
+            s.write_profile({"Settings": {"Coordination System": "4326"}})
             main = s.start_editor()
             s.info_tool_aside()
             s.menu("alt+f", "n")
@@ -59,20 +82,8 @@ class ShapeJourney(unittest.TestCase):
                              [("north",), ("south",)])
 
             # The polygon layer, open in the map, exported back.
-            s.menu("alt+l", "e")
-            dialog = s.wait_dialog("^Open$", what="the layer file dialog")
-            s.type(s.path("parcels.klz"))
-            s.key("Return")
-            s.wait_gone(dialog, "the layer file dialog to close")
-            dialog = s.wait_dialog("^Save As$", what="the shape file dialog")
             out = s.path("export.shp")
-            self.known = set(s.windows(""))
-            s.type(out)
-            s.key("Return")
-            box = s.wait_window("^" + re.escape(ex.MAIN_TITLE) + "$", what="the conversion's message",
-                                accept=lambda w: w not in self.known and s.focused() == w)
-            s.key("Return")
-            s.wait_gone(box, "the message to close")
+            self.export_layer(s, s.path("parcels.klz"), out)
 
             summary = subprocess.run(["ogrinfo", "-al", "-so", out], capture_output=True, text=True, check=True).stdout
             self.assertIn("Geometry: Polygon", summary)
@@ -83,17 +94,63 @@ class ShapeJourney(unittest.TestCase):
             self.assertIn("POLYGON ((70 0,70 30,100 30,70 0))", full)
             self.assertTrue(s.alive(), "the editor ended")
 
+    def test_wgs84_shapefiles_land_in_the_utm_sample_map_where_gdal_puts_them(self):
+        with ex.Session("shapeprj") as s:
+            for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
+                shutil.copy(f, s.folder)
+            main = s.start_editor(s.path("Sample.kwz"))
+            s.wait_window("Sample", what="the sample map")
+            s.info_tool_aside()
+            s.locator_aside()
+            gx, gy, gw, gh = s.geometry(main)
+            frame = (gx, gy, gx + gw, gy + gh)
+            self.map = ex.map_box(s.settled_shot(frame), frame)
+            before = s.settled_shot(self.map)
+
+            for name in ("fields", "wells"):
+                source = make_shapefile(s.folder, name, WGS84_FEATURES)
+                self.assertTrue(os.path.exists(source[:-4] + ".prj"), "ogr2ogr wrote no .prj")
+                self.import_shapefile(s, source, s.path(name + ".klz"))
+            after = s.settled_shot(self.map)
+            self.assertNotEqual(after.region(self.map), before.region(self.map), "the imported layers are not drawn")
+
+            for name in ("fields", "wells"):
+                out = s.path(name + "-out.shp")
+                self.export_layer(s, s.path(name + ".klz"), out)
+                expected = s.path(name + "-gdal.shp")
+                subprocess.run(["ogr2ogr", "-q", "-t_srs", "EPSG:32633", expected, s.path(name + ".shp")], check=True)
+                got, want = vertices(out), vertices(expected)
+                self.assertEqual(len(got), len(want), name)
+                for (x, y), (wx, wy) in zip(got, want):
+                    # To the 32-bit float a layer keeps a coordinate in.
+                    self.assertAlmostEqual(x, wx, delta=abs(wx) * 1.2e-7, msg=name)
+                    self.assertAlmostEqual(y, wy, delta=abs(wy) * 1.2e-7, msg=name)
+                summary = subprocess.run(["ogrinfo", "-al", "-so", out], capture_output=True, text=True,
+                                         check=True).stdout
+                self.assertIn("UTM zone 33N", summary)
+            # The meadow keeps its hole: its area is GDAL's, the hole (a seventh of it) taken out,
+            # to what moving each vertex by a float's step (half a metre here) changes.
+            self.assertAlmostEqual(area(s.path("fields-out.shp")), area(s.path("fields-gdal.shp")),
+                                   delta=area(s.path("fields-gdal.shp")) * 2e-3)
+            self.assertTrue(s.alive(), "the editor ended")
+
+    def export_layer(self, s, layer, shapefile):
+        s.menu("alt+l", "e")
+        choose_file(s, "^Open$", layer, "the layer file dialog")
+        s.wait_dialog("^Save As$", what="the shape file dialog")
+        self.known = set(s.windows(""))
+        s.type(shapefile)
+        s.key("Return")
+        box = s.wait_window("^" + re.escape(ex.MAIN_TITLE) + "$", what="the conversion's message",
+                            accept=lambda w: w not in self.known and s.focused() == w)
+        s.key("Return")
+        s.wait_gone(box, "the message to close")
+
     def import_shapefile(self, s, shapefile, layer):
         s.menu("alt+l", "i")
         s.key("s")
-        dialog = s.wait_dialog("^Open$", what="the shape file dialog")
-        s.type(shapefile)
-        s.key("Return")
-        s.wait_gone(dialog, "the shape file dialog to close")
-        dialog = s.wait_dialog("^Save As$", what="the new layer file dialog")
-        s.type(layer)
-        s.key("Return")
-        s.wait_gone(dialog, "the new layer file dialog to close")
+        choose_file(s, "^Open$", shapefile, "the shape file dialog")
+        choose_file(s, "^Save As$", layer, "the new layer file dialog")
         dialog = s.wait_dialog("^Setting Properties$", what="the drawing properties dialog")
         self.known = set(s.windows(""))
         s.key("Return")
@@ -105,6 +162,34 @@ class ShapeJourney(unittest.TestCase):
                                  accept=lambda w: w not in self.known and s.focused() == w)
         s.key("Return")  # Yes, the default button
         s.wait_gone(question, "the question to close")
+
+
+def choose_file(s, title, path, what):
+    """Types `path` into the file dialog titled `title` and takes it."""
+    dialog = s.wait_dialog(title, what=what)
+    s.type(path)
+    s.key("Return")
+    s.wait_gone(dialog, what + " to close")
+
+
+def vertices(shapefile):
+    """Every vertex of every feature, in order, as ogr2ogr writes them out in WKT."""
+    text = subprocess.run(["ogr2ogr", "-f", "CSV", "/vsistdout/", shapefile, "-lco", "GEOMETRY=AS_WKT"],
+                          capture_output=True, text=True, check=True).stdout
+    points = []
+    for row in csv.DictReader(io.StringIO(text)):
+        for x, y in re.findall(r"(-?[0-9.]+(?:e[-+]?[0-9]+)?) (-?[0-9.]+(?:e[-+]?[0-9]+)?)", row["WKT"]):
+            points.append((float(x), float(y)))
+    return points
+
+
+def area(shapefile):
+    """GDAL's area of the first feature."""
+    layer = os.path.splitext(os.path.basename(shapefile))[0]
+    text = subprocess.run(["ogr2ogr", "-f", "CSV", "/vsistdout/", shapefile, "-dialect", "sqlite", "-sql",
+                           'select ST_Area(geometry) as a from "%s"' % layer],
+                          capture_output=True, text=True, check=True).stdout
+    return float(next(csv.DictReader(io.StringIO(text)))["a"])
 
 
 if __name__ == "__main__":

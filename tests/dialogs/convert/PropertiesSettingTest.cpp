@@ -1,11 +1,12 @@
 // The drawing-properties dialog of the shapefile import: what it starts from,
-// what its controls, Reset All, OK, Enter and Cancel hand to the converter,
-// and the sample it draws.
+// what its controls, Reset All, OK, Enter and Cancel hand to the converter
+// through the hook it is installed in, and the sample it draws.
 #include "dialogs/convert/PropertiesSettingDlg.h"
 
 #include "core/MapStyle.h"
 #include "core/Settings.h"
-#include "dialogs/convert/ShapeConverter.h"
+#include "convert/ConvertHooks.h"
+#include "convert/ShapeConverter.h"
 #include "platform/testing/DialogAnswerer.h"
 #include "resources/resource.h"
 #include "tests/dialogs/layers/LayerDialogsTestSupport.h"
@@ -19,6 +20,7 @@ class PropertiesSetting : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        InstallDrawingPropertiesDialog();
         m_saved = {g_NewObjectBrushStyle, g_NewObjectBrushColor, g_NewObjectPenColor, g_NewObjectPenWidth,
                    g_NewObjectSymbolChar, g_NewObjectSymbolSize};
         g_NewObjectBrushStyle = 1;
@@ -36,6 +38,7 @@ protected:
         g_NewObjectPenWidth = (BYTE)m_saved[3];
         g_NewObjectSymbolChar = (BYTE)m_saved[4];
         g_NewObjectSymbolSize = (BYTE)m_saved[5];
+        SetDrawingPropertiesDialog(nullptr);
     }
 
     // Runs the converter's dialog with `answer` and returns the converter.

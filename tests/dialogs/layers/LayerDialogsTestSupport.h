@@ -1,5 +1,5 @@
 // The layer dialogs under test: a map window stand-in that records what the
-// dialogs tell it, maps of layers on files in a temporary folder, raw reads of
+// dialogs tell it (FakeMapWindow.h), maps of layers on files in a temporary folder, raw reads of
 // those files, and the user's input (clicks, keys, typing) on dialog controls.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "platform/dialogs/CDialog.h"
 #include "platform/wnd/CWnd.h"
 #include "platform/wnd/WndTestInput.h"
+#include "tests/model/layers/FakeMapWindow.h"
 #include "tests/model/layers/RawFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -26,58 +27,9 @@
 
 namespace layertest {
 
-struct Notice {
-    int action;
-    void* object;
-    int value;
-};
-
-// Stands in for the map window: owns a map model, records notifications,
-// invalidations and deselections.
-class FakeMapWindow : public CMapWindowLink {
-public:
-    CWnd* GetLinkWindow() override { return nullptr; }
-    CMapModel* GetMapModel() override { return &model; }
-    void InvalidateMap(const CDoubleRect*, BOOL) override { ++invalidated; }
-    LRESULT NotifyParent(int action, void* object, int value) override
-    {
-        notices.push_back({action, object, value});
-        return 0;
-    }
-    void ClearSelection(int) override { ++cleared; }
-    void DeselectLayerObjects(CMapLayer* layer) override { deselected.push_back(layer); }
-    void SetModified(int flag) override { modified = flag; }
-    int IsModified() const override { return modified; }
-    // What GPS recording needs, unused by the layer dialogs.
-    CMapLayer* GetActiveMapLayer() override { return nullptr; }
-    CMapLayer* CreateNamedLayer() override { return nullptr; }
-    CMapObject* PlaceNodeAt(double, double, CMapLayer*) override { return nullptr; }
-    void InvalidateObject(CMapObject*) override {}
-    void DeselectObject(CMapObject*, int) override {}
-    void SetViewOrigin(double, double) override {}
-
-    std::vector<int> Actions() const
-    {
-        std::vector<int> actions;
-        for (const Notice& n : notices)
-            actions.push_back(n.action);
-        return actions;
-    }
-
-    CMapModel model;
-    std::vector<Notice> notices;
-    std::vector<CMapLayer*> deselected;
-    int invalidated = 0;
-    int cleared = 0;
-    int modified = 0;
-};
-
-class FakeDocument : public CMapDocumentLink {
-public:
-    CMapWindowLink* GetMapWindowLink() override { return &window; }
-    CMapModel* GetDocumentMapModel() override { return &window.model; }
-    FakeMapWindow window;
-};
+using maptest::FakeDocument;
+using maptest::FakeMapWindow;
+using maptest::Notice;
 
 // A layer file `name`.klz in `folder` with these fields, opened into `map`.
 inline CMapLayer* AddLayerFile(CMapModel& map, const testsupport::TempFolder& folder, const char* name,

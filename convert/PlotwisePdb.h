@@ -28,3 +28,8 @@ int ReadPlotwisePdb(std::vector<CPdbRecord>& records, const CString& path, const
 // The same over bytes in memory; `name` names the file in messages.
 int ReadPlotwisePdbBytes(std::vector<CPdbRecord>& records, const std::vector<BYTE>& bytes, const CString& name,
                          const CString& expectedCreator);
+
+// Takes out of `records` those whose latitude or longitude is not a finite
+// number or lies beyond what a layer holds: such a position has no place on
+// the map. Their record numbers, in file order.
+std::vector<long long> DropUnplaceableRecords(std::vector<CPdbRecord>& records);

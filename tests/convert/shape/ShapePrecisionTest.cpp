@@ -1,12 +1,11 @@
 // Shapefile coordinates with more digits than floats hold: a GDAL-made file
 // imports to exactly the doubles GDAL reads from it, and an export writes the
 // stored doubles that GDAL then reads back.
-#include "tests/dialogs/convert/ShapeTestSupport.h"
+#include "tests/convert/shape/ShapeTestSupport.h"
 
 #include "core/MapFieldValue.h"
-#include "dialogs/convert/ShapeConverter.h"
+#include "convert/ShapeConverter.h"
 #include "model/polygons/MapPolyline.h"
-#include "tests/dialogs/layers/LayerDialogsTestSupport.h"
 
 #include <fstream>
 
@@ -74,7 +73,7 @@ TEST(ShapePrecision, AnExportWritesTheStoredDoubles)
 {
     TempFolder folder("shapeprecision");
     CMapModel map;
-    CMapLayer* layer = layertest::AddLayerFile(map, folder, "walk");
+    CMapLayer* layer = AddLayerFile(map, folder, "walk");
     const CString oldColumns = layer->GetMetaDataColumns();
     layer->AddField(CMapField("Name", FIELD_TYPE_STRING, 10));
     layer->RebuildMetaDataTable(oldColumns, "mapeID", layer->GetMetaDataColumns());

@@ -22,14 +22,15 @@ using DbfFile = std::unique_ptr<DBFInfo, DbfCloser>;
 using ShpShape = std::unique_ptr<SHPObject, ShpObjectFree>;
 
 // The path without its last four characters (".shp", ".shx"): the base name
-// that the three files of a shapefile share.
+// that the files of a shapefile share.
 CString ShapeBaseName(const CString& path);
 
-// The .dbf beside the shapefile `path`: base name plus ".dbf", or the file of
+// The file beside the shapefile `path` with the extension `extension`
+// (".dbf", ".prj", ".shx"): base name plus the extension, or the file of
 // that name in another case of its extension; empty when there is none.
-CString FindDbfBeside(const CString& path);
+CString FindSideFile(const CString& path, const char* extension);
 
-// The .dbf at `dbfPath` (as FindDbfBeside gives it) opened read-only; null
+// The .dbf at `dbfPath` (as FindSideFile gives it) opened read-only; null
 // when it does not open. shapelib itself finds only ".dbf" and ".DBF".
 DbfFile OpenDbfFile(const CString& dbfPath);
 

@@ -1,6 +1,6 @@
-#include "dialogs/convert/ShapeFiles.h"
+#include "convert/ShapeFiles.h"
 
-#include "dialogs/convert/ShapeFileHooks.h"
+#include "convert/ShapeFileHooks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,10 +14,10 @@ CString ShapeBaseName(const CString& path)
     return path.GetLength() >= 4 ? path.Left(path.GetLength() - 4) : path;
 }
 
-CString FindDbfBeside(const CString& path)
+CString FindSideFile(const CString& path, const char* extension)
 {
     namespace fs = std::filesystem;
-    const CString exact = ShapeBaseName(path) + ".dbf";
+    const CString exact = ShapeBaseName(path) + extension;
     std::error_code missing;
     if (fs::is_regular_file(exact.GetString(), missing))
         return exact;
@@ -77,6 +77,7 @@ ShpFile CreateShpFile(const CString& path, int shapeType)
 DbfFile CreateDbfFile(const CString& path)
 {
     SAHooks hooks = BufferedShapeHooks();
-    // shapelib's DBFCreate writes its tables in the system's default code page.
-    return DbfFile(DBFCreateLL(path.GetString(), "LDID/87", &hooks));
+    // The layer's texts are UTF-8: the table says so in its .cpg, or other
+    // programs read them in a code page of their own.
+    return DbfFile(DBFCreateLL(path.GetString(), "UTF-8", &hooks));
 }

@@ -1,7 +1,7 @@
 // The buffered file hooks behave as C files do: the same bytes read and the
 // same file written for shapelib's patterns of seeks, and numbers parsed as
 // atof parses them.
-#include "dialogs/convert/ShapeFileHooks.h"
+#include "convert/ShapeFileHooks.h"
 
 #include "tests/support/TempFolder.h"
 

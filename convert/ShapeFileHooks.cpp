@@ -1,13 +1,26 @@
-#include "dialogs/convert/ShapeFileHooks.h"
+#include "convert/ShapeFileHooks.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
+
+// The first complaint since it was last taken: the later ones follow from it.
+thread_local std::string t_error;
+thread_local bool t_hasError = false;
+
+void KeepError(const char* message)
+{
+    if (t_hasError)
+        return;
+    t_hasError = true;
+    t_error = message ? message : "";
+}
 
 // A file with one window of its bytes in memory. The window holds the file's
 // bytes [start, start + length), or newer ones when it is dirty; the file
@@ -108,6 +121,7 @@ public:
         if (!SeekFile(m_start) || std::fwrite(m_window.data(), 1, m_length, m_file) != m_length) {
             m_length = 0;
             m_failed = true;
+            KeepError("Writing the file failed.");
             return false;
         }
         return true;
@@ -118,6 +132,8 @@ public:
         const bool flushed = Flush();
         const int closed = std::fclose(m_file);
         m_file = nullptr;
+        if (flushed && !m_failed && closed != 0)
+            KeepError("Writing the file failed.");
         return flushed && !m_failed && closed == 0 ? 0 : EOF;
     }
 
@@ -186,6 +202,14 @@ double ParseNumber(const char* text)
 
 }
 
+CString TakeShapeLibError()
+{
+    CString error(t_error.c_str());
+    t_error.clear();
+    t_hasError = false;
+    return error;
+}
+
 SAFile OpenBufferedShapeFile(const char* path, const char* access)
 {
     FILE* file = std::fopen(path, access);
@@ -206,5 +230,6 @@ SAHooks BufferedShapeHooks()
     hooks.FFlush = FlushHook;
     hooks.FClose = CloseHook;
     hooks.Atof = ParseNumber;
+    hooks.Error = KeepError;
     return hooks;
 }

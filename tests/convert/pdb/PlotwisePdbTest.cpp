@@ -1,68 +1,25 @@
-// Plotwise databases written byte by byte from the layout the handheld uses.
-#include "dialogs/convert/PlotwisePdb.h"
+// Plotwise databases read as the handheld wrote them, and as damaged files arrive.
+#include "convert/PlotwisePdb.h"
 
 #include "platform/testing/ModalRecorder.h"
+#include "tests/convert/pdb/PdbTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 
-namespace {
-
-struct Position {
-    unsigned number;
-    double latitude, longitude;
-};
-
-void PutBigEndian(std::vector<BYTE>& bytes, size_t at, uint64_t value, int size)
-{
-    for (int i = size - 1; i >= 0; --i, value >>= 8)
-        bytes[at + (size_t)i] = (BYTE)(value & 0xFF);
-}
-
-void PutDouble(std::vector<BYTE>& bytes, size_t at, double value)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    PutBigEndian(bytes, at, bits, 8);
-}
-
-// A database of `creator` whose record list has `listed` entries (the count
-// field says `count`) and whose records start at `offset` (with `upper` in
-// the offset's upper half).
-std::vector<BYTE> Pdb(const std::vector<Position>& positions, const char* creator = "pltW", int count = -1,
-                      unsigned upper = 0)
-{
-    const size_t n = positions.size();
-    const size_t offset = 78 + 8 * std::max<size_t>(n, 1) + 2;
-    std::vector<BYTE> bytes(offset + 34 * n, 0);
-    std::memcpy(bytes.data(), "GPS points", 10);
-    std::memcpy(&bytes[60], "DATA", 4);
-    std::memcpy(&bytes[64], creator, std::strlen(creator));
-    PutBigEndian(bytes, 76, count < 0 ? n : (size_t)count, 2);
-    for (size_t r = 0; r < std::max<size_t>(n, 1); ++r)
-        PutBigEndian(bytes, 78 + 8 * r, (uint64_t)upper << 16 | (offset + 34 * r), 4);
-    for (size_t r = 0; r < n; ++r) {
-        const size_t at = offset + 34 * r;
-        PutBigEndian(bytes, at, positions[r].number, 2);
-        PutDouble(bytes, at + 2, positions[r].latitude);
-        PutDouble(bytes, at + 10, positions[r].longitude);
-        PutDouble(bytes, at + 18, 100.0 + (double)r);
-        PutDouble(bytes, at + 26, -1.0);
-    }
-    return bytes;
-}
-
-}
+using pdbtest::Pdb;
 
 TEST(PlotwisePdb, RecordsReadInFileOrder)
 {
     testsupport::TempFolder folder("pdb");
     const CString path = folder.File("points.PDB");
-    const std::vector<BYTE> bytes = Pdb({{1, 37.5665, 126.978}, {2, -33.8688, 151.2093}, {7, 0.5, -0.25}});
-    std::ofstream(path.GetString(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+    pdbtest::WritePdb(path.GetString(), Pdb({{1, 37.5665, 126.978}, {2, -33.8688, 151.2093}, {7, 0.5, -0.25}}));
     std::vector<CPdbRecord> records;
     ModalRecorder answers;
     ASSERT_EQ(ReadPlotwisePdb(records, path, "pltW"), 1);
@@ -121,4 +78,26 @@ TEST(PlotwisePdb, AMissingFileIsNotReadSilently)
     ModalRecorder answers;
     EXPECT_EQ(ReadPlotwisePdb(records, "/nonexistent/none.PDB", "pltW"), 0);
     EXPECT_TRUE(answers.Boxes().empty());
+}
+
+// A position that is no number, or one beyond what a layer holds, has no
+// place on the map: those records go, named by their numbers; the others stay
+// in file order.
+TEST(PlotwisePdb, RecordsWithoutAPlaceOnTheMapAreTakenOutAndNamed)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<CPdbRecord> records;
+    ASSERT_EQ(ReadPlotwisePdbBytes(records,
+                                   Pdb({{1, 37.5, 127.0},
+                                        {2, nan, 127.0},
+                                        {3, 1e300, 126.0},
+                                        {4, 38.0, -INFINITY},
+                                        {5, 38.5, (double)FLT_MAX},
+                                        {6, -33.9, 151.2}}),
+                                   "f", "pltW"),
+              1);
+    EXPECT_EQ(DropUnplaceableRecords(records), (std::vector<long long>{2, 3, 4, 5}));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].number, 1);
+    EXPECT_EQ(records[1].number, 6);
 }

@@ -1,28 +1,48 @@
 // Shapefiles written for the tests with shapelib and GDAL, layer files read
-// back with raw SQL and through the map code, and our exports read by OGR.
+// back with raw SQL and through the map code, and shapefiles read by OGR as a
+// peer reads them: ours and those GDAL made from the same features.
 #pragma once
 
-#include "dialogs/convert/ShapeLayerFiles.h"
+#include "convert/ShapeLayerFiles.h"
+#include "core/MapField.h"
+#include "core/Settings.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/polygons/MapAdvPolygon.h"
 #include "model/polygons/MapMultiPart.h"
 #include "model/polygons/MapPointList.h"
 #include "platform/testing/ModalRecorder.h"
+#include "tests/model/layers/FakeMapWindow.h"
+#include "tests/model/layers/LayerFileMaps.h"
 #include "tests/model/layers/RawFile.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <ogr_api.h>
+#include <ogr_srs_api.h>
+#include <ogr_spatialref.h>
 #include <shapefil.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace shapetest {
+
+// Maps made by the tests have no coordinate system unless a test gives them
+// one: the imports then take coordinates as they stand.
+class ShapeTest : public ::testing::Test {
+protected:
+    ShapeTest() : m_savedSystem(g_CoordinationSystem) { g_CoordinationSystem = -1; }
+    ~ShapeTest() override { g_CoordinationSystem = m_savedSystem; }
+
+private:
+    int m_savedSystem;
+};
 
 struct Shape {
     int type = SHPT_NULL;
@@ -42,6 +62,33 @@ inline Shape Make(int type, std::vector<double> xy, std::vector<int> starts = {}
         s.y.push_back(xy[i + 1]);
     }
     return s;
+}
+
+// The ring of the square (x0, y0)-(x1, y1), closed, clockwise (as a shapefile
+// stores an outer ring) or counter-clockwise (a hole).
+inline std::vector<double> Square(double x0, double y0, double x1, double y1, bool clockwise)
+{
+    const std::vector<double> cw = {x0, y0, x0, y1, x1, y1, x1, y0, x0, y0};
+    if (clockwise)
+        return cw;
+    std::vector<double> ccw;
+    for (size_t i = cw.size(); i >= 2; i -= 2) {
+        ccw.push_back(cw[i - 2]);
+        ccw.push_back(cw[i - 1]);
+    }
+    return ccw;
+}
+
+// A polygon shape of these rings in order.
+inline Shape Rings(const std::vector<std::vector<double>>& rings)
+{
+    std::vector<double> xy;
+    std::vector<int> starts;
+    for (const auto& ring : rings) {
+        starts.push_back((int)xy.size() / 2);
+        xy.insert(xy.end(), ring.begin(), ring.end());
+    }
+    return Make(SHPT_POLYGON, xy, starts);
 }
 
 // A .shp/.shx pair of `fileType` holding the shapes in order (a SHPT_NULL shape
@@ -93,6 +140,30 @@ inline void WriteDbf(const CString& path, const std::vector<DbfField>& fields,
 
 inline int Run(const std::string& command) { return std::system(command.c_str()); }
 
+inline std::string Feature(const std::string& geometry, const std::string& properties = "{}")
+{
+    return R"({"type":"Feature","properties":)" + properties + R"(,"geometry":)" + geometry + "}";
+}
+
+// A shapefile written by ogr2ogr from one GeoJSON feature collection (in WGS
+// 84, which it states in the .prj it writes).
+inline CString GdalShapefile(const testsupport::TempFolder& folder, const std::string& name,
+                             const std::string& features)
+{
+    const std::string json = folder.Path() + "/" + name + ".geojson";
+    std::ofstream(json) << R"({"type":"FeatureCollection","features":[)" << features << "]}";
+    const std::string shp = folder.Path() + "/" + name + ".shp";
+    EXPECT_EQ(Run("ogr2ogr -q -f 'ESRI Shapefile' '" + shp + "' '" + json + "'"), 0);
+    return CString(shp.c_str());
+}
+
+// The text of a file.
+inline std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // Imports the shapefile into a new layer file `name`.klz of the folder; the
 // message boxes the import shows are kept in `boxes`.
 inline CString Import(const testsupport::TempFolder& folder, const CString& shapePath,
@@ -105,6 +176,28 @@ inline CString Import(const testsupport::TempFolder& folder, const CString& shap
         for (const auto& box : answers.Boxes())
             boxes->push_back(box.text);
     return layerPath;
+}
+
+// A map window whose map is in UTM zone 33 north, as the sample map is.
+struct UtmMapWindow : maptest::FakeMapWindow {
+    UtmMapWindow()
+    {
+        auto* utm = new OGRSpatialReference();
+        utm->importFromEPSG(32633);
+        model.SetSpatialReference(utm, 32633);
+    }
+};
+
+// A layer file `name`.klz in `folder` with these fields, opened into `map`.
+inline CMapLayer* AddLayerFile(CMapModel& map, const testsupport::TempFolder& folder, const char* name,
+                               const std::vector<CMapField>& fields = {})
+{
+    const CString path = folder.File((std::string(name) + ".klz").c_str());
+    EXPECT_TRUE(layerfile::CreateLayerFile(path, name, fields));
+    EXPECT_TRUE(map.OpenLayer(path, nullptr));
+    CMapLayer* layer = map.GetLastLayer();
+    layer->SetFilePath(path);
+    return layer;
 }
 
 // The rows' type codes in id order, raw.
@@ -122,16 +215,16 @@ inline Parts PartsOf(CMapObject* object)
     auto add = [&](CMapPointList* list) {
         std::vector<CFloatPoint> v;
         if (auto* adv = dynamic_cast<CMapAdvPolygon*>(list)) {
-            std::vector<std::pair<double, double>> outer;
+            adv->GatherVertices(v);
+            parts.emplace_back();
             for (int i = 0; i < adv->GetOuterPointCount(); ++i)
-                outer.emplace_back(adv->GetPoint(i).x, adv->GetPoint(i).y);
-            parts.push_back(outer);
+                parts.back().emplace_back(v[(size_t)i].x, v[(size_t)i].y);
+            size_t at = (size_t)adv->GetOuterPointCount();
             for (POSITION pos = adv->GetFirstInnerRingPosition(); pos;) {
-                v.clear();
-                adv->GetNextInnerRing(pos)->GatherVertices(v);
+                const int count = adv->GetNextInnerRing(pos)->GetPointCount();
                 parts.emplace_back();
-                for (const CFloatPoint& p : v)
-                    parts.back().emplace_back(p.x, p.y);
+                for (int i = 0; i < count; ++i, ++at)
+                    parts.back().emplace_back(v[at].x, v[at].y);
             }
             return;
         }
@@ -156,34 +249,59 @@ struct OpenedLayer {
         EXPECT_TRUE(map.OpenLayer(path, nullptr));
         layer = map.GetLastLayer();
     }
+    std::unique_ptr<CMapObject> Object(int id) { return std::unique_ptr<CMapObject>(layer->ReadObject(id, FALSE, TRUE)); }
     Parts PartsOfId(int id)
     {
-        std::unique_ptr<CMapObject> object(layer->ReadObject(id, FALSE, TRUE));
+        std::unique_ptr<CMapObject> object = Object(id);
         return object ? PartsOf(object.get()) : Parts{};
     }
     CMapModel map;
     CMapLayer* layer = nullptr;
 };
 
-// ---- our exports read by OGR
+// ---- shapefiles read by OGR
+
+struct OgrFeature {
+    std::string wkt;
+    double area = 0;
+    std::vector<std::string> values;
+    std::vector<std::pair<double, double>> points;   // every vertex, rings and parts in order
+};
 
 struct OgrLayerSummary {
     std::string geometry;   // OGR's name of the layer's geometry type
     long long features = -1;
     std::vector<std::string> fieldTypes;   // "name:type:width"
-    std::vector<std::vector<std::string>> values;
-    std::vector<int> vertexCounts;   // per feature, all rings or lines together
+    std::vector<OgrFeature> rows;
+    std::string srsName;   // the name of the layer's coordinate system, empty without one
+    int epsg = 0;          // its EPSG code where OGR recognises it
+
+    std::vector<std::vector<std::string>> Values() const
+    {
+        std::vector<std::vector<std::string>> values;
+        for (const OgrFeature& row : rows)
+            values.push_back(row.values);
+        return values;
+    }
+    std::vector<int> VertexCounts() const
+    {
+        std::vector<int> counts;
+        for (const OgrFeature& row : rows)
+            counts.push_back((int)row.points.size());
+        return counts;
+    }
 };
 
-inline int CountVertices(OGRGeometryH g)
+inline void CollectPoints(OGRGeometryH g, std::vector<std::pair<double, double>>& points)
 {
     const int children = OGR_G_GetGeometryCount(g);
-    if (children == 0)
-        return OGR_G_GetPointCount(g);
-    int n = 0;
+    if (children == 0) {
+        for (int i = 0; i < OGR_G_GetPointCount(g); ++i)
+            points.emplace_back(OGR_G_GetX(g, i), OGR_G_GetY(g, i));
+        return;
+    }
     for (int i = 0; i < children; ++i)
-        n += CountVertices(OGR_G_GetGeometryRef(g, i));
-    return n;
+        CollectPoints(OGR_G_GetGeometryRef(g, i), points);
 }
 
 inline OgrLayerSummary ReadWithOgr(const CString& shapePath)
@@ -196,6 +314,13 @@ inline OgrLayerSummary ReadWithOgr(const CString& shapePath)
     OGRLayerH layer = OGR_DS_GetLayer(ds, 0);
     s.geometry = OGRGeometryTypeToName(OGR_L_GetGeomType(layer));
     s.features = OGR_L_GetFeatureCount(layer, TRUE);
+    if (OGRSpatialReferenceH srs = OGR_L_GetSpatialRef(layer)) {
+        s.srsName = OSRGetName(srs) ? OSRGetName(srs) : "";
+        OGRSpatialReferenceH copy = OSRClone(srs);
+        if (OSRAutoIdentifyEPSG(copy) == OGRERR_NONE && OSRGetAuthorityCode(copy, nullptr))
+            s.epsg = std::atoi(OSRGetAuthorityCode(copy, nullptr));
+        OSRDestroySpatialReference(copy);
+    }
     OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
     for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i) {
         OGRFieldDefnH f = OGR_FD_GetFieldDefn(defn, i);
@@ -204,15 +329,26 @@ inline OgrLayerSummary ReadWithOgr(const CString& shapePath)
     }
     OGR_L_ResetReading(layer);
     while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
-        s.values.emplace_back();
+        OgrFeature row;
         for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i)
-            s.values.back().push_back(OGR_F_GetFieldAsString(feature, i));
-        OGRGeometryH g = OGR_F_GetGeometryRef(feature);
-        s.vertexCounts.push_back(g ? CountVertices(g) : 0);
+            row.values.push_back(OGR_F_GetFieldAsString(feature, i));
+        if (OGRGeometryH g = OGR_F_GetGeometryRef(feature)) {
+            char* wkt = nullptr;
+            OGR_G_ExportToWkt(g, &wkt);
+            row.wkt = wkt ? wkt : "";
+            CPLFree(wkt);
+            row.area = OGR_G_Area(g);
+            CollectPoints(g, row.points);
+        }
+        s.rows.push_back(std::move(row));
         OGR_F_Destroy(feature);
     }
     OGR_DS_Destroy(ds);
     return s;
 }
+
+// One float step of the value: what a vertex stored as a 32-bit float may
+// differ from the double it was made from.
+inline double FloatStep(double v) { return std::max(1e-30, std::fabs(v) * 1.2e-7); }
 
 }

@@ -1,33 +1,18 @@
 // Shapefiles made by GDAL and by shapelib imported into layer files: the
-// object kinds, vertices and attribute texts the files then hold.
-#include "tests/dialogs/convert/ShapeTestSupport.h"
+// object kinds, vertices, holes and attribute texts the files then hold.
+#include "tests/convert/shape/ShapeTestSupport.h"
 
 #include "model/layers/MapNotify.h"
 #include "model/objects/MapNode.h"
-#include "tests/dialogs/layers/LayerDialogsTestSupport.h"
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using namespace shapetest;
 using testsupport::TempFolder;
 
 namespace {
-
-// A shapefile written by ogr2ogr from one GeoJSON feature collection.
-CString GdalShapefile(const TempFolder& folder, const std::string& name, const std::string& features)
-{
-    const std::string json = folder.Path() + "/" + name + ".geojson";
-    std::ofstream(json) << R"({"type":"FeatureCollection","features":[)" << features << "]}";
-    const std::string shp = folder.Path() + "/" + name + ".shp";
-    EXPECT_EQ(Run("ogr2ogr -q -f 'ESRI Shapefile' '" + shp + "' '" + json + "'"), 0);
-    return CString(shp.c_str());
-}
-
-std::string Feature(const std::string& geometry, const std::string& properties = "{}")
-{
-    return R"({"type":"Feature","properties":)" + properties + R"(,"geometry":)" + geometry + "}";
-}
 
 std::vector<size_t> PartSizes(const Parts& parts)
 {
@@ -37,9 +22,11 @@ std::vector<size_t> PartSizes(const Parts& parts)
     return sizes;
 }
 
+class ShapeImport : public ShapeTest {};
+
 }
 
-TEST(ShapeImport, GdalMadeShapesBecomeTheirObjectKinds)
+TEST_F(ShapeImport, GdalMadeShapesBecomeTheirObjectKinds)
 {
     struct Case {
         const char* name;
@@ -50,23 +37,84 @@ TEST(ShapeImport, GdalMadeShapesBecomeTheirObjectKinds)
         {"line", R"({"type":"LineString","coordinates":[[0,0],[1,1],[2,0]]})", "7", {3}},
         {"lines", R"({"type":"MultiLineString","coordinates":[[[0,0],[1,1]],[[5,5],[6,6],[7,5]]]})", "9", {2, 3}},
         {"square", R"({"type":"Polygon","coordinates":[[[0,0],[0,4],[4,4],[4,0],[0,0]]]})", "6", {5}},
+        // A hole is a hole: the polygon with holes holds it.
         {"holed", R"({"type":"Polygon","coordinates":[[[0,0],[0,4],[4,4],[4,0],[0,0]],[[1,1],[2,1],[2,2],[1,1]]]})",
-         "8", {5, 4}},
+         "10", {5, 4}},
         {"islands",
          R"({"type":"MultiPolygon","coordinates":[[[[0,0],[0,1],[1,1],[0,0]]],[[[5,5],[5,6],[6,6],[6,5],[5,5]]]]})",
          "8", {4, 5}},
+        // Islands of which one has a hole: the multi-part polygon with holes.
+        {"holed islands",
+         R"({"type":"MultiPolygon","coordinates":[[[[0,0],[0,9],[9,9],[9,0],[0,0]],[[2,2],[3,2],[3,3],[2,2]]],)"
+         R"([[[20,0],[20,4],[24,4],[24,0],[20,0]]]]})",
+         "11", {5, 4, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder("shapeimport");
-        const CString layerPath = Import(folder, GdalShapefile(folder, c.name, Feature(c.geometry)));
+        const CString layerPath = Import(folder, GdalShapefile(folder, "shapes", Feature(c.geometry)));
         EXPECT_EQ(Types(layerPath), std::vector<std::string>{c.type});
         OpenedLayer opened(layerPath);
         EXPECT_EQ(PartSizes(opened.PartsOfId(1)), c.parts);
     }
 }
 
-TEST(ShapeImport, VerticesKeepFileOrderAcrossParts)
+// Whichever way the rings are given (holes before their outer ring, islands
+// in lakes, a hole outside every outer ring, outer rings inside each other),
+// an imported polygon has the area GDAL's reader gives the same shape.
+TEST_F(ShapeImport, EveryPolygonHasTheAreaGdalReads)
+{
+    const auto outer = [](double x0, double y0, double x1, double y1) { return Square(x0, y0, x1, y1, true); };
+    const auto hole = [](double x0, double y0, double x1, double y1) { return Square(x0, y0, x1, y1, false); };
+    struct Case {
+        const char* name;
+        Shape shape;
+        const char* type;
+    } cases[] = {
+        {"hole after its ring", Rings({outer(0, 0, 10, 10), hole(2, 2, 4, 4)}), "10"},
+        {"hole before its ring", Rings({hole(2, 2, 4, 4), outer(0, 0, 10, 10)}), "10"},
+        {"island in a lake", Rings({outer(0, 0, 100, 100), hole(10, 10, 90, 90), outer(20, 20, 80, 80),
+                                    hole(30, 30, 40, 40)}),
+         "11"},
+        {"hole in the second ring", Rings({outer(0, 0, 10, 10), outer(20, 0, 30, 10), hole(22, 2, 24, 4)}), "11"},
+        {"hole outside every ring", Rings({outer(0, 0, 10, 10), outer(20, 0, 30, 10), hole(50, 50, 52, 52)}), "8"},
+        {"rings inside each other", Rings({outer(0, 0, 10, 10), outer(2, 2, 4, 4)}), "8"},
+        {"every ring backwards", Rings({hole(0, 0, 10, 10), hole(2, 2, 4, 4)}), "8"},
+        {"one ring backwards", Rings({hole(0, 0, 10, 10)}), "6"},
+    };
+    TempFolder folder("shapeimport");
+    std::vector<Shape> shapes;
+    for (const Case& c : cases)
+        shapes.push_back(c.shape);
+    const CString shp = folder.File("rings.shp");
+    WriteShapes(shp, SHPT_POLYGON, shapes);
+    const OgrLayerSummary gdal = ReadWithOgr(shp);
+    ASSERT_EQ(gdal.rows.size(), std::size(cases));
+
+    const CString layerPath = Import(folder, shp);
+    OpenedLayer opened(layerPath);
+    const std::vector<std::string> types = Types(layerPath);
+    ASSERT_EQ(types.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(types[i], cases[i].type);
+        std::unique_ptr<CMapObject> object = opened.Object((int)i + 1);
+        ASSERT_NE(object, nullptr);
+        EXPECT_DOUBLE_EQ(object->GetArea(nullptr), gdal.rows[i].area) << gdal.rows[i].wkt;
+    }
+}
+
+TEST_F(ShapeImport, HolesKeepTheirVerticesInFileOrder)
+{
+    TempFolder folder("shapeimport");
+    const CString shp = folder.File("holes.shp");
+    WriteShapes(shp, SHPT_POLYGON, {Rings({Square(2, 2, 4, 4, false), Square(0, 0, 10, 10, true)})});
+    OpenedLayer opened(Import(folder, shp));
+    const Parts expected = {{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, {{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}}};
+    EXPECT_EQ(opened.PartsOfId(1), expected);
+}
+
+TEST_F(ShapeImport, VerticesKeepFileOrderAcrossParts)
 {
     TempFolder folder("shapeimport");
     const CString shp = folder.File("two.shp");
@@ -76,7 +124,7 @@ TEST(ShapeImport, VerticesKeepFileOrderAcrossParts)
     EXPECT_EQ(opened.PartsOfId(1), expected);
 }
 
-TEST(ShapeImport, PointsAndMultiPointsBecomeNodesAtTheirFirstPoint)
+TEST_F(ShapeImport, PointsAndMultiPointsBecomeNodesAtTheirFirstPoint)
 {
     TempFolder folder("shapeimport");
     const CString shp = GdalShapefile(folder, "points",
@@ -94,7 +142,7 @@ TEST(ShapeImport, PointsAndMultiPointsBecomeNodesAtTheirFirstPoint)
     }
 }
 
-TEST(ShapeImport, ZAndMVariantsUseOnlyXAndY)
+TEST_F(ShapeImport, ZAndMVariantsUseOnlyXAndY)
 {
     TempFolder folder("shapeimport");
     struct Case {
@@ -112,7 +160,7 @@ TEST(ShapeImport, ZAndMVariantsUseOnlyXAndY)
     }
 }
 
-TEST(ShapeImport, MultiPatchPartsBuildTheirPolygons)
+TEST_F(ShapeImport, MultiPatchPartsBuildTheirPolygons)
 {
     TempFolder folder("shapeimport");
     const std::vector<double> strip = {0, 0, 1, 0, 0, 1, 1, 1, 2, 1};
@@ -143,21 +191,22 @@ TEST(ShapeImport, MultiPatchPartsBuildTheirPolygons)
     }
 }
 
-TEST(ShapeImport, NullEmptyAndNonFiniteShapesCreateNothingAndKeepTheBoundsSound)
+TEST_F(ShapeImport, NullEmptyAndNonFiniteShapesCreateNothingAndKeepTheBoundsSound)
 {
     TempFolder folder("shapeimport");
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const CString shp = folder.File("odd.shp");
     WriteShapes(shp, SHPT_POLYGON,
                 {Make(SHPT_NULL, {}), Make(SHPT_POLYGON, {10, 10, 10, 12, 12, 12, 10, 10}),
-                 Make(SHPT_POLYGON, {nan, 1, 2, 2, 3, 1, nan, 1}), Make(SHPT_POLYGON, {20, 20, 1e300, 21, 20, 20})});
+                 Make(SHPT_POLYGON, {nan, 1, 2, 2, 3, 1, nan, 1}), Make(SHPT_POLYGON, {20, 20, 1e300, 21, 20, 20}),
+                 Make(SHPT_POLYGON, {30, 30, FLT_MAX, 31, 30, 30})});
     std::vector<CString> boxes;
     const CString layerPath = Import(folder, shp, &boxes);
     EXPECT_EQ(Types(layerPath), std::vector<std::string>{"6"});
     // Named once, with the shapes' numbers.
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(std::string(boxes[0]).find("2 shape(s)"), std::string::npos) << boxes[0];
-    EXPECT_NE(std::string(boxes[0]).find("2, 3"), std::string::npos) << boxes[0];
+    EXPECT_NE(std::string(boxes[0]).find("3 shape(s)"), std::string::npos) << boxes[0];
+    EXPECT_NE(std::string(boxes[0]).find("(shape number 2, 3, 4)"), std::string::npos) << boxes[0];
     // The layer's bounds are those of the one good shape, not widened to 0,0.
     OpenedLayer opened(layerPath);
     const CDoubleRect bounds = opened.layer->GetBounds();
@@ -167,8 +216,20 @@ TEST(ShapeImport, NullEmptyAndNonFiniteShapesCreateNothingAndKeepTheBoundsSound)
     EXPECT_EQ(bounds.top, 12);
 }
 
+TEST_F(ShapeImport, AShapefileWithoutShapesIsALayerFileWithoutObjects)
+{
+    TempFolder folder("shapeimport");
+    const CString shp = folder.File("none.shp");
+    WriteShapes(shp, SHPT_POINT, {});
+    WriteDbf(shp, {{"Name", FTString, 8, 0}}, {});
+    OpenedLayer opened(Import(folder, shp));
+    ASSERT_NE(opened.layer, nullptr);
+    EXPECT_EQ(opened.layer->GetObjectCount(), 0);
+    EXPECT_EQ(opened.layer->GetFieldCount(), 1);
+}
+
 // GDAL writes a boolean as a one-digit integer and a date as its dBASE text.
-TEST(ShapeImport, EveryDbfFieldTypeGivesItsFieldAndTexts)
+TEST_F(ShapeImport, EveryDbfFieldTypeGivesItsFieldAndTexts)
 {
     TempFolder folder("shapeimport");
     const CString shp = GdalShapefile(
@@ -186,7 +247,24 @@ TEST(ShapeImport, EveryDbfFieldTypeGivesItsFieldAndTexts)
               (std::vector<std::string>{"7|1.5|Ab c|1|20240131", "-3|0.25|x|0|19991201"}));
 }
 
-TEST(ShapeImport, DuplicateFieldNamesKeepTheOtherColumnsInPlace)
+TEST_F(ShapeImport, NumbersAreTheTablesOwnDigits)
+{
+    TempFolder folder("shapeimport");
+    const CString shp = folder.File("numbers.shp");
+    WriteShapes(shp, SHPT_POINT, {Make(SHPT_POINT, {1, 1}), Make(SHPT_POINT, {2, 2})});
+    WriteDbf(shp, {{"Whole", FTInteger, 9, 0}, {"Part", FTDouble, 12, 4}, {"Ok", FTLogical, 1, 0}},
+             {{"-42", "1.5", "T"}, {"0", "-0.0625", "F"}});
+    OpenedLayer opened(Import(folder, shp));
+    std::vector<std::string> texts;
+    for (POSITION pos = opened.layer->GetPointObjects().GetHeadPosition(); pos;) {
+        CMapObject* node = opened.layer->GetPointObjects().GetNext(pos);
+        texts.push_back(std::string(node->GetAttributeText(0)) + "|" + std::string(node->GetAttributeText(1)) + "|" +
+                        std::string(node->GetAttributeText(2)));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"-42|1.500000|T", "0|-0.062500|F"}));
+}
+
+TEST_F(ShapeImport, DuplicateFieldNamesKeepTheOtherColumnsInPlace)
 {
     TempFolder folder("shapeimport");
     const CString shp = folder.File("dup.SHP");
@@ -201,7 +279,7 @@ TEST(ShapeImport, DuplicateFieldNamesKeepTheOtherColumnsInPlace)
     EXPECT_EQ(raw.Text("select Name||'|'||Code||'|'||Ok from _MapMetaData"), "first|42|T");
 }
 
-TEST(ShapeImport, WithoutDbfObjectsStoreWithoutValues)
+TEST_F(ShapeImport, WithoutDbfObjectsStoreWithoutValues)
 {
     TempFolder folder("shapeimport");
     const CString shp = folder.File("bare.shp");
@@ -212,14 +290,14 @@ TEST(ShapeImport, WithoutDbfObjectsStoreWithoutValues)
     EXPECT_EQ(RawFile(layerPath).Int("select MapEVersion from _MapProperty"), CMapLayer::kVersionCurrent);
 }
 
-TEST(ShapeImport, AFileOpenInTheMapIsNotReplaced)
+TEST_F(ShapeImport, AFileOpenInTheMapIsNotReplaced)
 {
     TempFolder folder("shapeimport");
     const CString shp = folder.File("any.shp");
     WriteShapes(shp, SHPT_ARC, {Make(SHPT_ARC, {0, 0, 1, 1})});
     const CString first = Import(folder, shp, nullptr, "open");
 
-    layertest::FakeMapWindow window;
+    maptest::FakeMapWindow window;
     ASSERT_TRUE(window.model.OpenLayer(first, nullptr));
     ModalRecorder answers;
     EXPECT_EQ(ImportShapeFileToLayerFile(&window, shp, first, FALSE), ShapeImportResult::kRefused);
@@ -227,13 +305,13 @@ TEST(ShapeImport, AFileOpenInTheMapIsNotReplaced)
     EXPECT_EQ(Types(first), std::vector<std::string>{"7"});
 }
 
-TEST(ShapeImport, TheMapWindowIsToldOfTheFieldsOnceAndOfEachObject)
+TEST_F(ShapeImport, TheMapWindowIsToldOfTheFieldsOnceAndOfEachObject)
 {
     TempFolder folder("shapeimport");
     const CString shp = folder.File("told.shp");
     WriteShapes(shp, SHPT_ARC, {Make(SHPT_ARC, {0, 0, 1, 1}), Make(SHPT_NULL, {}), Make(SHPT_ARC, {2, 2, 3, 3})});
     WriteDbf(shp, {{"Name", FTString, 8, 0}}, {{"a"}, {"b"}, {"c"}});
-    layertest::FakeMapWindow window;
+    maptest::FakeMapWindow window;
     ModalRecorder answers;
     ASSERT_EQ(ImportShapeFileToLayerFile(&window, shp, folder.File("told.klz"), FALSE), ShapeImportResult::kWritten);
     EXPECT_EQ(window.Actions(), (std::vector<int>{MAPA_LAYER_BUILT, MAPA_OBJECT_EXTENDED, MAPA_OBJECT_EXTENDED}));

@@ -1,5 +1,6 @@
-#include "dialogs/convert/PlotwisePdb.h"
+#include "convert/PlotwisePdb.h"
 
+#include "convert/StorableCoordinates.h"
 #include "platform/base/MessageBox.h"
 
 #include <cstring>
@@ -87,4 +88,19 @@ int ReadPlotwisePdbBytes(std::vector<CPdbRecord>& records, const std::vector<BYT
         records.push_back(record);
     }
     return 1;
+}
+
+std::vector<long long> DropUnplaceableRecords(std::vector<CPdbRecord>& records)
+{
+    std::vector<long long> dropped;
+    size_t kept = 0;
+    for (size_t r = 0; r < records.size(); ++r) {
+        if (!IsStorableVertex(records[r].longitude, records[r].latitude)) {
+            dropped.push_back(records[r].number);
+            continue;
+        }
+        records[kept++] = records[r];
+    }
+    records.resize(kept);
+    return dropped;
 }

@@ -7,10 +7,17 @@
 // the files written are the same as through the default hooks.
 #pragma once
 
+#include "platform/base/CString.h"
+
 #include <shapefil.h>
 
-// Buffered hooks; numbers parsed as atof does, errors as shapelib's default.
+// Buffered hooks; numbers parsed as atof does. shapelib's complaints are kept
+// for TakeShapeLibError instead of going to the standard error.
 SAHooks BufferedShapeHooks();
+
+// The first complaint shapelib made through these hooks on this thread since
+// the last call (empty when none), and forgets it and those after it.
+CString TakeShapeLibError();
 
 // The hooks' open: the file at `path` opened with the C access mode `access`,
 // buffered; null when it does not open.

@@ -1,0 +1,481 @@
+// The shapefile import: .dbf fields to layer fields, shapes to objects.
+#include "convert/ShapeConverter.h"
+
+#include "convert/ConvertHooks.h"
+#include "convert/LeftOutList.h"
+#include "convert/ShapeRings.h"
+#include "convert/ShapeSource.h"
+#include "convert/ShapeSystem.h"
+#include "convert/StorableCoordinates.h"
+#include "core/MapField.h"
+#include "core/MapUnits.h"
+#include "core/SQLiteDatabase.h"
+#include "core/SQLiteStatement.h"
+#include "model/layers/MapLayer.h"
+#include "model/layers/MapModel.h"
+#include "model/layers/MapNotify.h"
+#include "model/layers/MapWindowLink.h"
+#include "model/objects/MapNode.h"
+#include "model/polygons/MapAdvPolygon.h"
+#include "model/polygons/MapPolyAdvPolygon.h"
+#include "model/polygons/MapPolyParts.h"
+#include "model/polygons/MapPolygon.h"
+#include "model/polygons/MapPolyline.h"
+#include "platform/base/MessageBox.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+int LayerFieldType(DBFFieldType type)
+{
+    switch (type) {
+    case FTInteger: return FIELD_TYPE_INTEGER;
+    case FTDouble: return FIELD_TYPE_DOUBLE;
+    case FTLogical: return FIELD_TYPE_BOOL;
+    default: return FIELD_TYPE_STRING;   // strings, dates and anything unknown keep their text
+    }
+}
+
+bool IsPointShape(int type)
+{
+    switch (type) {
+    case SHPT_POINT:
+    case SHPT_POINTZ:
+    case SHPT_POINTM:
+    case SHPT_MULTIPOINT:
+    case SHPT_MULTIPOINTZ:
+    case SHPT_MULTIPOINTM: return true;
+    default: return false;
+    }
+}
+
+bool IsPolygonShape(int type) { return type == SHPT_POLYGON || type == SHPT_POLYGONZ || type == SHPT_POLYGONM; }
+
+// The vertex range [first, last) of part `part`: from its start to the next
+// part's start, the last part to the vertex count; clamped to the vertices.
+RingRange PartRange(const SHPObject& shape, int part)
+{
+    auto clamp = [&](int v) { return std::clamp(v, 0, shape.nVertices); };
+    const int first = clamp(shape.panPartStart[part]);
+    const int last = part + 1 < shape.nParts ? clamp(shape.panPartStart[part + 1]) : shape.nVertices;
+    return {first, std::max(first, last)};
+}
+
+template <class PointList>
+void AppendRun(PointList& list, const SHPObject& shape, RingRange run)
+{
+    for (int v = run.first; v < run.second; ++v)
+        list.AddDoublePoint(shape.padfX[v], shape.padfY[v]);
+}
+
+template <class PointList>
+std::unique_ptr<PointList> PartOf(const SHPObject& shape, int part)
+{
+    auto list = std::make_unique<PointList>();
+    AppendRun(*list, shape, PartRange(shape, part));
+    return list;
+}
+
+std::unique_ptr<CMapPolygon> Triangle(const SHPObject& shape, int a, int b, int c)
+{
+    auto triangle = std::make_unique<CMapPolygon>();
+    for (int v : {a, b, c})
+        triangle->AddDoublePoint(shape.padfX[v], shape.padfY[v]);
+    return triangle;
+}
+
+// The vertices an import stores of a shape: only the first of a point shape.
+int UsedVertices(const SHPObject& shape) { return IsPointShape(shape.nSHPType) ? 1 : shape.nVertices; }
+
+} // namespace
+
+CShapeSource* CShapeConverter::Source(const CString& shapePath)
+{
+    if (m_pSource)
+        return m_pSource;
+    if (!m_pOwnSource || m_pOwnSource->GetPath() != shapePath) {
+        m_pOwnSource = std::make_unique<CShapeSource>();
+        if (!m_pOwnSource->Open(shapePath))
+            m_strError = m_pOwnSource->GetProblem();
+    }
+    return m_pOwnSource->IsOpen() ? m_pOwnSource.get() : nullptr;
+}
+
+template <class Kind>
+Kind& CShapeConverter::Reused(std::unique_ptr<Kind>& slot)
+{
+    if (!slot)
+        slot = std::make_unique<Kind>();
+    // Without an id it is no stored object: its new vertices move no index entry.
+    slot->SetMapeID(-1);
+    if constexpr (std::is_base_of_v<CMapPointList, Kind>)
+        slot->RemoveAllPoints();
+    return *slot;
+}
+
+BOOL CShapeConverter::ReadDbfFields(const CString& shapePath)
+{
+    m_DbfToField.clear();
+    if (!m_pLayer)
+        return TRUE;
+    CShapeSource* source = Source(shapePath);
+    if (!source)
+        return FALSE;
+    DBFInfo* dbf = source->GetDbf();
+    if (!dbf)
+        return TRUE;
+    const CString oldColumns = m_pLayer->GetMetaDataColumns();
+    CString kept = "mapeID";
+    for (int i = 0; i < m_pLayer->GetFieldCount(); ++i) {
+        CString name = m_pLayer->GetField(i).GetName();
+        CMapLayer::MakeFieldNameSafe(name);
+        kept += "," + name;
+    }
+    const int count = DBFGetFieldCount(dbf);
+    for (int j = 0; j < count; ++j) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        int width = 0;
+        int decimals = 0;
+        const DBFFieldType type = DBFGetFieldInfo(dbf, j, name, &width, &decimals);
+        // A name the layer has already (in any case) is not added: its values
+        // are dropped rather than given to the column of another field.
+        m_DbfToField.push_back(m_pLayer->AddField(CMapField(name, LayerFieldType(type), width)));
+    }
+    m_pLayer->RebuildMetaDataTable(oldColumns, kept, m_pLayer->GetMetaDataColumns());
+    if (m_pParent)
+        m_pParent->NotifyParent(MAPA_LAYER_BUILT, m_pLayer, 0);
+    return TRUE;
+}
+
+BOOL CShapeConverter::ImportShapes(const CString& shapePath)
+{
+    m_Counts = {};
+    if (!m_pLayer)
+        return TRUE;
+    CShapeSource* source = Source(shapePath);
+    if (!source)
+        return FALSE;
+    SHPInfo* shp = source->GetShp();
+    const int entities = source->GetShapeCount();
+    m_Counts.shapes = entities;
+    m_pDbf = source->GetDbf();
+    // Without ReadDbfFields the .dbf's fields map to the layer's by position.
+    if (m_DbfToField.empty() && m_pDbf) {
+        for (int j = 0; j < DBFGetFieldCount(m_pDbf); ++j)
+            m_DbfToField.push_back(j < m_pLayer->GetFieldCount() ? j : -1);
+    }
+    m_EmptyValues.clear();
+    for (int f = 0; f < m_pLayer->GetFieldCount(); ++f)
+        m_EmptyValues.emplace_back(m_pLayer->GetField(f));
+
+    // Shapes are read into the handle's own buffers, one at a time: no
+    // allocation per shape. Their coordinates are transformed there in place.
+    SHPSetFastModeReadObject(shp, TRUE);
+    std::unique_ptr<CConvertProgress> progress =
+        MakeConvertProgress(m_pParent ? m_pParent->GetLinkWindow() : nullptr, "Reading shape file...", entities);
+    std::optional<CDoubleRect> bounds;
+    std::vector<long long> refused;
+    int shownPercent = -1;
+    for (int i = 0; i < entities; ++i) {
+        // The bar moves and the window repaints once per percent, not per shape.
+        const int percent = (int)((long long)i * 100 / entities);
+        if (progress && percent != shownPercent) {
+            shownPercent = percent;
+            progress->SetPos(i);
+        }
+        ShpShape shape(SHPReadObject(shp, i));
+        if (!shape) {
+            refused.push_back(i);
+            continue;
+        }
+        if (shape->nSHPType == SHPT_NULL || shape->nVertices <= 0)
+            continue;
+        SHPObject& s = *shape;
+        // The rings are sorted into polygons by their orientation in the
+        // file's own coordinates, before any transformation.
+        m_Rings.clear();
+        if (IsPolygonShape(s.nSHPType) && s.nParts > 1) {
+            std::vector<RingRange> rings;
+            for (int p = 0; p < s.nParts; ++p) {
+                const RingRange ring = PartRange(s, p);
+                if (ring.second > ring.first)
+                    rings.push_back(ring);
+            }
+            for (const RingGroup& group : GroupPolygonRings(s.padfX, s.padfY, rings)) {
+                m_Rings.push_back({rings[(size_t)group.outer], {}});
+                for (int hole : group.holes)
+                    m_Rings.back().holes.push_back(rings[(size_t)hole]);
+            }
+        }
+        const int used = UsedVertices(s);
+        bool storable = !m_pTransform || m_pTransform->Apply(s.padfX, s.padfY, used);
+        CDoubleRect box(s.padfX[0], s.padfY[0], s.padfX[0], s.padfY[0]);
+        for (int v = 0; storable && v < used; ++v) {
+            storable = IsStorableVertex(s.padfX[v], s.padfY[v]);
+            box.left = std::min(box.left, s.padfX[v]);
+            box.right = std::max(box.right, s.padfX[v]);
+            box.bottom = std::min(box.bottom, s.padfY[v]);
+            box.top = std::max(box.top, s.padfY[v]);
+        }
+        if (!storable) {
+            refused.push_back(i);
+            continue;
+        }
+        bounds = bounds ? bounds->Union(box) : box;
+        BuildObjects(s, i);
+    }
+    if (progress)
+        progress->SetPos(entities);
+    m_Counts.refused = (int)refused.size();
+    // Every layer file has its property row, also one of a shapefile without
+    // shapes: without it the file would not open as a layer.
+    WritePropertyRow(bounds.value_or(CDoubleRect()));
+    m_pDbf = nullptr;
+    if (!refused.empty())
+        TellRefused(shapePath, refused);
+    return TRUE;
+}
+
+void CShapeConverter::TellRefused(const CString& shapePath, const std::vector<long long>& refused) const
+{
+    CString text;
+    text.Format("%d shape(s) of %s could not be read or hold coordinates that are not finite numbers, that the "
+                "map's coordinate system cannot take or that lie beyond what a layer holds; they were left out "
+                "(shape number %s).",
+                (int)refused.size(), shapePath.GetString(), LeftOutList(refused).GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CShapeConverter::BuildObjects(const SHPObject& shape, int record)
+{
+    switch (shape.nSHPType) {
+    case SHPT_POINT:
+    case SHPT_POINTZ:
+    case SHPT_POINTM:
+    case SHPT_MULTIPOINT:
+    case SHPT_MULTIPOINTZ:
+    case SHPT_MULTIPOINTM: {
+        CMapNode& node = Reused(m_pNode);
+        node.SetPosition(shape.padfX[0], shape.padfY[0]);
+        StoreObject(node, record);
+        break;
+    }
+    case SHPT_ARC:
+    case SHPT_ARCZ:
+    case SHPT_ARCM:
+        if (shape.nParts == 1) {
+            CMapPolyline& line = Reused(m_pPolyline);
+            AppendRun(line, shape, PartRange(shape, 0));
+            StoreObject(line, record);
+        } else if (shape.nParts > 1) {
+            auto whole = std::make_unique<CMapPolyPolyline>();
+            for (int p = 0; p < shape.nParts; ++p)
+                whole->AddPart(PartOf<CMapPolyline>(shape, p).release());
+            StoreObject(std::move(whole), record);
+        }
+        break;
+    case SHPT_POLYGON:
+    case SHPT_POLYGONZ:
+    case SHPT_POLYGONM:
+        BuildPolygons(shape, record);
+        break;
+    case SHPT_MULTIPATCH:
+        BuildMultiPatch(shape, record);
+        break;
+    default:
+        break;
+    }
+}
+
+void CShapeConverter::BuildPolygons(const SHPObject& shape, int record)
+{
+    // A polygon without parts has no ring to build; one part is one ring,
+    // whichever way it runs.
+    if (shape.nParts == 1 || (shape.nParts > 1 && m_Rings.size() == 1 && m_Rings[0].holes.empty())) {
+        CMapPolygon& polygon = Reused(m_pPolygon);
+        AppendRun(polygon, shape, shape.nParts == 1 ? PartRange(shape, 0) : m_Rings[0].outer);
+        StoreObject(polygon, record);
+        return;
+    }
+    if (m_Rings.empty())
+        return;
+    const bool holes = std::any_of(m_Rings.begin(), m_Rings.end(), [](const Rings& r) { return !r.holes.empty(); });
+    // A polygon with holes holds its outer ring as its own vertices.
+    auto withHoles = [&](const Rings& rings) {
+        auto polygon = std::make_unique<CMapAdvPolygon>();
+        AppendRun(*polygon, shape, rings.outer);
+        for (const RingRange& hole : rings.holes) {
+            auto ring = std::make_unique<CMapPolygon>();
+            AppendRun(*ring, shape, hole);
+            polygon->AddInnerRing(ring.release());
+        }
+        return polygon;
+    };
+    if (!holes) {
+        auto whole = std::make_unique<CMapPolyPolygon>();
+        for (const Rings& rings : m_Rings) {
+            auto polygon = std::make_unique<CMapPolygon>();
+            AppendRun(*polygon, shape, rings.outer);
+            whole->AddPart(polygon.release());
+        }
+        StoreObject(std::move(whole), record);
+    } else if (m_Rings.size() == 1) {
+        StoreObject(withHoles(m_Rings[0]), record);
+    } else {
+        auto whole = std::make_unique<CMapPolyAdvPolygon>();
+        for (const Rings& rings : m_Rings)
+            whole->AddPart(withHoles(rings).release());
+        StoreObject(std::move(whole), record);
+    }
+}
+
+void CShapeConverter::BuildMultiPatch(const SHPObject& shape, int record)
+{
+    enum class Mode { None, Outer, First };
+    Mode mode = Mode::None;
+    std::unique_ptr<CMapAdvPolygon> outer;   // A: outer ring and its inner rings
+    std::unique_ptr<CMapAdvPolygon> first;   // B: first ring and its rings
+    auto ringInto = [&](std::unique_ptr<CMapAdvPolygon>& builder, int part) {
+        builder = std::make_unique<CMapAdvPolygon>();
+        AppendRun(*builder, shape, PartRange(shape, part));
+    };
+    for (int p = 0; p < shape.nParts; ++p) {
+        const int partType = shape.panPartType ? shape.panPartType[p] : -1;
+        switch (partType) {
+        case SHPP_TRISTRIP:
+            if (shape.nVertices > 2) {
+                auto whole = std::make_unique<CMapPolyPolygon>();
+                for (int v = 0; v + 2 < shape.nVertices; ++v)
+                    whole->AddPart(Triangle(shape, v, v + 1, v + 2).release());
+                StoreObject(std::move(whole), record);
+                return;
+            }
+            break;
+        case SHPP_TRIFAN:
+            if (shape.nVertices > 1) {
+                auto whole = std::make_unique<CMapPolyPolygon>();
+                for (int t = 1; t <= shape.nVertices - 2; ++t)
+                    whole->AddPart(Triangle(shape, 0, t, t + 1).release());
+                StoreObject(std::move(whole), record);
+                return;
+            }
+            break;
+        case SHPP_OUTERRING:
+            if (shape.nParts == 1) {
+                StoreObject(PartOf<CMapPolygon>(shape, p), record);
+            } else if (mode != Mode::First) {
+                ringInto(outer, p);
+                mode = Mode::Outer;
+            }
+            break;
+        case SHPP_INNERRING:
+            if (mode == Mode::Outer && outer)
+                outer->AddInnerRing(PartOf<CMapPolygon>(shape, p).release());
+            break;
+        case SHPP_FIRSTRING:
+            if (shape.nParts == 1) {
+                StoreObject(PartOf<CMapPolygon>(shape, p), record);
+            } else if (mode != Mode::Outer) {
+                ringInto(first, p);
+                mode = Mode::First;
+            }
+            break;
+        case SHPP_RING:
+            if (mode == Mode::First && first)
+                first->AddInnerRing(PartOf<CMapPolygon>(shape, p).release());
+            break;
+        default:
+            break;
+        }
+    }
+    if (outer)
+        StoreObject(std::move(outer), record);
+    if (first)
+        StoreObject(std::move(first), record);
+}
+
+void CShapeConverter::StoreObject(std::unique_ptr<CMapObject> object, int record)
+{
+    StoreObject(*object, record);
+}
+
+void CShapeConverter::StoreObject(CMapObject& object, int record)
+{
+    // An object stored before keeps its layer, style, drawing mode and its
+    // list of values; only the values' texts and its id are new.
+    if (object.GetAttributeCount() == 0) {
+        object.SetLayer(m_pLayer);
+        object.SetStyle(m_Style);
+        object.SetUseLayerStyle(m_bUseLayerStyle);
+        for (const CMapFieldValue& value : m_EmptyValues)
+            object.AddAttribute(value);
+    }
+    object.SetMapeID(-1);
+    ReadDbfRecord(&object, record);
+    // The values go in with the object's rows: one insert each, no update after.
+    m_pLayer->InsertObjectRows(&object);
+    ++m_Counts.objects;
+    object.SetAttributesModified(FALSE);
+    if (m_pParent) {
+        m_pParent->InvalidateObject(&object);
+        m_pParent->NotifyParent(MAPA_OBJECT_EXTENDED, &object, 0);
+    }
+}
+
+void CShapeConverter::ReadDbfRecord(CMapObject* object, int record)
+{
+    // Each value is set with its text as the field's type normalises it: the
+    // table's own digits for numbers ("%d" and "%f" of the number they state),
+    // one character for a logical. A record the table lacks empties them.
+    // The record is read once; each field's text is its bytes up to a NUL,
+    // without the blanks around it, as shapelib reads a field's text.
+    const char* tuple = m_pDbf && record < DBFGetRecordCount(m_pDbf) ? DBFReadTuple(m_pDbf, record) : nullptr;
+    const int count = m_pDbf ? std::min((int)m_DbfToField.size(), DBFGetFieldCount(m_pDbf)) : 0;
+    for (int j = 0; j < count; ++j) {
+        const int field = m_DbfToField[(size_t)j];
+        if (field < 0 || field >= object->GetAttributeCount())
+            continue;
+        const char* text = "";
+        size_t length = 0;
+        if (tuple) {
+            text = tuple + m_pDbf->panFieldOffset[j];
+            length = strnlen(text, (size_t)m_pDbf->panFieldSize[j]);
+            while (length > 0 && *text == ' ')
+                ++text, --length;
+            while (length > 0 && text[length - 1] == ' ')
+                --length;
+        }
+        if (m_EmptyValues[(size_t)field].GetField().GetType() == FIELD_TYPE_BOOL)
+            length = std::min<size_t>(length, 1);
+        object->SetAttributeText(field, CString(text, (int)length));
+    }
+}
+
+void CShapeConverter::WritePropertyRow(const CDoubleRect& bounds)
+{
+    CSQLiteDatabase* db = m_pLayer->GetDatabase();
+    if (!db)
+        return;
+    std::unique_ptr<CMapModel> fallback;
+    CMapModel* map = Map();
+    if (!map) {
+        fallback = std::make_unique<CMapModel>();
+        map = fallback.get();
+    }
+    CString sql;
+    sql.Format("insert into _MapProperty values(%g, %g, %g, %i, ?, ?, ?, %u);", map->GetXOffset(),
+               map->GetYOffset(), map->GetZoom(), CMapLayer::kVersionCurrent,
+               (unsigned)map->GetProjectionCode());
+    CSQLiteStatement stmt;
+    db->Prepare(sql, stmt);
+    const CMapStyle::Record style = m_Style.ToRecord();
+    const CDoubleRect::Record box = bounds.ToRecord();
+    const CMapUnits::Record units = map->GetUnits().ToRecord();
+    stmt.BindBlob(0, style.data(), (int)style.size(), nullptr);
+    stmt.BindBlob(1, box.data(), (int)box.size(), nullptr);
+    stmt.BindBlob(2, units.data(), (int)units.size(), nullptr);
+    db->ExecuteChecked(stmt);
+}
