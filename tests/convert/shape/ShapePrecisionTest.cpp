@@ -7,6 +7,7 @@
 #include "convert/ShapeConverter.h"
 #include "model/polygons/MapPolyline.h"
 
+#include <cstdio>
 #include <fstream>
 
 using namespace shapetest;
@@ -56,14 +57,16 @@ TEST(ShapePrecision, NineDecimalsImportAsGdalReadsThem)
     const std::string json = folder.Path() + "/survey.geojson";
     std::ofstream(json) << R"({"type":"FeatureCollection","features":[)"
                            R"({"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":)"
-                           R"([[391234.567891234,5827999.901234567],[391236.780123456,5828002.123456789],)"
-                           R"([13.404953512,52.520006732]]}}]})";
+                           R"([[13.404953512,52.520006732],[13.405953519,52.521006739],)"
+                           R"([13.406953517,52.519006733]]}}]})";
     const std::string shp = folder.Path() + "/survey.shp";
     ASSERT_EQ(shapetest::Run("ogr2ogr -q -f 'ESRI Shapefile' '" + shp + "' '" + json + "'"), 0);
+    // Without its .prj the file is taken in the map's own system: no transformation between.
+    std::remove((folder.Path() + "/survey.prj").c_str());
     const std::vector<std::pair<double, double>> gdal = OgrVertices(CString(shp.c_str()));
     ASSERT_EQ(gdal.size(), 3u);
 
-    // Reopened from the layer file: the very doubles, not the half-metre grid of floats.
+    // Reopened from the layer file: the very doubles, not the 0.4 m grid of floats at 52 degrees.
     OpenedLayer opened(Import(folder, CString(shp.c_str())));
     EXPECT_EQ(Flat(opened.PartsOfId(1)), gdal);
     EXPECT_NE(gdal[0].second, (double)(float)gdal[0].second);
