@@ -39,12 +39,11 @@ constexpr int kHeight = 1080;
 
 using Blob = std::vector<BYTE>;
 
-void Put(Blob& blob, float x, float y)
+void Put(Blob& blob, double x, double y)
 {
-    BYTE b[8];
-    MapRecord::PutFloat(b, x);
-    MapRecord::PutFloat(b + 4, y);
-    blob.insert(blob.end(), b, b + 8);
+    BYTE b[16];
+    PutVertexRecord(b, CFloatPoint(x, y), VertexLayout::Double);
+    blob.insert(blob.end(), b, b + 16);
 }
 
 // The temporary folder of the program's layer files, removed at exit.
@@ -219,10 +218,10 @@ void BM_HolesRead_Peer(benchmark::State& state)
     for (auto _ : state) {
         sqlite3_step(stmt);
         const BYTE* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt, 0));
-        const int count = sqlite3_column_bytes(stmt, 0) / 8;
+        const int count = sqlite3_column_bytes(stmt, 0) / 16;
         std::vector<std::vector<CFloatPoint>> rings(1);
         for (int i = 0; i < count; ++i) {
-            const CFloatPoint p(MapRecord::GetFloat(data + 8 * i), MapRecord::GetFloat(data + 8 * i + 4));
+            const CFloatPoint p = GetVertexRecord(data + 16 * i, VertexLayout::Double);
             if (IsHoleSeparator(p))
                 rings.emplace_back();
             else
@@ -249,8 +248,8 @@ void BM_HolesDraw_Peer(benchmark::State& state)
     const Blob blob = Holes((int)state.range(0));
     std::vector<POINT> points;
     std::vector<INT> counts(1, 0);
-    for (size_t at = 0; at < blob.size(); at += 8) {
-        const CFloatPoint p(MapRecord::GetFloat(blob.data() + at), MapRecord::GetFloat(blob.data() + at + 4));
+    for (size_t at = 0; at < blob.size(); at += 16) {
+        const CFloatPoint p = GetVertexRecord(blob.data() + at, VertexLayout::Double);
         if (IsHoleSeparator(p)) {
             counts.push_back(0);
             continue;

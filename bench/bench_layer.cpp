@@ -216,13 +216,12 @@ void BM_AddNodes_Peer(benchmark::State& state)
         for (int i = 0; i < kNodes; ++i) {
             const float x = (float)(i % 1000), y = (float)(i / 1000);
             const CDoubleRect::Record bounds = CDoubleRect(x, y, x, y).ToRecord();
-            BYTE point[8];
-            MapRecord::PutFloat(point, x);
-            MapRecord::PutFloat(point + 4, y);
+            BYTE point[16];
+            PutVertexRecord(point, CFloatPoint(x, y), VertexLayout::Double);
             sqlite3_bind_int64(geo, 1, i + 1);
             sqlite3_bind_blob(geo, 4, style.data(), (int)style.size(), SQLITE_TRANSIENT);
             sqlite3_bind_blob(geo, 5, bounds.data(), (int)bounds.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_blob(geo, 6, point, 8, SQLITE_TRANSIENT);
+            sqlite3_bind_blob(geo, 6, point, (int)sizeof point, SQLITE_TRANSIENT);
             sqlite3_bind_int(geo, 7, MAP_OBJECT_NODE);
             sqlite3_bind_int(geo, 8, 0);
             sqlite3_bind_int(geo, 9, -1);
@@ -689,10 +688,10 @@ void BM_HitTest200_Project(benchmark::State& state)
 // `tolerance` of a polyline, or of a node.
 bool PeerHit(const void* blob, int bytes, int type, double x, double y, double tolerance)
 {
-    const int count = blob ? bytes / 8 : 0;
+    const int count = blob ? bytes / 16 : 0;
     const auto* p = static_cast<const BYTE*>(blob);
     const auto at = [&](int i) {
-        return std::pair<double, double>(MapRecord::GetFloat(p + 8 * i), MapRecord::GetFloat(p + 8 * i + 4));
+        return std::pair<double, double>(MapRecord::GetDouble(p + 16 * i), MapRecord::GetDouble(p + 16 * i + 8));
     };
     if (count == 0)
         return false;

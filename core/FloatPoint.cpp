@@ -1,4 +1,4 @@
-// Float vertices: device transforms, limits, unit conversions and coordinate
+// Vertices: device transforms, limits, unit conversions and coordinate
 // transformations, which change a point only when they succeed.
 #include "core/FloatPoint.h"
 
@@ -30,33 +30,29 @@ int CFloatPoint::Transform(OGRCoordinateTransformation* ct)
     double tx = x, ty = y;
     if (!ct || !ct->Transform(1, &tx, &ty, nullptr))
         return 0;
-    x = (float)tx;
-    y = (float)ty;
+    x = tx;
+    y = ty;
     return 1;
 }
 
 int CFloatPoint::LinearToAngular(double a, double b)
 {
-    x = (float)(x * a);
-    x = (float)(x * kInverseSphereRadius / b);
-    y = (float)(y * a);
-    y = (float)(y * kInverseSphereRadius / b);
+    x = x * a * kInverseSphereRadius / b;
+    y = y * a * kInverseSphereRadius / b;
     return 1;
 }
 
 int CFloatPoint::AngularToLinear(double a, double b)
 {
-    x = (float)(x * a);
-    x = (float)(kSphereRadius / b * x);
-    y = (float)(y * a);
-    y = (float)(kSphereRadius / b * y);
+    x = kSphereRadius / b * (x * a);
+    y = kSphereRadius / b * (y * a);
     return 1;
 }
 
 int CFloatPoint::Scale(double f)
 {
-    x = (float)(x * f);
-    y = (float)(y * f);
+    x *= f;
+    y *= f;
     return 1;
 }
 

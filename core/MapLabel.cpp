@@ -126,11 +126,10 @@ std::unique_ptr<CMapLabel> CMapLabel::Clone() const
 }
 
 // ---------------------------------------------------------------- record
-void CMapLabel::WriteRecord(BYTE* record) const
+void CMapLabel::WriteRecord(BYTE* record, VertexLayout layout) const
 {
-    MapRecord::PutFloat(record, m_anchor.x);
-    MapRecord::PutFloat(record + 4, m_anchor.y);
-    m_block.Write(record + 8);
+    PutVertexRecord(record, m_anchor, layout);
+    m_block.Write(record + VertexRecordSize(layout));
 }
 
 CMapLabel::Record CMapLabel::ToRecord() const
@@ -140,19 +139,17 @@ CMapLabel::Record CMapLabel::ToRecord() const
     return r;
 }
 
-BOOL CMapLabel::ReadRecord(const void* data, int size, const CFloatPoint& labelPoint)
+BOOL CMapLabel::ReadRecord(const void* data, int size, const CFloatPoint& labelPoint, VertexLayout layout)
 {
-    if (!data || size < kRecordSize) {
+    if (!data || size < RecordSize(layout)) {
         SetAnchor(labelPoint);
         return FALSE;
     }
     const BYTE* p = static_cast<const BYTE*>(data);
     MapLabelFontBlock block;
-    block.Read(p + 8);
+    block.Read(p + VertexRecordSize(layout));
     SetFontBlock(block);
-    CFloatPoint anchor;
-    anchor.x = MapRecord::GetFloat(p);
-    anchor.y = MapRecord::GetFloat(p + 4);
+    CFloatPoint anchor = GetVertexRecord(p, layout);
     // (FLT_MAX, FLT_MAX) marks a label that was never placed.
     if (anchor.x == FLT_MAX && anchor.y == FLT_MAX)
         anchor = labelPoint;
@@ -382,8 +379,8 @@ void CMapLabel::MoveBy(int dx, int dy, const double* zoom)
     m_deviceRect.right += dx;
     m_deviceRect.top += dy;
     m_deviceRect.bottom += dy;
-    m_anchor.x = (float)(m_anchor.x + dx * *zoom);
-    m_anchor.y = (float)(m_anchor.y - dy * *zoom);
+    m_anchor.x = m_anchor.x + dx * *zoom;
+    m_anchor.y = m_anchor.y - dy * *zoom;
     SetModified(true);
     Save();
 }

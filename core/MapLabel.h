@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/FloatPoint.h"
+#include "core/VertexRecord.h"
 #include "platform/base/Afx.h"
 
 #include <array>
@@ -40,7 +41,13 @@ static_assert(sizeof(MapLabelFontBlock) == MapLabelFontBlock::kSize, "the label 
 
 class CMapLabel {
 public:
-    static constexpr int kRecordSize = 124;
+    // The record is the anchor (one position record in the file's layout,
+    // core/VertexRecord.h) followed by the font block: 124 bytes in a file of
+    // float positions, 132 in one of doubles.
+    static constexpr int RecordSize(VertexLayout layout) { return VertexRecordSize(layout) + MapLabelFontBlock::kSize; }
+    static constexpr int kFloatRecordSize = 124;
+    // What is written: the double layout.
+    static constexpr int kRecordSize = 132;
     using Record = std::array<BYTE, kRecordSize>;
 
     static constexpr DWORD kSelectedFlag = 1u << 31;
@@ -73,14 +80,16 @@ public:
     // database, flags and corners.
     std::unique_ptr<CMapLabel> Clone() const;
 
-    // ---- stored record: anchor (two floats), then the font block
+    // ---- stored record: anchor, then the font block
+    // The double layout, kRecordSize bytes.
     Record ToRecord() const;
-    void WriteRecord(BYTE* record) const;
-    // Reads a label record the way an object's row gives it: the font block from
-    // bytes 8 to 123 (SetFontBlock), the anchor from bytes 0 to 7 (SetAnchor),
-    // except that a missing, short or unplaced record ((FLT_MAX, FLT_MAX)) puts
-    // the anchor at `labelPoint`. FALSE when there was no complete record.
-    BOOL ReadRecord(const void* data, int size, const CFloatPoint& labelPoint);
+    // RecordSize(layout) bytes.
+    void WriteRecord(BYTE* record, VertexLayout layout = VertexLayout::Double) const;
+    // Reads a label record the way an object's row gives it: the anchor
+    // (SetAnchor) and then the font block (SetFontBlock) in `layout`, except
+    // that a missing, short or unplaced record ((FLT_MAX, FLT_MAX)) puts the
+    // anchor at `labelPoint`. FALSE when there was no complete record.
+    BOOL ReadRecord(const void* data, int size, const CFloatPoint& labelPoint, VertexLayout layout);
 
     // ---- content
     void SetText(const CString& text);

@@ -10,6 +10,7 @@
 #include "platform/base/Afx.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 class CArchive;
@@ -44,6 +45,30 @@ inline float GetFloat(const BYTE* p)
     const DWORD bits = GetDword(p);
     float v;
     std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+// Doubles are read and written on every vertex of a drawing: on a
+// little-endian host the record's bytes are the value's own.
+inline void PutDouble(BYTE* p, double v)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, sizeof v);
+    } else {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        PutDword(p, (DWORD)bits);
+        PutDword(p + 4, (DWORD)(bits >> 32));
+    }
+}
+inline double GetDouble(const BYTE* p)
+{
+    double v;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, sizeof v);
+    } else {
+        const uint64_t bits = (uint64_t)GetDword(p) | ((uint64_t)GetDword(p + 4) << 32);
+        std::memcpy(&v, &bits, sizeof v);
+    }
     return v;
 }
 inline void PutWord(BYTE* p, WORD v)

@@ -28,8 +28,8 @@ void CControlPointDlg::DoDataExchange(CDataExchange* pDX)
     DDV_MinMaxUInt(pDX, m_nImageX, 0, 0x7FFFFFFFu);
     DDX_Text(pDX, IDC_POINT_IMAGE_Y, m_nImageY);
     DDV_MinMaxUInt(pDX, m_nImageY, 0, 0x7FFFFFFFu);
-    // The map point is kept as floats: a value beyond their range would place
-    // the image at infinity.
+    // The map point stays within the range the layer's index holds (floats'):
+    // beyond it the image could be neither indexed nor drawn.
     DDX_Text(pDX, IDC_POINT_MAP_X, m_dMapX);
     DDV_MinMaxDouble(pDX, m_dMapX, -FLT_MAX, FLT_MAX);
     DDX_Text(pDX, IDC_POINT_MAP_Y, m_dMapY);

@@ -40,10 +40,14 @@ CString FormatInt(LONG value)
     return text;
 }
 
-CString FormatFloat(float value)
+// Six decimals, as the list shows a coordinate; every digit where those do
+// not give the same double back, since the rows are read back from their texts.
+CString FormatCoordinate(double value)
 {
     CString text;
-    text.Format("%f", (double)value);
+    text.Format("%f", value);
+    if (std::atof(text) != value)
+        text.Format("%.17g", value);
     return text;
 }
 
@@ -230,22 +234,22 @@ void CImageRegistrationDlg::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScro
     InvalidatePreview();
 }
 
-void CImageRegistrationDlg::AddRow(LONG imageX, LONG imageY, float mapX, float mapY)
+void CImageRegistrationDlg::AddRow(LONG imageX, LONG imageY, double mapX, double mapY)
 {
     const int row = m_listPoints.InsertItem(m_listPoints.GetItemCount(), FormatInt(imageX));
     if (row < 0)
         return;
     m_listPoints.SetItemText(row, 1, FormatInt(imageY));
-    m_listPoints.SetItemText(row, 2, FormatFloat(mapX));
-    m_listPoints.SetItemText(row, 3, FormatFloat(mapY));
+    m_listPoints.SetItemText(row, 2, FormatCoordinate(mapX));
+    m_listPoints.SetItemText(row, 3, FormatCoordinate(mapY));
 }
 
 void CImageRegistrationDlg::SetRowTexts(int row, const CImageControlPoint& point)
 {
     m_listPoints.SetItemText(row, 0, FormatInt(point.imageX));
     m_listPoints.SetItemText(row, 1, FormatInt(point.imageY));
-    m_listPoints.SetItemText(row, 2, FormatFloat(point.mapPoint.x));
-    m_listPoints.SetItemText(row, 3, FormatFloat(point.mapPoint.y));
+    m_listPoints.SetItemText(row, 2, FormatCoordinate(point.mapPoint.x));
+    m_listPoints.SetItemText(row, 3, FormatCoordinate(point.mapPoint.y));
 }
 
 void CImageRegistrationDlg::RebuildControlPoints()

@@ -36,7 +36,7 @@ public:
     CRect GetPreviewRect() const;
     // Appends a row for one control point: "%d" for the image coordinates, "%f"
     // for the map coordinates.
-    void AddRow(LONG imageX, LONG imageY, float mapX, float mapY);
+    void AddRow(LONG imageX, LONG imageY, double mapX, double mapY);
     // Reads the working list back from the rows (a text that is no number gives 0).
     void RebuildControlPoints();
 

@@ -83,7 +83,7 @@ void CLabelPropertiesDlg::OnOK()
         label->SetBackground(m_bBackground);
         label->SetTextColor(m_foreground);
         label->SetBackColor(m_background);
-        label->SetAnchor(CFloatPoint((float)m_x, (float)m_y));
+        label->SetAnchor(EnteredPosition(label->GetAnchor()));
         label->SetRotation(m_nAngle * 10, FALSE);
         label->SetModified(true);
         label->SetTextModified(true);

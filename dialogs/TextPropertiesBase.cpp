@@ -107,3 +107,16 @@ void CTextPropertiesBase::OnDestroy()
     m_previewFont.DeleteObject();
     CDialog::OnDestroy();
 }
+
+bool CTextPropertiesBase::ShownAlike(double a, double b)
+{
+    char left[40], right[40];
+    std::snprintf(left, sizeof left, "%.*g", DBL_DIG, a);
+    std::snprintf(right, sizeof right, "%.*g", DBL_DIG, b);
+    return std::strcmp(left, right) == 0;
+}
+
+CFloatPoint CTextPropertiesBase::EnteredPosition(const CFloatPoint& current) const
+{
+    return CFloatPoint(ShownAlike(m_x, current.x) ? current.x : m_x, ShownAlike(m_y, current.y) ? current.y : m_y);
+}

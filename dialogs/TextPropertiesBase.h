@@ -6,6 +6,7 @@
 #include "dialogs/controls/UiDropColorButton.h"
 #include "platform/dialogs/CDialog.h"
 #include "platform/gdi/GdiObjects.h"
+#include "core/FloatPoint.h"
 
 class CTextPropertiesBase : public CDialog {
 public:
@@ -41,6 +42,11 @@ protected:
     // The text edit shows `font` upright, `height` high.
     void SetPreviewFont(LOGFONTA font, LONG height);
     void EnableEditing(BOOL enable);
+    // The X and Y edits show 15 digits of a position: where they show those of
+    // `current`, the position stays `current` to the last digit; else it is
+    // what they hold.
+    CFloatPoint EnteredPosition(const CFloatPoint& current) const;
+    static bool ShownAlike(double a, double b);
 
     afx_msg LRESULT OnColorSelected(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();

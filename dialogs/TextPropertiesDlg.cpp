@@ -121,7 +121,7 @@ void CTextPropertiesDlg::OnOK()
         style->SetTextBackground(m_bBackground);
         style->SetTextColor(m_foreground);
         style->SetTextBkColor(m_background);
-        text->MoveTo(CFloatPoint((float)m_x, (float)m_y));
+        text->MoveTo(EnteredPosition(text->GetAnchor()));
         if (m_bFontChanged)
             text->SetFontSize((float)(zoom * m_font.lfHeight));
         style->SetTextAngle(m_nAngle % 3600);
@@ -134,11 +134,9 @@ BOOL CTextPropertiesDlg::IsModified() const
 {
     if (m_texts.size() != 1)
         return FALSE;
-    // The anchor is stored as floats: a position that reads back as the same
-    // float is no change, whatever digits the edit showed.
+    // A position that shows the same is no change (EnteredPosition).
     return m_strText != m_opening.text || m_bLine != m_opening.line || m_line != m_opening.lineColor ||
            m_bBackground != m_opening.background || m_background != m_opening.background_color ||
-           m_foreground != m_opening.foreground || (float)m_x != (float)m_opening.x ||
-           (float)m_y != (float)m_opening.y ||
+           m_foreground != m_opening.foreground || !ShownAlike(m_x, m_opening.x) || !ShownAlike(m_y, m_opening.y) ||
            m_nAngle != m_opening.angle || m_bFontChanged;
 }

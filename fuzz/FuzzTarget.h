@@ -39,3 +39,19 @@ bool FuzzReadRecord(Value& value, const uint8_t* data, size_t size, const char* 
     FuzzCheckSameRecord(first, again.ToRecord(), what);
     return true;
 }
+
+// The same for a record that holds positions: read in `layout` (with
+// ReadRecord(data, size, extra..., layout)), written in the double layout
+// (ToRecord), read back in that layout into the same record.
+template <class Value, class Layout, class... Extra>
+bool FuzzReadLaidOutRecord(Value& value, const uint8_t* data, size_t size, const char* what, Layout layout,
+                           Layout written, const Extra&... extra)
+{
+    if (!value.ReadRecord(data, (int)size, extra..., layout))
+        return false;
+    const auto first = value.ToRecord();
+    Value again;
+    FuzzCheck(again.ReadRecord(first.data(), (int)first.size(), extra..., written) != 0, what);
+    FuzzCheckSameRecord(first, again.ToRecord(), what);
+    return true;
+}

@@ -37,6 +37,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,36 @@ std::vector<BYTE> Joined(std::vector<BYTE> a, const std::vector<BYTE>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// The double-layout geometry of `type` as a file of version 211 held it:
+// every double of its positions narrowed to a float (the seeds' values are
+// floats exactly), the arc's ellipse kept.
+std::vector<BYTE> NarrowedGeometry(int type, const std::vector<BYTE>& wide)
+{
+    const bool arc = type == MAP_OBJECT_ARC || type == MAP_OBJECT_CHORD || type == MAP_OBJECT_PIE;
+    const size_t positions = arc ? std::min<size_t>(32, wide.size()) : wide.size();
+    std::vector<BYTE> narrow;
+    size_t at = 0;
+    for (; at + 8 <= positions; at += 8) {
+        BYTE b[4];
+        MapRecord::PutFloat(b, (float)MapRecord::GetDouble(wide.data() + at));
+        narrow.insert(narrow.end(), b, b + 4);
+    }
+    narrow.insert(narrow.end(), wide.begin() + (long)at, wide.end());
+    return narrow;
+}
+
+// One coordinate in `layout`.
+std::vector<BYTE> Coordinates(std::initializer_list<double> values, VertexLayout layout)
+{
+    std::vector<BYTE> bytes;
+    for (double v : values) {
+        BYTE b[8];
+        PutCoordinate(b, v, layout);
+        bytes.insert(bytes.end(), b, b + CoordinateSize(layout));
+    }
+    return bytes;
 }
 
 template <class Kind> Kind* WithPoints(Kind* object, std::initializer_list<std::pair<float, float>> points)
@@ -122,7 +153,7 @@ void WriteGpsSeeds()
 void WriteGeometrySeeds(const std::string& folder)
 {
     const std::string path = folder + "/shapes.klz";
-    std::vector<std::pair<std::string, int>> written;   // kind name, id
+    std::vector<std::tuple<std::string, int, int>> written;   // kind name, id, type
     {
         CMapModel model;
         CMapLayer probe("shapes");
@@ -132,7 +163,7 @@ void WriteGeometrySeeds(const std::string& folder)
         CMapLayer* layer = map.GetLastLayer();
         const auto store = [&](const char* name, CMapObject* object) {
             layer->AddObject(object, TRUE);
-            written.emplace_back(name, object->GetMapeID());
+            written.emplace_back(name, object->GetMapeID(), object->GetType());
             delete object;
         };
         CArcGeometry g;
@@ -176,25 +207,29 @@ void WriteGeometrySeeds(const std::string& folder)
     }
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    for (const auto& [name, id] : written) {
+    for (const auto& [name, id, type] : written) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, "select mapeGeoData from _MapGeoData where mapeID=?;", -1, &stmt, nullptr);
         sqlite3_bind_int(stmt, 1, id);
         if (sqlite3_step(stmt) == SQLITE_ROW) {
-            const std::vector<BYTE> blob(static_cast<const BYTE*>(sqlite3_column_blob(stmt, 0)),
+            const std::vector<BYTE> wide(static_cast<const BYTE*>(sqlite3_column_blob(stmt, 0)),
                                          static_cast<const BYTE*>(sqlite3_column_blob(stmt, 0)) + sqlite3_column_bytes(stmt, 0));
-            const std::string target = "geometry_" + name;
-            Write(target.c_str(), "written", blob.data(), blob.size());
-            // Damaged forms of the same bytes: one byte short, a NaN in the
-            // first coordinate, and a separator appended.
-            if (!blob.empty()) {
-                Write(target.c_str(), "short", blob.data(), blob.size() - 1);
-                std::vector<BYTE> nan = blob;
-                const std::vector<BYTE> bits = Floats({std::nanf("")});
-                std::memcpy(nan.data(), bits.data(), std::min<size_t>(4, nan.size()));
-                Write(target.c_str(), "nan", nan.data(), nan.size());
-                const std::vector<BYTE> open = Joined(blob, Floats({FLT_MAX, FLT_MAX}));
-                Write(target.c_str(), "separator-last", open.data(), open.size());
+            // The targets of files of floats (version 211) and of doubles.
+            for (const VertexLayout layout : {VertexLayout::Float, VertexLayout::Double}) {
+                const std::vector<BYTE> blob = layout == VertexLayout::Float ? NarrowedGeometry(type, wide) : wide;
+                const std::string target = "geometry_" + name + (layout == VertexLayout::Float ? "" : "_double");
+                Write(target.c_str(), "written", blob.data(), blob.size());
+                // Damaged forms of the same bytes: one byte short, a NaN in the
+                // first coordinate, and a separator appended.
+                if (!blob.empty()) {
+                    Write(target.c_str(), "short", blob.data(), blob.size() - 1);
+                    std::vector<BYTE> nan = blob;
+                    const std::vector<BYTE> bits = Coordinates({std::nan("")}, layout);
+                    std::memcpy(nan.data(), bits.data(), std::min(bits.size(), nan.size()));
+                    Write(target.c_str(), "nan", nan.data(), nan.size());
+                    const std::vector<BYTE> open = Joined(blob, Coordinates({FLT_MAX, FLT_MAX}, layout));
+                    Write(target.c_str(), "separator-last", open.data(), open.size());
+                }
             }
         }
         sqlite3_finalize(stmt);
@@ -202,8 +237,14 @@ void WriteGeometrySeeds(const std::string& folder)
     sqlite3_close(db);
     // Big but sound values, and a hole right after a part.
     const std::vector<BYTE> vast = Floats({-FLT_MAX / 2, -FLT_MAX / 2, FLT_MAX / 2, FLT_MAX / 2, -FLT_MAX / 2, FLT_MAX / 2});
-    for (const char* name : {"polygon", "polyline", "spline", "polypolyline"})
+    // Positions with more digits than a float holds: a surveyed UTM ring.
+    const std::vector<BYTE> survey = Coordinates({391234.5678, 5827999.9012, 391236.7801, 5828002.1234, 391231.0023,
+                                                  5828003.4567},
+                                                 VertexLayout::Double);
+    for (const char* name : {"polygon", "polyline", "spline", "polypolyline"}) {
         Write((std::string("geometry_") + name).c_str(), "vast", vast.data(), vast.size());
+        Write((std::string("geometry_") + name + "_double").c_str(), "survey", survey.data(), survey.size());
+    }
     const std::vector<BYTE> holeAfterPart = Floats({0, 0, 10, 0, 10, 10, FLT_MAX, FLT_MAX, FLT_MIN, FLT_MIN, 1, 1, 2, 2, 3, 1});
     Write("geometry_polyadvpolygon", "hole-after-part", holeAfterPart.data(), holeAfterPart.size());
     // Finite values whose figure leaves the float range: an ellipse edge of a
@@ -403,23 +444,47 @@ int main(int argc, char** argv)
     style.SetTextAngle(3599);
     WriteRecord("style_record", "extreme", style.ToRecord());
 
+    // Labels and texts in the float layout of version 211 and in doubles.
+    const auto writeLabel = [](const char* name, const CMapLabel& label) {
+        std::vector<BYTE> record(CMapLabel::kFloatRecordSize);
+        label.WriteRecord(record.data(), VertexLayout::Float);
+        Write("label_record", name, record.data(), record.size());
+        WriteRecord("label_record", (std::string(name) + "-double").c_str(), label.ToRecord());
+    };
     CMapLabel label;
     label.SetAnchor(CFloatPoint(10, 10));
     label.SetRotation(450, 0);
-    WriteRecord("label_record", "turned", label.ToRecord());
+    writeLabel("turned", label);
     label.SetAnchor(CFloatPoint(std::nanf(""), INFINITY));
     label.SetBackground(1);
-    WriteRecord("label_record", "nan-anchor", label.ToRecord());
+    writeLabel("nan-anchor", label);
+    label.SetAnchor(CFloatPoint(391234.5678, 5827999.9012));
+    writeLabel("survey", label);
 
     WriteRecord("units_record", "default", CMapUnits().ToRecord());
 
+    const auto writeText = [](const char* name, const CMapText& text) {
+        std::vector<BYTE> record(CMapText::kFloatRecordSize);
+        text.WriteRecord(record.data(), VertexLayout::Float);
+        Write("text_record", name, record.data(), record.size());
+        WriteRecord("text_record", (std::string(name) + "-double").c_str(), text.ToRecord());
+    };
     CMapText text;
-    WriteRecord("text_record", "default", text.ToRecord());
+    writeText("default", text);
     text.SetFontSize(1e30f);
-    WriteRecord("text_record", "huge-font", text.ToRecord());
+    writeText("huge-font", text);
 
     const std::vector<BYTE> image = CMapImage().GetPropertyColumn();
     Write("image_record", "default", image.data(), image.size());
+    {
+        CMapImage placed;
+        CImageControlPointList points;
+        points.AddTail(CImageControlPoint{0, 0, CFloatPoint(391234.5678, 5827999.9012)});
+        points.AddTail(CImageControlPoint{640, 480, CFloatPoint(391874.1234, 5827519.5678)});
+        placed.SetControlPoints(points);
+        const std::vector<BYTE> record = placed.GetPropertyColumn();
+        Write("image_record", "control-points-double", record.data(), record.size());
+    }
 
     LayerIndexEntry entry;
     entry.id = 7;
@@ -455,6 +520,13 @@ int main(int argc, char** argv)
         CMapModel model;
         CMapLayer layer("roads");
         model.CreateLayerDatabase(CString((folder + "/roads.klz").c_str()), &layer);
+    }
+    CopyFile("layer_file", "empty-layer-double", folder + "/roads.klz");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open((folder + "/roads.klz").c_str(), &db);
+        sqlite3_exec(db, "update _MapProperty set MapEVersion=211 where ROWID=1;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
     }
     CopyFile("layer_file", "empty-layer", folder + "/roads.klz");
     {

@@ -8,6 +8,7 @@
 #include "fuzz/FuzzTarget.h"
 
 #include "core/DoubleRect.h"
+#include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
@@ -28,10 +29,16 @@
 #ifndef KV_FUZZ_GEOMETRY_TYPE
 #error "KV_FUZZ_GEOMETRY_TYPE names the kind this target stores"
 #endif
+// 1: the row lies in a file of the double layout; 0: in one of version 211
+// (floats), which the opening reads as it stands and then upgrades.
+#ifndef KV_FUZZ_GEOMETRY_DOUBLE
+#define KV_FUZZ_GEOMETRY_DOUBLE 0
+#endif
 
 namespace {
 // Inputs above this are cut: the layouts need no more to show their faults.
 constexpr size_t kMaxInput = 1 << 16;
+constexpr VertexLayout kLayout = KV_FUZZ_GEOMETRY_DOUBLE ? VertexLayout::Double : VertexLayout::Float;
 
 bool InsertRow(sqlite3* db, int id, int type, const void* geometry, int size, const CDoubleRect& boundary)
 {
@@ -65,10 +72,15 @@ bool MakeLayerFile(const std::string& path, const uint8_t* data, size_t size)
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
         return false;
     static const uint8_t kEmpty = 0;
-    // A triangle of (60, 60), (90, 60), (60, 90) as its little-endian floats.
-    static const uint8_t kTriangle[] = {0, 0, 0x70, 0x42, 0, 0, 0x70, 0x42, 0, 0, 0xB4, 0x42,
-                                        0, 0, 0x70, 0x42, 0, 0, 0x70, 0x42, 0, 0, 0xB4, 0x42};
-    const bool made = sqlite3_exec(db, "begin; delete from _MapProperty where ROWID=2;", nullptr, nullptr, nullptr) == SQLITE_OK
+    // A triangle of (60, 60), (90, 60), (60, 90) in the file's layout.
+    BYTE kTriangle[3 * VertexRecordSize(kLayout)];
+    const CFloatPoint corners[] = {CFloatPoint(60, 60), CFloatPoint(90, 60), CFloatPoint(60, 90)};
+    for (int i = 0; i < 3; ++i)
+        PutVertexRecord(kTriangle + i * VertexRecordSize(kLayout), corners[i], kLayout);
+    const char* begin = KV_FUZZ_GEOMETRY_DOUBLE ? "begin; delete from _MapProperty where ROWID=2;"
+                                                : "begin; delete from _MapProperty where ROWID=2; "
+                                                  "update _MapProperty set MapEVersion=211 where ROWID=1;";
+    const bool made = sqlite3_exec(db, begin, nullptr, nullptr, nullptr) == SQLITE_OK
                    && InsertRow(db, 1, KV_FUZZ_GEOMETRY_TYPE, size ? data : &kEmpty, (int)size,
                                 CDoubleRect(0.0, 50.0, 50.0, 0.0))
                    && InsertRow(db, 2, 6, kTriangle, (int)sizeof kTriangle, CDoubleRect(60.0, 90.0, 90.0, 60.0))
@@ -94,13 +106,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = FuzzScratchFolder() + "/Fuzzed.klz";
     if (!MakeLayerFile(path, data, size))
         return 0;
-    const bool sound = FindStoredGeometryFault(KV_FUZZ_GEOMETRY_TYPE, size ? data : nullptr, (int)size) == nullptr;
+    const bool sound = FindStoredGeometryFault(KV_FUZZ_GEOMETRY_TYPE, size ? data : nullptr, (int)size, kLayout) == nullptr;
 
     CMapModel map;
     try {
         FuzzCheck(map.OpenLayer(CString(path.c_str()), nullptr) != FALSE, "the layer file does not open");
         CMapLayer* layer = map.GetLastLayer();
         FuzzCheck(layer->GetObjectCount() == (sound ? 2 : 1), "the row's fate differs from its kind's check");
+        // A file of floats is upgraded, and its row is as sound in doubles as it was in floats.
+        FuzzCheck(layer->GetVertexLayout() == VertexLayout::Double, "the layer file was not upgraded");
+        if (!KV_FUZZ_GEOMETRY_DOUBLE) {
+            sqlite3_stmt* row = nullptr;
+            sqlite3_prepare_v2(layer->GetDatabase()->GetHandle(), "select mapeGeoData from _MapGeoData where mapeID=1;",
+                               -1, &row, nullptr);
+            FuzzCheck(sqlite3_step(row) == SQLITE_ROW, "the upgrade lost the row");
+            const void* wide = sqlite3_column_blob(row, 0);
+            const bool widenedSound =
+                FindStoredGeometryFault(KV_FUZZ_GEOMETRY_TYPE, wide, wide ? sqlite3_column_bytes(row, 0) : 0,
+                                        VertexLayout::Double) == nullptr;
+            sqlite3_finalize(row);
+            FuzzCheck(widenedSound == sound, "the upgrade changed whether the row is sound");
+        }
         map.SetClientRect(RECT{0, 0, 100, 100});
         map.SetZoom(1.0);
         map.SetXOffset(0);

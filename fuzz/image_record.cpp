@@ -1,5 +1,5 @@
 // Fuzz target: the stored row of an image object. The input is its mapeProperty
-// record, optionally followed by the marker "KVGD" and its mapeGeoData (the
+// record (read alone in both layouts of positions, in a row in doubles), optionally followed by the marker "KVGD" and its mapeGeoData (the
 // picture's file bytes). The record is read and written back; the whole row is
 // read through LoadFromRow from an in-memory table, drawn, picked and cloned,
 // and written again: the rewritten property record and picture must be the
@@ -76,8 +76,9 @@ void CheckRow(const uint8_t* property, size_t propertySize, const uint8_t* geo, 
     std::vector<BYTE> stored = ColumnBytes(query, 3);
     if (stored.size() >= (size_t)CMapImage::kRecordHeaderSize) {
         const size_t whole = CMapImage::kRecordHeaderSize
-                             + (stored.size() - CMapImage::kRecordHeaderSize) / CImageControlPoint::kRecordSize
-                                   * CImageControlPoint::kRecordSize;
+                             + (stored.size() - CMapImage::kRecordHeaderSize)
+                                   / CImageControlPoint::RecordSize(VertexLayout::Double)
+                                   * CImageControlPoint::RecordSize(VertexLayout::Double);
         stored.resize(whole);
         // The style's reserved words are not kept; the image's own fields are.
         FuzzCheck(record.size() == stored.size()
@@ -107,11 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t propertySize = (size_t)(marker - data);
     const uint8_t* geo = marker == end ? end : marker + sizeof(kMarker);
 
-    CMapImage image;
-    if (image.ReadPropertyRecord(data, (int)propertySize)) {
+    // Read in either layout of positions, written in doubles.
+    for (const VertexLayout layout : {VertexLayout::Float, VertexLayout::Double}) {
+        CMapImage image;
+        if (!image.ReadPropertyRecord(data, (int)propertySize, layout))
+            continue;
         const std::vector<BYTE> first = image.GetPropertyColumn();
         CMapImage again;
-        FuzzCheck(again.ReadPropertyRecord(first.data(), (int)first.size()) != FALSE,
+        FuzzCheck(again.ReadPropertyRecord(first.data(), (int)first.size(), VertexLayout::Double) != FALSE,
                   "a written image record reads back");
         const std::vector<BYTE> second = again.GetPropertyColumn();
         FuzzCheck(first == second, "image record round trip");

@@ -1,5 +1,6 @@
-// Fuzz target: the 124-byte label record, read, written back, and drawn turned as stored on a small
-// canvas, where every anchor, font and angle must draw in bounded time.
+// Fuzz target: the label record, read in both layouts of positions (124 bytes with a float anchor,
+// 132 with a double one), written back, and drawn turned as stored on a small canvas, where every
+// anchor, font and angle must draw in bounded time.
 #include "fuzz/FuzzTarget.h"
 
 #include "core/MapLabel.h"
@@ -10,8 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartFuzzPlatform();
+    CMapLabel floats;
+    FuzzReadLaidOutRecord(floats, data, size, "float label record round trip", VertexLayout::Float, VertexLayout::Double,
+                          CFloatPoint(0, 0));
     CMapLabel label;
-    if (!FuzzReadRecord(label, data, size, "label record round trip", CFloatPoint(0, 0)))
+    if (!FuzzReadLaidOutRecord(label, data, size, "label record round trip", VertexLayout::Double,
+                               VertexLayout::Double, CFloatPoint(0, 0)))
         return 0;
     // The bytes past the record, if any, are its text.
     const size_t textBytes = size > (size_t)CMapLabel::kRecordSize ? size - CMapLabel::kRecordSize : 0;

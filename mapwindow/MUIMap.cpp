@@ -149,7 +149,7 @@ BOOL CMUIMap::SaveWorkspace(const CString& path)
         if (!m_MapModel.StageLayerFiles(path, true, files, copies))
             return FALSE;
         WriteDatabaseFile(files.Stage(path), [this, &path](CSQLiteDatabase& db) {
-            m_MapModel.WriteMapPropertyTable(&db, m_MapModel.GetExtent());
+            m_MapModel.WriteMapPropertyTable(&db, m_MapModel.GetExtent(), CMapModel::kWorkspaceVersion);
             m_MapModel.WriteLayerTable(path, &db);
         });
         files.Commit();

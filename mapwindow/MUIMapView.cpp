@@ -20,7 +20,7 @@ CDoublePoint CMUIMap::ScreenToMap(CPoint point) const
 CFloatPoint CMUIMap::ScreenToMapFloat(CPoint point) const
 {
     const CDoublePoint p = ScreenToMap(point);
-    return CFloatPoint((float)p.x, (float)p.y);
+    return CFloatPoint(p.x, p.y);
 }
 
 void CMUIMap::SetViewOrigin(double x, double y)

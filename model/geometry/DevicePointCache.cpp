@@ -50,20 +50,33 @@ void DrawDevicePoints(CDC* pDC, const POINT* points, int count, BOOL closed)
         pDC->StrokePath();
 }
 
-void ThinStoredVertices(const BYTE* stored, int count, double originX, double originY, double zoom, int height,
-                        std::vector<POINT>& kept)
+namespace {
+// One loop per layout, so that the per-vertex read is the layout's own.
+template <VertexLayout Layout>
+void ThinVertices(const BYTE* stored, int count, double originX, double originY, double zoom, int height,
+                  std::vector<POINT>& kept)
 {
-    kept.clear();
+    constexpr int kSize = VertexRecordSize(Layout);
     double lastX = 0.0, lastY = 0.0;
     for (int i = 0; i < count; ++i) {
-        const double x = MapRecord::GetFloat(stored + (size_t)i * 8);
-        const double y = MapRecord::GetFloat(stored + (size_t)i * 8 + 4);
-        if (i > 0 && std::fabs(x - lastX) <= zoom && std::fabs(y - lastY) <= zoom)
+        const CFloatPoint v = GetVertexRecord(stored + (size_t)i * kSize, Layout);
+        if (i > 0 && std::fabs(v.x - lastX) <= zoom && std::fabs(v.y - lastY) <= zoom)
             continue;
-        kept.push_back(MapToDevicePoint(x, y, originX, originY, zoom, height));
-        lastX = x;
-        lastY = y;
+        kept.push_back(MapToDevicePoint(v.x, v.y, originX, originY, zoom, height));
+        lastX = v.x;
+        lastY = v.y;
     }
+}
+}
+
+void ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, double originX, double originY,
+                        double zoom, int height, std::vector<POINT>& kept)
+{
+    kept.clear();
+    if (layout == VertexLayout::Double)
+        ThinVertices<VertexLayout::Double>(stored, count, originX, originY, zoom, height, kept);
+    else
+        ThinVertices<VertexLayout::Float>(stored, count, originX, originY, zoom, height, kept);
 }
 
 void CDevicePointArray::Reserve(int n)

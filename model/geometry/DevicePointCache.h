@@ -9,6 +9,7 @@
 
 #include "core/DoubleRect.h"
 #include "core/Int64Rect.h"
+#include "core/VertexRecord.h"
 
 #include <memory>
 #include <vector>
@@ -59,12 +60,12 @@ private:
 // (closed) or polyline call, through a path from kPathThreshold points on.
 void DrawDevicePoints(CDC* pDC, const POINT* points, int count, BOOL closed);
 
-// The device points of `count` stored vertices (mapeGeoData: x then y as
-// 32-bit floats, 8 bytes a vertex), into `kept`, which is emptied first. A
-// vertex is kept only when it lies more than one zoom step (map units) from
-// the last one kept, in x or in y; the first is always kept.
-void ThinStoredVertices(const BYTE* stored, int count, double originX, double originY, double zoom, int height,
-                        std::vector<POINT>& kept);
+// The device points of `count` stored vertices (mapeGeoData: position
+// records in `layout`, core/VertexRecord.h), into `kept`, which is emptied
+// first. A vertex is kept only when it lies more than one zoom step (map
+// units) from the last one kept, in x or in y; the first is always kept.
+void ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, double originX, double originY,
+                        double zoom, int height, std::vector<POINT>& kept);
 
 // The outline of the part of the ellipse inscribed in `ellipse` (device
 // pixels) that lies within `visible` (core/EllipseOutline.h), into `out`,

@@ -9,29 +9,14 @@
 #include <cstring>
 
 namespace {
-constexpr int kRecordSize = 8;
-constexpr int kArcSize = 56;
-constexpr int kLineSize = 16;
-
-double GetDouble(const BYTE* p)
+// Whether the first `count` coordinates of `data` are finite and within the
+// float range, which is what a file of floats could hold and what the index
+// holds: a double beyond it would overflow the figures' measures.
+bool FiniteCoordinates(const BYTE* data, int count, VertexLayout layout)
 {
-    unsigned long long bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | p[i];
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-CFloatPoint RecordAt(const BYTE* data, int i)
-{
-    return CFloatPoint(MapRecord::GetFloat(data + i * kRecordSize), MapRecord::GetFloat(data + i * kRecordSize + 4));
-}
-
-bool FiniteFloats(const BYTE* data, int count)
-{
+    const int step = CoordinateSize(layout);
     for (int i = 0; i < count; ++i) {
-        if (!std::isfinite(MapRecord::GetFloat(data + 4 * i)))
+        if (!(std::fabs(GetCoordinate(data + step * i, layout)) <= FLT_MAX))
             return false;
     }
     return true;
@@ -43,15 +28,15 @@ struct RunRules {
     bool part;
 };
 
-const char* RunsFault(const BYTE* data, int count, RunRules rules)
+const char* RunsFault(const BYTE* data, int count, RunRules rules, VertexLayout layout)
 {
     if (count < 1)
         return "the geometry holds no vertex";
-    if (!FiniteFloats(data, 2 * count))
+    if (!FiniteCoordinates(data, 2 * count, layout))
         return "a coordinate is not a finite number";
     bool afterSeparator = true;   // nothing may open with a separator
     for (int i = 0; i < count; ++i) {
-        const CFloatPoint p = RecordAt(data, i);
+        const CFloatPoint p = GetVertexRecord(data + i * VertexRecordSize(layout), layout);
         const bool hole = IsHoleSeparator(p), part = IsPartSeparator(p);
         if (!hole && !part) {
             afterSeparator = false;
@@ -67,47 +52,50 @@ const char* RunsFault(const BYTE* data, int count, RunRules rules)
 }
 }
 
-const char* FindStoredGeometryFault(int type, const void* blob, int size)
+const char* FindStoredGeometryFault(int type, const void* blob, int size, VertexLayout layout)
 {
     const BYTE* data = static_cast<const BYTE*>(blob);
     if (!data || size < 0)
         size = 0;
-    const int records = size / kRecordSize;
+    const int records = size / VertexRecordSize(layout);
     switch (type) {
     case MAP_OBJECT_ARC:
     case MAP_OBJECT_CHORD:
     case MAP_OBJECT_PIE: {
-        if (size != kArcSize)
-            return "the arc record is not 56 bytes long";
-        if (!FiniteFloats(data, 4))
+        const int arcSize = ArcRecordSize(layout);
+        if (size != arcSize)
+            return layout == VertexLayout::Double ? "the arc record is not 72 bytes long"
+                                                  : "the arc record is not 56 bytes long";
+        if (!FiniteCoordinates(data, 4, layout))
             return "an end point is not a finite number";
         // The figure is approximated in floats: an ellipse beyond their range has no outline.
-        for (int at = 24; at < kArcSize; at += 8) {
-            if (!std::isfinite((float)GetDouble(data + at)))
+        for (int at = arcSize - 32; at < arcSize; at += 8) {
+            if (!std::isfinite((float)MapRecord::GetDouble(data + at)))
                 return "the ellipse is not finite";
         }
         return nullptr;
     }
     case MAP_OBJECT_LINE:
-        if (size != kLineSize)
-            return "the line record is not 16 bytes long";
-        return FiniteFloats(data, 4) ? nullptr : "an end point is not a finite number";
+        if (size != LineRecordSize(layout))
+            return layout == VertexLayout::Double ? "the line record is not 32 bytes long"
+                                                  : "the line record is not 16 bytes long";
+        return FiniteCoordinates(data, 4, layout) ? nullptr : "an end point is not a finite number";
     case MAP_OBJECT_POLYGON:
     case MAP_OBJECT_POLYLINE:
-        return FiniteFloats(data, 2 * records) ? nullptr : "a vertex is not a finite number";
+        return FiniteCoordinates(data, 2 * records, layout) ? nullptr : "a vertex is not a finite number";
     case MAP_OBJECT_SPLINE:
         if (records < 2)
             return "a spline needs two control points";
         if (records > kMaxSplineControlPoints)
             return "the spline has more control points than can be evaluated";
-        return FiniteFloats(data, 2 * records) ? nullptr : "a control point is not a finite number";
+        return FiniteCoordinates(data, 2 * records, layout) ? nullptr : "a control point is not a finite number";
     case MAP_OBJECT_POLYPOLYGON:
     case MAP_OBJECT_POLYADVPOLYGON:
-        return RunsFault(data, records, {true, true});
+        return RunsFault(data, records, {true, true}, layout);
     case MAP_OBJECT_POLYPOLYLINE:
-        return RunsFault(data, records, {false, true});
+        return RunsFault(data, records, {false, true}, layout);
     case MAP_OBJECT_ADVPOLYGON:
-        return RunsFault(data, records, {true, false});
+        return RunsFault(data, records, {true, false}, layout);
     default:
         return nullptr;
     }
@@ -115,8 +103,10 @@ const char* FindStoredGeometryFault(int type, const void* blob, int size)
 
 bool IsIndexableRect(double left, double top, double right, double bottom)
 {
+    // Within the float range itself, so that the floats that hold the
+    // rectangle (the index's) are finite too.
     for (double v : {left, top, right, bottom}) {
-        if (!std::isfinite((float)v))
+        if (!(std::fabs(v) <= FLT_MAX))
             return false;
     }
     return true;

@@ -4,33 +4,36 @@
 // kinds run the same check, so that a row that reaches them some other way is
 // never read past its end or into a state its kind cannot hold.
 //
-// Layouts (8-byte records of two little-endian IEEE floats unless stated):
-//   arc, chord, pie (3, 14, 15)  exactly 56 bytes: start, end, reserved, ellipse
-//                                (doubles within the float range)
-//   line (4)                     exactly 16 bytes: start, end
-//   polygon, polyline (6, 7)     vertices; a trailing remainder of < 8 bytes is ignored
+// Layouts, made of position records (core/VertexRecord.h: 8 bytes of two
+// floats in a file up to version 211, 16 bytes of two doubles from 212 on,
+// written P below) unless stated:
+//   arc, chord, pie (3, 14, 15)  exactly 2 P + 40 bytes (56 or 72): start, end,
+//                                the ellipse's rectangle record (doubles within
+//                                the float range)
+//   line (4)                     exactly 2 P (16 or 32 bytes): start, end
+//   polygon, polyline (6, 7)     vertices; a trailing remainder of < P is ignored
 //   spline (16)                  2 to kMaxSplineControlPoints control points
 //   multi-part (8, 9, 10, 11)    at least one record; runs of vertices joined by
 //                                separator records (StoredRuns.h), none first,
 //                                none last, never two in a row; 9 knows only
 //                                the part separator, 10 only the hole separator
-// Every coordinate is finite. The other kinds store no geometry checked here.
+// Every coordinate is finite and within the float range (as a float file's
+// always were). The other kinds store no geometry checked here.
 #pragma once
 
 #include "platform/base/Afx.h"
 
 #include "core/FloatPoint.h"
+#include "core/VertexRecord.h"
 
 #include <cfloat>
-
-// Bytes of one stored vertex record.
-constexpr int kStoredVertexSize = 8;
 
 // A device extent that reaches this many pixels is cut to a window before a
 // vertex list is drawn.
 constexpr int kDeviceExtentLimit = 0x7fff;
 
-// The separator records of the multi-part layout (StoredRuns.h).
+// The separator records of the multi-part layout (StoredRuns.h): in either
+// layout the float values FLT_MIN (hole) and FLT_MAX (part) in both coordinates.
 enum class RunSeparator { None, Hole, Part };
 
 inline bool IsHoleSeparator(const CFloatPoint& p)
@@ -53,8 +56,18 @@ inline bool IsRunSeparator(const CFloatPoint& p)
 constexpr int kMaxSplineControlPoints = 1 << 20;
 
 // Null when `data` (`size` bytes, null for NULL) is a sound mapeGeoData of an
-// object of `type`, else why it is not, in words for the user.
-const char* FindStoredGeometryFault(int type, const void* data, int size);
+// object of `type` in `layout`, else why it is not, in words for the user.
+const char* FindStoredGeometryFault(int type, const void* data, int size, VertexLayout layout);
+
+// Bytes of the arc record and of the line record in `layout`.
+constexpr int ArcRecordSize(VertexLayout layout)
+{
+    return 2 * VertexRecordSize(layout) + 40;
+}
+constexpr int LineRecordSize(VertexLayout layout)
+{
+    return 2 * VertexRecordSize(layout);
+}
 
 // Null when the boundary record is present and every edge is finite in the
 // float range the spatial index holds, else why not.

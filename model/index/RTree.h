@@ -5,6 +5,14 @@
 // never object pointers. Rectangles are stored normalised (min <= max per axis);
 // searches report every matching leaf entry through a callback and never
 // allocate.
+//
+// The objects' boundaries are doubles; they enter as the smallest float
+// rectangle that holds them (Enclosing), and so do the layer's queries. Each
+// entry then holds its object, and as float rounding keeps the order of
+// values, every search reports every object the same search in doubles would
+// (and at most a few more, less than a float step beyond): a cheap first cut,
+// which the callers that need the exact answer follow with the objects' own
+// boundaries. The floats keep a node within three cache lines.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -19,6 +27,10 @@ public:
     struct Rect {
         float minX, minY, maxX, maxY;
     };
+    // The smallest float rectangle that holds the rectangle of these double
+    // edges (given in any order), normalised; edges beyond the float range
+    // become infinite, and NaN stays NaN (Insert refuses both).
+    static Rect Enclosing(double x1, double y1, double x2, double y2);
 
     struct Node;
     // One word serves both kinds of node, as the design lays a branch out: the

@@ -93,7 +93,7 @@ bool CDrawnRowCache::Find(int id, CDrawnRow& row) const
     row.count = header.count;
     // The entry's own memory, writable through a const cache: a drawing
     // writes the points it made into it, which changes no kept row.
-    BYTE* points = const_cast<BYTE*>(at) + sizeof(Header) + (size_t)header.count * kStoredVertexSize;
+    BYTE* points = const_cast<BYTE*>(at) + sizeof(Header) + (size_t)header.count * m_nVertexSize;
     row.kept = reinterpret_cast<CKeptPoints*>(points);
     return true;
 }
@@ -143,6 +143,15 @@ int CDrawnRowCache::StyleIndex(const BYTE* record)
     return index;
 }
 
+void CDrawnRowCache::SetVertexLayout(VertexLayout layout)
+{
+    if (layout == m_VertexLayout)
+        return;
+    Clear();
+    m_VertexLayout = layout;
+    m_nVertexSize = (size_t)VertexRecordSize(layout);
+}
+
 uint32_t CDrawnRowCache::SetView(double originX, double originY, double zoom, int height)
 {
     if (m_nView == 0 || originX != m_dViewX || originY != m_dViewY || zoom != m_dViewZoom || height != m_nViewHeight) {
@@ -168,7 +177,7 @@ uint32_t CDrawnRowCache::SetView(double originX, double originY, double zoom, in
 void CDrawnRowCache::Offer(int id, const CDrawnRow& row, uint32_t view, const POINT* points, int pointCount)
 {
     if (!m_bValid || id < 0 || id > kLargestId || !row.hasBoundary || (row.ownStyle && !row.style)
-        || row.count < 0 || (size_t)row.count > (SIZE_MAX - sizeof(Header) - sizeof(CKeptPoints)) / (2 * kStoredVertexSize)
+        || row.count < 0 || (size_t)row.count > (SIZE_MAX - sizeof(Header) - sizeof(CKeptPoints)) / (m_nVertexSize + sizeof(POINT))
         || Slot(id) != 0)
         return;
     const size_t page = (size_t)id >> kPageBits;
@@ -192,9 +201,9 @@ void CDrawnRowCache::Offer(int id, const CDrawnRow& row, uint32_t view, const PO
     }
     // Room for the vertices and as many device points, also for a row
     // without geometry, so that an entry's points always follow its vertices.
-    const size_t vertexBytes = (size_t)row.count * kStoredVertexSize;
+    const size_t vertexBytes = (size_t)row.count * m_nVertexSize;
     uint32_t slot = 0;
-    BYTE* at = EntryRoom(sizeof(Header) + 2 * vertexBytes + sizeof(CKeptPoints), slot);
+    BYTE* at = EntryRoom(sizeof(Header) + vertexBytes + (size_t)row.count * sizeof(POINT) + sizeof(CKeptPoints), slot);
     if (!at)
         return;
     const CDoubleRect& b = row.boundary;

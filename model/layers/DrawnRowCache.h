@@ -31,6 +31,7 @@
 #include "core/DoubleRect.h"
 #include "core/LargeBlock.h"
 #include "core/MapStyle.h"
+#include "core/VertexRecord.h"
 
 #include <cstdint>
 #include <map>
@@ -90,14 +91,19 @@ public:
     // given back when the cache is emptied).
     void Forget(long long id);
 
+    // The layout of the vertices the rows hold (core/VertexRecord.h), their
+    // file's; a change empties the cache.
+    void SetVertexLayout(VertexLayout layout);
+
     void SetBudget(size_t bytes) { m_nBudget = bytes; }
     size_t GetBudget() const { return m_nBudget; }
     size_t HeldBytes() const { return m_nHeld; }
     size_t Count() const { return m_nCount; }
 
 private:
-    // An entry in a chunk: this header, then the row's vertices as stored,
-    // then its CKeptPoints with room for as many points.
+    // An entry in a chunk: this header, then the row's vertices as stored
+    // (m_nVertexSize bytes each), then its CKeptPoints with room for as many
+    // points.
     struct Header {
         double left, top, right, bottom;   // the boundary
         int32_t count;
@@ -137,6 +143,8 @@ private:
     std::vector<CMapStyle::Record> m_Styles;
     std::map<CMapStyle::Record, int> m_StyleIndex;
     size_t m_nBudget = kDefaultBudget;
+    VertexLayout m_VertexLayout = VertexLayout::Double;
+    size_t m_nVertexSize = (size_t)VertexRecordSize(VertexLayout::Double);
     size_t m_nHeld = 0;
     uint32_t m_nView = 0;
     double m_dViewX = 0, m_dViewY = 0, m_dViewZoom = 0;

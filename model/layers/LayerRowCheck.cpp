@@ -41,7 +41,7 @@ std::vector<LayerIndexEntry> CMapLayer::CheckStoredRows()
             fault = FindStoredBoundaryFault(boundary, boundarySize);
         if (!fault) {
             const void* geometry = stmt.ColumnBlob(3);
-            fault = FindStoredGeometryFault(type, geometry, geometry ? stmt.ColumnBytes(3) : 0);
+            fault = FindStoredGeometryFault(type, geometry, geometry ? stmt.ColumnBytes(3) : 0, m_VertexLayout);
         }
         if (fault) {
             refused.emplace_back(id, CString(fault));
@@ -92,7 +92,8 @@ void CMapLayer::RefuseDamagedRow(int id) const
                 const void* geometry = stmt.ColumnBlob(2);
                 const char* found = FindStoredBoundaryFault(boundary, boundary ? stmt.ColumnBytes(1) : 0);
                 if (!found)
-                    found = FindStoredGeometryFault(stmt.ColumnInt(0), geometry, geometry ? stmt.ColumnBytes(2) : 0);
+                    found = FindStoredGeometryFault(stmt.ColumnInt(0), geometry, geometry ? stmt.ColumnBytes(2) : 0,
+                                                    m_VertexLayout);
                 if (found)
                     fault = found;
             } else {

@@ -59,7 +59,8 @@ CLayerRowPainter::Kind CLayerRowPainter::KindOf(int type)
     return kind;
 }
 
-bool CLayerRowPainter::ReadRow(const CSQLiteStatement& row, long long id, int type, CDrawnRow& out)
+bool CLayerRowPainter::ReadRow(const CSQLiteStatement& row, long long id, int type, VertexLayout layout,
+                               CDrawnRow& out)
 {
     // An id of -1 is no stored row.
     if (id == -1)
@@ -78,7 +79,7 @@ bool CLayerRowPainter::ReadRow(const CSQLiteStatement& row, long long id, int ty
     const void* bounds = row.ColumnBlob(COL_BOUNDARY);
     out.hasBoundary = bounds && out.boundary.ReadRecord(bounds, row.ColumnBytes(COL_BOUNDARY));
     out.vertices = static_cast<const BYTE*>(row.ColumnBlob(COL_GEODATA));
-    out.count = out.vertices ? row.ColumnBytes(COL_GEODATA) / kStoredVertexSize : 0;
+    out.count = out.vertices ? row.ColumnBytes(COL_GEODATA) / VertexRecordSize(layout) : 0;
     return true;
 }
 
@@ -119,7 +120,8 @@ bool CLayerRowPainter::Draw(const CDrawnRow& row)
         DrawDevicePoints(m_pDC, kept->Points(), kept->count, closed);
         return true;
     }
-    ThinStoredVertices(row.vertices, row.count, m_dOriginX, m_dOriginY, m_dZoom, m_nHeight, m_Points);
+    ThinStoredVertices(row.vertices, row.count, m_pLayer->GetVertexLayout(), m_dOriginX, m_dOriginY, m_dZoom,
+                       m_nHeight, m_Points);
     if (kept && m_Points.size() <= (size_t)row.count) {
         std::memcpy(kept->Points(), m_Points.data(), m_Points.size() * sizeof(POINT));
         kept->count = (int32_t)m_Points.size();

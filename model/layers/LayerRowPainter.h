@@ -37,7 +37,8 @@ public:
     // The columns of the row of "select * from _MapGeoData" that `row`
     // stands on, whose id and type the caller read, as Draw reads them;
     // false for no stored row (id -1).
-    static bool ReadRow(const CSQLiteStatement& row, long long id, int type, CDrawnRow& out);
+    // `layout` is the layout of the file's positions (core/VertexRecord.h).
+    static bool ReadRow(const CSQLiteStatement& row, long long id, int type, VertexLayout layout, CDrawnRow& out);
     // Draws `row` and returns true; false when nothing was drawn and the row
     // is the caller's. A kept row's device points serve while they were made
     // for the view stamped `SetKeptView`, and are made and kept otherwise.

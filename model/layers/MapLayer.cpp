@@ -412,10 +412,28 @@ CMapObject* CMapLayer::LoadObject(int id, BOOL withAttributes)
     return ReadObject(id, FALSE, withAttributes);
 }
 
+void CMapLayer::FollowStatedVersion()
+{
+    // Only a file of floats this layer reads and another holds can change its
+    // layout under it: the holder's save upgrades it.
+    if (!m_bReadOnly || m_VertexLayout != VertexLayout::Float || !m_pDatabase)
+        return;
+    try {
+        CSQLiteStatement& stated =
+            m_Statements.Get(m_pDatabase.get(), "select MapEVersion from _MapProperty where ROWID=1;");
+        if (stated.Step() == SQLITE_ROW)
+            SetVertexLayout(VertexLayoutOfVersion(stated.ColumnInt(0)));
+        stated.Rewind();
+    } catch (const CSQLiteException&) {
+        // The holder's commit under way: the next read asks again.
+    }
+}
+
 CMapObject* CMapLayer::ReadObject(int id, BOOL tinyTest, BOOL withAttributes)
 {
     if (!m_pDatabase)
         return nullptr;
+    FollowStatedVersion();
     CSQLiteStatement* row = nullptr;
     // Outside a loop the row is read by a statement the layer keeps, with the
     // id bound: one prepare per file, not one per object read.
@@ -478,7 +496,8 @@ CMapObject* CMapLayer::ReadObject(int id, BOOL tinyTest, BOOL withAttributes)
         const int boundarySize = boundary ? row->ColumnBytes(COL_BOUNDARY) : 0;
         const void* geometry = row->ColumnBlob(COL_GEODATA);
         const int geometrySize = geometry ? row->ColumnBytes(COL_GEODATA) : 0;
-        if (FindStoredBoundaryFault(boundary, boundarySize) || FindStoredGeometryFault(type, geometry, geometrySize))
+        if (FindStoredBoundaryFault(boundary, boundarySize)
+            || FindStoredGeometryFault(type, geometry, geometrySize, m_VertexLayout))
             return nullptr;
     }
     CMapObject* object = CreateMapObject(type);
@@ -596,6 +615,14 @@ void CMapLayer::SetBounds(const CDoubleRect& bounds)
 void CMapLayer::RecalcBounds()
 {
     CollectAllEntries();
+    const std::vector<LayerIndexEntry> entries(g_LayerEntryArray.GetData(),
+                                               g_LayerEntryArray.GetData() + g_LayerEntryArray.GetSize());
+    g_LayerEntryArray.SetSize(0);
+    RecalcBoundsFrom(entries);
+}
+
+void CMapLayer::RecalcBoundsFrom(const std::vector<LayerIndexEntry>& entries)
+{
     CDoubleRect bounds;
     bool first = true;
     const auto add = [&bounds, &first](const CDoubleRect& rect) {
@@ -605,12 +632,49 @@ void CMapLayer::RecalcBounds()
             bounds.Union(rect);
         first = false;
     };
-    for (INT_PTR i = 0; i < g_LayerEntryArray.GetSize(); ++i)
-        add(g_LayerEntryArray[i].rect);
+    for (const LayerIndexEntry& entry : entries)
+        add(entry.rect);
     for (POSITION pos = m_PointObjects.GetHeadPosition(); pos;)
         add(m_PointObjects.GetNext(pos)->GetBoundary());
-    g_LayerEntryArray.SetSize(0);
     m_rcBounds = bounds;
+}
+
+std::vector<LayerIndexEntry> CMapLayer::ExactIndexEntries()
+{
+    CollectAllEntries();
+    std::vector<LayerIndexEntry> entries(g_LayerEntryArray.GetData(),
+                                         g_LayerEntryArray.GetData() + g_LayerEntryArray.GetSize());
+    g_LayerEntryArray.SetSize(0);
+    if (entries.empty() || !m_pDatabase)
+        return entries;
+    // The stored boundaries in id order (the table's own), each taken where
+    // its entry holds it: an entry its row disagrees with keeps its floats.
+    std::vector<LayerIndexEntry> stored;
+    CSQLiteStatement rows;
+    CString sql;
+    sql.Format("select mapeID, mapeBoundary from _MapGeoData where mapeObjectType!=%d and mapeObjectType!=%d "
+               "order by mapeID;",
+               MAP_OBJECT_NODE, MAP_OBJECT_TEXT);
+    m_pDatabase->Prepare(sql, rows);
+    while (!rows.IsEmpty() && rows.Step() == SQLITE_ROW) {
+        LayerIndexEntry entry;
+        entry.id = rows.ColumnInt(0);
+        if (entry.rect.ReadRecord(rows.ColumnBlob(1), rows.ColumnBytes(1)))
+            stored.push_back(entry);
+    }
+    rows.Finalize();
+    for (LayerIndexEntry& entry : entries) {
+        const auto at = std::lower_bound(stored.begin(), stored.end(), entry.id,
+                                         [](const LayerIndexEntry& e, int id) { return e.id < id; });
+        if (at == stored.end() || at->id != entry.id)
+            continue;
+        CDoubleRect exact = at->rect;
+        exact.Normalize();
+        if (entry.rect.left <= exact.left && exact.right <= entry.rect.right && entry.rect.bottom <= exact.bottom
+            && exact.top <= entry.rect.top)
+            entry.rect = exact;
+    }
+    return entries;
 }
 
 // ---------------------------------------------------------------- spatial index
@@ -618,13 +682,14 @@ BOOL CMapLayer::IndexInsert(int id, const CDoubleRect& rect)
 {
     if (!IsIndexableRect(rect.left, rect.top, rect.right, rect.bottom))
         return FALSE;
-    m_Index.Insert((float)rect.left, (float)rect.bottom, (float)rect.right, (float)rect.top, id);
-    return TRUE;
+    const CRTree::Rect r = CRTree::Enclosing(rect.left, rect.bottom, rect.right, rect.top);
+    return m_Index.Insert(r.minX, r.minY, r.maxX, r.maxY, id) ? TRUE : FALSE;
 }
 
 void CMapLayer::IndexRemove(int id, const CDoubleRect& rect, bool anywhere)
 {
-    if (m_Index.Remove((float)rect.left, (float)rect.bottom, (float)rect.right, (float)rect.top, id) || !anywhere)
+    const CRTree::Rect r = CRTree::Enclosing(rect.left, rect.bottom, rect.right, rect.top);
+    if (m_Index.Remove(r.minX, r.minY, r.maxX, r.maxY, id) || !anywhere)
         return;
     struct Found {
         int id;

@@ -14,6 +14,7 @@
 #include "core/MapLabel.h"
 #include "core/MapStyle.h"
 #include "core/ObjectTypes.h"
+#include "core/VertexRecord.h"
 #include "model/index/LayerIndexEntry.h"
 #include "model/layers/DrawnRowCache.h"
 #include "model/layers/KeptObjects.h"
@@ -64,11 +65,13 @@ public:
     // Above this many candidates a drawing or selection reads the whole table
     // instead of naming every id in its query.
     static constexpr int kMaxIdsInClause = 20000;
-    // The versions of layer files: 211 written by every creation, 200 a file
-    // whose objects may still sit in one old table, 210 a 200 file once opened.
-    static constexpr int kVersionOld = 200;
-    static constexpr int kVersionUpgraded = 210;
-    static constexpr int kVersionCurrent = 211;
+    // The versions of layer files (core/VertexRecord.h): 212 written by every
+    // creation, 211 and older with float positions, 200 a file whose objects
+    // may still sit in one old table, 210 a 200 file once opened.
+    static constexpr int kVersionOld = kLayerVersionOld;
+    static constexpr int kVersionUpgraded = kLayerVersionUpgraded;
+    static constexpr int kVersionFloat = kLayerVersionFloat;
+    static constexpr int kVersionCurrent = kLayerVersionCurrent;
 
     CMapLayer();
     // Blanks and hyphens of the name become underscores.
@@ -115,9 +118,17 @@ public:
     // set, nothing on disk changed and the layer untouched, for a path that is
     // missing, not a regular file, unreadable or not a layer file (a workspace
     // or another program's database included). On success the file's
-    // transaction is open.
+    // transaction is open. A file of float positions (version 211 and older)
+    // is read as it stands and upgraded in that transaction; when that fails
+    // the layer is read-only and `error` says why.
     OpenResult OpenFile(const CString& path, CMapModel* map, CString& error);
     BOOL NeedsTableUpgrade();
+    // Rewrites every position record of the file (float layout) in the double
+    // layout and marks the file kVersionCurrent, inside the open transaction:
+    // the file holds the new version once that transaction commits (the next
+    // save) and the old one if it never does. True when done; false, with the
+    // file's transaction given up and nothing changed, when a write failed.
+    bool UpgradeVertexLayout();
     // Moves the objects of one old table into _MapGeoData and _MapMetaData.
     void UpgradeTables(const CString& oldTable);
     // "mapeID INTEGER PRIMARY KEY" and one definition per field.
@@ -199,8 +210,13 @@ public:
     // On a change of any edge the map recomputes its extent.
     void SetBounds(const CDoubleRect& bounds);
     CDoubleRect GetBounds() const { return m_rcBounds; }
-    // From every index entry and every node and text; stored directly.
+    // From every index entry and every node and text; stored directly. The
+    // entries hold the floats around their objects (model/index/RTree.h), so
+    // these bounds may lie up to a float step beyond the objects; those of an
+    // opened or saved file are the objects' own (RecalcBoundsFrom).
     void RecalcBounds();
+    // From `entries` (the indexed objects' boundaries) and every node and text.
+    void RecalcBoundsFrom(const std::vector<LayerIndexEntry>& entries);
 
     // ---- spatial index (model/MapLayerSearch.cpp for the searches)
     // FALSE, nothing inserted, for a rectangle not finite in the index's float
@@ -214,6 +230,9 @@ public:
     void IndexRemoveObject(CMapObject* object);
     // Empties g_LayerEntryArray and fills it with every entry.
     void CollectAllEntries();
+    // Every entry in index order with its object's boundary as the file
+    // stores it, to the last digit (the index holds floats around it).
+    std::vector<LayerIndexEntry> ExactIndexEntries();
     // The ids of the entries overlapping the view, sorted ascending, in
     // g_LayerIdArray; with size > 0 only those at least `size` wide or high.
     void CollectVisibleIds(const CDoubleRect& view, double size);
@@ -304,6 +323,11 @@ public:
     // written (its connection is read-only), until it goes on in a copy of
     // its own (SwitchFile).
     bool IsReadOnly() const { return m_bReadOnly; }
+    // The layout in which the layer's file stores positions, by its version
+    // (core/VertexRecord.h). A file of float positions that the layer may
+    // write is upgraded inside its open transaction (UpgradeVertexLayout), so
+    // only a read-only layer keeps the float layout.
+    VertexLayout GetVertexLayout() const { return m_VertexLayout; }
     int IsVisible() const { return m_nVisible; }
     void SetVisible(int flag) { m_nVisible = flag; }
     int IsSelectable() const { return m_nSelectable; }
@@ -386,6 +410,11 @@ public:
     void RebuildMetaDataTable(const CString& oldColumns, const CString& keptColumns, const CString& newColumns);
 
 private:
+    // The layout of the file's positions; a change empties the caches of rows.
+    void SetVertexLayout(VertexLayout layout);
+    // Takes the layout of the version the file states now, for a read-only
+    // layer of a file of floats (whose holder may have upgraded it).
+    void FollowStatedVersion();
     void Init();
     // The drawing and overview steps shared by both: single pixels for the
     // small objects and every candidate drawn from one row query. With
@@ -459,6 +488,8 @@ private:
     CString m_strFilePath;
     bool m_bFileNeverSaved = false;
     bool m_bReadOnly = false;
+    // Set only through SetVertexLayout, which empties the caches of rows.
+    VertexLayout m_VertexLayout = VertexLayout::Double;
     CList<CMapObject*, CMapObject*> m_PointObjects;
     // The file's data_version when the nodes and texts were read; -1 unknown.
     long long m_nPointsDataVersion = -1;

@@ -382,8 +382,7 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
     const COLORREF penColor = m_pStyle->GetPenColor();
     for (INT_PTR i = 0; i < g_LayerEntryArray.GetSize(); ++i) {
         const CDoubleRect& r = g_LayerEntryArray[i].rect;
-        // The corner as the index holds it, in floats.
-        const CPoint pt = MapToDevicePoint((float)r.left, (float)r.bottom, *originX, *originY, *zoom, height);
+        const CPoint pt = MapToDevicePoint(r.left, r.bottom, *originX, *originY, *zoom, height);
         pDC->SetPixel(pt.x, pt.y, penColor);
     }
     g_LayerEntryArray.SetSize(0);
@@ -444,7 +443,7 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
                     return;
                 }
                 CDrawnRow row;
-                if (CLayerRowPainter::ReadRow(g_LayerQueryStatement, id, type, row) && painter.Draw(row)) {
+                if (CLayerRowPainter::ReadRow(g_LayerQueryStatement, id, type, m_VertexLayout, row) && painter.Draw(row)) {
                     const std::vector<POINT>& points = painter.DrawnPoints();
                     m_DrawnRows.Offer(id, row, painter.KeptView(), points.data(), (int)points.size());
                     return;
@@ -479,6 +478,7 @@ void CMapLayer::Draw(CDC* pDC, const RECT* client, double* originX, double* orig
         view = m_pMap->GetRotatedViewRect();
     RereadPointObjectsIfChanged();
     std::vector<std::pair<int, std::unique_ptr<CMapLabel>>> labels;
+    FollowStatedVersion();
     DrawIndexedObjects(pDC, client, view, originX, originY, zoom, &labels, true);
 
     m_DrawnLabels.clear();
@@ -547,13 +547,13 @@ void CMapLayer::DrawAreaLabel(CMapObject* object, CDC* pDC, const RECT* client, 
 CMapObject* CMapLayer::HitTest(int x, int y, double* originX, double* originY, double* zoom, BOOL topFirst)
 {
     g_LayerIdArray.SetSize(0);
-    const float mapX = (float)(x * *zoom + *originX);
-    const float mapY = (float)((ViewHeight() - y) * *zoom + *originY);
+    const double mapX = x * *zoom + *originX;
+    const double mapY = (ViewHeight() - y) * *zoom + *originY;
 
     // The index's candidates, within the snap distance, so that small objects
     // are hit as nodes are.
-    const float tolerance = (float)(std::max(g_SnapPoints, 0) * *zoom);
-    const CRTree::Rect probe{mapX - tolerance, mapY - tolerance, mapX + tolerance, mapY + tolerance};
+    const double tolerance = std::max(g_SnapPoints, 0) * *zoom;
+    const CRTree::Rect probe = CRTree::Enclosing(mapX - tolerance, mapY - tolerance, mapX + tolerance, mapY + tolerance);
     m_Index.Search(
         probe,
         [](int id, void* ids) {

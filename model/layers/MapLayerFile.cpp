@@ -186,6 +186,16 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         }
     }
     const int version = stmt.ColumnInt(3);
+    // A later version may lay its records out in ways this program would
+    // misread, and write back damaged.
+    if (version > kVersionCurrent) {
+        CString text;
+        text.Format("The layer file %s is of version %d, which this program does not read (it reads versions up "
+                    "to %d): it was written by a newer program.",
+                    path.GetString(), version, kVersionCurrent);
+        error = text;
+        return kFailed;
+    }
     // An upgrade writes, which only the holder of the file may do.
     if (readOnly && (version == kVersionOld || NeedsUpgradeOf(*db))) {
         error = inUse;
@@ -217,6 +227,7 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     m_Index.RemoveAll();
     SetDatabase(database.release());
     m_bReadOnly = readOnly;
+    SetVertexLayout(VertexLayoutOfVersion(version));
 
     if (version == kVersionOld && NeedsTableUpgrade())
         UpgradeTables(GetName());
@@ -235,6 +246,12 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
 
     ReadIndexFromFile(given);
     BeginFileTransaction();
+    // A file of float positions is read as it is and written in doubles: it
+    // is upgraded in the transaction its next save commits. One that cannot
+    // be stays as it was, opened read-only.
+    if (!m_bReadOnly && m_VertexLayout == VertexLayout::Float && !UpgradeVertexLayout())
+        error = "The layer file " + path +
+                " could not be upgraded to the current version: it is opened read-only and cannot be edited.";
     return kOpened;
 }
 
@@ -356,9 +373,14 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
     LoadPointObjects();
     // What the layer holds decides its bounds: its workspace row may be older
     // than the file, which another map may have added to since.
-    if (GetObjectCount() > 0 || given.IsNull())
-        RecalcBounds();
-    else
+    const bool indexedAll = (size_t)m_Index.Count() == sound.size();
+    if (GetObjectCount() > 0 || given.IsNull()) {
+        // The sound rows' own boundaries, as the index holds floats around them.
+        if (indexedAll)
+            RecalcBoundsFrom(sound);
+        else
+            RecalcBounds();
+    } else
         m_rcBounds = given;
     if (m_pMap)
         m_pMap->RecalcExtent();

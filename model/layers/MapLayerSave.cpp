@@ -22,17 +22,20 @@ void CMapLayer::WritePropertyRows()
     // A read-only layer's file is its holder's to write.
     if (!db || m_bReadOnly)
         return;
+    // The index, empty or not: a stale one would bring deleted ids back. Its
+    // entries, and the bounds gathered from them, are the stored boundaries
+    // to the last digit, not the floats the index holds around them.
+    const std::vector<LayerIndexEntry> entries = ExactIndexEntries();
+    if (GetObjectCount() > 0)
+        RecalcBoundsFrom(entries);
     // The layer's own bounds, not the map's extent: the opener gives them back
     // to the layer, and the map gathers its extent from its layers.
     if (m_pMap)
         m_pMap->UpdateMapPropertyRow(db, CMapModel::ProjectionFormat::Unsigned, m_rcBounds);
 
-    // The index, empty or not: a stale one would bring deleted ids back.
-    CollectAllEntries();
-    std::vector<BYTE> records((size_t)g_LayerEntryArray.GetSize() * LayerIndexEntry::kRecordSize);
-    for (INT_PTR i = 0; i < g_LayerEntryArray.GetSize(); ++i)
-        g_LayerEntryArray[i].WriteRecord(records.data() + i * LayerIndexEntry::kRecordSize);
-    g_LayerEntryArray.SetSize(0);
+    std::vector<BYTE> records(entries.size() * LayerIndexEntry::kRecordSize);
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i].WriteRecord(records.data() + i * LayerIndexEntry::kRecordSize);
     const bool hasRow2 = db->QueryInt("select count(*) from _MapProperty where ROWID=2;") == 1;
     CSQLiteStatement stmt;
     db->Prepare(hasRow2 ? "update _MapProperty set SelProperty=? where ROWID=2;"
@@ -86,4 +89,7 @@ void CMapLayer::SwitchFile(const CString& path)
     // The copy is this layer's own file, whoever holds the one it came from.
     m_bReadOnly = false;
     BeginFileTransaction();
+    // A copy of a file of float positions (one this layer only read) is
+    // upgraded as an opened one is.
+    UpgradeVertexLayout();
 }

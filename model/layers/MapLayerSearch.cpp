@@ -26,11 +26,10 @@ bool AddEntry(int id, const CRTree::Rect& r, void*)
     return true;
 }
 
-// Queries enter the index the way entries do: as floats, smaller edge first.
+// Queries enter the index the way entries do: the floats that hold them.
 CRTree::Rect ToIndexRect(const CDoubleRect& rect)
 {
-    const float l = (float)rect.left, b = (float)rect.bottom, r = (float)rect.right, t = (float)rect.top;
-    return {std::min(l, r), std::min(b, t), std::max(l, r), std::max(b, t)};
+    return CRTree::Enclosing(rect.left, rect.bottom, rect.right, rect.top);
 }
 
 void SortAscending(CArray<int, int>& ids)

@@ -67,10 +67,12 @@ void CMapLayer::SetLabelPropertiesForAll(MapLabelFontBlock block)
         const auto* stored = static_cast<const BYTE*>(rows.ColumnBlob(1));
         if (stored && size >= CMapLabel::kRecordSize) {
             std::copy(stored, stored + CMapLabel::kRecordSize, record.begin());
+            // Written only to a file of the double layout (UpgradeVertexLayout).
+            const int blockAt = VertexRecordSize(VertexLayout::Double);
             MapLabelFontBlock own;
-            own.Read(record.data() + 8);
+            own.Read(record.data() + blockAt);
             MapLabelFontBlock::TakeChanges(before, block, own);
-            own.Write(record.data() + 8);
+            own.Write(record.data() + blockAt);
             if (std::equal(record.begin(), record.end(), stored))
                 continue;
         } else {

@@ -326,17 +326,17 @@ CMapObject* CMapModel::GetToolObject()
 
 // ---------------------------------------------------------------- layer files
 // Doubles are written with every digit, so that the view comes back where it was.
-void CMapModel::WriteMapPropertyTable(CSQLiteDatabase* db, const CDoubleRect& bounds)
+void CMapModel::WriteMapPropertyTable(CSQLiteDatabase* db, const CDoubleRect& bounds, int version)
 {
     db->ExecuteChecked(kCreateMapProperty);
-    InsertMapPropertyRow(db, bounds);
+    InsertMapPropertyRow(db, bounds, version);
 }
 
-void CMapModel::InsertMapPropertyRow(CSQLiteDatabase* db, const CDoubleRect& bounds)
+void CMapModel::InsertMapPropertyRow(CSQLiteDatabase* db, const CDoubleRect& bounds, int version)
 {
     CString sql;
     sql.Format("insert into _MapProperty values(%.17g, %.17g, %.17g, %i, ?, ?, ?, %u);", m_dXOff, m_dYOff, m_dZoom,
-               kFileVersion, (unsigned)m_nEPSG);
+               version, (unsigned)m_nEPSG);
     CSQLiteStatement stmt;
     db->Prepare(sql, stmt);
     BindMapRecords(stmt, bounds);
@@ -558,8 +558,10 @@ BOOL CMapModel::OpenLayer(const CString& path, CMapLayer* layer)
     if (result != CMapLayer::kOpened)
         return FALSE;
     if (layer->IsReadOnly())
-        AfxMessageBox("The layer file " + path +
-                          " is in use by another map or program: it is opened read-only and cannot be edited.",
+        AfxMessageBox(!error.IsEmpty() ? error
+                                       : "The layer file " + path +
+                                             " is in use by another map or program: it is opened read-only and "
+                                             "cannot be edited.",
                       MB_OK, 0);
     if (created)
         AddLayer(created.release());

@@ -10,6 +10,7 @@
 #include "core/DoubleRect.h"
 #include "core/MapStyle.h"
 #include "core/MapUnits.h"
+#include "core/VertexRecord.h"
 
 #include <functional>
 #include <memory>
@@ -30,8 +31,10 @@ class OGRSpatialReference;
 
 class CMapModel {
 public:
-    // The version every writer stores in MapEVersion.
-    static constexpr int kFileVersion = 211;
+    // The version a layer file's writer stores in MapEVersion.
+    static constexpr int kFileVersion = kLayerVersionCurrent;
+    // A workspace stores no position: its format, and so its version, stay.
+    static constexpr int kWorkspaceVersion = kLayerVersionFloat;
 
     // Takes the projection of the "Coordination System" preference.
     CMapModel();
@@ -191,7 +194,7 @@ public:
     // Creates _MapProperty in the new file `db` (a workspace or a layer file)
     // with its row 1: the map's view, version, projection code, default style,
     // `bounds` and units. A statement that fails throws CSQLiteException.
-    void WriteMapPropertyTable(CSQLiteDatabase* db, const CDoubleRect& bounds);
+    void WriteMapPropertyTable(CSQLiteDatabase* db, const CDoubleRect& bounds, int version = kFileVersion);
     // How row 1's projection code is written: signed in a workspace, unsigned
     // (-1 as 4294967295) in a layer file; both read back as -1 in 32 bits.
     enum class ProjectionFormat { Signed, Unsigned };
@@ -273,7 +276,7 @@ public:
 
 private:
     std::function<void()> m_LayerListListener;
-    void InsertMapPropertyRow(CSQLiteDatabase* db, const CDoubleRect& bounds);
+    void InsertMapPropertyRow(CSQLiteDatabase* db, const CDoubleRect& bounds, int version = kFileVersion);
     void BindMapRecords(CSQLiteStatement& stmt, const CDoubleRect& bounds) const;
     void InsertLayerRow(CSQLiteDatabase* db, CMapLayer* layer);
     void InsertKeptRow(CSQLiteDatabase* db, const KeptLayerRow& row);

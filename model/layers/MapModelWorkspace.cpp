@@ -222,9 +222,9 @@ void CMapModel::WriteLayerTable(const CString&, CSQLiteDatabase* db)
 void CMapModel::CompleteWorkspaceTables(CSQLiteDatabase* db)
 {
     if (db->QueryInt("select count(*) from sqlite_master where type='table' and name='_MapProperty';") == 0)
-        WriteMapPropertyTable(db, m_rcExtent);
+        WriteMapPropertyTable(db, m_rcExtent, kWorkspaceVersion);
     else if (db->QueryInt("select count(*) from _MapProperty where ROWID=1;") == 0)
-        InsertMapPropertyRow(db, m_rcExtent);
+        InsertMapPropertyRow(db, m_rcExtent, kWorkspaceVersion);
     if (db->QueryInt("select count(*) from sqlite_master where type='table' and name='_LayerProperty';") == 0)
         db->ExecuteChecked(kCreateLayerProperty);
 }
@@ -338,8 +338,10 @@ BOOL CMapModel::OpenLayerByName(const CString& folder, std::vector<CString>* pro
         }
         layer->SetFilePath(path);
         if (layer->IsReadOnly()) {
-            const CString text = "The layer file " + path +
-                                 " is in use by another map or program: it is opened read-only and cannot be edited.";
+            const CString text = !error.IsEmpty() ? error
+                                                  : "The layer file " + path +
+                                                        " is in use by another map or program: it is opened "
+                                                        "read-only and cannot be edited.";
             if (problems)
                 problems->push_back(text);
             else

@@ -436,6 +436,11 @@ CDoubleRect CMapObject::GetBoundary()
     return m_rcBoundary;
 }
 
+VertexLayout CMapObject::GetStoredLayout() const
+{
+    return m_pLayer ? m_pLayer->GetVertexLayout() : VertexLayout::Double;
+}
+
 void CMapObject::SetLayer(CMapLayer* layer)
 {
     m_pLayer = layer;

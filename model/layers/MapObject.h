@@ -14,6 +14,7 @@
 
 #include "core/DoublePoint.h"
 #include "core/DoubleRect.h"
+#include "core/VertexRecord.h"
 #include "core/FloatPoint.h"
 #include "core/MapFieldValue.h"
 #include "core/MapLabel.h"
@@ -98,6 +99,9 @@ public:
 
     // ---- owners
     CMapLayer* GetLayer() const { return m_pLayer; }
+    // The layout in which the object's row stores positions: its layer file's
+    // (core/VertexRecord.h); the double layout for an object outside a layer.
+    VertexLayout GetStoredLayout() const;
     CMapModel* GetMap() const;
     CMapStyle* GetMapStyle() const;
     void CreateMapPen(CPen& pen) const;

@@ -51,7 +51,7 @@ void CMapObject::LoadFromRow(CSQLiteStatement* stmt)
 
     // The base label point (the boundary's centre), not a subclass's.
     data = blob(COL_LABEL_PROP, size);
-    m_Label.ReadRecord(data, size, CMapObject::GetLabelPoint());
+    m_Label.ReadRecord(data, size, CMapObject::GetLabelPoint(), GetStoredLayout());
     // Most rows have no label text: an unchanged text builds no string.
     const std::string_view text = stmt->ColumnTextView(COL_LABEL_TEXT);
     const CString& current = m_Label.GetTextRef();

@@ -53,22 +53,29 @@ bool WithinPrimitiveLimit(double v)
 CArcGeometry::Record CArcGeometry::ToRecord() const
 {
     Record r{};
-    MapRecord::PutFloat(r.data() + kStartOffset, start.x);
-    MapRecord::PutFloat(r.data() + kStartOffset + 4, start.y);
-    MapRecord::PutFloat(r.data() + kEndOffset, end.x);
-    MapRecord::PutFloat(r.data() + kEndOffset + 4, end.y);
-    ellipse.WriteRecord(r.data() + kEllipseOffset);
+    WriteRecord(r.data(), VertexLayout::Double);
     return r;
 }
 
-BOOL CArcGeometry::ReadRecord(const void* data, int size)
+void CArcGeometry::WriteRecord(BYTE* r, VertexLayout layout) const
 {
-    if (!data || size < kRecordSize)
+    PutVertexRecord(r + kStartOffset, start, layout);
+    PutVertexRecord(r + EndOffset(layout), end, layout);
+    ellipse.WriteRecord(r + EllipseOffset(layout));
+}
+
+BOOL CArcGeometry::ReadRecord(const void* data, int size, VertexLayout layout)
+{
+    if (!data || size < RecordSize(layout))
         return FALSE;
     const BYTE* p = static_cast<const BYTE*>(data);
-    start = CFloatPoint(MapRecord::GetFloat(p + kStartOffset), MapRecord::GetFloat(p + kStartOffset + 4));
-    end = CFloatPoint(MapRecord::GetFloat(p + kEndOffset), MapRecord::GetFloat(p + kEndOffset + 4));
-    return ellipse.ReadRecord(p + kEllipseOffset, CDoubleRect::kRecordSize);
+    CDoubleRect rect;
+    if (!rect.ReadRecord(p + EllipseOffset(layout), CDoubleRect::kRecordSize))
+        return FALSE;
+    start = GetVertexRecord(p + kStartOffset, layout);
+    end = GetVertexRecord(p + EndOffset(layout), layout);
+    ellipse = rect;
+    return TRUE;
 }
 
 // ---------------------------------------------------------------- geometry
@@ -479,7 +486,8 @@ void CMapArc::LoadFromRow(CSQLiteStatement* stmt)
     const void* data = stmt->ColumnBlob(5);
     const int size = data ? stmt->ColumnBytes(5) : 0;
     // A record its kind cannot hold leaves the figure as it was.
-    if (!FindStoredGeometryFault(m_nType, data, size) && geometry.ReadRecord(data, size))
+    const VertexLayout layout = GetStoredLayout();
+    if (!FindStoredGeometryFault(m_nType, data, size, layout) && geometry.ReadRecord(data, size, layout))
         SetGeometry(geometry);
     CMapObject::LoadFromRow(stmt);
 }

@@ -12,16 +12,19 @@
 #include <functional>
 #include <vector>
 
-// The three members of an arc, and their stored form (mapeGeoData), 56 bytes,
-// little-endian:
-//   0 4 start x   4 4 start y   8 4 end x   12 4 end y      (32-bit floats)
-//   16 40 the ellipse as a rectangle record (core/DoubleRect.h): its first 8
-//         bytes are reserved, arbitrary in files and ignored on read.
+// The three members of an arc, and their stored form (mapeGeoData),
+// little-endian: the start and the end point as position records of the file's
+// layout (core/VertexRecord.h; P = 8 bytes with floats, 16 with doubles), then
+//   2 P  40 the ellipse as a rectangle record (core/DoubleRect.h): its first 8
+//           bytes are reserved, arbitrary in files and ignored on read;
+// 56 bytes in all with floats, 72 with doubles.
 struct CArcGeometry {
-    static constexpr int kRecordSize = 56;
     static constexpr int kStartOffset = 0;
-    static constexpr int kEndOffset = 8;
-    static constexpr int kEllipseOffset = 16;
+    static constexpr int EndOffset(VertexLayout layout) { return VertexRecordSize(layout); }
+    static constexpr int EllipseOffset(VertexLayout layout) { return 2 * VertexRecordSize(layout); }
+    static constexpr int RecordSize(VertexLayout layout) { return EllipseOffset(layout) + CDoubleRect::kRecordSize; }
+    // What is written: the double layout.
+    static constexpr int kRecordSize = 72;
     using Record = std::array<BYTE, kRecordSize>;
 
     CFloatPoint start;
@@ -30,14 +33,16 @@ struct CArcGeometry {
 
     // Copies another arc record: start point, end point and ellipse rectangle.
     void Assign(const CArcGeometry& other) { *this = other; }
+    // The double layout.
     Record ToRecord() const;
-    // FALSE, with nothing changed, for a null record or one under 56 bytes.
-    BOOL ReadRecord(const void* data, int size);
+    // RecordSize(layout) bytes.
+    void WriteRecord(BYTE* record, VertexLayout layout) const;
+    // FALSE, with nothing changed, for a null record or one under RecordSize(layout).
+    BOOL ReadRecord(const void* data, int size, VertexLayout layout);
 };
-static_assert(CArcGeometry::kEndOffset == CArcGeometry::kStartOffset + 8, "start is two floats");
-static_assert(CArcGeometry::kEllipseOffset == CArcGeometry::kEndOffset + 8, "end is two floats");
-static_assert(CArcGeometry::kEllipseOffset + CDoubleRect::kRecordSize == CArcGeometry::kRecordSize,
-              "the ellipse rectangle record closes the arc record");
+static_assert(CArcGeometry::RecordSize(VertexLayout::Float) == 56 && CArcGeometry::RecordSize(VertexLayout::Double)
+                  == CArcGeometry::kRecordSize,
+              "the arc record: two positions and the ellipse's rectangle record");
 
 class CMapArc : public CMapObject {
 public:

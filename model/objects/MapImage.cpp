@@ -600,7 +600,8 @@ void CMapImage::ResolveStoredImage()
 
 bool CMapImage::WritePropertyColumn(std::vector<BYTE>& record) const
 {
-    record.assign(kRecordHeaderSize + CImageControlPoint::kRecordSize * m_ControlPoints.GetCount(), 0);
+    const int pointSize = CImageControlPoint::RecordSize(VertexLayout::Double);
+    record.assign(kRecordHeaderSize + pointSize * m_ControlPoints.GetCount(), 0);
     BYTE* p = record.data();
     GetStyle()->WriteRecord(p);
     MapRecord::PutDword(p + 272, (DWORD)m_nTransparent);
@@ -609,17 +610,16 @@ bool CMapImage::WritePropertyColumn(std::vector<BYTE>& record) const
     MapRecord::PutDword(p + 284, (DWORD)m_nContrast);
     MapRecord::PutDword(p + 288, (DWORD)m_nFormat);
     p += kRecordHeaderSize;
-    for (POSITION pos = m_ControlPoints.GetHeadPosition(); pos; p += CImageControlPoint::kRecordSize) {
+    for (POSITION pos = m_ControlPoints.GetHeadPosition(); pos; p += pointSize) {
         const CImageControlPoint& point = m_ControlPoints.GetNext(pos);
         MapRecord::PutDword(p, (DWORD)point.imageX);
         MapRecord::PutDword(p + 4, (DWORD)point.imageY);
-        MapRecord::PutFloat(p + 8, point.mapPoint.x);
-        MapRecord::PutFloat(p + 12, point.mapPoint.y);
+        PutVertexRecord(p + 8, point.mapPoint, VertexLayout::Double);
     }
     return true;
 }
 
-BOOL CMapImage::ReadPropertyRecord(const void* data, int size)
+BOOL CMapImage::ReadPropertyRecord(const void* data, int size, VertexLayout layout)
 {
     if (!data || size < kRecordHeaderSize)
         return FALSE;
@@ -633,14 +633,14 @@ BOOL CMapImage::ReadPropertyRecord(const void* data, int size)
     m_ControlPoints.RemoveAll();
     // Only whole entries: a trailing partial entry is not read. The stored
     // boundary, read after, places the image.
-    const int count = (size - kRecordHeaderSize) / CImageControlPoint::kRecordSize;
+    const int pointSize = CImageControlPoint::RecordSize(layout);
+    const int count = (size - kRecordHeaderSize) / pointSize;
     for (int i = 0; i < count; ++i) {
-        const BYTE* q = p + kRecordHeaderSize + i * CImageControlPoint::kRecordSize;
+        const BYTE* q = p + kRecordHeaderSize + i * pointSize;
         CImageControlPoint point;
         point.imageX = (LONG)MapRecord::GetDword(q);
         point.imageY = (LONG)MapRecord::GetDword(q + 4);
-        point.mapPoint.x = MapRecord::GetFloat(q + 8);
-        point.mapPoint.y = MapRecord::GetFloat(q + 12);
+        point.mapPoint = GetVertexRecord(q + 8, layout);
         m_ControlPoints.AddTail(point);
     }
     return TRUE;
@@ -648,7 +648,7 @@ BOOL CMapImage::ReadPropertyRecord(const void* data, int size)
 
 void CMapImage::ReadPropertyColumn(const void* data, int size)
 {
-    if (ReadPropertyRecord(data, size)) {
+    if (ReadPropertyRecord(data, size, GetStoredLayout())) {
         GetStyle()->SetModified(false);
         return;
     }

@@ -2,10 +2,12 @@
 // rectangle of map coordinates, with a transparent colour, brightness and
 // contrast values and georeferencing control points.
 //
-// Property record (mapeProperty of an image), 292 + 16 n bytes, little-endian:
+// Property record (mapeProperty of an image), 292 + n control points, little-endian:
 //   0 272 the style it is drawn with   272 4 transparency flag
 //   276 4 transparent colour   280 4 brightness   284 4 contrast   288 4 format code
-//   then per control point: image x, image y (int32 each), map point (two floats).
+//   then per control point: image x, image y (int32 each), the map point as a
+//   position record of the file's layout (core/VertexRecord.h): 16 bytes a
+//   point with two floats, 24 with two doubles.
 // mapeGeoData holds the original picture encoded as a file of the stored format.
 //
 // Invariants:
@@ -41,15 +43,16 @@ class CRasterStream;
 extern COLORREF g_lastTransparentColor;
 
 struct CImageControlPoint {
-    static constexpr int kRecordSize = 16;
+    static constexpr int RecordSize(VertexLayout layout) { return 8 + VertexRecordSize(layout); }
     // Pixel column and pixel row counted from the top of the picture.
     LONG imageX = 0;
     LONG imageY = 0;
     CFloatPoint mapPoint;
 };
 
-static_assert(CImageControlPoint::kRecordSize == 4 + 4 + (int)sizeof(CFloatPoint),
-              "a stored control point is two 32-bit image coordinates and a float map point");
+static_assert(CImageControlPoint::RecordSize(VertexLayout::Float) == 16
+                  && CImageControlPoint::RecordSize(VertexLayout::Double) == 24,
+              "a stored control point is two 32-bit image coordinates and a map point");
 
 using CImageControlPointList = CList<CImageControlPoint, const CImageControlPoint&>;
 
@@ -138,7 +141,7 @@ public:
 
     // Reads the header fields and the whole control points of a record; FALSE
     // (nothing read) for a record shorter than its header.
-    BOOL ReadPropertyRecord(const void* data, int size);
+    BOOL ReadPropertyRecord(const void* data, int size, VertexLayout layout);
 
     void Draw(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom) override;
     void DrawSelected(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom) override;

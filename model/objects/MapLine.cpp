@@ -78,22 +78,20 @@ int CMapLine::PointsChanged()
     return 1;
 }
 
-BOOL CMapLine::SetGeometry(const void* record, int size)
+BOOL CMapLine::SetGeometry(const void* record, int size, VertexLayout layout)
 {
-    if (!record || size < kGeometrySize)
+    if (!record || size < GeometrySize(layout))
         return FALSE;
     const BYTE* p = static_cast<const BYTE*>(record);
-    m_Start = CFloatPoint(MapRecord::GetFloat(p + kStartXOffset), MapRecord::GetFloat(p + kStartYOffset));
-    m_End = CFloatPoint(MapRecord::GetFloat(p + kEndXOffset), MapRecord::GetFloat(p + kEndYOffset));
+    m_Start = GetVertexRecord(p, layout);
+    m_End = GetVertexRecord(p + VertexRecordSize(layout), layout);
     return TRUE;
 }
 
-void CMapLine::WriteGeometry(BYTE* record) const
+void CMapLine::WriteGeometry(BYTE* record, VertexLayout layout) const
 {
-    MapRecord::PutFloat(record + kStartXOffset, m_Start.x);
-    MapRecord::PutFloat(record + kStartYOffset, m_Start.y);
-    MapRecord::PutFloat(record + kEndXOffset, m_End.x);
-    MapRecord::PutFloat(record + kEndYOffset, m_End.y);
+    PutVertexRecord(record, m_Start, layout);
+    PutVertexRecord(record + VertexRecordSize(layout), m_End, layout);
 }
 
 std::unique_ptr<CClipPolygon> CMapLine::CrossRect(const CDoublePoint& s, const CDoublePoint& e,
@@ -427,8 +425,9 @@ void CMapLine::LoadFromRow(CSQLiteStatement* stmt)
     const void* data = stmt->ColumnBlob(5);
     const int size = data ? stmt->ColumnBytes(5) : 0;
     // A record its kind cannot hold leaves the ends as they were.
-    if (!FindStoredGeometryFault(MAP_OBJECT_LINE, data, size))
-        SetGeometry(data, size);
+    const VertexLayout layout = GetStoredLayout();
+    if (!FindStoredGeometryFault(MAP_OBJECT_LINE, data, size, layout))
+        SetGeometry(data, size, layout);
     CMapObject::LoadFromRow(stmt);
 }
 

@@ -3,8 +3,8 @@
 // around the client area in doubles before they become ints, so nothing drawn
 // or hit-tested depends on coordinates the graphics interface cannot take.
 //
-// mapeGeoData of a line: 16 bytes, start x, start y, end x, end y as
-// little-endian 32-bit floats.
+// mapeGeoData of a line: the start and the end point as position records of
+// the file's layout (core/VertexRecord.h): 16 bytes with floats, 32 with doubles.
 #pragma once
 
 #include "model/layers/MapObject.h"
@@ -18,21 +18,20 @@ class CMapPointList;
 
 class CMapLine : public CMapObject {
 public:
-    static constexpr int kGeometrySize = 16;
-    static constexpr int kStartXOffset = 0;
-    static constexpr int kStartYOffset = 4;
-    static constexpr int kEndXOffset = 8;
-    static constexpr int kEndYOffset = 12;
+    static constexpr int GeometrySize(VertexLayout layout) { return 2 * VertexRecordSize(layout); }
+    // What is written: the double layout.
+    static constexpr int kGeometrySize = 32;
 
     CMapLine();
 
-    // Narrowed to floats; marks the index stale and the geometry modified.
+    // Marks the index stale and the geometry modified.
     void SetPoints(const CDoublePoint& start, const CDoublePoint& end);
     CFloatPoint GetStartPoint() const { return m_Start; }
     CFloatPoint GetEndPoint() const { return m_End; }
-    // From the 16-byte record; FALSE (points unchanged) for a shorter one.
-    BOOL SetGeometry(const void* record, int size);
-    void WriteGeometry(BYTE* record) const;
+    // From the record in `layout`; FALSE (points unchanged) for a shorter one.
+    BOOL SetGeometry(const void* record, int size, VertexLayout layout);
+    // GeometrySize(layout) bytes.
+    void WriteGeometry(BYTE* record, VertexLayout layout = VertexLayout::Double) const;
 
     // The points where the segment from `s` to `e` crosses the edges of
     // `window` (tried bottom, right, top, left), in that order or, with `sort`,

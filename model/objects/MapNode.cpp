@@ -29,21 +29,18 @@ void CMapNode::SetPosition(double x, double y)
     UpdateLayerBounds();
 }
 
-BOOL CMapNode::SetGeometry(const void* record, int size)
+BOOL CMapNode::SetGeometry(const void* record, int size, VertexLayout layout)
 {
-    if (!record || size < kGeometrySize)
+    if (!record || size < VertexRecordSize(layout))
         return FALSE;
-    const BYTE* p = static_cast<const BYTE*>(record);
-    m_Position.x = MapRecord::GetFloat(p);
-    m_Position.y = MapRecord::GetFloat(p + 4);
+    m_Position = GetVertexRecord(static_cast<const BYTE*>(record), layout);
     UpdateLayerBounds();
     return TRUE;
 }
 
-void CMapNode::WriteGeometry(BYTE* record) const
+void CMapNode::WriteGeometry(BYTE* record, VertexLayout layout) const
 {
-    MapRecord::PutFloat(record, m_Position.x);
-    MapRecord::PutFloat(record + 4, m_Position.y);
+    PutVertexRecord(record, m_Position, layout);
 }
 
 int CMapNode::GetSymbolSize() const
@@ -185,8 +182,8 @@ void CMapNode::MoveBy(int dx, int dy, double* zoom)
     };
     const CDoubleRect old = m_rcBoundary;
     const CDoubleRect before = symbolRect(old);
-    m_Position.x = (float)(m_Position.x + dx * *zoom);
-    m_Position.y = (float)(m_Position.y - dy * *zoom);
+    m_Position.x = m_Position.x + dx * *zoom;
+    m_Position.y = m_Position.y - dy * *zoom;
     m_rcBoundary = CDoubleRect(m_Position.x, m_Position.y, m_Position.x, m_Position.y);
     NoteHitStateChange();
     if (symbolRect(m_rcBoundary) != before) {
@@ -262,7 +259,7 @@ void CMapNode::SaveChanges()
 void CMapNode::LoadFromRow(CSQLiteStatement* stmt)
 {
     // A NULL or short geometry leaves the position where it is.
-    const bool positioned = SetGeometry(stmt->ColumnBlob(5), stmt->ColumnBytes(5)) != FALSE;
+    const bool positioned = SetGeometry(stmt->ColumnBlob(5), stmt->ColumnBytes(5), GetStoredLayout()) != FALSE;
     CMapObject::LoadFromRow(stmt);
     // The position is the node's geometry: a stored boundary (stale, damaged or NaN) that says
     // otherwise would place the symbol and its hit area somewhere else.

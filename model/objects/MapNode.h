@@ -3,24 +3,27 @@
 // degenerate rectangle of the position, and its symbol keeps its size in pixels
 // at any zoom. Layers keep their nodes loaded and outside the spatial index.
 //
-// mapeGeoData of a node: 8 bytes, x then y as little-endian 32-bit floats.
+// mapeGeoData of a node: one position record of the file's layout
+// (core/VertexRecord.h): 8 bytes with floats, 16 with doubles.
 #pragma once
 
 #include "model/layers/MapObject.h"
 
 class CMapNode : public CMapObject {
 public:
-    static constexpr int kGeometrySize = 8;
+    // What is written: the double layout.
+    static constexpr int kGeometrySize = VertexRecordSize(VertexLayout::Double);
 
     CMapNode();
 
-    // Narrowed to floats; updates the boundary and the layer bounds, but does
+    // Updates the boundary and the layer bounds, but does
     // not mark the geometry modified.
     void SetPosition(double x, double y);
     CFloatPoint GetPosition() const { return m_Position; }
-    // From the 8-byte record; FALSE (position unchanged) for a shorter one.
-    BOOL SetGeometry(const void* record, int size = kGeometrySize);
-    void WriteGeometry(BYTE* record) const;
+    // From the record in `layout`; FALSE (position unchanged) for a shorter one.
+    BOOL SetGeometry(const void* record, int size, VertexLayout layout);
+    // VertexRecordSize(layout) bytes.
+    void WriteGeometry(BYTE* record, VertexLayout layout = VertexLayout::Double) const;
 
     // |lfHeight| of the symbol font the node is drawn with, in pixels.
     int GetSymbolSize() const;

@@ -1,4 +1,4 @@
-// Splines: control points stored as a run of float pairs, the curve evaluated
+// Splines: control points stored as a run of position records, the curve evaluated
 // anew for every use, drawing and hit tests bounded by what can be seen.
 #include "model/objects/MapSpline.h"
 
@@ -37,13 +37,9 @@ std::vector<CDoublePoint> CMapSpline::CurveSamples() const
     control.reserve((size_t)m_Points.GetSize());
     for (INT_PTR i = 0; i < m_Points.GetSize(); ++i)
         control.emplace_back(m_Points[i].x, m_Points[i].y);
+    // In map units the curve keeps the control points' digits: doubles.
     std::vector<CDoublePoint> curve;
-    CSplineCurve(control, CSplineCurve::kMaxMapCurvePoints).Sample(curve, false);
-    // Control points near the float range overflow the float evaluation
-    // (inf - inf is NaN): such a curve is evaluated in doubles.
-    if (std::any_of(curve.begin(), curve.end(),
-                    [](const CDoublePoint& p) { return !std::isfinite(p.x) || !std::isfinite(p.y); }))
-        CSplineCurveT<double>(control, CSplineCurve::kMaxMapCurvePoints).Sample(curve, false);
+    CSplineCurveT<double>(control, CSplineCurve::kMaxMapCurvePoints).Sample(curve, false);
     return curve;
 }
 
@@ -300,13 +296,12 @@ CMapObject* CMapSpline::Clone(CMapLayer* target)
 }
 
 // ---------------------------------------------------------------- row
-std::vector<BYTE> CMapSpline::GeometryRecord() const
+std::vector<BYTE> CMapSpline::GeometryRecord(VertexLayout layout) const
 {
-    std::vector<BYTE> record((size_t)m_Points.GetSize() * kPointSize);
-    for (INT_PTR i = 0; i < m_Points.GetSize(); ++i) {
-        MapRecord::PutFloat(record.data() + i * kPointSize, m_Points[i].x);
-        MapRecord::PutFloat(record.data() + i * kPointSize + 4, m_Points[i].y);
-    }
+    const int size = VertexRecordSize(layout);
+    std::vector<BYTE> record((size_t)m_Points.GetSize() * size);
+    for (INT_PTR i = 0; i < m_Points.GetSize(); ++i)
+        PutVertexRecord(record.data() + i * size, m_Points[i], layout);
     return record;
 }
 
@@ -330,12 +325,13 @@ void CMapSpline::LoadFromRow(CSQLiteStatement* stmt)
     const int size = stmt->ColumnBytes(5);
     // A record its kind cannot hold (fewer than two control points among
     // them) keeps the control points as they were.
-    if (FindStoredGeometryFault(MAP_OBJECT_SPLINE, data, data ? size : 0))
+    const VertexLayout layout = GetStoredLayout();
+    if (FindStoredGeometryFault(MAP_OBJECT_SPLINE, data, data ? size : 0, layout))
         return;
-    m_Points.SetSize(size / kPointSize);
+    const int pointSize = VertexRecordSize(layout);
+    m_Points.SetSize(size / pointSize);
     for (INT_PTR i = 0; i < m_Points.GetSize(); ++i)
-        m_Points[i] = CFloatPoint(MapRecord::GetFloat(data + i * kPointSize),
-                                  MapRecord::GetFloat(data + i * kPointSize + 4));
+        m_Points[i] = GetVertexRecord(data + i * pointSize, layout);
     RecalcBoundary();
 }
 

@@ -4,9 +4,10 @@
 // tests and in map units for the outline, the boundary and the length. The
 // boundary is the box of the curve in map units, not of the control points.
 //
-// mapeGeoData of a spline: count x 8 bytes, no header; control point i at
-// offset 8 * i, x then y as little-endian 32-bit floats. The count is the
-// length divided by 8; a remainder is ignored.
+// mapeGeoData of a spline: one position record per control point in the
+// file's layout (core/VertexRecord.h: 8 bytes with floats, 16 with doubles),
+// no header. The count is the length divided by the record size; a remainder
+// is ignored.
 #pragma once
 
 #include "core/DeviceClip.h"
@@ -17,8 +18,6 @@
 
 class CMapSpline : public CMapObject {
 public:
-    static constexpr int kPointSize = 8;
-
     CMapSpline();
 
     const CArray<CFloatPoint, CFloatPoint&>& GetControlPoints() const { return m_Points; }
@@ -29,7 +28,7 @@ public:
     // The curve in map units; the control points themselves when fewer than
     // two distinct ones.
     std::vector<CFloatPoint> GetCurvePoints() const;
-    // The same as computed, before each point is narrowed to floats.
+    // The same as computed.
     std::vector<CDoublePoint> CurveSamples() const;
 
     void GetOutlinePoints(CArray<CFloatPoint, CFloatPoint&>& points) override;
@@ -61,7 +60,7 @@ public:
     void DrawTracking(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom) override;
 
 private:
-    std::vector<BYTE> GeometryRecord() const;
+    std::vector<BYTE> GeometryRecord(VertexLayout layout = VertexLayout::Double) const;
     // `convert` on a copy of the control points, taken when every result is finite.
     int ConvertControlPoints(const std::function<int(CFloatPoint&)>& convert);
     // The device curve of a view, only as far as it can meet `clip`; empty when

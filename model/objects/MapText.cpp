@@ -97,7 +97,7 @@ int CMapText::GetLineCount() const
 }
 
 // ---------------------------------------------------------------- record
-void CMapText::WriteRecord(BYTE* record) const
+void CMapText::WriteRecord(BYTE* record, VertexLayout layout) const
 {
     // A fresh style assigned from the own style: its flags word is stored as 0.
     CMapStyle style;
@@ -107,8 +107,7 @@ void CMapText::WriteRecord(BYTE* record) const
     MapRecord::PutFloat(record + 276, m_fFontSize);
     MapRecord::PutWord(record + 280, m_wAlignment);
     MapRecord::PutWord(record + 282, 0);
-    MapRecord::PutFloat(record + 284, m_Anchor.x);
-    MapRecord::PutFloat(record + 288, m_Anchor.y);
+    PutVertexRecord(record + kAnchorOffset, m_Anchor, layout);
 }
 
 CMapText::Record CMapText::ToRecord() const
@@ -118,17 +117,16 @@ CMapText::Record CMapText::ToRecord() const
     return record;
 }
 
-BOOL CMapText::ReadRecord(const void* data, int size)
+BOOL CMapText::ReadRecord(const void* data, int size, VertexLayout layout)
 {
-    if (!data || size < kRecordSize)
+    if (!data || size < RecordSize(layout))
         return FALSE;
     const BYTE* p = static_cast<const BYTE*>(data);
     SetStyle(CMapStyle(p, CMapStyle::kRecordSize));
     m_dwStoredValue = MapRecord::GetDword(p + 272);
     m_fFontSize = MapRecord::GetFloat(p + 276);
     m_wAlignment = MapRecord::GetWord(p + 280);
-    m_Anchor.x = MapRecord::GetFloat(p + 284);
-    m_Anchor.y = MapRecord::GetFloat(p + 288);
+    m_Anchor = GetVertexRecord(p + kAnchorOffset, layout);
     return TRUE;
 }
 
@@ -212,8 +210,8 @@ void CMapText::UpdateLayerBounds()
 
 void CMapText::MoveBy(int dx, int dy, double* zoom)
 {
-    m_Anchor.x = (float)(m_Anchor.x + dx * *zoom);
-    m_Anchor.y = (float)(m_Anchor.y - dy * *zoom);
+    m_Anchor.x = m_Anchor.x + dx * *zoom;
+    m_Anchor.y = m_Anchor.y - dy * *zoom;
     const CDoubleRect box = ComputeBoundary();
     if (box == m_rcBoundary)
         return;
@@ -552,7 +550,7 @@ bool CMapText::WritePropertyColumn(std::vector<BYTE>& record) const
 
 void CMapText::ReadPropertyColumn(const void* data, int size)
 {
-    if (ReadRecord(data, size))
+    if (ReadRecord(data, size, GetStoredLayout()))
         GetStyle()->SetModified(false);
 }
 

@@ -4,9 +4,11 @@
 // it has been drawn; the boundary in map units follows from that box, the
 // anchor and the zoom. Layers keep their texts loaded.
 //
-// Property record (mapeProperty of a text), 292 bytes, little-endian:
+// Property record (mapeProperty of a text), little-endian:
 //   0 272 own style (style record)   272 4 stored value   276 4 font size (float)
-//   280 2 alignment code   282 2 padding   284 8 anchor (two floats)
+//   280 2 alignment code   282 2 padding   284 anchor, one position record in the
+//   file's layout (core/VertexRecord.h): 292 bytes in all with two floats, 300
+//   with two doubles
 // mapeGeoData holds the text itself, as SQL text.
 #pragma once
 
@@ -18,7 +20,11 @@
 
 class CMapText : public CMapObject {
 public:
-    static constexpr int kRecordSize = 292;
+    static constexpr int kAnchorOffset = 284;
+    static constexpr int RecordSize(VertexLayout layout) { return kAnchorOffset + VertexRecordSize(layout); }
+    static constexpr int kFloatRecordSize = 292;
+    // What is written: the double layout.
+    static constexpr int kRecordSize = 300;
     using Record = std::array<BYTE, kRecordSize>;
     static constexpr WORD kDefaultAlignment = 0x0303;
 
@@ -41,9 +47,9 @@ public:
     int GetLineCount() const;
 
     Record ToRecord() const;
-    void WriteRecord(BYTE* record) const;
-    // FALSE (nothing read) for a record shorter than 292 bytes.
-    BOOL ReadRecord(const void* data, int size);
+    void WriteRecord(BYTE* record, VertexLayout layout = VertexLayout::Double) const;
+    // FALSE (nothing read) for a record shorter than RecordSize(layout).
+    BOOL ReadRecord(const void* data, int size, VertexLayout layout);
 
     // The text codes of one line: "%%%" gives "%", "%%c" the diameter sign,
     // "%%d" and "%%p" a question mark, "%%o" and "%%u" nothing, "%%x" x.

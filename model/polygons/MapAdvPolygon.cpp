@@ -588,16 +588,18 @@ void CMapAdvPolygon::LoadFromRow(CSQLiteStatement* stmt)
 {
     const int size = stmt->ColumnBytes(kGeoDataColumn);
     const BYTE* data = static_cast<const BYTE*>(stmt->ColumnBlob(kGeoDataColumn));
-    if (!data || size < kVertexSize)
+    const VertexLayout layout = GetStoredLayout();
+    const int vertexSize = VertexRecordSize(layout);
+    if (!data || size < vertexSize)
         return;
     // Runs that do not match the layout make no rings, and the outer ring
     // takes nothing (AttachGeometry and LoadGeometry check again).
-    if (FindStoredGeometryFault(MAP_OBJECT_ADVPOLYGON, data, size)) {
+    if (FindStoredGeometryFault(MAP_OBJECT_ADVPOLYGON, data, size, layout)) {
         CMapObject::LoadFromRow(stmt);
         return;
     }
-    for (int at = 0; at + kVertexSize <= size; at += kVertexSize) {
-        if (IsHoleSeparator(CFloatPoint(MapRecord::GetFloat(data + at), MapRecord::GetFloat(data + at + 4))))
+    for (int at = 0; at + vertexSize <= size; at += vertexSize) {
+        if (IsHoleSeparator(GetVertexRecord(data + at, layout)))
             AddInnerRing(new CMapPolygon);
     }
     CMapObject::LoadFromRow(stmt);

@@ -324,17 +324,19 @@ bool CMapPartList::LoadPartsFromRow(CSQLiteStatement* stmt, const std::function<
 {
     const int size = stmt->ColumnBytes(kGeoDataColumn);
     const BYTE* data = static_cast<const BYTE*>(stmt->ColumnBlob(kGeoDataColumn));
-    if (!data || size < CMapPointList::kVertexSize)
+    const VertexLayout layout = GetStoredLayout();
+    const int vertexSize = VertexRecordSize(layout);
+    if (!data || size < vertexSize)
         return false;
     // Runs that do not match the kind's layout make no parts: the object
     // keeps its row's state and has no geometry.
-    if (FindStoredGeometryFault(GetType(), data, size)) {
+    if (FindStoredGeometryFault(GetType(), data, size, layout)) {
         CMapObject::LoadFromRow(stmt);
         return false;
     }
     addPart(RunSeparator::None);
-    for (int at = 0; at + CMapPointList::kVertexSize <= size; at += CMapPointList::kVertexSize) {
-        const CFloatPoint p(MapRecord::GetFloat(data + at), MapRecord::GetFloat(data + at + 4));
+    for (int at = 0; at + vertexSize <= size; at += vertexSize) {
+        const CFloatPoint p = GetVertexRecord(data + at, layout);
         if (IsHoleSeparator(p))
             addPart(RunSeparator::Hole);
         else if (IsPartSeparator(p))

@@ -382,8 +382,8 @@ void CMapPointList::MoveBy(int dx, int dy, double* zoom)
     LoadGeometry();
     CFloatPoint* points = OwnedPoints();
     for (int i = 0; i < m_nCount; ++i) {
-        points[i].x = (float)(points[i].x + mx);
-        points[i].y = (float)(points[i].y + my);
+        points[i].x = points[i].x + mx;
+        points[i].y = points[i].y + my;
     }
     ShiftDevicePoints(dx, dy);
     m_dwFlags |= kIndexStale | kGeometryModified;

@@ -23,7 +23,6 @@ class CClipPolygon;
 class CMapPointList : public CMapObject {
 public:
     static constexpr int kGrowBy = 20;
-    static constexpr int kVertexSize = kStoredVertexSize;
     // A device extent that reaches this many pixels is cut to a window.
     static constexpr int kDeviceLimit = kDeviceExtentLimit;
 
@@ -114,7 +113,7 @@ public:
     void LoadGeometry() override;
     void BindGeometryColumn(CSQLiteStatement& stmt, int index) const override;
     // The vertices as their stored bytes.
-    std::vector<BYTE> GetGeometryBlob() const;
+    std::vector<BYTE> GetGeometryBlob(VertexLayout layout = VertexLayout::Double) const;
 
     // ---- device points (model/MapPointListDevice.cpp)
     BOOL IsWithinDeviceCircle(CPoint centre, double radius) override;

@@ -125,10 +125,11 @@ void CMapPointList::BuildDevicePoints(CDC* pDC, const RECT* client, double* orig
     // straight from the stored bytes, with no copy of the vertices between.
     int size = 0;
     if (const BYTE* stored = !m_pPoints && !m_rcBoundary.IsNull() ? StoredVerticesOfLoopRow(size) : nullptr) {
-        const int count = size / kVertexSize;
+        const VertexLayout layout = GetStoredLayout();
+        const int count = size / VertexRecordSize(layout);
         if (count >= 1) {
             static thread_local std::vector<POINT> kept;
-            ThinStoredVertices(stored, count, *originX, *originY, z, height, kept);
+            ThinStoredVertices(stored, count, layout, *originX, *originY, z, height, kept);
             CDevicePointArray* chunk = cache.TakeFreeChunk((int)kept.size());
             for (const POINT& p : kept)
                 chunk->Append(p);

@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -42,37 +43,54 @@ const CSQLiteStatement* RowOfObject(int id)
 }
 }
 
+namespace {
+// The `count` vertices at `p` into `out`, one loop per layout; false when one
+// is not a finite number in the float range (as every stored geometry check
+// wants it), which makes the whole geometry unreadable.
+template <VertexLayout Layout>
+bool ReadRun(const BYTE* p, int count, CFloatPoint* out)
+{
+    constexpr int kSize = VertexRecordSize(Layout);
+    for (int i = 0; i < count; ++i, p += kSize) {
+        const CFloatPoint v = GetVertexRecord(p, Layout);
+        if (!(std::fabs(v.x) <= FLT_MAX) || !(std::fabs(v.y) <= FLT_MAX))
+            return false;
+        out[i] = v;
+    }
+    return true;
+}
+
+bool ReadVertexRun(const BYTE* p, int count, VertexLayout layout, CFloatPoint* out)
+{
+    return layout == VertexLayout::Double ? ReadRun<VertexLayout::Double>(p, count, out)
+                                          : ReadRun<VertexLayout::Float>(p, count, out);
+}
+}
+
 void CMapPointList::TakeBlob(const void* data, int size, bool own)
 {
-    int count = data && size > 0 ? size / kVertexSize : 0;
+    const VertexLayout layout = GetStoredLayout();
+    const int vertexSize = VertexRecordSize(layout);
+    int count = data && size > 0 ? size / vertexSize : 0;
     // Stored runs that a polygon with holes cannot hold give it no vertices.
     if (count > 0 && m_nMapeID != -1 && GetType() == MAP_OBJECT_ADVPOLYGON
-        && FindStoredGeometryFault(MAP_OBJECT_ADVPOLYGON, data, size))
+        && FindStoredGeometryFault(MAP_OBJECT_ADVPOLYGON, data, size, layout))
         count = 0;
     std::vector<CFloatPoint>& target = own ? m_Owned : m_Borrowed;
     target.assign((size_t)(own ? count + kGrowBy : count), CFloatPoint());
-    const BYTE* p = static_cast<const BYTE*>(data);
-    for (int i = 0; i < count; ++i, p += kVertexSize) {
-        const CFloatPoint v(MapRecord::GetFloat(p), MapRecord::GetFloat(p + 4));
-        // A vertex that is not a finite number makes the whole geometry unreadable.
-        if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
-            count = 0;
-            break;
-        }
-        target[(size_t)i] = v;
-    }
+    if (!ReadVertexRun(static_cast<const BYTE*>(data), count, layout, target.data()))
+        count = 0;
     m_nCount = count;
     m_pPoints = target.data();
 }
 
-std::vector<BYTE> CMapPointList::GetGeometryBlob() const
+std::vector<BYTE> CMapPointList::GetGeometryBlob(VertexLayout layout) const
 {
-    std::vector<BYTE> blob((size_t)m_nCount * kVertexSize);
+    const int vertexSize = VertexRecordSize(layout);
+    std::vector<BYTE> blob((size_t)m_nCount * vertexSize);
     BYTE* p = blob.data();
-    for (int i = 0; i < m_nCount; ++i, p += kVertexSize) {
-        MapRecord::PutFloat(p, m_pPoints[i].x);
-        MapRecord::PutFloat(p + 4, m_pPoints[i].y);
-    }
+    for (int i = 0; i < m_nCount; ++i, p += vertexSize)
+        PutVertexRecord(p, m_pPoints[i], layout);
     return blob;
 }
 

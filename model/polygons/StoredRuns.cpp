@@ -4,22 +4,18 @@
 #include "core/MapStyle.h"
 #include "model/polygons/MapPointList.h"
 
-namespace {
-void PutRecord(std::vector<BYTE>& blob, size_t& at, const CFloatPoint& p)
+std::vector<BYTE> JoinStoredRuns(const std::vector<StoredRun>& runs, VertexLayout layout)
 {
-    MapRecord::PutFloat(blob.data() + at, p.x);
-    MapRecord::PutFloat(blob.data() + at + 4, p.y);
-    at += CMapPointList::kVertexSize;
-}
-}
-
-std::vector<BYTE> JoinStoredRuns(const std::vector<StoredRun>& runs)
-{
+    const size_t size = (size_t)VertexRecordSize(layout);
     size_t records = 0;
     for (const StoredRun& run : runs)
         records += (size_t)run.target->GetPointCount() + (run.before == RunSeparator::None ? 0 : 1);
-    std::vector<BYTE> blob(records * CMapPointList::kVertexSize);
+    std::vector<BYTE> blob(records * size);
     size_t at = 0;
+    const auto PutRecord = [layout, size](std::vector<BYTE>& out, size_t& offset, const CFloatPoint& p) {
+        PutVertexRecord(out.data() + offset, p, layout);
+        offset += size;
+    };
     for (const StoredRun& run : runs) {
         if (run.before == RunSeparator::Hole)
             PutRecord(blob, at, CFloatPoint(FLT_MIN, FLT_MIN));

@@ -1,9 +1,9 @@
 // The geometry BLOB of the kinds made of several vertex runs (parts, outer
 // and inner rings): the runs one after another, each after the first preceded
 // by one separator record, (FLT_MIN, FLT_MIN) before an inner ring or hole and
-// (FLT_MAX, FLT_MAX) before any other part. Records are 8 bytes, x then y as
-// little-endian IEEE 32-bit floats; no record before the first run or after
-// the last, so a BLOB of n vertices in k runs holds n + k - 1 records.
+// (FLT_MAX, FLT_MAX) before any other part. Records are position records of
+// the file's layout (core/VertexRecord.h); no record before the first run or
+// after the last, so a BLOB of n vertices in k runs holds n + k - 1 records.
 #pragma once
 
 #include "platform/base/Afx.h"
@@ -25,7 +25,7 @@ struct StoredRun {
 };
 
 // The stored bytes of the runs in order.
-std::vector<BYTE> JoinStoredRuns(const std::vector<StoredRun>& runs);
+std::vector<BYTE> JoinStoredRuns(const std::vector<StoredRun>& runs, VertexLayout layout = VertexLayout::Double);
 
 // Splits the decoded records over the runs: a separator ends the current run
 // and the next one starts; the last run takes every remaining record that is

@@ -2,11 +2,16 @@
 receiver's log at a steady pace, the profile maps COM1 to it, and the user opens
 GPS Device > Serial Port Conn..., opens the port, answers the questions for a
 new layer, closes the port and saves. The layer file holds nodes at the log's
-own fixes, west longitudes negative, and the track through them."""
+own fixes, west longitudes negative, and the track through them. A survey
+receiver's log recorded into the sample map (UTM zone 33N) keeps every node
+within a millimetre of its fix as PROJ transforms it in double precision."""
 
+import contextlib
 import functools
+import glob
 import os
 import select
+import shutil
 import struct
 import subprocess
 import sys
@@ -21,6 +26,10 @@ MAKE_LAYER = os.path.join(ex.BUILD, "app", "MakeLayerFile")
 # A survey receiver west of Greenwich with GN and GP talkers: GGA and RMC only.
 LOG = os.path.join(os.path.dirname(__file__), "..", "data", "nmea", "trimble-rtk.nmea")
 LINES_PER_SECOND = 50   # the log's 244 lines in about five seconds
+# A u-blox ZED-F9P (centimetre receiver) in New Zealand: minutes with five decimals.
+ZED_LOG = os.path.join(os.path.dirname(__file__), "..", "data", "nmea", "ublox-zed-f9p-4gnss.nmea")
+ZED_LINES_PER_SECOND = 100   # its 1015 lines in about ten seconds
+SAMPLE = os.path.join(ex.BUILD, "app", "sample")
 
 NODE, POLYLINE = 5, 7
 
@@ -76,6 +85,31 @@ def log_fixes(path):
             fixes.append((nmea_degrees(f[lat], f[lat + 1]), nmea_degrees(f[lat + 2], f[lat + 3]),
                           "%s:%s:%s" % (hhmmss[0:2], hhmmss[2:4], hhmmss[4:6])))
     return fixes
+
+
+@contextlib.contextmanager
+def receiver_on_com1(s, log, rate):
+    """A pseudo-terminal that the profile maps to COM1, with a player of `log`
+    at `rate` lines a second on its other end; yields the player."""
+    master, slave = os.openpty()
+    tty.setraw(slave)
+    s.write_profile({"Serial Ports": {"COM1": os.ttyname(slave)}})
+    player = subprocess.Popen([sys.executable, __file__, "--play", str(master), log, str(rate)],
+                              pass_fds=(master,), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    os.close(master)
+    try:
+        yield player
+    finally:
+        # The line hangs up with its last holder gone, which ends a
+        # player still waiting to be spoken to.
+        os.close(slave)
+        player.stdin.close()
+        try:
+            player.wait(10)
+        except subprocess.TimeoutExpired:
+            player.kill()
+            player.wait()
+        player.stdout.close()
 
 
 def new_map_with_layer(s, layer_file):
@@ -138,25 +172,8 @@ class GpsJourney(unittest.TestCase):
             base, track, workspace = s.path("Base.klz"), s.path("Track.klz"), s.path("Walk.kwz")
             # A layer in WGS 84, so that the map's coordinates are the fixes' own degrees.
             subprocess.run([MAKE_LAYER, base, "Base", "4326"], check=True, capture_output=True)
-            master, slave = os.openpty()
-            tty.setraw(slave)
-            s.write_profile({"Serial Ports": {"COM1": os.ttyname(slave)}})
-            player = subprocess.Popen([sys.executable, __file__, "--play", str(master), LOG, str(LINES_PER_SECOND)],
-                                      pass_fds=(master,), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-            os.close(master)
-            try:
+            with receiver_on_com1(s, LOG, LINES_PER_SECOND) as player:
                 self.journey(s, player, base, track, workspace)
-            finally:
-                # The line hangs up with its last holder gone, which ends a
-                # player still waiting to be spoken to.
-                os.close(slave)
-                player.stdin.close()
-                try:
-                    player.wait(10)
-                except subprocess.TimeoutExpired:
-                    player.kill()
-                    player.wait()
-                player.stdout.close()
 
     def journey(self, s, player, base, track, workspace):
         new_map_with_layer(s, base)
@@ -186,15 +203,57 @@ class GpsJourney(unittest.TestCase):
                      if abs(fixes[i][0] - lat) < 1.5e-6 and abs(fixes[i][1] - lon) < 1.5e-6 and fixes[i][2] == clock]
             self.assertTrue(found, "a node at %s, %s (%s) is no later fix of the log" % (latitude, longitude, clock))
             at = found[0]
-            x, y = struct.unpack("<2f", geometry)
+            x, y = struct.unpack("<2d", geometry)
             self.assertAlmostEqual(x, lon, delta=1e-5, msg="a node is not at its longitude")
             self.assertAlmostEqual(y, lat, delta=1e-5, msg="a node is not at its latitude")
 
         # The track runs through the nodes, in their order.
         (line,), = ex.rows(track, "select mapeGeoData from _MapGeoData where mapeObjectType=%d" % POLYLINE)
-        vertices = struct.unpack("<%df" % (len(line) // 4), line)
+        vertices = struct.unpack("<%dd" % (len(line) // 8), line)
         self.assertEqual([vertices[i:i + 2] for i in range(0, len(vertices), 2)],
-                         [struct.unpack("<2f", n[0]) for n in nodes], "the track does not run through the nodes")
+                         [struct.unpack("<2d", n[0]) for n in nodes], "the track does not run through the nodes")
+
+    def test_a_survey_receiver_keeps_its_millimetres_in_the_sample_map(self):
+        with ex.Session("gpsutm") as s:
+            for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
+                shutil.copy(f, s.folder)
+            track = s.path("Track.klz")
+            with receiver_on_com1(s, ZED_LOG, ZED_LINES_PER_SECOND) as player:
+                s.start_editor(s.path("Sample.kwz"))
+                s.wait_window("Sample", what="the sample map")
+                s.locator_aside()
+                gps, gx, gy = connect_new_layer(s, track)
+                ready, _, _ = select.select([player.stdout], [], [], 60)
+                self.assertTrue(ready and player.stdout.readline().strip() == b"played",
+                                "the receiver did not play its log")
+                s.click(gx + 483, gy + 20)  # Close Port
+                s.click(gx + 483, gy + 208)  # Close
+                s.wait_gone(gps, "the GPS Data window to close")
+                front(s)
+                s.key("ctrl+s")   # the sample's own workspace: saved in place
+                ex.wait_rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE, [(1,)],
+                             "the saved track")
+
+            self.assertEqual(ex.rows(track, "select MapEVersion from _MapProperty where ROWID=1"), [(212,)])
+            nodes = ex.rows(track, "select g.mapeGeoData, m.Latitude, m.Longitude from _MapGeoData g "
+                                   "join _MapMetaData m using (mapeID) where g.mapeObjectType=%d order by mapeID"
+                            % NODE)
+            # The receiver stands still: a node only where both coordinates moved
+            # since the last, which a few of its 29 fixes do.
+            self.assertGreaterEqual(len(nodes), 1, "no fix was recorded")
+            # PROJ's own transformation of every fix of the log, in double precision.
+            fixes = log_fixes(ZED_LOG)
+            projected = subprocess.run(["cs2cs", "-f", "%.6f", "EPSG:4326", "EPSG:32633"],
+                                       input="".join("%.12f %.12f\n" % (lat, lon) for lat, lon, _ in fixes),
+                                       capture_output=True, text=True, check=True).stdout.split("\n")
+            expected = [tuple(float(v) for v in line.split()[:2]) for line in projected if line.strip()]
+            self.assertEqual(len(expected), len(fixes))
+            for geometry, latitude, longitude in nodes:
+                x, y = struct.unpack("<2d", geometry)
+                nearest = min(expected, key=lambda e: (e[0] - x) ** 2 + (e[1] - y) ** 2)
+                self.assertLess(max(abs(nearest[0] - x), abs(nearest[1] - y)), 0.001,
+                                "a node at %r, %r (%s, %s) is more than a millimetre from PROJ's %r"
+                                % (x, y, latitude, longitude, nearest))
 
 
 if __name__ == "__main__":

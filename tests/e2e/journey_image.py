@@ -168,14 +168,14 @@ class ImageJourney(unittest.TestCase):
             s.type(workspace)
             s.key("Return")
             ex.wait_rows(layer, "select mapeObjectType, length(mapeProperty), mapeGeoData is not null "
-                         "from _MapGeoData", [(IMAGE, 292 + 2 * 16, 1)], "the image row")
+                         "from _MapGeoData", [(IMAGE, 292 + 2 * 24, 1)], "the image row")
             prop, bound = ex.rows(layer, "select mapeProperty, mapeBoundary from _MapGeoData")[0]
             self.assertEqual(struct.unpack_from("<ii", prop, 280), (30, 0), "brightness and contrast")
             flag, colour = struct.unpack_from("<iI", prop, 272)
             self.assertEqual(flag, 1, "transparency enabled")
             picked = (colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF)
             self.assertTrue(ex.near(picked, RIGHT_LIT, 8), "the picked colour: %r" % (picked,))
-            self.assertEqual(struct.unpack_from("<iiff", prop, 308), (100, 50, 1100.0, 2100.0), "the second point")
+            self.assertEqual(struct.unpack_from("<iidd", prop, 316), (100, 50, 1100.0, 2100.0), "the second point")
             self.assertEqual(struct.unpack_from("<dddd", bound, 8), (1000.0, 2200.0, 1200.0, 2000.0),
                              "left, top, right, bottom")
 

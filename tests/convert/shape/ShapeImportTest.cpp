@@ -287,7 +287,7 @@ TEST_F(ShapeImport, WithoutDbfObjectsStoreWithoutValues)
     const CString layerPath = Import(folder, shp);
     EXPECT_EQ(Types(layerPath), (std::vector<std::string>{"7", "7"}));
     EXPECT_EQ(RawFile(layerPath).Int("select count(*) from _MapMetaData"), 2);
-    EXPECT_EQ(RawFile(layerPath).Int("select MapEVersion from _MapProperty"), 211);
+    EXPECT_EQ(RawFile(layerPath).Int("select MapEVersion from _MapProperty"), CMapLayer::kVersionCurrent);
 }
 
 TEST_F(ShapeImport, AFileOpenInTheMapIsNotReplaced)

@@ -158,7 +158,8 @@ TEST_F(TransformTest, PointsAndRectanglesTransformLongitudeFirst)
 
     CFloatPoint f(10.0, 50.0);
     ASSERT_EQ(1, f.Transform(m_ct.get()));
-    EXPECT_EQ((float)p.x, f.x);
+    EXPECT_EQ(p.x, f.x);   // no digit lost
+    EXPECT_EQ(p.y, f.y);
 
     CDoubleRect r(0.0, 0.0, 10.0, 50.0);
     ASSERT_EQ(1, r.Transform(m_ct.get()));

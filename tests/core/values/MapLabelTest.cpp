@@ -30,24 +30,30 @@ MapLabelFontBlock SampleBlock()
     return b;
 }
 
-CMapLabel::Record FixtureRecord()
+// The record in `layout`: the anchor (12.5, -3.25), then the font block.
+std::vector<BYTE> FixtureRecord(VertexLayout layout = VertexLayout::Double)
 {
-    CMapLabel::Record r{};
-    PutF32(&r[0], 12.5f);
-    PutF32(&r[4], -3.25f);
-    Put32(&r[8], 20);            // lfHeight
-    Put32(&r[16], 450);          // lfEscapement
-    Put32(&r[20], 450);          // lfOrientation
-    Put32(&r[24], 700);          // lfWeight
-    r[31] = 1;                   // lfCharSet
-    PutFace(&r[36], u"Arial");
-    Put32(&r[100], 0x0000FF);    // text colour
-    Put32(&r[104], 0x00FF00);    // background colour
-    Put32(&r[108], 1);           // background flag
-    Put32(&r[112], 1);           // line flag
-    Put32(&r[116], 0xFF0000);    // line colour
-    Put32(&r[120], 0x0BADF00D);  // reserved word
+    std::vector<BYTE> r((size_t)CMapLabel::RecordSize(layout), 0);
+    PutVertexRecord(r.data(), CFloatPoint(12.5, -3.25), layout);
+    BYTE* b = r.data() + VertexRecordSize(layout);   // the font block
+    Put32(&b[0], 20);            // lfHeight
+    Put32(&b[8], 450);           // lfEscapement
+    Put32(&b[12], 450);          // lfOrientation
+    Put32(&b[16], 700);          // lfWeight
+    b[23] = 1;                   // lfCharSet
+    PutFace(&b[28], u"Arial");
+    Put32(&b[92], 0x0000FF);     // text colour
+    Put32(&b[96], 0x00FF00);     // background colour
+    Put32(&b[100], 1);           // background flag
+    Put32(&b[104], 1);           // line flag
+    Put32(&b[108], 0xFF0000);    // line colour
+    Put32(&b[112], 0x0BADF00D);  // reserved word
     return r;
+}
+
+std::vector<BYTE> Bytes(const CMapLabel::Record& record)
+{
+    return std::vector<BYTE>(record.begin(), record.end());
 }
 
 TEST(MapLabel, RecordRoundTripsAtItsOffsets)
@@ -55,40 +61,58 @@ TEST(MapLabel, RecordRoundTripsAtItsOffsets)
     CMapLabel label;
     label.SetAnchor(CFloatPoint(12.5, -3.25));
     label.SetFontBlock(SampleBlock());
-    EXPECT_EQ(label.ToRecord(), FixtureRecord());
+    EXPECT_EQ(Bytes(label.ToRecord()), FixtureRecord());
+    std::vector<BYTE> old(CMapLabel::kFloatRecordSize);
+    label.WriteRecord(old.data(), VertexLayout::Float);
+    EXPECT_EQ(old, FixtureRecord(VertexLayout::Float));
 
-    const CMapLabel::Record fixture = FixtureRecord();
-    GuardedBuffer exact(fixture.data(), fixture.size());
+    // Either layout reads into the same label, which writes the double one.
+    for (const VertexLayout layout : {VertexLayout::Float, VertexLayout::Double}) {
+        const std::vector<BYTE> fixture = FixtureRecord(layout);
+        GuardedBuffer exact(fixture.data(), fixture.size());
+        CMapLabel read;
+        ASSERT_TRUE(read.ReadRecord(exact.data(), CMapLabel::RecordSize(layout), CFloatPoint(99, 99), layout));
+        EXPECT_EQ(Bytes(read.ToRecord()), FixtureRecord());
+        EXPECT_EQ(read.GetRotation(), 45);
+        EXPECT_EQ(read.GetAnchor().x, 12.5);
+        EXPECT_TRUE(read.IsModified());
+    }
+}
+
+TEST(MapLabel, AnchorKeepsEveryDigitInTheDoubleLayout)
+{
+    CMapLabel label;
+    label.SetAnchor(CFloatPoint(391234.5678, 5827999.9012));
+    const CMapLabel::Record record = label.ToRecord();
     CMapLabel read;
-    ASSERT_TRUE(read.ReadRecord(exact.data(), CMapLabel::kRecordSize, CFloatPoint(99, 99)));
-    EXPECT_EQ(read.ToRecord(), fixture);
-    EXPECT_EQ(read.GetRotation(), 45);
-    EXPECT_EQ(read.GetAnchor().x, 12.5f);
-    EXPECT_TRUE(read.IsModified());
+    ASSERT_TRUE(read.ReadRecord(record.data(), CMapLabel::kRecordSize, CFloatPoint(0, 0), VertexLayout::Double));
+    EXPECT_EQ(read.GetAnchor(), CFloatPoint(391234.5678, 5827999.9012));
 }
 
 TEST(MapLabel, UnplacedShortOrMissingRecordsTakeTheLabelPoint)
 {
-    CMapLabel::Record unplaced = FixtureRecord();
-    PutF32(&unplaced[0], FLT_MAX);
-    PutF32(&unplaced[4], FLT_MAX);
-    CMapLabel a;
-    EXPECT_TRUE(a.ReadRecord(unplaced.data(), CMapLabel::kRecordSize, CFloatPoint(5, 6)));
-    EXPECT_EQ(a.GetAnchor().x, 5.0f);
-    EXPECT_EQ(a.GetAnchor().y, 6.0f);
-    EXPECT_EQ(a.GetFontBlock().lineColor, 0xFF0000u); // the block is still read
+    for (const VertexLayout layout : {VertexLayout::Float, VertexLayout::Double}) {
+        const int size = CMapLabel::RecordSize(layout);
+        std::vector<BYTE> unplaced = FixtureRecord(layout);
+        PutVertexRecord(unplaced.data(), CFloatPoint(FLT_MAX, FLT_MAX), layout);
+        CMapLabel a;
+        EXPECT_TRUE(a.ReadRecord(unplaced.data(), size, CFloatPoint(5, 6), layout));
+        EXPECT_EQ(a.GetAnchor().x, 5.0);
+        EXPECT_EQ(a.GetAnchor().y, 6.0);
+        EXPECT_EQ(a.GetFontBlock().lineColor, 0xFF0000u); // the block is still read
 
-    const CMapLabel::Record fixture = FixtureRecord();
-    GuardedBuffer shortRecord(fixture.data(), CMapLabel::kRecordSize - 1);
-    CMapLabel b;
-    const MapLabelFontBlock before = b.GetFontBlock();
-    EXPECT_FALSE(b.ReadRecord(shortRecord.data(), CMapLabel::kRecordSize - 1, CFloatPoint(7, 8)));
-    EXPECT_EQ(b.GetAnchor().y, 8.0f);
-    EXPECT_EQ(0, std::memcmp(&b.GetFontBlock(), &before, sizeof before));
+        const std::vector<BYTE> fixture = FixtureRecord(layout);
+        GuardedBuffer shortRecord(fixture.data(), (size_t)size - 1);
+        CMapLabel b;
+        const MapLabelFontBlock before = b.GetFontBlock();
+        EXPECT_FALSE(b.ReadRecord(shortRecord.data(), size - 1, CFloatPoint(7, 8), layout));
+        EXPECT_EQ(b.GetAnchor().y, 8.0);
+        EXPECT_EQ(0, std::memcmp(&b.GetFontBlock(), &before, sizeof before));
 
-    CMapLabel c;
-    EXPECT_FALSE(c.ReadRecord(nullptr, 0, CFloatPoint(1, 2)));
-    EXPECT_EQ(c.GetAnchor().x, 1.0f);
+        CMapLabel c;
+        EXPECT_FALSE(c.ReadRecord(nullptr, 0, CFloatPoint(1, 2), layout));
+        EXPECT_EQ(c.GetAnchor().x, 1.0);
+    }
 }
 
 TEST(MapLabel, SettersAndModifiedBits)

@@ -43,7 +43,7 @@ TEST(ControlPointDialog, StartsFromThePointAndRefusesAValueThatIsNoNumber)
     EXPECT_EQ(dialog.m_Point.mapPoint.x, 5.5f) << "Cancel leaves the point as constructed";
 }
 
-TEST(ControlPointDialog, OkGivesTheValuesWithTheMapPointNarrowedToFloat)
+TEST(ControlPointDialog, OkGivesTheValuesWithTheMapPointAsTyped)
 {
     DialogAnswerer answers;
     answers.Then([](CWnd& w) {
@@ -53,15 +53,15 @@ TEST(ControlPointDialog, OkGivesTheValuesWithTheMapPointNarrowedToFloat)
         TypeInto(dlg, IDC_POINT_IMAGE_X, "7");
         TypeInto(dlg, IDC_POINT_IMAGE_Y, "8");
         TypeInto(dlg, IDC_POINT_MAP_X, "1000.1");
-        TypeInto(dlg, IDC_POINT_MAP_Y, "2.5");
+        TypeInto(dlg, IDC_POINT_MAP_Y, "5827999.901234567");
         return ClickButton(dlg, IDOK);
     });
     CControlPointDlg dialog(nullptr, nullptr);
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_Point.imageX, 7);
     EXPECT_EQ(dialog.m_Point.imageY, 8);
-    EXPECT_EQ(dialog.m_Point.mapPoint.x, 1000.1f);
-    EXPECT_EQ(dialog.m_Point.mapPoint.y, 2.5f);
+    EXPECT_EQ(dialog.m_Point.mapPoint.x, 1000.1);   // every digit typed
+    EXPECT_EQ(dialog.m_Point.mapPoint.y, 5827999.901234567);
 }
 
 } // namespace

@@ -524,7 +524,7 @@ TEST_F(LayerControl, LabelSettingsReachOnlyTheirLayerAndOnlyWhatChanged)
     const std::vector<CMapLabel::Record> after = LabelRecords(layers[1]);
     ASSERT_EQ(after.size(), 2u);
     CMapLabel placed;
-    ASSERT_TRUE(placed.ReadRecord(after[0].data(), CMapLabel::kRecordSize, CFloatPoint(0, 0)));
+    ASSERT_TRUE(placed.ReadRecord(after[0].data(), CMapLabel::kRecordSize, CFloatPoint(0, 0), VertexLayout::Double));
     EXPECT_EQ(placed.GetAnchor().x, 3.5f);
     EXPECT_EQ(placed.GetAnchor().y, 4.5f);
     EXPECT_EQ(placed.GetTextColor(), RGB(200, 0, 0));
@@ -532,7 +532,7 @@ TEST_F(LayerControl, LabelSettingsReachOnlyTheirLayerAndOnlyWhatChanged)
     EXPECT_EQ(placed.GetBackground(), 1);
     EXPECT_NE(after[0], own);
     CMapLabel other;
-    other.ReadRecord(after[1].data(), CMapLabel::kRecordSize, CFloatPoint(0, 0));
+    other.ReadRecord(after[1].data(), CMapLabel::kRecordSize, CFloatPoint(0, 0), VertexLayout::Double);
     EXPECT_EQ(other.GetBackground(), 1);
 }
 

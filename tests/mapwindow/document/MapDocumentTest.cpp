@@ -346,7 +346,7 @@ TEST_F(MapDocument, SaveLayerAsWritesAWholeCopyOfTheChosenLayer)
         EXPECT_EQ(db.QueryInt("select count(*) from _MapGeoData;"), 2);
         EXPECT_EQ(db.QueryInt("select count(*) from _MapMetaData;"), 2);
         EXPECT_EQ(db.QueryInt("select length(SelProperty) from _MapProperty where ROWID=2;"), 2 * 48);
-        EXPECT_EQ(db.QueryInt("select MapEVersion from _MapProperty where ROWID=1;"), 211);
+        EXPECT_EQ(db.QueryInt("select MapEVersion from _MapProperty where ROWID=1;"), CMapLayer::kVersionCurrent);
     }
     // The layer goes on in its own file; the copy opens with the same objects.
     EXPECT_EQ(std::string(sqlite3_db_filename(areas->GetDatabase()->GetHandle(), "main")),

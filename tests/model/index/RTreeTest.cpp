@@ -477,4 +477,45 @@ TEST(LayerIndex, SavedIndexRoundTripsByteForByte)
     EXPECT_EQ(save(second), saved);
 }
 
+
+// Boundaries of more digits than floats hold enter as the floats around them:
+// every search finds what the same search in doubles finds.
+TEST(LayerIndex, DoubleBoundariesAreHeldByTheirFloatsAndFoundByEverySearch)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> east(391000.0, 392000.0), north(5827000.0, 5828000.0),
+        size(0.0, 0.75);
+    for (int i = 0; i < 2000; ++i) {
+        const double l = east(random), b = north(random), r = l + size(random), t = b + size(random);
+        const CRTree::Rect f = CRTree::Enclosing(r, t, l, b);
+        ASSERT_TRUE(f.minX <= l && r <= f.maxX && f.minY <= b && t <= f.maxY);
+        // The smallest such floats: one step inwards leaves the edge out.
+        EXPECT_GT(std::nextafter(f.minX, INFINITY), l);
+        EXPECT_LT(std::nextafter(f.maxY, -INFINITY), t);
+    }
+
+    // An object a few centimetres inside or beyond a view's edge, at a
+    // northing where floats step by half a metre.
+    CMapLayer layer("Survey");
+    const CDoubleRect object(391234.57, 5827999.90, 391234.61, 5827999.93);
+    ASSERT_TRUE(layer.IndexInsert(1, object));
+    for (const double edge : {5827999.91, 5827999.89, 5827999.93, 5827999.95}) {
+        const CDoubleRect below(391000.0, 5827000.0, 392000.0, edge);   // top edge at `edge`
+        layer.CollectVisibleIds(below, 0);
+        if (object.bottom <= edge) {
+            EXPECT_EQ(g_LayerIdArray.GetSize(), 1) << edge;
+        }
+        layer.CollectContainedIds(below);
+        if (object.top <= edge) {
+            EXPECT_EQ(g_LayerIdArray.GetSize(), 1) << edge;
+        }
+        g_LayerIdArray.SetSize(0);
+    }
+    // The saved entries and the bounds are the boundary itself.
+    const std::vector<LayerIndexEntry> entries = layer.ExactIndexEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_LE(entries[0].rect.left, object.left);   // no file: the floats around it
+    layer.IndexRemove(1, object);
+    EXPECT_EQ(layer.GetIndex().Count(), 0);
+}
 }

@@ -31,7 +31,7 @@ struct Row {
         row.hasBoundary = boundary;
         row.boundary = CDoubleRect(-1.5, 2.25, 1e9, 3.0e-7);
         row.vertices = noVertices ? nullptr : vertices.data();
-        row.count = (int)(vertices.size() / kStoredVertexSize);
+        row.count = (int)(vertices.size() / VertexRecordSize(VertexLayout::Double));
         return row;
     }
 };
@@ -57,7 +57,7 @@ void ExpectSame(const CDrawnRow& got, const CDrawnRow& offered)
     ASSERT_EQ(got.vertices != nullptr, offered.vertices != nullptr);
     ASSERT_EQ(got.count, offered.count);
     if (got.count > 0) {
-        EXPECT_EQ(std::memcmp(got.vertices, offered.vertices, (size_t)got.count * kStoredVertexSize), 0);
+        EXPECT_EQ(std::memcmp(got.vertices, offered.vertices, (size_t)got.count * VertexRecordSize(VertexLayout::Double)), 0);
     }
 }
 
@@ -66,13 +66,13 @@ TEST(DrawnRowCache, KeptRowsReadBackAsOffered)
     CDrawnRowCache cache;
     cache.Validate(1, 1);
     std::vector<Row> rows(6);
-    rows[0].vertices = Bytes(6 * 8, 1);
+    rows[0].vertices = Bytes(6 * 16, 1);
     rows[1].own = true;
     rows[1].style = Bytes(CMapStyle::kRecordSize, 2);
-    rows[1].vertices = Bytes(3 * 8, 3);
+    rows[1].vertices = Bytes(3 * 16, 3);
     rows[2].own = true;
     rows[2].style = rows[1].style;   // a style shared with another row
-    rows[2].vertices = Bytes(8, 4);
+    rows[2].vertices = Bytes(16, 4);
     rows[3].noVertices = true;       // no geometry column
     rows[4].type = 2;                // a present but empty geometry column
     rows[4].vertices.reserve(1);
@@ -196,7 +196,7 @@ TEST(DrawnRowCache, DevicePointsServeOnlyTheViewTheyWereMadeFor)
     EXPECT_NE(first, 0u);
     EXPECT_EQ(cache.SetView(10, 20, 0.5, 100), first);
     Row row;
-    row.vertices = Bytes(5 * 8, 3);
+    row.vertices = Bytes(5 * 16, 3);
     const POINT points[] = {{1, 2}, {3, 4}, {-5, 6}};
     cache.Offer(7, row.View(), first, points, 3);
     cache.Offer(8, row.View());                       // drawn without points

@@ -5,6 +5,8 @@
 // are sound and measure to finite figures.
 #include "tests/model/layers/RawRowsSupport.h"
 
+#include "model/geometry/StoredWidening.h"
+
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
@@ -192,7 +194,11 @@ TEST_F(HostileRows, AMultiPartObjectWhoseRowWasDamagedSinceItWasReadIsClonedFrom
         {
             CSQLiteStatement stmt;
             layer->GetDatabase()->Prepare("update _MapGeoData set mapeGeoData=? where mapeID=?;", stmt);
-            stmt.BindBlob(0, damage.row.geometry.data(), (int)damage.row.geometry.size(), SQLITE_TRANSIENT);
+            // The file was upgraded at its opening: the damage in its layout.
+            const std::vector<BYTE> wide =
+                WidenStoredGeometry(kind, damage.row.geometry.data(), (int)damage.row.geometry.size())
+                    .value_or(damage.row.geometry);
+            stmt.BindBlob(0, wide.data(), (int)wide.size(), SQLITE_TRANSIENT);
             stmt.BindInt64(1, id);
             ASSERT_EQ(stmt.Execute(), SQLITE_DONE);
         }

@@ -42,7 +42,7 @@ TEST_F(LayerTest, SchemaIsTheLayerFileFormatWordForWord)
               "UNSIGNED, mapeSelHandle INT)");
     EXPECT_EQ(raw.Text("select sql from sqlite_master where name='_MapMetaData';"),
               "CREATE TABLE _MapMetaData (mapeID INTEGER PRIMARY KEY)");
-    EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), 211);
+    EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), 212);
     EXPECT_EQ(raw.Int("select length(SelProperty) from _MapProperty where ROWID=1;"), 272);
     EXPECT_EQ(raw.Int("select length(Boundary) from _MapProperty where ROWID=1;"), 40);
     EXPECT_EQ(raw.Int("select length(MapUnits) from _MapProperty where ROWID=1;"), 20);
@@ -140,13 +140,14 @@ TEST_F(LayerTest, EveryKindRoundTripsWithStyleLabelAndValues)
     RawFile raw(path);
     EXPECT_EQ(raw.Int("select count(*) from _MapGeoData;"), 5);
     EXPECT_EQ(raw.Int("select count(*) from _MapMetaData;"), 5);
-    EXPECT_EQ(raw.Int("select length(mapeGeoData) from _MapGeoData where mapeObjectType=15;"), 56);
-    EXPECT_EQ(raw.Int("select length(mapeGeoData) from _MapGeoData where mapeObjectType=16;"), 24);
+    // Positions are doubles: 16 bytes a point.
+    EXPECT_EQ(raw.Int("select length(mapeGeoData) from _MapGeoData where mapeObjectType=15;"), 72);
+    EXPECT_EQ(raw.Int("select length(mapeGeoData) from _MapGeoData where mapeObjectType=16;"), 48);
     EXPECT_EQ(raw.Text("select mapeGeoData from _MapGeoData where mapeObjectType=12;"), "O'Neil\r\nline 2");
-    EXPECT_EQ(raw.Int("select length(mapeGeoData) from _MapGeoData where mapeObjectType=5;"), 8);
+    EXPECT_EQ(raw.Int("select length(mapeGeoData) from _MapGeoData where mapeObjectType=5;"), 16);
     EXPECT_EQ(raw.Text("select mapeGeoData from _MapGeoData where mapeObjectType=0;"), "<null>");
     EXPECT_EQ(raw.Int("select length(mapeProperty) from _MapGeoData where mapeObjectType=0;"), 272);
-    EXPECT_EQ(raw.Int("select length(mapeLabelProp) from _MapGeoData where mapeObjectType=0;"), 124);
+    EXPECT_EQ(raw.Int("select length(mapeLabelProp) from _MapGeoData where mapeObjectType=0;"), 132);
 }
 
 TEST_F(LayerTest, SavingWithAnEmptyIndexWritesTheEmptyIndex)
@@ -328,8 +329,10 @@ TEST_F(OldFiles, Version211WithoutTheTablesIsUpgradedFromMapData)
             "mapeProperty BLOB, mapeBoundary BLOB, mapeGeoData BLOB, mapeObjectType SMALLINT, mapeAttribute INT "
             "UNSIGNED, mapeSelHandle INT, Count INT);");
     Rewrite("insert into _MapData values(4, NULL, NULL, NULL, NULL, NULL, 5, 0, -1, 12);");
+    Rewrite("update _MapProperty set MapEVersion=211 where ROWID=1;");
     Open();
     RawFile raw(path);
+    // Upgraded in the transaction the next save commits: the file still says 211.
     EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), 211);
     EXPECT_EQ(raw.Int("select Count from _MapMetaData where mapeID=4;"), 12);
     ASSERT_EQ(layer->GetFieldCount(), 1);

@@ -58,7 +58,7 @@ TEST_F(NewLayerTest, TheDialogProposesTheLayersFileAndTheFileIsMadeWholeAndLeftI
         EXPECT_EQ(raw.Text("select sql from sqlite_master where name='_MapMetaData';"),
                   "CREATE TABLE _MapMetaData(mapeID INTEGER PRIMARY KEY)");
         EXPECT_EQ(raw.Int("select count(*) from _MapProperty;"), 1);
-        EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), 211);
+        EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), 212);
         EXPECT_EQ(raw.Int("select length(SelProperty) from _MapProperty where ROWID=1;"), 272);
         EXPECT_EQ(raw.Int("select count(*) from _MapGeoData;"), 0);
     }

@@ -1,6 +1,8 @@
 // Layer files written row by row with SQLite itself: the stored layouts of
-// the geometry kinds as bytes, rows inserted as another program (or a damaged
-// disk) may leave them, and a layer file made by the map code to hold them.
+// the geometry kinds as bytes (the float positions of version 211, which the
+// opening reads as they stand and then upgrades), rows inserted as another
+// program (or a damaged disk) may leave them, and a layer file made by the map
+// code to hold them.
 #pragma once
 
 #include "core/DoubleRect.h"
@@ -87,15 +89,16 @@ class RawRowsTest : public ::testing::Test {
 protected:
     RawRowsTest() : m_folder("kvrawrows") { path = m_folder.File("Test.klz"); }
 
-    // A layer file made by the map code holding `rows`, with no saved index,
-    // so that the opening builds it from the rows.
+    // A layer file of version 211 made by the map code holding `rows`, with
+    // no saved index, so that the opening builds it from the rows.
     void MakeFile(const std::vector<Row>& rows)
     {
         std::filesystem::remove(path.GetString());
         ASSERT_TRUE(layerfile::CreateLayerFile(path, "Test", {}));
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path, &db), SQLITE_OK);
-        sqlite3_exec(db, "begin; delete from _MapProperty where ROWID=2;", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "begin; delete from _MapProperty where ROWID=2; update _MapProperty set MapEVersion=211;",
+                     nullptr, nullptr, nullptr);
         for (const Row& row : rows)
             Insert(db, row);
         sqlite3_exec(db, "commit;", nullptr, nullptr, nullptr);

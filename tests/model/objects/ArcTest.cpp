@@ -286,41 +286,35 @@ TEST(ArcDrawing, CoordinatesThatAreNotFiniteDrawNothing)
 
 // ---------------------------------------------------------------- rows
 
-double DoubleAt(const Bytes& b, size_t offset)
-{
-    double v;
-    std::memcpy(&v, b.data() + offset, 8);   // archives and records are little-endian on this host
-    return v;
-}
 
 class ArcRows : public LayerFile {};
 
-TEST_F(ArcRows, GeometryIsTheFiftySixByteRecord)
+TEST_F(ArcRows, GeometryIsTheSeventyTwoByteRecordOfDoubles)
 {
     auto arc = MakeArc(MAP_OBJECT_CHORD, CDoubleRect(-1.5, -2.5, 3.5, 4.5), CFloatPoint(1.25f, -0.5f),
                        CFloatPoint(-3.0f, 2.0f));
     layer->AddObject(arc.get(), TRUE);
     const Bytes stored = *Blob("mapeGeoData", arc->GetMapeID());
-    ASSERT_EQ(stored.size(), 56u);
-    EXPECT_EQ(FloatAt(stored, 0), 1.25f);
-    EXPECT_EQ(FloatAt(stored, 4), -0.5f);
-    EXPECT_EQ(FloatAt(stored, 8), -3.0f);
-    EXPECT_EQ(FloatAt(stored, 12), 2.0f);
-    EXPECT_EQ(Bytes(stored.begin() + 16, stored.begin() + 24), Bytes(8, 0));
-    EXPECT_EQ(DoubleAt(stored, 24), -1.5);   // left
-    EXPECT_EQ(DoubleAt(stored, 32), 4.5);    // top
-    EXPECT_EQ(DoubleAt(stored, 40), 3.5);    // right
-    EXPECT_EQ(DoubleAt(stored, 48), -2.5);   // bottom
+    ASSERT_EQ(stored.size(), 72u);
+    EXPECT_EQ(DoubleAt(stored, 0), 1.25);
+    EXPECT_EQ(DoubleAt(stored, 8), -0.5);
+    EXPECT_EQ(DoubleAt(stored, 16), -3.0);
+    EXPECT_EQ(DoubleAt(stored, 24), 2.0);
+    EXPECT_EQ(Bytes(stored.begin() + 32, stored.begin() + 40), Bytes(8, 0));
+    EXPECT_EQ(DoubleAt(stored, 40), -1.5);   // left
+    EXPECT_EQ(DoubleAt(stored, 48), 4.5);    // top
+    EXPECT_EQ(DoubleAt(stored, 56), 3.5);    // right
+    EXPECT_EQ(DoubleAt(stored, 64), -2.5);   // bottom
     EXPECT_EQ(Text("mapeObjectType", arc->GetMapeID()), "14");
 
     // A move is written as the same record.
     double scale = 0.5;
     arc->MoveBy(2, 4, &scale);
     const Bytes moved = *Blob("mapeGeoData", arc->GetMapeID());
-    EXPECT_EQ(FloatAt(moved, 0), 2.25f);
-    EXPECT_EQ(FloatAt(moved, 4), -2.5f);
-    EXPECT_EQ(DoubleAt(moved, 24), -0.5);
-    EXPECT_EQ(DoubleAt(moved, 48), -4.5);
+    EXPECT_EQ(DoubleAt(moved, 0), 2.25);
+    EXPECT_EQ(DoubleAt(moved, 8), -2.5);
+    EXPECT_EQ(DoubleAt(moved, 40), -0.5);
+    EXPECT_EQ(DoubleAt(moved, 64), -4.5);
     EXPECT_FALSE(arc->IsGeometryModified());
 }
 
@@ -332,9 +326,9 @@ TEST_F(ArcRows, ReadingIgnoresTheReservedBytesAndKeepsGeometryForShortRecords)
     g.ellipse = CDoubleRect(-10.0, -20.0, 10.0, 20.0);
     const CArcGeometry::Record record = g.ToRecord();
     Bytes geo(record.begin(), record.end());
-    Scribble(geo, 16, 8);
+    Scribble(geo, 32, 8);
     InsertRow(1, MAP_OBJECT_PIE, std::nullopt, RectRecord(-10, -20, 10, 20), geo);
-    InsertRow(2, MAP_OBJECT_PIE, std::nullopt, RectRecord(5, 6, 7, 8), Bytes(geo.begin(), geo.begin() + 55));
+    InsertRow(2, MAP_OBJECT_PIE, std::nullopt, RectRecord(5, 6, 7, 8), Bytes(geo.begin(), geo.begin() + 71));
     CMapArc pie(MAP_OBJECT_PIE), shortRow(MAP_OBJECT_PIE);
     LoadRow(&pie, 1);
     LoadRow(&shortRow, 2);
@@ -367,8 +361,8 @@ TEST_F(ArcRows, CornerHandleThatChangesNothingWritesNothing)
     arc->MoveHandle(&s.dc, 2, 120, 90, &ox, &oy, &zoom);
     EXPECT_EQ(arc->GetEllipseRect(), CDoubleRect(0.0, 0.0, 120.0, 110.0));
     const Bytes stored = *Blob("mapeGeoData", arc->GetMapeID());
-    EXPECT_EQ(DoubleAt(stored, 40), 120.0);
-    EXPECT_EQ(DoubleAt(stored, 32), 110.0);
+    EXPECT_EQ(DoubleAt(stored, 56), 120.0);
+    EXPECT_EQ(DoubleAt(stored, 48), 110.0);
     EXPECT_GT(s.InkCount(), 0);   // the new rubber band
 }
 
@@ -409,8 +403,8 @@ TEST_F(ArcRows, ACornerDraggedPastTheOppositeEdgeKeepsTheEllipseAsDrawn)
     const CPoint onCurve = a[a.size() / 2].ToDevice(0, 0, 1, 200);
     EXPECT_TRUE(arc->HitTest(onCurve.x, onCurve.y, &hx, &hy, &hz));
     const Bytes stored = *Blob("mapeGeoData", arc->GetMapeID());
-    EXPECT_EQ(DoubleAt(stored, 24), -60.0);   // left
-    EXPECT_EQ(DoubleAt(stored, 40), 0.0);     // right
+    EXPECT_EQ(DoubleAt(stored, 40), -60.0);   // left
+    EXPECT_EQ(DoubleAt(stored, 56), 0.0);     // right
 }
 
 }

@@ -477,14 +477,14 @@ TEST_F(ImageRow, RoundTripsByteExactlyThroughALayerFile)
 
     const std::optional<Bytes> property = Blob("mapeProperty", id);
     ASSERT_TRUE(property);
-    ASSERT_EQ(property->size(), 292u + 2 * 16);
+    ASSERT_EQ(property->size(), 292u + 2 * 24);
     EXPECT_EQ(DwordAt(*property, 272), 1u);
     EXPECT_EQ(DwordAt(*property, 276), RGB(1, 2, 3));
     EXPECT_EQ((LONG)DwordAt(*property, 280), 25);
     EXPECT_EQ((LONG)DwordAt(*property, 284), -10);
     EXPECT_EQ(DwordAt(*property, 288), 1u);
-    EXPECT_EQ((LONG)DwordAt(*property, 292 + 16), 6);
-    EXPECT_EQ(MapRecord::GetFloat(property->data() + 292 + 16 + 12), 360.0f);
+    EXPECT_EQ((LONG)DwordAt(*property, 292 + 24), 6);
+    EXPECT_EQ(MapRecord::GetDouble(property->data() + 292 + 24 + 16), 360.0);
     EXPECT_EQ(Blob("mapeGeoData", id), file); // the file's own bytes: the picture as decoded
 
     CMapModel other;

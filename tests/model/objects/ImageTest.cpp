@@ -14,7 +14,7 @@ Bytes ImageRecord(int controlPoints)
 {
     CMapStyle style;
     style.SetPenColor(RGB(4, 5, 6));
-    Bytes record(292 + 16 * controlPoints, 0);
+    Bytes record(292 + 24 * controlPoints, 0);
     style.WriteRecord(record.data());
     Scribble(record, 0, 4);
     Scribble(record, 268, 4);
@@ -24,11 +24,11 @@ Bytes ImageRecord(int controlPoints)
     MapRecord::PutDword(record.data() + 284, 35);
     MapRecord::PutDword(record.data() + 288, 3);
     for (int i = 0; i < controlPoints; ++i) {
-        BYTE* p = record.data() + 292 + 16 * i;
+        BYTE* p = record.data() + 292 + 24 * i;
         MapRecord::PutDword(p, (DWORD)(i * 100 - 7));
         MapRecord::PutDword(p + 4, (DWORD)(i * 50));
-        MapRecord::PutFloat(p + 8, 1000.5f + i);
-        MapRecord::PutFloat(p + 12, -2000.25f - i);
+        MapRecord::PutDouble(p + 8, 391234.5678 + i);
+        MapRecord::PutDouble(p + 16, -2000.25 - i);
     }
     return record;
 }
@@ -40,7 +40,7 @@ class ImageRows : public LayerFile {};
 TEST_F(ImageRows, PropertyRecordRoundTripsWithItsControlPoints)
 {
     const Bytes record = ImageRecord(2);
-    ASSERT_EQ(record.size(), 324u);
+    ASSERT_EQ(record.size(), 340u);
     InsertRow(5, MAP_OBJECT_IMAGE, record, RectRecord(0, 0, 200, 100), kPicture);
     CMapImage image;
     LoadRow(&image, 5);
@@ -51,6 +51,7 @@ TEST_F(ImageRows, PropertyRecordRoundTripsWithItsControlPoints)
     EXPECT_EQ(image.GetImageFormat(), 3);
     ASSERT_EQ(image.GetControlPoints().GetCount(), 2);
     EXPECT_EQ(image.GetControlPoints().GetTail().imageX, 93);
+    EXPECT_EQ(image.GetControlPoints().GetTail().mapPoint, CFloatPoint(391235.5678, -2001.25));
     EXPECT_EQ(image.GetStyle()->GetPenColor(), RGB(4, 5, 6));
     EXPECT_FALSE(image.GetStyle()->IsModified());
 
@@ -70,7 +71,7 @@ TEST_F(ImageRows, ShortRecordsAreNotReadPastTheirEnd)
         bool read;
         int points;
     };
-    const Case cases[] = {{291, false, 0}, {292, true, 0}, {300, true, 0}, {308, true, 1}, {323, true, 1}};
+    const Case cases[] = {{291, false, 0}, {292, true, 0}, {300, true, 0}, {316, true, 1}, {339, true, 1}};
     int id = 10;
     for (const Case& c : cases) {
         Bytes record = ImageRecord(2);
@@ -110,7 +111,7 @@ TEST_F(ImageRows, FirstInsertStoresTheEncodedImageOrNull)
     LoadRow(&loaded, 6);
     std::unique_ptr<CMapObject> copy(loaded.Clone(layer));
     EXPECT_EQ(Blob("mapeGeoData", copy->GetMapeID()), kPicture);
-    EXPECT_EQ(Blob("mapeProperty", copy->GetMapeID())->size(), 308u);
+    EXPECT_EQ(Blob("mapeProperty", copy->GetMapeID())->size(), 316u);
 
     std::unique_ptr<CMapImage> empty(new CMapImage);
     layer->AddObject(empty.get(), TRUE);

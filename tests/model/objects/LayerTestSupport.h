@@ -183,6 +183,11 @@ inline float FloatAt(const Bytes& b, size_t offset)
     return MapRecord::GetFloat(b.data() + offset);
 }
 
+inline double DoubleAt(const Bytes& b, size_t offset)
+{
+    return MapRecord::GetDouble(b.data() + offset);
+}
+
 inline DWORD DwordAt(const Bytes& b, size_t offset)
 {
     return MapRecord::GetDword(b.data() + offset);

@@ -206,15 +206,15 @@ TEST(Line, CrossingsWithRectanglesAndPointLists)
 
 class LineRows : public LayerFile {};
 
-TEST_F(LineRows, GeometryIsSixteenLittleEndianBytes)
+TEST_F(LineRows, GeometryIsThirtyTwoLittleEndianBytesOfDoubles)
 {
-    Bytes geo(16);
-    MapRecord::PutFloat(geo.data(), 1.5f);
-    MapRecord::PutFloat(geo.data() + 4, -2.25f);
-    MapRecord::PutFloat(geo.data() + 8, 10.0f);
-    MapRecord::PutFloat(geo.data() + 12, 20.5f);
+    Bytes geo(32);
+    MapRecord::PutDouble(geo.data(), 1.5);
+    MapRecord::PutDouble(geo.data() + 8, -2.25);
+    MapRecord::PutDouble(geo.data() + 16, 10.0);
+    MapRecord::PutDouble(geo.data() + 24, 20.5);
     InsertRow(1, MAP_OBJECT_LINE, std::nullopt, RectRecord(1.5, -2.25, 10, 20.5), geo);
-    InsertRow(2, MAP_OBJECT_LINE, std::nullopt, RectRecord(0, 0, 0, 0), Bytes(15, 0xFF));
+    InsertRow(2, MAP_OBJECT_LINE, std::nullopt, RectRecord(0, 0, 0, 0), Bytes(31, 0xFF));
     CMapLine line, shortRow;
     LoadRow(&line, 1);
     LoadRow(&shortRow, 2);
@@ -233,10 +233,10 @@ TEST_F(LineRows, GeometryIsSixteenLittleEndianBytes)
     EXPECT_EQ(Blob("mapeGeoData", 1), geo);
     line.SaveChanges();
     const Bytes stored = *Blob("mapeGeoData", 1);
-    ASSERT_EQ(stored.size(), 16u);
-    EXPECT_EQ(FloatAt(stored, 0), 1.5f);
-    EXPECT_EQ(FloatAt(stored, 8), 40.0f);
-    EXPECT_EQ(FloatAt(stored, 12), (float)(line.GetViewHeight() - 70));
+    ASSERT_EQ(stored.size(), 32u);
+    EXPECT_EQ(DoubleAt(stored, 0), 1.5);
+    EXPECT_EQ(DoubleAt(stored, 16), 40.0);
+    EXPECT_EQ(DoubleAt(stored, 24), (double)(line.GetViewHeight() - 70));
     EXPECT_FALSE(line.IsGeometryModified());
 }
 
@@ -247,7 +247,7 @@ TEST_F(LineRows, LineDrawnBackwardsIsIndexedAndFoundLikeAnyOther)
     layer->AddObject(line.get(), TRUE);
     const CDoubleRect b = line->GetBoundary();
     EXPECT_TRUE(b.left == 0 && b.bottom == 0 && b.right == 10 && b.top == 10);
-    EXPECT_EQ(Blob("mapeGeoData", line->GetMapeID())->size(), 16u);
+    EXPECT_EQ(Blob("mapeGeoData", line->GetMapeID())->size(), 32u);
     int found = 0;
     const auto count = [](int, void* context) {
         ++*static_cast<int*>(context);

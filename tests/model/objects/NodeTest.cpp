@@ -60,17 +60,27 @@ TEST(Node, MoveByShiftsThePositionWithoutSaving)
 
 TEST(Node, GeometryRecordSetsThePositionAndTheBoundary)
 {
-    // x 1.5, y -2 as little-endian floats.
+    // x 1.5, y -2 as little-endian floats (a file of version 211).
     const BYTE record[8] = {0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0};
     CMapNode node;
     node.SetFlags(0);
-    EXPECT_TRUE(node.SetGeometry(record));
-    EXPECT_EQ(node.GetPosition().x, 1.5f);
-    EXPECT_EQ(node.GetPosition().y, -2.0f);
+    EXPECT_TRUE(node.SetGeometry(record, 8, VertexLayout::Float));
+    EXPECT_EQ(node.GetPosition().x, 1.5);
+    EXPECT_EQ(node.GetPosition().y, -2.0);
     EXPECT_TRUE(node.GetBoundary() == CDoubleRect(1.5, -2.0, 1.5, -2.0));
     EXPECT_FALSE(node.IsGeometryModified());
-    EXPECT_FALSE(node.SetGeometry(record, 4));
-    EXPECT_EQ(node.GetPosition().x, 1.5f);
+    EXPECT_FALSE(node.SetGeometry(record, 4, VertexLayout::Float));
+    EXPECT_EQ(node.GetPosition().x, 1.5);
+    // A surveyed position keeps every digit in the double layout, and a
+    // float-sized record is too short for it.
+    BYTE wide[16];
+    PutVertexRecord(wide, CFloatPoint(391234.5678, 5827999.9012), VertexLayout::Double);
+    EXPECT_FALSE(node.SetGeometry(wide, 8, VertexLayout::Double));
+    EXPECT_TRUE(node.SetGeometry(wide, 16, VertexLayout::Double));
+    EXPECT_EQ(node.GetPosition(), CFloatPoint(391234.5678, 5827999.9012));
+    BYTE written[16];
+    node.WriteGeometry(written);
+    EXPECT_EQ(std::memcmp(written, wide, sizeof wide), 0);
 }
 
 // Where the symbol's ink lands: the centre of its bounding box is the node's
@@ -284,9 +294,9 @@ class NodeRows : public LayerFile {};
 // move its symbol or its hit area.
 TEST_F(NodeRows, StoredBoundaryDoesNotOverrideThePosition)
 {
-    Bytes geo(8);
-    MapRecord::PutFloat(geo.data(), 4.0f);
-    MapRecord::PutFloat(geo.data() + 4, 5.0f);
+    Bytes geo(16);
+    MapRecord::PutDouble(geo.data(), 4.0);
+    MapRecord::PutDouble(geo.data() + 8, 5.0);
     const double nan = std::nan("");
     InsertRow(1, MAP_OBJECT_NODE, std::nullopt, RectRecord(nan, nan, nan, nan), geo);
     InsertRow(2, MAP_OBJECT_NODE, std::nullopt, RectRecord(100, 100, 200, 200), geo);
@@ -300,13 +310,13 @@ TEST_F(NodeRows, StoredBoundaryDoesNotOverrideThePosition)
     }
 }
 
-TEST_F(NodeRows, GeometryIsEightLittleEndianBytes)
+TEST_F(NodeRows, GeometryIsSixteenLittleEndianBytesOfDoubles)
 {
-    Bytes geo(8);
-    MapRecord::PutFloat(geo.data(), 1.5f);
-    MapRecord::PutFloat(geo.data() + 4, -2.25f);
+    Bytes geo(16);
+    MapRecord::PutDouble(geo.data(), 1.5);
+    MapRecord::PutDouble(geo.data() + 8, -2.25);
     InsertRow(1, MAP_OBJECT_NODE, std::nullopt, RectRecord(1.5, -2.25, 1.5, -2.25), geo);
-    InsertRow(2, MAP_OBJECT_NODE, std::nullopt, RectRecord(0, 0, 0, 0), Bytes(7, 0xFF));
+    InsertRow(2, MAP_OBJECT_NODE, std::nullopt, RectRecord(0, 0, 0, 0), Bytes(15, 0xFF));
     CMapNode node, shortRow;
     LoadRow(&node, 1);
     LoadRow(&shortRow, 2);
@@ -320,9 +330,9 @@ TEST_F(NodeRows, GeometryIsEightLittleEndianBytes)
     EXPECT_EQ(Blob("mapeGeoData", 1), geo);   // moving does not save
     node.SaveChanges();
     const Bytes stored = *Blob("mapeGeoData", 1);
-    ASSERT_EQ(stored.size(), 8u);
-    EXPECT_FLOAT_EQ(FloatAt(stored, 0), 3.0f);
-    EXPECT_FLOAT_EQ(FloatAt(stored, 4), -1.75f);
+    ASSERT_EQ(stored.size(), 16u);
+    EXPECT_EQ(DoubleAt(stored, 0), 3.0);
+    EXPECT_EQ(DoubleAt(stored, 8), -1.75);
     EXPECT_FALSE(node.IsGeometryModified());
 }
 
@@ -334,7 +344,7 @@ TEST_F(NodeRows, AddedNodesStayInTheLayersListOutsideTheIndex)
     EXPECT_EQ(layer->GetPointObjects().GetCount(), 1);
     EXPECT_EQ(layer->GetIndex().Count(), 0);
     const Bytes stored = *Blob("mapeGeoData", node->GetMapeID());
-    EXPECT_FLOAT_EQ(FloatAt(stored, 0), 5.0f);
+    EXPECT_EQ(DoubleAt(stored, 0), 5.0);
     EXPECT_EQ(Text("mapeObjectType", node->GetMapeID()), "5");
 }
 

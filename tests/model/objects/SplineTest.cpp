@@ -241,16 +241,16 @@ TEST(SplineDrawing, ControlPointsThatAreNotFiniteDrawNothing)
 
 class SplineRows : public LayerFile {};
 
-TEST_F(SplineRows, ControlPointsAreStoredAsFloatPairs)
+TEST_F(SplineRows, ControlPointsAreStoredAsDoublePairs)
 {
     auto spline = MakeSpline({{1.5f, -2.0f}, {40.0f, 0.25f}});
     layer->AddObject(spline.get(), TRUE);
     const Bytes stored = *Blob("mapeGeoData", spline->GetMapeID());
-    ASSERT_EQ(stored.size(), 16u);
-    EXPECT_EQ(FloatAt(stored, 0), 1.5f);
-    EXPECT_EQ(FloatAt(stored, 4), -2.0f);
-    EXPECT_EQ(FloatAt(stored, 8), 40.0f);
-    EXPECT_EQ(FloatAt(stored, 12), 0.25f);
+    ASSERT_EQ(stored.size(), 32u);
+    EXPECT_EQ(DoubleAt(stored, 0), 1.5);
+    EXPECT_EQ(DoubleAt(stored, 8), -2.0);
+    EXPECT_EQ(DoubleAt(stored, 16), 40.0);
+    EXPECT_EQ(DoubleAt(stored, 24), 0.25);
 
     // Without a map the view height is the one last recorded, set here.
     layer->ClearMap();
@@ -259,21 +259,21 @@ TEST_F(SplineRows, ControlPointsAreStoredAsFloatPairs)
     double ox = 0, oy = 0, zoom = 1;
     spline->MoveHandle(&s.dc, 1, 60, 90, &ox, &oy, &zoom);   // map (60, 10)
     const Bytes moved = *Blob("mapeGeoData", spline->GetMapeID());
-    EXPECT_EQ(FloatAt(moved, 8), 60.0f);
-    EXPECT_EQ(FloatAt(moved, 12), 10.0f);
+    EXPECT_EQ(DoubleAt(moved, 16), 60.0);
+    EXPECT_EQ(DoubleAt(moved, 24), 10.0);
     EXPECT_FALSE(spline->IsGeometryModified());
     spline->MoveHandle(&s.dc, 7, 0, 0, &ox, &oy, &zoom);     // no such handle: nothing changes
     EXPECT_EQ(*Blob("mapeGeoData", spline->GetMapeID()), moved);
 }
 
-TEST_F(SplineRows, TheCountIsTheLengthOverEightAndShortRecordsKeepThePoints)
+TEST_F(SplineRows, TheCountIsTheLengthOverSixteenAndShortRecordsKeepThePoints)
 {
-    Bytes geo(20, 0);
-    MapRecord::PutFloat(geo.data(), 0.0f);
-    MapRecord::PutFloat(geo.data() + 8, 40.0f);
-    Scribble(geo, 16, 4);
+    Bytes geo(40, 0);
+    MapRecord::PutDouble(geo.data(), 0.0);
+    MapRecord::PutDouble(geo.data() + 16, 40.0);
+    Scribble(geo, 32, 8);
     InsertRow(1, MAP_OBJECT_SPLINE, std::nullopt, RectRecord(0, 0, 40, 0), geo);
-    InsertRow(2, MAP_OBJECT_SPLINE, std::nullopt, RectRecord(1, 2, 3, 4), Bytes(7, 0xFF));
+    InsertRow(2, MAP_OBJECT_SPLINE, std::nullopt, RectRecord(1, 2, 3, 4), Bytes(15, 0xFF));
     CMapSpline spline, shortRow;
     LoadRow(&spline, 1);
     LoadRow(&shortRow, 2);

@@ -1,4 +1,4 @@
-// Text objects: the text codes, lines, the 292-byte property record, the
+// Text objects: the text codes, lines, the property record, the
 // provisional boundary of a text not drawn yet and moving within layer bounds.
 #include "tests/support/WorkClock.h"
 #include "tests/model/objects/LayerTestSupport.h"
@@ -16,7 +16,8 @@
 
 namespace {
 
-static_assert(std::tuple_size_v<CMapText::Record> == 292, "the text property record is 292 bytes");
+static_assert(std::tuple_size_v<CMapText::Record> == 300 && CMapText::RecordSize(VertexLayout::Float) == 292,
+              "the text property record is 300 bytes, 292 with a float anchor");
 
 TEST(TextCodes, ExpandAtEachPercentWithTwoCharactersAfterIt)
 {
@@ -107,13 +108,13 @@ TEST_F(TextRows, PropertyRecordRoundTripsByteForByte)
     CMapStyle style;
     style.SetTextColor(RGB(10, 20, 30));
     style.SetTextAngle(45);
-    Bytes record(292, 0);
+    Bytes record(300, 0);
     style.WriteRecord(record.data());
     MapRecord::PutDword(record.data() + 272, 0x01020304);
     MapRecord::PutFloat(record.data() + 276, 7.5f);
     MapRecord::PutWord(record.data() + 280, 0x0101);
-    MapRecord::PutFloat(record.data() + 284, 123.25f);
-    MapRecord::PutFloat(record.data() + 288, -45.5f);
+    MapRecord::PutDouble(record.data() + 284, 391234.5678);
+    MapRecord::PutDouble(record.data() + 292, -45.5);
     // Bytes that carry no meaning: the reserved word, the padding, the flags.
     Scribble(record, 0, 4);
     Scribble(record, 282, 2);
@@ -125,7 +126,8 @@ TEST_F(TextRows, PropertyRecordRoundTripsByteForByte)
     EXPECT_EQ(std::string(text.GetText()), "O'Neil");
     EXPECT_FLOAT_EQ(text.GetFontSize(), 7.5f);
     EXPECT_EQ(text.GetAlignment(), 0x0101);
-    EXPECT_FLOAT_EQ(text.GetAnchor().y, -45.5f);
+    EXPECT_EQ(text.GetAnchor().x, 391234.5678);
+    EXPECT_EQ(text.GetAnchor().y, -45.5);
     EXPECT_EQ(text.GetStyle()->GetTextAngle(), 45);
     EXPECT_FALSE(text.GetStyle()->IsModified());
     EXPECT_FALSE(text.IsGeometryModified());
@@ -134,7 +136,7 @@ TEST_F(TextRows, PropertyRecordRoundTripsByteForByte)
     text.GetStyle()->SetModified(true);
     text.SaveChanges();
     const Bytes stored = *Blob("mapeProperty", 3);
-    ASSERT_EQ(stored.size(), 292u);
+    ASSERT_EQ(stored.size(), 300u);
     EXPECT_TRUE(std::equal(record.begin() + 4, record.begin() + 268, stored.begin() + 4));
     EXPECT_TRUE(std::equal(record.begin() + 272, record.begin() + 282, stored.begin() + 272));
     EXPECT_TRUE(std::equal(record.begin() + 284, record.end(), stored.begin() + 284));
@@ -143,7 +145,7 @@ TEST_F(TextRows, PropertyRecordRoundTripsByteForByte)
 
 TEST_F(TextRows, ShortOrNullRecordKeepsTheDefaults)
 {
-    InsertRow(1, MAP_OBJECT_TEXT, Bytes(291, 0xFF), RectRecord(0, 0, 1, 1), std::nullopt);
+    InsertRow(1, MAP_OBJECT_TEXT, Bytes(299, 0xFF), RectRecord(0, 0, 1, 1), std::nullopt);
     InsertRow(2, MAP_OBJECT_TEXT, std::nullopt, RectRecord(0, 0, 1, 1), std::nullopt);
     for (int id : {1, 2}) {
         CMapText text;

@@ -63,10 +63,11 @@ const Rec kPart{FLT_MAX, FLT_MAX};
 Bytes Expected(std::initializer_list<Rec> records)
 {
     Bytes out;
+    // Two doubles a record: a float's value widened, the separators included.
     for (const Rec& r : records) {
         for (float v : {r.x, r.y}) {
-            const uint32_t bits = std::bit_cast<uint32_t>(v);
-            for (int i = 0; i < 4; ++i)
+            const uint64_t bits = std::bit_cast<uint64_t>((double)v);
+            for (int i = 0; i < 8; ++i)
                 out.push_back((BYTE)(bits >> (8 * i)));
         }
     }
@@ -154,12 +155,12 @@ TEST(MultiPartBlob, EveryLayoutByteForByte)
         EXPECT_EQ(BlobOf(object.get()), c.expected);
     }
     // The separators as the file holds them.
-    EXPECT_EQ(Expected({kHole}), (Bytes{0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x80, 0x00}));
-    EXPECT_EQ(Expected({kPart}), (Bytes{0xff, 0xff, 0x7f, 0x7f, 0xff, 0xff, 0x7f, 0x7f}));
-    EXPECT_EQ(cases[0].expected.size(), 112u);
-    EXPECT_EQ(cases[1].expected.size(), 48u);
-    EXPECT_EQ(cases[2].expected.size(), 72u);
-    EXPECT_EQ(cases[3].expected.size(), 112u);
+    EXPECT_EQ(Expected({kHole}), (Bytes{0, 0, 0, 0, 0, 0, 0x10, 0x38, 0, 0, 0, 0, 0, 0, 0x10, 0x38}));
+    EXPECT_EQ(Expected({kPart}), (Bytes{0, 0, 0, 0xe0, 0xff, 0xff, 0xef, 0x47, 0, 0, 0, 0xe0, 0xff, 0xff, 0xef, 0x47}));
+    EXPECT_EQ(cases[0].expected.size(), 224u);
+    EXPECT_EQ(cases[1].expected.size(), 96u);
+    EXPECT_EQ(cases[2].expected.size(), 144u);
+    EXPECT_EQ(cases[3].expected.size(), 224u);
 }
 
 class MultiPartLayer : public LayerFile {};

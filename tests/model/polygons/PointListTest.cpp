@@ -13,14 +13,15 @@
 #include <cstring>
 
 namespace {
+// Two little-endian doubles a vertex.
 Bytes GeometryBlob(std::initializer_list<XY> points)
 {
     Bytes blob;
     for (const XY& p : points) {
-        BYTE b[8];
-        MapRecord::PutFloat(b, (float)p.first);
-        MapRecord::PutFloat(b + 4, (float)p.second);
-        blob.insert(blob.end(), b, b + 8);
+        BYTE b[16];
+        MapRecord::PutDouble(b, p.first);
+        MapRecord::PutDouble(b + 8, p.second);
+        blob.insert(blob.end(), b, b + 16);
     }
     return blob;
 }
@@ -205,9 +206,9 @@ TEST_F(PointListRows, GeometryBlobLoadsAsWholeVertices)
         Bytes geo;
         int count;
     };
-    Bytes twelve = GeometryBlob({{1.5, -2}});
-    twelve.insert(twelve.end(), {1, 2, 3, 4});
-    const Case cases[] = {{Bytes{}, 0}, {twelve, 1}, {GeometryBlob({{1, 2}, {3, 4}}), 2}};
+    Bytes remainder = GeometryBlob({{1.5, -2}});
+    remainder.insert(remainder.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    const Case cases[] = {{Bytes{}, 0}, {remainder, 1}, {GeometryBlob({{1, 2}, {3, 4}}), 2}};
     int id = 1;
     for (const Case& c : cases) {
         InsertLine(id, c.geo);
@@ -220,19 +221,19 @@ TEST_F(PointListRows, GeometryBlobLoadsAsWholeVertices)
     }
 }
 
-TEST_F(PointListRows, SavedGeometryIsLittleEndianFloatPairs)
+TEST_F(PointListRows, SavedGeometryIsLittleEndianDoublePairs)
 {
     auto* line = new CMapPolyline;
-    FillPoints(*line, {{1.25, -2.5}, {1e6, 3}});
+    FillPoints(*line, {{1.25, -2.5}, {5827999.9012, 3}});
     layer->AddObject(line, TRUE);
     const int id = line->GetMapeID();
-    EXPECT_EQ(*Blob("mapeGeoData", id), GeometryBlob({{1.25, -2.5}, {1e6, 3}}));
+    EXPECT_EQ(*Blob("mapeGeoData", id), GeometryBlob({{1.25, -2.5}, {5827999.9012, 3}}));
 
     CMapPolyline stored;
     LoadRow(&stored, id);
     stored.AddDoublePoint(7, 8);   // fetches the stored vertices before appending
     stored.SaveChanges();
-    EXPECT_EQ(*Blob("mapeGeoData", id), GeometryBlob({{1.25, -2.5}, {1e6, 3}, {7, 8}}));
+    EXPECT_EQ(*Blob("mapeGeoData", id), GeometryBlob({{1.25, -2.5}, {5827999.9012, 3}, {7, 8}}));
     delete line;
 }
 
