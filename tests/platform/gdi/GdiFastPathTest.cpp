@@ -418,9 +418,16 @@ TEST(FastPaths, TextCacheFollowsFaceSubstitutions)
 namespace {
 
 // Random labels as a map draws them: letters, digits, blanks and punctuation, pairs that other
-// renderers join ("fi", "ffl"), accented letters, some Greek and a combining accent (laid out as
-// a whole), in several faces, sizes and styles, each alignment, at random places, over and over.
-std::vector<uint32_t> DrawLabels(bool general)
+// renderers join ("fi", "ffl"), accented letters, some Greek, a combining accent (laid out as
+// a whole), a soft hyphen (which the layout neither shows nor advances by) and a no-break space,
+// in several faces, sizes and styles, each alignment, at random places, over and over. Beside
+// the pixels, what the labels measure: their extents, and where each moves the current position.
+struct Labels {
+    std::vector<uint32_t> pixels;
+    std::vector<long> measures;
+};
+
+Labels DrawLabels(bool general)
 {
     GeneralPaths mode(general);
     constexpr int LW = 320, LH = 200;
@@ -430,11 +437,13 @@ std::vector<uint32_t> DrawLabels(bool general)
     bitmap.CreateBitmap(LW, LH, 1, 32, nullptr);
     CBitmap* oldBitmap = dc.SelectObject(&bitmap);
     dc.FillSolidRect(0, 0, LW, LH, RGB(255, 255, 255));
-    const char* const pieces[] = {"fi", "ffl", "Wg", " ", "12", "é", "ü", "Ø", "ß", "., -", "Ω", "e\xCC\x81", "Tj", "AV"};
+    const char* const pieces[] = {"fi", "ffl", "Wg", " ", "12", "é", "ü", "Ø", "ß", "., -", "Ω", "e\xCC\x81", "Tj", "AV",
+                                  "a\xC2\xAD" "b", "\xC2\xA0"};
     const char* const faces[] = {"Arial", "Times New Roman", "Courier New"};
     const UINT aligns[] = {TA_LEFT | TA_TOP, TA_CENTER | TA_BASELINE, TA_RIGHT | TA_BOTTOM};
     std::mt19937 random(1234);
-    std::uniform_int_distribution<int> x(-20, LW + 20), y(-10, LH + 10), piece(0, 13), letter(0, 25), count(1, 6);
+    std::uniform_int_distribution<int> x(-20, LW + 20), y(-10, LH + 10), piece(0, 15), letter(0, 25), count(1, 6);
+    Labels out;
     for (int f = 0; f < 6; ++f) {
         CFont font;
         font.CreateFont(-(9 + f * 3), 0, 0, 0, f % 2 ? FW_BOLD : FW_NORMAL, f == 4, FALSE, FALSE, ANSI_CHARSET, 0, 0,
@@ -449,17 +458,21 @@ std::vector<uint32_t> DrawLabels(bool general)
                 text += pieces[piece(random)];
             }
             dc.SetBkMode(k % 3 ? TRANSPARENT : OPAQUE);
-            dc.SetTextAlign(aligns[k % 3]);
-            dc.TextOut(x(random), y(random), text.c_str(), (int)text.size());
+            dc.SetTextAlign(aligns[k % 3] | (k % 4 ? 0 : TA_UPDATECP));
+            const int at = x(random);
+            dc.MoveTo(at, 0);
+            dc.TextOut(at, y(random), text.c_str(), (int)text.size());
+            out.measures.push_back(dc.GetCurrentPosition().x - at);
+            out.measures.push_back(dc.GetTextExtent(text.c_str(), (int)text.size()).cx);
         }
         dc.SelectObject(old);
     }
-    std::vector<uint32_t> pixels((size_t)LW * LH);
+    out.pixels.resize((size_t)LW * LH);
     for (int py = 0; py < LH; ++py)
         for (int px = 0; px < LW; ++px)
-            pixels[(size_t)py * LW + px] = dc.GetPixel(px, py);
+            out.pixels[(size_t)py * LW + px] = dc.GetPixel(px, py);
     dc.SelectObject(oldBitmap);
-    return pixels;
+    return out;
 }
 
 } // namespace
@@ -468,7 +481,10 @@ std::vector<uint32_t> DrawLabels(bool general)
 // be the one the whole line drawn at once gives.
 TEST(FastPaths, LabelsComposedOfGlyphsMatchTheUncachedPath)
 {
-    const std::vector<uint32_t> fast = DrawLabels(false), general = DrawLabels(true);
+    const Labels fastLabels = DrawLabels(false), generalLabels = DrawLabels(true);
+    EXPECT_EQ(fastLabels.measures, generalLabels.measures);
+    const std::vector<uint32_t>& fast = fastLabels.pixels;
+    const std::vector<uint32_t>& general = generalLabels.pixels;
     size_t differing = 0;
     for (size_t i = 0; i < fast.size(); ++i)
         differing += fast[i] != general[i];
