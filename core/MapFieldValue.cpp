@@ -3,6 +3,7 @@
 #include "core/MapFieldValue.h"
 
 #include "core/SQLiteDatabase.h"
+#include "core/SQLiteStatement.h"
 #include "core/Utilities.h"
 
 #include "platform/base/CArchive.h"
@@ -67,11 +68,19 @@ CString WriteInteger(long value)
     return CString(buffer, (int)(end - buffer));
 }
 
+// Zero has no sign in a field: -0 would read back from the file as 0.
 CString WriteDouble(double value)
 {
     char buffer[DBL_MAX_10_EXP + 32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6).ptr;
-    return CString(buffer, (int)(end - buffer));
+    const CString text(buffer, (int)(end - buffer));
+    return text == "-0.000000" ? CString("0.000000") : text;
+}
+
+// Whether the number of a DOUBLE field's text is one a field can hold.
+bool IsFiniteDoubleText(const CString& text)
+{
+    return std::isfinite(std::atof(text));
 }
 
 CString Normalise(const CString& text, const CMapField& field)
@@ -94,7 +103,8 @@ CString Normalise(const CString& text, const CMapField& field)
         return WriteInteger(AtolClamped32(text));
     case FIELD_TYPE_DOUBLE:
         if (ReadPlainDecimal(text, 9, true, plain)) {
-            std::string written(plain.negative ? "-" : "");
+            const bool zero = plain.whole == "0" && plain.decimals.find_first_not_of('0') == std::string_view::npos;
+            std::string written(plain.negative && !zero ? "-" : "");
             written.append(plain.whole).append(1, '.').append(plain.decimals);
             written.append(6 - plain.decimals.size(), '0');
             return CString(std::move(written));
@@ -139,7 +149,20 @@ CString CMapFieldValue::GetValueText() const
     }
 }
 
-void CMapFieldValue::SetValueText(const CString& text)
+bool CMapFieldValue::AcceptsText(const CString& text) const
+{
+    return m_field.GetType() != FIELD_TYPE_DOUBLE || IsFiniteDoubleText(text);
+}
+
+bool CMapFieldValue::SetValueText(const CString& text)
+{
+    if (!AcceptsText(text))
+        return false;
+    SetStoredText(text);
+    return true;
+}
+
+void CMapFieldValue::SetStoredText(const CString& text)
 {
     switch (m_field.GetType()) {
     case FIELD_TYPE_SHORT:
@@ -171,7 +194,7 @@ bool CMapFieldValue::DoubleFieldText(double value, CString& text)
     const long long sixtyFourths = (long long)std::fabs(scaled);
     char buffer[32];
     char* p = buffer;
-    if (std::signbit(value))
+    if (std::signbit(value) && sixtyFourths != 0)
         *p++ = '-';
     p = std::to_chars(p, buffer + sizeof buffer, sixtyFourths / 64).ptr;
     *p++ = '.';
@@ -186,4 +209,13 @@ CString CMapFieldValue::GetSqlText() const
 {
     const CString value = GetValueText();
     return value.IsEmpty() ? CString("NULL") : SqlText(value);
+}
+
+void CMapFieldValue::BindValue(CSQLiteStatement& stmt, int index) const
+{
+    const CString value = GetValueText();
+    if (value.IsEmpty())
+        stmt.BindNull(index);
+    else
+        stmt.BindText(index, value);
 }

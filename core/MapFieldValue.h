@@ -4,6 +4,8 @@
 
 #include "core/MapField.h"
 
+class CSQLiteStatement;
+
 class CMapFieldValue {
 public:
     // Field "Field", STRING, width 20; empty value.
@@ -24,11 +26,22 @@ public:
     // SHORT and INTEGER "%d", DOUBLE "%f", STRING cut to the width, BOOL "T"/"F".
     CString GetValueText() const;
     // Stores `text` normalised by the field type (BOOL: "T" only for "T" or "TRUE").
-    void SetValueText(const CString& text);
+    // A number a DOUBLE field cannot hold (1e400, inf, nan) is refused: false,
+    // the value unchanged (AcceptsText tells beforehand).
+    bool SetValueText(const CString& text);
+    // Whether SetValueText takes `text`.
+    bool AcceptsText(const CString& text) const;
+    // The text of a stored row: normalised as SetValueText does, but what a
+    // file holds is kept even where a user's text would be refused, so that
+    // reading and writing the row back loses nothing.
+    void SetStoredText(const CString& text);
 
     // The value as an SQL literal: NULL when GetValueText is empty, else the text
     // in single quotes with every quote doubled.
     CString GetSqlText() const;
+    // Binds the value to parameter `index` (0-based) of `stmt`: NULL when
+    // GetValueText is empty, else that text whole (a zero byte included).
+    void BindValue(CSQLiteStatement& stmt, int index) const;
 
     // The text a DOUBLE field holds after SetValueText of SQLite's rendering of
     // the REAL `value`, worked out from the number alone; false, with `text`

@@ -82,6 +82,45 @@ void CMUIDataInfoPage::OnValueChanged()
         m_list.SetItemText(m_nCurrent, 1, m_strValue);
 }
 
+BOOL CMUIDataInfoPage::OnKillActive()
+{
+    if (!CPropertyPage::OnKillActive())
+        return FALSE;
+    CMUIPropertySheet* sheet = StyleSheetOf(this);
+    const CMapObject* object = sheet ? sheet->GetObject() : nullptr;
+    if (!object || !m_bEditable)
+        return TRUE;
+    for (int item = 0; item < m_list.GetItemCount(); ++item) {
+        const int index = (int)m_list.GetItemData(item);
+        POSITION pos = object->GetFirstAttributePosition();
+        for (int i = 0; pos && i < index; ++i)
+            object->GetNextAttribute(pos);
+        if (!pos)
+            continue;
+        const CMapFieldValue value = object->GetNextAttribute(pos);
+        const CString shown = m_list.GetItemText(item, 1);
+        if (shown == value.GetValueText() || value.AcceptsText(shown))
+            continue;
+        // The value comes up in the edit, as a refused number of a dialog does.
+        m_list.SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_nCurrent = item;
+        m_strValue = shown;
+        m_groupBox.SetWindowText(m_list.GetItemText(item, 0));
+        UpdateData(FALSE);
+        CWnd* edit = GetDlgItem(IDC_OBJECT_DATA_VALUE);
+        edit->EnableWindow(TRUE);
+        AfxMessageBox(AfxDataExchangePrompt(AFX_IDP_PARSE_REAL), MB_OK, AFX_IDP_PARSE_REAL);
+        edit->SetFocus();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CMUIDataInfoPage::OnApply()
+{
+    return CPropertyPage::OnApply() && SaveAfterLastPage(this);
+}
+
 void CMUIDataInfoPage::OnOK()
 {
     CMUIPropertySheet* sheet = StyleSheetOf(this);

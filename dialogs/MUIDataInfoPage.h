@@ -20,6 +20,9 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Refuses a value its field cannot hold, as data exchange refuses a number.
+    BOOL OnKillActive() override;
+    BOOL OnApply() override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -6,6 +6,10 @@
 #include "dialogs/MUIPropertyGeneralPage.h"
 #include "dialogs/MUIPropertySheet.h"
 
+#include "core/MapFieldValue.h"
+
+#include <vector>
+
 class CMUIObjectPropertySheet : public CMUIPropertySheet {
     DECLARE_DYNAMIC(CMUIObjectPropertySheet)
 public:
@@ -14,9 +18,18 @@ public:
 
     void AddPages() override;
     CMapObject* GetObject() const override { return m_pObject; }
+    // The style, the General page's choice and the Data page's values reach
+    // the object and its row together; a layer that refuses the write (a file
+    // that is read-only, say) is named, and the object stays as its row is.
+    BOOL SaveObject() override;
 
     CMUIPropertyGeneralPage m_GeneralPage;
 
 private:
     CMapObject* m_pObject;
+    // The object as the sheet found it, for a save that is refused.
+    CMapStyle m_OwnStyleBefore;
+    BOOL m_bUsedLayerStyle = FALSE;
+    BOOL m_bAttributesModified = FALSE;
+    std::vector<CMapFieldValue> m_ValuesBefore;
 };

@@ -62,3 +62,8 @@ void CMUIPropertyFillPage::OnOK()
     }
     CPropertyPage::OnOK();
 }
+
+BOOL CMUIPropertyFillPage::OnApply()
+{
+    return CPropertyPage::OnApply() && SaveAfterLastPage(this);
+}

@@ -103,27 +103,15 @@ void CMUIPropertyGeneralPage::OnOK()
     CMapObject* object = sheet ? sheet->GetObject() : nullptr;
     if (object) {
         UpdateData(TRUE);
+        // Saved with the other pages' changes (CMUIObjectPropertySheet::SaveObject).
         const BOOL useLayer = m_nDrawBy == 0;
-        if (useLayer != object->UsesLayerStyle()) {
+        if (useLayer != object->UsesLayerStyle())
             object->SetUseLayerStyle(useLayer);
-            try {
-                object->SaveChanges();
-            } catch (const CSQLiteException&) {
-                // The object stays as its row is, so that OK can try again.
-                object->SetUseLayerStyle(!useLayer);
-                throw;
-            }
-        }
     }
     CPropertyPage::OnOK();
 }
 
 BOOL CMUIPropertyGeneralPage::OnApply()
 {
-    try {
-        return CPropertyPage::OnApply();
-    } catch (const CSQLiteException& e) {
-        AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
-        return FALSE;
-    }
+    return CPropertyPage::OnApply() && SaveAfterLastPage(this);
 }

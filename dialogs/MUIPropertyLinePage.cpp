@@ -76,3 +76,8 @@ void CMUIPropertyLinePage::OnOK()
     }
     CPropertyPage::OnOK();
 }
+
+BOOL CMUIPropertyLinePage::OnApply()
+{
+    return CPropertyPage::OnApply() && SaveAfterLastPage(this);
+}

@@ -117,3 +117,8 @@ void CMUIPropertyNodePage::OnOK()
         sheet->GetStyle()->SetSymbol(font, m_symbol.color, character);
     CPropertyPage::OnOK();
 }
+
+BOOL CMUIPropertyNodePage::OnApply()
+{
+    return CPropertyPage::OnApply() && SaveAfterLastPage(this);
+}

@@ -37,6 +37,7 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+    BOOL OnApply() override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

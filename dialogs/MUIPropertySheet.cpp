@@ -18,6 +18,19 @@ CMUIPropertySheet* StyleSheetOf(const CWnd* page)
     return dynamic_cast<CMUIPropertySheet*>(parent);
 }
 
+BOOL SaveAfterLastPage(const CPropertyPage* page)
+{
+    CMUIPropertySheet* sheet = StyleSheetOf(page);
+    if (!sheet)
+        return TRUE;
+    for (int i = sheet->GetPageCount() - 1; i >= 0; --i) {
+        const CPropertyPage* last = sheet->GetPage(i);
+        if (last->m_hWnd)
+            return last == page ? sheet->SaveObject() : TRUE;
+    }
+    return TRUE;
+}
+
 BOOL StylePageEditable(const CWnd* page)
 {
     const CMUIPropertySheet* sheet = StyleSheetOf(page);

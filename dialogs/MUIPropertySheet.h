@@ -25,6 +25,10 @@ public:
     virtual void AddPages() {}
     // The object the sheet shows; null for a sheet of a style alone.
     virtual CMapObject* GetObject() const { return nullptr; }
+    // Writes what the pages gave the sheet's object to it and its row, once
+    // every page has applied (SaveAfterLastPage); FALSE, the user told and
+    // the object as it was, keeps the sheet open. A style sheet has no object.
+    virtual BOOL SaveObject() { return TRUE; }
     // Set by the Data page when it wrote an attribute value.
     BOOL IsDataChanged() const { return m_bDataChanged; }
     void SetDataChanged(BOOL changed = TRUE) { m_bDataChanged = changed; }
@@ -44,3 +48,6 @@ CMUIPropertySheet* StyleSheetOf(const CWnd* page);
 // Whether a page may edit: in an object's sheet only when the object's layer is
 // editable; in any other sheet always.
 BOOL StylePageEditable(const CWnd* page);
+// Each page's OnApply ends with this: the last page that applies (pages apply
+// in order, those never shown not at all) saves the sheet's object.
+BOOL SaveAfterLastPage(const CPropertyPage* page);

@@ -2,6 +2,7 @@
 // records from the project's own writers, with ordinary and extreme values, and a layer file and a
 // workspace made by the map code. Run: fuzz_make_seeds fuzz/corpus
 #include "core/DoubleRect.h"
+#include "core/SQLiteDatabase.h"
 #include "core/MapField.h"
 #include "core/MapLabel.h"
 #include "core/MapStyle.h"
@@ -376,6 +377,17 @@ int main(int argc, char** argv)
     Write("field_value", "string", strings[0], 11);
     Write("field_value", "double", strings[1], 9);
     Write("field_value", "short", strings[2], 9);
+    // Found by fuzzing: a zero byte inside a string, numbers a double cannot hold, a signed zero.
+    const unsigned char found[][8] = {
+        {FIELD_TYPE_STRING, 9, 0, 'a', 0, '\'', 'b', 0},
+        {FIELD_TYPE_DOUBLE, 8, 0, '1', 'e', '4', '0', '0'},
+        {FIELD_TYPE_DOUBLE, 8, 0, 'n', 'a', 'n', 0, 0},
+        {FIELD_TYPE_DOUBLE, 8, 0, '-', '0', 0, 0, 0},
+    };
+    Write("field_value", "nul-string", found[0], 7);
+    Write("field_value", "double-1e400", found[1], 8);
+    Write("field_value", "double-nan", found[2], 6);
+    Write("field_value", "double-minus-zero", found[3], 5);
 
     // A layer file and a workspace naming it, made by the map code in a scratch folder.
     const std::string folder = FuzzScratchFolder() + "/seeds";
@@ -387,11 +399,34 @@ int main(int argc, char** argv)
     }
     CopyFile("layer_file", "empty-layer", folder + "/roads.klz");
     {
+        // Found by fuzzing: a layer file whose table of objects has three columns.
+        std::filesystem::copy_file(folder + "/roads.klz", folder + "/narrow.klz",
+                                   std::filesystem::copy_options::overwrite_existing);
+        CSQLiteDatabase db;
+        db.Open(CString((folder + "/narrow.klz").c_str()));
+        db.ExecuteChecked("drop table _MapGeoData;");
+        db.ExecuteChecked("create table _MapGeoData(mapeID INTEGER PRIMARY KEY, mapeObjectType SMALLINT, "
+                          "mapeBoundary BLOB);");
+        db.ExecuteChecked("insert into _MapGeoData values (1, 5, NULL), (2, 6, x'00');");
+        db.ExecuteChecked("insert into _MapMetaData(mapeID) values (1), (2);");
+    }
+    CopyFile("layer_file", "geodata-3-columns", folder + "/narrow.klz");
+    {
         CMUIMap map;
         map.GetMapModel()->AddLayer(new CMapLayer("roads"));
         map.SaveWorkspace(CString((folder + "/map.kws").c_str()));
     }
     CopyFile("workspace_file", "one-layer", folder + "/map.kws");
+    {
+        // Found by fuzzing: many rows naming one layer (the layer file there too).
+        std::filesystem::copy_file(folder + "/map.kws", folder + "/repeated.kws",
+                                   std::filesystem::copy_options::overwrite_existing);
+        CSQLiteDatabase db;
+        db.Open(CString((folder + "/repeated.kws").c_str()));
+        db.ExecuteChecked("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                          "insert into _LayerProperty select _LayerProperty.* from _LayerProperty, n;");
+    }
+    CopyFile("workspace_file", "repeated-rows", folder + "/repeated.kws");
     WriteGeometrySeeds(folder);
     WriteGpsSeeds();
     WriteShapeSeeds(folder);

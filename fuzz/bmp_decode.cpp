@@ -14,6 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzCheck(image.GetLastError()[0] != '\0' || size < 14, "a refusal without a text");
         return 0;
     }
+    FuzzCheck(image.IsValid() && image.GetWidth() > 0 && image.GetHeight() > 0, "an accepted picture is empty");
+    // Large pictures (a few bytes of run lengths may claim them) are left at decoding: the round trip would
+    // only measure the time of the comparison.
+    if ((uint64_t)image.GetWidth() * image.GetHeight() > 1000000)
+        return 0;
     BYTE* encoded = nullptr;
     long length = 0;
     FuzzCheck(image.Encode(encoded, length, RASTER_FORMAT_BMP), "a decoded picture does not encode");

@@ -1,10 +1,17 @@
 // Fuzz target: attribute values. The first byte picks the field type, the next two its width, the
 // rest is the text stored; the value read back must fit its field, never end inside a UTF-8
-// character the input had whole, and quote back to itself as an SQL literal.
+// character the input had whole, and quote back to itself as an SQL literal; a DOUBLE field holds a
+// finite number without a signed zero or refuses the text; the value written to a column as a bound
+// parameter comes back whole.
 #include "fuzz/FuzzTarget.h"
 
 #include "core/MapFieldValue.h"
+#include "core/SQLiteDatabase.h"
+#include "core/SQLiteStatement.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <sqlite3.h>
 #include <string>
 
 namespace {
@@ -48,9 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int width = data[1] | (data[2] << 8);
     const std::string text(reinterpret_cast<const char*>(data) + 3, size - 3);
     CMapFieldValue value(CMapField("Field", type, width));
-    value.SetValueText(CString(text.data(), (int)text.size()));
+    const CString given(text.data(), (int)text.size());
+    const bool taken = value.SetValueText(given);
+    FuzzCheck(taken == value.AcceptsText(given), "SetValueText takes what AcceptsText accepts");
     const CString shown = value.GetValueText();
     const std::string out(shown.GetString(), (size_t)shown.GetLength());
+    if (type == FIELD_TYPE_DOUBLE) {
+        FuzzCheck(std::isfinite(std::atof(shown)), "a double field holds a finite number");
+        FuzzCheck(out != "-0.000000", "zero has no sign");
+    }
     if (type == FIELD_TYPE_STRING) {
         FuzzCheck((int)out.size() <= width || width <= 0, "a string value fits its width");
         if (IsWholeUtf8(text))
@@ -72,5 +85,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzCheck(unquoted == std::string(value.GetValueText().GetString(), (size_t)value.GetValueText().GetLength()),
                   "the literal quotes the value back");
     }
+    // Bound into a text column, the value comes back as it is, zero bytes and quotes included.
+    static CSQLiteDatabase* db = [] {
+        auto* opened = new CSQLiteDatabase;
+        opened->Open(":memory:");
+        opened->ExecuteChecked("create table t(v VARCHAR(255));");
+        return opened;
+    }();
+    db->ExecuteChecked("delete from t;");
+    CSQLiteStatement insert;
+    db->Prepare("insert into t values (?);", insert);
+    value.BindValue(insert, 0);
+    FuzzCheck(insert.Step() == SQLITE_DONE, "a bound value is stored");
+    insert.Finalize();
+    CSQLiteStatement read;
+    db->Prepare("select v from t;", read);
+    FuzzCheck(read.Step() == SQLITE_ROW, "the stored value is there");
+    if (shown.IsEmpty())
+        FuzzCheck(read.ColumnType(0) == SQLITE_NULL, "an empty value is NULL");
+    else
+        FuzzCheck(read.ColumnText(0) == shown, "the stored value comes back whole");
     return 0;
 }

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -203,6 +204,9 @@ int CMUIMap::LoadWorkspace(const CString& path)
         version = stored.version;
         CSQLiteStatement stmt;
         db->Prepare("select * from _LayerProperty;", stmt);
+        // The file names listed so far, and those listed again: a file is one
+        // layer however many rows name it (the next save writes one row).
+        std::set<CString> listed, repeated;
         for (int row = 0; !stmt.IsEmpty() && stmt.Step() == SQLITE_ROW;) {
             const CString name = stmt.ColumnText(0);
             // A row of a foreign file must not lead the loader out of the folder.
@@ -213,6 +217,12 @@ int CMUIMap::LoadWorkspace(const CString& path)
             // that would not open as a layer is as good as missing: the other
             // layers still open. Its row is kept for the file to come back.
             auto layer = std::make_unique<CMapLayer>(name);
+            if (!listed.insert(layer->GetName()).second) {
+                if (repeated.insert(layer->GetName()).second)
+                    problems.push_back("The layer " + layer->GetName()
+                                       + " is listed more than once in the workspace: it is opened once.");
+                continue;
+            }
             const CString file = folder + layer->GetName() + ".klz";
             const LayerFileState state = CheckLayerFile(file);
             if (state != LayerFileState::Complete) {

@@ -55,6 +55,11 @@ CGpsDataDlg::CGpsDataDlg(CMapWindowLink* map, int mode) : CDialog(IDD_GPS_DATA, 
 namespace {
 // Polls in a row without a line after which a connected receiver counts as silent.
 constexpr int kSilentPolls = 5;
+// How long a receiver has for its first line after the port opens, looked at
+// every few tens of milliseconds: longer than the quiet second of a receiver
+// that speaks once a second, so that opening just after its burst still finds it.
+constexpr DWORD kFirstLineWaitMs = 2500;
+constexpr DWORD kFirstLinePollMs = 50;
 }
 
 CGpsDataDlg::~CGpsDataDlg()
@@ -208,8 +213,8 @@ bool CGpsDataDlg::AwaitReceiver(const CString& port)
     m_Link.StartReader();
     m_Link.SendSirfInit();
     bool connected = false;
-    for (int i = 0; i < 4 && !connected; ++i) {
-        Sleep(200);
+    for (DWORD waited = 0; waited < kFirstLineWaitMs && !connected; waited += kFirstLinePollMs) {
+        Sleep(kFirstLinePollMs);
         CStringArray lines;
         m_Link.CopyLines(lines, TRUE);
         connected = lines.GetSize() > 0;
@@ -266,7 +271,16 @@ void CGpsDataDlg::StartRecording()
     m_pTransform = std::make_unique<CGpsFixTransform>(*m_pMap->GetMapModel());
     m_bConnected = TRUE;
     // Without a journal the recording goes on, unprotected as it always was.
-    m_Journal.Open(*m_pGpsLayer, *m_pMap->GetMapModel());
+    CGpsJournalFeed::Start start;
+    start.layerFile = CGpsRecordingJournal::LayerFileOf(*m_pGpsLayer);
+    start.mapFile = CGpsRecordingJournal::MapFileOf(*m_pMap->GetMapModel());
+    start.positionGate = s_nPositionGate;
+    start.satelliteGate = s_nSatelliteGate;
+    start.lastLatitude = m_dLastLat;
+    start.lastLongitude = m_dLastLon;
+    m_pJournal = std::make_shared<CGpsJournalFeed>();
+    if (!start.layerFile.IsEmpty() && m_pJournal->Open(start))
+        m_Link.SetLineSink(m_pJournal);
 }
 
 // ---------------------------------------------------------------- the poll
@@ -280,6 +294,8 @@ void CGpsDataDlg::OnTimer(UINT_PTR id)
     m_bInTimer = TRUE;
     if (id == kTimerId && m_bTimerProcessing) {
         const BOOL lost = m_Link.HasLostReceiver();
+        if (m_pJournal && m_pGpsLayer)
+            m_pJournal->FollowLayer(CGpsRecordingJournal::LayerFileOf(*m_pGpsLayer));
         CStringArray lines;
         m_Link.CopyLines(lines, TRUE);
         ProcessLines(lines);
@@ -444,8 +460,8 @@ bool CGpsDataDlg::RecordFix()
     const CString error = StoreGpsNode(*m_pMap, node, m_dFixLat, m_dFixLon, satellites, m_strUtcTime);
     if (!error.IsEmpty())
         SetStatus(error);
-    else if (m_pGpsLayer)
-        m_Journal.Append(*m_pGpsLayer, m_dFixLat, m_dFixLon, satellites, m_strUtcTime);
+    else if (m_bDownload && m_pJournal)   // a live fix went to the journal as it came
+        m_pJournal->AppendRecorded(m_dFixLat, m_dFixLon, satellites, m_strUtcTime);
     m_dLastLat = m_dFixLat;
     m_dLastLon = m_dFixLon;
     m_LastPixelX = px;
@@ -473,7 +489,10 @@ void CGpsDataDlg::FinishTrack()
     m_pTrack.reset();
     m_pTransform.reset();
     // The journal stays beside the layer until the map is saved or closed.
-    m_Journal.Close();
+    m_Link.SetLineSink(nullptr);
+    if (m_pJournal)
+        m_pJournal->Close();
+    m_pJournal.reset();
     if (m_bTrackStarted && m_nClientHeight > 0) {
         const double span = std::max(m_TrackExtent.right - m_TrackExtent.left, m_TrackExtent.top - m_TrackExtent.bottom);
         if (span != 0) {

@@ -5,8 +5,9 @@
 //
 // Positions keep their hemisphere and are transformed into the map's system;
 // a node lies at its fix, not at the pixel the fix falls on. Times are UTC. Each
-// recorded fix also goes to the recording's journal (GpsRecordingJournal.h), so
-// that a recording survives the program's end before the map was saved.
+// fix to record also goes to the recording's journal (GpsJournalFeed.h) as the
+// reader receives it, so that a recording survives the program's end before
+// the map was saved, up to the last moment.
 //
 // A receiver that is unplugged is reported ("Receiver lost on COMn"), its
 // recording kept as Close Port keeps it, and the port can be opened again; one
@@ -17,7 +18,7 @@
 #pragma once
 
 #include "gps/recording/GpsFixTransform.h"
-#include "gps/recording/GpsRecordingJournal.h"
+#include "gps/recording/GpsJournalFeed.h"
 #include "gps/link/GpsReceiverLink.h"
 #include "gps/nmea/NmeaFix.h"
 
@@ -169,5 +170,5 @@ private:
     long long m_LastPixelX = 0, m_LastPixelY = 0;
     CDoubleRect m_TrackExtent;   // map units
     int m_nClientWidth = 0, m_nClientHeight = 0;
-    CGpsRecordingJournal m_Journal;
+    std::shared_ptr<CGpsJournalFeed> m_pJournal;
 };

@@ -33,6 +33,8 @@ struct LinkShared {
     // reader ended by itself and closed its port.
     const CGpsReceiverLink* holder = nullptr;
     unsigned endedByItself = 0;
+    // Under the lock: who else takes the lines (CGpsReceiverLink::SetLineSink).
+    std::shared_ptr<CGpsLineSink> sink;
     // The generation whose reader has begun to read: StartReader returns once
     // its reader has, so that what the receiver sent before is read at once.
     std::mutex startMutex;
@@ -219,6 +221,7 @@ void CGpsReceiverLink::ClosePort()
             if (s.port.IsOpen())
                 s.port.Close();
             s.lines.RemoveAll();
+            s.sink.reset();
             s.holder = nullptr;
         }
     }
@@ -255,6 +258,30 @@ void CGpsReceiverLink::AppendLine(const CString& line)
     LinkShared& s = Shared();
     CSingleLock lock(&s.lock, TRUE);
     s.lines.Add(line);
+}
+
+void CGpsReceiverLink::SetLineSink(std::shared_ptr<CGpsLineSink> sink)
+{
+    LinkShared& s = Shared();
+    // The lines queued and not yet taken go to the sink first, outside the
+    // lock; the sink is set once no further line came meanwhile, so that it
+    // takes every line in the order of arrival. Only this thread takes lines
+    // from the queue, so what was there stays there.
+    INT_PTR handed = 0;
+    for (;;) {
+        std::vector<CString> backlog;
+        {
+            CSingleLock lock(&s.lock, TRUE);
+            if (!sink || !HoldsPort() || handed >= s.lines.GetSize()) {
+                s.sink = HoldsPort() ? std::move(sink) : nullptr;
+                return;
+            }
+            for (INT_PTR i = handed; i < s.lines.GetSize(); ++i)
+                backlog.push_back(s.lines[i]);
+            handed = s.lines.GetSize();
+        }
+        sink->OnLines(backlog);
+    }
 }
 
 void CGpsReceiverLink::ClearLines()
@@ -331,11 +358,20 @@ UINT CGpsReceiverLink::ReaderThreadProc(LPVOID)
         cutter.Feed(switched.c_str(), strlen(switched.c_str()), take);
         s.droppedLines += cutter.GetCutLines() - cutBefore;
         if (!complete.empty()) {
-            CSingleLock lock(&s.lock, TRUE);
-            if (s.generation.load() != generation)
-                return 0;
-            for (const CString& line : complete)
-                s.lines.Add(line);
+            std::shared_ptr<CGpsLineSink> sink;
+            {
+                CSingleLock lock(&s.lock, TRUE);
+                if (s.generation.load() != generation)
+                    return 0;
+                for (const CString& line : complete)
+                    s.lines.Add(line);
+                sink = s.sink;
+            }
+            // As they arrive, not at the window's next poll: a sink that keeps
+            // them (the recording's journal) loses nothing the window has not
+            // taken yet when the program is killed.
+            if (sink)
+                sink->OnLines(complete);
         }
     }
     return 0;

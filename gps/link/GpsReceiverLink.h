@@ -55,6 +55,15 @@ int RecordCountOfReply(const CString& reply, const CString& queryType);
 // false for a reply too short to hold them.
 bool LoggerSettingsOfReply(const CString& reply, int& elapse, int& movement);
 
+// Takes the lines of the port as the reader cuts them, on the reader thread
+// and outside the link's lock, so that what it does with them (a write to a
+// file, say) neither waits for the window nor holds the window up.
+class CGpsLineSink {
+public:
+    virtual ~CGpsLineSink() = default;
+    virtual void OnLines(const std::vector<CString>& lines) = 0;
+};
+
 class CGpsReceiverLink {
 public:
     CGpsReceiverLink() = default;
@@ -86,6 +95,11 @@ public:
     // The queue as it is, whether or not a reply is awaited (emptied when `clear`).
     void CopyQueue(CStringArray& lines, int clear);
     void AppendLine(const CString& line);
+    // Gives the lines queued so far, and every line the reader cuts from now
+    // on, to `sink` as well as to the queue (null: to the queue only). The
+    // port's closing drops the sink; a sink in use by the reader lives until
+    // the reader is done with it. Called on the thread that takes the lines.
+    void SetLineSink(std::shared_ptr<CGpsLineSink> sink);
     void ClearLines();
     // Writes one command line while the reader is held still; about 2 s of fixed
     // waits. Callers hold the link lock.

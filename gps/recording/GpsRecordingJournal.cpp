@@ -104,22 +104,32 @@ bool CGpsRecordingJournal::OpenAt(const CString& layerFile, const CString& mapFi
 void CGpsRecordingJournal::Append(const CMapLayer& layer, double latitude, double longitude,
                                   const CString& satellites, const CString& time)
 {
+    Append(LayerFileOf(layer), latitude, longitude, satellites, time);
+}
+
+void CGpsRecordingJournal::Append(const CString& now, double latitude, double longitude, const CString& satellites,
+                                  const CString& time)
+{
     if (!IsOpen())
         return;
     // A save that wrote the layer to a new file saved what the old journal
     // held: the recording goes on beside the new file. A save in place removed
     // the journal: it starts again.
     std::error_code error;
-    const CString now = LayerFileOf(layer);
     const bool moved = !now.IsEmpty() && now != m_strLayerFile;
     if (moved || !std::filesystem::exists(m_strPath.GetString(), error)) {
         const CString old = m_strPath;
         const CString layerFile = moved ? now : m_strLayerFile;
         const CString mapFile = m_strMapFile;
+        std::deque<CString> recent;
+        recent.swap(m_Recent);
         Close();
         Remove(old);
         if (!OpenAt(layerFile, mapFile))
             return;
+        for (const CString& line : recent)
+            m_File << line.GetString();
+        m_Recent.swap(recent);
     }
     CString clock;
     if (time.GetLength() == 8 && time[2] == ':' && time[5] == ':')
@@ -135,6 +145,9 @@ void CGpsRecordingJournal::Append(const CMapLayer& layer, double latitude, doubl
     line.Format("$%s*%02X\r\n", body.GetString(), sum);
     m_File << line.GetString();
     m_File.flush();
+    m_Recent.push_back(line);
+    if (m_Recent.size() > kRecentLines)
+        m_Recent.pop_front();
 }
 
 void CGpsRecordingJournal::Close()
@@ -142,6 +155,7 @@ void CGpsRecordingJournal::Close()
     if (m_File.is_open())
         m_File.close();
     m_File.clear();
+    m_Recent.clear();
 }
 
 bool CGpsRecordingJournal::ReadHeader(const CString& journal, Header& header)

@@ -17,6 +17,7 @@
 
 #include "platform/base/CString.h"
 
+#include <deque>
 #include <fstream>
 #include <vector>
 
@@ -41,10 +42,17 @@ public:
     // when the layer has no file or the journal cannot be written, and the
     // recording then goes on without one.
     bool Open(const CMapLayer& layer, const CMapModel& map);
+    // The same by the layer's and the map's files.
+    bool OpenAt(const CString& layerFile, const CString& mapFile);
     // Writes one recorded fix: signed decimal degrees, the satellites text and
     // the "hh:mm:ss" time text the node carries. Follows the layer when a save
     // moved its file.
     void Append(const CMapLayer& layer, double latitude, double longitude, const CString& satellites,
+                const CString& time);
+    // The same with the layer's file as it is now. A journal started again (a
+    // save removed or moved it) begins with the last fixes written before: a
+    // fix written ahead of its node may not be in what the save committed.
+    void Append(const CString& layerFile, double latitude, double longitude, const CString& satellites,
                 const CString& time);
     void Close();
     bool IsOpen() const { return m_File.is_open(); }
@@ -66,9 +74,11 @@ public:
     static bool IsOwned(const CString& journal);
 
 private:
-    bool OpenAt(const CString& layerFile, const CString& mapFile);
+    // The fixes written last, for a journal started again.
+    static constexpr size_t kRecentLines = 32;
 
     std::ofstream m_File;
+    std::deque<CString> m_Recent;
     CString m_strPath;
     CString m_strLayerFile;
     CString m_strMapFile;

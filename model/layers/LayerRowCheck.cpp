@@ -6,6 +6,7 @@
 #include "model/layers/MapLayer.h"
 
 #include "core/SQLiteDatabase.h"
+#include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
 #include "model/geometry/StoredGeometry.h"
 #include "platform/base/MessageBox.h"
@@ -55,6 +56,12 @@ std::vector<LayerIndexEntry> CMapLayer::CheckStoredRows()
     if (refused.empty())
         return sound;
 
+    AfxMessageBox(DamagedRowsMessage(refused), MB_OK | MB_ICONEXCLAMATION, 0);
+    return sound;
+}
+
+CString CMapLayer::DamagedRowsMessage(const std::vector<std::pair<long long, CString>>& refused) const
+{
     CString text;
     text.Format("The layer %s holds %d damaged object%s that %s not loaded:", m_strName.GetString(),
                 (int)refused.size(), refused.size() == 1 ? "" : "s", refused.size() == 1 ? "was" : "were");
@@ -69,6 +76,29 @@ std::vector<LayerIndexEntry> CMapLayer::CheckStoredRows()
         text += more;
     }
     text += "\nThe rows stay in the file unchanged.";
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION, 0);
-    return sound;
+    return text;
+}
+
+void CMapLayer::RefuseDamagedRow(int id) const
+{
+    CString fault("its geometry no longer matches the object as it was read");
+    if (m_pDatabase) {
+        CSQLiteStatement stmt;
+        m_pDatabase->Prepare("select mapeObjectType, mapeBoundary, mapeGeoData from _MapGeoData where mapeID=?;", stmt);
+        if (!stmt.IsEmpty()) {
+            stmt.BindInt64(0, id);
+            if (stmt.Step() == SQLITE_ROW) {
+                const void* boundary = stmt.ColumnBlob(1);
+                const void* geometry = stmt.ColumnBlob(2);
+                const char* found = FindStoredBoundaryFault(boundary, boundary ? stmt.ColumnBytes(1) : 0);
+                if (!found)
+                    found = FindStoredGeometryFault(stmt.ColumnInt(0), geometry, geometry ? stmt.ColumnBytes(2) : 0);
+                if (found)
+                    fault = found;
+            } else {
+                fault = "its row is missing";
+            }
+        }
+    }
+    throw CSQLiteException(DamagedRowsMessage({{id, fault}}));
 }

@@ -215,14 +215,19 @@ void CMapLayer::GiveEmptyValues(CMapObject* object) const
         object->AddAttribute(CMapFieldValue(field));
 }
 
-void CMapLayer::AddObject(CMapObject* object, BOOL emptyValues)
+void CMapLayer::CheckStorableBoundary(CMapObject& object) const
 {
     // An object the index cannot hold would have rows that nothing draws or finds.
-    const CDoubleRect& boundary = object->GetBoundary();
-    if (!IsPointObjectType(object->GetType())
+    const CDoubleRect& boundary = object.GetBoundary();
+    if (!IsPointObjectType(object.GetType())
         && !IsIndexableRect(boundary.left, boundary.top, boundary.right, boundary.bottom))
         throw CSQLiteException("The object cannot be stored in the layer " + m_strName
                                + ": its coordinates are beyond the range a layer holds.");
+}
+
+void CMapLayer::AddObject(CMapObject* object, BOOL emptyValues)
+{
+    CheckStorableBoundary(*object);
     object->SetLayer(this);
     if (object->GetMapeID() < 0)
         object->SetMapeID(NextObjectID());
@@ -555,11 +560,11 @@ void CMapLayer::ReadValuesOf(CSQLiteStatement& values, bool& more, long long id,
         const bool written = GetFieldType(i - 1) == FIELD_TYPE_DOUBLE && values.ColumnType(i) == SQLITE_FLOAT
                           && CMapFieldValue::DoubleFieldText(values.ColumnDouble(i), text);
         if (!make) {
-            object->SetAttributeText(i - 1, written ? text : values.ColumnText(i));
+            object->SetStoredAttributeText(i - 1, written ? text : values.ColumnText(i));
             continue;
         }
         CMapFieldValue value(m_Fields[(size_t)i - 1]);
-        value.SetValueText(written ? text : values.ColumnText(i));
+        value.SetStoredText(written ? text : values.ColumnText(i));
         object->AddAttribute(value);
     }
     for (int i = object->GetAttributeCount(); make && i < fields; ++i)

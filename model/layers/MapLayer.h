@@ -10,6 +10,7 @@
 
 #include "core/DoubleRect.h"
 #include "core/MapField.h"
+#include "core/MapFieldValue.h"
 #include "core/MapLabel.h"
 #include "core/MapStyle.h"
 #include "core/ObjectTypes.h"
@@ -164,6 +165,14 @@ public:
     // than a node or text) no larger than a pixel at the map's zoom. Null for
     // a row whose boundary or geometry its kind cannot hold.
     CMapObject* ReadObject(int id, BOOL tinyTest, BOOL withAttributes);
+    // Throws CSQLiteException with the message the layer gives damaged rows,
+    // naming object `id` and what its row holds wrong: for an object whose
+    // geometry its row can no longer give (damaged since it was read).
+    [[noreturn]] void RefuseDamagedRow(int id) const;
+    // Throws CSQLiteException, naming the layer, for an object (other than a
+    // node or text) whose boundary the index cannot hold: it is neither added
+    // nor saved (CMapObject::CheckStorable).
+    void CheckStorableBoundary(CMapObject& object) const;
 
     // ---- nodes and texts (owned)
     // Objects of these types live in the layer's point list, not in its index.
@@ -359,6 +368,11 @@ public:
     // Removes field `index` and every node's and text's value of it; an index
     // out of range does nothing. The file's table is not changed here.
     void RemoveField(int index);
+    // Writes `values` (each into the column of its field's name made safe) to
+    // the _MapMetaData row of object `mapeID`, making the row when it is
+    // missing. The texts are bound as parameters, never placed into the SQL,
+    // so any text reaches the file whole. CSQLiteException when SQLite refuses.
+    void UpdateAttributeValues(int mapeID, const std::vector<CMapFieldValue>& values);
     // Fields change by removing and adding them: these take their arguments
     // and change nothing.
     void SetFieldName(int index, const CString& name);
@@ -405,6 +419,7 @@ private:
     // id order; the others are named to the user in one message
     // (model/LayerRowCheck.cpp).
     std::vector<LayerIndexEntry> CheckStoredRows();
+    CString DamagedRowsMessage(const std::vector<std::pair<long long, CString>>& refused) const;
     // The values of row `id` from `values`, a query of _MapMetaData in id
     // order already stepped to its first row (`more` false once it ended);
     // an id without a row leaves the object's values as they are. An object

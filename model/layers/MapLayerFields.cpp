@@ -6,8 +6,11 @@
 
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
+#include "core/SQLiteStatement.h"
 #include "model/layers/MapObject.h"
 #include "platform/base/MessageBox.h"
+
+#include <sqlite3.h>
 
 namespace {
 CString SafeColumnOf(const CMapField& field)
@@ -46,6 +49,40 @@ CString QuoteColumnList(const CString& columns)
     }
     return quoted;
 }
+}
+
+void CMapLayer::UpdateAttributeValues(int mapeID, const std::vector<CMapFieldValue>& values)
+{
+    if (!m_pDatabase || values.empty())
+        return;
+    CSQLiteDatabase* db = m_pDatabase.get();
+    CString assignments;
+    for (const CMapFieldValue& value : values) {
+        if (!assignments.IsEmpty())
+            assignments += ",";
+        // Quoted only where it must be: the name may be an SQL keyword or hold a quote.
+        assignments += SqlColumnName(SafeColumnOf(value.GetField())) + "=?";
+    }
+    CString sql;
+    sql.Format("update _MapMetaData set %s where mapeID=%d;", assignments.GetString(), mapeID);
+    const auto run = [&] {
+        CSQLiteStatement stmt;
+        if (db->Prepare(sql, stmt) != SQLITE_OK || stmt.IsEmpty())
+            throw CSQLiteException(sqlite3_errmsg(db->GetHandle()));
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i].BindValue(stmt, (int)i);
+        if (stmt.Step() != SQLITE_DONE)
+            throw CSQLiteException(sqlite3_errmsg(db->GetHandle()));
+        return sqlite3_changes(db->GetHandle());
+    };
+    if (run() == 0) {
+        // The object's attribute row went missing: it gets one, so that its
+        // values are not dropped by an update that found no row.
+        CString insert;
+        insert.Format("insert or ignore into _MapMetaData(mapeID) values (%d);", mapeID);
+        db->ExecuteChecked(insert);
+        run();
+    }
 }
 
 int CMapLayer::GetFieldType(int index) const

@@ -87,6 +87,9 @@ int FieldTypeFromDeclared(CString declared, int& width)
     return FIELD_TYPE_STRING;
 }
 
+// The columns of _MapGeoData (g_MapGeoDataColumns).
+constexpr long long kGeoDataColumnCount = 9;
+
 // The texts in which a double that is not a finite number reaches the file.
 bool IsNonFiniteText(CString text)
 {
@@ -145,6 +148,13 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     try {
         if (!HoldsLayerProperties(*db)) {
             error = path + " is not a layer file.";
+            return kFailed;
+        }
+        // An object table of other columns would be read by the wrong ones
+        // and written to with rows it cannot take (an older file has none yet).
+        const long long geoColumns = db->QueryInt("select count(*) from pragma_table_info('_MapGeoData');");
+        if (geoColumns != 0 && geoColumns != kGeoDataColumnCount) {
+            error = path + " is not a layer file: its table of objects has other columns than a layer's.";
             return kFailed;
         }
     } catch (const CSQLiteException&) {

@@ -283,12 +283,20 @@ CString CMapObject::GetAttributeText(int index) const
     return m_Attributes.GetAt(m_Attributes.FindIndex(index)).GetValueText();
 }
 
-void CMapObject::SetAttributeText(int index, const CString& text)
+BOOL CMapObject::SetAttributeText(int index, const CString& text)
 {
     if (index < 0 || index >= GetAttributeCount())
-        return;
-    m_Attributes.GetAt(m_Attributes.FindIndex(index)).SetValueText(text);
+        return FALSE;
+    if (!m_Attributes.GetAt(m_Attributes.FindIndex(index)).SetValueText(text))
+        return FALSE;
     m_dwFlags |= kAttributesModified;
+    return TRUE;
+}
+
+void CMapObject::SetStoredAttributeText(int index, const CString& text)
+{
+    if (index >= 0 && index < GetAttributeCount())
+        m_Attributes.GetAt(m_Attributes.FindIndex(index)).SetStoredText(text);
 }
 
 CMapFieldValue* CMapObject::FindAttribute(const CString& name)
@@ -301,12 +309,13 @@ CMapFieldValue* CMapObject::FindAttribute(const CString& name)
     return nullptr;
 }
 
-void CMapObject::SetAttributeByName(const CString& name, const CString& text)
+BOOL CMapObject::SetAttributeByName(const CString& name, const CString& text)
 {
-    if (CMapFieldValue* value = FindAttribute(name)) {
-        value->SetValueText(text);
-        m_dwFlags |= kAttributesModified;
-    }
+    CMapFieldValue* value = FindAttribute(name);
+    if (!value || !value->SetValueText(text))
+        return FALSE;
+    m_dwFlags |= kAttributesModified;
+    return TRUE;
 }
 
 void CMapObject::RemoveAttributeAt(int index)

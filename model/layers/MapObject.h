@@ -178,15 +178,24 @@ public:
     // Empty for an index outside the values.
     CString GetAttributeText(int index) const;
     // Sets the value and marks the attributes modified; nothing out of range.
-    void SetAttributeText(int index, const CString& text);
+    // FALSE, nothing changed, for a text the field refuses
+    // (CMapFieldValue::AcceptsText) or an index out of range.
+    BOOL SetAttributeText(int index, const CString& text);
     // The first value whose field name equals `name` (case-sensitive), or null.
     CMapFieldValue* FindAttribute(const CString& name);
-    void SetAttributeByName(const CString& name, const CString& text);
+    BOOL SetAttributeByName(const CString& name, const CString& text);
     void AddAttribute(const CMapFieldValue& value) { m_Attributes.AddTail(value); }
     void RemoveAttributeAt(int index);
     void RemoveAllAttributes() { m_Attributes.RemoveAll(); }
+    // Throws CSQLiteException when the stored object's layer cannot hold its
+    // boundary (CMapLayer::CheckStorableBoundary): every save asks before it
+    // writes anything, so a refused edit leaves the row as it was.
+    void CheckStorable();
     // Reads the values of this object's _MapMetaData row.
     void LoadAttributes();
+    // A value as its row holds it (CMapFieldValue::SetStoredText); the
+    // attributes are not marked modified.
+    void SetStoredAttributeText(int index, const CString& text);
 
     // ---- area label (never stored)
     void SetAreaLabelFont(const MapLabelFontBlock& block);

@@ -64,7 +64,7 @@ void CMapObject::LoadFromRow(CSQLiteStatement* stmt)
     // the columns twice is harmless.
     const int columns = stmt->ColumnCount();
     for (int i = COL_FIRST_VALUE; i < columns; ++i)
-        SetAttributeText(i - COL_FIRST_VALUE, stmt->ColumnText(i));
+        SetStoredAttributeText(i - COL_FIRST_VALUE, stmt->ColumnText(i));
     m_dwFlags &= ~kAttributesModified;
 }
 
@@ -110,12 +110,19 @@ std::vector<BYTE> CMapObject::GetPropertyColumn() const
 
 void CMapObject::BindGeometryColumn(CSQLiteStatement&, int) const {}
 
+void CMapObject::CheckStorable()
+{
+    if (m_pLayer && m_nMapeID >= 0)
+        m_pLayer->CheckStorableBoundary(*this);
+}
+
 void CMapObject::SaveChanges()
 {
     // Objects outside layers (clipboard and overlay copies) have no row.
     CSQLiteDatabase* db = m_pLayer ? m_pLayer->GetDatabase() : nullptr;
     if (!db)
         return;
+    CheckStorable();
     CString sql;
 
     CMapStyle* style = GetStyle();
@@ -159,31 +166,12 @@ void CMapObject::SaveChanges()
     }
 
     if (IsAttributesModified() && !m_Attributes.IsEmpty()) {
-        CString assignments;
-        for (POSITION pos = m_Attributes.GetHeadPosition(); pos;) {
-            const CMapFieldValue& value = m_Attributes.GetNext(pos);
-            // The column of a field carries the field's name made safe.
-            CString column = value.GetField().GetName();
-            CMapLayer::MakeFieldNameSafe(column);
-            if (!assignments.IsEmpty())
-                assignments += ",";
-            // Quoted only where it must be: the name may be an SQL keyword or hold a quote.
-            assignments += SqlColumnName(column) + "=" + value.GetSqlText();
-        }
-        sql.Format("update _MapMetaData set %s where mapeID=%d;", assignments.GetString(), m_nMapeID);
-        CSQLiteStatement stmt;
-        if (db->Prepare(sql, stmt) != SQLITE_OK || stmt.IsEmpty()) {
-            // The values stay marked modified, so nothing is lost silently.
-            throw CSQLiteException(sqlite3_errmsg(db->GetHandle()));
-        }
-        if (stmt.Execute() == SQLITE_DONE && sqlite3_changes(db->GetHandle()) == 0) {
-            // The object's attribute row went missing: it gets one, so that
-            // its values are not dropped by an update that found no row.
-            CString insert;
-            insert.Format("insert or ignore into _MapMetaData(mapeID) values (%d);", m_nMapeID);
-            db->ExecuteChecked(insert);
-            db->ExecuteChecked(sql);
-        }
+        std::vector<CMapFieldValue> values;
+        values.reserve((size_t)m_Attributes.GetCount());
+        for (POSITION pos = m_Attributes.GetHeadPosition(); pos;)
+            values.push_back(m_Attributes.GetNext(pos));
+        // The values stay marked modified when the write throws, so nothing is lost silently.
+        m_pLayer->UpdateAttributeValues(m_nMapeID, values);
         m_dwFlags &= ~kAttributesModified;
     }
 
@@ -201,6 +189,7 @@ void CMapObject::SaveGeometryColumn(const std::function<void(CSQLiteStatement&)>
     CSQLiteDatabase* db = m_pLayer ? m_pLayer->GetDatabase() : nullptr;
     if (!db || !IsGeometryModified())
         return;
+    CheckStorable();
     m_pLayer->ForgetKeptObject(m_nMapeID);
     CString sql;
     sql.Format("update _MapGeoData set mapeGeoData=? where mapeID = %d;", m_nMapeID);
@@ -227,6 +216,9 @@ void CMapObject::LoadAttributes()
     const bool row = stmt.Step() == SQLITE_ROW;
     const int columns = stmt.ColumnCount();
     for (int i = 1; i < columns; ++i)
-        SetAttributeText(i - 1, row ? stmt.ColumnText(i) : CString());
+        SetStoredAttributeText(i - 1, row ? stmt.ColumnText(i) : CString());
+    // Marked modified, so that a following save writes the values back.
+    if (columns > 1)
+        m_dwFlags |= kAttributesModified;
     stmt.Finalize();
 }

@@ -10,6 +10,7 @@
 #include "model/layers/MapLayer.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
+#include "raster/codecs/RasterJ2kCodec.h"
 #include "raster/stream/RasterStream.h"
 
 #include <sqlite3.h>
@@ -18,6 +19,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <typeinfo>
 
 COLORREF g_lastTransparentColor = 0xFFFFFF;
@@ -129,10 +131,16 @@ bool CMapImage::LoadFromFile(const char* path, double x, double y)
     CRasterImage decoded;
     if (format == kFormatNone) {
         // An unknown extension: the format found by content, so the row can
-        // name the code its bytes decode with.
-        for (LONG code = kFormatBmp; code <= kFormatRas && format == kFormatNone; ++code) {
+        // name the code its bytes decode with. The JPEG-2000 family's codec
+        // reads any member under any of its codes: the signature names it.
+        for (LONG code = kFormatBmp; code < kFormatJp2 && format == kFormatNone; ++code) {
             if (DecodeBytes(*bytes, code, decoded))
                 format = code;
+        }
+        if (format == kFormatNone) {
+            const LONG member = (LONG)CRasterJ2kCodec::FormatOfSignature(bytes->data(), bytes->size());
+            if (member != kFormatNone && DecodeBytes(*bytes, member, decoded))
+                format = member;
         }
         if (format == kFormatNone)
             return false;
@@ -141,9 +149,9 @@ bool CMapImage::LoadFromFile(const char* path, double x, double y)
     }
 
     m_Original.Transfer(decoded);
-    m_Drawn.reset();
     m_nShownBrightness = 0;
     m_nShownContrast = 0;
+    RebuildDrawn();
     m_nFormat = format;
     m_EncodedImage = std::move(bytes);
     m_nEncodedFormat = format;
@@ -194,10 +202,10 @@ void CMapImage::SetControlPoints(const CImageControlPointList& points)
     ComputePlacement();
 }
 
-void CMapImage::ComputePlacement()
+bool CMapImage::PlacementFromPoints(double& scaleX, double& offsetX, double& scaleY, double& offsetY) const
 {
-    if (m_ControlPoints.GetCount() < 2 || !m_Original.IsValid())
-        return;
+    if (m_ControlPoints.GetCount() < 2)
+        return false;
     POSITION pos = m_ControlPoints.GetHeadPosition();
     const CImageControlPoint first = m_ControlPoints.GetNext(pos);
     const CImageControlPoint* second = nullptr;
@@ -209,14 +217,34 @@ void CMapImage::ComputePlacement()
         }
     }
     if (!second)
+        return false;
+    scaleX = ((double)second->mapPoint.x - first.mapPoint.x) / ((double)second->imageX - first.imageX);
+    offsetX = first.mapPoint.x - scaleX * first.imageX;
+    scaleY = ((double)second->mapPoint.y - first.mapPoint.y) / ((double)second->imageY - first.imageY);
+    offsetY = first.mapPoint.y - scaleY * first.imageY;
+    return true;
+}
+
+void CMapImage::ComputePlacement()
+{
+    double scaleX, offsetX, scaleY, offsetY;
+    if (!m_Original.IsValid() || !PlacementFromPoints(scaleX, offsetX, scaleY, offsetY))
         return;
-    const double scaleX = ((double)second->mapPoint.x - first.mapPoint.x) / ((double)second->imageX - first.imageX);
-    const double offsetX = first.mapPoint.x - scaleX * first.imageX;
-    const double scaleY = ((double)second->mapPoint.y - first.mapPoint.y) / ((double)second->imageY - first.imageY);
-    const double offsetY = first.mapPoint.y - scaleY * first.imageY;
     const CSize size = GetImageSize();
     // Row 0 (the top of the picture) lies at offset y, row `height` beyond it.
     SetBoundaryRect(offsetX, offsetY, offsetX + scaleX * size.cx, offsetY + scaleY * size.cy);
+}
+
+bool CMapImage::IsMirrored() const
+{
+    double scaleX, offsetX, scaleY, offsetY;
+    return PlacementFromPoints(scaleX, offsetX, scaleY, offsetY) && scaleX < 0;
+}
+
+bool CMapImage::IsUpsideDown() const
+{
+    double scaleX, offsetX, scaleY, offsetY;
+    return PlacementFromPoints(scaleX, offsetX, scaleY, offsetY) && scaleY > 0;
 }
 
 // ---------------------------------------------------------------- pixels and light
@@ -232,6 +260,7 @@ RGBQUAD CMapImage::GetPixelColor(long x, long y) const
 
 void CMapImage::RebuildDrawn()
 {
+    m_Placed.reset();
     if (!m_Original.IsValid() || (m_nShownBrightness == 0 && m_nShownContrast == 0)) {
         m_Drawn.reset();
         return;
@@ -247,6 +276,24 @@ void CMapImage::RebuildDrawn()
     if (m_nShownContrast != 0)
         drawn->Light(0, m_nShownContrast);
     m_Drawn = std::move(drawn);
+}
+
+CRasterImage& CMapImage::PlacedPicture()
+{
+    CRasterImage& drawn = m_Drawn ? *m_Drawn : m_Original;
+    const bool mirrored = IsMirrored(), upsideDown = IsUpsideDown();
+    if (!mirrored && !upsideDown)
+        return drawn;
+    if (!m_Placed || m_bPlacedMirrored != mirrored || m_bPlacedUpsideDown != upsideDown) {
+        auto placed = std::make_unique<CRasterImage>(drawn);
+        // Unturned rather than not at all when the copy cannot be made.
+        if (!placed->IsValid() || (mirrored && !placed->Mirror()) || (upsideDown && !placed->Flip()))
+            return drawn;
+        m_Placed = std::move(placed);
+        m_bPlacedMirrored = mirrored;
+        m_bPlacedUpsideDown = upsideDown;
+    }
+    return *m_Placed;
 }
 
 void CMapImage::AdjustLight(long brightnessChange, long contrastChange)
@@ -303,6 +350,72 @@ BOOL CMapImage::EncodeImage(CRasterStream& stream)
 }
 
 // ---------------------------------------------------------------- drawing
+namespace {
+// The transparent colour of an image object drawn transparent for the length
+// of one drawing, whatever the picture's depth: a true-colour picture is
+// given a transparent index (which makes its transparent colour count), and
+// the palette entries of the colour an alpha of 0 through the palette's own
+// alpha. What decoding gave the picture (a transparent index, palette alpha)
+// still counts, and everything is as it was afterwards.
+class ChosenTransparency {
+public:
+    ChosenTransparency(CRasterImage& image, COLORREF colour)
+        : m_image(image), m_index(image.GetTransIndex()), m_colour(image.GetTransColor()),
+          m_alphaPalette(image.AlphaPaletteIsEnabled())
+    {
+        const RGBQUAD chosen{GetBValue(colour), GetGValue(colour), GetRValue(colour), 0};
+        RGBQUAD* palette = image.GetPalette();
+        if (!palette) {
+            image.SetTransColor(chosen);
+            if (image.GetTransIndex() < 0)
+                image.SetTransIndex(0);
+            return;
+        }
+        const DWORD entries = image.GetNumColors();
+        m_reserved.resize(entries);
+        bool found = false;
+        for (DWORD i = 0; i < entries; ++i) {
+            m_reserved[i] = palette[i].rgbReserved;
+            found = found || SameColour(palette[i], chosen);
+        }
+        if (!found)
+            return;
+        for (DWORD i = 0; i < entries; ++i) {
+            if (SameColour(palette[i], chosen))
+                palette[i].rgbReserved = 0;
+            else if (!m_alphaPalette)
+                palette[i].rgbReserved = 255; // the entries were opaque: they stay so
+        }
+        image.AlphaPaletteEnable(true);
+    }
+    ~ChosenTransparency()
+    {
+        if (RGBQUAD* palette = m_image.GetPalette()) {
+            for (size_t i = 0; i < m_reserved.size(); ++i)
+                palette[i].rgbReserved = m_reserved[i];
+            m_image.AlphaPaletteEnable(m_alphaPalette);
+        } else {
+            m_image.SetTransColor(m_colour);
+        }
+        m_image.SetTransIndex(m_index);
+    }
+    ChosenTransparency(const ChosenTransparency&) = delete;
+    ChosenTransparency& operator=(const ChosenTransparency&) = delete;
+
+private:
+    static bool SameColour(RGBQUAD a, RGBQUAD b)
+    {
+        return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
+    }
+
+    CRasterImage& m_image;
+    LONG m_index;
+    RGBQUAD m_colour;
+    bool m_alphaPalette;
+    std::vector<BYTE> m_reserved;
+};
+} // namespace
+
 void CMapImage::Draw(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
     CMapObject::Draw(pDC, client, originX, originY, zoom);
@@ -311,11 +424,7 @@ void CMapImage::Draw(CDC* pDC, const RECT* client, double* originX, double* orig
         return;
     if (!std::isfinite(d.left) || !std::isfinite(d.right) || !std::isfinite(d.bottom) || !std::isfinite(d.top))
         return;
-    CRasterImage& image = m_Drawn ? *m_Drawn : m_Original;
-    if (m_nTransparent) {
-        const COLORREF c = m_crTransparent;
-        image.SetTransColor(RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0});
-    }
+    CRasterImage& image = PlacedPicture();
     // The normalised device rectangle's bottom is its smaller y: the RECT's top.
     const RECT rect = DeviceRect(CDoublePoint(d.left, d.bottom), CDoublePoint(d.right, d.top));
     if (rect.right <= rect.left || rect.bottom <= rect.top)
@@ -327,6 +436,9 @@ void CMapImage::Draw(CDC* pDC, const RECT* client, double* originX, double* orig
         copy.Stretch(pDC->GetSafeHdc(), rect, SRCCOPY);
         return;
     }
+    std::optional<ChosenTransparency> transparency;
+    if (m_nTransparent)
+        transparency.emplace(image, m_crTransparent);
     image.Draw(pDC->GetSafeHdc(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr);
 }
 
@@ -620,6 +732,8 @@ size_t CMapImage::KeptContentBytes() const
     size_t bytes = PixelBytes(m_Original);
     if (m_Drawn)
         bytes += PixelBytes(*m_Drawn);
+    if (m_Placed)
+        bytes += PixelBytes(*m_Placed);
     if (m_EncodedImage)
         bytes += m_EncodedImage->size();
     return bytes;
@@ -629,19 +743,16 @@ bool CMapImage::AdoptKeptContent(CMapObject& earlier)
 {
     CMapImage* from = dynamic_cast<CMapImage*>(&earlier);
     // Decoded in another format code the same bytes may give another picture.
-    // Drawing with the transparency flag set writes the transparent colour
-    // into the picture: it must be what this object would write.
+    // (Drawing leaves the picture as it was, transparent or not.)
     if (!from || from == this || typeid(*from) != typeid(*this) || !from->m_Original.IsValid()
-        || !from->m_bOriginalDecoded || !from->m_EncodedImage || from->m_nEncodedFormat != m_nFormat
-        || from->m_nTransparent != m_nTransparent
-        || (m_nTransparent && from->m_crTransparent != m_crTransparent))
+        || !from->m_bOriginalDecoded || !from->m_EncodedImage || from->m_nEncodedFormat != m_nFormat)
         return false;
     m_Original.Transfer(from->m_Original);
     m_EncodedImage = from->m_EncodedImage;
     m_nEncodedFormat = from->m_nEncodedFormat;
     m_bOriginalDecoded = true;
     from->m_bOriginalDecoded = false;
-    from->m_Drawn.reset();
+    from->RebuildDrawn();
     m_nShownBrightness = m_nBrightness;
     m_nShownContrast = m_nContrast;
     RebuildDrawn();

@@ -18,6 +18,12 @@
 //   m_nContrast are the stored values; the registration dialog writes them.
 // - Image Y counts rows from the top of the picture everywhere: control
 //   points, GetPixelColor, the preview and the crosses.
+// - On the map the picture lies as its control points say: turned over left
+//   to right when they give column 0 the larger map x, upside down when they
+//   give row 0 the smaller map y. The boundary itself is always normalised.
+// - With the transparency flag set, pixels of the transparent colour are not
+//   drawn on the screen, whatever the picture's depth; drawing leaves the
+//   picture's own transparency settings as they were.
 // - mapeGeoData is produced once, at insertion: the bytes the picture was read
 //   from when they are of the stored format, else the original encoded in the
 //   stored format, else in BMP (the stored format code then says BMP).
@@ -97,6 +103,11 @@ public:
     // offset y + scale y * row (row 0 the top). The boundary is normalised.
     // Nothing changes without such a pair or without a picture.
     void ComputePlacement();
+    // Whether the control points turn the picture over on the map: left to
+    // right (a negative x scale) and upside down (a positive y scale, row 0
+    // being the top). Neither without a pair of points that places it.
+    bool IsMirrored() const;
+    bool IsUpsideDown() const;
 
     // Writes the bytes the picture was read from when they are of the format
     // code, else the original picture encoded in it; false (nothing useful
@@ -151,7 +162,7 @@ public:
     // values, or keeping the id of this image without a target.
     CMapObject* Clone(CMapLayer* target) override;
 
-    // The pixels held (original, drawn, alpha) and the file bytes kept.
+    // The pixels held (original, drawn, placed, alpha) and the file bytes kept.
     size_t KeptContentBytes() const override;
     // Takes the original picture and its file bytes from `earlier`, whose
     // original is what those bytes (this row's mapeGeoData) decode to in this
@@ -165,8 +176,14 @@ public:
     LONG m_nBrightness = 0;
 
 private:
-    // Rebuilds the drawn picture from the original and the shown values.
+    // The placement the control points give (see ComputePlacement); false
+    // without a pair of points that places the picture.
+    bool PlacementFromPoints(double& scaleX, double& offsetX, double& scaleY, double& offsetY) const;
+    // Rebuilds the drawn picture from the original and the shown values (the
+    // placed picture is made again when next drawn).
     void RebuildDrawn();
+    // The drawn picture as it lies on the map (IsMirrored, IsUpsideDown).
+    CRasterImage& PlacedPicture();
     // Settles the bytes and format code mapeGeoData gets (at most one encoding).
     void ResolveStoredImage();
     void SetBoundaryRect(double left, double bottom, double right, double top);
@@ -176,6 +193,11 @@ private:
 
     CRasterImage m_Original;
     std::unique_ptr<CRasterImage> m_Drawn; // none while the shown values are 0 and 0
+    // The drawn picture turned over as m_bPlacedMirrored and m_bPlacedUpsideDown
+    // say; none until a drawing needs it turned over.
+    std::unique_ptr<CRasterImage> m_Placed;
+    bool m_bPlacedMirrored = false;
+    bool m_bPlacedUpsideDown = false;
     LONG m_nShownBrightness = 0;
     LONG m_nShownContrast = 0;
     CImageControlPointList m_ControlPoints;

@@ -6,6 +6,7 @@
 #include "core/MapStyle.h"
 #include "core/SQLiteStatement.h"
 #include "model/geometry/StoredGeometry.h"
+#include "model/layers/MapLayer.h"
 #include "model/polygons/RingPath.h"
 
 #include <sqlite3.h>
@@ -307,8 +308,15 @@ void CMapAdvPolygon::UpdateLayerBounds()
 
 CMapObject* CMapAdvPolygon::Clone(CMapLayer* target)
 {
-    auto* clone = new CMapAdvPolygon;
     const int attached = AttachGeometry();
+    // A stored outer ring without vertices is a row damaged since it was
+    // read: the clone would be written as a damaged row.
+    if (target && m_nMapeID >= 0 && m_pLayer && m_nCount == 0) {
+        if (attached)
+            DetachGeometry();
+        m_pLayer->RefuseDamagedRow(m_nMapeID);
+    }
+    auto* clone = new CMapAdvPolygon;
     CloneInto(clone, nullptr);
     CMapPolyPolygon rings;
     for (CMapPolygon* ring : Rings())
@@ -552,6 +560,9 @@ void CMapAdvPolygon::LoadGeometry()
     }
     CMapPolygon::LoadGeometry();
     SplitRecords(true);
+    // A row damaged since it was read gives no outer ring: nothing is loaded.
+    if (m_nCount == 0)
+        ClearGeometryLoaded();
 }
 
 void CMapAdvPolygon::UnloadGeometry()

@@ -5,6 +5,7 @@
 
 #include "core/MapStyle.h"
 #include "core/SQLiteStatement.h"
+#include "model/layers/MapLayer.h"
 #include "model/polygons/MapPointList.h"
 #include "model/geometry/StoredGeometry.h"
 
@@ -283,8 +284,14 @@ void CMapPartList::DrawTracking(CDC* pDC, const RECT* client, double* originX, d
 
 CMapObject* CMapPartList::CloneParts(CMapPartList* clone, CMapLayer* target, bool markLoaded)
 {
-    CopyInto(clone, *GetStyle());
     const int attached = AttachGeometry();
+    // A stored object whose vertices neither are in memory nor come from its
+    // row (damaged since it was read) would be written as a damaged row.
+    if (target && m_nMapeID >= 0 && m_pLayer && !IsGeometryLoaded() && !IsGeometryBorrowed() && !HoldsOwnedParts()) {
+        delete clone;
+        m_pLayer->RefuseDamagedRow(m_nMapeID);
+    }
+    CopyInto(clone, *GetStyle());
     for (POSITION p = GetHeadPartPosition(); p;)
         clone->AddPart(GetNextPart(p)->Clone(nullptr));
     if (attached)
@@ -360,7 +367,7 @@ int CMapPartList::AttachGeometry()
     if (m_nMapeID == -1)
         return m_pParent ? m_pParent->AttachGeometry() : 0;
     auto records = std::make_unique<CStoredRecords>(m_pLayer, m_nMapeID);
-    if (!records->Borrow())
+    if (!records->Borrow() || !FitsParts(records->GetRecords(), records->GetCount()))
         return 0;
     Distribute(records->GetRecords(), records->GetCount(), false);
     m_pBorrowed = std::move(records);
@@ -409,9 +416,19 @@ void CMapPartList::LoadGeometry()
     } else {
         CStoredRecords records(m_pLayer, m_nMapeID);
         records.Load();
+        // A row damaged since the parts were read gives none of its vertices.
+        if (!FitsParts(records.GetRecords(), records.GetCount()))
+            return;
         SplitStoredRuns(records.GetRecords(), records.GetCount(), runs, true);
     }
     SetGeometryLoaded();
+}
+
+bool CMapPartList::FitsParts(const CFloatPoint* records, int count) const
+{
+    std::vector<StoredRun> runs;
+    CollectRuns(runs);
+    return StoredRunsFit(records, count, runs);
 }
 
 void CMapPartList::UnloadGeometry()

@@ -85,6 +85,8 @@ private:
     // stored row, perhaps not yet written, must not replace them.
     bool HoldsOwnedParts() const;
     void Distribute(const CFloatPoint* records, int count, bool own);
+    // Whether a row's records hold the parts this object has (StoredRunsFit).
+    bool FitsParts(const CFloatPoint* records, int count) const;
 
     std::unique_ptr<CStoredRecords> m_pBorrowed;
 };

@@ -246,6 +246,7 @@ void CMapPointList::SaveChanges()
 {
     if (m_nMapeID < 0)
         return;
+    CheckStorable();
     CSQLiteDatabase* db = LayerDatabase(m_pLayer);
     if (db && m_pPoints && m_Borrow == BorrowSource::None) {
         CString sql;

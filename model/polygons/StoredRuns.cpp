@@ -52,6 +52,27 @@ void SplitStoredRuns(const CFloatPoint* records, int count, const std::vector<St
     }
 }
 
+bool StoredRunsFit(const CFloatPoint* records, int count, const std::vector<StoredRun>& runs)
+{
+    if (runs.empty() || count <= 0 || !records)
+        return false;
+    size_t run = 0;
+    int vertices = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool hole = IsHoleSeparator(records[i]), part = IsPartSeparator(records[i]);
+        if (!hole && !part) {
+            ++vertices;
+            continue;
+        }
+        if (vertices == 0 || ++run >= runs.size())
+            return false;
+        if (runs[run].before != (hole ? RunSeparator::Hole : RunSeparator::Part))
+            return false;
+        vertices = 0;
+    }
+    return vertices > 0 && run + 1 == runs.size();
+}
+
 int FirstRunLength(const CFloatPoint* records, int count)
 {
     int n = 0;

@@ -35,6 +35,11 @@ std::vector<BYTE> JoinStoredRuns(const std::vector<StoredRun>& runs);
 // only counts (the caller keeps those records itself).
 void SplitStoredRuns(const CFloatPoint* records, int count, const std::vector<StoredRun>& runs, bool own);
 
+// Whether the records hold exactly `runs`: one run of at least one vertex per
+// entry, each after the first preceded by the separator the entry names. A
+// row that does not (damaged since its parts were read) gives no vertices.
+bool StoredRunsFit(const CFloatPoint* records, int count, const std::vector<StoredRun>& runs);
+
 // The number of records of the first run: those before the first separator.
 int FirstRunLength(const CFloatPoint* records, int count);
 

@@ -456,3 +456,8 @@ void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, do
         return;
     FailRange(pDX, AFX_IDP_PARSE_REAL_RANGE, FormatReal(minVal, DBL_DIG), FormatReal(maxVal, DBL_DIG));
 }
+
+CString AfxDataExchangePrompt(UINT idPrompt)
+{
+    return Prompt(idPrompt);
+}

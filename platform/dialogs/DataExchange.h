@@ -26,6 +26,10 @@ class CWnd;
 #define AFX_IDP_PARSE_STRING_SIZE 0xF114  // "Please enter no more than %1 characters."
 #define AFX_IDP_PARSE_UINT 0xF117         // "Please enter a positive integer."
 
+// The text of a prompt above: the string table's, else the English text noted.
+// For a dialog that refuses what it checks itself as data exchange would.
+CString AfxDataExchangePrompt(UINT idPrompt);
+
 class CDataExchange {
 public:
     CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate);

@@ -6,6 +6,7 @@
 #include "platform/frames/CCommandLineInfo.h"
 #include "platform/frames/CDocManager.h"
 #include "platform/frames/FrameIds.h"
+#include "platform/frames/RecentFileLabels.h"
 
 #include "platform/wnd/CMenu.h"
 #include "platform/wnd/CWnd.h"
@@ -294,10 +295,10 @@ void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI)
     // The one placeholder item becomes one item per file.
     for (UINT id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id)
         menu->DeleteMenu(id, MF_BYCOMMAND);
+    const std::vector<CString> labels = RecentFileLabels(m_recentFiles);
     for (size_t i = 0; i < m_recentFiles.size(); ++i) {
         CString text;
-        text.Format("&%d %s", (int)i + 1, QFileInfo(QString::fromUtf8(m_recentFiles[i].GetString()))
-                                              .fileName().toUtf8().constData());
+        text.Format("&%d %s", (int)i + 1, labels[i].GetString());
         menu->InsertMenu(pCmdUI->m_nIndex + (UINT)i, MF_BYPOSITION | MF_STRING, ID_FILE_MRU_FIRST + (UINT)i, text);
     }
     pCmdUI->m_nIndex += (UINT)m_recentFiles.size() - 1;

@@ -450,7 +450,22 @@ int ShowCursor(BOOL bShow);
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName);
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);
 BOOL DestroyCursor(HCURSOR hCursor);
+// Frees an icon made by CreateIconIndirect; loaded icons are shared and stay.
 BOOL DestroyIcon(HICON hIcon);
+// An icon as a pair of bitmaps: its colours and a monochrome mask that is white
+// where the icon is transparent. GetIconInfo hands out a new pair, which the
+// caller deletes; CreateIconIndirect makes an icon of a pair (only colour icons:
+// both bitmaps of one size), which the caller frees with DestroyIcon.
+struct ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+};
+using PICONINFO = ICONINFO*;
+BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo);
+HICON CreateIconIndirect(PICONINFO piconinfo);
 UINT GetDoubleClickTime();
 int GetSystemMetrics(int nIndex);
 BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);

@@ -190,9 +190,8 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName)
     return icon.get();
 }
 
-// Loaded cursors and icons are shared, as on Windows.
+// Loaded cursors are shared, as on Windows.
 BOOL DestroyCursor(HCURSOR) { return TRUE; }
-BOOL DestroyIcon(HICON) { return TRUE; }
 
 HCURSOR SetCursor(HCURSOR hCursor)
 {

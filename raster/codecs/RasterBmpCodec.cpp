@@ -44,6 +44,8 @@ constexpr DWORD kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3;
 const char* const kReadInfoError = "Error reading BMP info";
 const char* const kTruncated = "BMP file is truncated";
 const char* const kBadRle = "corrupt RLE data";
+const char* const kTooLarge = "BMP picture too large: its pixels would take more than 1 GB";
+const char* const kBadIndex = "palette index out of range";
 
 // Header sizes of the known versions: core, OS/2 2.x (16 ... 64), Windows
 // 3.x and its later versions 2 to 5.
@@ -71,22 +73,53 @@ bool ReadExactly(CRasterStream* file, void* buffer, size_t bytes)
     return bytes == 0 || file->Read(buffer, 1, bytes) == bytes;
 }
 
-// True when a row of palette indices names only entries up to `limit`.
-bool IndicesWithin(const BYTE* row, long width, WORD bits, BYTE limit)
+// The bytes of the pixel rows an image of the file's size and depth takes
+// (16 and 32 bits become 24).
+uint64_t PixelBlockBytes(uint64_t width, uint64_t height, WORD bitCount)
 {
-    if (bits == 8)
-        return std::all_of(row, row + width, [limit](BYTE index) { return index <= limit; });
-    const int perByte = 8 / bits;
-    const BYTE mask = (BYTE)((1u << bits) - 1);
-    for (long x = 0; x < width; ++x) {
-        const int shift = 8 - bits * (int)(x % perByte + 1);
-        if (((row[x / perByte] >> shift) & mask) > limit)
-            return false;
-    }
-    return true;
+    const uint64_t bits = bitCount <= 8 ? bitCount : 24;
+    return (width * bits + 31) / 32 * 4 * height;
 }
 
 } // namespace
+
+// Whether palette indices name only entries up to a limit, a byte of packed
+// pixels at a time.
+class CRasterBmpCodec::IndexCheck {
+public:
+    IndexCheck(WORD bits, BYTE limit) : m_bits(bits), m_limit(limit)
+    {
+        const int perByte = 8 / bits;
+        const BYTE mask = (BYTE)((1u << bits) - 1);
+        for (int v = 0; v < 256; ++v) {
+            bool within = true;
+            for (int k = 0; k < perByte; ++k)
+                within = within && ((v >> (bits * k)) & mask) <= limit;
+            m_byteWithin[v] = within;
+        }
+    }
+    bool Index(BYTE index) const { return index <= m_limit; }
+    // A row of `width` pixels; the padding after the last pixel is not looked at.
+    bool Row(const BYTE* row, long width) const
+    {
+        const int perByte = 8 / m_bits;
+        const long whole = width / perByte;
+        if (!std::all_of(row, row + whole, [this](BYTE b) { return m_byteWithin[b]; }))
+            return false;
+        const BYTE mask = (BYTE)((1u << m_bits) - 1);
+        for (long x = whole * perByte; x < width; ++x) {
+            const int shift = 8 - m_bits * (int)(x % perByte + 1);
+            if (((row[x / perByte] >> shift) & mask) > m_limit)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    WORD m_bits;
+    BYTE m_limit;
+    bool m_byteWithin[256];
+};
 
 bool CRasterBmpCodec::ReadHeader(CRasterStream* file, HeaderExtras& extras)
 {
@@ -141,7 +174,9 @@ bool CRasterBmpCodec::ReadHeader(CRasterStream* file, HeaderExtras& extras)
     const int64_t xd = head.biXPelsPerMeter, yd = head.biYPelsPerMeter;
     if (xd > 0 && yd > 0 && (xd > yd * 1000 || yd > xd * 1000))
         return false;
-    if (head.biClrUsed > 256 || (head.biBitCount <= 8 && head.biClrUsed > (1u << head.biBitCount)))
+    // Only palette depths have a palette to bound; deeper pictures may carry
+    // a colour table of any length for devices that want one.
+    if (head.biBitCount <= 8 && head.biClrUsed > (1u << head.biBitCount))
         return false;
     extras.fileSizeImage = head.biSizeImage;
     if (head.biSizeImage == 0) {
@@ -220,6 +255,10 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
         }
     }
 
+    if (PixelBlockBytes(width, height, bitCount) > kRasterMaxDecodedBytes) {
+        SetError(kTooLarge);
+        return false;
+    }
     if (!Create((DWORD)head.biWidth, (DWORD)head.biHeight, bitCount, 0)) {
         if (std::strcmp(GetLastError(), "CRasterImage::Create can't allocate memory") == 0)
             SetError("Can't allocate memory");
@@ -272,7 +311,12 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
             return false;
         }
     }
-    if (hasFileHeader && pixelOffset && !file->Seek(start + (long)pixelOffset, 0)) {
+    // Deeper pictures keep their colour table unread: the pixels lie at the
+    // file's pixel offset, or right after the table.
+    const bool placed = hasFileHeader && pixelOffset
+                            ? file->Seek(start + (long)pixelOffset, 0)
+                            : bitCount <= 8 || file->Seek(file->Tell() + (long)palettePlace, 0);
+    if (!placed) {
         SetError(kTruncated);
         return false;
     }
@@ -282,20 +326,24 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
     case 1:
     case 4:
     case 8:
-        if (rle)
-            ok = ReadRle(file, compression == kBiRle4);
-        else if (!ReadRows(file, extras.topDown))
+    {
+        // Indices past the file's palette name colours that do not exist. Run
+        // lengths are checked as they are decoded (pixels they skip stay 0);
+        // plain rows, which the file holds whole, after reading.
+        const IndexCheck check(bitCount, (BYTE)(fileColors - 1));
+        if (rle) {
+            ok = ReadRle(file, compression == kBiRle4, check);
+        } else if (!ReadRows(file, extras.topDown)) {
             ok = false, SetError(kTruncated);
-        if (ok && fileColors < (1u << bitCount)) {
-            // Indices past the file's palette name colours that do not exist.
-            const BYTE limit = (BYTE)(fileColors - 1);
+        } else if (fileColors < (1u << bitCount)) {
             for (DWORD y = 0; ok && y < GetHeight(); ++y)
-                if (!IndicesWithin(GetBits(y), head.biWidth, bitCount, limit)) {
-                    SetError("palette index out of range");
+                if (!check.Row(GetBits(y), head.biWidth)) {
+                    SetError(kBadIndex);
                     ok = false;
                 }
         }
         break;
+    }
     case 16:
         if (!ReadExactly(file, info.bits, (size_t)(((width + 1) / 2) * 4 * height))) {
             SetError(kTruncated);
@@ -357,13 +405,19 @@ bool CRasterBmpCodec::ReadRows(CRasterStream* file, bool topDown)
     return true;
 }
 
-bool CRasterBmpCodec::ReadRle(CRasterStream* file, bool fourBits)
+bool CRasterBmpCodec::ReadRle(CRasterStream* file, bool fourBits, const IndexCheck& check)
 {
     const long width = head.biWidth, height = head.biHeight;
     long x = 0, y = 0;
     auto put = [&](BYTE index) {
-        if (x >= width || y >= height)
+        if (x >= width || y >= height) {
+            SetError(kBadRle);
             return false;
+        }
+        if (!check.Index(index)) {
+            SetError(kBadIndex);
+            return false;
+        }
         SetPixelIndex(x++, y, index);
         return true;
     };
@@ -377,10 +431,8 @@ bool CRasterBmpCodec::ReadRle(CRasterStream* file, bool fourBits)
         if (count > 0) {
             for (long k = 0; k < count; ++k) {
                 const BYTE index = fourBits ? (BYTE)((k & 1) ? (code & 0x0F) : (code >> 4)) : (BYTE)code;
-                if (!put(index)) {
-                    SetError(kBadRle);
+                if (!put(index))
                     return false;
-                }
             }
             continue;
         }
@@ -410,10 +462,8 @@ bool CRasterBmpCodec::ReadRle(CRasterStream* file, bool fourBits)
             }
             for (long k = 0; k < code; ++k) {
                 const BYTE index = fourBits ? (BYTE)((k & 1) ? (data[k / 2] & 0x0F) : (data[k / 2] >> 4)) : data[k];
-                if (!put(index)) {
-                    SetError(kBadRle);
+                if (!put(index))
                     return false;
-                }
             }
             if (bytes & 1)
                 file->GetC(); // runs are padded to 16 bits

@@ -27,7 +27,9 @@ protected:
     bool ReadHeader(CRasterStream* file, HeaderExtras& extras);
 
 private:
+    class IndexCheck;
     // The uncompressed rows of 1, 4, 8 and 24 bits into the bitmap.
     bool ReadRows(CRasterStream* file, bool topDown);
-    bool ReadRle(CRasterStream* file, bool fourBits);
+    // Run lengths into the bitmap; an index `check` refuses fails the picture.
+    bool ReadRle(CRasterStream* file, bool fourBits, const IndexCheck& check);
 };

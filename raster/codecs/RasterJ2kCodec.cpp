@@ -31,6 +31,19 @@ bool SameShape(const Component& a, const Component& b)
 
 } // namespace
 
+DWORD CRasterJ2kCodec::FormatOfSignature(const BYTE* head, size_t n)
+{
+    switch (DetectFamily(head, n)) {
+    case Family::Jp2: return RASTER_FORMAT_JP2;
+    case Family::Jpc: return RASTER_FORMAT_JPC;
+    case Family::Pgx: return RASTER_FORMAT_PGX;
+    case Family::Pnm: return RASTER_FORMAT_PNM;
+    case Family::Ras: return RASTER_FORMAT_RAS;
+    case Family::None: break;
+    }
+    return RASTER_FORMAT_UNKNOWN;
+}
+
 bool CRasterJ2kCodec::Decode(CRasterStream* file, DWORD format)
 {
     if (!file)

@@ -21,6 +21,10 @@ public:
     bool Decode(CRasterStream* file, DWORD format);
     bool Encode(CRasterStream* file, DWORD format);
 
+    // The format code of the member whose signature starts the `n` bytes at
+    // `head` (7 to 11), or 0 when none does. Twelve bytes are enough.
+    static DWORD FormatOfSignature(const BYTE* head, size_t n);
+
 private:
     bool FromComponents(const rasterj2k::ComponentImage& picture, DWORD format);
 };

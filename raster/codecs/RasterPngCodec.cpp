@@ -31,6 +31,46 @@ const char* const kNoMemory = "Can't allocate memory";
 // times the bytes left in the stream cannot be in it.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
+// What libpng may allocate for one ancillary chunk (its text, profile or
+// unknown data, decompressed), how many such chunks it keeps, and the widest
+// and tallest picture it reads. Pictures are bounded by the image's own cap
+// as well; these bound what libpng allocates before the picture is made.
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+constexpr png_uint_32 kMaxCachedChunks = 1000;
+constexpr png_uint_32 kMaxSide = 1000000;
+
+const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Whether every chunk from the signature at the stream's position to IEND
+// holds no more data than the stream has left: libpng allocates what a
+// chunk's length says before it reads the chunk, so a few bytes claiming
+// gigabytes must be refused before libpng sees them. Streams that are not
+// PNG, or whose size is unknown, are left to libpng; the position is kept.
+bool ChunksFitTheStream(CRasterStream* file)
+{
+    const long start = file->Tell(), total = file->Size();
+    if (start < 0 || total < start)
+        return true;
+    BYTE head[8];
+    bool fits = true;
+    if (file->Read(head, 1, sizeof head) == sizeof head && std::memcmp(head, kSignature, sizeof head) == 0) {
+        for (uint64_t at = (uint64_t)start + 8; at + 8 <= (uint64_t)total;) {
+            if (!file->Seek((long)at, 0) || file->Read(head, 1, sizeof head) != sizeof head)
+                break;
+            const uint64_t length = png_get_uint_32(head);
+            if (length > (uint64_t)total - (at + 8)) {
+                fits = false;
+                break;
+            }
+            if (std::memcmp(head + 4, "IEND", 4) == 0)
+                break;
+            at += 12 + length;
+        }
+    }
+    file->Seek(start, 0);
+    return fits;
+}
+
 void ReadData(png_structp png, png_bytep data, size_t length)
 {
     auto* file = static_cast<CRasterStream*>(png_get_io_ptr(png));
@@ -387,6 +427,14 @@ bool CRasterPngCodec::Decode(CRasterStream* file)
         return false;
     }
 
+    if (!ChunksFitTheStream(file)) {
+        // What libpng's read of that chunk would end with, only sooner.
+        SetError("Read Error");
+        return false;
+    }
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
     PngHeader header;
     if (!PngSteps::ReadHeader(png, pngInfo, file, info.lastError, header))
         return false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -417,16 +418,31 @@ BYTE CRasterImage::GetColorType() const
     return head.biBitCount > 8 ? 2 : 1;
 }
 
+namespace {
+// The header's 32-bit fields hold any resolution a file may claim: values
+// beyond them saturate rather than wrap (a converted double out of range
+// would be undefined).
+LONG Saturated32(double value)
+{
+    return (LONG)std::clamp(value, (double)INT32_MIN, (double)INT32_MAX);
+}
+
+LONG PelsPerMeter(long dpi)
+{
+    return Saturated32(std::floor((double)dpi * 39.37007874015748 + 0.5));
+}
+} // namespace
+
 void CRasterImage::SetXDPI(long dpi)
 {
-    info.xDpi = (LONG)dpi;
-    head.biXPelsPerMeter = (LONG)std::floor((double)dpi * 39.37007874015748 + 0.5);
+    info.xDpi = Saturated32((double)dpi);
+    head.biXPelsPerMeter = PelsPerMeter(dpi);
 }
 
 void CRasterImage::SetYDPI(long dpi)
 {
-    info.yDpi = (LONG)dpi;
-    head.biYPelsPerMeter = (LONG)std::floor((double)dpi * 39.37007874015748 + 0.5);
+    info.yDpi = Saturated32((double)dpi);
+    head.biYPelsPerMeter = PelsPerMeter(dpi);
 }
 
 void CRasterImage::SetFlags(DWORD flags, bool lockReserved)

@@ -26,8 +26,8 @@
 // RasterImageAlpha.cpp, RasterImageSelection.cpp, RasterImagePointOps.cpp,
 // RasterImageMix.cpp, RasterImageTransform.cpp, RasterImageResample.cpp and
 // RasterImageDepth.cpp. Static library objects are linked only when
-// referenced, so a member declared here and not yet defined breaks only the
-// programs that call it.
+// referenced, so a member declared here and not defined would break only the
+// programs that call it: the installed-library test calls every one.
 #pragma once
 
 #include "raster/image/RasterImageInfo.h"

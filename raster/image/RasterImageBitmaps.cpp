@@ -32,7 +32,9 @@ DWORD ReadDword(const BYTE* p) { return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWO
 
 // Run-length decoding into a bottom-up pixel buffer. The stream and every
 // write are bounded: reads stop at the stream's end, writes outside the
-// buffer are dropped.
+// buffer are dropped, and so are those of a run or block that begins on a
+// row above the picture (a row counter at or beyond the height): they belong
+// to no row of it.
 void DecodeRle(const BYTE* src, uint64_t srcSize, BYTE* dst, uint64_t dstSize, uint64_t effWidth, uint64_t height,
                bool fourBits)
 {
@@ -45,10 +47,7 @@ void DecodeRle(const BYTE* src, uint64_t srcSize, BYTE* dst, uint64_t dstSize, u
     };
     uint64_t row = 0, column = 0, rowStart = 0;
     bool high = true;
-    auto restart = [&] {
-        if (row < height)
-            rowStart = row * effWidth;
-    };
+    auto restart = [&] { rowStart = row < height ? row * effWidth : dstSize; };
     auto put = [&](BYTE value, bool nibble) {
         const uint64_t at = rowStart + column;
         if (!nibble) {
@@ -283,5 +282,33 @@ bool CRasterImage::CreateFromHBITMAP(HBITMAP bitmap, HPALETTE palette)
         SetError("GetDIBits failed");
         return false;
     }
+    return true;
+}
+
+bool CRasterImage::CreateFromHICON(HICON icon)
+{
+    if (!Destroy() || !icon)
+        return false;
+    ICONINFO pair{};
+    if (!GetIconInfo(icon, &pair))
+        return false;
+    // The pair is ours to delete on every way out.
+    struct PairScope {
+        ICONINFO& pair;
+        ~PairScope()
+        {
+            if (pair.hbmColor)
+                DeleteObject(pair.hbmColor);
+            if (pair.hbmMask)
+                DeleteObject(pair.hbmMask);
+        }
+    } scope{pair};
+    if (!CreateFromHBITMAP(pair.hbmColor, nullptr))
+        return false;
+    // The mask is white where the icon is transparent: its negative in grey
+    // is the alpha channel.
+    CRasterImage mask;
+    if (mask.CreateFromHBITMAP(pair.hbmMask, nullptr) && mask.GrayScale() && mask.Negative())
+        AlphaSet(mask);
     return true;
 }

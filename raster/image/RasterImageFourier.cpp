@@ -382,12 +382,14 @@ bool CRasterImage::FFT2(CRasterImage* srcReal, CRasterImage* srcImag, CRasterIma
 
     // Inputs are grey copies at the grid's size, taken before any output is
     // written, so that an image may be both an input and an output. A part
-    // without a source is index 0 (the value -128) everywhere.
+    // without a source transforms its destination's own pixels; with neither
+    // it is index 0 (the value -128) everywhere.
     CRasterImage input[2];
     CRasterImage* sources[2] = {srcReal, srcImag};
+    CRasterImage* destinations[2] = {dstReal, dstImag};
     for (int part = 0; part < 2; ++part) {
         CRasterImage& in = input[part];
-        CRasterImage* src = sources[part];
+        CRasterImage* src = sources[part] ? sources[part] : destinations[part];
         if (!src) {
             if (!in.Create(DWORD(width), DWORD(height), 8, 0)) {
                 SetError(in.GetLastError());
@@ -467,7 +469,6 @@ bool CRasterImage::FFT2(CRasterImage* srcReal, CRasterImage* srcImag, CRasterIma
         // The outputs: a destination takes its input's grey copy; a source
         // without a destination is converted in place (keeping its selection
         // and alpha); a part with neither is discarded.
-        CRasterImage* destinations[2] = {dstReal, dstImag};
         CRasterImage* outputs[2] = {nullptr, nullptr};
         bool written = true;
         for (int part = 0; part < 2; ++part) {

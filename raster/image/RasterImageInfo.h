@@ -15,6 +15,12 @@ class CRasterImage;
 // refused before anything is allocated.
 inline constexpr uint64_t kRasterMaxMemory = 256000000;
 
+// Largest pixel block (the rows of the picture as the image keeps them) that
+// the BMP decoder makes: as large as the largest file a map image reads, the
+// most a picture placed on a map can use. Run-length data describes far more
+// pixels than it holds, so the check comes before the allocation.
+inline constexpr uint64_t kRasterMaxDecodedBytes = uint64_t{1} << 30;
+
 // Image format codes (0 = detect by content).
 enum RasterFormat : DWORD {
     RASTER_FORMAT_UNKNOWN = 0,

@@ -367,6 +367,11 @@ bool CRasterImage::Crop(long left, long top, long right, long bottom, CRasterIma
     return (target ? target : this)->Transfer(result);
 }
 
+bool CRasterImage::Crop(const RECT& rect, CRasterImage* target)
+{
+    return Crop(rect.left, rect.top, rect.right, rect.bottom, target);
+}
+
 bool CRasterImage::CropRotatedRectangle(long topX, long topY, long width, long height, float angle,
                                         CRasterImage* target)
 {

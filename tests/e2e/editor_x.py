@@ -28,6 +28,8 @@ SCREEN_W, SCREEN_H = 1280, 900
 # Where the journeys keep the map locator: right of the main window, below the Info Tool.
 LOCATOR_PLACE = (960, 600)
 MAIN_TITLE = "Terravue Desktop"
+# Tool windows the main window and a map's window open by themselves.
+TOOL_WINDOWS = ("Info Tool", "MapLocator")
 
 
 # Every wait is a ceiling, never a pause: a passing run does not wait longer for a
@@ -335,6 +337,11 @@ class Session:
             return []
         ids = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.editor.pid)], check=False).split()
         return [w for w in ids if re.search(pattern, self.title(w))]
+
+    def messages(self, main):
+        """Titles of the visible windows besides `main` and the tool windows that open
+        with it (Info Tool, MapLocator): what the editor said or asked."""
+        return [self.title(w) for w in self.windows("") if w != main and self.title(w) not in TOOL_WINDOWS]
 
     def wait_window(self, pattern, what=None, timeout=40, accept=None):
         def probe():

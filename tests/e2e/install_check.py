@@ -113,7 +113,7 @@ class InstallCheck(unittest.TestCase):
         shot = s.settled_shot((gx, gy, gx + gw, gy + gh))
         self.assertGreater(shot.count((gx, gy, gx + gw, gy + gh), lambda rgb: ex.near(rgb, (170, 210, 140), 12)),
                            2000, "the installed sample map is not drawn")
-        others = [s.title(w) for w in s.windows("") if w != main and s.title(w) not in ("Info Tool", "MapLocator")]
+        others = s.messages(main)
         self.assertEqual(others, [], "the installed program showed a message")
 
     def check_dependencies(self, depends, program):

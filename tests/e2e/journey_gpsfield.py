@@ -55,12 +55,12 @@ def newer_receiver(count):
     return [(l + "\r\n").encode() for l in lines]
 
 
-def play(fd, count, hang_up):
+def play(fd, count, hang_up, pace):
     """The receiver: silent until the editor speaks to it, then satellites only
     (no fix yet) until the journey says "go" on its standard input, once the
-    editor has connected; then its fixes at a steady pace. With `hang_up` it is
-    unplugged after the last (its end of the line closes), else it keeps the
-    line open until its standard input ends."""
+    editor has connected; then its fixes, one every `pace` seconds. With
+    `hang_up` it is unplugged after the last (its end of the line closes), else
+    it keeps the line open until its standard input ends."""
     heard = b""
     while b"$PSRF" not in heard:
         try:
@@ -73,7 +73,7 @@ def play(fd, count, hang_up):
     sys.stdin.readline()
     for line in newer_receiver(count):
         os.write(fd, line)
-        time.sleep(0.05)
+        time.sleep(pace)
     print("played", flush=True)
     if hang_up:
         os.close(fd)
@@ -89,12 +89,12 @@ def wait_played(player):
 class Receiver:
     """A pseudo-terminal that the profile maps to COM1, played by a child process."""
 
-    def __init__(self, session, count, hang_up):
+    def __init__(self, session, count, hang_up, pace=0.05):
         master, self.slave = os.openpty()
         tty.setraw(self.slave)
         session.write_profile({"Serial Ports": {"COM1": os.ttyname(self.slave)}})
         self.player = subprocess.Popen([sys.executable, __file__, "--play", str(master), str(count),
-                                        "1" if hang_up else "0"],
+                                        "1" if hang_up else "0", str(pace)],
                                        pass_fds=(master,), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         os.close(master)
 
@@ -176,25 +176,23 @@ class GpsFieldJourney(unittest.TestCase):
             base, track, workspace = s.path("Base.klz"), s.path("Track.klz"), s.path("Walk.kwz")
             journal = track + ".recording.nmea"
             subprocess.run([MAKE_LAYER, base, "Base", "4326"], check=True, capture_output=True)
-            receiver = Receiver(s, 30, hang_up=False)
+            # Ten fixes a second, the editor killed 0.15 s after the last: the
+            # window has not polled the last second's fixes, the journal has.
+            receiver = Receiver(s, 30, hang_up=False, pace=0.1)
             try:
                 new_map_with_base(s, base)
                 save_as(s, workspace)
                 ex.wait_rows(workspace, "select LayerName from _LayerProperty", [("Base",)], "the saved workspace")
                 connect_new_layer(s, track, receiver.go)
                 wait_played(receiver.player)
-
-                def recorded():
-                    if not os.path.exists(journal):
-                        return 0
-                    with open(journal) as f:
-                        return sum(1 for line in f if line.startswith("$GPGGA"))
-                # Every fix but the first, once the window has polled them.
-                ex.wait_until(lambda: recorded() == 29, "the recording's journal", timeout=20)
                 s.editor.kill()
                 s.editor.wait()
             finally:
                 receiver.close()
+            with open(journal) as f:
+                # Every fix but the first, which only placed the view.
+                self.assertEqual(sum(1 for line in f if line.startswith("$GPGGA")), 29,
+                                 "the journal lost fixes of the last second")
             self.assertEqual(ex.rows(track, "select count(*) from _MapGeoData"), [(0,)],
                              "the killed recording was saved after all")
 
@@ -257,6 +255,6 @@ class GpsFieldJourney(unittest.TestCase):
 
 if __name__ == "__main__":
     if len(sys.argv) > 1 and sys.argv[1] == "--play":
-        play(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == "1")
+        play(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == "1", float(sys.argv[5]))
     else:
         unittest.main()

@@ -35,7 +35,7 @@ class HelpJourney(unittest.TestCase):
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(5), b"%PDF-", path + " is not a PDF")
             # The desktop took both: the program said nothing.
-            others = [s.title(w) for w in s.windows("") if w != main and s.title(w) != "Info Tool"]
+            others = s.messages(main)
             self.assertEqual(others, [], "the program showed a message")
 
 

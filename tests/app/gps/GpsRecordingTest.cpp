@@ -257,6 +257,63 @@ TEST_F(GpsRecording, FailuresToConnect)
     EXPECT_FALSE(dlg->IsConnected());
 }
 
+// A receiver that speaks once a second, its port opened 0.15 s after a burst
+// that nobody heard: its next burst comes 0.85 s after the opening, longer
+// than four waits of 200 ms, and it is a healthy receiver all the same.
+TEST_F(GpsRecording, AOnceASecondReceiverOpenedJustAfterItsBurstConnects)
+{
+    dlg = std::make_unique<CGpsDataDlg>(&map, CGpsDataDlg::kModeSerial);
+    ASSERT_TRUE(dlg->Create());
+    dynamic_cast<CComboBox*>(dlg->GetDlgItem(IDC_GPS_PORT))->SetCurSel(4);
+    std::atomic<bool> stop{false};
+    std::thread receiver([&] {
+        // Quiet until the program speaks to it, right after its port opened.
+        peer.Received(8, 5000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(850));
+        for (int i = 0; i < 4 && !stop; ++i) {
+            peer.Send(Gga(10 + i * 1e-4, 20 + i * 1e-4, 6));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    AfxSetTestClockScale(1.0);   // the receiver keeps real time
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GPS_OPEN_PORT, BN_CLICKED), 0);
+    AfxSetTestClockScale(0.02);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stop = true;
+    receiver.join();
+    EXPECT_TRUE(dlg->IsConnected());
+    for (const auto& box : boxes.Boxes())
+        EXPECT_EQ(box.text.Find("Receiver is not connected"), -1) << box.text.GetString();
+    // It stops waiting as soon as the first line is there.
+    EXPECT_LT(waited, 2.4);
+}
+
+// The fixes to record reach the journal as the reader receives them, before
+// the window's next poll: a program killed between two polls loses none.
+TEST_F(GpsRecording, FixesReachTheJournalBeforeTheWindowPolls)
+{
+    ASSERT_TRUE(Connect(Gga(10, 20, 6)));
+    const CString journal = CGpsRecordingJournal::PathFor(Layer()->GetFilePath());
+    // The window does not poll from here on (no timer message is handled).
+    for (int i = 0; i <= 10; ++i)
+        ASSERT_TRUE(peer.Send(Gga(10 + i * 1e-4, 20 + i * 1e-4, 6, "GP", "101011")));
+    std::vector<CNmeaFix> written;
+    for (int i = 0; i < 500 && written.size() < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        written.clear();
+        ReadGpsLogFixes(journal, written);
+    }
+    ASSERT_EQ(written.size(), 10u) << "the first fix only places the view";
+    EXPECT_TRUE(Nodes().empty()) << "the window has not polled yet";
+    EXPECT_NEAR(written.back().latitude, 10 + 10 * 1e-4, 1e-9);
+    // The window's poll then records the same fixes as nodes.
+    PollUntilNodes(10);
+    ASSERT_EQ(Nodes().size(), 10u);
+    for (size_t i = 0; i < written.size(); ++i)
+        EXPECT_NEAR(written[i].latitude, atof(Attribute(Nodes()[i], "LATITUDE")), 1e-9);
+}
+
 // ---------------------------------------------------------------- real receivers
 TEST(RealReceiverLogs, AreAllThere)
 {

@@ -67,7 +67,11 @@ TEST(MapFieldValue, SetValueTextNormalisesByType)
         {FIELD_TYPE_INTEGER, 0, "-123456789", "-123456789"},
         {FIELD_TYPE_INTEGER, 0, "007", "7"},
         {FIELD_TYPE_INTEGER, 0, "-0", "0"},
-        {FIELD_TYPE_DOUBLE, 0, "-0.000000", "-0.000000"},
+        // Zero has no sign: -0 would come back from the file as 0.
+        {FIELD_TYPE_DOUBLE, 0, "-0.000000", "0.000000"},
+        {FIELD_TYPE_DOUBLE, 0, "-0.0", "0.000000"},
+        {FIELD_TYPE_DOUBLE, 0, "-0.0000001", "0.000000"},
+        {FIELD_TYPE_DOUBLE, 0, "-1e-300", "0.000000"},
         {FIELD_TYPE_DOUBLE, 0, "123456789.123456", "123456789.123456"},
         {FIELD_TYPE_DOUBLE, 0, "01.500000", "1.500000"},
         {FIELD_TYPE_DOUBLE, 0, "2.50000", "2.500000"},
@@ -75,7 +79,7 @@ TEST(MapFieldValue, SetValueTextNormalisesByType)
         {FIELD_TYPE_DOUBLE, 0, "-.500000", "-0.500000"},
         {FIELD_TYPE_DOUBLE, 0, "0.25", "0.250000"},   // as SQLite gives a REAL back
         {FIELD_TYPE_DOUBLE, 0, "12.0", "12.000000"},
-        {FIELD_TYPE_DOUBLE, 0, "-0", "-0.000000"},
+        {FIELD_TYPE_DOUBLE, 0, "-0", "0.000000"},
         {FIELD_TYPE_DOUBLE, 0, "1e-05", "0.000010"},
         {FIELD_TYPE_DOUBLE, 0, "1234567890.5", "1234567890.500000"},
         {FIELD_TYPE_DOUBLE, 0, "0.1234564", "0.123456"},
@@ -141,6 +145,31 @@ TEST(MapFieldValue, DoubleFieldTextIsWhatSQLitesRenderingGives)
         EXPECT_FALSE(CMapFieldValue::DoubleFieldText(v, text)) << v;
         EXPECT_EQ(text, "kept");
     }
+}
+
+// A number a DOUBLE field cannot hold is refused and the value stays; a row
+// that holds one already reads as it is, so that writing it back loses nothing.
+TEST(MapFieldValue, ANumberADoubleFieldCannotHoldIsRefused)
+{
+    for (const char* text : {"1e400", "-1e400", "inf", "-Infinity", "nan", "NAN(123)"}) {
+        SCOPED_TRACE(text);
+        CMapFieldValue value(CMapField("D", FIELD_TYPE_DOUBLE, 8));
+        ASSERT_TRUE(value.SetValueText("2.5"));
+        EXPECT_FALSE(value.AcceptsText(text));
+        EXPECT_FALSE(value.SetValueText(text));
+        EXPECT_EQ(value.GetValueText(), "2.500000");
+        // Other types take such texts as they always did.
+        CMapFieldValue string(CMapField("S", FIELD_TYPE_STRING, 20));
+        EXPECT_TRUE(string.SetValueText(text));
+        EXPECT_EQ(string.GetValueText(), text);
+    }
+    for (const char* text : {"1e300", "-2.5", "abc", ""}) {
+        CMapFieldValue value(CMapField("D", FIELD_TYPE_DOUBLE, 8));
+        EXPECT_TRUE(value.SetValueText(text)) << text;
+    }
+    CMapFieldValue stored(CMapField("D", FIELD_TYPE_DOUBLE, 8));
+    stored.SetStoredText("inf");
+    EXPECT_EQ(stored.GetValueText(), "inf");
 }
 
 TEST(MapFieldValue, GetValueTextNormalisesWithoutChangingTheStoredText)

@@ -160,7 +160,49 @@ TEST_F(ObjectSheet, FillPageOpensOnTheStyleAndOkWritesTheSheetsStyleAndTheDefaul
     EXPECT_TRUE(result.IsBkOpaque());
     EXPECT_EQ(result.GetBrushColor(), RGB(10, 200, 30));
     EXPECT_EQ(g_NewObjectBrushColor, (int)RGB(10, 200, 30));
-    EXPECT_EQ(rect->GetOwnStyle()->GetBrushStyle(), 3); // the object waits for its caller
+    // The sheet's OK gives the object the style and writes its row.
+    EXPECT_EQ(rect->GetOwnStyle()->GetBrushStyle(), 0);
+    const int id = rect->GetMapeID();
+    SaveAndReopen();
+    std::unique_ptr<CMapObject> again(layer->LoadObject(id, TRUE));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetStyle()->GetBrushStyle(), 0);
+}
+
+// A layer file that refuses the write (read-only, locked): the message names
+// the layer, the sheet stays open with what the user chose, the object stays
+// as its row is; once the file takes writes again the same OK saves it all.
+TEST_F(ObjectSheet, AStyleChangeTheLayerRefusesNamesTheLayerAndKeepsTheSheetAndItsValues)
+{
+    auto rect = AddRectangle(0, 0, 10, 10);
+    rect->GetOwnStyle()->SetBrushStyle(3);
+    rect->SaveChanges();
+    const int id = rect->GetMapeID();
+    layer->GetDatabase()->ExecuteChecked("create temp trigger refuse before update on _MapGeoData "
+                                         "begin select raise(abort, 'attempt to write a readonly database'); end;");
+    ModalRecorder boxes;
+    bool stayed = false;
+    EXPECT_EQ(Run(rect.get(), 1,
+                  [&](CMUIObjectPropertySheet& sheet, CWnd& page) {
+                      Select(page, IDC_STYLE_PATTERN, 1); // "Solid"
+                      sheet.SendMessage(WM_COMMAND, IDOK, 0);
+                      stayed = sheet.ContinueModal() != FALSE;
+                      EXPECT_EQ(sheet.GetActivePage(), &page);
+                      EXPECT_EQ(Selected(page, IDC_STYLE_PATTERN), 1) << "the choice is kept";
+                      EXPECT_EQ(rect->GetOwnStyle()->GetBrushStyle(), 3) << "the object stays as its row";
+                      layer->GetDatabase()->ExecuteChecked("drop trigger refuse;");
+                      return DialogAnswerer::Press(sheet, IDOK);
+                  }),
+              IDOK);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const std::string text = boxes.Boxes()[0].text.GetString();
+    EXPECT_NE(text.find("layer " + std::string(layer->GetName().GetString())), std::string::npos) << text;
+    EXPECT_NE(text.find("readonly"), std::string::npos) << text;
+    SaveAndReopen();
+    std::unique_ptr<CMapObject> again(layer->LoadObject(id, TRUE));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetStyle()->GetBrushStyle(), 1);
 }
 
 TEST_F(ObjectSheet, LinePageShowsAWholeWidthAndReadsNoNumberAsZero)
@@ -317,6 +359,55 @@ TEST_F(DataPage, TheSameValueAgainChangesNothingAndAnUneditableLayerEditsNothing
         nullptr, &changed);
     EXPECT_FALSE(changed);
     EXPECT_STREQ(node->GetAttributeText(1), "7");
+}
+
+class DoubleDataPage : public DataPage {
+protected:
+    std::vector<CMapField> Fields() const override
+    {
+        return {CMapField("Name", FIELD_TYPE_STRING, 20), CMapField("Depth", FIELD_TYPE_DOUBLE, 8)};
+    }
+};
+
+// A number a DOUBLE field cannot hold is refused as a dialog refuses a number,
+// and the page stays with the value in its edit; a number it holds is taken.
+TEST_F(DoubleDataPage, ANumberTheFieldCannotHoldIsRefusedAndThePageStays)
+{
+    CMapNode* node = AddNode("Well", "2.5");
+    const int id = node->GetMapeID();
+    for (const char* refused : {"1e400", "inf", "nan"}) {
+        SCOPED_TRACE(refused);
+        ModalRecorder boxes;
+        bool stayed = false;
+        BOOL changed = FALSE;
+        Run(
+            node, 2,
+            [&](CMUIObjectPropertySheet& sheet, CWnd& p) {
+                auto& page = dynamic_cast<CMUIDataInfoPage&>(p);
+                ClickItem(page, 1);
+                Type(page, IDC_OBJECT_DATA_VALUE, refused);
+                sheet.SendMessage(WM_COMMAND, IDOK, 0);
+                stayed = sheet.ContinueModal() != FALSE;
+                EXPECT_STREQ(TextOf(page, IDC_OBJECT_DATA_VALUE), refused);
+                Type(page, IDC_OBJECT_DATA_VALUE, "-0");
+                return DialogAnswerer::Press(sheet, IDOK);
+            },
+            nullptr, &changed);
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_STREQ(boxes.Boxes()[0].text, "Please enter a number.");
+        EXPECT_TRUE(changed);
+        // Zero has no sign: what the page wrote is what the file gives back.
+        EXPECT_STREQ(node->GetAttributeText(1), "0.000000");
+        node->SetAttributeText(1, "2.5");
+        node->SaveChanges();
+    }
+    node->SetAttributeText(1, "-0");
+    node->SaveChanges();
+    SaveAndReopen();
+    CMapObject* again = layer->LoadObject(id, TRUE);
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->GetAttributeText(1), "0.000000");
 }
 
 TEST_F(ObjectSheet, GeneralPageMeasuresAndSavesTheDrawByChoice)

@@ -5,6 +5,7 @@
 
 #include "model/layers/LayerFileCheck.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,6 +110,47 @@ TEST_F(Workspace, ASaveWritesTheLayersTheMapHasNow)
     EXPECT_EQ(map->GetLayerAt(1)->IsVisible(), 0);
     EXPECT_EQ(map->GetLayerAt(2)->FindField("Depth"), 0);
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// A workspace whose rows name the same layer file thousands of times (as a
+// damaged or hostile file may) opens it once, at once, says so once, and the
+// next save writes one row for it.
+TEST_F(Workspace, ALayerListedInThousandsOfRowsOpensOnceAndQuickly)
+{
+    const CString path = folder.File("repeated.kwz");
+    {
+        CMUIMap window;
+        Fill(window, {{"Old roads", 0, 1, 0, 1, 1, CDoubleRect(0.0, 0.0, 1.0, 1.0), 0},
+                      {"Wells", 0, 1, 0, 1, 1, CDoubleRect(0.0, 0.0, 1.0, 1.0), 0}});
+        ASSERT_TRUE(window.SaveWorkspace(path));
+    }
+    {
+        CSQLiteDatabase db;
+        ASSERT_EQ(db.Open(path), SQLITE_OK);
+        // 2999 more rows of the first layer, every other one spelt as the
+        // layer's file is named.
+        db.ExecuteChecked("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2999) "
+                          "insert into _LayerProperty select case when i % 2 then 'Old roads' else 'Old_roads' end, "
+                          "Property, Boundary, AutoLabel, Editable, Override, Visible, Selectable, LabelField "
+                          "from _LayerProperty, n where LayerName = 'Old_roads';");
+        ASSERT_EQ(db.QueryInt("select count(*) from _LayerProperty;"), 3001);
+    }
+    ModalRecorder boxes;
+    {
+        CMUIMap window;
+        const auto start = std::chrono::steady_clock::now();
+        window.LoadWorkspace(path);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 30.0);
+        CMapModel* map = window.GetMapModel();
+        EXPECT_EQ(LayerNames(map), (std::vector<std::string>{"Old_roads", "Wells"}));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        const std::string text = boxes.Boxes()[0].text.GetString();
+        EXPECT_NE(text.find("Old_roads is listed more than once"), std::string::npos) << text;
+        ASSERT_TRUE(map->SaveMapDatabase());
+    }
+    Reader reader(path);
+    EXPECT_EQ(reader.Row("select count(*) from _LayerProperty;"), (std::vector<std::string>{"2"}));
 }
 
 TEST_F(Workspace, LayerNamesThatLeaveTheFolderAreRefused)

@@ -7,9 +7,11 @@
 
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
+#include "core/SQLiteStatement.h"
 #include "platform/testing/ModalRecorder.h"
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -160,6 +162,70 @@ TEST_F(HostileRows, EachDamagedRowIsRefusedByIdWhileTheRestOfTheLayerLoads)
     }
 }
 
+// A multi-part object whose row is damaged after it was read: one clicked
+// (its vertices in memory) is cloned from memory, one selected by area (its
+// vertices not read yet) is refused with the message of a damaged row; either
+// way the file gets no second damaged row.
+TEST_F(HostileRows, AMultiPartObjectWhoseRowWasDamagedSinceItWasReadIsClonedFromMemoryOrRefused)
+{
+    // Where each multi-part sound row is hit.
+    const std::map<int, std::pair<int, int>> spots = {{5, {25, 55}}, {6, {45, 45}}, {7, {75, 55}}, {8, {19, 71}}};
+    for (const Damage& damage : DamagedRows()) {
+        const int kind = damage.row.type;
+        if (kind < MAP_OBJECT_POLYPOLYGON || kind > MAP_OBJECT_POLYADVPOLYGON || damage.row.nullGeometry
+            || damage.row.nullBoundary)
+            continue;
+        SCOPED_TRACE(damage.what);
+        const int id = kind - MAP_OBJECT_POLYPOLYGON + 5;
+        MakeFile(SoundRows());
+        Open();
+        double ox = 0, oy = 0, zoom = 1;
+        const auto [x, y] = spots.at(id);
+        std::unique_ptr<CMapObject> clicked(layer->HitTest(x, 100 - y, &ox, &oy, &zoom, TRUE));
+        ASSERT_TRUE(clicked);
+        ASSERT_EQ(clicked->GetMapeID(), id);
+        CArray<int, int> ids;
+        ids.Add(id);
+        layer->SelectIDs(ids);
+        ASSERT_EQ(model->GetSelectedObjects().GetCount(), 1);
+        std::unique_ptr<CMapObject> selected(model->GetSelectedObjects().RemoveHead());
+        {
+            CSQLiteStatement stmt;
+            layer->GetDatabase()->Prepare("update _MapGeoData set mapeGeoData=? where mapeID=?;", stmt);
+            stmt.BindBlob(0, damage.row.geometry.data(), (int)damage.row.geometry.size(), SQLITE_TRANSIENT);
+            stmt.BindInt64(1, id);
+            ASSERT_EQ(stmt.Execute(), SQLITE_DONE);
+        }
+        // As the Clone command does.
+        clicked->LoadGeometry();
+        std::unique_ptr<CMapObject> fromMemory(clicked->Clone(layer));
+        EXPECT_EQ(fromMemory->GetPointCount(), clicked->GetPointCount());
+        EXPECT_GT(fromMemory->GetPointCount(), 0);
+        try {
+            selected->LoadGeometry();
+            std::unique_ptr<CMapObject> clone(selected->Clone(layer));
+            ADD_FAILURE() << "cloned as id " << clone->GetMapeID();
+        } catch (const CSQLiteException& e) {
+            const std::string text = e.GetMessage().GetString();
+            EXPECT_NE(text.find("Test"), std::string::npos) << text;
+            EXPECT_NE(text.find("id " + std::to_string(id)), std::string::npos) << text;
+        }
+        fromMemory.reset();
+        clicked.reset();
+        selected.reset();
+        layer->SaveProperties();
+        model.reset();
+        EXPECT_EQ(RawCount(), 12);
+        // The damaged row is refused again, and it is the only one.
+        ModalRecorder boxes;
+        Open();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_NE(std::string(boxes.Boxes()[0].text.GetString()).find("1 damaged object"), std::string::npos);
+        EXPECT_EQ(layer->GetObjectCount(), 11);
+        model.reset();
+    }
+}
+
 TEST_F(HostileRows, ASavedIndexEntryWithoutARowIsNotCounted)
 {
     MakeFile(SoundRows());
@@ -285,5 +351,42 @@ TEST_F(HostileRows, AnObjectBeyondTheIndexRangeIsRefusedBeforeItIsWritten)
         EXPECT_EQ(object->GetMapeID(), -1);
         EXPECT_EQ(layer->GetObjectCount(), 11);
         EXPECT_EQ(layer->GetDatabase()->QueryInt("select count(*) from _MapGeoData;"), 11);
+    }
+}
+
+// An edit that leaves an object beyond the range a layer holds is refused as
+// adding such an object is, before anything of its row is written.
+TEST_F(HostileRows, AnEditBeyondTheIndexRangeIsRefusedAndTheRowStaysAsItWas)
+{
+    MakeFile(SoundRows());
+    Open();
+    const auto row = [this](int id) {
+        CSQLiteStatement stmt;
+        layer->GetDatabase()->Prepare("select hex(mapeBoundary) || '/' || hex(mapeGeoData) || '/' || "
+                                      "ifnull(hex(mapeProperty), '') from _MapGeoData where mapeID=?;",
+                                      stmt);
+        stmt.BindInt64(0, id);
+        return stmt.Step() == SQLITE_ROW ? std::string(stmt.ColumnText(0).GetString()) : std::string();
+    };
+    for (const int id : {1, 3, 5, 8}) {
+        for (const double far : {(double)INFINITY, 1.0e39, (double)std::nanf("")}) {
+            SCOPED_TRACE(std::to_string(id) + " " + std::to_string(far));
+            const std::string before = row(id);
+            std::unique_ptr<CMapObject> object(layer->LoadObject(id, TRUE));
+            ASSERT_NE(object, nullptr);
+            object->GetOwnStyle()->SetBrushColor(RGB(1, 2, 3));
+            object->GetOwnStyle()->SetModified(true);
+            object->SetBoundary(CDoubleRect(0.0, far, 10.0, 0.0));
+            object->SetBoundaryModified(TRUE);
+            object->SetGeometryModified(TRUE);
+            try {
+                object->SaveChanges();
+                ADD_FAILURE() << "saved";
+            } catch (const CSQLiteException& e) {
+                EXPECT_NE(std::string(e.GetMessage().GetString()).find("beyond the range a layer holds"),
+                          std::string::npos);
+            }
+            EXPECT_EQ(row(id), before);
+        }
     }
 }

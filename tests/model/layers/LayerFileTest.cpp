@@ -211,7 +211,19 @@ TEST_F(LayerTest, WhatIsNotALayerFileIsRefusedAndLeftAsItWas)
     const CString foreign = m_folder.File("Foreign.klz");
     const CString workspace = m_folder.File("Map.klz");
     const CString text = m_folder.File("Text.klz");
+    const CString narrow = m_folder.File("Narrow.klz");
     std::filesystem::create_directory(folder.GetString());
+    // A layer file but for its object table, of three columns (found by fuzzing).
+    ASSERT_TRUE(layerfile::CreateLayerFile(narrow, "Narrow", {}));
+    {
+        CSQLiteDatabase db;
+        ASSERT_EQ(db.Open(narrow), SQLITE_OK);
+        db.ExecuteChecked("drop table _MapGeoData;");
+        db.ExecuteChecked("create table _MapGeoData(mapeID INTEGER PRIMARY KEY, mapeObjectType SMALLINT, "
+                          "mapeBoundary BLOB);");
+        db.ExecuteChecked("insert into _MapGeoData values (1, 5, NULL), (2, 6, x'00');");
+        db.ExecuteChecked("insert into _MapMetaData(mapeID) values (1), (2);");
+    }
     ASSERT_EQ(mkfifo(fifo.GetString(), 0600), 0);
     {
         CSQLiteDatabase db;
@@ -224,7 +236,7 @@ TEST_F(LayerTest, WhatIsNotALayerFileIsRefusedAndLeftAsItWas)
     }
     std::ofstream(text.GetString()) << "not a database at all, just some text that is long enough to look at";
 
-    for (const CString& file : {missing, folder, fifo, foreign, workspace, text}) {
+    for (const CString& file : {missing, folder, fifo, foreign, workspace, text, narrow}) {
         SCOPED_TRACE(file.GetString());
         const bool existed = std::filesystem::exists(file.GetString());
         const std::string before = existed && std::filesystem::is_regular_file(file.GetString()) ? FileBytes(file) : "";

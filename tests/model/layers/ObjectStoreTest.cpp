@@ -95,6 +95,32 @@ TEST_F(Store, ValuesOfAnyTextReachTheFileWhole)
     EXPECT_EQ(read->GetAttributeText(1), withNul);
 }
 
+// An edit writes the values as bound parameters: a zero byte, quotes and SQL
+// reach the file and come back whole.
+TEST_F(Store, EditedValuesOfAnyTextReachTheFileWholeAndReopenAsShown)
+{
+    const int id = AddBoxId(0, 0, 1, 1);
+    const CString withNul("x\0y'z", 5);
+    {
+        std::unique_ptr<CMapObject> box(layer->ReadObject(id, FALSE, TRUE));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->SetAttributeText(0, withNul));
+        ASSERT_TRUE(box->SetAttributeText(1, "a'); drop x; --"));
+        ASSERT_TRUE(box->SetAttributeText(2, "7"));
+        box->SaveChanges();
+        EXPECT_FALSE(box->IsAttributesModified());
+    }
+    SaveAndReopen();
+    RawFile raw(path);
+    EXPECT_EQ(raw.Text("select Name from _MapMetaData;"), std::string("x\0y'z", 5));
+    EXPECT_EQ(raw.Text("select \"O'Brien_\"\"x\"\"\" from _MapMetaData;"), "a'); drop x; --");
+    EXPECT_EQ(raw.Int("select Count from _MapMetaData;"), 7);
+    EXPECT_EQ(raw.Int("select count(*) from _MapGeoData;"), 1);
+    std::unique_ptr<CMapObject> read(layer->ReadObject(id, FALSE, TRUE));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetAttributeText(0), withNul);
+}
+
 TEST_F(Store, FewerValuesThanFieldsAreStoredAsNulls)
 {
     std::unique_ptr<TestBox> box(new TestBox(0, 0, 1, 1));

@@ -8,9 +8,12 @@
 #include "model/objects/MapImage.h"
 #include "raster/stream/RasterStream.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -123,10 +126,26 @@ TEST_F(ImageObject, NamesWithoutExtensionAndUndecodableFilesAreRefused)
 
 TEST_F(ImageObject, AnUnknownExtensionTakesTheFormatFoundByContent)
 {
-    const CString path = WritePicture(Gradient(3, 2), "picture.dat", 1);
+    // The JPEG-2000 family's members (one codec reads them all) each by its own code.
+    for (DWORD format : {1u, 2u, 3u, 7u, 8u, 10u, 11u}) {
+        SCOPED_TRACE(format);
+        CRasterImage picture = Gradient(3, 2);
+        const CString path = folder.File(("picture" + std::to_string(format) + ".dat").c_str());
+        ASSERT_TRUE(picture.Save(path, format)) << picture.GetLastError();
+        CMapImage image;
+        ASSERT_TRUE(image.LoadFromFile(path, 0, 0));
+        EXPECT_EQ(image.GetImageFormat(), (LONG)format);
+        EXPECT_EQ(image.GetImageSize(), CSize(3, 2));
+    }
+    // PGX holds grey pictures only.
+    CRasterImage grey(3, 2, 8, 0);
+    grey.SetGrayPalette();
+    grey.Clear(77);
+    const CString pgx = folder.File("grey.dat");
+    ASSERT_TRUE(grey.Save(pgx, 9)) << grey.GetLastError();
     CMapImage image;
-    ASSERT_TRUE(image.LoadFromFile(path, 0, 0));
-    EXPECT_EQ(image.GetImageFormat(), 1);
+    ASSERT_TRUE(image.LoadFromFile(pgx, 0, 0));
+    EXPECT_EQ(image.GetImageFormat(), 9);
 }
 
 TEST_F(ImageObject, TwoControlPointsPlaceTheImage)
@@ -209,16 +228,21 @@ TEST_F(ImageObject, LightIsAlwaysWorkedOutFromTheDecodedPicture)
     EXPECT_EQ(image.m_nBrightness, 0); // the stored values are the dialog's to set
 }
 
-TEST_F(ImageObject, DrawStretchesIntoTheDeviceRectangle)
+// 2 x 2 pixels: red, green on top; blue, white below.
+CRasterImage FourColours()
 {
-    // 2 x 2 pixels: red, green on top; blue, white below.
     CRasterImage picture(2, 2, 24);
     picture.SetPixelColor(0, 1, RGB(255, 0, 0));
     picture.SetPixelColor(1, 1, RGB(0, 255, 0));
     picture.SetPixelColor(0, 0, RGB(0, 0, 255));
     picture.SetPixelColor(1, 0, RGB(255, 255, 255));
+    return picture;
+}
+
+TEST_F(ImageObject, DrawStretchesIntoTheDeviceRectangle)
+{
     CMapImage image;
-    ASSERT_TRUE(image.LoadFromFile(WritePicture(picture, "four.bmp", 1), 0, 0));
+    ASSERT_TRUE(image.LoadFromFile(WritePicture(FourColours(), "four.bmp", 1), 0, 0));
     image.SetBoundary(CDoubleRect(10.0, 20.0, 30.0, 40.0)); // 20 x 20 map units
 
     Surface surface(64);
@@ -240,6 +264,104 @@ TEST_F(ImageObject, DrawStretchesIntoTheDeviceRectangle)
     // The rectangle ends before its right and bottom edges.
     EXPECT_EQ(surface.dc.GetPixel(40, 40), RGB(1, 2, 3));
     EXPECT_EQ(surface.dc.GetPixel(60, 20), RGB(1, 2, 3));
+}
+
+// The four corners of an image drawn over (20, 0) - (60, 40) of a 64-pixel
+// surface: top left, top right, bottom left, bottom right.
+std::array<COLORREF, 4> DrawnCorners(CMapImage& image, COLORREF background = RGB(1, 2, 3))
+{
+    Surface surface(64);
+    surface.dc.FillSolidRect(0, 0, 64, 64, background);
+    const int savedHeight = g_DefaultViewHeight;
+    g_DefaultViewHeight = 64;
+    double originX = 0, originY = 8, zoom = 0.5;
+    const RECT client = surface.Client();
+    image.Draw(&surface.dc, &client, &originX, &originY, &zoom);
+    g_DefaultViewHeight = savedHeight;
+    return {surface.dc.GetPixel(21, 1), surface.dc.GetPixel(58, 1), surface.dc.GetPixel(21, 38),
+            surface.dc.GetPixel(58, 38)};
+}
+
+TEST_F(ImageObject, ThePictureLiesAsItsControlPointsSay)
+{
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255), white = RGB(255, 255, 255);
+    const struct {
+        const char* what;
+        CFloatPoint topLeft, bottomRight; // where pixels (0, 0) and (2, 2) go
+        std::array<COLORREF, 4> corners;
+    } cases[] = {
+        {"north up", {10, 40}, {30, 20}, {red, green, blue, white}},
+        {"y scale positive: upside down", {10, 20}, {30, 40}, {blue, white, red, green}},
+        {"x scale negative: mirrored", {30, 40}, {10, 20}, {green, red, white, blue}},
+        {"both", {30, 20}, {10, 40}, {white, blue, green, red}},
+    };
+    CMapImage image;
+    ASSERT_TRUE(image.LoadFromFile(WritePicture(FourColours(), "four.bmp", 1), 0, 0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CImageControlPointList points;
+        points.AddTail(CImageControlPoint{0, 0, c.topLeft});
+        points.AddTail(CImageControlPoint{2, 2, c.bottomRight});
+        image.SetControlPoints(points);
+        EXPECT_EQ(image.GetBoundary(), CDoubleRect(10.0, 20.0, 30.0, 40.0)); // normalised all the same
+        EXPECT_EQ(DrawnCorners(image), c.corners);
+        // The picture itself is not turned: the pick-up still reads red at (0, 0).
+        EXPECT_TRUE(SameColour(image.GetPixelColor(0, 0), RGBQUAD{0, 0, 255, 0}));
+    }
+    // A light change after the placement is drawn turned over too: the top
+    // left shows the darkened white of the picture's bottom right.
+    image.AdjustLight(-60, 0);
+    const COLORREF darkWhite = CRasterImage::RGBQUADtoRGB(image.GetPixelColor(1, 1));
+    EXPECT_NE(darkWhite, white);
+    EXPECT_EQ(DrawnCorners(image)[0], darkWhite);
+    // Without a placing pair the picture lies as read.
+    CImageControlPointList single;
+    single.AddTail(CImageControlPoint{0, 0, CFloatPoint(30, 20)});
+    image.SetControlPoints(single);
+    image.AdjustLight(60, 0);
+    EXPECT_EQ(DrawnCorners(image), (std::array<COLORREF, 4>{red, green, blue, white}));
+}
+
+TEST_F(ImageObject, TheTransparentColourIsLeftUnpaintedAtEveryDepth)
+{
+    const COLORREF background = RGB(1, 2, 3);
+    // A true-colour picture, and the same picture with a palette (whose
+    // unused entries are black).
+    CRasterImage palette(2, 2, 8);
+    const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+    for (BYTE i = 0; i < 4; ++i) {
+        palette.SetPaletteColor(i, colours[i]);
+        palette.SetPixelIndex(i % 2, 1 - i / 2, i);
+    }
+    for (const auto& [name, picture] : {std::pair{"true.bmp", FourColours()}, std::pair{"palette.bmp", palette}}) {
+        SCOPED_TRACE(name);
+        CMapImage image;
+        ASSERT_TRUE(image.LoadFromFile(WritePicture(picture, name, 1), 0, 0));
+        image.SetBoundary(CDoubleRect(10.0, 20.0, 30.0, 40.0));
+        image.SetTransparentColor(RGB(0, 255, 0));
+        EXPECT_EQ(DrawnCorners(image, background)[1], RGB(0, 255, 0)) << "not enabled: drawn";
+        image.SetTransparent(1);
+        const std::array<COLORREF, 4> corners = DrawnCorners(image, background);
+        EXPECT_EQ(corners, (std::array<COLORREF, 4>{RGB(255, 0, 0), background, RGB(0, 0, 255), RGB(255, 255, 255)}));
+        // Drawing leaves the picture's own transparency as decoding left it.
+        EXPECT_EQ(image.GetDrawnImage().GetTransIndex(), -1);
+        EXPECT_FALSE(image.GetDrawnImage().AlphaPaletteIsEnabled());
+        image.SetTransparent(0);
+        EXPECT_EQ(DrawnCorners(image, background)[1], RGB(0, 255, 0));
+    }
+
+    // A photograph of one colour: the colour picked from it is transparent everywhere.
+    CRasterImage flat(16, 16, 24);
+    for (long y = 0; y < 16; ++y)
+        for (long x = 0; x < 16; ++x)
+            flat.SetPixelColor(x, y, RGB(120, 160, 40));
+    CMapImage photo;
+    ASSERT_TRUE(photo.LoadFromFile(WritePicture(flat, "flat.jpg", 2), 0, 0));
+    ASSERT_EQ(photo.GetImageFormat(), 2);
+    photo.SetBoundary(CDoubleRect(10.0, 20.0, 30.0, 40.0));
+    photo.SetTransparentColor(CRasterImage::RGBQUADtoRGB(photo.GetPixelColor(5, 5)));
+    photo.SetTransparent(1);
+    EXPECT_EQ(DrawnCorners(photo, background), (std::array<COLORREF, 4>{background, background, background, background}));
 }
 
 TEST_F(ImageObject, DrawLeavesTheTransparentIndexUnpainted)

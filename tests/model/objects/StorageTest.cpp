@@ -95,7 +95,7 @@ TEST_F(Storage, UsingTheLayerStyleStoresNull)
     EXPECT_EQ(Text("mapeAttribute", kId), "1048576");
 }
 
-TEST_F(Storage, ValuesReachQuotedColumnsWithQuotesDoubled)
+TEST_F(Storage, ValuesAreBoundToQuotedColumns)
 {
     object().SetAttributeText(0, "O'Neil");
     object().SetAttributeText(1, "12");
@@ -112,9 +112,10 @@ TEST_F(Storage, ValuesReachQuotedColumnsWithQuotesDoubled)
         &statements);
     object().SaveChanges();
     sqlite3_trace_v2(Db()->GetHandle(), 0, nullptr, nullptr);
-    // Plain names stand as they are; a keyword and a name with other characters are quoted.
-    EXPECT_EQ(statements, std::vector<std::string>{"update _MapMetaData set Name='O''Neil',\"Order\"='12',"
-                                                   "\"Depth_(m)\"='2.500000',Note=NULL where mapeID=7;"});
+    // Plain names stand as they are; a keyword and a name with other characters
+    // are quoted; the values are parameters, never part of the text.
+    EXPECT_EQ(statements, std::vector<std::string>{"update _MapMetaData set Name=?,\"Order\"=?,"
+                                                   "\"Depth_(m)\"=?,Note=? where mapeID=7;"});
     EXPECT_EQ(Text("Name", kId, "_MapMetaData"), "O'Neil");
     EXPECT_EQ(Text("\"Order\"", kId, "_MapMetaData"), "12");
     EXPECT_EQ(Text("\"Depth_(m)\"", kId, "_MapMetaData"), "2.5");

@@ -4,6 +4,11 @@
 
 #include "platform/base/MessageBox.h"
 #include "platform/frames/CWinApp.h"
+#include "platform/frames/FrameIds.h"
+#include "platform/frames/RecentFileLabels.h"
+#include "platform/wnd/CMenu.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +37,57 @@ TEST(App, ProfileMembersReadBackWhatTheyWrote)
     ASSERT_EQ(size, sizeof(data));
     EXPECT_EQ(0, std::memcmp(read, data, sizeof(data)));
     EXPECT_FALSE(app.GetProfileBinary("Settings", "NoBlob", &read, &size));
+}
+
+// Entries of the same name in other folders show as many folders as tell
+// them apart; a name of its own shows alone, as the class library shows it.
+TEST(App, RecentFileEntriesOfTheSameNameShowTheFoldersThatTellThemApart)
+{
+    const std::string home = QDir::homePath().toStdString();
+    struct {
+        std::vector<CString> paths;
+        std::vector<CString> labels;
+    } cases[] = {
+        {{"/maps/north/Sample.kwz", "/maps/south/Sample.kwz", "/data/Walk.kwz"},
+         {"\xE2\x80\xA6/north/Sample.kwz", "\xE2\x80\xA6/south/Sample.kwz", "Walk.kwz"}},
+        {{"/a/field/2024/Sample.kwz", "/b/field/2024/Sample.kwz", "/b/field/2025/Sample.kwz"},
+         {"/a/field/2024/Sample.kwz", "/b/field/2024/Sample.kwz", "\xE2\x80\xA6/2025/Sample.kwz"}},
+        {{CString((home + "/maps/Sample.kwz").c_str()), "/srv/maps/Sample.kwz", "Sample.kwz"},
+         {"~/maps/Sample.kwz", "/srv/maps/Sample.kwz", "Sample.kwz"}},
+        {{"C:\\Maps\\Hill & Dale.kwz", "/maps/Dale.kwz"}, {"Hill && Dale.kwz", "Dale.kwz"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RecentFileLabels(c.paths), c.labels) << c.paths[0].GetString();
+
+    // The File menu's entries, as the menu shows them.
+    CWinApp app("WndTestApp");
+    app.SetRegistryKey("Kv Test Key");
+    app.LoadStdProfileSettings(4);
+    for (const char* folder : {"/maps/east", "/maps/south", "/maps/north"})
+        app.AddToRecentFileList(CString(folder) + "/Sample.kwz");
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, ID_FILE_MRU_FILE1, "Recent File");
+    menu.AppendMenu(MF_STRING, ID_APP_EXIT, "E&xit");
+    CCmdUI ui;
+    ui.m_pMenu = &menu;
+    ui.m_nID = ID_FILE_MRU_FILE1;
+    ui.m_nIndex = 0;
+    ui.m_nIndexMax = menu.GetMenuItemCount();
+    app.OnUpdateRecentFileMenu(&ui);
+    std::vector<std::string> shown;
+    for (UINT id = ID_FILE_MRU_FILE1; id < ID_FILE_MRU_FILE1 + 3; ++id) {
+        CString text;
+        menu.GetMenuString(id, text, MF_BYCOMMAND);
+        shown.push_back(text.GetString());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"&1 \xE2\x80\xA6/north/Sample.kwz", "&2 \xE2\x80\xA6/south/Sample.kwz",
+                                               "&3 \xE2\x80\xA6/east/Sample.kwz"}));
+    for (int i = 1; i <= 4; ++i) {
+        CString key;
+        key.Format("File%d", i);
+        app.WriteProfileString("Recent File List", key, "");
+    }
 }
 
 TEST(App, CursorsAndIcons)

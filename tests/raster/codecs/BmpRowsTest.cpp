@@ -1,11 +1,14 @@
-// Uncompressed BMP rows built by hand: top-down files land row for row where
-// the same file stored bottom-up puts them, and palette indices are checked
-// against the file's palette within the picture's width only.
+// BMP files built by hand: top-down files land row for row where the same
+// file stored bottom-up puts them, palette indices are checked against the
+// file's palette within the picture's width only, and a few bytes of run
+// lengths that describe a huge picture are refused or read without touching
+// every pixel.
 #include "raster/image/RasterImage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -25,7 +28,7 @@ void Le16(std::vector<BYTE>& out, uint16_t v)
 // A BMP file of `rows` (already padded to 4 bytes, in file order) with a
 // palette of `colours` grey entries; a negative height marks a top-down file.
 std::vector<BYTE> BmpFile(int32_t width, int32_t height, uint16_t bits, uint32_t colours,
-                          const std::vector<BYTE>& rows)
+                          const std::vector<BYTE>& rows, uint32_t compression = 0)
 {
     std::vector<BYTE> file = {'B', 'M'};
     const uint32_t pixelOffset = 14 + 40 + 4 * colours;
@@ -37,7 +40,7 @@ std::vector<BYTE> BmpFile(int32_t width, int32_t height, uint16_t bits, uint32_t
     Le32(file, uint32_t(height));
     Le16(file, 1);
     Le16(file, bits);
-    Le32(file, 0);
+    Le32(file, compression);
     Le32(file, uint32_t(rows.size()));
     Le32(file, 2835);
     Le32(file, 2835);
@@ -155,6 +158,57 @@ TEST(BmpRows, PaletteIndicesAreCheckedWithinTheWidthOnly)
             EXPECT_STREQ(image.GetLastError(), "palette index out of range");
         }
     }
+}
+
+TEST(BmpRows, RunLengthsOfHugePicturesAreRefusedBeforeAllocation)
+{
+    // A kilobyte that claims 40000 x 40000 pixels: 1.6 GB the picture would take.
+    const uint32_t kRle8 = 1, kRle4 = 2;
+    const struct {
+        int32_t width, height;
+        uint16_t bits;
+        uint32_t compression;
+    } cases[] = {{40000, 40000, 8, kRle8}, {0x7FFFFFFF, 64, 4, kRle4}, {65536, 65536, 4, kRle4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        std::vector<BYTE> file = BmpFile(c.width, c.height, c.bits, 2, {0x04, 0x01, 0x00, 0x01}, c.compression);
+        CRasterImage image = Decode(file);
+        EXPECT_FALSE(image.IsValid());
+        EXPECT_STREQ(image.GetLastError(), "BMP picture too large: its pixels would take more than 1 GB");
+    }
+}
+
+TEST(BmpRows, RunLengthIndicesAreCheckedAsTheyAreDecoded)
+{
+    const uint32_t kRle4 = 2, kRle8 = 1;
+    // Two colours: runs of index 1 are fine, index 2 names no colour.
+    std::vector<BYTE> good = BmpFile(5, 2, 8, 2, {0x03, 0x01, 0x00, 0x00, 0x02, 0x01, 0x00, 0x01}, kRle8);
+    CRasterImage image = Decode(good);
+    ASSERT_TRUE(image.IsValid()) << image.GetLastError();
+    EXPECT_EQ(image.GetPixelIndex(2, 0), 1);
+    EXPECT_EQ(image.GetPixelIndex(2, 1), 0);
+    for (const std::vector<BYTE>& codes : {std::vector<BYTE>{0x03, 0x01, 0x01, 0x02, 0x00, 0x01},
+                                           std::vector<BYTE>{0x00, 0x03, 0x01, 0x00, 0x07, 0x00, 0x00, 0x01}}) {
+        std::vector<BYTE> bad = BmpFile(5, 2, 8, 2, codes, kRle8);
+        CRasterImage refused = Decode(bad);
+        EXPECT_FALSE(refused.IsValid());
+        EXPECT_STREQ(refused.GetLastError(), "palette index out of range");
+    }
+
+    // 16 million by 64 pixels from a few bytes: half a gigabyte of pixels the
+    // runs never touch, which no check reads through.
+    std::vector<BYTE> wide = BmpFile(16777215, 64, 4, 2, {0x06, 0x10, 0x00, 0x00, 0x04, 0x11, 0x00, 0x01}, kRle4);
+    const std::clock_t start = std::clock();
+    CRasterImage picture = Decode(wide);
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    ASSERT_TRUE(picture.IsValid()) << picture.GetLastError();
+    EXPECT_EQ(picture.GetPixelIndex(0, 0), 1);
+    EXPECT_EQ(picture.GetPixelIndex(1, 0), 0);
+    EXPECT_EQ(picture.GetPixelIndex(3, 1), 1);
+    EXPECT_EQ(picture.GetPixelIndex(16777214, 63), 0);
+    EXPECT_LT(seconds, 0.5);
+    std::vector<BYTE> wideBad = BmpFile(16777215, 64, 4, 2, {0x06, 0x10, 0x02, 0x23, 0x00, 0x01}, kRle4);
+    EXPECT_STREQ(Decode(wideBad).GetLastError(), "palette index out of range");
 }
 
 } // namespace

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,33 @@ TEST(BmpSuite, GoodFilesDecodeToTheReferencePixels)
     ASSERT_TRUE(nonSquare.IsValid()) << nonSquare.GetLastError();
     EXPECT_EQ(nonSquare.GetWidth(), 127u);
     EXPECT_EQ(nonSquare.GetHeight(), 32u);
+}
+
+TEST(BmpSuite, ColourTablesOfDeeperPicturesAreNotPalettes)
+{
+    // rgb24pal's 24-bit picture with a colour table of 300 entries, more than
+    // any palette holds: the table is passed over, as a file header's pixel
+    // offset or, in a bare packed bitmap, its length says.
+    std::ifstream in(kSuite + "g/rgb24pal.bmp", std::ios::binary);
+    std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 25654u);
+    const auto put32 = [&file](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + size_t(i)] = BYTE(v >> (8 * i));
+    };
+    file.insert(file.begin() + 1078, 44 * 4, 0x5A);
+    put32(2, uint32_t(file.size()));
+    put32(10, 1078 + 44 * 4);
+    put32(14 + 32, 300);
+    std::vector<BYTE> bare(file.begin() + 14, file.end());
+    const PeerImage reference = PeerImage::Read(kSuite + "ref/rgb24.png");
+    ASSERT_TRUE(reference.valid);
+    for (std::vector<BYTE>* bytes : {&file, &bare}) {
+        CRasterImage image(bytes->data(), DWORD(bytes->size()), RASTER_FORMAT_BMP);
+        ASSERT_TRUE(image.IsValid()) << image.GetLastError();
+        EXPECT_EQ(image.GetBpp(), 24);
+        ExpectPixels(image, reference, bytes == &file ? "with a file header" : "bare");
+    }
 }
 
 TEST(BmpSuite, BadFilesAreRefusedWithAText)

@@ -1,9 +1,11 @@
-// Interchange with global memory blocks and GDI bitmaps: packed-bitmap
-// decoding (plain, bit fields, run lengths), hostile blocks, round trips.
+// Interchange with global memory blocks, GDI bitmaps and icons: packed-bitmap
+// decoding (plain, bit fields, run lengths), hostile blocks, round trips, and
+// an icon's mask becoming the alpha channel.
 #include "ImageOpsTestSupport.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/CDC.h"
+#include "platform/wnd/CWnd.h"
 
 #include <cstring>
 #include <vector>
@@ -135,6 +137,27 @@ TEST(RasterBitmaps, DecodesRunLengths)
     ASSERT_TRUE(image.CreateFromHANDLE(bw.handle));
     EXPECT_EQ(image.GetPixelIndex(0, 0), 9);
     EXPECT_EQ(image.GetPixelIndex(1, 1), 9);
+
+    // Runs that begin above the top row, reached by an end of row or by a
+    // move, are dropped: they never land in a row of the picture.
+    const struct {
+        std::vector<BYTE> codes;
+        int row0[3];
+    } above[] = {
+        {{0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x02, 0x07, 0x00, 0x01}, {5, 5, 0}},
+        {{0x02, 0x04, 0x00, 0x02, 0x00, 0x05, 0x01, 0x09, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x00, 0x01},
+         {4, 4, 0}},
+    };
+    for (const auto& c : above) {
+        auto bytes = Grey8(Header(3, 2, 8, BI_RLE8), 256);
+        bytes.insert(bytes.end(), c.codes.begin(), c.codes.end());
+        Block block(bytes);
+        ASSERT_TRUE(image.CreateFromHANDLE(block.handle));
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(image.GetPixelIndex(x, 0), c.row0[x]) << x;
+            EXPECT_EQ(image.GetPixelIndex(x, 1), 0) << x;
+        }
+    }
 }
 
 TEST(RasterBitmaps, RefusesHostileBlocks)
@@ -192,6 +215,42 @@ TEST(RasterBitmaps, BitmapRoundTripThroughTheScreen)
     EXPECT_FALSE(back.CreateFromHBITMAP(nullptr));
     CRasterImage empty;
     EXPECT_EQ(empty.MakeBitmap(), nullptr);
+}
+
+TEST(RasterBitmaps, AnIconsMaskBecomesTheAlphaChannel)
+{
+    // 3 x 2 pixels, top row first (blue, green, red, unused); the mask rows
+    // are 16 bits, white (set) where the icon is transparent.
+    const BYTE colours[] = {10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 0, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0};
+    const struct {
+        BYTE mask[4];
+        BYTE alpha[2][3]; // stored rows: 0 the bottom
+    } cases[] = {
+        {{0x40, 0x00, 0x20, 0x00}, {{255, 255, 0}, {255, 0, 255}}},
+        {{0x00, 0x00, 0x00, 0x00}, {{255, 255, 255}, {255, 255, 255}}},
+    };
+    for (const auto& c : cases) {
+        ICONINFO pair{TRUE, 0, 0, CreateBitmap(3, 2, 1, 1, c.mask), CreateBitmap(3, 2, 1, 32, colours)};
+        HICON icon = CreateIconIndirect(&pair);
+        DeleteObject(pair.hbmColor);
+        DeleteObject(pair.hbmMask);
+        ASSERT_NE(icon, nullptr);
+        CRasterImage image;
+        ASSERT_TRUE(image.CreateFromHICON(icon));
+        DestroyIcon(icon);
+        EXPECT_EQ(image.GetWidth(), 3u);
+        EXPECT_EQ(image.GetHeight(), 2u);
+        EXPECT_EQ(image.GetBpp(), 24);
+        EXPECT_TRUE(RgbEq(image.GetPixelColor(1, 1, false), Rgb(60, 50, 40)));
+        EXPECT_TRUE(RgbEq(image.GetPixelColor(2, 0, false), Rgb(9, 8, 7)));
+        ASSERT_TRUE(image.AlphaIsValid());
+        for (long y = 0; y < 2; ++y)
+            for (long x = 0; x < 3; ++x)
+                EXPECT_EQ(image.AlphaGet(x, y), c.alpha[y][x]) << x << "," << y;
+    }
+    CRasterImage none;
+    EXPECT_FALSE(none.CreateFromHICON(nullptr));
+    EXPECT_FALSE(none.IsValid());
 }
 
 } // namespace

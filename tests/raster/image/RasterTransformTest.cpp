@@ -114,7 +114,7 @@ TEST(RasterTransform, CropCountsRowsFromTheTopAndAcceptsEitherOrder)
     image.SetXDPI(300);
     CRasterImage a, b;
     ASSERT_TRUE(image.Crop(0, 0, 10, 10, &a));
-    ASSERT_TRUE(image.Crop(10, 10, 0, 0, &b));
+    ASSERT_TRUE(image.Crop(RECT{10, 10, 0, 0}, &b)); // the rectangle's form, any order
     ASSERT_EQ(a.GetWidth(), 10u);
     ASSERT_EQ(a.GetHeight(), 10u);
     EXPECT_EQ(a.GetXDPI(), 96); // a new image's defaults

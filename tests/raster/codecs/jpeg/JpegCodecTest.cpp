@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -224,6 +226,9 @@ TEST_F(JpegPeer, ResolutionFromExifOrJfifDensity)
         {"EXIF 300 per inch wins over JFIF", 2, 118, 2, 300, 300},
         {"EXIF 72 per inch", 1, 96, 2, 72, 72},
         {"EXIF 28 per centimetre", 1, 96, 3, 28, 71},
+        // Beyond what the header's pixels per metre hold: kept, saturated there.
+        {"EXIF 60 million per inch", 1, 96, 2, 60000000, 60000000},
+        {"EXIF 2 billion per inch", 1, 96, 2, 2000000000, 2000000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,6 +246,15 @@ TEST_F(JpegPeer, ResolutionFromExifOrJfifDensity)
         ASSERT_TRUE(image.Decode(file.data(), (DWORD)file.size(), RASTER_FORMAT_JPG)) << image.GetLastError();
         EXPECT_EQ(image.GetXDPI(), c.dpi);
         EXPECT_EQ(image.GetYDPI(), c.dpi);
+        // The pixels per metre a bitmap file gets, at most the largest 32-bit value.
+        BYTE* bmp = nullptr;
+        long size = 0;
+        ASSERT_TRUE(image.Encode(bmp, size, RASTER_FORMAT_BMP));
+        const int64_t pels = (int64_t)std::floor(c.dpi * 39.37007874015748 + 0.5);
+        int32_t stored = 0;
+        std::memcpy(&stored, bmp + 38, 4);
+        std::free(bmp);
+        EXPECT_EQ(stored, std::min<int64_t>(pels, INT32_MAX));
     }
 }
 

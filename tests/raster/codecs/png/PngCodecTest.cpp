@@ -10,8 +10,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -315,6 +318,47 @@ TEST(PngDecode, HostileFilesFailWithAText)
     CRasterImage crc;
     DecodeInto(crc, badDataCrc);
     EXPECT_NE(std::string(crc.GetLastError()).find("CRC"), std::string::npos) << crc.GetLastError();
+}
+
+// The most memory this process has held so far.
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(PngDecode, ChunksLongerThanTheFileAreRefusedBeforeTheyAreRead)
+{
+    // The signature and IHDR, then a chunk whose length says 2 GB: 41 bytes.
+    const std::vector<BYTE> good = ReadFile(kSuite + "basn2c08.png");
+    for (const char* type : {"iTXt", "tEXt", "zTXt", "iCCP", "prVt", "IDAT"}) {
+        SCOPED_TRACE(type);
+        std::vector<BYTE> bytes(good.begin(), good.begin() + 33);
+        bytes.resize(41);
+        PutBe32(&bytes[33], 0x7FFFFFF0u);
+        std::memcpy(&bytes[37], type, 4);
+        const long peakBefore = PeakKilobytes();
+        const std::clock_t start = std::clock();
+        CRasterImage image;
+        EXPECT_FALSE(DecodeInto(image, bytes));
+        EXPECT_STREQ(image.GetLastError(), "Read Error");
+        EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 0.25);
+        EXPECT_LT(PeakKilobytes() - peakBefore, 100 * 1024) << "the chunk's length was allocated";
+        // The same chunk in the middle of a whole file.
+        std::vector<BYTE> middle = good;
+        middle.insert(middle.begin() + 33, bytes.begin() + 33, bytes.end());
+        EXPECT_FALSE(DecodeInto(image, middle));
+        EXPECT_STREQ(image.GetLastError(), "Read Error");
+    }
+    // A text chunk that fits is read as libpng reads it.
+    std::vector<BYTE> text = {0, 0, 0, 9, 't', 'E', 'X', 't', 'K', 'e', 'y', 0, 'v', 'a', 'l', 'u', 'e'};
+    text.resize(text.size() + 4);
+    PutBe32(&text[text.size() - 4], Crc32(&text[4], 13));
+    std::vector<BYTE> withText = good;
+    withText.insert(withText.begin() + 33, text.begin(), text.end());
+    CRasterImage image;
+    EXPECT_TRUE(DecodeInto(image, withText)) << image.GetLastError();
 }
 
 TEST(PngDecode, EveryPrefixOfAFileIsRefused)

@@ -245,16 +245,22 @@ TEST(RasterFourier, RoutingOfThePartsAndForcedSizes)
     EXPECT_EQ(colour.GetBpp(), 8);
     EXPECT_TRUE(colour.IsGrayScale());
 
-    // A destination without its source does not feed its old pixels in.
-    CRasterImage a, b, first, second;
+    // A destination without its source is transformed from its own pixels,
+    // as if it were its own source; not from -128.
+    CRasterImage a, imag, own, imagOut;
     FillGrey(a, 8, 8, [](long x, long y) { return Noise(x, y); });
-    FillGrey(first, 8, 8, [](long, long) { return 0; });
-    FillGrey(second, 8, 8, [](long x, long) { return 255 - int(x); });
+    FillGrey(imag, 8, 8, [](long x, long) { return 255 - int(x); });
+    own = imag;
     CRasterImage outA, outB;
-    ASSERT_TRUE(a.FFT2(&a, nullptr, &outA, &first, 1, false, false));
-    ASSERT_TRUE(a.FFT2(&a, nullptr, &outB, &second, 1, false, false));
-    EXPECT_TRUE(SamePixels(first, second));
+    ASSERT_TRUE(a.FFT2(&a, nullptr, &outA, &own, 1, false, false));
+    ASSERT_TRUE(a.FFT2(&a, &imag, &outB, &imagOut, 1, false, false));
     EXPECT_TRUE(SamePixels(outA, outB));
+    EXPECT_TRUE(SamePixels(own, imagOut));
+    // The real part likewise, the size then taken from the imaginary source.
+    CRasterImage ownReal = a, imagIn = imag, outI;
+    ASSERT_TRUE(a.FFT2(nullptr, &imagIn, &ownReal, &outI, 1, false, false));
+    EXPECT_TRUE(SamePixels(ownReal, outB));
+    EXPECT_TRUE(SamePixels(outI, imagOut));
 
     // An image may be both an input and an output of the other part.
     CRasterImage p, q, p2, q2, r1, i1;
