@@ -240,6 +240,51 @@ TEST(FastPaths, BlockTransfersMatchTheGeneralPath)
             }
 }
 
+// Rows of 24- and 32-bit packed bitmaps copied onto colour targets go straight to the target's
+// pixels: the same pixels as the general path, with the scan lines given, both row orders, odd
+// widths (padded rows), clips and origins, and the 32-bit pixels' fourth byte ignored.
+TEST(FastPaths, PackedRowsMatchTheGeneralPath)
+{
+    constexpr int BW = 23, BH = 17;
+    for (WORD bits : {(WORD)24, (WORD)32})
+        for (bool bottomUp : {true, false}) {
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            info.bmiHeader.biWidth = BW;
+            info.bmiHeader.biHeight = bottomUp ? BH : -BH;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = bits;
+            const int stride = ((BW * bits + 31) / 32) * 4;
+            std::vector<BYTE> rows((size_t)stride * BH);
+            for (size_t i = 0; i < rows.size(); ++i)
+                rows[i] = (BYTE)(i * 29 + i / 7);
+            const struct {
+                const char* name;
+                std::function<void(CDC&)> draw;
+            } cases[] = {
+                {"whole", [&](CDC& d) { SetDIBitsToDevice(d.GetSafeHdc(), 3, 2, BW, BH, 0, 0, 0, BH, rows.data(), &info, DIB_RGB_COLORS); }},
+                {"part, some scan lines",
+                 [&](CDC& d) {
+                     SetDIBitsToDevice(d.GetSafeHdc(), 30, 25, 15, 9, 4, 3, 2, 11, rows.data() + 2 * stride, &info,
+                                       DIB_RGB_COLORS);
+                 }},
+                {"clipped, with origins",
+                 [&](CDC& d) {
+                     CRgn region;
+                     region.CreateEllipticRgn(0, 0, 30, 26);
+                     d.SelectClipRgn(&region);
+                     d.SetViewportOrg(-4, 3);
+                     SetDIBitsToDevice(d.GetSafeHdc(), 0, 0, BW, BH, 0, 0, 0, BH, rows.data(), &info, DIB_RGB_COLORS);
+                 }},
+            };
+            for (const auto& c : cases)
+                for (Kind kind : {Kind::Surface, Kind::Colour, Kind::Dib32})
+                    ExpectSameAsGeneral(kind, Kind::Colour, [&](CDC& d, CDC&) { c.draw(d); },
+                                        std::string(c.name) + ", " + std::to_string(bits) + "-bit rows" +
+                                            (bottomUp ? " bottom-up" : " top-down"));
+        }
+}
+
 TEST(FastPaths, FillsAndSpansMatchTheGeneralPath)
 {
     const Kind kinds[] = {Kind::Surface, Kind::Colour, Kind::Mono, Kind::Dib1, Kind::Dib8};
