@@ -465,8 +465,9 @@ namespace {
 // Random labels as a map draws them: letters, digits, blanks and punctuation, pairs that other
 // renderers join ("fi", "ffl"), accented letters, some Greek, a combining accent (laid out as
 // a whole), a soft hyphen (which the layout neither shows nor advances by) and a no-break space,
-// in several faces, sizes and styles, each alignment, at random places, over and over. Beside
-// the pixels, what the labels measure: their extents, and where each moves the current position.
+// in several faces, sizes and styles, each alignment, at random places, over and over, through
+// TextOut and DrawText. Beside the pixels, what the labels measure: their extents, DrawText's
+// heights, and where each moves the current position.
 struct Labels {
     std::vector<uint32_t> pixels;
     std::vector<long> measures;
@@ -504,9 +505,18 @@ Labels DrawLabels(bool general)
             }
             dc.SetBkMode(k % 3 ? TRANSPARENT : OPAQUE);
             dc.SetTextAlign(aligns[k % 3] | (k % 4 ? 0 : TA_UPDATECP));
-            const int at = x(random);
-            dc.MoveTo(at, 0);
-            dc.TextOut(at, y(random), text.c_str(), (int)text.size());
+            const int at = x(random), top = y(random);
+            if (k % 5 == 4) {
+                // DrawText places its lines by their measure; one of two lines in its box.
+                CRect box(at - 40, top, at + 40, top + 30);
+                const UINT formats[] = {DT_LEFT, DT_CENTER, DT_RIGHT};
+                const std::string lines = k % 2 ? text : text + "\n" + text.substr(0, text.size() / 2);
+                out.measures.push_back(dc.DrawText(lines.c_str(), -1, &box, formats[k % 3] | DT_NOPREFIX |
+                                                                         (k % 2 ? DT_SINGLELINE : 0)));
+            } else {
+                dc.MoveTo(at, 0);
+                dc.TextOut(at, top, text.c_str(), (int)text.size());
+            }
             out.measures.push_back(dc.GetCurrentPosition().x - at);
             out.measures.push_back(dc.GetTextExtent(text.c_str(), (int)text.size()).cx);
         }
