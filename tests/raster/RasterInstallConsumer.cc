@@ -62,7 +62,8 @@ public:
         CRasterImage turned;
         Check(RotateQuarter(true, &turned) && turned.GetWidth() == 4, "RotateQuarter");
         BYTE section[64] = {};
-        FillSection(section, 12, 0, 0, 4, 4, 0, 4, 0, 4, false);
+        FillSection(section, 12, 0, 0, 4, 4, 0, 4, 0, 4, false, true, false);
+        DrawVisible(nullptr, 0, 0, 4, 4, false, false, false);  // no context: nothing to clip to, nothing drawn
         SetError("probe");
         Check(std::strcmp(GetLastError(), "probe") == 0, "SetError");
         double re[4] = {1, 1, 1, 1}, im[4] = {}, re2[4], im2[4];
