@@ -1,6 +1,7 @@
 // Repainting a map that holds one 20-megapixel image object, scaled down into
 // a 1000 x 800 memory surface, beside QPainter drawing the same pixels into a
-// QImage of that size.
+// QImage of that size. Both sides may share the work among threads (QPainter
+// does, through the toolkit's pool): the figure is the wall-clock time.
 #include "bench/BenchApplication.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
@@ -88,6 +89,7 @@ void BM_ImageObjectRepaint_Project(benchmark::State& state)
     bitmap.CreateBitmap(kViewWidth, kViewHeight, 1, 32, nullptr);
     CBitmap* old = dc.SelectObject(&bitmap);
     const RECT client{0, 0, kViewWidth, kViewHeight};
+    state.SetLabel("wall-clock");
     map.model.SetClientRect(client);
     for (auto _ : state) {
         double x = 0, y = 0, zoom = 5;
@@ -110,6 +112,7 @@ void BM_ImageObjectRepaint_Peer(benchmark::State& state)
         return made;
     }();
     QImage target(kViewWidth, kViewHeight, QImage::Format_RGB32);
+    state.SetLabel("wall-clock");
     for (auto _ : state) {
         QPainter painter(&target);
         painter.drawImage(QRect(0, 0, kViewWidth, kViewHeight), source);
@@ -118,8 +121,8 @@ void BM_ImageObjectRepaint_Peer(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ImageObjectRepaint_Project)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImageObjectRepaint_Peer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageObjectRepaint_Project)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImageObjectRepaint_Peer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

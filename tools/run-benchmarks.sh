@@ -3,7 +3,9 @@
 # there and prints one line per figure: the project's time, its peer's time and
 # the ratio peer / project (above 1: the project is faster). Times are the CPU
 # time of the benchmark's thread, which the other work of a shared machine
-# disturbs far less than the wall-clock time. Figures pair by
+# disturbs far less than the wall-clock time; a figure whose sides share their
+# work among threads is labelled "wall-clock" (state.SetLabel) and compared by
+# the wall-clock time, marked "(wall)". Figures pair by
 # name: BM_<Thing>_Project/<args> with BM_<Thing>_Peer/<args>. Each figure is
 # the median of BENCH_REPETITIONS runs (default 5) taken in random interleaved
 # order, so that the load of a shared machine falls on both sides alike.
@@ -33,9 +35,10 @@ for exe in build-bench/bench/bench_*; do
 done
 (( found )) || { echo "no benchmark programs in build-bench/bench" >&2; exit 1; }
 
-# CSV columns: name, iterations, real_time, cpu_time, time_unit, ... Only the
-# medians are read (a single repetition reports no aggregates: then the plain
-# rows). Times are brought to milliseconds; a figure without its partner shows "-".
+# CSV columns: name, iterations, real_time, cpu_time, time_unit, bytes_per_second,
+# items_per_second, label, ... Only the medians are read (a single repetition
+# reports no aggregates: then the plain rows). Times are brought to
+# milliseconds; a figure without its partner shows "-".
 cat "$results"/*.csv | awk -F, '
   function ms(t, unit) {
     if (unit == "ns") return t / 1e6
@@ -52,8 +55,10 @@ cat "$results"/*.csv | awk -F, '
     else if (name ~ /_Peer(\/|$)/) { side = "peer"; sub(/_Peer/, "", name) }
     else next
     sub(/\/real_time/, "", name)
+    wall = $8 == "\"wall-clock\""
+    if (wall) name = name " (wall)"
     if (!(name in seen)) { seen[name] = 1; order[++n] = name }
-    t[name, side] = ms($4, $5)
+    t[name, side] = wall ? ms($3, $5) : ms($4, $5)
   }
   END {
     printf "%-36s %14s %14s %10s\n", "figure", "project (ms)", "peer (ms)", "peer/proj"

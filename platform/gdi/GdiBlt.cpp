@@ -1,6 +1,8 @@
 // Block transfers, rectangles filled with brushes, pixels, regions and the 3-D edges.
 #include "platform/gdi/GdiInternal.h"
 
+#include "platform/base/Bands.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -673,14 +675,17 @@ BOOL CDC::SetPixelV(int x, int y, COLORREF color) { return SetPixel(x, y, color)
 namespace {
 CDC* W(HDC dc) { return CDC::FromHandle(dc); }
 
-// SetDIBitsToDevice of 24-bit rows with SRCCOPY onto a colour target: the visible pixels go
-// straight from the rows to the target, without the whole bitmap converted first. The rows
-// and the result are those of the general path; -1 when this path does not apply.
-int copyRgb24Rows(DCImpl* d, int xDest, int yDest, int width, int height, int xSrc, int ySrc, UINT startScan,
+// Below this many pixels a block is copied on one thread: waking others costs more.
+constexpr int kPixelsPerBand = 1 << 16;
+
+// SetDIBitsToDevice of 24- or 32-bit rows (BI_RGB) with SRCCOPY onto a colour target: the
+// visible pixels go straight from the rows to the target, without the whole bitmap converted
+// first. The rows and the result are those of the general path; -1 when this path does not apply.
+int copyRgbRows(DCImpl* d, int xDest, int yDest, int width, int height, int xSrc, int ySrc, UINT startScan,
                   UINT lines, const void* bits, const BITMAPINFO* info)
 {
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (generalPathsOnly || h.biBitCount != 24 || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 ||
+    if (generalPathsOnly || (h.biBitCount != 24 && h.biBitCount != 32) || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 ||
         width <= 0 || height <= 0 || d->screen || d->targetMono())
         return -1;
     QImage* img = d->target();
@@ -706,7 +711,8 @@ int copyRgb24Rows(DCImpl* d, int xDest, int yDest, int width, int height, int xS
     const QRegion clip = d->clipRegion();
     if ((r & clip.boundingRect()).isEmpty())
         return 0;
-    const qsizetype stride = dibStride(h.biWidth, 24);
+    const int bytesPerPixel = h.biBitCount / 8;
+    const qsizetype stride = dibStride(h.biWidth, h.biBitCount);
     uchar* out = img->bits();
     const qsizetype bpl = img->bytesPerLine();
     QRect changed;
@@ -715,15 +721,25 @@ int copyRgb24Rows(DCImpl* d, int xDest, int yDest, int width, int height, int xS
         if (v.isEmpty())
             continue;
         changed |= v;
-        for (int y = v.top(); y <= v.bottom(); ++y) {
-            const int64_t row = partTop + (y - r.top());
-            const int64_t scan = bottomUp ? rows - 1 - row : row;
-            const uint8_t* in = static_cast<const uint8_t*>(bits) + (scan - (int64_t)startScan) * stride +
-                                (left + (v.left() - r.left())) * 3;
-            auto* line = reinterpret_cast<uint32_t*>(out + (qsizetype)y * bpl) + v.left();
-            for (int x = 0; x < v.width(); ++x, in += 3)
-                line[x] = 0xFF000000u | ((uint32_t)in[2] << 16) | ((uint32_t)in[1] << 8) | in[0];
-        }
+        // Rows go to rows of their own: a large block is copied in bands side by side.
+        AfxForEachBand(v.height(), std::max(1, kPixelsPerBand / v.width()), [&](long first, long last) {
+            const int width = v.width();
+            for (int y = v.top() + (int)first; y < v.top() + (int)last; ++y) {
+                const int64_t row = partTop + (y - r.top());
+                const int64_t scan = bottomUp ? rows - 1 - row : row;
+                const uint8_t* in = static_cast<const uint8_t*>(bits) + (scan - (int64_t)startScan) * stride +
+                                    (left + (v.left() - r.left())) * bytesPerPixel;
+                auto* line = reinterpret_cast<uint32_t*>(out + (qsizetype)y * bpl) + v.left();
+                if (bytesPerPixel == 4) {
+                    // The fourth byte of a pixel is no colour.
+                    for (int x = 0; x < width; ++x, in += 4)
+                        line[x] = 0xFF000000u | ((uint32_t)in[2] << 16) | ((uint32_t)in[1] << 8) | in[0];
+                } else {
+                    for (int x = 0; x < width; ++x, in += 3)
+                        line[x] = 0xFF000000u | ((uint32_t)in[2] << 16) | ((uint32_t)in[1] << 8) | in[0];
+                }
+            }
+        });
     }
     if (!changed.isEmpty())
         d->targetChanged(changed);
@@ -738,7 +754,7 @@ int blitDib(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSr
     if (!d || !info || !bits)
         return 0;
     if (unscaled && rop == SRCCOPY) {
-        const int copied = copyRgb24Rows(d, xDest, yDest, srcWidth, srcHeight, xSrc, ySrc, startScan, lines, bits, info);
+        const int copied = copyRgbRows(d, xDest, yDest, srcWidth, srcHeight, xSrc, ySrc, startScan, lines, bits, info);
         if (copied >= 0)
             return copied;
     }

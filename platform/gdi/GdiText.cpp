@@ -230,43 +230,76 @@ void glyphInk(const TextFont& f, const QRawFont& raw, quint32 glyph, QPointF at,
     readRuns(scratch, box, [&](int y, int x0, int x1) { runs.push_back({y, x0, x1}); });
 }
 
-// The ink of a line without advances given, drawn at the device origin with its cell's top-left
-// corner at `offset`, composed of the ink of its glyphs, each kept once per font and fraction of a
-// pixel: a line never drawn before costs its layout, not its rendering. False, with nothing
-// made, where the line is not a single run of glyphs of the font (then it is rendered whole).
 // Whether a line is laid out without shaping (PreferNoShaping): printable Latin characters,
-// none that combines with the one before. Its glyphs are then the font's glyphs of its
-// characters, each placed by the advances of those before it.
+// none that combines with the one before, and no soft hyphen (which the layout neither shows
+// nor advances by). Its glyphs are then the font's glyphs of its characters, each placed by the
+// advances of those before it.
 bool NeedsNoShaping(const QString& s)
 {
     for (QChar c : s) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0x24F || c.isMark())
+        if (u < LatinGlyphs::kFirst || (u >= 0x7F && u < 0xA0) || u == 0xAD || u >= LatinGlyphs::kEnd || c.isMark())
             return false;
     }
     return true;
 }
 
-bool composeGlyphInk(const TextFont& f, QPointF offset, double width, const QString& s, LineInk& line)
+// The glyphs of a line that needs no shaping and their places along it, looked up by character.
+struct PlainLayout {
+    std::vector<quint32> glyphs;
+    std::vector<double> places;
+    int width = 0; // the advance of the whole line, rounded as the font's metrics round it
+};
+
+// False where the line needs shaping or the font lacks one of its glyphs.
+bool plainLayout(const TextFont& f, const QString& s, PlainLayout& out)
+{
+    if (!f.entry->raw.isValid() || !NeedsNoShaping(s))
+        return false;
+    const LatinGlyphs& latin = latinGlyphs(*f.entry);
+    out.glyphs.clear();
+    out.places.clear();
+    double x = 0;
+    for (QChar c : s) {
+        const size_t i = c.unicode() - LatinGlyphs::kFirst;
+        if (latin.glyphs[i] == 0)
+            return false;
+        out.glyphs.push_back(latin.glyphs[i]);
+        out.places.push_back(x);
+        x += latin.advances[i];
+    }
+    // Advances are whole 64ths of a pixel, so the sum is exact; the metrics round it half up.
+    out.width = (int)std::floor(x + 0.5);
+    return true;
+}
+
+// The advance of a line in device pixels: looked up by character where it needs no shaping.
+int lineAdvance(const TextFont& f, const QString& s)
+{
+    static thread_local PlainLayout layout;
+    return !generalPathsOnly && plainLayout(f, s, layout) ? layout.width : advance(f, s);
+}
+
+// The ink of a line without advances given, drawn at the device origin with its cell's top-left
+// corner at `offset`, composed of its glyphs, the ink of each kept once per font and fraction of
+// a pixel: a line never drawn before costs its layout, not its rendering. `plain` is the line's
+// layout where it needs no shaping, else none. False, with nothing made, where the line is not
+// a single run of glyphs of the font (then it is rendered whole).
+bool composeGlyphInk(const TextFont& f, QPointF offset, double width, const QString& s, const PlainLayout* plain,
+                     LineInk& line)
 {
     if (generalPathsOnly || s.isEmpty())
         return false;
     QRawFont raw;
-    QList<quint32> indexes;
-    QList<QPointF> places;
-    if (NeedsNoShaping(s) && f.entry->raw.isValid()) {
+    QList<quint32> shapedGlyphs;
+    QList<QPointF> shapedPlaces;
+    const quint32* glyphs;
+    size_t count;
+    auto placeX = [&](size_t i) { return plain ? plain->places[i] : shapedPlaces[(qsizetype)i].x(); };
+    if (plain) {
         raw = f.entry->raw;
-        indexes = raw.glyphIndexesForString(s);
-        if (indexes.size() != s.size() || std::find(indexes.begin(), indexes.end(), 0u) != indexes.end())
-            return false;
-        const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes);
-        if (advances.size() != indexes.size())
-            return false;
-        double x = 0;
-        for (const QPointF& a : advances) {
-            places.push_back(QPointF(x, 0));
-            x += a.x();
-        }
+        glyphs = plain->glyphs.data();
+        count = plain->glyphs.size();
     } else {
         QTextLayout layout(s, f.font);
         QTextOption option;
@@ -288,28 +321,44 @@ bool composeGlyphInk(const TextFont& f, QPointF offset, double width, const QStr
         // Glyphs are kept by the font they belong to.
         if (!(raw == f.entry->raw))
             return false;
-        indexes = glyphRuns.front().glyphIndexes();
-        places = glyphRuns.front().positions();
-        if (indexes.size() != places.size())
+        shapedGlyphs = glyphRuns.front().glyphIndexes();
+        shapedPlaces = glyphRuns.front().positions();
+        if (shapedGlyphs.size() != shapedPlaces.size())
             return false;
+        glyphs = shapedGlyphs.constData();
+        count = (size_t)shapedGlyphs.size();
     }
     line.width = width;
     line.exact = true;
     line.runs.clear();
-    for (qsizetype i = 0; i < indexes.size(); ++i) {
+    line.glyphs.clear();
+    line.glyphs.reserve(count);
+    // Glyphs found before the store starts again would be void.
+    const uint64_t epoch = glyphEpoch();
+    static thread_local std::vector<InkRun> made;
+    for (size_t i = 0; i < count; ++i) {
         // The glyph's origin on the device, in whole pixels and 64ths.
-        const double x = offset.x() + places[i].x(), y = offset.y() + f.ascent;
+        const double x = offset.x() + placeX(i), y = offset.y() + f.ascent;
         if (!exactOffset(x) || !exactOffset(y)) {
-            line.runs.clear();
+            line.glyphs.clear();
             return false;
         }
         const double px = std::floor(x), py = std::floor(y);
         const int fx = (int)std::lround((x - px) * 64), fy = (int)std::lround((y - py) * 64);
-        const std::vector<InkRun>& ink = cachedGlyph(f.entry->serial, indexes[i], fx, fy, [&](std::vector<InkRun>& runs) {
-            glyphInk(f, raw, indexes[i], QPointF(fx / 64.0, fy / 64.0), runs);
-        });
-        for (const InkRun& r : ink)
-            line.runs.push_back({r.y + (int)py, r.x0 + (int)px, r.x1 + (int)px});
+        const GlyphKey key{f.entry->serial, glyphs[i], fx, fy};
+        GlyphInk ink;
+        if (const GlyphInk* known = findGlyph(key)) {
+            ink = *known;
+        } else {
+            made.clear();
+            glyphInk(f, raw, glyphs[i], QPointF(fx / 64.0, fy / 64.0), made);
+            ink = addGlyph(key, made);
+        }
+        line.glyphs.push_back({ink, (int)px, (int)py});
+    }
+    if (glyphEpoch() != epoch) {
+        line.glyphs.clear();
+        return false;
     }
     return true;
 }
@@ -321,19 +370,30 @@ bool cacheableSize(const TextFont& f, double width)
     return cell.width() * cell.height() <= (double)kLargeLine;
 }
 
-// Ink of a line drawn at the device origin, moved to `ref` and clipped to `bounds`.
-void addInk(const std::vector<InkRun>& runs, QPoint ref, const QRect& bounds, Spans& spans)
+// Runs of ink moved by `ref` and clipped to `bounds`.
+void addRuns(const InkRun* runs, size_t count, QPoint ref, const QRect& bounds, Spans& spans)
 {
     const int left = bounds.left(), right = bounds.left() + bounds.width();
     const int top = bounds.top(), bottom = bounds.top() + bounds.height();
-    for (const InkRun& r : runs) {
-        const int y = r.y + ref.y();
+    for (const InkRun* r = runs; r != runs + count; ++r) {
+        const int y = r->y + ref.y();
         if (y < top || y >= bottom)
             continue;
-        const int x0 = std::max(r.x0 + ref.x(), left), x1 = std::min(r.x1 + ref.x(), right);
+        const int x0 = std::max(r->x0 + ref.x(), left), x1 = std::min(r->x1 + ref.x(), right);
         if (x0 < x1)
             spans.push_back({y, x0, x1, 0});
     }
+}
+
+// Ink of a line drawn at the device origin, moved to `ref` and clipped to `bounds`.
+void addInk(const LineInk& line, QPoint ref, const QRect& bounds, Spans& spans)
+{
+    addRuns(line.runs.data(), line.runs.size(), ref, bounds, spans);
+    if (line.glyphs.empty())
+        return;
+    const InkRun* store = glyphRuns();
+    for (const PlacedGlyph& g : line.glyphs)
+        addRuns(store + g.ink.first, g.ink.count, QPoint(ref.x() + g.x, ref.y() + g.y), bounds, spans);
 }
 
 // Renders one line: the text cell's top-left corner lies at `cellOffset` from the device reference
@@ -361,7 +421,7 @@ void renderLine(DCImpl* d, const TextFont& f, QPoint ref, QPointF cellOffset, co
     }
     const QRectF marginCell = inkCell(f, width);
     if (known && known->exact) {
-        addInk(known->runs, ref, bounds, spans);
+        addInk(*known, ref, bounds, spans);
         return;
     }
     std::vector<double> charPositions;
@@ -397,10 +457,17 @@ void renderLine(DCImpl* d, const TextFont& f, QPoint ref, QPointF cellOffset, co
     for (double x : charPositions)
         appendBytes(key, x);
     key.append(reinterpret_cast<const char*>(s.constData()), (size_t)s.size() * sizeof(QChar));
-    const LineInk& ink = cachedLine(key, [&](LineInk& line) {
-        inkAtOrigin(f, cellOffset, width, s, dx ? &charPositions : nullptr, underlines, line);
-    });
-    addInk(ink.runs, ref, bounds, spans);
+    const LineInk* ink = findLine(key);
+    if (!ink) {
+        LineInk line;
+        static thread_local PlainLayout plain;
+        const bool composed = !dx && underlines.empty() &&
+                              composeGlyphInk(f, cellOffset, width, s, plainLayout(f, s, plain) ? &plain : nullptr, line);
+        if (!composed)
+            inkAtOrigin(f, cellOffset, width, s, dx ? &charPositions : nullptr, underlines, line);
+        ink = &addLine(key, std::move(line));
+    }
+    addInk(*ink, ref, bounds, spans);
 }
 
 void paintText(DCImpl* d, const Spans& spans)
@@ -460,21 +527,25 @@ const LineInk& extTextLine(DCImpl* d, const TextFont& f, LPCTSTR text, int count
     }
     key += '|';
     key.append(text ? text : "", text ? (size_t)count : 0);
-    return cachedLine(key, [&](LineInk& line) {
-        const QString s = decode(text, count);
-        std::vector<double> pos;
-        // Without advances given, the width is the font's for the whole line: no need to place each character.
-        if (dx)
-            pos = positions(f, s, dx, scale, &line.width);
-        else
-            line.width = advance(f, s);
-        const QPointF offset = cellOffsetFor(f, align, line.width);
-        line.exact = f.escapement == 0 && exactOffset(offset.x()) && exactOffset(offset.y()) &&
-                     exactOffset(line.width) && std::all_of(pos.begin(), pos.end(), exactOffset) &&
-                     cacheableSize(f, line.width);
-        if (line.exact && !s.isEmpty() && (dx || !composeGlyphInk(f, offset, line.width, s, line)))
-            inkAtOrigin(f, offset, line.width, s, dx ? &pos : nullptr, {}, line);
-    });
+    if (const LineInk* known = findLine(key))
+        return *known;
+    LineInk line;
+    const QString s = decode(text, count);
+    std::vector<double> pos;
+    static thread_local PlainLayout plain;
+    const bool isPlain = !dx && plainLayout(f, s, plain);
+    // Without advances given, the width is the font's for the whole line: no need to place each character.
+    if (dx)
+        pos = positions(f, s, dx, scale, &line.width);
+    else
+        line.width = isPlain ? plain.width : advance(f, s);
+    const QPointF offset = cellOffsetFor(f, align, line.width);
+    line.exact = f.escapement == 0 && exactOffset(offset.x()) && exactOffset(offset.y()) &&
+                 exactOffset(line.width) && std::all_of(pos.begin(), pos.end(), exactOffset) &&
+                 cacheableSize(f, line.width);
+    if (line.exact && !s.isEmpty() && (dx || !composeGlyphInk(f, offset, line.width, s, isPlain ? &plain : nullptr, line)))
+        inkAtOrigin(f, offset, line.width, s, dx ? &pos : nullptr, {}, line);
+    return addLine(key, std::move(line));
 }
 
 } // namespace
@@ -545,7 +616,7 @@ CSize CDC::GetTextExtent(LPCTSTR text, int count) const
     if (!d)
         return CSize();
     const TextFont f = currentFont(d);
-    const int w = advance(f, decode(text, count));
+    const int w = lineAdvance(f, decode(text, count));
     return CSize(RoundDeviceCoordinate(w / std::fabs(scaleX(d->st))),
                  RoundDeviceCoordinate(f.height / std::fabs(scaleY(d->st))));
 }
@@ -776,7 +847,7 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
     widths.reserve(lines.size());
     int widest = 0;
     for (const Line& l : lines) {
-        widths.push_back(cachedAdvance(*f.entry, l.text));
+        widths.push_back(lineAdvance(f, l.text));
         widest = std::max(widest, widths.back());
     }
     const int total = lineHeight * (int)lines.size();

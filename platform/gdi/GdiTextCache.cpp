@@ -1,7 +1,7 @@
 // The text caches (GdiTextCache.h). Fonts are keyed by the font record's bytes (the face
-// name up to its end) and the scale; lines by a key their caller builds. Each cache holds
-// a bounded number of entries and starts again empty when full; both start again when the
-// font generation changes, so a new substitution is drawn at once.
+// name up to its end) and the scale; glyphs by font, glyph and fraction; lines by a key their
+// caller builds. Each cache holds a bounded number of entries and starts again empty when
+// full; all start again when the font generation changes, so a new substitution is drawn at once.
 #include "platform/gdi/GdiTextCache.h"
 
 #include "platform/gdi/GdiInternal.h"
@@ -17,13 +17,8 @@ namespace {
 constexpr size_t kMaxFonts = 256;
 constexpr size_t kMaxLines = 4096;
 constexpr size_t kMaxGlyphs = 1 << 16;
+constexpr size_t kMaxGlyphRuns = 1 << 21;
 
-struct GlyphKey {
-    uint64_t font;
-    uint32_t glyph;
-    int fx, fy;
-    bool operator==(const GlyphKey& o) const { return font == o.font && glyph == o.glyph && fx == o.fx && fy == o.fy; }
-};
 struct GlyphKeyHash {
     size_t operator()(const GlyphKey& k) const
     {
@@ -36,10 +31,22 @@ struct GlyphKeyHash {
 struct TextCaches {
     unsigned generation = 0;
     uint64_t nextSerial = 1;
+    uint64_t glyphEpoch = 0;
     std::unordered_map<std::string, std::shared_ptr<const FontEntry>> fonts;
     std::unordered_map<std::string, LineInk> lines;
-    std::unordered_map<GlyphKey, std::vector<InkRun>, GlyphKeyHash> glyphs;
+    // The glyphs' runs lie in one array: a glyph costs no allocation of its own, and lines
+    // name their glyphs by position in it.
+    std::unordered_map<GlyphKey, GlyphInk, GlyphKeyHash> glyphs;
+    std::vector<InkRun> glyphRuns;
     std::string key; // reused for look-ups
+
+    void clearGlyphs()
+    {
+        glyphs.clear();
+        glyphRuns.clear();
+        lines.clear(); // they point into the glyph store
+        ++glyphEpoch;
+    }
 };
 
 TextCaches& caches()
@@ -48,8 +55,7 @@ TextCaches& caches()
     ensureFontsInitialised();
     if (c->generation != fontGeneration()) {
         c->fonts.clear();
-        c->lines.clear();
-        c->glyphs.clear();
+        c->clearGlyphs();
         c->generation = fontGeneration();
     }
     return *c;
@@ -74,6 +80,32 @@ int cachedAdvance(const FontEntry& entry, const QString& text)
     return advance;
 }
 
+const LatinGlyphs& latinGlyphs(const FontEntry& entry)
+{
+    if (entry.latin)
+        return *entry.latin;
+    auto table = std::make_unique<LatinGlyphs>();
+    const size_t n = LatinGlyphs::kEnd - LatinGlyphs::kFirst;
+    table->glyphs.assign(n, 0);
+    table->advances.assign(n, 0.0);
+    if (entry.raw.isValid()) {
+        QString all;
+        all.reserve((qsizetype)n);
+        for (char16_t c = LatinGlyphs::kFirst; c < LatinGlyphs::kEnd; ++c)
+            all.append(QChar(c));
+        // None of these is a surrogate: one glyph per character, whatever the ones beside it.
+        const QList<quint32> indexes = entry.raw.glyphIndexesForString(all);
+        const QList<QPointF> advances = entry.raw.advancesForGlyphIndexes(indexes);
+        if ((size_t)indexes.size() == n && (size_t)advances.size() == n)
+            for (size_t i = 0; i < n; ++i) {
+                table->glyphs[i] = indexes[(qsizetype)i];
+                table->advances[i] = advances[(qsizetype)i].x();
+            }
+    }
+    entry.latin = std::move(table);
+    return *entry.latin;
+}
+
 std::shared_ptr<const FontEntry> cachedFont(const LOGFONTA& lf, double scale)
 {
     TextCaches& c = caches();
@@ -89,40 +121,49 @@ std::shared_ptr<const FontEntry> cachedFont(const LOGFONTA& lf, double scale)
         c.fonts.clear();
     const QFont font = qtFont(lf, scale);
     const QFontMetrics m(font);
-    auto entry = std::make_shared<const FontEntry>(
-        FontEntry{font, m, m.ascent(), m.descent(), m.ascent() + m.descent(), c.nextSerial++, QRawFont::fromFont(font), {}});
+    auto entry = std::make_shared<const FontEntry>(FontEntry{
+        font, m, m.ascent(), m.descent(), m.ascent() + m.descent(), c.nextSerial++, QRawFont::fromFont(font), {}, {}});
     c.fonts.emplace(c.key, entry);
     return entry;
 }
 
-const std::vector<InkRun>& cachedGlyph(uint64_t fontSerial, uint32_t glyph, int fractionX, int fractionY,
-                                       const std::function<void(std::vector<InkRun>&)>& make)
+const GlyphInk* findGlyph(const GlyphKey& key)
 {
     TextCaches& c = caches();
-    const GlyphKey key{fontSerial, glyph, fractionX, fractionY};
     auto it = c.glyphs.find(key);
-    if (it != c.glyphs.end())
-        return it->second;
-    if (c.glyphs.size() >= kMaxGlyphs)
-        c.glyphs.clear();
-    std::vector<InkRun> runs;
-    make(runs);
-    runs.shrink_to_fit();
-    return c.glyphs.emplace(key, std::move(runs)).first->second;
+    return it != c.glyphs.end() ? &it->second : nullptr;
 }
 
-const LineInk& cachedLine(const std::string& key, const std::function<void(LineInk&)>& make)
+GlyphInk addGlyph(const GlyphKey& key, const std::vector<InkRun>& runs)
+{
+    TextCaches& c = caches();
+    if (c.glyphs.size() >= kMaxGlyphs || c.glyphRuns.size() + runs.size() > kMaxGlyphRuns)
+        c.clearGlyphs();
+    const GlyphInk ink{(uint32_t)c.glyphRuns.size(), (uint32_t)runs.size()};
+    c.glyphRuns.insert(c.glyphRuns.end(), runs.begin(), runs.end());
+    c.glyphs.emplace(key, ink);
+    return ink;
+}
+
+const InkRun* glyphRuns() { return caches().glyphRuns.data(); }
+
+uint64_t glyphEpoch() { return caches().glyphEpoch; }
+
+const LineInk* findLine(const std::string& key)
 {
     TextCaches& c = caches();
     auto it = c.lines.find(key);
-    if (it != c.lines.end())
-        return it->second;
+    return it != c.lines.end() ? &it->second : nullptr;
+}
+
+const LineInk& addLine(const std::string& key, LineInk&& line)
+{
+    TextCaches& c = caches();
     if (c.lines.size() >= kMaxLines)
         c.lines.clear();
-    LineInk line;
-    make(line);
     line.runs.shrink_to_fit();
-    return c.lines.emplace(key, std::move(line)).first->second;
+    line.glyphs.shrink_to_fit();
+    return c.lines.insert_or_assign(key, std::move(line)).first->second;
 }
 
 } // namespace gdi

@@ -388,7 +388,7 @@ protected:
     // Draw's work within the context's clip box: the image into (x, y, cx, cy),
     // composed over the context's pixels or copied, mirrored as asked.
     void DrawVisible(HDC dc, long x, long y, long cx, long cy, bool composite, bool mirrorX, bool mirrorY);
-    // Its per-pixel work on its 24-bit bottom-up section.
+    // Its per-pixel work on its bottom-up section: 24-bit composed, else 32-bit rows.
     void FillSection(BYTE* bits, long stride, long x, long y, long cx, long cy, long xmin, long xmax, long ymin,
                      long ymax, bool composite, bool mirrorX, bool mirrorY) const;
     // Sets lastError, cut to 255 characters.

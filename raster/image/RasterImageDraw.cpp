@@ -3,11 +3,14 @@
 // raster-operation masking), Stretch and Tile.
 #include "raster/image/RasterImage.h"
 
+#include "platform/base/Bands.h"
 #include "platform/gdi/CDC.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,6 +20,8 @@ namespace {
 constexpr long kMaxSectionSide = 65535;
 // The visible part goes to the context in bands of about this many bytes.
 constexpr long kBandBytes = 4L << 20;
+// Below this many pixels a band is filled on one thread: waking others costs more.
+constexpr long kPixelsPerThread = 1L << 16;
 
 // A memory context holding a bottom-up 24-bit section; everything is
 // released when it goes out of scope.
@@ -67,10 +72,10 @@ struct WorkSection {
 
 // Fills the work section (screen rows ymin .. ymax - 1, columns xmin .. xmax - 1)
 // from the image drawn at (x, y, cx, cy), mirrored as asked; when composing, the
-// section already holds the context's pixels and the image is blended over
-// them. The work is one source lookup per section pixel: the source column of
-// each section column is found once, and a plain row whose source row is the
-// one before (enlarging) is copied.
+// section (24-bit) already holds the context's pixels and the image is blended
+// over them, else its rows are 32-bit and only written. The work is one source
+// lookup per section pixel: the source column of each section column is found
+// once, and a plain row whose source row is the one before (enlarging) is copied.
 void CRasterImage::FillSection(BYTE* bits, long stride, long x, long y, long cx, long cy, long xmin, long xmax,
                                long ymin, long ymax, bool composite, bool mirrorX, bool mirrorY) const
 {
@@ -126,26 +131,25 @@ void CRasterImage::FillSection(BYTE* bits, long stride, long x, long y, long cx,
         const BYTE* srow = pixels + sy * effWidth;
         BYTE* drow = bits + i * stride;
         if (!composite) {
+            // Plain rows are 32-bit: one store a pixel.
             if (sy == previousRow) {
-                std::memcpy(drow, drow - stride, (size_t)w * 3);
+                std::memcpy(drow, drow - stride, (size_t)w * 4);
                 continue;
             }
             previousRow = sy;
+            auto put = [drow](long j, BYTE blue, BYTE green, BYTE red) {
+                const uint32_t pixel = (uint32_t)blue | ((uint32_t)green << 8) | ((uint32_t)red << 16);
+                std::memcpy(drow + j * 4, &pixel, 4);
+            };
             if (!indexed) {
                 for (long j = 0; j < w; ++j) {
                     const BYTE* p = srow + columns[(size_t)j] * 3;
-                    BYTE* d = drow + j * 3;
-                    d[0] = p[0];
-                    d[1] = p[1];
-                    d[2] = p[2];
+                    put(j, p[0], p[1], p[2]);
                 }
             } else {
                 for (long j = 0; j < w; ++j) {
                     const RGBQUAD c = paletteColor(indexAt(srow, columns[(size_t)j]));
-                    BYTE* d = drow + j * 3;
-                    d[0] = c.rgbBlue;
-                    d[1] = c.rgbGreen;
-                    d[2] = c.rgbRed;
+                    put(j, c.rgbBlue, c.rgbGreen, c.rgbRed);
                 }
             }
             continue;
@@ -254,16 +258,17 @@ void CRasterImage::DrawVisible(HDC dc, long x, long y, long cx, long cy, bool co
         // The visible part only, in bands of bounded size, each filled from
         // the image and copied to the context; when composing, each band
         // first takes the context's pixels.
-        const long stride = ((w * 24 + 31) / 32) * 4;
+        const long stride = composite ? ((w * 24 + 31) / 32) * 4 : w * 4;
         const long bandRows = std::clamp(kBandBytes / stride, 1L, h);
-        std::vector<BYTE> plain;
+        // Every byte the context reads is written first.
+        std::unique_ptr<BYTE[]> plain;
         if (!composite)
-            plain.resize((size_t)stride * (size_t)bandRows);
+            plain.reset(new BYTE[(size_t)stride * (size_t)bandRows]);
         for (long top = ymin; top < ymax; top += bandRows) {
             const long bottom = std::min(ymax, top + bandRows);
             const long rows = bottom - top;
             std::optional<WorkSection> section;
-            BYTE* bits = plain.data();
+            BYTE* bits = plain.get();
             if (composite) {
                 section.emplace(dc, w, rows);
                 if (!section->ok())
@@ -271,13 +276,19 @@ void CRasterImage::DrawVisible(HDC dc, long x, long y, long cx, long cy, bool co
                 BitBlt(section->dc, 0, 0, (int)w, (int)rows, dc, (int)xmin, (int)top, SRCCOPY);
                 bits = section->bits;
             }
-            FillSection(bits, stride, x, y, cx, cy, xmin, xmax, top, bottom, composite, mirrorX, mirrorY);
+            // Each row of the section depends on the image and its own pixels
+            // alone: parts of the band are filled side by side. Screen rows
+            // [top + first, top + last) are section rows [rows - last, rows - first).
+            AfxForEachBand(rows, std::max(1L, kPixelsPerThread / w), [&](long first, long last) {
+                FillSection(bits + (size_t)(rows - last) * (size_t)stride, stride, x, y, cx, cy, xmin, xmax, top + first,
+                            top + last, composite, mirrorX, mirrorY);
+            });
             BITMAPINFO bi{};
             bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
             bi.bmiHeader.biWidth = w;
             bi.bmiHeader.biHeight = rows;
             bi.bmiHeader.biPlanes = 1;
-            bi.bmiHeader.biBitCount = 24;
+            bi.bmiHeader.biBitCount = composite ? 24 : 32;
             SetDIBitsToDevice(dc, (int)xmin, (int)top, (DWORD)w, (DWORD)rows, 0, 0, 0, (UINT)rows, bits, &bi,
                               DIB_RGB_COLORS);
         }

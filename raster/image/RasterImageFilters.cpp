@@ -4,11 +4,13 @@
 // leaves the picture as it was.
 #include "raster/image/RasterImage.h"
 #include "raster/image/RasterRegion.h"
+#include "raster/image/RasterRowFilters.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -122,6 +124,49 @@ bool WalkAccepted(CRasterImage& image, Pixel pixel)
     return true;
 }
 
+// The region walk of the filters for pixels held as bytes, `bytesPerPixel`
+// apart: on each row the run of pixels inside `inner` goes through
+// `run(y, x0, x1, out)`, which writes their bytes to `out`, and every other
+// pixel through `pixel(x, y)`; with a selection only the pixels it accepts
+// change. Progress and the stop as in WalkAccepted.
+template <class Run, class Pixel>
+bool WalkRows(CRasterImage& image, CRasterImage& work, size_t bytesPerPixel, const RasterRegion& inner, Run run,
+              Pixel pixel)
+{
+    const RasterRegion region = ProcessingRegion(image);
+    const long height = long(image.GetHeight());
+    const bool selected = image.SelectionIsValid();
+    const long x0 = std::max(region.left, inner.left), x1 = std::min(region.right, inner.right);
+    std::vector<BYTE> buffer(selected && x1 > x0 ? size_t(x1 - x0) * bytesPerPixel : 0);
+    auto pixels = [&](long y, long from, long to) {
+        for (long x = from; x < to; ++x)
+            if (!selected || image.SelectionIsInside(x, y))
+                pixel(x, y);
+    };
+    for (long y = region.bottom; y < region.top; ++y) {
+        image.SetProgress(ProgressPercent(y, height));
+        if (image.GetEscape())
+            return false;
+        if (x1 <= x0 || y < inner.bottom || y >= inner.top) {
+            pixels(y, region.left, region.right);
+            continue;
+        }
+        pixels(y, region.left, x0);
+        BYTE* target = work.GetBits(DWORD(y)) + size_t(x0) * bytesPerPixel;
+        if (!selected) {
+            run(y, x0, x1, target);
+        } else {
+            run(y, x0, x1, buffer.data());
+            for (long x = x0; x < x1; ++x)
+                if (image.SelectionIsInside(x, y))
+                    std::memcpy(target + size_t(x - x0) * bytesPerPixel, buffer.data() + size_t(x - x0) * bytesPerPixel,
+                                bytesPerPixel);
+        }
+        pixels(y, x1, region.right);
+    }
+    return true;
+}
+
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
@@ -158,59 +203,51 @@ bool CRasterImage::Filter(const long* kernel, long K, long factor, long offset)
         SetError(work.info.lastError);
         return false;
     }
+    // One pixel from its neighbours' colours, those outside the picture reading
+    // as the fallback colour; palette pictures get the nearest entry.
+    const Neighbours source(*this);
+    Output out(work);
+    auto level = [&](long long sum) { return ClampLevel(factor ? base + sum / factor : base + sum); };
+    auto convolvePixel = [&](long x, long y) {
+        long long red = 0, green = 0, blue = 0;
+        for (long i = 0; i < K; ++i)
+            for (long j = 0; j < K; ++j) {
+                const RGBQUAD c = source.At(x + j - k2, y + i - k2);
+                const long long w = kernel[i * K + j];
+                blue += w * c.rgbBlue;
+                green += w * c.rgbGreen;
+                red += w * c.rgbRed;
+            }
+        out.Put(x, y, RGBQUAD{level(blue), level(green), level(red), 0});
+    };
+    const bool grey = head.biBitCount == 8 && IsGrayScale();
+    if (!grey && head.biBitCount != 24)
+        return WalkAccepted(*this, convolvePixel) && Transfer(work);
+
+    // Whole runs for the pixels whose neighbourhood lies inside: in a grey
+    // picture those one pixel further in (the ones the index rule computes).
+    const size_t bytesPerPixel = grey ? 1 : 3;
+    const long edge = grey ? 1 : 0;
+    const RasterRegion inner{k2 + edge, k2 + edge, width - kmax + 1, height - kmax + 1};
+    RowConvolution convolution(kernel, K, factor, base, weight);
+    std::vector<const BYTE*> rows(size_t(K), nullptr);
+    const BYTE* from = GetBits(0);
+    BYTE* to = work.GetBits(0);
+    const size_t stride = info.effWidth;
+    auto run = [&](long y, long x0, long x1, BYTE* target) {
+        for (long i = 0; i < K; ++i)
+            rows[size_t(i)] = from + size_t(y + i - k2) * stride + size_t(x0 - k2) * bytesPerPixel;
+        convolution.Run(rows.data(), bytesPerPixel, size_t(x1 - x0) * bytesPerPixel, target);
+    };
     bool done;
-    if (head.biBitCount == 8 && IsGrayScale()) {
-        const long long divisor = factor ? factor : 1;
-        const BYTE* from = GetBits(0);
-        BYTE* to = work.GetBits(0);
-        const size_t stride = info.effWidth;
-        done = WalkAccepted(*this, [&](long x, long y) {
-            BYTE& target = to[size_t(y) * stride + size_t(x)];
-            // Near the border, down to the row and column k2 away from the
-            // bottom and left edges, the index stays as it is.
-            if (!(y - k2 > 0 && y + kmax - 1 < height && x - k2 > 0 && x + kmax - 1 < width)) {
-                target = from[size_t(y) * stride + size_t(x)];
-                return;
-            }
-            long long sum = 0;
-            for (long i = 0; i < K; ++i) {
-                const BYTE* row = from + size_t(y + i - k2) * stride + size_t(x - k2);
-                const long* weights = kernel + i * K;
-                for (long j = 0; j < K; ++j)
-                    sum += (long long)weights[j] * row[j];
-            }
-            target = ClampLevel(base + sum / divisor);
+    if (grey) {
+        // Near the border, down to the row and column k2 away from the
+        // bottom and left edges, the index stays as it is.
+        done = WalkRows(*this, work, 1, inner, run, [&](long x, long y) {
+            to[size_t(y) * stride + size_t(x)] = from[size_t(y) * stride + size_t(x)];
         });
     } else {
-        const Neighbours source(*this);
-        Output out(work);
-        const size_t stride = source.Stride();
-        auto level = [&](long long sum) { return ClampLevel(factor ? base + sum / factor : base + sum); };
-        done = WalkAccepted(*this, [&](long x, long y) {
-            long long red = 0, green = 0, blue = 0;
-            if (const BYTE* block = source.Block(x - k2, y - k2, K)) {
-                for (long i = 0; i < K; ++i) {
-                    const BYTE* p = block + size_t(i) * stride;
-                    const long* weights = kernel + i * K;
-                    for (long j = 0; j < K; ++j, p += 3) {
-                        const long long w = weights[j];
-                        blue += w * p[0];
-                        green += w * p[1];
-                        red += w * p[2];
-                    }
-                }
-            } else {
-                for (long i = 0; i < K; ++i)
-                    for (long j = 0; j < K; ++j) {
-                        const RGBQUAD c = source.At(x + j - k2, y + i - k2);
-                        const long long w = kernel[i * K + j];
-                        blue += w * c.rgbBlue;
-                        green += w * c.rgbGreen;
-                        red += w * c.rgbRed;
-                    }
-            }
-            out.Put(x, y, RGBQUAD{level(blue), level(green), level(red), 0});
-        });
+        done = WalkRows(*this, work, 3, inner, run, convolvePixel);
     }
     return done && Transfer(work);
 }
@@ -300,36 +337,70 @@ bool CRasterImage::Median(long K)
         return false;
     }
     const long k2 = K / 2;
+    const long kmax = K - k2;
+    const long width = head.biWidth;
+    const long height = head.biHeight;
     const Neighbours source(*this);
     Output out(work);
-    const size_t stride = source.Stride();
     const size_t count = size_t(K) * size_t(K);
-    // Grey level in the top byte, so that ordering the keys orders by grey;
-    // equal greys fall in colour order, which the choice does not rely on.
     std::vector<uint32_t> keys(count);
-    auto key = [](BYTE blue, BYTE green, BYTE red) {
-        const uint32_t grey = uint32_t((601 * green + 306 * red + 117 * blue) >> 10);
-        return (grey << 24) | (uint32_t(red) << 16) | (uint32_t(green) << 8) | blue;
-    };
-    const bool done = WalkAccepted(*this, [&](long x, long y) {
-        size_t n = 0;
-        if (const BYTE* block = source.Block(x - k2, y - k2, K)) {
-            for (long i = 0; i < K; ++i) {
-                const BYTE* p = block + size_t(i) * stride;
-                for (long j = 0; j < K; ++j, p += 3)
-                    keys[n++] = key(p[0], p[1], p[2]);
-            }
-        } else {
-            for (long j = 0; j < K; ++j)
-                for (long i = 0; i < K; ++i) {
-                    const RGBQUAD c = source.At(x + j - k2, y + i - k2);
-                    keys[n++] = key(c.rgbBlue, c.rgbGreen, c.rgbRed);
-                }
-        }
+    auto chosenKey = [&] {
         std::nth_element(keys.begin(), keys.begin() + long(count / 2), keys.end());
-        const uint32_t chosen = keys[count / 2];
+        return keys[count / 2];
+    };
+    // One pixel from its neighbours' colours, those outside the picture reading
+    // as the fallback colour; palette pictures get the nearest entry.
+    auto medianPixel = [&](long x, long y) {
+        size_t n = 0;
+        for (long j = 0; j < K; ++j)
+            for (long i = 0; i < K; ++i) {
+                const RGBQUAD c = source.At(x + j - k2, y + i - k2);
+                keys[n++] = MedianKey(c.rgbBlue, c.rgbGreen, c.rgbRed);
+            }
+        const uint32_t chosen = chosenKey();
         out.Put(x, y, RGBQUAD{BYTE(chosen), BYTE(chosen >> 8), BYTE(chosen >> 16), 0});
-    });
+    };
+    if (head.biBitCount != 24)
+        return WalkAccepted(*this, medianPixel) && Transfer(work);
+
+    // Whole runs for the pixels whose neighbourhood lies inside, from rows of
+    // keys each made once: the K rows last used are kept, one slot per row
+    // modulo K, so that the next run makes only the row it adds.
+    const RasterRegion inner{k2, k2, width - kmax + 1, height - kmax + 1};
+    const RasterRegion region = ProcessingRegion(*this);
+    const long x0 = std::max(region.left, inner.left), x1 = std::min(region.right, inner.right);
+    const size_t span = x1 > x0 ? size_t(x1 - x0 + K - 1) : 0; // the keys of a run's neighbourhoods
+    std::vector<uint32_t> keyRows(span * size_t(K));
+    std::vector<long> keyRowOf(size_t(K), -1);
+    auto keyRow = [&](long y) {
+        const size_t slot = size_t(y % K);
+        uint32_t* row = keyRows.data() + slot * span;
+        if (keyRowOf[slot] != y) {
+            MedianKeys(GetBits(DWORD(y)) + 3 * size_t(x0 - k2), span, row);
+            keyRowOf[slot] = y;
+        }
+        return row;
+    };
+    RowMedian3 median3;
+    std::vector<const uint32_t*> rows(size_t(K), nullptr);
+    const bool done = WalkRows(*this, work, 3, inner, [&](long y, long from, long to, BYTE* target) {
+        if (K == 3) {
+            median3.Run(keyRow(y - 1), keyRow(y), keyRow(y + 1), size_t(to - from), target);
+            return;
+        }
+        for (long i = 0; i < K; ++i)
+            rows[size_t(i)] = keyRow(y + i - k2);
+        for (long x = 0; x < to - from; ++x, target += 3) {
+            size_t n = 0;
+            for (long i = 0; i < K; ++i)
+                for (long j = 0; j < K; ++j)
+                    keys[n++] = rows[size_t(i)][x + j];
+            const uint32_t chosen = chosenKey();
+            target[0] = BYTE(chosen);
+            target[1] = BYTE(chosen >> 8);
+            target[2] = BYTE(chosen >> 16);
+        }
+    }, medianPixel);
     return done && Transfer(work);
 }
 

@@ -16,6 +16,42 @@ BYTE ClampByte(float v)
     return BYTE(std::clamp(v, 0.0f, 255.0f));
 }
 
+// The quotient v / d of a v of 0 ... 2^32 - 1 by a fixed d > 0, by a
+// multiplication: with l = ceil(log2 d), k = 32 + l and m = floor(2^k / d) + 1,
+// m d lies in (2^k, 2^k + 2^l], and then floor(v m / 2^k) = floor(v / d)
+// for every such v (Granlund and Montgomery). Larger v divide plainly.
+class ExactDivider {
+public:
+    explicit ExactDivider(uint64_t d) : m_d(d)
+    {
+        while ((uint64_t(1) << m_shift) < d)
+            ++m_shift;
+        m_shift += 32;
+        m_factor = uint64_t((static_cast<unsigned __int128>(1) << m_shift) / d) + 1;
+    }
+    uint64_t operator()(uint64_t v) const
+    {
+        if (v >> 32)
+            return v / m_d;
+        return uint64_t((static_cast<unsigned __int128>(v) * m_factor) >> m_shift);
+    }
+
+private:
+    uint64_t m_d;
+    int m_shift = 0;
+    uint64_t m_factor;
+};
+
+// The source columns of one result column as the area average meets them:
+// `whole` columns from `first` on give it all their weight; then, when `ends`,
+// the column after them is shared with the next result column, which takes
+// `wx` of it. A column shared on a pixel's edge (wx 0) is whole.
+struct ResultColumn {
+    long first = 0, whole = 0;
+    bool ends = false;
+    int64_t wx = 0;
+};
+
 // Area average of a 24-bit picture into a smaller one, in fixed point with the
 // unit A = 1000 per source pixel. Source rows are walked once; a source row or
 // column that straddles two result rows (columns) is split between them by its
@@ -23,92 +59,131 @@ BYTE ClampByte(float v)
 // are 64-bit: a result pixel gathers A x xScale x yScale x 255, which passes
 // 32 bits from a scale of about 130 x 130 on. `step` reports each source row
 // and returns false to stop.
+//
+// The columns fall the same way in every row, so where they fall is worked out
+// once; the weights of whole columns are common to them, so their levels are
+// added up first and weighed once. Only the split columns of split rows divide
+// by A, each part as the pixel-by-pixel walk divides it; every other sum is
+// exact, so its order does not matter.
 template <class Step>
 void AreaAverage(const BYTE* src, size_t srcStride, long width, long height, BYTE* dst, size_t dstStride,
                  long newWidth, long newHeight, float xScale, float yScale, Step step)
 {
     constexpr int64_t A = 1000;
     const int64_t S = std::max<int64_t>(1, int64_t(double(A) * double(xScale) * double(yScale)));
-    // Three entries of slack past the last result pixel absorb the weights of
-    // a column that rounding would start beyond the result's width.
-    std::vector<int64_t> first(3 * size_t(newWidth) + 6, 0);
+    const ExactDivider byS{uint64_t(S)};
+    // One result column of slack takes what the last split gives the next.
+    std::vector<int64_t> first(3 * size_t(newWidth) + 3, 0);
     std::vector<int64_t> second(first.size(), 0);
     int64_t* acc = first.data();
     int64_t* carry = second.data();
     const size_t rowBytes = 3 * size_t(newWidth);
 
-    long v = 0;
-    BYTE* out = newHeight > 0 ? dst : nullptr;
-    size_t outPos = 0;
-    // Quotients are clamped: truncated weights may leave S a little short of the
-    // weights gathered by the edge pixels.
-    auto put = [&](int64_t value) {
-        if (out && outPos < rowBytes)
-            out[outPos++] = BYTE(std::clamp<int64_t>(value / S, 0, 255));
+    // The columns in the walk's own single-precision steps. Columns after the
+    // split that ends the last result column reach only the slack: left out.
+    std::vector<ResultColumn> columns;
+    {
+        ResultColumn column;
+        float endX = xScale - 1;
+        for (long x = 0; x < width && long(columns.size()) < newWidth; ++x) {
+            if (float(x) < endX) {
+                ++column.whole;
+                continue;
+            }
+            column.ends = true;
+            column.wx = int64_t((float(x) - endX) * float(A));
+            if (column.wx == 0)
+                ++column.whole;
+            columns.push_back(column);
+            column = ResultColumn{x + 1, 0, false, 0};
+            endX += xScale;
+        }
+        // A last result column the row ends inside.
+        if (long(columns.size()) < newWidth)
+            columns.push_back(column);
+    }
+    auto sumWhole = [](const BYTE* s, long count, int64_t sum[3]) {
+        sum[0] = sum[1] = sum[2] = 0;
+        for (long k = 0; k < count; ++k, s += 3) {
+            sum[0] += s[0];
+            sum[1] += s[1];
+            sum[2] += s[2];
+        }
     };
+    // The sums are never negative: every weight is 0 ... A.
+    auto level = [&](int64_t value) { return BYTE(std::min<uint64_t>(byS(uint64_t(value)), 255)); };
 
+    long v = 0;
     float endY = yScale - 1;
     for (long y = 0; y < height; ++y) {
         if (!step(y))
             break;
-        const BYTE* s = src + size_t(y) * srcStride;
-        float endX = xScale - 1;
-        size_t i = 0;
-        long u = 0;
+        if (v >= newHeight)
+            continue; // rows past the last result row reach nothing written
+        const BYTE* row = src + size_t(y) * srcStride;
         if (float(y) < endY) {
-            for (long x = 0; x < width; ++x, s += 3) {
-                if (float(x) < endX || u >= newWidth) {
-                    acc[i] += s[0] * A;
-                    acc[i + 1] += s[1] * A;
-                    acc[i + 2] += s[2] * A;
-                    continue;
+            // A row inside one result row.
+            for (size_t u = 0; u < columns.size(); ++u) {
+                const ResultColumn& c = columns[u];
+                int64_t* a = acc + 3 * u;
+                const BYTE* s = row + 3 * size_t(c.first);
+                int64_t sum[3];
+                sumWhole(s, c.whole, sum);
+                for (int j = 0; j < 3; ++j)
+                    a[j] += sum[j] * A;
+                if (c.wx != 0) {
+                    s += 3 * size_t(c.whole);
+                    for (int j = 0; j < 3; ++j) {
+                        a[j] += (A - c.wx) * s[j];
+                        a[j + 3] += c.wx * s[j];
+                    }
                 }
-                const int64_t wx = int64_t((float(x) - endX) * float(A));
-                for (int j = 0; j < 3; ++j, ++i) {
-                    acc[i] += (A - wx) * s[j];
-                    acc[i + 3] += wx * s[j];
-                }
-                endX += xScale;
-                ++u;
             }
             continue;
         }
+        // A row split between this result row and the next, which takes wy of it.
         const int64_t wy = int64_t((float(y) - endY) * float(A));
-        for (long x = 0; x < width; ++x, s += 3) {
-            if (float(x) < endX || u >= newWidth) {
+        BYTE* out = dst + size_t(v) * dstStride;
+        for (size_t u = 0; u < columns.size(); ++u) {
+            const ResultColumn& c = columns[u];
+            int64_t* a = acc + 3 * u;
+            int64_t* n = carry + 3 * u;
+            const BYTE* s = row + 3 * size_t(c.first);
+            int64_t sum[3];
+            sumWhole(s, c.whole, sum);
+            for (int j = 0; j < 3; ++j) {
+                a[j] += (A - wy) * sum[j];
+                n[j] += wy * sum[j];
+            }
+            if (c.wx != 0) {
+                // The four parts of the pixel split both ways, each truncated.
+                s += 3 * size_t(c.whole);
+                const uint64_t stay = uint64_t((A - wy) * (A - c.wx)), down = uint64_t(wy * (A - c.wx)),
+                               right = uint64_t((A - wy) * c.wx), corner = uint64_t(wy * c.wx);
                 for (int j = 0; j < 3; ++j) {
-                    acc[i + j] += (A - wy) * s[j];
-                    carry[i + j] += wy * s[j];
+                    const uint64_t ch = s[j];
+                    a[j] += int64_t(stay * ch / uint64_t(A));
+                    n[j] += int64_t(down * ch / uint64_t(A));
+                    a[j + 3] += int64_t(right * ch / uint64_t(A));
+                    n[j + 3] = int64_t(corner * ch / uint64_t(A));
                 }
-                continue;
+            } else if (c.ends) {
+                // The next result column's part of the next row starts afresh.
+                n[3] = n[4] = n[5] = 0;
             }
-            const int64_t wx = int64_t((float(x) - endX) * float(A));
-            for (int j = 0; j < 3; ++j, ++i) {
-                const int64_t ch = s[j];
-                acc[i] += (A - wy) * (A - wx) * ch / A;
-                put(acc[i]);
-                carry[i] += wy * (A - wx) * ch / A;
-                acc[i + 3] += (A - wy) * wx * ch / A;
-                carry[i + 3] = wy * wx * ch / A;
-            }
-            endX += xScale;
-            ++u;
-        }
-        if (u < newWidth) {
-            put(acc[i]);
-            put(acc[i + 1]);
-            put(acc[i + 2]);
+            for (int j = 0; j < 3; ++j)
+                out[3 * u + size_t(j)] = level(a[j]);
         }
         std::swap(acc, carry);
         carry[0] = carry[1] = carry[2] = 0;
         ++v;
-        out = v < newHeight ? dst + size_t(v) * dstStride : nullptr;
-        outPos = 0;
         endY += yScale;
     }
-    if (v < newHeight)
+    if (v < newHeight) {
+        BYTE* out = dst + size_t(v) * dstStride;
         for (size_t k = 0; k < rowBytes; ++k)
-            put(acc[k]);
+            out[k] = level(acc[k]);
+    }
 }
 
 } // namespace

@@ -240,6 +240,51 @@ TEST(FastPaths, BlockTransfersMatchTheGeneralPath)
             }
 }
 
+// Rows of 24- and 32-bit packed bitmaps copied onto colour targets go straight to the target's
+// pixels: the same pixels as the general path, with the scan lines given, both row orders, odd
+// widths (padded rows), clips and origins, and the 32-bit pixels' fourth byte ignored.
+TEST(FastPaths, PackedRowsMatchTheGeneralPath)
+{
+    constexpr int BW = 23, BH = 17;
+    for (WORD bits : {(WORD)24, (WORD)32})
+        for (bool bottomUp : {true, false}) {
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            info.bmiHeader.biWidth = BW;
+            info.bmiHeader.biHeight = bottomUp ? BH : -BH;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = bits;
+            const int stride = ((BW * bits + 31) / 32) * 4;
+            std::vector<BYTE> rows((size_t)stride * BH);
+            for (size_t i = 0; i < rows.size(); ++i)
+                rows[i] = (BYTE)(i * 29 + i / 7);
+            const struct {
+                const char* name;
+                std::function<void(CDC&)> draw;
+            } cases[] = {
+                {"whole", [&](CDC& d) { SetDIBitsToDevice(d.GetSafeHdc(), 3, 2, BW, BH, 0, 0, 0, BH, rows.data(), &info, DIB_RGB_COLORS); }},
+                {"part, some scan lines",
+                 [&](CDC& d) {
+                     SetDIBitsToDevice(d.GetSafeHdc(), 30, 25, 15, 9, 4, 3, 2, 11, rows.data() + 2 * stride, &info,
+                                       DIB_RGB_COLORS);
+                 }},
+                {"clipped, with origins",
+                 [&](CDC& d) {
+                     CRgn region;
+                     region.CreateEllipticRgn(0, 0, 30, 26);
+                     d.SelectClipRgn(&region);
+                     d.SetViewportOrg(-4, 3);
+                     SetDIBitsToDevice(d.GetSafeHdc(), 0, 0, BW, BH, 0, 0, 0, BH, rows.data(), &info, DIB_RGB_COLORS);
+                 }},
+            };
+            for (const auto& c : cases)
+                for (Kind kind : {Kind::Surface, Kind::Colour, Kind::Dib32})
+                    ExpectSameAsGeneral(kind, Kind::Colour, [&](CDC& d, CDC&) { c.draw(d); },
+                                        std::string(c.name) + ", " + std::to_string(bits) + "-bit rows" +
+                                            (bottomUp ? " bottom-up" : " top-down"));
+        }
+}
+
 TEST(FastPaths, FillsAndSpansMatchTheGeneralPath)
 {
     const Kind kinds[] = {Kind::Surface, Kind::Colour, Kind::Mono, Kind::Dib1, Kind::Dib8};
@@ -418,9 +463,17 @@ TEST(FastPaths, TextCacheFollowsFaceSubstitutions)
 namespace {
 
 // Random labels as a map draws them: letters, digits, blanks and punctuation, pairs that other
-// renderers join ("fi", "ffl"), accented letters, some Greek and a combining accent (laid out as
-// a whole), in several faces, sizes and styles, each alignment, at random places, over and over.
-std::vector<uint32_t> DrawLabels(bool general)
+// renderers join ("fi", "ffl"), accented letters, some Greek, a combining accent (laid out as
+// a whole), a soft hyphen (which the layout neither shows nor advances by) and a no-break space,
+// in several faces, sizes and styles, each alignment, at random places, over and over, through
+// TextOut and DrawText. Beside the pixels, what the labels measure: their extents, DrawText's
+// heights, and where each moves the current position.
+struct Labels {
+    std::vector<uint32_t> pixels;
+    std::vector<long> measures;
+};
+
+Labels DrawLabels(bool general)
 {
     GeneralPaths mode(general);
     constexpr int LW = 320, LH = 200;
@@ -430,11 +483,13 @@ std::vector<uint32_t> DrawLabels(bool general)
     bitmap.CreateBitmap(LW, LH, 1, 32, nullptr);
     CBitmap* oldBitmap = dc.SelectObject(&bitmap);
     dc.FillSolidRect(0, 0, LW, LH, RGB(255, 255, 255));
-    const char* const pieces[] = {"fi", "ffl", "Wg", " ", "12", "é", "ü", "Ø", "ß", "., -", "Ω", "e\xCC\x81", "Tj", "AV"};
+    const char* const pieces[] = {"fi", "ffl", "Wg", " ", "12", "é", "ü", "Ø", "ß", "., -", "Ω", "e\xCC\x81", "Tj", "AV",
+                                  "a\xC2\xAD" "b", "\xC2\xA0"};
     const char* const faces[] = {"Arial", "Times New Roman", "Courier New"};
     const UINT aligns[] = {TA_LEFT | TA_TOP, TA_CENTER | TA_BASELINE, TA_RIGHT | TA_BOTTOM};
     std::mt19937 random(1234);
-    std::uniform_int_distribution<int> x(-20, LW + 20), y(-10, LH + 10), piece(0, 13), letter(0, 25), count(1, 6);
+    std::uniform_int_distribution<int> x(-20, LW + 20), y(-10, LH + 10), piece(0, 15), letter(0, 25), count(1, 6);
+    Labels out;
     for (int f = 0; f < 6; ++f) {
         CFont font;
         font.CreateFont(-(9 + f * 3), 0, 0, 0, f % 2 ? FW_BOLD : FW_NORMAL, f == 4, FALSE, FALSE, ANSI_CHARSET, 0, 0,
@@ -449,17 +504,30 @@ std::vector<uint32_t> DrawLabels(bool general)
                 text += pieces[piece(random)];
             }
             dc.SetBkMode(k % 3 ? TRANSPARENT : OPAQUE);
-            dc.SetTextAlign(aligns[k % 3]);
-            dc.TextOut(x(random), y(random), text.c_str(), (int)text.size());
+            dc.SetTextAlign(aligns[k % 3] | (k % 4 ? 0 : TA_UPDATECP));
+            const int at = x(random), top = y(random);
+            if (k % 5 == 4) {
+                // DrawText places its lines by their measure; one of two lines in its box.
+                CRect box(at - 40, top, at + 40, top + 30);
+                const UINT formats[] = {DT_LEFT, DT_CENTER, DT_RIGHT};
+                const std::string lines = k % 2 ? text : text + "\n" + text.substr(0, text.size() / 2);
+                out.measures.push_back(dc.DrawText(lines.c_str(), -1, &box, formats[k % 3] | DT_NOPREFIX |
+                                                                         (k % 2 ? DT_SINGLELINE : 0)));
+            } else {
+                dc.MoveTo(at, 0);
+                dc.TextOut(at, top, text.c_str(), (int)text.size());
+            }
+            out.measures.push_back(dc.GetCurrentPosition().x - at);
+            out.measures.push_back(dc.GetTextExtent(text.c_str(), (int)text.size()).cx);
         }
         dc.SelectObject(old);
     }
-    std::vector<uint32_t> pixels((size_t)LW * LH);
+    out.pixels.resize((size_t)LW * LH);
     for (int py = 0; py < LH; ++py)
         for (int px = 0; px < LW; ++px)
-            pixels[(size_t)py * LW + px] = dc.GetPixel(px, py);
+            out.pixels[(size_t)py * LW + px] = dc.GetPixel(px, py);
     dc.SelectObject(oldBitmap);
-    return pixels;
+    return out;
 }
 
 } // namespace
@@ -468,7 +536,10 @@ std::vector<uint32_t> DrawLabels(bool general)
 // be the one the whole line drawn at once gives.
 TEST(FastPaths, LabelsComposedOfGlyphsMatchTheUncachedPath)
 {
-    const std::vector<uint32_t> fast = DrawLabels(false), general = DrawLabels(true);
+    const Labels fastLabels = DrawLabels(false), generalLabels = DrawLabels(true);
+    EXPECT_EQ(fastLabels.measures, generalLabels.measures);
+    const std::vector<uint32_t>& fast = fastLabels.pixels;
+    const std::vector<uint32_t>& general = generalLabels.pixels;
     size_t differing = 0;
     for (size_t i = 0; i < fast.size(); ++i)
         differing += fast[i] != general[i];

@@ -4,6 +4,7 @@
 // is clipped, or is drawn in several bands; pixels outside stay untouched.
 #include "ImageOpsTestSupport.h"
 
+#include "platform/base/Bands.h"
 #include "platform/gdi/CDC.h"
 #include "platform/testing/SurfaceProbe.h"
 
@@ -122,6 +123,56 @@ TEST(RasterDrawVisiblePart, BandsJoinWithoutASeam)
         EXPECT_EQ(image.Draw(dc.GetSafeHdc(), 0, -10, 2000, 820), 1);
         EXPECT_TRUE(Drawn(surface, image, 0, -10, 2000, 820, RECT{0, 0, 2000, 800}, kGrey, composite ? 128 : 255))
             << (composite ? "composed" : "plain");
+    }
+}
+
+// A large visible part is filled, and copied to the surface, by several
+// threads side by side: every pixel as one thread alone makes it, shrunk or
+// grown, plain or composed, palette or true colour, upright or mirrored, with
+// the picture's edge and the clip cutting the bands anywhere.
+TEST(RasterDrawVisiblePart, BandsOnSeveralThreadsDrawAsOneThread)
+{
+    const struct {
+        const char* name;
+        long width, height, bits;
+        long x, y, cx, cy;
+        bool composed, mirrored;
+    } cases[] = {
+        {"shrunk", 1203, 901, 24, -3, 5, 601, 447, false, false},
+        {"grown", 97, 61, 24, 1, -2, 613, 419, false, false},
+        {"palette, shrunk", 999, 777, 8, 0, 0, 600, 430, false, false},
+        {"4-bit, grown", 33, 29, 4, 7, 3, 590, 411, false, false},
+        {"composed with alpha", 801, 603, 24, 2, 1, 597, 428, true, false},
+        {"mirrored on a page", 701, 503, 24, 0, 0, 600, 430, true, true},
+    };
+    for (const auto& c : cases) {
+        CRasterImage image;
+        if (c.bits == 24)
+            Fill24(image, c.width, c.height, Label);
+        else
+            FillIndexed(image, c.width, c.height, (DWORD)c.bits, [](long x, long y) { return (BYTE)((x * 3 + y * 5) % 16); });
+        if (c.composed) {
+            image.AlphaCreate();
+            for (long y = 0; y < c.height; ++y)
+                for (long x = 0; x < c.width; ++x)
+                    image.AlphaSet(x, y, (BYTE)((x * 7 + y * 3) % 256));
+        }
+        const RECT update{5, 3, 593, 427};
+        auto draw = [&](int bands) {
+            const int previous = AfxSetMaxBands(bands);
+            TestSurface surface(600, 430, kGrey);
+            CDC dc;
+            surface.AttachTo(dc, &update);
+            if (c.mirrored)
+                image.Stretch(dc.GetSafeHdc(), c.x + c.cx, c.y + c.cy, -c.cx, -c.cy, SRCCOPY);
+            else
+                image.Draw(dc.GetSafeHdc(), c.x, c.y, c.cx, c.cy);
+            AfxSetMaxBands(previous);
+            return surface;
+        };
+        const TestSurface one = draw(1), several = draw(4);
+        EXPECT_TRUE(one == several) << c.name;
+        EXPECT_NE(one.GetPixel(300, 200), kGrey) << c.name;
     }
 }
 

@@ -1,6 +1,11 @@
 // Scaling by nearest pixel, bicubic, bilinear and area average, and thumbnails.
 #include "ImageOpsTestSupport.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 TEST(RasterResample, SameSizeCopiesIntoTheTargetOnly)
@@ -65,6 +70,101 @@ TEST(RasterResample, AreaAverageOfUnevenFactorsStaysInsideTheResult)
                 ASSERT_GE(red, 95) << x << "," << y;
                 ASSERT_LE(red, 100) << x << "," << y;
             }
+    }
+}
+
+// The area average as a walk over every source pixel in turn, in the
+// definition's own steps: the bytes of the result rows, bottom row first.
+std::vector<BYTE> AreaAverageWalk(const CRasterImage& image, long newWidth, long newHeight)
+{
+    constexpr int64_t A = 1000;
+    const long width = long(image.GetWidth()), height = long(image.GetHeight());
+    const float xScale = float(width) / float(newWidth), yScale = float(height) / float(newHeight);
+    const int64_t S = int64_t(double(A) * double(xScale) * double(yScale));
+    const size_t rowBytes = 3 * size_t(newWidth);
+    std::vector<BYTE> result(rowBytes * size_t(newHeight), 0);
+    std::vector<int64_t> acc(rowBytes + 6, 0), carry(rowBytes + 6, 0);
+    long v = 0;
+    size_t outPos = 0;
+    auto put = [&](int64_t value) {
+        if (v < newHeight && outPos < rowBytes)
+            result[size_t(v) * rowBytes + outPos++] = BYTE(std::clamp<int64_t>(value / S, 0, 255));
+    };
+    float endY = yScale - 1;
+    for (long y = 0; y < height; ++y) {
+        float endX = xScale - 1;
+        size_t i = 0;
+        long u = 0;
+        const bool split = !(float(y) < endY);
+        const int64_t wy = split ? int64_t((float(y) - endY) * float(A)) : 0;
+        for (long x = 0; x < width; ++x) {
+            const RGBQUAD c = image.GetPixelColor(x, y, false);
+            const int64_t ch[3] = {c.rgbBlue, c.rgbGreen, c.rgbRed};
+            const bool inside = float(x) < endX || u >= newWidth;
+            const int64_t wx = inside ? 0 : int64_t((float(x) - endX) * float(A));
+            for (int j = 0; j < 3; ++j) {
+                if (!split && inside) {
+                    acc[i + size_t(j)] += ch[j] * A;
+                } else if (!split) {
+                    acc[i] += (A - wx) * ch[j];
+                    acc[i + 3] += wx * ch[j];
+                    ++i;
+                } else if (inside) {
+                    acc[i + size_t(j)] += (A - wy) * ch[j];
+                    carry[i + size_t(j)] += wy * ch[j];
+                } else {
+                    acc[i] += (A - wy) * (A - wx) * ch[j] / A;
+                    put(acc[i]);
+                    carry[i] += wy * (A - wx) * ch[j] / A;
+                    acc[i + 3] += (A - wy) * wx * ch[j] / A;
+                    carry[i + 3] = wy * wx * ch[j] / A;
+                    ++i;
+                }
+            }
+            if (!inside) {
+                endX += xScale;
+                ++u;
+            }
+        }
+        if (!split)
+            continue;
+        if (u < newWidth)
+            for (int j = 0; j < 3; ++j)
+                put(acc[i + size_t(j)]);
+        std::swap(acc, carry);
+        carry[0] = carry[1] = carry[2] = 0;
+        ++v;
+        outPos = 0;
+        endY += yScale;
+    }
+    if (v < newHeight)
+        for (size_t k = 0; k < rowBytes; ++k)
+            put(acc[k]);
+    return result;
+}
+
+TEST(RasterResample, AreaAverageMatchesThePixelWalk)
+{
+    // Halves, thirds, uneven and large factors, scales just above 1, one-pixel
+    // results, odd widths (padded rows); noise over the whole range of levels.
+    const long sizes[][4] = {{4, 4, 2, 2},     {5472, 6, 2736, 3}, {9, 7, 3, 2},    {10, 10, 4, 4},   {17, 13, 7, 5},
+                             {1001, 7, 1000, 6}, {7, 7, 3, 3},     {1000, 3, 999, 2}, {33, 1001, 32, 1000},
+                             {3, 3, 1, 1},     {600, 5, 2, 1},     {5, 600, 1, 2},  {31, 29, 1, 28},  {29, 31, 28, 1},
+                             {640, 480, 213, 161}, {255, 9, 254, 4}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(testing::Message() << s[0] << "x" << s[1] << " -> " << s[2] << "x" << s[3]);
+        CRasterImage image;
+        Fill24(image, s[0], s[1], [](long x, long y) {
+            const unsigned n = unsigned(x * 2654435761u ^ y * 40503u);
+            return (x + y) % 5 == 0 ? Rgb(255, 255, 255) : Rgb(int(n % 256), int(n / 256 % 256), int(n / 65536 % 256));
+        });
+        const std::vector<BYTE> expected = AreaAverageWalk(image, s[2], s[3]);
+        CRasterImage result;
+        ASSERT_TRUE(image.Resample(s[2], s[3], 0, &result));
+        for (long y = 0; y < s[3]; ++y)
+            ASSERT_EQ(0, std::memcmp(result.GetBits(DWORD(y)), expected.data() + size_t(y) * 3 * size_t(s[2]),
+                                     3 * size_t(s[2])))
+                << "row " << y;
     }
 }
 
