@@ -278,6 +278,15 @@ class Session:
                 shutil.copy(os.path.join(SAMPLE_DIR, name), self.folder)
         return self.path("Sample.kwz")
 
+    def open_sample(self):
+        """The editor started on a copy of the sample map, once its window shows,
+        with the Info Tool and the map locator moved off the map; returns the main window."""
+        main = self.start_editor(self.copy_sample())
+        self.wait_window("Sample", what="the sample map")
+        self.info_tool_aside()
+        self.locator_aside()
+        return main
+
     # ------------------------------------------------------------ the editor
 
     def start_editor(self, *files, program=None):

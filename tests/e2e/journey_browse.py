@@ -7,16 +7,13 @@ Alt+L from the condition's field) removes the layer whose records it lists:
 Select then still works (on the layers left), and the bar's top edge, dragged,
 makes it deeper."""
 
-import glob
 import os
-import shutil
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import editor_x as ex  # noqa: E402
 
-SAMPLE = os.path.join(ex.BUILD, "app", "sample")
 MATCH_BACK = (0, 160, 0)   # a matched record's cells
 
 
@@ -125,12 +122,7 @@ class BrowseJourney(unittest.TestCase):
         frame: the frame's rectangle, the map window's box above the bar, and the
         bar's client origin and width (below the map's window and the bar's sizing
         edge, at the frame's inner left)."""
-        for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
-            shutil.copy(f, s.folder)
-        main = s.start_editor(s.path("Sample.kwz"))
-        s.wait_window("Sample", what="the sample map")
-        s.info_tool_aside()
-        s.locator_aside()
+        main = s.open_sample()
         gx, gy, gw, gh = s.geometry(main)
         frame = (gx, gy, gx + gw, gy + gh)
         whole = ex.map_box(s.settled_shot(frame), frame)

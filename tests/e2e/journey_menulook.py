@@ -16,16 +16,13 @@ references with one command, from the build folder's editor:
 The pictures depend on the fonts of tools/install-deps.sh; the harness keeps
 the caller's desktop settings out, so they are the same on every machine."""
 
-import glob
 import os
-import shutil
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import editor_x as ex  # noqa: E402
 
-SAMPLE = os.path.join(ex.BUILD, "app", "sample")
 REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference")
 UPDATE = "--update-references" in sys.argv
 
@@ -51,12 +48,7 @@ def dark_columns(shot, band):
 class MenuLookJourney(unittest.TestCase):
     def test_menus_look_as_stored(self):
         with ex.Session("menulook", window_manager=True) as s:
-            for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
-                shutil.copy(f, s.folder)
-            main = s.start_editor(s.path("Sample.kwz"))
-            s.wait_window("Sample", what="the sample map")
-            s.info_tool_aside()
-            s.locator_aside()
+            main = s.open_sample()
             mx, my, mw, mh = s.geometry(main)
             # The menu bar: the top band of the main window's client area.
             bar = (mx, my, mx + mw, my + 20)

@@ -7,9 +7,7 @@ Escape.
 
 poppler's pdfinfo and pdftoppm read the PDF (poppler-utils)."""
 
-import glob
 import os
-import shutil
 import subprocess
 import sys
 import unittest
@@ -17,7 +15,6 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import editor_x as ex  # noqa: E402
 
-SAMPLE = os.path.join(ex.BUILD, "app", "sample")
 
 # The sample's colours (tools/MakeSampleMap.cpp).
 NORTH_DOWNS = (170, 210, 140)
@@ -72,12 +69,7 @@ class PrintJourney(unittest.TestCase):
             # machine's own printers stay out of the test.
             s.env["CUPS_SERVER"] = s.path("no-print-server")
             s.env.pop("PRINTER", None)
-            for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
-                shutil.copy(f, s.folder)
-            main = s.start_editor(s.path("Sample.kwz"))
-            s.wait_window("Sample", what="the sample map")
-            s.info_tool_aside()
-            s.locator_aside()
+            main = s.open_sample()
             gx, gy, gw, gh = s.geometry(main)
             frame = (gx, gy, gx + gw, gy + gh)
             screen = s.settled_shot(frame)

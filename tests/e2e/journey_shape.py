@@ -10,12 +10,10 @@ program wrote are those "ogr2ogr -t_srs EPSG:32633" gives for the same files,
 the hole is a hole, and the exported .prj names the map's system."""
 
 import csv
-import glob
 import io
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import unittest
@@ -40,7 +38,6 @@ WGS84_FEATURES = {
     "wells": [({"type": "Point", "coordinates": [15.0123, 46.9567]}, "w1"),
               ({"type": "Point", "coordinates": [15.0311, 46.9502]}, "w2")],
 }
-SAMPLE = os.path.join(ex.BUILD, "app", "sample")
 
 
 def make_shapefile(folder, name, features=FEATURES):
@@ -96,12 +93,7 @@ class ShapeJourney(unittest.TestCase):
 
     def test_wgs84_shapefiles_land_in_the_utm_sample_map_where_gdal_puts_them(self):
         with ex.Session("shapeprj") as s:
-            for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
-                shutil.copy(f, s.folder)
-            main = s.start_editor(s.path("Sample.kwz"))
-            s.wait_window("Sample", what="the sample map")
-            s.info_tool_aside()
-            s.locator_aside()
+            main = s.open_sample()
             gx, gy, gw, gh = s.geometry(main)
             frame = (gx, gy, gx + gw, gy + gh)
             self.map = ex.map_box(s.settled_shot(frame), frame)
