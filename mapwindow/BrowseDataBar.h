@@ -34,6 +34,8 @@ class CBrowseDataBar : public CControlBar {
     DECLARE_DYNAMIC(CBrowseDataBar)
 public:
     static constexpr int kEdgeWidth = 5;
+    // Neighbouring bars of a docked row overlap by this much (their borders merge).
+    static constexpr int kRowOverlap = 2;
     static inline const CSize kMinHorz{33, 32};
     static inline const CSize kMinVert{33, 32};
     static inline const CSize kMinFloat{37, 32};
@@ -85,6 +87,7 @@ public:
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
+    int GetRowOverlap() const override { return kRowOverlap; }
     void CalcInsideRect(CRect& rect, BOOL bHorz) const override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override {}
 

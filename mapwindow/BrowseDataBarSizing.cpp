@@ -223,69 +223,102 @@ void CBrowseDataBar::LayOutRow()
     if (CWnd* site = m_pDockSite ? static_cast<CWnd*>(m_pDockSite) : m_pDockBar->GetParent())
         site->GetClientRect(&dock);
     const int rowLength = horz ? dock.Width() : dock.Height();
-    std::vector<CBrowseDataBar*> sizing;
-    int others = 0;
-    for (CControlBar* bar : m_pDockBar->GetRow(row)) {
+    if (rowLength <= 0)
+        return;
+    // The row's visible bars with their indices in the row and the lengths
+    // they take at the least: a sizing bar its minimum, any other its own.
+    struct Entry {
+        CControlBar* bar;
+        int index;
+        CBrowseDataBar* sizing;
+        int least;
+    };
+    std::vector<Entry> entries;
+    const std::vector<CControlBar*>& bars = m_pDockBar->GetRow(row);
+    for (int i = 0; i < (int)bars.size(); ++i) {
+        CControlBar* bar = bars[(size_t)i];
         if (!bar->IsVisible() && bar != this)
             continue;
-        if (auto* browse = dynamic_cast<CBrowseDataBar*>(bar))
-            sizing.push_back(browse);
-        else
-            others += FixedLength(bar, horz);
+        auto* browse = dynamic_cast<CBrowseDataBar*>(bar);
+        entries.push_back({bar, i, browse, browse ? browse->MinLength() : FixedLength(bar, horz)});
     }
-    if (sizing.empty() || rowLength <= 0)
-        return;
-    const int minimum = std::accumulate(sizing.begin(), sizing.end(), 0,
-                                        [](int sum, CBrowseDataBar* bar) { return sum + bar->MinLength(); });
-    if (minimum + others > rowLength) {
-        // The row cannot hold them: every sizing bar at its minimum length.
-        for (CBrowseDataBar* bar : sizing)
-            bar->SetLength(bar->MinLength());
-    } else {
-        int thickness = 0;
-        for (CBrowseDataBar* bar : sizing)
-            thickness = std::max(thickness, bar->Thickness());
-        for (CBrowseDataBar* bar : sizing)
-            bar->SetThickness(thickness);
-        int difference = rowLength - others;
-        for (CBrowseDataBar* bar : sizing)
-            difference -= bar->Length();
-        if (sizing.size() == 1) {
-            sizing.front()->SetLength(sizing.front()->Length() + difference);
+    // Neighbours overlap by kRowOverlap, so the row holds that much more per joint.
+    const int room = rowLength + kRowOverlap * ((int)entries.size() - 1);
+    const int least = std::accumulate(entries.begin(), entries.end(), 0,
+                                      [](int sum, const Entry& e) { return sum + e.least; });
+    if (least > room) {
+        // The first bar that does not fit: the row breaks before it when it
+        // lies after this bar, after it when it lies before; this bar itself
+        // shrinks to its minimum.
+        size_t self = 0, misfit = 0;
+        for (int end = 0; misfit < entries.size(); ++misfit) {
+            end += entries[misfit].least - (misfit ? kRowOverlap : 0);
+            if (end > rowLength)
+                break;
+        }
+        for (; self < entries.size() && entries[self].bar != this; ++self) {
+        }
+        if (misfit > self && misfit < entries.size()) {
+            m_pDockBar->BreakRow(row, entries[misfit].index);
+        } else if (misfit < self) {
+            m_pDockBar->BreakRow(row, entries[misfit].index + 1);
         } else {
-            // One pixel at a time over the bars in turn; a bar at its minimum
-            // gives nothing, and one just shown docked keeps its size while
-            // the others can take the difference.
-            for (int pass = 0; pass < 2 && difference != 0; ++pass) {
-                bool moved = true;
-                while (difference != 0 && moved) {
-                    moved = false;
-                    for (CBrowseDataBar* bar : sizing) {
-                        if (difference == 0)
-                            break;
-                        if (pass == 0 && bar->m_bJustDocked)
-                            continue;
-                        if (difference < 0 && bar->Length() <= bar->MinLength())
-                            continue;
-                        const int step = difference > 0 ? 1 : -1;
-                        bar->SetLength(bar->Length() + step);
-                        difference -= step;
-                        moved = true;
-                    }
+            SetLength(MinLength());
+            m_bJustDocked = false;
+            return;
+        }
+        // This bar's row, as it now stands, is laid out again.
+        LayOutRow();
+        return;
+    }
+    std::vector<CBrowseDataBar*> sizing;
+    int others = 0;
+    for (const Entry& e : entries) {
+        if (e.sizing)
+            sizing.push_back(e.sizing);
+        else
+            others += e.least;
+    }
+    int thickness = 0;
+    for (CBrowseDataBar* bar : sizing)
+        thickness = std::max(thickness, bar->Thickness());
+    for (CBrowseDataBar* bar : sizing)
+        bar->SetThickness(thickness);
+    int difference = room - others;
+    for (CBrowseDataBar* bar : sizing)
+        difference -= bar->Length();
+    if (sizing.size() == 1) {
+        sizing.front()->SetLength(sizing.front()->Length() + difference);
+    } else {
+        // One pixel at a time over the bars in turn; a bar at its minimum
+        // gives nothing, and one just shown docked keeps its size while
+        // the others can take the difference.
+        for (int pass = 0; pass < 2 && difference != 0; ++pass) {
+            bool moved = true;
+            while (difference != 0 && moved) {
+                moved = false;
+                for (CBrowseDataBar* bar : sizing) {
+                    if (difference == 0)
+                        break;
+                    if (pass == 0 && bar->m_bJustDocked)
+                        continue;
+                    if (difference < 0 && bar->Length() <= bar->MinLength())
+                        continue;
+                    const int step = difference > 0 ? 1 : -1;
+                    bar->SetLength(bar->Length() + step);
+                    difference -= step;
+                    moved = true;
                 }
             }
         }
     }
     for (CBrowseDataBar* bar : sizing)
         bar->m_bJustDocked = false;
-    // End to end, in row order.
+    // End to end, in row order, each overlapping the one before.
     int along = 0;
-    for (CControlBar* bar : m_pDockBar->GetRow(row)) {
-        if (!bar->IsVisible() && bar != this)
-            continue;
-        bar->m_nDockOffset = along;
-        auto* browse = dynamic_cast<CBrowseDataBar*>(bar);
-        along += browse ? browse->Length() : FixedLength(bar, horz);
+    for (const Entry& e : entries) {
+        e.bar->m_nDockOffset = along;
+        along += (e.sizing ? e.sizing->Length() : e.least) - kRowOverlap;
     }
 }
 

@@ -85,6 +85,9 @@ public:
     virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
     // nMode is a set of LM_* flags; the base asks CalcFixedLayout.
     virtual CSize CalcDynamicLayout(int nLength, DWORD nMode);
+    // Pixels by which neighbouring bars of a docked row holding this bar
+    // overlap, so that their facing borders merge; 0 keeps them apart.
+    virtual int GetRowOverlap() const { return 0; }
     // Shrinks a window rectangle to the client area: by the border lines, the
     // gripper and the borders.
     virtual void CalcInsideRect(CRect& rect, BOOL bHorz) const;

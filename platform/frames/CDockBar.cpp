@@ -58,21 +58,62 @@ CSize CDockBar::BarSize(CControlBar* pBar) const
     return dynamic ? pBar->CalcDynamicLayout(-1, LM_VERTDOCK) : pBar->CalcFixedLayout(FALSE, FALSE);
 }
 
+void CDockBar::BreakRow(int nRow, int nAt)
+{
+    if (nRow < 0 || (size_t)nRow >= m_rows.size())
+        return;
+    std::vector<CControlBar*>& bars = m_rows[(size_t)nRow];
+    if (nAt <= 0 || (size_t)nAt >= bars.size())
+        return;
+    std::vector<CControlBar*> rest(bars.begin() + nAt, bars.end());
+    bars.erase(bars.begin() + nAt, bars.end());
+    for (CControlBar* bar : rest)
+        bar->m_nDockOffset = 0;
+    m_rows.insert(m_rows.begin() + nRow + 1, std::move(rest));
+}
+
+int CDockBar::RowOverlap(int nRow) const
+{
+    int overlap = 0;
+    if (nRow >= 0 && (size_t)nRow < m_rows.size())
+        for (CControlBar* bar : m_rows[(size_t)nRow])
+            if (bar->IsVisible())
+                overlap = std::max(overlap, bar->GetRowOverlap());
+    return overlap;
+}
+
 int CDockBar::LayoutBars(int length, BOOL bMove)
 {
     const bool horz = IsHorz();
     int across = 0;
-    for (const auto& row : m_rows) {
+    // A bar asked for its size may break its row; the row is then taken again
+    // as it now stands. Every break adds a row, so this ends.
+    size_t retakes = 0;
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const std::vector<CControlBar*> row = m_rows[r];
+        std::vector<CSize> sizes(row.size());
+        for (size_t i = 0; i < row.size(); ++i)
+            if (row[i]->IsVisible())
+                sizes[i] = BarSize(row[i]);
+        if (m_rows[r] != row && retakes++ < 4 * (size_t)GetDockedCount()) {
+            --r;
+            continue;
+        }
+        const int overlap = RowOverlap((int)r);
         int along = 0;
         int thickness = 0;
-        for (CControlBar* bar : row) {
+        bool first = true;
+        for (size_t i = 0; i < row.size(); ++i) {
+            CControlBar* bar = row[i];
             if (!bar->IsVisible())
                 continue;
-            const CSize size = BarSize(bar);
+            const CSize size = sizes[i];
             const int barLength = horz ? size.cx : size.cy;
             const int barThickness = horz ? size.cy : size.cx;
-            // A bar keeps the offset it was docked at while it fits; it never overlaps its left neighbour.
-            const int pos = std::max(along, std::min(bar->m_nDockOffset, length - barLength));
+            // A bar keeps the offset it was docked at while it fits; it overlaps its left
+            // neighbour only by the row's overlap.
+            const int pos = std::max(first ? 0 : along - overlap, std::min(bar->m_nDockOffset, length - barLength));
+            first = false;
             if (bMove) {
                 const CRect rect = horz ? CRect(pos, across, pos + barLength, across + barThickness)
                                         : CRect(across, pos, across + barThickness, pos + barLength);
@@ -97,7 +138,8 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL)
     if (m_bFloating) {
         // As long as the longest row needs.
         int longest = 0;
-        for (const auto& row : m_rows) {
+        for (size_t r = 0; r < m_rows.size(); ++r) {
+            const std::vector<CControlBar*> row = m_rows[r];
             int along = 0;
             for (CControlBar* bar : row)
                 if (bar->IsVisible()) {
@@ -159,7 +201,8 @@ void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect)
             int across = 0;
             for (size_t r = 0; r < m_rows.size(); ++r) {
                 int thickness = 0;
-                for (CControlBar* bar : m_rows[r])
+                const std::vector<CControlBar*> bars = m_rows[r];
+                for (CControlBar* bar : bars)
                     if (bar->IsVisible()) {
                         const CSize size = BarSize(bar);
                         thickness = std::max(thickness, (int)(horz ? size.cy : size.cx));

@@ -33,6 +33,14 @@ public:
     int GetRowCount() const { return (int)m_rows.size(); }
     // The bars of a row, from the row's start.
     const std::vector<CControlBar*>& GetRow(int nRow) const { return m_rows.at((size_t)nRow); }
+    // Breaks row nRow before its bar at index nAt (0 < nAt < the row's size):
+    // that bar and the ones after it become a new row right after it. A bar
+    // may do this while the dock bar asks for its size; the layout then lays
+    // the changed row out again.
+    void BreakRow(int nRow, int nAt);
+    // The overlap of neighbouring bars in row nRow: the largest any of its
+    // visible bars asks for.
+    int RowOverlap(int nRow) const;
     BOOL IsHorz() const { return (m_dwStyle & CBRS_ORIENT_HORZ) != 0 || m_bFloating; }
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;

@@ -16,6 +16,18 @@
 
 namespace {
 
+// A docked bar of a fixed length, as a toolbar is.
+class FixedBar : public CControlBar {
+public:
+    explicit FixedBar(int length) : m_length(length) {}
+    BOOL Create(CWnd* parent) { return CreateBar(nullptr, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, parent, 0xE850); }
+    CSize CalcFixedLayout(BOOL, BOOL bHorz) override { return bHorz ? CSize(m_length, 28) : CSize(28, m_length); }
+    void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
+
+private:
+    int m_length;
+};
+
 class SizingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -187,10 +199,14 @@ TEST_F(SizingTest, TwoBarsShareARowAndTheEdgeBetweenThemMovesLength)
     CRect client;
     frame->GetClientRect(&client);
     const int row = client.Width();
-    // The first had the whole row; what the second needs is taken from both, a pixel each in turn.
-    EXPECT_EQ(bar.GetHorzSize().cx + other.GetHorzSize().cx, row);
-    EXPECT_EQ(other.GetHorzSize().cx, 100);
-    EXPECT_EQ(Window(other).left, Window(bar).right);
+    // The first had the whole row; what the second needs is taken from both, a
+    // pixel each in turn. Neighbours overlap by two pixels.
+    const int overlap = CBrowseDataBar::kRowOverlap;
+    EXPECT_EQ(bar.GetHorzSize().cx + other.GetHorzSize().cx, row + overlap);
+    // It came at 200 pixels; the 198 that the row lacks came half from each.
+    EXPECT_EQ(other.GetHorzSize().cx, 200 - (200 - overlap) / 2);
+    EXPECT_EQ(Window(other).left, Window(bar).right - overlap);
+    EXPECT_EQ(Window(other).right, Window(bar).left + row);
 
     // The edge between them, 40 pixels to the right: the first grows, the second gives.
     const int a = bar.GetHorzSize().cx, b = other.GetHorzSize().cx;
@@ -200,7 +216,7 @@ TEST_F(SizingTest, TwoBarsShareARowAndTheEdgeBetweenThemMovesLength)
     // Far to the right: the second stops at its minimum length.
     Drag(bar, CPoint(Window(bar).Width() - 2, 50), 2000, 0);
     EXPECT_EQ(other.GetHorzSize().cx, CBrowseDataBar::kMinHorz.cx);
-    EXPECT_EQ(bar.GetHorzSize().cx, row - CBrowseDataBar::kMinHorz.cx);
+    EXPECT_EQ(bar.GetHorzSize().cx, row + overlap - CBrowseDataBar::kMinHorz.cx);
     // The top edge of one sizes both.
     Drag(other, CPoint(10, 2), 0, -30);
     EXPECT_EQ(bar.GetHorzSize().cy, 230);
@@ -240,6 +256,60 @@ TEST_F(SizingTest, ADoubleClickFloatsTheBarAndDocksItAgain)
     CPoint bottom(0, client.bottom);
     frame->ClientToScreen(&bottom);
     EXPECT_EQ(Window(bar).bottom, bottom.y);
+}
+
+// A row whose bars no longer fit at their least lengths breaks: before the
+// bar that does not fit when it lies after the Browse Data bar, after it when
+// it lies before; when the Browse Data bar itself does not fit, it shrinks to
+// its minimum length.
+TEST_F(SizingTest, ARowThatNoLongerFitsBreaks)
+{
+    CDockBar* dock = dynamic_cast<CDockBar*>(frame->GetControlBar(AFX_IDW_DOCKBAR_BOTTOM));
+    ASSERT_NE(dock, nullptr);
+    CRect client;
+    frame->GetClientRect(&client);
+    const int row = client.Width();
+    const auto dropBeside = [&](CControlBar& b, CControlBar& neighbour) {
+        const CRect n = Window(neighbour);
+        const CRect where(n.right - 10, n.top + 10, n.right + 90, n.top + 30);
+        frame->DockControlBar(&b, AFX_IDW_DOCKBAR_BOTTOM, &where);
+        frame->RecalcLayout();
+        AfxTestProcessEvents();
+    };
+
+    // After the Browse Data bar: the wide bar goes to a row of its own.
+    FixedBar wide(row - 20);
+    ASSERT_TRUE(wide.Create(frame));
+    wide.EnableDocking(CBRS_ALIGN_ANY);
+    dropBeside(wide, bar);
+    EXPECT_EQ(dock->GetRowCount(), 2);
+    EXPECT_NE(dock->GetRowOf(&wide), dock->GetRowOf(&bar));
+    EXPECT_EQ(bar.GetHorzSize().cx, row);
+    EXPECT_EQ(Window(bar).Width(), row);
+
+    // The Browse Data bar after the wide bar, which leaves it less than its
+    // minimum: it shrinks to its minimum and stays in that row.
+    dropBeside(bar, wide);
+    ASSERT_EQ(dock->GetRowOf(&bar), dock->GetRowOf(&wide));
+    EXPECT_EQ(bar.GetHorzSize().cx, CBrowseDataBar::kMinHorz.cx);
+
+    // Two bars before it of which the second does not fit: the row breaks
+    // after that one and the Browse Data bar takes a row of its own.
+    FixedBar half(row / 2);
+    ASSERT_TRUE(half.Create(frame));
+    half.EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockControlBar(&half, AFX_IDW_DOCKBAR_BOTTOM);
+    frame->RecalcLayout();
+    AfxTestProcessEvents();
+    dropBeside(wide, half);
+    ASSERT_EQ(dock->GetRowOf(&wide), dock->GetRowOf(&half));
+    dropBeside(bar, wide);
+    EXPECT_EQ(dock->GetRowOf(&wide), dock->GetRowOf(&half));
+    EXPECT_NE(dock->GetRowOf(&bar), dock->GetRowOf(&wide));
+    EXPECT_EQ(dock->GetRow(dock->GetRowOf(&bar)).size(), 1u);
+    EXPECT_EQ(bar.GetHorzSize().cx, row);
+    wide.DestroyWindow();
+    half.DestroyWindow();
 }
 
 // Dragged by its own client area: dropped amid the frame it floats there,
