@@ -3,6 +3,7 @@
 // shapelib. One converter serves one command; the layer is the caller's.
 #pragma once
 
+#include "convert/DbfTextCodec.h"
 #include "convert/ShapeFiles.h"
 #include "core/DoubleRect.h"
 #include "core/MapFieldValue.h"
@@ -140,6 +141,8 @@ private:
     // The .dbf of the running import, and for each of its fields the layer
     // field that takes its values (-1: a field name the layer had already).
     DBFInfo* m_pDbf = nullptr;
+    // Its texts into UTF-8, for the code page it states.
+    std::unique_ptr<CDbfTextCodec> m_pDbfText;
     std::vector<int> m_DbfToField;
     // One empty value per layer field, given to every object stored.
     std::vector<CMapFieldValue> m_EmptyValues;

@@ -135,6 +135,7 @@ BOOL CShapeConverter::ReadDbfFields(const CString& shapePath)
         kept += "," + name;
     }
     const int count = DBFGetFieldCount(dbf);
+    const CDbfTextCodec names(DBFGetCodePage(dbf));
     for (int j = 0; j < count; ++j) {
         char name[XBASE_FLDNAME_LEN_READ + 1] = {};
         int width = 0;
@@ -142,7 +143,8 @@ BOOL CShapeConverter::ReadDbfFields(const CString& shapePath)
         const DBFFieldType type = DBFGetFieldInfo(dbf, j, name, &width, &decimals);
         // A name the layer has already (in any case) is not added: its values
         // are dropped rather than given to the column of another field.
-        m_DbfToField.push_back(m_pLayer->AddField(CMapField(name, LayerFieldType(type), width)));
+        m_DbfToField.push_back(
+            m_pLayer->AddField(CMapField(names.Decode(name, strlen(name)), LayerFieldType(type), width)));
     }
     m_pLayer->RebuildMetaDataTable(oldColumns, kept, m_pLayer->GetMetaDataColumns());
     if (m_pParent)
@@ -162,6 +164,8 @@ BOOL CShapeConverter::ImportShapes(const CString& shapePath)
     const int entities = source->GetShapeCount();
     m_Counts.shapes = entities;
     m_pDbf = source->GetDbf();
+    if (m_pDbf)
+        m_pDbfText = std::make_unique<CDbfTextCodec>(DBFGetCodePage(m_pDbf));
     // Without ReadDbfFields the .dbf's fields map to the layer's by position.
     if (m_DbfToField.empty() && m_pDbf) {
         for (int j = 0; j < DBFGetFieldCount(m_pDbf); ++j)
@@ -234,6 +238,7 @@ BOOL CShapeConverter::ImportShapes(const CString& shapePath)
     // shapes: without it the file would not open as a layer.
     WritePropertyRow(bounds.value_or(CDoubleRect()));
     m_pDbf = nullptr;
+    m_pDbfText.reset();
     if (!refused.empty())
         TellRefused(shapePath, refused);
     return TRUE;
@@ -450,7 +455,7 @@ void CShapeConverter::ReadDbfRecord(CMapObject* object, int record)
         }
         if (m_EmptyValues[(size_t)field].GetField().GetType() == FIELD_TYPE_BOOL)
             length = std::min<size_t>(length, 1);
-        object->SetAttributeText(field, CString(text, (int)length));
+        object->SetAttributeText(field, m_pDbfText ? m_pDbfText->Decode(text, length) : CString(text, (int)length));
     }
 }
 

@@ -247,6 +247,39 @@ TEST_F(ShapeImport, EveryDbfFieldTypeGivesItsFieldAndTexts)
               (std::vector<std::string>{"7|1.5|Ab c|1|20240131", "-3|0.25|x|0|19991201"}));
 }
 
+// GDAL writes its tables in ISO-8859-1 unless told otherwise, and says so in
+// the header's language driver byte or in a .cpg: texts and field names
+// arrive in the layer as UTF-8, whichever code page the table is in.
+TEST_F(ShapeImport, TextsInTheTablesCodePageArriveAsUtf8)
+{
+    TempFolder folder("shapeimport");
+    struct Case {
+        const char* options;
+        const char* field;
+        const char* text;
+    } cases[] = {
+        {"", "Straße", "Müller Straße"},
+        {"-lco ENCODING=UTF-8", "Straße", "Müller Straße"},
+        {"-lco ENCODING=CP1252", "Straße", "Gebühr 5 €"},
+        {"-lco ENCODING=CP437", "Straße", "Grüße"},
+        {"-lco ENCODING=CP1251", "Улица", "Привет"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string name = "enc" + std::to_string(n++);
+        const CString shp = GdalShapefile(folder, name, Feature(R"({"type":"Point","coordinates":[1,2]})",
+                                                            std::string(R"({")") + c.field + R"(":")" + c.text +
+                                                                R"("})"),
+                                          c.options);
+        OpenedLayer opened(Import(folder, shp, nullptr, name.c_str()));
+        ASSERT_EQ(opened.layer->GetFieldCount(), 1);
+        EXPECT_STREQ(opened.layer->GetField(0).GetName(), c.field);
+        ASSERT_EQ(opened.layer->GetPointObjects().GetCount(), 1);
+        EXPECT_STREQ(opened.layer->GetPointObjects().GetHead()->GetAttributeText(0), c.text);
+    }
+}
+
 TEST_F(ShapeImport, NumbersAreTheTablesOwnDigits)
 {
     TempFolder folder("shapeimport");

@@ -148,12 +148,12 @@ inline std::string Feature(const std::string& geometry, const std::string& prope
 // A shapefile written by ogr2ogr from one GeoJSON feature collection (in WGS
 // 84, which it states in the .prj it writes).
 inline CString GdalShapefile(const testsupport::TempFolder& folder, const std::string& name,
-                             const std::string& features)
+                             const std::string& features, const std::string& options = "")
 {
     const std::string json = folder.Path() + "/" + name + ".geojson";
     std::ofstream(json) << R"({"type":"FeatureCollection","features":[)" << features << "]}";
     const std::string shp = folder.Path() + "/" + name + ".shp";
-    EXPECT_EQ(Run("ogr2ogr -q -f 'ESRI Shapefile' '" + shp + "' '" + json + "'"), 0);
+    EXPECT_EQ(Run("ogr2ogr -q -f 'ESRI Shapefile' " + options + " '" + shp + "' '" + json + "'"), 0);
     return CString(shp.c_str());
 }
 
