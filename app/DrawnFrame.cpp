@@ -187,6 +187,13 @@ LoadResult LoadDrawnFrame(CFrameWnd* frame, CDrawnMenu& menuBar, UINT nIDResourc
                          pContext))
         return LoadResult::notCreated;
     CDrawnMenu::SetMenuBackground(menuBar.GetSafeHmenu());
+    // The frame shows the icon of its resource id, as frames made by the
+    // platform's own LoadFrame do.
+    if (CWinApp* app = AfxGetApp())
+        if (HICON icon = app->LoadIcon(nIDResource)) {
+            frame->SetIcon(icon, TRUE);
+            frame->SetIcon(icon, FALSE);
+        }
     frame->m_hMenuDefault = ::GetMenu(frame->GetSafeHwnd());
     frame->m_hAccelTable = ::LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
     if (!pContext)

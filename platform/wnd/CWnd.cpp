@@ -10,6 +10,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/wnd/WndInternal.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -792,6 +793,11 @@ HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
         QWidget* shown = w->widget->isWindow() ? w->widget : qobject_cast<QMdiSubWindow*>(w->widget->parentWidget());
         if (shown)
             shown->setWindowIcon(QIcon(QPixmap::fromImage(hIcon->image)));
+        // The first owner-less top-level window's icon (the main frame's) is the
+        // program's: dialogs and tool windows without one of their own show it.
+        if (bBigIcon && w->widget->isWindow() && !::GetParent(m_hWnd) && !::GetWindow(m_hWnd, GW_OWNER)
+            && qobject_cast<QApplication*>(QCoreApplication::instance()) && QApplication::windowIcon().isNull())
+            QApplication::setWindowIcon(QIcon(QPixmap::fromImage(hIcon->image)));
     }
     return old;
 }

@@ -138,8 +138,12 @@ class WindowsJourney(unittest.TestCase):
             for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
                 shutil.copy(f, s.folder)
             s.start_editor(s.path("Sample.kwz"))
-            s.wait_window("Sample", what="the sample map")
+            main = s.wait_window("Sample", what="the sample map")
             info = s.wait_window("^Info Tool$", what="the Info Tool")
+            # The window manager shows the program's icon (a map sheet with a red
+            # route and a blue mark) for the main window and the tool windows.
+            for window, name in ((main, "the main window"), (info, "the Info Tool")):
+                self.assertTrue(self.shows_program_icon(s, window), name + " shows no program icon")
             for keys, title in ((("alt+l", "c"), "^Layer Control$"), (("alt+m", "o"), "^Map Property$"),
                                 (("alt+f", "o"), "^Open$")):
                 # The dialog alone, the Info Tool out of its way.
@@ -193,6 +197,18 @@ class WindowsJourney(unittest.TestCase):
             s.key("Return")
             s.wait_gone(box, "the message to close")
             s.editor.kill()
+
+    @staticmethod
+    def shows_program_icon(s, window):
+        """Whether the window's icon for the window manager holds the program
+        icon's route red and mark blue."""
+        text = s.run(["xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"], check=False)
+        if "=" not in text:
+            return False
+        numbers = [int(n) for n in re.findall(r"\d+", text.split("=", 1)[1])]
+        pixels = numbers[2:2 + numbers[0] * numbers[1]] if len(numbers) > 2 else []
+        colours = {p & 0xFFFFFF for p in pixels if p >> 24 == 0xFF}
+        return 0xC8281E in colours and 0x14148C in colours
 
     @staticmethod
     def title_width(s, window):
