@@ -198,9 +198,12 @@ CSize CBrowseDataBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
     return CSize(m_VertSize.cx, bStretch ? 32767 : m_VertSize.cy);
 }
 
-CSize CBrowseDataBar::CalcDynamicLayout(int, DWORD nMode)
+CSize CBrowseDataBar::CalcDynamicLayout(int nLength, DWORD nMode)
 {
     if (!(nMode & (LM_HORZDOCK | LM_VERTDOCK))) {
+        // The floating window resized by its border: the floating size follows.
+        if ((nMode & LM_COMMIT) && nLength >= 0)
+            (nMode & LM_LENGTHY ? m_FloatSize.cy : m_FloatSize.cx) = nLength;
         m_FloatSize.cx = std::max(m_FloatSize.cx, kMinFloat.cx);
         m_FloatSize.cy = std::max(m_FloatSize.cy, kMinFloat.cy);
         return m_FloatSize;

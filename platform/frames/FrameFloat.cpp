@@ -36,6 +36,21 @@ void FloatFrame::RecalcLayout(BOOL)
         return;
     m_bInRecalcLayout = TRUE;
     m_bDelayedLayout = FALSE;
+    // A size the window was given from outside goes to a lone bar that sizes
+    // itself: its width, then its height, each committed. A bar that keeps
+    // its size gets the window back to it below.
+    CRect client;
+    GetClientRect(&client);
+    if (m_pDockSite && m_laidOut.cx > 0 && client.Size() != m_laidOut) {
+        std::vector<CControlBar*> bars;
+        for (CControlBar* bar : m_pDockSite->GetControlBars())
+            if (bar->m_pDockBar == &m_wndDockBar && bar->IsVisible())
+                bars.push_back(bar);
+        if (bars.size() == 1 && (bars.front()->m_dwStyle & CBRS_SIZE_DYNAMIC)) {
+            bars.front()->CalcDynamicLayout(client.Width(), LM_HORZ | LM_COMMIT);
+            bars.front()->CalcDynamicLayout(client.Height(), LM_HORZ | LM_COMMIT | LM_LENGTHY);
+        }
+    }
     // The window wraps its bars.
     const CSize size = m_wndDockBar.CalcFixedLayout(FALSE, TRUE);
     CRect window(0, 0, std::max(1, (int)size.cx), std::max(1, (int)size.cy));
@@ -43,6 +58,8 @@ void FloatFrame::RecalcLayout(BOOL)
     SetWindowPos(nullptr, 0, 0, window.Width(), window.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_wndDockBar.SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     m_wndDockBar.LayoutBars(size.cx, TRUE);
+    GetClientRect(&client);
+    m_laidOut = client.Size();
     m_bInRecalcLayout = FALSE;
 }
 

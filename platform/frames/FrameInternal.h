@@ -92,6 +92,9 @@ public:
     void RecalcLayout(BOOL bNotify = TRUE) override;
     CDockBar m_wndDockBar{TRUE};
     CFrameWnd* m_pDockSite = nullptr;
+    // The client size the last layout gave the window; a different one came
+    // from outside (the user dragging its border).
+    CSize m_laidOut{0, 0};
 
 protected:
     afx_msg void OnClose();

@@ -5,7 +5,7 @@ the map and highlights its record, and the condition saved as a query file
 loads back and selects the same. With the bar shown, Layer Control (opened with
 Alt+L from the condition's field) removes the layer whose records it lists:
 Select then still works (on the layers left), and the bar's top edge, dragged,
-makes it deeper."""
+makes it deeper; floated by a double click, its window's border sizes it."""
 
 import os
 import sys
@@ -114,6 +114,22 @@ class BrowseJourney(unittest.TestCase):
             s.drag([(x, edge), (x, edge - 40), (x, edge - 80)])
             deeper = ex.wait_until(lambda: self.shrunk_by(s, frame, shown, 80), "the bar to grow by the drag")
             self.assertEqual(deeper[1], shown[1])
+
+            # A double click beside QBE floats the bar in a window of its own, which
+            # the window manager sizes by its border: the bar follows, down to its minimum.
+            s.double_click(ox + 72, deeper[3] + 12)
+            floating = s.wait_window("^Browse Data$", what="the floating Browse Data window")
+            s.run(["xdotool", "windowsize", floating, "640", "300"])
+            ex.wait_until(lambda: s.geometry(floating)[2:] == (640, 300) or None,
+                          "the floating window to keep the size it was given")
+            fx, fy, fw, fh = s.geometry(floating)
+            wide = s.settled_shot((fx, fy, fx + fw, fy + fh))
+            # The Select button's face at the right of the wider bar.
+            self.assertGreater(wide.count((fx + fw - 70, fy + 5, fx + fw - 10, fy + 25), ex.dark), 5,
+                               "the bar did not take the window's new width")
+            s.run(["xdotool", "windowsize", floating, "10", "10"])
+            ex.wait_until(lambda: s.geometry(floating)[2:] == (37, 32) or None,
+                          "the floating window to stop at the bar's minimum")
 
     # ---------------------------------------------------------------- helpers
 

@@ -258,6 +258,37 @@ TEST_F(SizingTest, ADoubleClickFloatsTheBarAndDocksItAgain)
     EXPECT_EQ(Window(bar).bottom, bottom.y);
 }
 
+// Floating, the window's own border sizes the bar: a size the window manager
+// gives the window becomes the bar's floating size, never below its minimum.
+TEST_F(SizingTest, TheFloatingWindowsBorderSizesIt)
+{
+    DoubleClickBeside(bar);
+    ASSERT_TRUE(bar.IsFloating());
+    CFrameWnd* floating = bar.GetDockingFrame();
+    ASSERT_NE(floating, nullptr);
+    const CRect before = Window(*floating);
+    const CSize size = bar.GetFloatSize();
+    floating->SetWindowPos(nullptr, 0, 0, before.Width() + 80, before.Height() + 40, SWP_NOMOVE | SWP_NOZORDER);
+    AfxTestProcessEvents();
+    EXPECT_EQ(bar.GetFloatSize(), CSize(size.cx + 80, size.cy + 40));
+    EXPECT_EQ(Window(bar).Size(), CSize(size.cx + 80, size.cy + 40));
+    EXPECT_EQ(Window(*floating).Size(), CSize(before.Width() + 80, before.Height() + 40));
+
+    // Smaller than the minimum: the bar stops there and the window wraps it.
+    floating->SetWindowPos(nullptr, 0, 0, 12, 12, SWP_NOMOVE | SWP_NOZORDER);
+    AfxTestProcessEvents();
+    EXPECT_EQ(bar.GetFloatSize(), CBrowseDataBar::kMinFloat);
+    CRect inside;
+    floating->GetClientRect(&inside);
+    EXPECT_EQ(inside.Size(), CBrowseDataBar::kMinFloat);
+    // Docked again it has its docked size, and floats again at the size it had.
+    DoubleClickBeside(bar);
+    EXPECT_FALSE(bar.IsFloating());
+    DoubleClickBeside(bar);
+    ASSERT_TRUE(bar.IsFloating());
+    EXPECT_EQ(Window(bar).Size(), CBrowseDataBar::kMinFloat);
+}
+
 // A row whose bars no longer fit at their least lengths breaks: before the
 // bar that does not fit when it lies after the Browse Data bar, after it when
 // it lies before; when the Browse Data bar itself does not fit, it shrinks to
