@@ -33,7 +33,14 @@ const char* SeparatorFault(const BYTE* data, int count, RunRules rules)
     constexpr int kSize = VertexRecordSize(Layout);
     bool afterSeparator = true;   // nothing may open with a separator
     for (int i = 0; i < count; ++i) {
-        const CFloatPoint p = GetVertexRecord(data + (size_t)i * kSize, Layout);
+        const BYTE* record = data + (size_t)i * kSize;
+        // Most records are vertices: their x alone tells them apart.
+        const double x = GetCoordinate(record, Layout);
+        if (x != FLT_MIN && x != FLT_MAX) {
+            afterSeparator = false;
+            continue;
+        }
+        const CFloatPoint p = GetVertexRecord(record, Layout);
         const bool hole = IsHoleSeparator(p), part = IsPartSeparator(p);
         if (!hole && !part) {
             afterSeparator = false;

@@ -88,14 +88,25 @@ private:
     const BYTE* m_At;
 };
 
-// `out` made the `count` records at `p` followed by `spare` zero points.
+// `out` made the `count` records at `p` followed by `spare` zero points;
+// false when a coordinate is not a finite number in the float range. Each
+// block is checked while it is still in the first-level cache, so that a
+// long run passes through memory once.
 template <VertexLayout Layout>
-void ReadRun(const BYTE* p, int count, size_t spare, std::vector<CFloatPoint>& out)
+bool ReadRun(const BYTE* p, int count, size_t spare, std::vector<CFloatPoint>& out)
 {
+    constexpr int kBlock = 1024;
     out.clear();
     out.reserve((size_t)count + spare);
-    out.insert(out.end(), RecordIterator<Layout>(p), RecordIterator<Layout>(p + (size_t)count * VertexRecordSize(Layout)));
+    bool inRange = true;
+    for (int at = 0; at < count; at += kBlock) {
+        const int n = std::min(kBlock, count - at);
+        const RecordIterator<Layout> first(p + (size_t)at * VertexRecordSize(Layout));
+        out.insert(out.end(), first, RecordIterator<Layout>(p + (size_t)(at + n) * VertexRecordSize(Layout)));
+        inRange &= PointsInRange(out.data() + at, n);
+    }
     out.resize(out.size() + spare);
+    return inRange;
 }
 }
 
@@ -111,13 +122,11 @@ void CMapPointList::TakeBlob(const void* data, int size, bool own)
     std::vector<CFloatPoint>& target = own ? m_Owned : m_Borrowed;
     const size_t spare = own ? kGrowBy : 0;
     const BYTE* stored = static_cast<const BYTE*>(data);
-    if (layout == VertexLayout::Double)
-        ReadRun<VertexLayout::Double>(stored, count, spare, target);
-    else
-        ReadRun<VertexLayout::Float>(stored, count, spare, target);
     // A vertex that is not a finite number in the float range (as every
     // stored geometry check wants it) makes the whole geometry unreadable.
-    if (!PointsInRange(target.data(), count))
+    const bool inRange = layout == VertexLayout::Double ? ReadRun<VertexLayout::Double>(stored, count, spare, target)
+                                                        : ReadRun<VertexLayout::Float>(stored, count, spare, target);
+    if (!inRange)
         count = 0;
     m_nCount = count;
     m_pPoints = target.data();
@@ -236,11 +245,15 @@ void CMapPointList::EndBorrow()
 
 void CMapPointList::TakeStoredPoints(const CFloatPoint* points, int count, bool own)
 {
-    // A copy first: `points` may be this object's own borrowed run.
-    std::vector<CFloatPoint> run(points, points + std::max(count, 0));
+    // A copy first: `points` may be this object's own borrowed run. An owned
+    // copy is allocated once, with the room to grow that it keeps.
+    const size_t length = (size_t)std::max(count, 0);
+    std::vector<CFloatPoint> run;
+    run.reserve(own ? length + kGrowBy : length);
+    run.assign(points, points + length);
     EndBorrow();
     if (own) {
-        run.resize(run.size() + kGrowBy);
+        run.resize(length + kGrowBy);
         m_Owned.swap(run);
         m_pPoints = m_Owned.data();
         m_dwFlags |= kGeometryLoaded;
