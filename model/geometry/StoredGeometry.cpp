@@ -21,6 +21,7 @@ bool CoordinatesInRange(const BYTE* data, int count)
     return outside == 0.0;
 }
 
+// Which separators a kind's runs may be joined by.
 struct RunRules {
     bool hole;
     bool part;
