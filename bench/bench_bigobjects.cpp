@@ -41,9 +41,9 @@ using Blob = std::vector<BYTE>;
 
 void Put(Blob& blob, double x, double y)
 {
-    BYTE b[16];
-    PutVertexRecord(b, CFloatPoint(x, y), VertexLayout::Double);
-    blob.insert(blob.end(), b, b + 16);
+    const size_t at = blob.size();
+    blob.resize(at + 16);
+    PutVertexRecord(blob.data() + at, CFloatPoint(x, y), VertexLayout::Double);
 }
 
 // The temporary folder of the program's layer files, removed at exit.

@@ -9,17 +9,16 @@
 #include <cstring>
 
 namespace {
-// Whether the first `count` coordinates of `data` are finite and within the
-// float range, which is what a file of floats could hold and what the index
-// holds: a double beyond it would overflow the figures' measures.
-bool FiniteCoordinates(const BYTE* data, int count, VertexLayout layout)
+// A flag of the values outside the float range (NaN included), kept as a
+// double and chosen without a branch, which lets the loop run on vectors.
+template <VertexLayout Layout>
+bool CoordinatesInRange(const BYTE* data, int count)
 {
-    const int step = CoordinateSize(layout);
-    for (int i = 0; i < count; ++i) {
-        if (!(std::fabs(GetCoordinate(data + step * i, layout)) <= FLT_MAX))
-            return false;
-    }
-    return true;
+    constexpr int kStep = CoordinateSize(Layout);
+    double outside = 0.0;
+    for (int i = 0; i < count; ++i)
+        outside = std::fabs(GetCoordinate(data + kStep * i, Layout)) <= FLT_MAX ? outside : 1.0;
+    return outside == 0.0;
 }
 
 // Which separators a kind's runs may be joined by.
@@ -28,15 +27,21 @@ struct RunRules {
     bool part;
 };
 
-const char* RunsFault(const BYTE* data, int count, RunRules rules, VertexLayout layout)
+// One loop per layout, so that the per-record read is the layout's own.
+template <VertexLayout Layout>
+const char* SeparatorFault(const BYTE* data, int count, RunRules rules)
 {
-    if (count < 1)
-        return "the geometry holds no vertex";
-    if (!FiniteCoordinates(data, 2 * count, layout))
-        return "a coordinate is not a finite number";
+    constexpr int kSize = VertexRecordSize(Layout);
     bool afterSeparator = true;   // nothing may open with a separator
     for (int i = 0; i < count; ++i) {
-        const CFloatPoint p = GetVertexRecord(data + i * VertexRecordSize(layout), layout);
+        const BYTE* record = data + (size_t)i * kSize;
+        // Most records are vertices: their x alone tells them apart.
+        const double x = GetCoordinate(record, Layout);
+        if (x != FLT_MIN && x != FLT_MAX) {
+            afterSeparator = false;
+            continue;
+        }
+        const CFloatPoint p = GetVertexRecord(record, Layout);
         const bool hole = IsHoleSeparator(p), part = IsPartSeparator(p);
         if (!hole && !part) {
             afterSeparator = false;
@@ -50,6 +55,32 @@ const char* RunsFault(const BYTE* data, int count, RunRules rules, VertexLayout 
     }
     return afterSeparator ? "a part or ring without vertices" : nullptr;
 }
+
+const char* RunsFault(const BYTE* data, int count, RunRules rules, VertexLayout layout)
+{
+    if (count < 1)
+        return "the geometry holds no vertex";
+    if (!StoredCoordinatesInRange(data, 2 * count, layout))
+        return "a coordinate is not a finite number";
+    return layout == VertexLayout::Double ? SeparatorFault<VertexLayout::Double>(data, count, rules)
+                                          : SeparatorFault<VertexLayout::Float>(data, count, rules);
+}
+}
+
+bool StoredCoordinatesInRange(const BYTE* data, int count, VertexLayout layout)
+{
+    return layout == VertexLayout::Double ? CoordinatesInRange<VertexLayout::Double>(data, count)
+                                          : CoordinatesInRange<VertexLayout::Float>(data, count);
+}
+
+bool PointsInRange(const CFloatPoint* points, int count)
+{
+    double outside = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const bool in = (std::fabs(points[i].x) <= FLT_MAX) & (std::fabs(points[i].y) <= FLT_MAX);
+        outside = in ? outside : 1.0;
+    }
+    return outside == 0.0;
 }
 
 const char* FindStoredGeometryFault(int type, const void* blob, int size, VertexLayout layout)
@@ -66,7 +97,7 @@ const char* FindStoredGeometryFault(int type, const void* blob, int size, Vertex
         if (size != arcSize)
             return layout == VertexLayout::Double ? "the arc record is not 72 bytes long"
                                                   : "the arc record is not 56 bytes long";
-        if (!FiniteCoordinates(data, 4, layout))
+        if (!StoredCoordinatesInRange(data, 4, layout))
             return "an end point is not a finite number";
         // The figure is approximated in floats: an ellipse beyond their range has no outline.
         for (int at = arcSize - 32; at < arcSize; at += 8) {
@@ -79,16 +110,16 @@ const char* FindStoredGeometryFault(int type, const void* blob, int size, Vertex
         if (size != LineRecordSize(layout))
             return layout == VertexLayout::Double ? "the line record is not 32 bytes long"
                                                   : "the line record is not 16 bytes long";
-        return FiniteCoordinates(data, 4, layout) ? nullptr : "an end point is not a finite number";
+        return StoredCoordinatesInRange(data, 4, layout) ? nullptr : "an end point is not a finite number";
     case MAP_OBJECT_POLYGON:
     case MAP_OBJECT_POLYLINE:
-        return FiniteCoordinates(data, 2 * records, layout) ? nullptr : "a vertex is not a finite number";
+        return StoredCoordinatesInRange(data, 2 * records, layout) ? nullptr : "a vertex is not a finite number";
     case MAP_OBJECT_SPLINE:
         if (records < 2)
             return "a spline needs two control points";
         if (records > kMaxSplineControlPoints)
             return "the spline has more control points than can be evaluated";
-        return FiniteCoordinates(data, 2 * records, layout) ? nullptr : "a control point is not a finite number";
+        return StoredCoordinatesInRange(data, 2 * records, layout) ? nullptr : "a control point is not a finite number";
     case MAP_OBJECT_POLYPOLYGON:
     case MAP_OBJECT_POLYADVPOLYGON:
         return RunsFault(data, records, {true, true}, layout);

@@ -69,6 +69,14 @@ constexpr int LineRecordSize(VertexLayout layout)
     return 2 * VertexRecordSize(layout);
 }
 
+// Whether each of the `count` coordinates at `data` (position records in
+// `layout`, read one coordinate after another) and each coordinate of the
+// `count` points is a finite number within the float range, as every stored
+// geometry must be. Both read their whole input without a branch a value, so
+// that checking a long run costs little beside reading it.
+bool StoredCoordinatesInRange(const BYTE* data, int count, VertexLayout layout);
+bool PointsInRange(const CFloatPoint* points, int count);
+
 // Null when the boundary record is present and every edge is finite in the
 // float range the spatial index holds, else why not.
 const char* FindStoredBoundaryFault(const void* data, int size);

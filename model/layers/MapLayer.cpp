@@ -491,14 +491,21 @@ CMapObject* CMapLayer::ReadObject(int id, BOOL tinyTest, BOOL withAttributes)
     }
     // A row the layer refused at open (or one damaged since) is no object of
     // it: handing out an empty one would let a clone or edit write it back.
+    // A polygon's or polyline's only check is that of its vertices, which
+    // their reading makes in the pass that copies them (a refused run reads
+    // as none): the row is checked here only when the count read falls short,
+    // which saves a pass over a long run.
+    const bool verticesCheckedOnLoad = type == MAP_OBJECT_POLYGON || type == MAP_OBJECT_POLYLINE;
+    int storedVertices = 0;
     if (row != &g_LayerQueryStatement && !IsPointObjectType(type)) {
         const void* boundary = row->ColumnBlob(COL_BOUNDARY);
         const int boundarySize = boundary ? row->ColumnBytes(COL_BOUNDARY) : 0;
         const void* geometry = row->ColumnBlob(COL_GEODATA);
         const int geometrySize = geometry ? row->ColumnBytes(COL_GEODATA) : 0;
         if (FindStoredBoundaryFault(boundary, boundarySize)
-            || FindStoredGeometryFault(type, geometry, geometrySize, m_VertexLayout))
+            || (!verticesCheckedOnLoad && FindStoredGeometryFault(type, geometry, geometrySize, m_VertexLayout)))
             return nullptr;
+        storedVertices = geometrySize / VertexRecordSize(m_VertexLayout);
     }
     CMapObject* object = CreateMapObject(type);
     if (!object)
@@ -511,6 +518,11 @@ CMapObject* CMapLayer::ReadObject(int id, BOOL tinyTest, BOOL withAttributes)
     object->LoadFromRow(row);
     g_pObjectRowStatement = row;
     object->LoadGeometry();
+    if (verticesCheckedOnLoad && object->GetPointCount() != storedVertices
+        && FindStoredGeometryFault(type, row->ColumnBlob(COL_GEODATA), row->ColumnBytes(COL_GEODATA), m_VertexLayout)) {
+        delete object;
+        return nullptr;
+    }
     return object;
 }
 

@@ -16,6 +16,7 @@
 #include <ogr_spatialref.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -485,8 +486,11 @@ double CMapPointList::ChainLength(bool spherical) const
 {
     constexpr double kDegreesToRadians = 0.017453292519943295;
     const auto edge = [&](const CFloatPoint& p, const CFloatPoint& q) {
-        if (!spherical)
-            return MapDistance(CDoublePoint(p.x, p.y), CDoublePoint(q.x, q.y), nullptr);
+        // Planar: MapDistance without a reference, inline on a long chain.
+        if (!spherical) {
+            const double dx = p.x - q.x, dy = p.y - q.y;
+            return std::sqrt(dx * dx + dy * dy);
+        }
         // Clamped inside: two equal vertices measure 0, not NaN.
         return SphericalDistance(p.x * kDegreesToRadians, p.y * kDegreesToRadians, q.x * kDegreesToRadians,
                                  q.y * kDegreesToRadians);

@@ -15,8 +15,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
+#include <iterator>
 
 namespace {
 // Column of mapeGeoData in a whole row of _MapGeoData.
@@ -44,26 +44,69 @@ const CSQLiteStatement* RowOfObject(int id)
 }
 
 namespace {
-// The `count` vertices at `p` into `out`, one loop per layout; false when one
-// is not a finite number in the float range (as every stored geometry check
-// wants it), which makes the whole geometry unreadable.
+// The stored records of a run as points, for a vector to take in one pass:
+// it sizes itself from the distance and constructs each point from its
+// record, with no zeroed storage written first.
 template <VertexLayout Layout>
-bool ReadRun(const BYTE* p, int count, CFloatPoint* out)
-{
-    constexpr int kSize = VertexRecordSize(Layout);
-    for (int i = 0; i < count; ++i, p += kSize) {
-        const CFloatPoint v = GetVertexRecord(p, Layout);
-        if (!(std::fabs(v.x) <= FLT_MAX) || !(std::fabs(v.y) <= FLT_MAX))
-            return false;
-        out[i] = v;
-    }
-    return true;
-}
+class RecordIterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = CFloatPoint;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const CFloatPoint*;
+    using reference = CFloatPoint;
 
-bool ReadVertexRun(const BYTE* p, int count, VertexLayout layout, CFloatPoint* out)
+    explicit RecordIterator(const BYTE* at) : m_At(at) {}
+    CFloatPoint operator*() const { return GetVertexRecord(m_At, Layout); }
+    RecordIterator& operator++()
+    {
+        m_At += kSize;
+        return *this;
+    }
+    RecordIterator operator++(int)
+    {
+        RecordIterator before = *this;
+        m_At += kSize;
+        return before;
+    }
+    RecordIterator& operator--()
+    {
+        m_At -= kSize;
+        return *this;
+    }
+    RecordIterator& operator+=(difference_type n)
+    {
+        m_At += n * kSize;
+        return *this;
+    }
+    difference_type operator-(const RecordIterator& other) const { return (m_At - other.m_At) / kSize; }
+    bool operator==(const RecordIterator& other) const { return m_At == other.m_At; }
+    bool operator!=(const RecordIterator& other) const { return m_At != other.m_At; }
+
+private:
+    static constexpr int kSize = VertexRecordSize(Layout);
+    const BYTE* m_At;
+};
+
+// `out` made the `count` records at `p` followed by `spare` zero points;
+// false when a coordinate is not a finite number in the float range. Each
+// block is checked while it is still in the first-level cache, so that a
+// long run passes through memory once.
+template <VertexLayout Layout>
+bool ReadRun(const BYTE* p, int count, size_t spare, std::vector<CFloatPoint>& out)
 {
-    return layout == VertexLayout::Double ? ReadRun<VertexLayout::Double>(p, count, out)
-                                          : ReadRun<VertexLayout::Float>(p, count, out);
+    constexpr int kBlock = 1024;
+    out.clear();
+    out.reserve((size_t)count + spare);
+    bool inRange = true;
+    for (int at = 0; at < count; at += kBlock) {
+        const int n = std::min(kBlock, count - at);
+        const RecordIterator<Layout> first(p + (size_t)at * VertexRecordSize(Layout));
+        out.insert(out.end(), first, RecordIterator<Layout>(p + (size_t)(at + n) * VertexRecordSize(Layout)));
+        inRange &= PointsInRange(out.data() + at, n);
+    }
+    out.resize(out.size() + spare);
+    return inRange;
 }
 }
 
@@ -77,8 +120,13 @@ void CMapPointList::TakeBlob(const void* data, int size, bool own)
         && FindStoredGeometryFault(MAP_OBJECT_ADVPOLYGON, data, size, layout))
         count = 0;
     std::vector<CFloatPoint>& target = own ? m_Owned : m_Borrowed;
-    target.assign((size_t)(own ? count + kGrowBy : count), CFloatPoint());
-    if (!ReadVertexRun(static_cast<const BYTE*>(data), count, layout, target.data()))
+    const size_t spare = own ? kGrowBy : 0;
+    const BYTE* stored = static_cast<const BYTE*>(data);
+    // A vertex that is not a finite number in the float range (as every
+    // stored geometry check wants it) makes the whole geometry unreadable.
+    const bool inRange = layout == VertexLayout::Double ? ReadRun<VertexLayout::Double>(stored, count, spare, target)
+                                                        : ReadRun<VertexLayout::Float>(stored, count, spare, target);
+    if (!inRange)
         count = 0;
     m_nCount = count;
     m_pPoints = target.data();
@@ -197,11 +245,15 @@ void CMapPointList::EndBorrow()
 
 void CMapPointList::TakeStoredPoints(const CFloatPoint* points, int count, bool own)
 {
-    // A copy first: `points` may be this object's own borrowed run.
-    std::vector<CFloatPoint> run(points, points + std::max(count, 0));
+    // A copy first: `points` may be this object's own borrowed run. An owned
+    // copy is allocated once, with the room to grow that it keeps.
+    const size_t length = (size_t)std::max(count, 0);
+    std::vector<CFloatPoint> run;
+    run.reserve(own ? length + kGrowBy : length);
+    run.assign(points, points + length);
     EndBorrow();
     if (own) {
-        run.resize(run.size() + kGrowBy);
+        run.resize(length + kGrowBy);
         m_Owned.swap(run);
         m_pPoints = m_Owned.data();
         m_dwFlags |= kGeometryLoaded;

@@ -4,6 +4,8 @@
 #include "core/MapStyle.h"
 #include "model/polygons/MapPointList.h"
 
+#include <algorithm>
+
 std::vector<BYTE> JoinStoredRuns(const std::vector<StoredRun>& runs, VertexLayout layout)
 {
     const size_t size = (size_t)VertexRecordSize(layout);
@@ -29,22 +31,40 @@ std::vector<BYTE> JoinStoredRuns(const std::vector<StoredRun>& runs, VertexLayou
 
 void SplitStoredRuns(const CFloatPoint* records, int count, const std::vector<StoredRun>& runs, bool own)
 {
+    // Each run is handed over where it lies in `records` (a target copies what
+    // it takes), unless a target's own vertices are the records, which its
+    // taking would free before the later runs are read.
+    const bool inTarget = records && std::any_of(runs.begin(), runs.end(), [records](const StoredRun& run) {
+        return run.target && run.target->GetPoints() == records;
+    });
+    std::vector<CFloatPoint> copy;
+    if (inTarget) {
+        copy.assign(records, records + std::max(count, 0));
+        records = copy.data();
+    }
+    std::vector<CFloatPoint> gathered;
     int at = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
-        std::vector<CFloatPoint> vertices;
+        const int start = at;
+        while (at < count && !IsRunSeparator(records[at]))
+            ++at;
+        const CFloatPoint* run = records + start;
+        int length = at - start;
         if (r + 1 < runs.size()) {
-            while (at < count && !IsRunSeparator(records[at]))
-                vertices.push_back(records[at++]);
             if (at < count)
                 ++at;   // the separator that ends this run
-        } else {
+        } else if (at < count) {
+            // More separators than runs: the last run gathers every vertex left.
+            gathered.assign(run, run + length);
             for (; at < count; ++at) {
                 if (!IsRunSeparator(records[at]))
-                    vertices.push_back(records[at]);
+                    gathered.push_back(records[at]);
             }
+            run = gathered.data();
+            length = (int)gathered.size();
         }
         if (runs[r].target)
-            runs[r].target->TakeStoredPoints(vertices.data(), (int)vertices.size(), own);
+            runs[r].target->TakeStoredPoints(run, length, own);
     }
 }
 

@@ -11,6 +11,8 @@
 #include "model/polygons/MapPolyParts.h"
 #include "model/polygons/MapPolygon.h"
 #include "model/polygons/MapPolyline.h"
+#include "model/polygons/StoredRuns.h"
+#include "model/geometry/StoredGeometry.h"
 #include "model/layers/RowStatements.h"
 
 #include <ogr_spatialref.h>
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -225,6 +228,63 @@ TEST_F(MultiPartLayer, AnEditedObjectWritesAllItsPartsBack)
     EXPECT_EQ(moved->GetHandlePoint(4).x, 7.0f);   // the first vertex of the hole
     // A shift along the longitudes keeps the area on the sphere too.
     EXPECT_NEAR(moved->GetArea(nullptr), polygon->GetArea(nullptr), polygon->GetArea(nullptr) * 1e-9);
+}
+
+// Splitting decoded records over their runs: each target takes its run (the
+// last every vertex left past surplus separators), and records that are a
+// target's own vertices stay readable while that target takes its run.
+TEST(MultiPartSplit, EachRunReachesItsTargetAndTheLastGathersTheRest)
+{
+    const CFloatPoint hole(FLT_MIN, FLT_MIN), part(FLT_MAX, FLT_MAX);
+    const std::vector<CFloatPoint> records = {{0, 0}, {9, 0}, {9, 9}, hole, {1, 1}, {2, 1}, {1.5, 2}, hole,
+                                              {5, 5}, {6, 5}, part, {6.5, 6}, hole, {5, 6.25}};
+    CMapPolygon first, second;
+    SplitStoredRuns(records.data(), (int)records.size(),
+                    {{nullptr, RunSeparator::None}, {&first, RunSeparator::Hole}, {&second, RunSeparator::Hole}}, true);
+    EXPECT_EQ(PointsOf(first), (std::vector<XY>{{1, 1}, {2, 1}, {1.5, 2}}));
+    EXPECT_EQ(PointsOf(second), (std::vector<XY>{{5, 5}, {6, 5}, {6.5, 6}, {5, 6.25}}));
+    EXPECT_EQ(first.GetCapacity(), 3 + 20);
+    EXPECT_EQ(second.GetCapacity(), 4 + 20);
+
+    CMapPolygon outer, inner;
+    for (const CFloatPoint& p : std::vector<CFloatPoint>(records.begin(), records.begin() + 7))
+        outer.AppendPoint(p);
+    SplitStoredRuns(outer.GetPoints(), outer.GetPointCount(),
+                    {{&outer, RunSeparator::None}, {&inner, RunSeparator::Hole}}, true);
+    EXPECT_EQ(PointsOf(outer), (std::vector<XY>{{0, 0}, {9, 0}, {9, 9}}));
+    EXPECT_EQ(PointsOf(inner), (std::vector<XY>{{1, 1}, {2, 1}, {1.5, 2}}));
+}
+
+// The separators of a stored row are told by both coordinates, in either
+// layout: a vertex that shares only its x (or only its y) with one is a vertex.
+TEST(MultiPartSplit, StoredRunsAreCheckedBySeparatorsOfBothCoordinates)
+{
+    const CFloatPoint hole(FLT_MIN, FLT_MIN), part(FLT_MAX, FLT_MAX);
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<CFloatPoint> records;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"vertices sharing a separator's x", MAP_OBJECT_ADVPOLYGON,
+         {{FLT_MIN, 3}, {FLT_MAX, FLT_MIN}, {2, 2}, hole, {FLT_MIN, 1}, {1, FLT_MAX}, {0, 0}}, true},
+        {"a hole first", MAP_OBJECT_ADVPOLYGON, {hole, {1, 1}, {2, 2}}, false},
+        {"a hole last", MAP_OBJECT_ADVPOLYGON, {{1, 1}, {2, 2}, hole}, false},
+        {"two holes in a row", MAP_OBJECT_ADVPOLYGON, {{1, 1}, hole, hole, {2, 2}}, false},
+        {"a part in a polygon with holes", MAP_OBJECT_ADVPOLYGON, {{1, 1}, part, {2, 2}}, false},
+        {"a hole in a polypolyline", MAP_OBJECT_POLYPOLYLINE, {{1, 1}, hole, {2, 2}}, false},
+        {"parts and holes", MAP_OBJECT_POLYADVPOLYGON, {{1, 1}, hole, {2, 2}, part, {FLT_MAX, 4}}, true},
+    };
+    for (const VertexLayout layout : {VertexLayout::Float, VertexLayout::Double}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (layout == VertexLayout::Double ? " in doubles" : " in floats"));
+            std::vector<BYTE> blob(c.records.size() * VertexRecordSize(layout));
+            for (size_t i = 0; i < c.records.size(); ++i)
+                PutVertexRecord(blob.data() + i * VertexRecordSize(layout), c.records[i], layout);
+            EXPECT_EQ(FindStoredGeometryFault(c.type, blob.data(), (int)blob.size(), layout) == nullptr, c.sound);
+        }
+    }
 }
 
 TEST(MultiPartMeasure, AreasSubtractHolesAndLengthsCountThem)

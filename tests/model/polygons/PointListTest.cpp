@@ -221,6 +221,53 @@ TEST_F(PointListRows, GeometryBlobLoadsAsWholeVertices)
     }
 }
 
+// A run longer than the blocks it is read in: every double arrives unrounded,
+// and a coordinate that is no finite number in the float range refuses the
+// whole geometry wherever it lies, at either edge of a block or at the end.
+TEST_F(PointListRows, LongRunLoadsEveryDigitOrNothingWhenAnyCoordinateIsOutOfRange)
+{
+    constexpr int kCount = 2 * 1024 + 5;
+    auto run = [] {
+        std::vector<XY> points;
+        for (int i = 0; i < kCount; ++i)
+            points.emplace_back(512345.678901 + i * 0.001, 5827999.9 - i * 0.013);
+        return points;
+    };
+    auto blobOf = [](const std::vector<XY>& points) {
+        Bytes blob;
+        for (const XY& p : points) {
+            const Bytes one = GeometryBlob({p});
+            blob.insert(blob.end(), one.begin(), one.end());
+        }
+        return blob;
+    };
+    int id = 1;
+    InsertLine(id, blobOf(run()));
+    CMapPolyline sound;
+    LoadRow(&sound, id++);
+    sound.LoadGeometry();
+    EXPECT_EQ(PointsOf(sound), run());
+    EXPECT_EQ(sound.GetCapacity(), kCount + 20);
+
+    struct Case {
+        int at;
+        bool y;
+        double value;
+    };
+    const Case cases[] = {{0, false, std::nan("")},         {1023, true, 1.0e39}, {1024, false, -INFINITY},
+                          {kCount - 1, true, std::nan("")}, {2047, false, -1.0e39}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        std::vector<XY> points = run();
+        (c.y ? points[c.at].second : points[c.at].first) = c.value;
+        InsertLine(id, blobOf(points));
+        CMapPolyline line;
+        LoadRow(&line, id++);
+        line.LoadGeometry();
+        EXPECT_EQ(line.GetPointCount(), 0);
+    }
+}
+
 TEST_F(PointListRows, SavedGeometryIsLittleEndianDoublePairs)
 {
     auto* line = new CMapPolyline;
