@@ -559,6 +559,10 @@ struct PeerRows {
     explicit PeerRows(const CString& path)
     {
         sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr);
+        // The page cache and memory map the layer reads its own file with
+        // (CMapLayer::SetDatabase): with SQLite's default cache of two
+        // megabytes every query would copy its pages through file reads.
+        sqlite3_exec(db, "PRAGMA cache_size=-32768; PRAGMA mmap_size=1073741824;", nullptr, nullptr, nullptr);
         sqlite3_prepare_v2(db, "select id from rt where minX>=?1 and maxX<=?2 and minY>=?3 and maxY<=?4;", -1,
                            &contained, nullptr);
         sqlite3_prepare_v2(db, "select id from rt where maxX>=?1 and minX<=?2 and maxY>=?3 and minY<=?4;", -1,
@@ -634,6 +638,10 @@ void SelectPeer(benchmark::State& state, bool quarter)
     const View v = ViewFor(true);
     const CDoubleRect rect = MapRectOf(v, SelectionRect(quarter));
     for (auto _ : state) {
+        // One read transaction for the query and its rows, as the layer's one
+        // statement has: each statement of its own would take and drop the
+        // file's lock and check its change counter through system calls.
+        sqlite3_exec(peer.db, "BEGIN;", nullptr, nullptr, nullptr);
         std::vector<int> kept;
         for (int id : peer.Query(peer.contained, rect)) {
             sqlite3_bind_int(peer.row, 1, id);
@@ -646,6 +654,7 @@ void SelectPeer(benchmark::State& state, bool quarter)
             }
             sqlite3_reset(peer.row);
         }
+        sqlite3_exec(peer.db, "COMMIT;", nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(kept.data());
     }
 }
