@@ -431,6 +431,14 @@ private:
     // `accept` admits goes to the head of the map's selection.
     void SelectRows(const CArray<int, int>& ids, const CString& clause, bool loopStatement, bool counted,
                     const std::function<bool(CMapObject*)>& accept);
+    // The area selections' loop over the sorted candidates in g_LayerIdArray:
+    // their rows read in id order, through g_LayerQueryStatement where
+    // `accept` reads an object's geometry from its row; an object row counts
+    // only where its stored boundary lies within `rect`, a node or text row
+    // stands for the layer's own object of that id. The objects that
+    // `accept` admits go to the head of the map's selection, in id order.
+    void SelectAreaRows(const CDoubleRect& rect, bool geometryFromRow,
+                        const std::function<bool(CMapObject*)>& accept);
     // The client height the layer's objects draw with.
     int ViewHeight() const;
     // The field list read from a file's _MapMetaData (its first row's storage

@@ -30,6 +30,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -41,7 +42,7 @@
 namespace {
 // Columns of the drawing's row statement: those of _MapGeoData, then the
 // length of mapeGeoData.
-enum { COL_ID = 0, COL_LABEL_PROP = 1, COL_TYPE = 6, COL_GEO_LENGTH = 9 };
+enum { COL_ID = 0, COL_LABEL_PROP = 1, COL_BOUNDARY = 4, COL_TYPE = 6, COL_GEO_LENGTH = 9 };
 
 // The checks of a kept object's row: the columns before mapeGeoData and its
 // length, never those after it (reaching them reads a picture's every page).
@@ -61,6 +62,36 @@ const char* const kWalkWhole = "select *, length(mapeGeoData) from _MapGeoData w
 const char* const kWalkDrawn = "select mapeID, NULL, NULL, mapeProperty, mapeBoundary, mapeGeoData, mapeObjectType, "
                                "mapeAttribute, NULL, NULL from _MapGeoData where mapeID>=?1 order by mapeID;";
 const char* const kWholeRow = "select *, length(mapeGeoData) from _MapGeoData where mapeID=?;";
+
+// The area selections' rows: whole rows, as an object reads its own (a kind
+// that reads its parts from the geometry column does so while the row is
+// current), and the attribute rows beside them, of the candidate ids bound as
+// one JSON array in ascending order. The array is read first and each id
+// sought once, in that order, by one run of one statement: no clause of ids
+// to parse and no table built of them, and no statement run per id. A
+// connection without json_each walks the rows by id instead (kSelectWalk).
+// Where no object needs its geometry while its row is current (the rectangle
+// selection) the statement is the layer's kept one, prepared once.
+const char* const kSelectJoin = "select g.* from json_each(?1) j cross join _MapGeoData g on g.mapeID=j.value;";
+const char* const kValuesJoin = "select m.* from json_each(?1) j cross join _MapMetaData m on m.mapeID=j.value;";
+const char* const kSelectWalk = "select * from _MapGeoData where mapeID>=?1 order by mapeID;";
+
+// The ascending distinct ids as a JSON array.
+std::string IdArrayText(const std::vector<int>& ids)
+{
+    std::string text;
+    text.reserve(ids.size() * 8 + 2);
+    text += '[';
+    char digits[16];
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i)
+            text += ',';
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, ids[i]);
+        text.append(digits, end.ptr);
+    }
+    text += ']';
+    return text;
+}
 
 CString ClauseFor(const int* ids, INT_PTR count)
 {
@@ -738,12 +769,150 @@ void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause, b
         select(clause, ids.GetData(), ids.GetSize());
 }
 
+void CMapLayer::SelectAreaRows(const CDoubleRect& rect, bool geometryFromRow,
+                               const std::function<bool(CMapObject*)>& accept)
+{
+    if (g_LayerIdArray.GetSize() == 0 || !m_pDatabase || !m_pMap)
+        return;
+    // An id both in the index and of a node of the list is one row.
+    std::vector<int> ids(g_LayerIdArray.GetData(), g_LayerIdArray.GetData() + g_LayerIdArray.GetSize());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    CList<CMapObject*, CMapObject*>& selection = m_pMap->GetSelectedObjects();
+
+    // The index holds each boundary in the floats around it, so an object
+    // reaching past the rectangle by less than a float's step can come back
+    // from it as contained: its stored doubles decide.
+    const double left = std::min(rect.left, rect.right), right = std::max(rect.left, rect.right);
+    const double bottom = std::min(rect.bottom, rect.top), top = std::max(rect.bottom, rect.top);
+    const auto storedWithin = [&](const CSQLiteStatement& row) {
+        CDoubleRect r;
+        const void* data = row.ColumnBlob(COL_BOUNDARY);
+        if (!data || !r.ReadRecord(data, row.ColumnBytes(COL_BOUNDARY)))
+            return true;   // nothing stored to decide by: the index's answer stands
+        return std::min(r.left, r.right) >= left && std::max(r.left, r.right) <= right
+            && std::min(r.bottom, r.top) >= bottom && std::max(r.bottom, r.top) <= top;
+    };
+
+    // A node or text row selects the layer's own object of its id (what the
+    // window moves or deletes must be what the layer draws), unless the
+    // selection holds it already: the objects selected before are looked up
+    // in a set made at the first such row, and only when there were any.
+    if (!m_NodeHits.IsCurrent())
+        m_NodeHits.Build(m_PointObjects);
+    const std::vector<CMapObject*>& listed = m_NodeHits.Objects();
+    std::optional<std::unordered_set<CMapObject*>> selectedBefore;
+    const auto alreadySelected = [&](CMapObject* own) {
+        if (selection.IsEmpty())
+            return false;
+        if (!selectedBefore) {
+            selectedBefore.emplace();
+            for (POSITION pos = selection.GetHeadPosition(); pos;)
+                selectedBefore->insert(selection.GetNext(pos));
+        }
+        return selectedBefore->count(own) != 0;
+    };
+
+    const std::string idText = IdArrayText(ids);
+    const bool withValues = m_nEditable && GetFieldCount() > 0;
+    CSQLiteStatement values;
+    bool valueRow = false;
+    const auto readValues = [&](int id, CMapObject* object) {
+        if (values.IsEmpty()) {
+            m_pDatabase->Prepare(kValuesJoin, values);
+            if (values.IsEmpty())
+                return;
+            sqlite3_bind_text(values.GetHandle(), 1, idText.c_str(), (int)idText.size(), SQLITE_STATIC);
+            valueRow = values.Step() == SQLITE_ROW;
+        }
+        ReadValuesOf(values, valueRow, id, object);
+    };
+
+    // The chosen objects, put at the head in ascending id order at the end,
+    // so that the order is that of the ids whatever order the rows came in.
+    std::vector<std::pair<int, CMapObject*>> chosen;
+    struct Release {
+        std::vector<std::pair<int, CMapObject*>>& objects;
+        ~Release()
+        {
+            for (const auto& [id, object] : objects)
+                if (!IsPointObjectType(object->GetType()))
+                    delete object;
+        }
+    } release{chosen};
+    const auto visit = [&](CSQLiteStatement& row, int id) {
+        const int type = row.ColumnInt(COL_TYPE);
+        if (IsPointObjectType(type)) {
+            const size_t own = m_NodeHits.FirstOfId(id);
+            if (own != CNodeHitIndex::npos && !alreadySelected(listed[own]) && accept(listed[own]))
+                chosen.emplace_back(id, listed[own]);
+            return;
+        }
+        if (!storedWithin(row))
+            return;
+        std::unique_ptr<CMapObject> object(CreateMapObject(type));
+        if (!object)
+            return;
+        object->LoadFromRow(&row);
+        if (!accept(object.get()))
+            return;
+        if (m_nEditable) {
+            GiveEmptyValues(object.get());
+            if (withValues)
+                readValues(id, object.get());
+        }
+        chosen.emplace_back(id, object.release());
+    };
+
+    CSQLiteStatement* kept = nullptr;
+    if (!geometryFromRow) {
+        try {
+            kept = &m_Statements.Get(m_pDatabase.get(), kSelectJoin);
+        } catch (const CSQLiteException&) {
+            kept = nullptr;
+        }
+    } else {
+        m_pDatabase->Prepare(kSelectJoin, g_LayerQueryStatement);
+    }
+    CSQLiteStatement* rows = kept ? kept : &g_LayerQueryStatement;
+    if (!rows->IsEmpty()) {
+        // The kept statement lets go of its row (and of the array, which it
+        // does not copy) however the loop ends.
+        struct Rewind {
+            CSQLiteStatement* kept;
+            ~Rewind()
+            {
+                if (kept)
+                    kept->Reset();
+            }
+        } rewind{kept};
+        sqlite3_bind_text(rows->GetHandle(), 1, idText.c_str(), (int)idText.size(), SQLITE_STATIC);
+        while (rows->Step() == SQLITE_ROW)
+            visit(*rows, rows->ColumnInt(COL_ID));
+    } else {
+        const CKeptObjects none;   // every candidate is read from its row
+        ForEachCandidateRow(
+            *m_pDatabase, kSelectWalk, g_LayerQueryStatement, ids.data(), ids.size(), none,
+            [&](int id) { visit(g_LayerQueryStatement, id); }, [](int) { return false; }, [](int) { return false; });
+    }
+    g_LayerQueryStatement.Finalize();
+    values.Finalize();
+
+    const auto byId = [](const std::pair<int, CMapObject*>& a, const std::pair<int, CMapObject*>& b) {
+        return a.first < b.first;
+    };
+    if (!std::is_sorted(chosen.begin(), chosen.end(), byId))
+        std::stable_sort(chosen.begin(), chosen.end(), byId);
+    for (const auto& entry : chosen)
+        selection.AddHead(entry.second);
+    chosen.clear();
+}
+
 void CMapLayer::SelectInRect(const CDoubleRect& rect, const RECT& device)
 {
     CollectContainedIds(rect);
     CollectPointObjectsInRect(device);
     SortIdsAscending(g_LayerIdArray.GetData(), (size_t)g_LayerIdArray.GetSize());
-    SelectRows(g_LayerIdArray, BuildIdWhereClause(), true, true, [](CMapObject*) { return true; });
+    SelectAreaRows(rect, false, [](CMapObject*) { return true; });
     g_LayerIdArray.SetSize(0);
 }
 
@@ -752,8 +921,8 @@ void CMapLayer::SelectInCircle(const CDoubleRect& rect, const RECT& device, CPoi
     CollectContainedIds(rect);
     CollectPointObjectsInRect(device);
     SortIdsAscending(g_LayerIdArray.GetData(), (size_t)g_LayerIdArray.GetSize());
-    SelectRows(g_LayerIdArray, BuildIdWhereClause(), true, true,
-               [&](CMapObject* object) { return object->IsWithinDeviceCircle(centre, radius) != FALSE; });
+    SelectAreaRows(rect, true,
+                   [&](CMapObject* object) { return object->IsWithinDeviceCircle(centre, radius) != FALSE; });
     g_LayerIdArray.SetSize(0);
 }
 
@@ -761,8 +930,7 @@ void CMapLayer::SelectInPolygon(const CDoubleRect& rect, const CFloatPoint* poin
 {
     CollectContainedIds(rect);
     SortIdsAscending(g_LayerIdArray.GetData(), (size_t)g_LayerIdArray.GetSize());
-    SelectRows(g_LayerIdArray, BuildIdWhereClause(), true, true,
-               [&](CMapObject* object) { return object->IsInsidePolygon(points, count) != FALSE; });
+    SelectAreaRows(rect, true, [&](CMapObject* object) { return object->IsInsidePolygon(points, count) != FALSE; });
     g_LayerIdArray.SetSize(0);
 }
 
