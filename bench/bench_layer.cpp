@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -497,7 +498,8 @@ double DifferingPercent(const CDC& a, const CDC& b)
 // `fromFile`: every drawing reads its rows from the file, as the first one
 // after the layer opened or its rows changed does; otherwise a drawing draws
 // the rows the one before kept. The drawing left on the surface is compared
-// with the peer's picture, pixel by pixel (the counter "differing %").
+// with the peer's picture, pixel by pixel (the label "differing pixels": a
+// counter would have to be in every figure of the program's CSV).
 void DrawLayer(benchmark::State& state, bool full, bool fromFile = false)
 {
     CMapModel map;
@@ -518,7 +520,9 @@ void DrawLayer(benchmark::State& state, bool full, bool fromFile = false)
     }
     Surface peer;
     PeerPicture((int)state.range(0), full).Draw(peer.dc);
-    state.counters["differing %"] = DifferingPercent(surface.dc, peer.dc);
+    char label[64];
+    std::snprintf(label, sizeof label, "differing pixels %.4f %%", DifferingPercent(surface.dc, peer.dc));
+    state.SetLabel(label);
 }
 
 void DrawDirect(benchmark::State& state, bool full)

@@ -1,8 +1,8 @@
 // Drawing a layer and answering the map window's questions about its objects.
 // Candidates come from the spatial index and the node/text list. A drawing
 // reads its candidates' rows walking the table forward in id order; the
-// selections read theirs with one query that names their ids (or, above
-// 20000 ids, in batches or the whole table with a lookup per row). Rows that
+// selections by area read theirs by one query over an array of their ids, the
+// selection by ids with one query that names them. Rows that
 // need no object are drawn from their bytes (model/LayerRowPainter.h) and kept
 // in memory with the device points of the window's view, so that the next
 // drawing reads none of them again (DrawnRowCache.h); the objects of costly
@@ -109,32 +109,6 @@ CString ClauseFor(const int* ids, INT_PTR count)
     }
     text += ')';
     return CString(text);
-}
-
-// The candidate rows of a drawing or a selection are read in id order: up to
-// kMaxIdsInClause ids named in one clause; more in batches of that many ids
-// each, unless they are so large a part of the table that stepping the whole
-// table with a lookup per row costs less than a lookup per id. `read` runs
-// once per query with its clause (empty: the whole table) and the ids its
-// rows are picked by.
-template <class Read>
-void ForEachRowBatch(const int* ids, INT_PTR count, long long tableRows, const Read& read)
-{
-    const INT_PTR limit = CMapLayer::kMaxIdsInClause;
-    if (count <= 0)
-        return;
-    if (count <= limit) {
-        read(ClauseFor(ids, count), ids, count);
-        return;
-    }
-    if ((long long)count * 4 >= tableRows) {
-        read(CString(), ids, count);
-        return;
-    }
-    for (INT_PTR from = 0; from < count; from += limit) {
-        const INT_PTR n = std::min(limit, count - from);
-        read(ClauseFor(ids + from, n), ids + from, n);
-    }
 }
 
 // The rows of the sorted candidate ids, in id order, by one statement (`walk`:
@@ -249,11 +223,6 @@ void RecordCorners(DrawnLabel& record, int id, const CMapLabel& label)
     for (int i = 0; i < 4; ++i)
         record.corners[i] = label.GetCorner(i);
 }
-}
-
-long long CMapLayer::TableRowCount() const
-{
-    return (long long)m_Index.Count() + (long long)m_PointObjects.GetCount();
 }
 
 CString CMapLayer::BuildIdWhereClause()
@@ -676,7 +645,7 @@ void CMapLayer::CollectPointObjectsInRect(const RECT& device)
     }
 }
 
-void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause, bool loopStatement, bool counted,
+void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause,
                            const std::function<bool(CMapObject*)>& accept)
 {
     if (ids.GetSize() == 0 || !m_pDatabase)
@@ -688,8 +657,7 @@ void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause, b
     constexpr int kDirectLookups = 16;
     int pointRows = 0;
     const auto select = [&](const CString& batchClause, const int* batchIds, INT_PTR batchCount) {
-        CSQLiteStatement own;
-        CSQLiteStatement& rows = loopStatement ? g_LayerQueryStatement : own;
+        CSQLiteStatement rows;
         m_pDatabase->Prepare(RowQuery("_MapGeoData", batchClause), rows);
         const bool withValues = m_nEditable && GetFieldCount() > 0;
         CSQLiteStatement values;
@@ -699,14 +667,12 @@ void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause, b
             valueRow = !values.IsEmpty() && values.Step() == SQLITE_ROW;
         }
 
-        INT_PTR counter = batchCount;
         const bool wholeTable = batchClause.IsEmpty();
         const CLayerIdSet candidates(wholeTable ? batchIds : nullptr, wholeTable ? (size_t)batchCount : 0);
-        while ((!counted || counter > 0) && !rows.IsEmpty() && rows.Step() == SQLITE_ROW) {
+        while (!rows.IsEmpty() && rows.Step() == SQLITE_ROW) {
             const int id = rows.ColumnInt(COL_ID);
             if (wholeTable && !candidates.Contains(id))
                 continue;
-            --counter;
             const int type = rows.ColumnInt(COL_TYPE);
             if (IsPointObjectType(type)) {
                 // The layer's own node or text is what is selected, never a second
@@ -761,12 +727,8 @@ void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause, b
         rows.Finalize();
         values.Finalize();
     };
-    // The caller's clause names every id (or, for the whole table, none): the
-    // selections by area read larger sets in batches instead.
-    if (counted && clause.IsEmpty())
-        ForEachRowBatch(ids.GetData(), ids.GetSize(), TableRowCount(), select);
-    else
-        select(clause, ids.GetData(), ids.GetSize());
+    // The caller's clause names every id (or, for the whole table, none).
+    select(clause, ids.GetData(), ids.GetSize());
 }
 
 void CMapLayer::SelectAreaRows(const CDoubleRect& rect, bool geometryFromRow,
@@ -939,5 +901,5 @@ void CMapLayer::SelectIDs(CArray<int, int>& ids)
     if (ids.GetSize() == 0)
         return;
     const CString clause = BuildWhereClauseForIds(ids);
-    SelectRows(ids, clause, false, false, [](CMapObject*) { return true; });
+    SelectRows(ids, clause, [](CMapObject*) { return true; });
 }
