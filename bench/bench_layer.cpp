@@ -4,10 +4,12 @@
 // and, for layers of 10^5 and 10^6 mixed objects (polygons, polylines and
 // nodes), building the layer, opening it with its saved index and with a
 // rebuild, drawing the full extent and a 1 % view onto a 1920 x 1080 surface
-// against drawing the same device polygons straight onto the same kind of
-// surface (the platform's DC, which paints with QPainter; no layer, no SQL, no
-// objects) -- each drawing after the first drawing the rows the one before kept,
-// and, for the full extent, each one reading every row from the file --, and a
+// against drawing the same picture (the device polygons, pixels and node
+// symbols the layer's drawing rules make of the shapes) straight onto the same
+// kind of surface (the platform's DC, which paints with QPainter; no layer, no
+// SQL, no objects), the two pictures compared pixel by pixel -- each drawing
+// after the first drawing the rows the one before kept, and, for the full
+// extent, each one reading every row from the file --, and a
 // point hit test in a dense area against the same candidates
 // read by id and tested directly. The program starts as the application does
 // (AfxWinMain), so fonts and the resources are there as they are for the
@@ -22,6 +24,8 @@
 #include "model/layers/MapModel.h"
 #include "model/objects/MapNode.h"
 #include "model/layers/MapObject.h"
+#include "model/index/RTree.h"
+#include "model/layers/NodeHitIndex.h"
 #include "model/polygons/MapPolygon.h"
 #include "model/polygons/MapPolyline.h"
 #include "platform/gdi/CDC.h"
@@ -31,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -368,9 +373,133 @@ void ShowView(CMapModel& map, View& v)
     map.UpdateViewRect(v.originX, v.originY);
 }
 
+// The peer's picture: what the layer draws of the shapes, drawn straight
+// from device points computed once. The rules the layer draws by are taken
+// over, so that both draw the same picture: a shape is drawn where its index
+// entry (the floats around its boundary) meets the view widened by two pixels
+// on every side, as the map's view rectangle is; one less than two pixels
+// wide and high by its entry is no polygon but the pixel of the entry's lower
+// left corner (none at all below one pixel, both where one side reaches two
+// pixels and the other lies between one and two); a vertex within a zoom step
+// of the last one kept is left out of the device points; and a node is its
+// style's symbol centred in its square. Polygons and polylines take a
+// one-pixel pen and a white brush as the layer's default style draws them,
+// the pixels its pen colour; the nodes come last, above them, as the layer
+// draws its node list after its indexed objects. Only the node font is made
+// once, where the layer makes one per node.
+class PeerPicture {
+public:
+    PeerPicture(int n, bool full)
+    {
+        const View v = ViewFor(full);
+        const CRTree::Rect seen = CRTree::Enclosing(v.originX - 2 * v.zoom, v.originY - 2 * v.zoom,
+                                                    v.originX + (kWidth + 2) * v.zoom,
+                                                    v.originY + (kHeight + 2) * v.zoom);
+        const double pixel = 2 * v.zoom;
+        const int half = NodeSymbolSize(m_NodeStyle) / 2;
+        for (const Shape& s : ShapesFor(n)) {
+            if (s.type == MAP_OBJECT_NODE) {
+                const CPoint c = s.points[0].ToDevice(v.originX, v.originY, v.zoom, kHeight);
+                m_Nodes.push_back(RECT{c.x - half - 2, c.y - half - 2, c.x + half + 3, c.y + half + 3});
+                continue;
+            }
+            double left = s.points[0].x, right = left, bottom = s.points[0].y, top = bottom;
+            for (const CFloatPoint& p : s.points) {
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
+                bottom = std::min(bottom, p.y);
+                top = std::max(top, p.y);
+            }
+            const CRTree::Rect entry = CRTree::Enclosing(left, bottom, right, top);
+            if (entry.minX > seen.maxX || entry.maxX < seen.minX || entry.minY > seen.maxY || entry.maxY < seen.minY)
+                continue;
+            const double width = (double)entry.maxX - entry.minX, height = (double)entry.maxY - entry.minY;
+            if ((width >= pixel / 2 && width <= pixel) || (height >= pixel / 2 && height <= pixel))
+                m_Pixels.push_back(MapToDevicePoint(entry.minX, entry.minY, v.originX, v.originY, v.zoom, kHeight));
+            if (width < pixel && height < pixel)
+                continue;
+            Device d{s.type == MAP_OBJECT_POLYGON, {}};
+            double lastX = 0, lastY = 0;
+            for (size_t i = 0; i < s.points.size(); ++i) {
+                const CFloatPoint& p = s.points[i];
+                if (i > 0 && std::fabs(p.x - lastX) <= v.zoom && std::fabs(p.y - lastY) <= v.zoom)
+                    continue;
+                d.points.push_back(p.ToDevice(v.originX, v.originY, v.zoom, kHeight));
+                lastX = p.x;
+                lastY = p.y;
+            }
+            m_Device.push_back(std::move(d));
+        }
+    }
+    void Draw(CDC& dc) const
+    {
+        for (const POINT& p : m_Pixels)
+            dc.SetPixel(p.x, p.y, RGB(0, 0, 0));
+        CPen pen(PS_SOLID, 0, RGB(0, 0, 0));
+        CBrush brush(RGB(255, 255, 255));
+        CPen* oldPen = dc.SelectObject(&pen);
+        CBrush* oldBrush = dc.SelectObject(&brush);
+        for (const Device& d : m_Device) {
+            if (d.closed)
+                dc.Polygon(d.points.data(), (int)d.points.size());
+            else
+                dc.Polyline(d.points.data(), (int)d.points.size());
+        }
+        dc.SelectObject(oldPen);
+        dc.SelectObject(oldBrush);
+        CFont font;
+        m_NodeStyle.CreateSymbolFont(font);
+        CFont* oldFont = dc.SelectObject(&font);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(m_NodeStyle.GetSymbolColor());
+        const CString symbol = m_NodeStyle.GetSymbolText();
+        for (RECT r : m_Nodes)
+            dc.DrawText(symbol, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        dc.SelectObject(oldFont);
+    }
+
+private:
+    struct Device {
+        bool closed;
+        std::vector<POINT> points;
+    };
+    std::vector<Device> m_Device;
+    std::vector<POINT> m_Pixels;
+    std::vector<RECT> m_Nodes;
+    const CMapStyle m_NodeStyle = *CMapNode().GetStyle();
+};
+
+// A surface of the benchmarks' size, white.
+struct Surface {
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    Surface()
+    {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
+        old = dc.SelectObject(&bitmap);
+        Clear();
+    }
+    ~Surface() { dc.SelectObject(old); }
+    void Clear() { dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255)); }
+};
+
+// The percentage of the surface's pixels in which the two drawings differ.
+double DifferingPercent(const CDC& a, const CDC& b)
+{
+    long long differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            differing += a.GetPixel(x, y) != b.GetPixel(x, y);
+    return 100.0 * (double)differing / ((double)kWidth * kHeight);
+}
+
 // `fromFile`: every drawing reads its rows from the file, as the first one
 // after the layer opened or its rows changed does; otherwise a drawing draws
-// the rows the one before kept.
+// the rows the one before kept. The drawing left on the surface is compared
+// with the peer's picture, pixel by pixel (the label "differing pixels": a
+// counter would have to be in every figure of the program's CSV).
 void DrawLayer(benchmark::State& state, bool full, bool fromFile = false)
 {
     CMapModel map;
@@ -378,11 +507,7 @@ void DrawLayer(benchmark::State& state, bool full, bool fromFile = false)
     View v = ViewFor(full);
     map.SetZoom(v.zoom);
     map.UpdateViewRect(v.originX, v.originY);
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
-    CBitmap* old = dc.SelectObject(&bitmap);
+    Surface surface;
     const RECT client{0, 0, kWidth, kHeight};
     for (auto _ : state) {
         if (fromFile) {
@@ -390,57 +515,24 @@ void DrawLayer(benchmark::State& state, bool full, bool fromFile = false)
             layer->GetDrawnRows().Clear();
             state.ResumeTiming();
         }
-        dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
-        layer->Draw(&dc, &client, &v.originX, &v.originY, &v.zoom);
+        surface.Clear();
+        layer->Draw(&surface.dc, &client, &v.originX, &v.originY, &v.zoom);
     }
-    dc.SelectObject(old);
+    Surface peer;
+    PeerPicture((int)state.range(0), full).Draw(peer.dc);
+    char label[64];
+    std::snprintf(label, sizeof label, "differing pixels %.4f %%", DifferingPercent(surface.dc, peer.dc));
+    state.SetLabel(label);
 }
 
-// The device polygons of the shapes in the view, computed once, drawn with a
-// one-pixel pen and a white brush as the layer's default style draws them.
 void DrawDirect(benchmark::State& state, bool full)
 {
-    const std::vector<Shape>& shapes = ShapesFor((int)state.range(0));
-    const View v = ViewFor(full);
-    const CDoubleRect view(v.originX, v.originY, v.originX + kWidth * v.zoom, v.originY + kHeight * v.zoom);
-    struct Device {
-        bool closed;
-        std::vector<POINT> points;
-    };
-    std::vector<Device> device;
-    for (const Shape& s : shapes) {
-        if (s.type == MAP_OBJECT_NODE)
-            continue;
-        Device d{s.type == MAP_OBJECT_POLYGON, {}};
-        bool inside = false;
-        for (const CFloatPoint& p : s.points) {
-            d.points.push_back(p.ToDevice(v.originX, v.originY, v.zoom, kHeight));
-            inside = inside || view.ContainsXY(p.x, p.y);
-        }
-        if (inside)
-            device.push_back(std::move(d));
-    }
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    CPen pen(PS_SOLID, 0, RGB(0, 0, 0));
-    CBrush brush(RGB(255, 255, 255));
-    CPen* oldPen = dc.SelectObject(&pen);
-    CBrush* oldBrush = dc.SelectObject(&brush);
+    const PeerPicture picture((int)state.range(0), full);
+    Surface surface;
     for (auto _ : state) {
-        dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
-        for (const Device& d : device) {
-            if (d.closed)
-                dc.Polygon(d.points.data(), (int)d.points.size());
-            else
-                dc.Polyline(d.points.data(), (int)d.points.size());
-        }
+        surface.Clear();
+        picture.Draw(surface.dc);
     }
-    dc.SelectObject(oldPen);
-    dc.SelectObject(oldBrush);
-    dc.SelectObject(old);
 }
 
 void BM_DrawFull_Project(benchmark::State& state) { DrawLayer(state, true); }
@@ -559,6 +651,10 @@ struct PeerRows {
     explicit PeerRows(const CString& path)
     {
         sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr);
+        // The page cache and memory map the layer reads its own file with
+        // (CMapLayer::SetDatabase): with SQLite's default cache of two
+        // megabytes every query would copy its pages through file reads.
+        sqlite3_exec(db, "PRAGMA cache_size=-32768; PRAGMA mmap_size=1073741824;", nullptr, nullptr, nullptr);
         sqlite3_prepare_v2(db, "select id from rt where minX>=?1 and maxX<=?2 and minY>=?3 and maxY<=?4;", -1,
                            &contained, nullptr);
         sqlite3_prepare_v2(db, "select id from rt where maxX>=?1 and minX<=?2 and maxY>=?3 and minY<=?4;", -1,
@@ -634,6 +730,10 @@ void SelectPeer(benchmark::State& state, bool quarter)
     const View v = ViewFor(true);
     const CDoubleRect rect = MapRectOf(v, SelectionRect(quarter));
     for (auto _ : state) {
+        // One read transaction for the query and its rows, as the layer's one
+        // statement has: each statement of its own would take and drop the
+        // file's lock and check its change counter through system calls.
+        sqlite3_exec(peer.db, "BEGIN;", nullptr, nullptr, nullptr);
         std::vector<int> kept;
         for (int id : peer.Query(peer.contained, rect)) {
             sqlite3_bind_int(peer.row, 1, id);
@@ -646,6 +746,7 @@ void SelectPeer(benchmark::State& state, bool quarter)
             }
             sqlite3_reset(peer.row);
         }
+        sqlite3_exec(peer.db, "COMMIT;", nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(kept.data());
     }
 }

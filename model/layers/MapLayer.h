@@ -62,8 +62,8 @@ class CMapLayer : public CObject {
 public:
     // Saved index out of date: an object's boundary was rewritten since the last save.
     static constexpr DWORD kIndexOutOfDate = 1u << 26;
-    // Above this many candidates a drawing or selection reads the whole table
-    // instead of naming every id in its query.
+    // Above this many ids BuildIdWhereClause names none: the whole table is
+    // read, each row looked up in the ids.
     static constexpr int kMaxIdsInClause = 20000;
     // The versions of layer files (core/VertexRecord.h): 212 written by every
     // creation, 211 and older with float positions, 200 a file whose objects
@@ -425,12 +425,20 @@ private:
     void DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRect& view, double* originX,
                             double* originY, double* zoom,
                             std::vector<std::pair<int, std::unique_ptr<CMapLabel>>>* labels, bool viewPoints);
-    // The selections' loop over the rows of `ids` (`clause` names them, or is
+    // The selection by ids: the rows of `ids` (`clause` names them, or is
     // empty and the rows are looked up in the sorted `ids`), with the
     // attribute rows read alongside for an editable layer. An object that
     // `accept` admits goes to the head of the map's selection.
-    void SelectRows(const CArray<int, int>& ids, const CString& clause, bool loopStatement, bool counted,
+    void SelectRows(const CArray<int, int>& ids, const CString& clause,
                     const std::function<bool(CMapObject*)>& accept);
+    // The area selections' loop over the sorted candidates in g_LayerIdArray:
+    // their rows read in id order, through g_LayerQueryStatement where
+    // `accept` reads an object's geometry from its row; an object row counts
+    // only where its stored boundary lies within `rect`, a node or text row
+    // stands for the layer's own object of that id. The objects that
+    // `accept` admits go to the head of the map's selection, in id order.
+    void SelectAreaRows(const CDoubleRect& rect, bool geometryFromRow,
+                        const std::function<bool(CMapObject*)>& accept);
     // The client height the layer's objects draw with.
     int ViewHeight() const;
     // The field list read from a file's _MapMetaData (its first row's storage
@@ -494,8 +502,6 @@ private:
     // The file's data_version when the nodes and texts were read; -1 unknown.
     long long m_nPointsDataVersion = -1;
     CNodeHitIndex m_NodeHits;   // built by the hit test when stale
-    // About the rows of _MapGeoData: the indexed objects and the nodes and texts.
-    long long TableRowCount() const;
     DWORD m_dwFlags = 0;
     CRTree m_Index;
     std::unique_ptr<CMapStyle> m_pStyle;

@@ -1,8 +1,8 @@
 // Drawing a layer and answering the map window's questions about its objects.
 // Candidates come from the spatial index and the node/text list. A drawing
 // reads its candidates' rows walking the table forward in id order; the
-// selections read theirs with one query that names their ids (or, above
-// 20000 ids, in batches or the whole table with a lookup per row). Rows that
+// selections by area read theirs by one query over an array of their ids, the
+// selection by ids with one query that names them. Rows that
 // need no object are drawn from their bytes (model/LayerRowPainter.h) and kept
 // in memory with the device points of the window's view, so that the next
 // drawing reads none of them again (DrawnRowCache.h); the objects of costly
@@ -30,6 +30,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -41,7 +42,7 @@
 namespace {
 // Columns of the drawing's row statement: those of _MapGeoData, then the
 // length of mapeGeoData.
-enum { COL_ID = 0, COL_LABEL_PROP = 1, COL_TYPE = 6, COL_GEO_LENGTH = 9 };
+enum { COL_ID = 0, COL_LABEL_PROP = 1, COL_BOUNDARY = 4, COL_TYPE = 6, COL_GEO_LENGTH = 9 };
 
 // The checks of a kept object's row: the columns before mapeGeoData and its
 // length, never those after it (reaching them reads a picture's every page).
@@ -62,6 +63,36 @@ const char* const kWalkDrawn = "select mapeID, NULL, NULL, mapeProperty, mapeBou
                                "mapeAttribute, NULL, NULL from _MapGeoData where mapeID>=?1 order by mapeID;";
 const char* const kWholeRow = "select *, length(mapeGeoData) from _MapGeoData where mapeID=?;";
 
+// The area selections' rows: whole rows, as an object reads its own (a kind
+// that reads its parts from the geometry column does so while the row is
+// current), and the attribute rows beside them, of the candidate ids bound as
+// one JSON array in ascending order. The array is read first and each id
+// sought once, in that order, by one run of one statement: no clause of ids
+// to parse and no table built of them, and no statement run per id. A
+// connection without json_each walks the rows by id instead (kSelectWalk).
+// Where no object needs its geometry while its row is current (the rectangle
+// selection) the statement is the layer's kept one, prepared once.
+const char* const kSelectJoin = "select g.* from json_each(?1) j cross join _MapGeoData g on g.mapeID=j.value;";
+const char* const kValuesJoin = "select m.* from json_each(?1) j cross join _MapMetaData m on m.mapeID=j.value;";
+const char* const kSelectWalk = "select * from _MapGeoData where mapeID>=?1 order by mapeID;";
+
+// The ascending distinct ids as a JSON array.
+std::string IdArrayText(const std::vector<int>& ids)
+{
+    std::string text;
+    text.reserve(ids.size() * 8 + 2);
+    text += '[';
+    char digits[16];
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i)
+            text += ',';
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, ids[i]);
+        text.append(digits, end.ptr);
+    }
+    text += ']';
+    return text;
+}
+
 CString ClauseFor(const int* ids, INT_PTR count)
 {
     if (count <= 0)
@@ -78,32 +109,6 @@ CString ClauseFor(const int* ids, INT_PTR count)
     }
     text += ')';
     return CString(text);
-}
-
-// The candidate rows of a drawing or a selection are read in id order: up to
-// kMaxIdsInClause ids named in one clause; more in batches of that many ids
-// each, unless they are so large a part of the table that stepping the whole
-// table with a lookup per row costs less than a lookup per id. `read` runs
-// once per query with its clause (empty: the whole table) and the ids its
-// rows are picked by.
-template <class Read>
-void ForEachRowBatch(const int* ids, INT_PTR count, long long tableRows, const Read& read)
-{
-    const INT_PTR limit = CMapLayer::kMaxIdsInClause;
-    if (count <= 0)
-        return;
-    if (count <= limit) {
-        read(ClauseFor(ids, count), ids, count);
-        return;
-    }
-    if ((long long)count * 4 >= tableRows) {
-        read(CString(), ids, count);
-        return;
-    }
-    for (INT_PTR from = 0; from < count; from += limit) {
-        const INT_PTR n = std::min(limit, count - from);
-        read(ClauseFor(ids + from, n), ids + from, n);
-    }
 }
 
 // The rows of the sorted candidate ids, in id order, by one statement (`walk`:
@@ -218,11 +223,6 @@ void RecordCorners(DrawnLabel& record, int id, const CMapLabel& label)
     for (int i = 0; i < 4; ++i)
         record.corners[i] = label.GetCorner(i);
 }
-}
-
-long long CMapLayer::TableRowCount() const
-{
-    return (long long)m_Index.Count() + (long long)m_PointObjects.GetCount();
 }
 
 CString CMapLayer::BuildIdWhereClause()
@@ -645,7 +645,7 @@ void CMapLayer::CollectPointObjectsInRect(const RECT& device)
     }
 }
 
-void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause, bool loopStatement, bool counted,
+void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause,
                            const std::function<bool(CMapObject*)>& accept)
 {
     if (ids.GetSize() == 0 || !m_pDatabase)
@@ -657,8 +657,7 @@ void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause, b
     constexpr int kDirectLookups = 16;
     int pointRows = 0;
     const auto select = [&](const CString& batchClause, const int* batchIds, INT_PTR batchCount) {
-        CSQLiteStatement own;
-        CSQLiteStatement& rows = loopStatement ? g_LayerQueryStatement : own;
+        CSQLiteStatement rows;
         m_pDatabase->Prepare(RowQuery("_MapGeoData", batchClause), rows);
         const bool withValues = m_nEditable && GetFieldCount() > 0;
         CSQLiteStatement values;
@@ -668,14 +667,12 @@ void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause, b
             valueRow = !values.IsEmpty() && values.Step() == SQLITE_ROW;
         }
 
-        INT_PTR counter = batchCount;
         const bool wholeTable = batchClause.IsEmpty();
         const CLayerIdSet candidates(wholeTable ? batchIds : nullptr, wholeTable ? (size_t)batchCount : 0);
-        while ((!counted || counter > 0) && !rows.IsEmpty() && rows.Step() == SQLITE_ROW) {
+        while (!rows.IsEmpty() && rows.Step() == SQLITE_ROW) {
             const int id = rows.ColumnInt(COL_ID);
             if (wholeTable && !candidates.Contains(id))
                 continue;
-            --counter;
             const int type = rows.ColumnInt(COL_TYPE);
             if (IsPointObjectType(type)) {
                 // The layer's own node or text is what is selected, never a second
@@ -730,12 +727,146 @@ void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause, b
         rows.Finalize();
         values.Finalize();
     };
-    // The caller's clause names every id (or, for the whole table, none): the
-    // selections by area read larger sets in batches instead.
-    if (counted && clause.IsEmpty())
-        ForEachRowBatch(ids.GetData(), ids.GetSize(), TableRowCount(), select);
-    else
-        select(clause, ids.GetData(), ids.GetSize());
+    // The caller's clause names every id (or, for the whole table, none).
+    select(clause, ids.GetData(), ids.GetSize());
+}
+
+void CMapLayer::SelectAreaRows(const CDoubleRect& rect, bool geometryFromRow,
+                               const std::function<bool(CMapObject*)>& accept)
+{
+    if (g_LayerIdArray.GetSize() == 0 || !m_pDatabase || !m_pMap)
+        return;
+    // An id both in the index and of a node of the list is one row.
+    std::vector<int> ids(g_LayerIdArray.GetData(), g_LayerIdArray.GetData() + g_LayerIdArray.GetSize());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    CList<CMapObject*, CMapObject*>& selection = m_pMap->GetSelectedObjects();
+
+    // The index holds each boundary in the floats around it, so an object
+    // reaching past the rectangle by less than a float's step can come back
+    // from it as contained: its stored doubles decide.
+    const double left = std::min(rect.left, rect.right), right = std::max(rect.left, rect.right);
+    const double bottom = std::min(rect.bottom, rect.top), top = std::max(rect.bottom, rect.top);
+    const auto storedWithin = [&](const CSQLiteStatement& row) {
+        CDoubleRect r;
+        const void* data = row.ColumnBlob(COL_BOUNDARY);
+        if (!data || !r.ReadRecord(data, row.ColumnBytes(COL_BOUNDARY)))
+            return true;   // nothing stored to decide by: the index's answer stands
+        return std::min(r.left, r.right) >= left && std::max(r.left, r.right) <= right
+            && std::min(r.bottom, r.top) >= bottom && std::max(r.bottom, r.top) <= top;
+    };
+
+    // A node or text row selects the layer's own object of its id (what the
+    // window moves or deletes must be what the layer draws), unless the
+    // selection holds it already: the objects selected before are looked up
+    // in a set made at the first such row, and only when there were any.
+    if (!m_NodeHits.IsCurrent())
+        m_NodeHits.Build(m_PointObjects);
+    const std::vector<CMapObject*>& listed = m_NodeHits.Objects();
+    std::optional<std::unordered_set<CMapObject*>> selectedBefore;
+    const auto alreadySelected = [&](CMapObject* own) {
+        if (selection.IsEmpty())
+            return false;
+        if (!selectedBefore) {
+            selectedBefore.emplace();
+            for (POSITION pos = selection.GetHeadPosition(); pos;)
+                selectedBefore->insert(selection.GetNext(pos));
+        }
+        return selectedBefore->count(own) != 0;
+    };
+
+    const std::string idText = IdArrayText(ids);
+    const bool withValues = m_nEditable && GetFieldCount() > 0;
+    CSQLiteStatement values;
+    bool valueRow = false;
+    const auto readValues = [&](int id, CMapObject* object) {
+        if (values.IsEmpty()) {
+            m_pDatabase->Prepare(kValuesJoin, values);
+            if (values.IsEmpty())
+                return;
+            sqlite3_bind_text(values.GetHandle(), 1, idText.c_str(), (int)idText.size(), SQLITE_STATIC);
+            valueRow = values.Step() == SQLITE_ROW;
+        }
+        ReadValuesOf(values, valueRow, id, object);
+    };
+
+    // The chosen objects, put at the head in ascending id order at the end,
+    // so that the order is that of the ids whatever order the rows came in.
+    std::vector<std::pair<int, CMapObject*>> chosen;
+    struct Release {
+        std::vector<std::pair<int, CMapObject*>>& objects;
+        ~Release()
+        {
+            for (const auto& [id, object] : objects)
+                if (!IsPointObjectType(object->GetType()))
+                    delete object;
+        }
+    } release{chosen};
+    const auto visit = [&](CSQLiteStatement& row, int id) {
+        const int type = row.ColumnInt(COL_TYPE);
+        if (IsPointObjectType(type)) {
+            const size_t own = m_NodeHits.FirstOfId(id);
+            if (own != CNodeHitIndex::npos && !alreadySelected(listed[own]) && accept(listed[own]))
+                chosen.emplace_back(id, listed[own]);
+            return;
+        }
+        if (!storedWithin(row))
+            return;
+        std::unique_ptr<CMapObject> object(CreateMapObject(type));
+        if (!object)
+            return;
+        object->LoadFromRow(&row);
+        if (!accept(object.get()))
+            return;
+        if (m_nEditable) {
+            GiveEmptyValues(object.get());
+            if (withValues)
+                readValues(id, object.get());
+        }
+        chosen.emplace_back(id, object.release());
+    };
+
+    CSQLiteStatement* kept = nullptr;
+    if (!geometryFromRow) {
+        try {
+            kept = &m_Statements.Get(m_pDatabase.get(), kSelectJoin);
+        } catch (const CSQLiteException&) {
+            kept = nullptr;
+        }
+    } else {
+        m_pDatabase->Prepare(kSelectJoin, g_LayerQueryStatement);
+    }
+    CSQLiteStatement* rows = kept ? kept : &g_LayerQueryStatement;
+    if (!rows->IsEmpty()) {
+        // The kept statement lets go of its row (and of the array, which it
+        // does not copy) however the loop ends.
+        struct Rewind {
+            CSQLiteStatement* kept;
+            ~Rewind()
+            {
+                if (kept)
+                    kept->Reset();
+            }
+        } rewind{kept};
+        sqlite3_bind_text(rows->GetHandle(), 1, idText.c_str(), (int)idText.size(), SQLITE_STATIC);
+        while (rows->Step() == SQLITE_ROW)
+            visit(*rows, rows->ColumnInt(COL_ID));
+    } else {
+        const CKeptObjects none;   // every candidate is read from its row
+        ForEachCandidateRow(
+            *m_pDatabase, kSelectWalk, g_LayerQueryStatement, ids.data(), ids.size(), none,
+            [&](int id) { visit(g_LayerQueryStatement, id); }, [](int) { return false; }, [](int) { return false; });
+    }
+    g_LayerQueryStatement.Finalize();
+    values.Finalize();
+
+    const auto byId = [](const std::pair<int, CMapObject*>& a, const std::pair<int, CMapObject*>& b) {
+        return a.first < b.first;
+    };
+    if (!std::is_sorted(chosen.begin(), chosen.end(), byId))
+        std::stable_sort(chosen.begin(), chosen.end(), byId);
+    for (const auto& entry : chosen)
+        selection.AddHead(entry.second);
+    chosen.clear();
 }
 
 void CMapLayer::SelectInRect(const CDoubleRect& rect, const RECT& device)
@@ -743,7 +874,7 @@ void CMapLayer::SelectInRect(const CDoubleRect& rect, const RECT& device)
     CollectContainedIds(rect);
     CollectPointObjectsInRect(device);
     SortIdsAscending(g_LayerIdArray.GetData(), (size_t)g_LayerIdArray.GetSize());
-    SelectRows(g_LayerIdArray, BuildIdWhereClause(), true, true, [](CMapObject*) { return true; });
+    SelectAreaRows(rect, false, [](CMapObject*) { return true; });
     g_LayerIdArray.SetSize(0);
 }
 
@@ -752,8 +883,8 @@ void CMapLayer::SelectInCircle(const CDoubleRect& rect, const RECT& device, CPoi
     CollectContainedIds(rect);
     CollectPointObjectsInRect(device);
     SortIdsAscending(g_LayerIdArray.GetData(), (size_t)g_LayerIdArray.GetSize());
-    SelectRows(g_LayerIdArray, BuildIdWhereClause(), true, true,
-               [&](CMapObject* object) { return object->IsWithinDeviceCircle(centre, radius) != FALSE; });
+    SelectAreaRows(rect, true,
+                   [&](CMapObject* object) { return object->IsWithinDeviceCircle(centre, radius) != FALSE; });
     g_LayerIdArray.SetSize(0);
 }
 
@@ -761,8 +892,7 @@ void CMapLayer::SelectInPolygon(const CDoubleRect& rect, const CFloatPoint* poin
 {
     CollectContainedIds(rect);
     SortIdsAscending(g_LayerIdArray.GetData(), (size_t)g_LayerIdArray.GetSize());
-    SelectRows(g_LayerIdArray, BuildIdWhereClause(), true, true,
-               [&](CMapObject* object) { return object->IsInsidePolygon(points, count) != FALSE; });
+    SelectAreaRows(rect, true, [&](CMapObject* object) { return object->IsInsidePolygon(points, count) != FALSE; });
     g_LayerIdArray.SetSize(0);
 }
 
@@ -771,5 +901,5 @@ void CMapLayer::SelectIDs(CArray<int, int>& ids)
     if (ids.GetSize() == 0)
         return;
     const CString clause = BuildWhereClauseForIds(ids);
-    SelectRows(ids, clause, false, false, [](CMapObject*) { return true; });
+    SelectRows(ids, clause, [](CMapObject*) { return true; });
 }

@@ -170,6 +170,53 @@ TEST_F(FastQueries, LargeSelectionsReadInBatchesOrWholeGiveTheSameAnswer)
     CheckSelection(CDoubleRect(0.0, 0.0, 1000.0, 1000.0), RECT{0, 0, 100, 100});
 }
 
+// A table of rectangles against the walk of every object: an empty layer,
+// edges touched, crossing boxes left out, nodes by their device squares, a
+// rectangle away from everything, and far out, where a float steps by a
+// quarter, boxes reaching past an edge by less than that step, which the
+// index's floats alone would take for contained.
+TEST_F(FastQueries, RectangleSelectionsMatchAWalkOfEveryObjectForATableOfRectangles)
+{
+    View(10.0);
+    const CDoubleRect all(0.0, 0.0, 1000.0, 1000.0);
+    CheckSelection(all, RECT{0, 0, 100, 100});   // an empty layer selects nothing
+
+    AddValuedBox(100, 100, 200, 200);
+    AddValuedBox(300, 300, 400, 400);
+    AddValuedBox(150, 150, 450, 450);
+    AddValuedNode(250, 250, 13);
+    AddValuedNode(700, 700, 13);
+    const double far = 4000000.0;
+    AddValuedBox(far, far, far + 10.0, far + 10.0);
+    AddValuedBox(far, far, far + 10.1, far + 10.0);   // on the edge below
+    AddValuedBox(far, far, far + 10.2, far + 10.0);   // past it by less than a float step
+    AddValuedBox(far, far, far + 10.0, far + 10.2);
+
+    struct Case {
+        const char* name;
+        CDoubleRect rect;
+        RECT device;
+        size_t selected;
+    };
+    const Case cases[] = {
+        {"the whole view", all, RECT{0, 0, 100, 100}, 5},
+        {"edges touching", CDoubleRect(100.0, 100.0, 200.0, 200.0), RECT{0, 0, 0, 0}, 1},
+        {"crossing boxes left out", CDoubleRect(140.0, 140.0, 460.0, 460.0), RECT{0, 0, 0, 0}, 2},
+        {"a node by its device square", CDoubleRect(240.0, 240.0, 260.0, 260.0), RECT{15, 65, 35, 85}, 1},
+        {"a node's square over the edge", CDoubleRect(0.0, 0.0, 1000.0, 1000.0), RECT{22, 72, 100, 100}, 3},
+        {"away from everything", CDoubleRect(2000.0, 2000.0, 3000.0, 3000.0), RECT{200, 200, 300, 300}, 0},
+        {"far, edges between floats", CDoubleRect(far - 1.0, far - 1.0, far + 10.1, far + 10.1), RECT{0, 0, 0, 0},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearSelection();
+        layer->SelectInRect(c.rect, c.device);
+        EXPECT_EQ(SelectionOrder().size(), c.selected);
+        CheckSelection(c.rect, c.device);
+    }
+}
+
 TEST_F(FastQueries, HitTestsFindWhatAWalkOfEveryNodeFinds)
 {
     std::mt19937 random(47);
