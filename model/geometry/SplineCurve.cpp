@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 template <class T>
 CSplineCurveT<T>::CSplineCurveT(const std::vector<CDoublePoint>& points, long long maxPoints)
@@ -68,7 +69,35 @@ void CSplineCurveT<T>::SolveTangents()
         m_R[i] = std::isfinite(r) && r > T(0) ? r : T(1);
     }
     m_R[n - 2] = T(1);
+    SolveWeighted();
+    // A finite ratio can still be vast (a chord of 1e-150 beside one of 1e4):
+    // the system's weights grow with its square and cube and overflow, or the
+    // iteration, no longer diagonally dominant, runs away. Such a curve is
+    // solved with equal weights, whose iteration always contracts.
+    if (!TangentsUsable()) {
+        std::fill(m_R.begin(), m_R.end(), T(1));
+        SolveWeighted();
+    }
+}
 
+template <class T>
+bool CSplineCurveT<T>::TangentsUsable() const
+{
+    // A sample departs from its chord by at most 4/27 of each end tangent.
+    const T limit = std::sqrt(std::numeric_limits<T>::max()) / T(4);
+    for (const std::vector<T>* axis : {&m_Tx, &m_Ty, &m_Ex, &m_Ey}) {
+        for (const T v : *axis) {
+            if (!(std::fabs(v) <= limit))
+                return false;
+        }
+    }
+    return true;
+}
+
+template <class T>
+void CSplineCurveT<T>::SolveWeighted()
+{
+    const int n = m_nCount;
     // The system's rows, the right-hand sides going into Tx and Ty.
     m_B[0] = T(2);
     m_C[0] = m_R[0];

@@ -57,6 +57,11 @@ public:
 
 private:
     void SolveTangents();
+    // Solves the system of the current ratios (m_R) into the tangents.
+    void SolveWeighted();
+    // Whether every tangent is finite and small enough that the sampled curve
+    // and the squares of its differences stay finite in T.
+    bool TangentsUsable() const;
     // The steps of each segment by the sampling rule, shrunk to the bound.
     void PlanSteps(long long maxPoints);
     long long Steps(int segment) const { return m_Steps[(size_t)segment]; }

@@ -100,11 +100,10 @@ const char* FindStoredGeometryFault(int type, const void* blob, int size, Vertex
         if (!StoredCoordinatesInRange(data, 4, layout))
             return "an end point is not a finite number";
         // The figure is approximated in floats: an ellipse beyond their range has no outline.
-        for (int at = arcSize - 32; at < arcSize; at += 8) {
-            if (!std::isfinite((float)MapRecord::GetDouble(data + at)))
-                return "the ellipse is not finite";
-        }
-        return nullptr;
+        // The edges themselves, not their rounding to floats, are checked: an edge a float
+        // rounds down to FLT_MAX would still make a boundary the index cannot hold.
+        return FiniteCoordinates(data + arcSize - 32, 4, VertexLayout::Double) ? nullptr
+                                                                              : "the ellipse is not finite";
     }
     case MAP_OBJECT_LINE:
         if (size != LineRecordSize(layout))

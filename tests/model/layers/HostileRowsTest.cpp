@@ -104,6 +104,8 @@ std::vector<Damage> DamagedRows()
         {"chord of 57 bytes", {101, MAP_OBJECT_CHORD, longArc, box}},
         {"pie with a NaN end", {102, MAP_OBJECT_PIE, ArcRecord(kNaN, 0, 0, 1, -1, 1, 1, -1), box}},
         {"arc with an infinite ellipse", {103, MAP_OBJECT_ARC, ArcRecord(1, 0, 0, 1, -1, INFINITY, 1, -1), box}},
+        {"arc whose ellipse lies beyond the float range by less than a float's rounding",
+         {126, MAP_OBJECT_ARC, ArcRecord(1, 0, 0, 1, -1, (double)FLT_MAX * (1 + 1e-9), 1, -1), box}},
         {"arc without geometry", {104, MAP_OBJECT_ARC, {}, box, true}},
         {"line of 12 bytes", {105, MAP_OBJECT_LINE, Records({{1, 2}}), box}},
         {"line with an infinite end", {106, MAP_OBJECT_LINE, Records({{1, 2}, {kInf, 3}}), box}},

@@ -87,6 +87,36 @@ TEST(SplineCurve, VastOrBrokenCoordinatesStayBounded)
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
 }
 
+TEST(SplineCurve, ChordsOfVastlyDifferentLengthsKeepTheCurveFinite)
+{
+    // Each ratio of neighbouring chords is finite, its square or the
+    // iteration's growth is not.
+    const std::vector<std::vector<CDoublePoint>> cases = {
+        {{0, -8577.5}, {1.125783954019979e-305, 1.5150721954858196e-154}, {0, 8.544283616667653e-305}},
+        {{0, 0}, {1e30, 0}, {1e30, 1e-130}, {2e30, 5e29}},
+        {{3e38, -3e38}, {-3e38, 3e38}, {-3e38, 3e38 + 1e-100}, {0, 0}},
+    };
+    for (const std::vector<CDoublePoint>& control : cases) {
+        SCOPED_TRACE(control[1].x);
+        const CSplineCurveT<double> curve(control, CSplineCurve::kMaxMapCurvePoints);
+        std::vector<CDoublePoint> points;
+        curve.Sample(points, false);
+        ASSERT_GE(points.size(), 2u);
+        for (const CDoublePoint& p : points)
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << p.x << ", " << p.y;
+        EXPECT_EQ(points.front().y, control.front().y);
+        std::vector<CFloatPoint> stored;
+        for (const CDoublePoint& p : control)
+            stored.emplace_back(p.x, p.y);
+        const std::unique_ptr<CMapSpline> spline = MakeSpline(stored);
+        EXPECT_TRUE(std::isfinite(spline->GetLength(nullptr)));
+    }
+    // The float evaluation, as the device sampling runs it.
+    std::vector<CDoublePoint> device = Sampled({{0, 0}, {1e10, 0}, {1e10, 1e-12}, {0, 100}}, false);
+    for (const CDoublePoint& p : device)
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << p.x << ", " << p.y;
+}
+
 TEST(SplineCurve, TheWholeCurveKeepsToItsBoundWhateverTheSegmentsAsk)
 {
     // 20 000 segments of 300 km, each asking for the most steps a segment may take.
