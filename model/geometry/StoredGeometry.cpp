@@ -102,8 +102,8 @@ const char* FindStoredGeometryFault(int type, const void* blob, int size, Vertex
         // The figure is approximated in floats: an ellipse beyond their range has no outline.
         // The edges themselves, not their rounding to floats, are checked: an edge a float
         // rounds down to FLT_MAX would still make a boundary the index cannot hold.
-        return FiniteCoordinates(data + arcSize - 32, 4, VertexLayout::Double) ? nullptr
-                                                                              : "the ellipse is not finite";
+        return StoredCoordinatesInRange(data + arcSize - 32, 4, VertexLayout::Double) ? nullptr
+                                                                                     : "the ellipse is not finite";
     }
     case MAP_OBJECT_LINE:
         if (size != LineRecordSize(layout))
