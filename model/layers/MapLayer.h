@@ -427,10 +427,9 @@ private:
                             std::vector<std::pair<int, std::unique_ptr<CMapLabel>>>* labels, bool viewPoints);
     // The selection by ids: the rows of `ids` (`clause` names them, or is
     // empty and the rows are looked up in the sorted `ids`), with the
-    // attribute rows read alongside for an editable layer. An object that
-    // `accept` admits goes to the head of the map's selection.
-    void SelectRows(const CArray<int, int>& ids, const CString& clause,
-                    const std::function<bool(CMapObject*)>& accept);
+    // attribute rows read alongside for an editable layer. Each object goes
+    // to the head of the map's selection.
+    void SelectRows(const CArray<int, int>& ids, const CString& clause);
     // The area selections' loop over the sorted candidates in g_LayerIdArray:
     // their rows read in id order, through g_LayerQueryStatement where
     // `accept` reads an object's geometry from its row; an object row counts

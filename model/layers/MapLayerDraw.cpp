@@ -36,7 +36,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -645,90 +644,61 @@ void CMapLayer::CollectPointObjectsInRect(const RECT& device)
     }
 }
 
-void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause,
-                           const std::function<bool(CMapObject*)>& accept)
+void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause)
 {
-    if (ids.GetSize() == 0 || !m_pDatabase)
+    if (ids.GetSize() == 0 || !m_pDatabase || !m_pMap)
         return;
-    // Made after the first few node or text rows: the list's objects by id, and what
-    // the selection already holds (objects built here are new, never in it).
-    std::optional<std::unordered_map<int, CMapObject*>> ownById;
+    CList<CMapObject*, CMapObject*>& selection = m_pMap->GetSelectedObjects();
+    // The layer's own node or text of an id (the first in its list) is what is
+    // selected, never a second copy of its row: a move or deletion must reach
+    // the one it draws. What the selection held before is looked up in a set
+    // made at the first such row (objects built here are new, never in it).
+    if (!m_NodeHits.IsCurrent())
+        m_NodeHits.Build(m_PointObjects);
+    const std::vector<CMapObject*>& listed = m_NodeHits.Objects();
     std::optional<std::unordered_set<CMapObject*>> selected;
-    constexpr int kDirectLookups = 16;
-    int pointRows = 0;
-    const auto select = [&](const CString& batchClause, const int* batchIds, INT_PTR batchCount) {
-        CSQLiteStatement rows;
-        m_pDatabase->Prepare(RowQuery("_MapGeoData", batchClause), rows);
-        const bool withValues = m_nEditable && GetFieldCount() > 0;
-        CSQLiteStatement values;
-        bool valueRow = false;
-        if (withValues) {
-            m_pDatabase->Prepare(RowQuery("_MapMetaData", batchClause), values);
-            valueRow = !values.IsEmpty() && values.Step() == SQLITE_ROW;
-        }
 
-        const bool wholeTable = batchClause.IsEmpty();
-        const CLayerIdSet candidates(wholeTable ? batchIds : nullptr, wholeTable ? (size_t)batchCount : 0);
-        while (!rows.IsEmpty() && rows.Step() == SQLITE_ROW) {
-            const int id = rows.ColumnInt(COL_ID);
-            if (wholeTable && !candidates.Contains(id))
+    CSQLiteStatement rows;
+    m_pDatabase->Prepare(RowQuery("_MapGeoData", clause), rows);
+    CSQLiteStatement values;
+    bool valueRow = false;
+    if (m_nEditable && GetFieldCount() > 0) {
+        m_pDatabase->Prepare(RowQuery("_MapMetaData", clause), values);
+        valueRow = !values.IsEmpty() && values.Step() == SQLITE_ROW;
+    }
+    // Without a clause the whole table is read, each row looked up in the ids.
+    const bool wholeTable = clause.IsEmpty();
+    const CLayerIdSet candidates(wholeTable ? ids.GetData() : nullptr, wholeTable ? (size_t)ids.GetSize() : 0);
+    while (!rows.IsEmpty() && rows.Step() == SQLITE_ROW) {
+        const int id = rows.ColumnInt(COL_ID);
+        if (wholeTable && !candidates.Contains(id))
+            continue;
+        const int type = rows.ColumnInt(COL_TYPE);
+        if (IsPointObjectType(type)) {
+            const size_t own = m_NodeHits.FirstOfId(id);
+            if (own == CNodeHitIndex::npos)
                 continue;
-            const int type = rows.ColumnInt(COL_TYPE);
-            if (IsPointObjectType(type)) {
-                // The layer's own node or text is what is selected, never a second
-                // copy of its row: a move or deletion must reach the one it draws.
-                // A few rows look the list up directly; more build the lookups once.
-                CMapObject* own = nullptr;
-                CList<CMapObject*, CMapObject*>* selection = m_pMap ? &m_pMap->GetSelectedObjects() : nullptr;
-                if (++pointRows <= kDirectLookups) {
-                    for (POSITION pos = m_PointObjects.GetHeadPosition(); pos && !own;) {
-                        CMapObject* candidate = m_PointObjects.GetNext(pos);
-                        if (candidate->GetMapeID() == id)
-                            own = candidate;
-                    }
-                    if (own && selection && !selection->Find(own) && accept(own))
-                        selection->AddHead(own);
-                    continue;
-                }
-                if (!ownById) {
-                    ownById.emplace();
-                    for (POSITION pos = m_PointObjects.GetHeadPosition(); pos;) {
-                        CMapObject* candidate = m_PointObjects.GetNext(pos);
-                        ownById->emplace(candidate->GetMapeID(), candidate);   // the first of an id wins
-                    }
-                }
-                const auto found = ownById->find(id);
-                own = found != ownById->end() ? found->second : nullptr;
-                if (own && selection && !selected) {
-                    selected.emplace();
-                    for (POSITION pos = selection->GetHeadPosition(); pos;)
-                        selected->insert(selection->GetNext(pos));
-                }
-                if (own && selection && !selected->count(own) && accept(own)) {
-                    selection->AddHead(own);
-                    selected->insert(own);
-                }
-                continue;
+            if (!selected) {
+                selected.emplace();
+                for (POSITION pos = selection.GetHeadPosition(); pos;)
+                    selected->insert(selection.GetNext(pos));
             }
-            CMapObject* object = CreateMapObject(type);
-            if (!object)
-                continue;
-            object->LoadFromRow(&rows);
-            if (!accept(object) || !m_pMap) {
-                delete object;
-                continue;
-            }
-            if (m_nEditable) {
-                GiveEmptyValues(object);
-                ReadValuesOf(values, valueRow, id, object);
-            }
-            m_pMap->GetSelectedObjects().AddHead(object);
+            if (selected->insert(listed[own]).second)
+                selection.AddHead(listed[own]);
+            continue;
         }
-        rows.Finalize();
-        values.Finalize();
-    };
-    // The caller's clause names every id (or, for the whole table, none).
-    select(clause, ids.GetData(), ids.GetSize());
+        CMapObject* object = CreateMapObject(type);
+        if (!object)
+            continue;
+        object->LoadFromRow(&rows);
+        if (m_nEditable) {
+            GiveEmptyValues(object);
+            ReadValuesOf(values, valueRow, id, object);
+        }
+        selection.AddHead(object);
+    }
+    rows.Finalize();
+    values.Finalize();
 }
 
 void CMapLayer::SelectAreaRows(const CDoubleRect& rect, bool geometryFromRow,
@@ -901,5 +871,5 @@ void CMapLayer::SelectIDs(CArray<int, int>& ids)
     if (ids.GetSize() == 0)
         return;
     const CString clause = BuildWhereClauseForIds(ids);
-    SelectRows(ids, clause, [](CMapObject*) { return true; });
+    SelectRows(ids, clause);
 }
