@@ -2,7 +2,8 @@
 for: on a machine without a display it says that the editor runs on a hidden
 virtual X server and how to stop it; with every package present it neither
 calls apt nor talks about packages; JOBS limits the build's jobs (all cores by
-default)."""
+default). The editor starts on the user's copy of the sample map, made once in
+the user's data folder, never on the build's own."""
 
 import os
 import subprocess
@@ -18,30 +19,44 @@ echo "$(basename "$0") $*" >> "{log}"
 """
 
 
+# The build as the stand-in cmake makes it: a sample map of two files.
+MAKE_SAMPLE = """case "$*" in --build*)
+  mkdir -p "$KV_BUILD_DIR/app/sample"
+  echo built-workspace > "$KV_BUILD_DIR/app/sample/Sample.kwz"
+  echo built-layer > "$KV_BUILD_DIR/app/sample/Areas.klz";;
+esac"""
+
+
 class RunEditorCheck(unittest.TestCase):
-    def run_command(self, **env_extra):
-        with tempfile.TemporaryDirectory(prefix="kv-run-editor-") as folder:
-            log = os.path.join(folder, "calls.log")
-            open(log, "w").close()
-            stubs = {
-                "cmake": "",
-                "xvfb-run": "",
-                "apt-get": "",
-                "sudo": "",
-                # Every package is there.
-                "dpkg-query": 'printf "install ok installed"',
-            }
-            for name, extra in stubs.items():
-                path = os.path.join(folder, name)
-                with open(path, "w") as f:
-                    f.write(STUB.format(log=log, extra=extra))
-                os.chmod(path, 0o755)
-            env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "JOBS")}
-            env["PATH"] = folder + os.pathsep + env["PATH"]
-            env.update(env_extra)
-            done = subprocess.run(["bash", os.path.join(ROOT, "tools", "run-editor.sh")], env=env,
-                                  capture_output=True, text=True, timeout=60)
-            return done, open(log).read().splitlines()
+    def run_command(self, folder=None, **env_extra):
+        """Runs the command with its stand-ins in `folder` (a scratch one when
+        None); returns its result and the stand-ins' calls."""
+        if folder is None:
+            with tempfile.TemporaryDirectory(prefix="kv-run-editor-") as scratch:
+                return self.run_command(scratch, **env_extra)
+        log = os.path.join(folder, "calls.log")
+        open(log, "w").close()
+        stubs = {
+            "cmake": MAKE_SAMPLE,
+            "xvfb-run": "",
+            "apt-get": "",
+            "sudo": "",
+            # Every package is there.
+            "dpkg-query": 'printf "install ok installed"',
+        }
+        for name, extra in stubs.items():
+            path = os.path.join(folder, name)
+            with open(path, "w") as f:
+                f.write(STUB.format(log=log, extra=extra))
+            os.chmod(path, 0o755)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "JOBS")}
+        env["PATH"] = folder + os.pathsep + env["PATH"]
+        env["KV_BUILD_DIR"] = os.path.join(folder, "build")
+        env["XDG_DATA_HOME"] = os.path.join(folder, "data")
+        env.update(env_extra)
+        done = subprocess.run(["bash", os.path.join(ROOT, "tools", "run-editor.sh")], env=env,
+                              capture_output=True, text=True, timeout=60)
+        return done, open(log).read().splitlines()
 
     def test_hidden_display_quiet_check_and_jobs(self):
         done, calls = self.run_command(JOBS="2")
@@ -55,6 +70,27 @@ class RunEditorCheck(unittest.TestCase):
         self.assertEqual(len(builds), 1, calls)
         self.assertIn("-j 2 ", builds[0] + " ", "JOBS did not limit the build")
         self.assertTrue([c for c in calls if c.startswith("xvfb-run")], "the editor was not started")
+
+    def test_the_sample_is_the_users_copy_made_once(self):
+        with tempfile.TemporaryDirectory(prefix="kv-run-editor-") as folder:
+            copy = os.path.join(folder, "data", "terravue-desktop", "sample")
+            built = os.path.join(folder, "build", "app", "sample")
+            done, calls = self.run_command(folder)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            started = [c for c in calls if c.startswith("xvfb-run")]
+            self.assertEqual(len(started), 1, calls)
+            self.assertTrue(started[0].endswith(" " + os.path.join(copy, "Sample.kwz")), started[0])
+            self.assertEqual(sorted(os.listdir(copy)), ["Areas.klz", "Sample.kwz"])
+            self.assertEqual(open(os.path.join(copy, "Areas.klz")).read(), "built-layer\n")
+
+            # The user's edits stay: the next start opens the copy as it was left.
+            with open(os.path.join(copy, "Sample.kwz"), "w") as f:
+                f.write("edited\n")
+            done, calls = self.run_command(folder)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(open(os.path.join(copy, "Sample.kwz")).read(), "edited\n")
+            self.assertEqual(open(os.path.join(built, "Sample.kwz")).read(), "built-workspace\n")
+            self.assertTrue([c for c in calls if c.startswith("xvfb-run") and c.endswith(copy + "/Sample.kwz")])
 
     def test_all_cores_by_default(self):
         done, calls = self.run_command()
