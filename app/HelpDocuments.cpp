@@ -29,20 +29,31 @@ std::filesystem::path HelpDocumentPath(const char* name)
 #endif
     return beside;
 }
+
+void TellNoProgramShows(const CString& path)
+{
+    CString text;
+    text.Format("The help document \"%s\" could not be opened: no program to show it was found.",
+                path.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
 }
 
 bool OpenHelpDocument(const char* name)
 {
+    // The desktop's opener may take the document and fail only when it looks
+    // for a program to show it; that comes back later, and is told the same way.
+    AfxSetShellOpenFailedHandler(TellNoProgramShows);
     const CString path = HelpDocumentPath(name).string().c_str();
     const auto result = reinterpret_cast<INT_PTR>(ShellExecute(nullptr, "open", path, nullptr, nullptr, SW_SHOWMINIMIZED));
     if (result > 32)
         return true;
-    CString text;
-    if (result == SE_ERR_FNF || result == SE_ERR_PNF)
+    if (result == SE_ERR_FNF || result == SE_ERR_PNF) {
+        CString text;
         text.Format("The help document \"%s\" was not found.", path.GetString());
-    else
-        text.Format("The help document \"%s\" could not be opened: no program to show it was found.",
-                    path.GetString());
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        TellNoProgramShows(path);
+    }
     return false;
 }

@@ -15,6 +15,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CDrawnMDIFrameWnd)
     ON_WM_CREATE()
     ON_WM_DESTROY()
     ON_COMMAND(ID_HELP, OnHelp)
+    ON_COMMAND(ID_HELP_FINDER, OnHelpTopics)
     ON_COMMAND(ID_FRAME_EXPORT_SHAPE, OnExportLayerToShapeFile)
 END_MESSAGE_MAP()
 
@@ -81,5 +82,8 @@ BOOL CMainFrame::LoadEditorToolBar(CToolBar& bar, UINT nIDResource, UINT nIDImag
 }
 
 void CMainFrame::OnHelp() { OpenHelpDocument(kGermanManual); }
+
+// With a map open its view answers first, with the same manual.
+void CMainFrame::OnHelpTopics() { OpenHelpDocument(kEnglishManual); }
 
 void CMainFrame::OnExportLayerToShapeFile() { ExportLayerToShapeFileCommand(this, nullptr); }

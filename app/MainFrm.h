@@ -24,6 +24,8 @@ protected:
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnHelp();
+    // Help > Help Topics without a map: the English manual.
+    afx_msg void OnHelpTopics();
     // Export Layer To Shape File, offered while no map is open.
     afx_msg void OnExportLayerToShapeFile();
     afx_msg void OnDestroy();

@@ -31,6 +31,8 @@ const ResourceMenuItem kMainFrameMenu[] = {
     {S, ID_VIEW_STATUS_BAR, "&Status Bar"},
     {END, 0, nullptr},
     {POP, 0, "&Help"},
+    {S, ID_HELP_FINDER, "&Help Topics"},
+    {SEP, 0, nullptr},
     {S, ID_APP_ABOUT, "&About Terravue Desktop..."},
     {END, 0, nullptr},
 };

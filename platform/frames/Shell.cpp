@@ -1,17 +1,21 @@
 // The shell's services (Shell.h): the program's path from the process, and the
 // open of a document checked here and handed to the installed handler or the
-// desktop's URL handler. A missing file never reaches the desktop, so the caller
-// can tell the user which document is missing.
+// desktop's opener. A missing file never reaches the desktop, so the caller
+// can tell the user which document is missing; an opener that fails later is
+// told through the failure hook.
 #include "platform/frames/Shell.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <strings.h>
 #include <system_error>
@@ -20,11 +24,71 @@ namespace {
 std::mutex g_handlerMutex;
 ShellExecuteHandler g_handler;
 
+ShellOpenFailedHandler g_failedHandler;
+int g_openersRunning = 0;
+
+void TellOpenFailed(const CString& file)
+{
+    ShellOpenFailedHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(g_handlerMutex);
+        handler = g_failedHandler;
+    }
+    if (handler)
+        handler(file);
+}
+
+// The desktop's opener for documents, run as a child whose end is watched: it
+// exits with a failure when no program on the machine shows the document, which
+// must reach the user rather than only the opener's own output. An opener that
+// keeps running (it may wait for the viewer it started) is left alone, and at
+// the program's end it is stopped so that no child outlives its watcher; the
+// viewer it started goes on.
+BOOL StartOpener(const QString& opener, const CString& file)
+{
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(opener);
+    process->setArguments({QString::fromUtf8(QUrl::fromLocalFile(QString::fromUtf8(file.GetString())).toEncoded())});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    ++g_openersRunning;
+    auto ended = std::make_shared<bool>(false);
+    const auto end = [process, file, ended](bool failed) {
+        if (*ended)
+            return;
+        *ended = true;
+        --g_openersRunning;
+        process->deleteLater();
+        if (failed)
+            TellOpenFailed(file);
+    };
+    QObject::connect(process, &QProcess::finished, process, [process, end](int code, QProcess::ExitStatus status) {
+        // Stopped by the program's end: nothing failed that the user asked about.
+        if (process->property("kvStopping").toBool())
+            return end(false);
+        end(status != QProcess::NormalExit || code != 0);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [end](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            end(true);
+    });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process, [process] {
+        process->setProperty("kvStopping", true);
+        process->kill();
+        process->waitForFinished(1000);
+    });
+    process->start();
+    return TRUE;
+}
+
 BOOL OpenOnDesktop(const ShellExecuteRequest& r)
 {
     // Without a GUI there is no desktop session to hand the document to.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return FALSE;
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    if (!opener.isEmpty())
+        return StartOpener(opener, r.file);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(r.file.GetString()))) ? TRUE : FALSE;
 }
 
@@ -51,6 +115,15 @@ ShellExecuteHandler AfxSetShellExecuteHandler(ShellExecuteHandler handler)
     std::swap(g_handler, handler);
     return handler;
 }
+
+ShellOpenFailedHandler AfxSetShellOpenFailedHandler(ShellOpenFailedHandler handler)
+{
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    std::swap(g_failedHandler, handler);
+    return handler;
+}
+
+int AfxShellOpenersRunning() { return g_openersRunning; }
 
 HINSTANCE ShellExecute(HWND, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpParameters, LPCTSTR lpDirectory,
                        INT nShowCmd)

@@ -35,11 +35,22 @@ using ShellExecuteHandler = std::function<BOOL(const ShellExecuteRequest&)>;
 // Installs `handler` (an empty one restores the desktop); returns the previous one.
 ShellExecuteHandler AfxSetShellExecuteHandler(ShellExecuteHandler handler);
 
+// Called on the GUI thread with the document's path when the desktop's opener,
+// having taken a document (ShellExecute succeeded), ends without showing it: no
+// program on the machine shows its type, or the opener could not start.
+using ShellOpenFailedHandler = std::function<void(const CString& file)>;
+// Installs `handler` (an empty one tells nobody); returns the previous one.
+ShellOpenFailedHandler AfxSetShellOpenFailedHandler(ShellOpenFailedHandler handler);
+// The desktop's openers started by ShellExecute that have not ended yet.
+int AfxShellOpenersRunning();
+
 // Opens `lpFile` (a relative name from `lpDirectory`, else from the current
 // folder) with the verb `lpOperation`; null means "open", the only verb the
 // desktop offers. Returns a value above 32 when a program took the document,
 // else SE_ERR_FNF or SE_ERR_PNF for a missing file or folder, SE_ERR_NOASSOC
 // for another verb or when no program takes it. Nothing is shown to the user:
-// the caller tells what failed.
+// the caller tells what failed. The desktop's opener (xdg-open where it is
+// installed) runs as a watched child: its failure, known only when it ends, goes
+// to the failure hook.
 HINSTANCE ShellExecute(HWND hwnd, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpParameters, LPCTSTR lpDirectory,
                        INT nShowCmd);

@@ -245,17 +245,18 @@ class Session:
                     f.write("%s=%s\n" % (entry.replace(" ", "%20"), value))
                 f.write("\n")
 
-    def record_opener(self):
+    def record_opener(self, status=0):
         """Puts a stand-in for the desktop's opener (xdg-open, which the program's
         hand-over of a document to the desktop runs) first on the editor's PATH: it
-        notes each document it is given instead of showing it. Returns a function
+        notes each document it is given instead of showing it, and exits with
+        `status` (xdg-open's 3: no program shows the document). Returns a function
         that lists the paths given so far. Call before start_editor."""
         folder = self.path("opener")
         os.makedirs(folder)
         noted = self.path("opened.txt")
         opener = os.path.join(folder, "xdg-open")
         with open(opener, "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % noted)
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\nexit %d\n' % (noted, status))
         os.chmod(opener, 0o755)
         self.env["PATH"] = folder + os.pathsep + self.env.get("PATH", "/usr/bin:/bin")
         # Qt picks a desktop's own opener by its session variables: none here.

@@ -51,6 +51,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -831,10 +832,38 @@ TEST_F(ShellTest, HelpOpensTheManualsBesideTheProgramAndTellsWhenOneIsMissing)
         EXPECT_EQ(shell.Requests()[0].show, SW_SHOWMINIMIZED);
         EXPECT_TRUE(boxes.Boxes().empty());
     }
+    const CString english = help.Put(kEnglishManual);
     {
-        // Help Topics is the view's: it needs a document. No program takes the PDF here.
+        // Help Topics without a map: the Help menu holds it, the frame opens the English manual.
+        CMenu* helpMenu = CMenu::FromHandle(::GetMenu(frame->GetSafeHwnd()))->GetSubMenu(2);
+        ASSERT_NE(helpMenu, nullptr);
+        EXPECT_EQ(helpMenu->GetMenuItemID(0), (UINT)ID_HELP_FINDER);
+        EXPECT_TRUE(apptest::PopupStates(frame, 2)[ID_HELP_FINDER]);
+        ShellRecorder shell;
+        Command(frame, ID_HELP_FINDER);
+        ASSERT_EQ(shell.Requests().size(), 1u);
+        EXPECT_EQ(shell.Requests()[0].file, english);
+    }
+    {
+        // The desktop's opener takes the manual and then finds no program to show
+        // it: the user is told, with the manual's path.
+        testsupport::TempFolder bin("kv_opener_");
+        std::ofstream(bin.File("xdg-open").GetString()) << "#!/bin/sh\nexit 3\n";
+        std::filesystem::permissions(bin.File("xdg-open").GetString(), std::filesystem::perms::owner_all);
+        const std::string path = getenv("PATH") ? getenv("PATH") : "";
+        setenv("PATH", (bin.Path() + ":" + path).c_str(), 1);
+        ModalRecorder boxes;
+        Chord(frame->GetSafeHwnd(), 0, VK_F1);
+        while (AfxShellOpenersRunning() > 0)
+            AfxTestProcessEvents();
+        setenv("PATH", path.c_str(), 1);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, "The help document \"" + help.Path(kGermanManual) +
+                                             "\" could not be opened: no program to show it was found.");
+    }
+    {
+        // With a map, the view's Help Topics. No program takes the PDF here.
         Command(frame, ID_FILE_NEW);
-        const CString english = help.Put(kEnglishManual);
         ShellRecorder shell(FALSE);
         ModalRecorder boxes;
         Command(frame, ID_HELP_FINDER);
