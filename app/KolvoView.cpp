@@ -17,8 +17,11 @@
 #include "model/layers/MapObject.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/frames/CPrintInfo.h"
+#include "platform/gdi/CDC.h"
 #include "model/layers/MapModel.h"
 #include "resources/resource.h"
+
+#include <algorithm>
 
 IMPLEMENT_DYNCREATE(CKolvoView, CView)
 
@@ -127,8 +130,17 @@ BOOL CKolvoView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting
 void CKolvoView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
     if (CMUIMap* map = GetMapWindow()) {
-        // 190 mm x 280 mm from the printable area's top-left, in tenths of a millimetre.
-        map->DrawToDC(pDC, map->GetMapModel()->GetExtent(), CRect(0, 0, 1900, -2800));
+        // 190 mm x 280 mm from the printable area's top-left, in tenths of a
+        // millimetre, or less where the printable area is smaller: a map cut at
+        // the paper's edge would be lost without a word.
+        const int dpiX = pDC->GetDeviceCaps(LOGPIXELSX), dpiY = pDC->GetDeviceCaps(LOGPIXELSY);
+        LONG width = 1900, height = 2800;
+        if (dpiX > 0 && dpiY > 0) {
+            width = std::min<LONG>(width, (LONG)((long long)pDC->GetDeviceCaps(HORZRES) * 254 / dpiX));
+            height = std::min<LONG>(height, (LONG)((long long)pDC->GetDeviceCaps(VERTRES) * 254 / dpiY));
+        }
+        if (width > 0 && height > 0)
+            map->DrawToDC(pDC, map->GetMapModel()->GetExtent(), CRect(0, 0, width, -height));
     }
     CView::OnPrint(pDC, pInfo);
 }

@@ -27,6 +27,7 @@
 #define DMPAPER_A4 9
 #define DMPAPER_A5 11
 #define DMPAPER_B5 13
+#define DMPAPER_A6 70
 #define DMPAPER_USER 256
 
 struct PRINTDLG {
@@ -58,6 +59,13 @@ struct PrinterSettings {
 // The process's printer; starts as the default printer, A4 upright at 300 dpi
 // with the printer's margins.
 PrinterSettings& AfxGetPrinterSettings();
+
+// The paper, its orientation and the margins, written to the profile's section
+// "Page Setup" and read back from it (the printer and output file are left as
+// they are). Loading returns FALSE, changing nothing, when the profile holds
+// none or holds values that name no usable page.
+void AfxSavePrinterSettings(const PrinterSettings& settings);
+BOOL AfxLoadPrinterSettings(PrinterSettings& settings);
 
 class CPrintDialog : public CCommonDialog {
     DECLARE_DYNAMIC(CPrintDialog)

@@ -86,7 +86,8 @@ void CWinApp::OnFileOpen() { AfxGetDocManager()->OnFileOpen(); }
 void CWinApp::OnFilePrintSetup()
 {
     CPrintDialog dialog(TRUE);
-    dialog.DoModal();
+    if (dialog.DoModal() == IDOK)
+        AfxSavePrinterSettings(AfxGetPrinterSettings());
 }
 
 void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
@@ -247,6 +248,8 @@ const char kRecentSection[] = "Recent File List";
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
 {
+    // The page chosen in Print Setup at an earlier run.
+    AfxLoadPrinterSettings(AfxGetPrinterSettings());
     m_nMaxMRU = std::min<UINT>(nMaxMRU, ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST + 1);
     m_recentFiles.clear();
     for (UINT i = 1; i <= m_nMaxMRU; ++i) {

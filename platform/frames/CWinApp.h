@@ -83,6 +83,7 @@ public:
     BOOL StartUp();
     // The recent-file list: the profile section "Recent File List" with at most
     // nMaxMRU entries "File1"...; the menu item ID_FILE_MRU_FILE1 shows them.
+    // Also the page kept by Print Setup (AfxLoadPrinterSettings).
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     virtual void AddToRecentFileList(LPCTSTR lpszPathName);
     const std::vector<CString>& GetRecentFiles() const { return m_recentFiles; }

@@ -9,6 +9,7 @@
 #include "model/layers/MapModel.h"
 #include "model/objects/MapImage.h"
 #include "model/polygons/MapPolygon.h"
+#include "platform/base/Profile.h"
 #include "platform/dialogs/PrintDialog.h"
 #include "platform/frames/PrintPreview.h"
 #include "platform/testing/DialogAnswerer.h"
@@ -160,16 +161,19 @@ protected:
     void TearDown() override
     {
         AfxGetPrinterSettings() = m_savedPrinter;
+        // Print Setup keeps its page in the profile, which the next test's start would read.
+        AfxWriteProfileString("Page Setup", nullptr, nullptr);
         AppTest::TearDown();
     }
-    CMainFrame* Start()
+    CMainFrame* Start() { return Start(m_app); }
+    CMainFrame* Start(CKolvoApp& app)
     {
         char name[] = "mapeditor";
         char* argv[] = {name};
-        m_app.SetCommandLine(1, argv);
+        app.SetCommandLine(1, argv);
         DialogAnswerer splash(IDOK);
-        EXPECT_TRUE(m_app.StartUp());
-        auto* frame = dynamic_cast<CMainFrame*>(m_app.m_pMainWnd);
+        EXPECT_TRUE(app.StartUp());
+        auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
         if (frame) {
             frame->MoveWindow(0, 0, 800, 600);
             AfxTestProcessEvents();
@@ -460,6 +464,169 @@ TEST_F(PrintLocator, APaperAndMarginsChosenInPrintSetupAreWhatIsPrinted)
     const CPoint corner = FirstOf(page, kLake);
     EXPECT_NEAR(corner.x, 300, 2);
     EXPECT_NEAR(corner.y, 200, 2);
+}
+
+// The bounds of the pixels nearly `colour` among width x height pixels.
+CRect BoundsNear(int width, int height, std::function<COLORREF(int, int)> pixel, COLORREF colour)
+{
+    CRect bounds(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (Near(pixel(x, y), colour)) {
+                bounds.left = std::min<LONG>(bounds.left, x);
+                bounds.top = std::min<LONG>(bounds.top, y);
+                bounds.right = std::max<LONG>(bounds.right, x + 1);
+                bounds.bottom = std::max<LONG>(bounds.bottom, y + 1);
+            }
+    return bounds.left == INT_MAX ? CRect() : bounds;
+}
+
+// Paper whose printable area is narrower or lower than 190 mm x 280 mm takes the
+// whole map within that area, and the preview shows the same; larger paper
+// keeps the map at 190 mm x 280 mm at most.
+TEST_F(PrintLocator, TheWholeMapFitsThePrintableAreaOfAnyPaper)
+{
+    struct Case {
+        const char* what;
+        int paper, orientation;
+        RECT margins;    // hundredths of a millimetre
+        CRect lake;      // on the page, in tenths of a millimetre
+    };
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(Open(frame, MakeLakeWorkspace(m_folder)), nullptr);
+    int number = 0;
+    for (const Case& c : {
+             // 95 mm x 138 mm printable: the width limits the 3 x 2 lake.
+             Case{"A6 upright", DMPAPER_A6, DMORIENT_PORTRAIT, RECT{500, 500, 500, 500}, CRect(50, 50, 1000, 683)},
+             // 138 mm x 65 mm: the height limits it.
+             Case{"A6 across, deep margins", DMPAPER_A6, DMORIENT_LANDSCAPE, RECT{500, 2000, 500, 2000},
+                  CRect(50, 200, 1025, 850)},
+             Case{"A5 across, wide margins", DMPAPER_A5, DMORIENT_LANDSCAPE, RECT{3000, 2000, 1000, 1000},
+                  CRect(300, 200, 2000, 1333)},
+             Case{"A3 upright", DMPAPER_A3, DMORIENT_PORTRAIT, RECT{1000, 1000, 1000, 1000},
+                  CRect(100, 100, 2000, 1367)},
+         }) {
+        PrintSetup(frame, [&](PrinterSettings& printer) {
+            printer.paperSize = c.paper;
+            printer.orientation = c.orientation;
+            printer.margins = c.margins;
+        });
+        const std::string pdf = m_folder.Path() + "/fit" + std::to_string(++number) + ".pdf";
+        PrintToPdf(frame, pdf, 254);
+        Picture page;
+        ASSERT_TRUE(RenderPdf(pdf, 254, page)) << c.what;
+        const CRect lake = BoundsNear(page.width, page.height, [&](int x, int y) { return page.At(x, y); }, kLake);
+        EXPECT_NEAR(lake.left, c.lake.left, 2) << c.what;
+        EXPECT_NEAR(lake.top, c.lake.top, 2) << c.what;
+        // The toolkit rounds a page's printable area to its own units: within a millimetre.
+        EXPECT_NEAR(lake.right, c.lake.right, 10) << c.what;
+        EXPECT_NEAR(lake.bottom, c.lake.bottom, 10) << c.what;
+
+        // The preview's page is the printable area: the lake from its corner, as large.
+        bool shown = false;
+        DialogAnswerer preview;
+        preview.Then([&](CWnd& w) {
+            shown = true;
+            auto& dialog = dynamic_cast<CPrintPreviewDialog&>(w);
+            const SIZE size = dialog.GetPageSize();
+            const double scale = dialog.GetPageDpi() / 254.0;
+            const CRect seen = BoundsNear(size.cx, size.cy, [&](int x, int y) { return dialog.GetPagePixel(0, x, y); },
+                                          kLake);
+            EXPECT_NEAR(seen.left, 0, 2) << c.what;
+            EXPECT_NEAR(seen.top, 0, 2) << c.what;
+            EXPECT_NEAR(seen.Width(), c.lake.Width() * scale, 10 * scale) << c.what;
+            EXPECT_NEAR(seen.Height(), c.lake.Height() * scale, 10 * scale) << c.what;
+            return IDOK;
+        });
+        Command(frame, ID_FILE_PRINT_PREVIEW);
+        EXPECT_TRUE(shown) << c.what;
+    }
+}
+
+// The page chosen in Print Setup is the page of the next run: a new
+// application object, started as the program starts, prints on it.
+TEST_F(PrintLocator, PrintSetupsPaperAndMarginsOutliveARestart)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    PrintSetup(frame, [](PrinterSettings& printer) {
+        printer.paperSize = DMPAPER_A5;
+        printer.orientation = DMORIENT_LANDSCAPE;
+        printer.margins = RECT{3000, 2000, 1000, 1000};
+    });
+    // The first run ends, and the next process starts with the default printer.
+    frame->DestroyWindow();
+    m_app.m_pMainWnd = nullptr;
+    AfxDestroyDocManager();
+    AfxGetPrinterSettings() = PrinterSettings();
+
+    CKolvoApp next;
+    CMainFrame* nextFrame = Start(next);
+    ASSERT_NE(nextFrame, nullptr);
+    const PrinterSettings& printer = AfxGetPrinterSettings();
+    EXPECT_EQ(printer.paperSize, DMPAPER_A5);
+    EXPECT_EQ(printer.orientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(printer.margins.left, 3000);
+    EXPECT_EQ(printer.margins.bottom, 1000);
+    CKolvoDoc* doc = Open(nextFrame, MakeLakeWorkspace(m_folder));
+    ASSERT_NE(doc, nullptr);
+    const std::string pdf = m_folder.Path() + "/again.pdf";
+    PrintToPdf(nextFrame, pdf, 254);
+    Picture page;
+    ASSERT_TRUE(RenderPdf(pdf, 254, page));
+    EXPECT_NEAR(page.width, 2100, 2);
+    EXPECT_NEAR(page.height, 1480, 2);
+    const CPoint corner = FirstOf(page, kLake);
+    EXPECT_NEAR(corner.x, 300, 2);
+    EXPECT_NEAR(corner.y, 200, 2);
+
+    {
+        ModalRecorder noSave({}, IDNO);
+        next.CloseAllDocuments(TRUE);
+    }
+    nextFrame->DestroyWindow();
+    next.m_pMainWnd = nullptr;
+    AfxDestroyDocManager();
+}
+
+// What the profile holds is taken only as a whole usable page.
+TEST(PrinterProfile, ValuesThatNameNoUsablePageAreNotTaken)
+{
+    PrinterSettings kept;
+    kept.paperSize = DMPAPER_A3;
+    kept.paperWidth = 2970;
+    kept.paperLength = 4200;
+    kept.margins = RECT{500, 500, 500, 500};
+    struct Case {
+        const char* what;
+        const char* entry;
+        int value;
+    };
+    for (const Case& c : {
+             Case{"a paper code of none", "PaperSize", 0},
+             Case{"a paper 2 mm wide", "PaperWidth", 20},
+             Case{"a sideways orientation", "Orientation", 3},
+             Case{"a negative margin", "MarginTop", -40},
+             Case{"margins wider than the paper", "MarginRight", 29500},
+         }) {
+        AfxSavePrinterSettings(kept);
+        AfxWriteProfileInt("Page Setup", c.entry, c.value);
+        PrinterSettings loaded;
+        EXPECT_FALSE(AfxLoadPrinterSettings(loaded)) << c.what;
+        EXPECT_EQ(loaded.paperSize, DMPAPER_A4) << c.what;
+        EXPECT_EQ(loaded.margins.left, -1) << c.what;
+    }
+    AfxSavePrinterSettings(kept);
+    AfxWriteProfileString("Page Setup", "MarginLeft", nullptr);
+    PrinterSettings loaded;
+    EXPECT_FALSE(AfxLoadPrinterSettings(loaded)) << "a margin missing";
+    AfxSavePrinterSettings(kept);
+    ASSERT_TRUE(AfxLoadPrinterSettings(loaded));
+    EXPECT_EQ(loaded.paperSize, DMPAPER_A3);
+    EXPECT_EQ(loaded.paperLength, 4200);
+    EXPECT_EQ(loaded.margins.right, 500);
+    AfxWriteProfileString("Page Setup", nullptr, nullptr);
 }
 
 // A picture with clear parts, over the lake: printed and previewed, the lake
