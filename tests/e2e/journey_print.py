@@ -3,11 +3,13 @@ output file typed in ("Print to File (PDF)", the one printer of a machine
 without a print server), Print; the PDF holds one page that shows the map's
 areas where the map window shows them, scaled alike. File > Print Preview opens
 on the whole page, large, with no light lines across the map, and closes with
-Escape.
+Escape. On paper chosen in File > Print Setup, small or large, the whole map
+is printed inside the page.
 
 poppler's pdfinfo and pdftoppm read the PDF (poppler-utils)."""
 
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -18,6 +20,9 @@ import editor_x as ex  # noqa: E402
 
 # The sample's colours (tools/MakeSampleMap.cpp).
 NORTH_DOWNS = (170, 210, 140)
+
+# Pages upright in points.
+PAPERS = {"A4": (595, 842), "A6": (298, 420), "A3": (842, 1191)}
 
 
 def bounds(shot, rect, colour):
@@ -150,6 +155,88 @@ class PrintJourney(unittest.TestCase):
             s.wait_gone(preview, "the print preview to close")
             self.assertTrue(s.alive())
             s.wait_window("Sample", what="the map after the preview")
+
+    def test_the_whole_map_on_small_and_large_paper(self):
+        """File > Print Setup chooses the paper (its name typed into the dialog's
+        first field, the list of page sizes), File > Print writes the PDF. On A6 the
+        map shrinks into the page, whole: its areas span the same shape as on A4.
+        On A3 it keeps the size it has on A4. Print Setup's paper outlives a
+        restart of the editor."""
+        with ex.Session("print-paper", window_manager=True) as s:
+            s.env["CUPS_SERVER"] = s.path("no-print-server")
+            s.env.pop("PRINTER", None)
+            s.open_sample()
+            areas = {}
+            for paper in ("A4", "A6", "A3"):
+                if paper != "A4":
+                    self.print_setup(s, paper)
+                pdf = self.print_pdf(s, paper)
+                areas[paper] = self.printed_areas(s, pdf, paper)
+            # The editor starts again: the page is still A3.
+            s.menu("alt+f", "x")
+            s.wait_exit()
+            s.open_sample()
+            again = self.print_pdf(s, "A3 again")
+            self.assert_paper(again, "A3", "Print Setup's paper was forgotten")
+
+        def shape(box):
+            return (box[2] - box[0]) / (box[3] - box[1])
+        a4, a6, a3 = areas["A4"], areas["A6"], areas["A3"]
+        print("areas in mm: A4 %s, A6 %s, A3 %s" % (a4, a6, a3), file=sys.stderr)
+        # Cut at the page's edge, the A6 map's areas would span another shape.
+        self.assertLess(abs(shape(a6) / shape(a4) - 1), 0.04, "the map on A6 is not the whole map")
+        self.assertLess(a6[2] - a6[0], (a4[2] - a4[0]) * 0.6, "the map on A6 did not shrink")
+        self.assertLess(abs((a3[2] - a3[0]) - (a4[2] - a4[0])), 2, "the map on A3 is not as large as on A4")
+        self.assertLess(abs(shape(a3) / shape(a4) - 1), 0.04)
+
+    @staticmethod
+    def print_setup(s, paper):
+        s.menu("alt+f", "r")
+        dialog = s.wait_dialog("Setup", what="the Print Setup dialog")
+        # The list's search runs on from the chosen size: from its top, "A3" is A3,
+        # not A3 Extra further down.
+        s.key("Home")
+        s.type(paper)
+        s.key("Return")
+        s.wait_gone(dialog, "the Print Setup dialog to close")
+
+    def print_pdf(self, s, name):
+        pdf = s.path("zz %s.pdf" % name)
+        s.menu("alt+f", "p")
+        dialog = s.wait_dialog("^Print$", what="the print dialog")
+        shown = set(s.windows(""))
+        s.key("alt+f", "ctrl+a")
+        s.type(pdf)
+        ex.wait_until(lambda: set(s.windows("")) <= shown, "the completion list to go")
+        s.key("Return")
+        s.wait_gone(dialog, "the print dialog to close")
+        ex.wait_until(lambda: os.path.exists(pdf) and b"%%EOF" in open(pdf, "rb").read()[-64:], "the PDF file")
+        return pdf
+
+    def assert_paper(self, pdf, paper, why=None):
+        """The PDF's first page is of `paper`, to a point (sizes in millimetres
+        round to whole points either way)."""
+        info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+        m = re.search(r"^Page size:\s+([\d.]+) x ([\d.]+) pts", info, re.M)
+        size = (float(m.group(1)), float(m.group(2)))
+        self.assertTrue(all(abs(a - b) <= 1.5 for a, b in zip(size, PAPERS[paper])),
+                        "%s: the page of %s x %s points is not %s" % (why or "", size[0], size[1], paper))
+
+    def printed_areas(self, s, pdf, paper):
+        """The bounds in millimetres of the map's filled areas on the PDF's page,
+        which must be of the paper asked for and hold them well inside its edges."""
+        self.assert_paper(pdf, paper)
+        dpi = 60
+        page = self.render(s, pdf, dpi, paper)
+        found = fills(page, (0, 0, page.width, page.height))
+        self.assertGreater(len(found), 200, "the %s page shows no areas" % paper)
+        xs = [x for x, _ in found]
+        ys = [y for _, y in found]
+        box = (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+        self.assertTrue(box[0] > 3 and box[1] > 3 and box[2] < page.width - 3 and box[3] < page.height - 3,
+                        "the map's areas reach the %s page's edge: %s of %dx%d" % (paper, box, page.width,
+                                                                                  page.height))
+        return tuple(round(v * 25.4 / dpi, 1) for v in box)
 
     @staticmethod
     def showing(shot, area):
