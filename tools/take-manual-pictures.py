@@ -281,9 +281,17 @@ def tool(s, letter):
     s.key(letter)
 
 
+# A metric system for the new map of the drawing picture, so that the status
+# bar shows positions in metres: UTM zone 33 north, the sample's.
+METRIC_EPSG = 32633
+
+
 @scene
 def drawing(s):
-    l, t, r, b = new_map(s, s.path("Sketch.klz"), "Sketch")
+    # New maps take the system of the preferences (Settings > Coordination System).
+    s.write_profile({"Settings": {"Coordination System": str(METRIC_EPSG)}})
+    l, t, r, b = new_map(s, s.path("Sketch.klz"), "Sketch", METRIC_EPSG)
+    s.locator_aside()  # beside the main window, out of the picture
 
     def at(x, y):
         return l + x, t + y
