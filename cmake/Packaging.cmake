@@ -18,14 +18,18 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Terravue Desktop developers <terravue-desktop@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Terravue Desktop developers <terravue-desktop@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the program links come from dpkg-shlibdeps; beside them it needs
-# the fonts its text faces map to (platform/gdi/FontDatabase.cpp), and the
-# desktop's opener shows the manuals.
+# The libraries the program links come from dpkg-shlibdeps. Beside them it needs
+# to start: the toolkit's platform plugin for X (qt6-qpa-plugins, which the
+# toolkit's own packages only recommend, so an installation without
+# recommendations would have none), the SVG image plugin that the toolkit loads
+# with its image formats (libqt6svg6), and the fonts its text faces map to
+# (platform/gdi/FontDatabase.cpp). The desktop's opener, which shows the
+# manuals, is recommended: the program starts and tells the user without it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

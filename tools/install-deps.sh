@@ -16,7 +16,7 @@ packages=(
   fontconfig fonts-dejavu-core fonts-liberation fonts-liberation2
   python3 fontforge python3-fontforge
   xvfb xauth
-  xdotool openbox x11-utils desktop-file-utils binutils poppler-utils dpkg-dev
+  xdotool openbox x11-utils desktop-file-utils binutils poppler-utils dpkg-dev lintian
   clang-14 libclang-rt-14-dev lld
   imagemagick libjpeg-turbo-progs netpbm libfftw3-dev
 )

@@ -7,10 +7,12 @@ accepts; and the installed program started on the installed sample finds its
 catalogue and draws the map.
 
 The Debian package (`cpack -G DEB`), unpacked into a scratch root: the same
-files under /usr, dependencies that name every library the program links and
-the fonts it draws with, each a package this Debian has in a version it asks
-for; the program started as the desktop entry starts it draws the sample, and
-F1 opens the installed German manual."""
+files under /usr and the copyright statement, dependencies that name every
+library the program links and the fonts it draws with, each a package this
+Debian has in a version it asks for; the program started as the desktop entry
+starts it draws the sample, every toolkit plugin it loads on the way (the
+platform plugin first of all) comes from a package the dependencies name, and
+F1 opens the installed German manual. lintian finds no error in the package."""
 
 import os
 import re
@@ -50,6 +52,8 @@ class InstallCheck(unittest.TestCase):
             subprocess.run(["dpkg-deb", "-x", package, root], check=True, capture_output=True)
             usr = os.path.join(root, "usr")
             self.check_tree(usr)
+            copyright_file = os.path.join(usr, "share", "doc", "terravue-desktop", "copyright")
+            self.assertTrue(os.path.isfile(copyright_file), "the package has no copyright statement")
             self.assertEqual(sorted(os.listdir(root)), ["usr"], "the package puts files outside /usr")
             self.assertEqual(sorted(os.listdir(usr)), ["bin", "share"], "the package holds more than the program")
 
@@ -58,7 +62,7 @@ class InstallCheck(unittest.TestCase):
             self.assertEqual(field("Package"), "terravue-desktop")
             self.assertEqual(field("Architecture"), subprocess.run(["dpkg", "--print-architecture"], check=True,
                                                                    capture_output=True, text=True).stdout.strip())
-            self.check_dependencies(field("Depends"), os.path.join(usr, "bin", "mapeditor"))
+            declared = self.check_dependencies(field("Depends"), os.path.join(usr, "bin", "mapeditor"))
 
             # Started as the desktop starts it: the entry's command with a workspace for %f.
             entry = open(os.path.join(usr, "share", "applications", "terravue-desktop.desktop")).read()
@@ -68,9 +72,18 @@ class InstallCheck(unittest.TestCase):
             self.assertIsNotNone(program, "the desktop entry's program is not in the package's /usr/bin")
             opened = s.record_opener()
             self.check_program_draws(s, [program, os.path.join(usr, DATA, "sample", "Sample.kwz")])
+            self.check_loaded_plugins(s.editor.pid, declared)
             s.key("F1")
             ex.wait_until(lambda: opened(), "F1 to hand the manual to the desktop")
             self.assertEqual(opened(), [os.path.join(usr, DATA, "Help", "Terravue Benutzerhandbuch.pdf")])
+
+            # The package as Debian's checker sees it: errors fail, warnings are told.
+            # The package made uncompressed for this test alone is not held against it.
+            lint = subprocess.run(["lintian", "--tag-display-limit", "0", "--suppress-tags",
+                                   "uses-no-compression-for-data-tarball", package], capture_output=True, text=True)
+            print(lint.stdout, file=sys.stderr)
+            errors = [line for line in lint.stdout.splitlines() if line.startswith("E:")]
+            self.assertEqual((errors, lint.returncode), ([], 0), "lintian failed on the package: " + lint.stderr)
 
     # ---------------------------------------------------------------- checks
 
@@ -150,6 +163,21 @@ class InstallCheck(unittest.TestCase):
             path = subprocess.run(["fc-match", "-f", "%{file}", face], check=True, capture_output=True,
                                   text=True).stdout
             self.assertIn(self.owner(path), declared, "the font %s comes from an undeclared package" % face)
+        return declared
+
+    def check_loaded_plugins(self, pid, declared):
+        """The toolkit's plugins the running program has loaded (its memory map
+        names their files), the platform plugin among them, each from a package the
+        dependencies name: a package installed without its recommendations must
+        still start."""
+        with open("/proc/%d/maps" % pid) as maps:
+            files = {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6}
+        plugins = sorted(f for f in files if re.search(r"/qt6/plugins/[^/]+/[^/]+\.so$", f))
+        self.assertTrue([f for f in plugins if "/plugins/platforms/" in f],
+                        "the program loaded no platform plugin: %s" % plugins)
+        for plugin in plugins:
+            self.assertIn(self.owner(plugin), declared, "the plugin %s comes from a package the dependencies do "
+                                                        "not name" % plugin)
 
     @staticmethod
     def satisfied(name, relation, version):
