@@ -2,8 +2,9 @@
 # Builds the editor in build/ (what the package installs: the program, its data
 # and the manuals) and makes the Debian package of it there:
 #   bash tools/make-package.sh
-# prints the path of build/terravue-desktop_<version>_<arch>.deb. Install it with
-#   sudo apt install ./build/terravue-desktop_*.deb
+# prints the path of build/terravue-desktop_<version>_<arch>.deb. Install it as
+# root (in a root shell as it stands, otherwise with sudo before it) with
+#   apt install ./build/terravue-desktop_*.deb
 # which also installs the packages it depends on. JOBS limits the build's
 # parallel jobs (default: all cores).
 set -euo pipefail
