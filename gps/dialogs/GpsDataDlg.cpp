@@ -20,6 +20,7 @@
 #include "platform/dialogs/DataExchange.h"
 #include "platform/frames/CWinApp.h"
 #include "platform/gdi/CDC.h"
+#include "platform/wnd/CWinThread.h"
 #include "platform/wnd/WindowDC.h"
 #include "resources/resource.h"
 
@@ -86,7 +87,11 @@ void CGpsDataDlg::CloseWhenIdle()
 
 BOOL CGpsDataDlg::Create()
 {
-    return CDialog::Create(IDD_GPS_DATA, nullptr);
+    // Owned by the main window, as a dialog without a parent is: it stays in
+    // front of it when the main window comes forward (after the new layer's
+    // file dialog, at a click on the map), so that what the window says
+    // during a recording ("Receiver lost on COM1") is seen.
+    return CDialog::Create(IDD_GPS_DATA, AfxGetMainWnd());
 }
 
 void CGpsDataDlg::DoDataExchange(CDataExchange* pDX)

@@ -47,7 +47,7 @@ public:
     CGpsDataDlg(CMapWindowLink* map, int mode);
     ~CGpsDataDlg() override;
 
-    // The window from template 130, without a parent.
+    // The window from template 130, owned by the main window.
     BOOL Create();
     // Finishes a recording (as Close Port does), then destroys the window.
     BOOL DestroyWindow() override;
