@@ -34,11 +34,11 @@ std::string Digits(Wide v, int width)
     return s;
 }
 
-// A value without text (set in code): as many decimals as a double holds.
+// A value without text (set in code): the decimals of a recurring one.
 CString DegreesOfDouble(double degrees)
 {
     CString text;
-    text.Format("%.10f", degrees);
+    text.Format("%.12f", degrees);
     return text;
 }
 }
@@ -64,7 +64,7 @@ CString GpsDegreesText(const CString& nmeaValue, bool negative)
     const Wide num = (Wide)minutes * PowerOfTen(k) + (fraction.empty() ? 0 : (Wide)std::stoull(fraction));
     const Wide den = 60 * PowerOfTen(k);
     const bool ends = (num * PowerOfTen(k + 2)) % den == 0;
-    const int decimals = std::max(6, ends ? k + 2 : k + 5);
+    const int decimals = ends ? std::max(6, k + 2) : std::max(12, k + 5);
     const Wide scale = PowerOfTen(decimals);
     const Wide scaled = (num * scale * 2 + den) / (den * 2);   // rounded half up
     const Wide whole_degrees = degrees + scaled / scale;

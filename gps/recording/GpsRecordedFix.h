@@ -26,11 +26,11 @@ struct CGpsRecordedFix {
 
 // Decimal degrees of an NMEA "dddmm.mmmm" as written, negative when `negative`.
 // The conversion runs on the written digits, not on a binary double: a value
-// that ends within two decimals more than the minutes have is written exactly,
-// one that recurs (a third of a minute) with five decimals more, a thousandth
-// of the minutes' last digit; at least 6 decimals either way. Empty when the
-// text is no plain number. Minutes' decimals beyond 15 (below 2 nanometres)
-// do not count.
+// that ends within two decimals more than the minutes have is written exactly
+// (at least 6 decimals), one that recurs (a third of a minute) to 12 decimals
+// (0.1 micrometre) or five more than the minutes have, whichever is finer, so
+// that times 60 it gives back the written minutes. Empty when the text is no
+// plain number. Minutes' decimals beyond 15 (below 2 nanometres) do not count.
 CString GpsDegreesText(const CString& nmeaValue, bool negative);
 
 // "hh:mm:ss" and the fraction of a time field as written ("003956.25" gives

@@ -160,8 +160,8 @@ TEST_F(Datalogger, RecordsDueNorthAreEveryOneANode)
     const auto nodes = Nodes();
     ASSERT_EQ(nodes.size(), 3u);
     EXPECT_EQ(nodes[0]->GetAttributeText(Layer()->FindField("LATITUDE")), "48.117300");
-    EXPECT_EQ(nodes[1]->GetAttributeText(Layer()->FindField("LATITUDE")), "48.117333333");
-    EXPECT_EQ(nodes[1]->GetAttributeText(Layer()->FindField("LONGITUDE")), "11.516666667");
+    EXPECT_EQ(nodes[1]->GetAttributeText(Layer()->FindField("LATITUDE")), "48.117333333333");
+    EXPECT_EQ(nodes[1]->GetAttributeText(Layer()->FindField("LONGITUDE")), "11.516666666667");
     EXPECT_EQ(nodes[0]->GetAttributeText(Layer()->FindField("TIME")), "09:05:07.5");
     EXPECT_EQ(nodes[2]->GetAttributeText(Layer()->FindField("TIME")), "09:05:09.0");
     EXPECT_EQ(TrackPoints(), 3);

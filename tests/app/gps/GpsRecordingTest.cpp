@@ -566,8 +566,8 @@ TEST_F(GpsRecording, AWalkDueNorthRecordsEveryFixWhateverTheZoom)
     ASSERT_EQ(nodes.size(), 99u);
     // 4807.00101: 7.00101 / 60 = 0.1166835 exactly; 4807.00199 recurs.
     EXPECT_EQ(Attribute(nodes.front(), "LATITUDE"), "48.1166835");
-    EXPECT_EQ(Attribute(nodes.back(), "LATITUDE"), "48.1166998333");
-    EXPECT_EQ(Attribute(nodes.back(), "LONGITUDE"), "11.5166666667");
+    EXPECT_EQ(Attribute(nodes.back(), "LATITUDE"), "48.116699833333");
+    EXPECT_EQ(Attribute(nodes.back(), "LONGITUDE"), "11.516666666667");
     EXPECT_EQ(Attribute(nodes.front(), "TIME"), "12:00:00.10");
     EXPECT_EQ(Attribute(nodes.back(), "TIME"), "12:00:09.90");
     for (size_t i = 1; i < nodes.size(); ++i)

@@ -24,11 +24,11 @@ TEST(GpsDegreesText, ConvertsTheWrittenMinutesWithoutLoss)
     };
     const Case cases[] = {
         {"4807.038", false, "48.117300"},         // ends within the digits: exact
-        {"4807.0381", false, "48.117301667"},     // recurs: five decimals past the minutes'
-        {"4552.65403", true, "-45.8775671667"},   // a survey receiver south of the equator
-        {"17030.00668", false, "170.5001113333"},
-        {"5959.99999999", false, "59.9999999998333"},
-        {"4807", false, "48.116667"},
+        {"4807.0381", false, "48.117301666667"},     // recurs: 12 decimals
+        {"4552.65403", true, "-45.877567166667"},    // a survey receiver south of the equator
+        {"17030.00668", false, "170.500111333333"},
+        {"5959.99999999", false, "59.9999999998333"},   // five past the minutes' eight
+        {"4807", false, "48.116666666667"},
         {"0000.0000", true, "0.000000"},          // no sign on nothing
         {"00000.6", true, "-0.010000"},
     };
@@ -57,15 +57,15 @@ TEST(GpsRecordedFix, AttributesOfAParsedSentence)
     CNmeaFix fix;
     ASSERT_EQ(NmeaFixOf(parser, fix), NmeaFixKind::kFix);
     const CGpsRecordedFix recorded = CGpsRecordedFix::Of(fix, "12");
-    EXPECT_EQ(recorded.LatitudeAttribute(), "-45.8775671667");
-    EXPECT_EQ(recorded.LongitudeAttribute(), "170.5001113333");
+    EXPECT_EQ(recorded.LatitudeAttribute(), "-45.877567166667");
+    EXPECT_EQ(recorded.LongitudeAttribute(), "170.500111333333");
     EXPECT_EQ(recorded.TimeAttribute(), "00:39:56.25");
     EXPECT_EQ(recorded.satellites, "12");
 
     // A fix made in code has no text: its degrees keep a double's digits.
     CGpsRecordedFix made;
     made.latitude = -45.87756716666667;
-    EXPECT_EQ(made.LatitudeAttribute(), "-45.8775671667");
+    EXPECT_EQ(made.LatitudeAttribute(), "-45.877567166667");
     EXPECT_EQ(made.TimeAttribute(), "");
 }
 
