@@ -1,12 +1,17 @@
 // Fuzz target: the sentence parser and every sentence object it holds. The input is cut into lines as a
-// receiver's bytes are; each line is parsed and read as a fix, and its fields through every reader. Then
-// every registered object describes itself, gives its position and time, is copied into the object of its
-// class in a second parser, and writes itself back as a sentence, which must carry its right checksum.
+// receiver's bytes are; each line is parsed and read as a fix (and as the digits a recorded fix keeps),
+// and its fields through every reader. Then every registered object describes itself, gives its position
+// and time, is copied into the object of its class in a second parser, and writes itself back as a
+// sentence, which must carry its right checksum.
 #include "fuzz/FuzzTarget.h"
 
 #include "gps/nmea/NmeaFix.h"
 #include "gps/nmea/NmeaLineCutter.h"
 #include "gps/nmea/NmeaParser.h"
+#include "gps/recording/GpsRecordedFix.h"
+
+#include <cmath>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,7 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         parser.SetSentence(line + "\r\n");
         parser.Parse();
         CNmeaFix fix;
-        NmeaFixOf(parser, fix);
+        if (NmeaFixOf(parser, fix) == NmeaFixKind::kFix) {
+            // The digits a recorded node keeps are the fix's degrees.
+            const CGpsRecordedFix recorded = CGpsRecordedFix::Of(fix, "");
+            FuzzCheck(std::fabs(strtod(recorded.LatitudeAttribute(), nullptr) - fix.latitude) < 1e-9 &&
+                          std::fabs(strtod(recorded.LongitudeAttribute(), nullptr) - fix.longitude) < 1e-9,
+                      "a recorded fix's degrees are its own");
+            recorded.TimeAttribute();
+        }
         NmeaClockText(fix.timeText);
         const CNmeaSentence& s = parser.m_Sentence;
         const int fields = s.CountDataFields();

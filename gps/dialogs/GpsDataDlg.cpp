@@ -20,11 +20,11 @@
 #include "platform/dialogs/DataExchange.h"
 #include "platform/frames/CWinApp.h"
 #include "platform/gdi/CDC.h"
+#include "platform/wnd/CWinThread.h"
 #include "platform/wnd/WindowDC.h"
 #include "resources/resource.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 int CGpsDataDlg::s_nPositionGate = 0;
@@ -87,7 +87,11 @@ void CGpsDataDlg::CloseWhenIdle()
 
 BOOL CGpsDataDlg::Create()
 {
-    return CDialog::Create(IDD_GPS_DATA, nullptr);
+    // Owned by the main window, as a dialog without a parent is: it stays in
+    // front of it when the main window comes forward (after the new layer's
+    // file dialog, at a click on the map), so that what the window says
+    // during a recording ("Receiver lost on COM1") is seen.
+    return CDialog::Create(IDD_GPS_DATA, AfxGetMainWnd());
 }
 
 void CGpsDataDlg::DoDataExchange(CDataExchange* pDX)
@@ -326,19 +330,45 @@ void CGpsDataDlg::OnReceiverLost()
 
 void CGpsDataDlg::TakeFix(const CNmeaFix& fix, const CTime& time)
 {
-    m_dFixLat = fix.latitude;
-    m_dFixLon = fix.longitude;
+    m_Fix = CGpsRecordedFix::Of(fix, CString());
     m_bHaveFix = true;
     s_nPositionGate = 1;
     m_strLatitude.Format("%.4f  %s", std::fabs(fix.latitude), fix.latitude < 0 ? "S" : "N");
     m_strLongitude.Format("%.4f %s", std::fabs(fix.longitude), fix.longitude < 0 ? "W" : "E");
-    // The sentence's clock and date are UTC.
+    // The sentence's clock is UTC. Its date is the computer's where the
+    // sentence has none (GGA, GLL): the date box waits for an RMC.
     m_strUtcTime = time.FormatGmt("%H:%M:%S");
-    m_strDate = time.FormatGmt("%d/%m/%Y");
+}
+
+void CGpsDataDlg::TakeDate(const CString& dateField)
+{
+    m_strDate.Empty();
+    if (dateField.GetLength() != 6)
+        return;
+    for (int i = 0; i < 6; ++i)
+        if (!isdigit((unsigned char)dateField[i]))
+            return;
+    const int day = atoi(dateField.Mid(0, 2)), month = atoi(dateField.Mid(2, 2)), year = atoi(dateField.Mid(4, 2));
+    if (day < 1 || day > 31 || month < 1 || month > 12)
+        return;
+    // Two digits of the year: GPS began in 1980.
+    m_strDate.Format("%02d/%02d/%d", day, month, year < 80 ? 2000 + year : 1900 + year);
 }
 
 void CGpsDataDlg::ProcessLines(CStringArray& lines)
 {
+    // Closing the port from within (a download's end) does not process again.
+    const bool outer = !m_bProcessingLines;
+    m_bProcessingLines = true;
+    struct Done {
+        CGpsDataDlg& dlg;
+        bool outer;
+        ~Done()
+        {
+            if (outer)
+                dlg.m_bProcessingLines = false;
+        }
+    } done{*this, outer};
     if (m_bDownload)
         return ProcessRecords(lines);
     for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
@@ -370,6 +400,7 @@ void CGpsDataDlg::ProcessLines(CStringArray& lines)
         } else if (mnemonic == "RMC") {
             if (known) {
                 TakeFix(fix, parser.RMC.m_Time);
+                TakeDate(parser.RMC.m_DateText);
                 m_dSpeedKnots = parser.RMC.m_SpeedKnots;
                 m_dTrueCourse = parser.RMC.m_CourseTrue;
                 const int side = parser.RMC.m_VariationSide;
@@ -387,8 +418,8 @@ void CGpsDataDlg::ProcessLines(CStringArray& lines)
             m_dTrueCourse = parser.VTG.m_CourseTrue;
             m_strVariation.Format("%f", parser.VTG.m_CourseMagnetic);
         }
-        if (m_bConnected && m_bHaveFix && m_dFixLat != m_dLastLat && m_dFixLon != m_dLastLon && s_nPositionGate &&
-            s_nSatelliteGate) {
+        if (m_bConnected && m_bHaveFix && IsNewGpsPosition(m_Fix.latitude, m_Fix.longitude, m_dLastLat, m_dLastLon) &&
+            s_nPositionGate && s_nSatelliteGate) {
             if (!RecordFix()) {
                 UpdateData(FALSE);
                 return;
@@ -403,23 +434,19 @@ bool CGpsDataDlg::RecordFix()
 {
     CMapModel* model = m_pMap->GetMapModel();
     CDoublePoint at;
-    if (!m_pTransform || !m_pTransform->ToMap(m_dFixLon, m_dFixLat, at))
+    if (!m_pTransform || !m_pTransform->ToMap(m_Fix.longitude, m_Fix.latitude, at))
         return true;   // a fix the map's system cannot hold is shown, not recorded
     if (!m_bTrackStarted) {
-        m_dLastLat = m_dFirstLat = m_dFixLat;
-        m_dLastLon = m_dFirstLon = m_dFixLon;
+        m_dLastLat = m_dFirstLat = m_Fix.latitude;
+        m_dLastLon = m_dFirstLon = m_Fix.longitude;
         CRect client;
         m_pMap->GetLinkWindow()->GetClientRect(&client);
         m_nClientWidth = client.Width();
         m_nClientHeight = client.Height();
-        const double zoom = m_pTransform->FirstZoomAt(m_dFixLon, m_dFixLat);
+        const double zoom = m_pTransform->FirstZoomAt(m_Fix.longitude, m_Fix.latitude);
         model->SetZoom(zoom);
         // The fix at the centre of the window.
         m_pMap->SetViewOrigin(at.x - m_nClientWidth / 2 * zoom, at.y - m_nClientHeight / 2 * zoom);
-        const CDoublePoint pixel = MapToDeviceXY(at.x, at.y, model->GetXOffset(), model->GetYOffset(), zoom,
-                                                 m_nClientHeight);
-        m_LastPixelX = std::llround(pixel.x);
-        m_LastPixelY = std::llround(pixel.y);
         m_pMap->InvalidateMap(nullptr, FALSE);
         m_TrackExtent = CDoubleRect(at.x, at.y, at.x, at.y);
         m_bTrackStarted = TRUE;
@@ -427,45 +454,35 @@ bool CGpsDataDlg::RecordFix()
         // record is stored data, and the first one is kept as every other.
         if (!m_bDownload)
             return true;
-        m_LastPixelX = m_LastPixelY = LLONG_MIN;
     }
     m_TrackExtent.left = std::min(m_TrackExtent.left, at.x);
     m_TrackExtent.right = std::max(m_TrackExtent.right, at.x);
     m_TrackExtent.bottom = std::min(m_TrackExtent.bottom, at.y);
     m_TrackExtent.top = std::max(m_TrackExtent.top, at.y);
 
-    const int height = model->GetViewHeight() > 0 ? model->GetViewHeight() : m_nClientHeight;
-    const CDoublePoint pixel = MapToDeviceXY(at.x, at.y, model->GetXOffset(), model->GetYOffset(), model->GetZoom(),
-                                             height);
-    if (!std::isfinite(pixel.x) || !std::isfinite(pixel.y))
-        return true;
-    const long long px = std::llround(std::clamp(pixel.x, -9e18, 9e18));
-    const long long py = std::llround(std::clamp(pixel.y, -9e18, 9e18));
-    if (px == m_LastPixelX && py == m_LastPixelY)
-        return true;
-
+    // Every new position is a node and a vertex, however near the last one
+    // it lies on the screen at this zoom.
     CMapObject* node = m_pMap->PlaceNodeAt(at.x, at.y, nullptr);
     m_pTrack->AddDoublePoint(at.x, at.y);
     m_pMap->SetModified(1);
-    const CPoint device = MapToDevicePoint(at.x, at.y, model->GetXOffset(), model->GetYOffset(), model->GetZoom(),
-                                           height);
-    {
+    const int height = model->GetViewHeight() > 0 ? model->GetViewHeight() : m_nClientHeight;
+    const CDoublePoint pixel = MapToDeviceXY(at.x, at.y, model->GetXOffset(), model->GetYOffset(), model->GetZoom(),
+                                             height);
+    if (std::isfinite(pixel.x) && std::isfinite(pixel.y) && std::fabs(pixel.x) < 1e6 && std::fabs(pixel.y) < 1e6) {
         CClientDC dc(m_pMap->GetLinkWindow());
-        dc.PatBlt(device.x - 2, device.y - 2, 7, 7, PATINVERT);
+        dc.PatBlt((int)std::lround(pixel.x) - 2, (int)std::lround(pixel.y) - 2, 7, 7, PATINVERT);
     }
     if (!node)
         return false;
-    CString satellites;
-    satellites.Format("%i", (int)m_nSatellites);
-    const CString error = StoreGpsNode(*m_pMap, node, m_dFixLat, m_dFixLon, satellites, m_strUtcTime);
+    CGpsRecordedFix recorded = m_Fix;
+    recorded.satellites.Format("%i", (int)m_nSatellites);
+    const CString error = StoreGpsNode(*m_pMap, node, recorded);
     if (!error.IsEmpty())
         SetStatus(error);
     else if (m_bDownload && m_pJournal)   // a live fix went to the journal as it came
-        m_pJournal->AppendRecorded(m_dFixLat, m_dFixLon, satellites, m_strUtcTime);
-    m_dLastLat = m_dFixLat;
-    m_dLastLon = m_dFixLon;
-    m_LastPixelX = px;
-    m_LastPixelY = py;
+        m_pJournal->AppendRecorded(recorded);
+    m_dLastLat = m_Fix.latitude;
+    m_dLastLon = m_Fix.longitude;
     ReleaseCapture();
     return true;
 }
@@ -510,6 +527,14 @@ void CGpsDataDlg::FinishTrack()
 void CGpsDataDlg::OnClosePort()
 {
     CBusyScope busy(*this);
+    // What the receiver sent before the port closes is recorded as every
+    // poll's lines are: closing does not drop the last second's fixes (which
+    // the journal has already).
+    if (m_bConnected && m_bTimerProcessing && !m_bProcessingLines) {
+        CStringArray lines;
+        m_Link.CopyLines(lines, TRUE);
+        ProcessLines(lines);
+    }
     m_Link.ClosePort();
     KillTimer(kTimerId);
     m_bTimerProcessing = FALSE;

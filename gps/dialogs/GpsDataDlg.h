@@ -4,7 +4,11 @@
 // the layer when the port closes (or the window closes while recording).
 //
 // Positions keep their hemisphere and are transformed into the map's system;
-// a node lies at its fix, not at the pixel the fix falls on. Times are UTC. Each
+// a node lies at its fix, not at the pixel the fix falls on, and every fix at a
+// new position is a node whatever the zoom: thinning by pixels is the
+// drawing's business, not the recording's. A node's attributes keep the
+// receiver's digits and the fraction of its second. Times are UTC; the date
+// shown is the receiver's (RMC), none before it gave one. Each
 // fix to record also goes to the recording's journal (GpsJournalFeed.h) as the
 // reader receives it, so that a recording survives the program's end before
 // the map was saved, up to the last moment.
@@ -19,6 +23,7 @@
 
 #include "gps/recording/GpsFixTransform.h"
 #include "gps/recording/GpsJournalFeed.h"
+#include "gps/recording/GpsRecordedFix.h"
 #include "gps/link/GpsReceiverLink.h"
 #include "gps/nmea/NmeaFix.h"
 
@@ -42,7 +47,7 @@ public:
     CGpsDataDlg(CMapWindowLink* map, int mode);
     ~CGpsDataDlg() override;
 
-    // The window from template 130, without a parent.
+    // The window from template 130, owned by the main window.
     BOOL Create();
     // Finishes a recording (as Close Port does), then destroys the window.
     BOOL DestroyWindow() override;
@@ -132,6 +137,8 @@ private:
     void SetStatus(const CString& text);
     // Shows a parsed fix and makes it the current one.
     void TakeFix(const CNmeaFix& fix, const CTime& time);
+    // The date box from an RMC's date field (ddmmyy); empty for none.
+    void TakeDate(const CString& dateField);
 
     CMapWindowLink* m_pMap;
     int m_nMode;
@@ -142,6 +149,7 @@ private:
     int m_nBusy = 0;               // handlers running (CBusyScope)
     BOOL m_bCloseWhenIdle = FALSE;
     BOOL m_bInTimer = FALSE;       // the timer's handler runs: a timer message it dispatches is not handled again
+    bool m_bProcessingLines = false;   // ProcessLines runs
     int m_nSilentPolls = 0;        // polls in a row that brought no line
 
     // Display values.
@@ -162,12 +170,12 @@ private:
     std::unique_ptr<CMapPolyline> m_pTrack;
     std::unique_ptr<CGpsFixTransform> m_pTransform;
     BOOL m_bTrackStarted = FALSE;
-    // The current fix, set by GGA, GLL and RMC; valid from the first of them.
+    // The current fix, set by GGA, GLL and RMC (and the logger's records);
+    // valid from the first of them.
     bool m_bHaveFix = false;
-    double m_dFixLat = 0, m_dFixLon = 0;   // signed decimal degrees
+    CGpsRecordedFix m_Fix;
     double m_dLastLat = 0, m_dLastLon = 0; // of the last recorded fix
     double m_dFirstLat = 0, m_dFirstLon = 0;
-    long long m_LastPixelX = 0, m_LastPixelY = 0;
     CDoubleRect m_TrackExtent;   // map units
     int m_nClientWidth = 0, m_nClientHeight = 0;
     std::shared_ptr<CGpsJournalFeed> m_pJournal;

@@ -169,11 +169,16 @@ void CGpsDataDlg::ProcessRecords(CStringArray& lines)
         m_dAltitude = record.altitude;
         m_strLocalTime = CTime::GetCurrentTime().Format("%H:%M:%S");
         s_nPositionGate = s_nSatelliteGate = 1;
-        m_dFixLat = record.latitude;
-        m_dFixLon = record.longitude;
+        m_Fix = CGpsRecordedFix();
+        m_Fix.latitude = record.latitude;
+        m_Fix.longitude = record.longitude;
+        m_Fix.latitudeText = record.latitudeText;
+        m_Fix.longitudeText = record.longitudeText;
+        m_Fix.timeText = record.timeText;
         m_bHaveFix = true;
         UpdateData(FALSE);
-        if (record.placed && m_bConnected && m_dFixLat != m_dLastLat && m_dFixLon != m_dLastLon && !RecordFix()) {
+        if (record.placed && m_bConnected &&
+            IsNewGpsPosition(m_Fix.latitude, m_Fix.longitude, m_dLastLat, m_dLastLon) && !RecordFix()) {
             UpdateData(FALSE);
             return;
         }

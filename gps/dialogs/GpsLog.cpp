@@ -3,6 +3,7 @@
 
 #include "gps/recording/GpsFixTransform.h"
 #include "gps/recording/GpsLayerRecording.h"
+#include "gps/recording/GpsRecordedFix.h"
 #include "gps/nmea/NmeaLineCutter.h"
 #include "gps/nmea/NmeaParser.h"
 
@@ -192,7 +193,7 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
         extent.bottom = std::min(extent.bottom, at.y);
         extent.top = std::max(extent.top, at.y);
         if (node) {
-            StoreGpsNode(map, node, fix.latitude, fix.longitude, satellites, NmeaClockText(fix.timeText));
+            StoreGpsNode(map, node, CGpsRecordedFix::Of(fix, satellites));
             ++result.nodes;
         }
         lastLat = fix.latitude;

@@ -32,11 +32,15 @@ bool ReadLoggerRecord(const CString& line, LoggerRecord& record)
     double lat = 0, lon = 0;
     record.placed = Coordinate(fields.GetField(7), 90, lat) && Coordinate(fields.GetField(8), 180, lon) &&
                     IsNmeaTimeOfDay(fields.GetField(4));
+    const CString time = fields.GetField(4), date = fields.GetField(3);
     if (record.placed) {
         record.latitude = lat;
         record.longitude = lon;
+        const auto unsigned_ = [](const CString& f) { return !f.IsEmpty() && f[0] == '-' ? f.Mid(1) : f; };
+        record.latitudeText = unsigned_(fields.GetField(7));
+        record.longitudeText = unsigned_(fields.GetField(8));
+        record.timeText = time;
     }
-    const CString time = fields.GetField(4), date = fields.GetField(3);
     record.clock = time.Mid(0, 2) + ":" + time.Mid(2, 2) + ":" + time.Mid(4, 2);
     record.date = date.Mid(4, 2) + ":" + date.Mid(2, 2) + ":" + date.Mid(0, 2);
     record.speedKmh = atof(fields.GetField(11));

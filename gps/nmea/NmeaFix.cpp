@@ -46,6 +46,8 @@ NmeaFixKind NmeaFixOf(CNmeaParser& parser, CNmeaFix& fix)
     fix.longitude = p.m_Longitude.SignedDegrees();
     fix.rawLatitude = p.m_Latitude.m_dValue;
     fix.rawLongitude = p.m_Longitude.m_dValue;
+    fix.latitudeText = p.m_Latitude.m_strText;
+    fix.longitudeText = p.m_Longitude.m_strText;
     fix.timeText = time;
     fix.satellites = parser.ParsedMnemonic == "GGA" ? parser.GGA.m_SatellitesUsed : -1;
     return NmeaFixKind::kFix;

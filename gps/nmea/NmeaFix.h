@@ -10,6 +10,7 @@ class CNmeaParser;
 struct CNmeaFix {
     double latitude = 0, longitude = 0;         // decimal degrees, south and west negative
     double rawLatitude = 0, rawLongitude = 0;   // ddmm.mmmm and dddmm.mmmm as written, without sign
+    CString latitudeText, longitudeText;        // the same as the sentence wrote them, every digit
     CString timeText;                           // the time field (hhmmss...); empty when it has none
     int satellites = -1;                        // satellites in use (GGA), else -1
 };

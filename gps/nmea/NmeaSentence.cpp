@@ -325,6 +325,7 @@ void CNmeaCoordinate::Clear()
     m_dValue = 0.0;
     m_nHemisphere = 0;
     m_eValueForm = kPlainValue;
+    m_strText.Empty();
 }
 
 int CNmeaCoordinate::IsKnown() const
@@ -337,6 +338,7 @@ void CNmeaCoordinate::CopyFrom(const CNmeaCoordinate& other)
     m_dValue = other.m_dValue;
     m_nHemisphere = other.m_nHemisphere;
     m_eValueForm = other.m_eValueForm;
+    m_strText = other.m_strText;
 }
 
 double CNmeaCoordinate::DecimalDegrees() const
@@ -410,6 +412,7 @@ void CNmeaCoordinate::SetValue(double value, const CString& letter, char positiv
 {
     m_dValue = value;
     m_eValueForm = std::isfinite(value) && value >= 0 ? kPlainValue : kMalformedValue;
+    m_strText.Empty();
     const char c = letter.IsEmpty() ? 0 : letter[0];
     m_nHemisphere = c == positive ? 1 : c == negative ? 2 : 0;
 }
@@ -428,7 +431,8 @@ void CNmeaLatitude::Set(double value, const CString& letter) { SetValue(value, l
 void CNmeaLatitude::Read(int valueField, int hemisphereField, const CNmeaSentence& sentence)
 {
     Set(sentence.ReadReal(valueField), sentence.DataFieldText(hemisphereField));
-    m_eValueForm = FormOf(sentence.DataFieldText(valueField));
+    m_strText = sentence.DataFieldText(valueField);
+    m_eValueForm = FormOf(m_strText);
 }
 
 void CNmeaLatitude::WriteTo(CNmeaSentence& sentence) const { WriteValue(sentence, 7, "N", "S"); }
@@ -438,7 +442,8 @@ void CNmeaLongitude::Set(double value, const CString& letter) { SetValue(value, 
 void CNmeaLongitude::Read(int valueField, int hemisphereField, const CNmeaSentence& sentence)
 {
     Set(sentence.ReadReal(valueField), sentence.DataFieldText(hemisphereField));
-    m_eValueForm = FormOf(sentence.DataFieldText(valueField));
+    m_strText = sentence.DataFieldText(valueField);
+    m_eValueForm = FormOf(m_strText);
 }
 
 void CNmeaLongitude::WriteTo(CNmeaSentence& sentence) const { WriteValue(sentence, 8, "E", "W"); }

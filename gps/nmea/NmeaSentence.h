@@ -161,6 +161,9 @@ public:
     double m_dValue = 0.0;     // degrees x 100 + minutes
     int m_nHemisphere = 0;     // 0 unset, 1 north or east, 2 south or west
     ValueForm m_eValueForm = kPlainValue;
+    // The value as the sentence wrote it (its own decimals of the minutes);
+    // empty for a value set in code.
+    CString m_strText;
 
 protected:
     // The form of a value read from `text`.

@@ -1,8 +1,8 @@
 // The journal fed by the reader thread.
 #include "gps/recording/GpsJournalFeed.h"
 
-#include "gps/nmea/NmeaFix.h"
 #include "gps/nmea/NmeaParser.h"
+#include "gps/recording/GpsRecordedFix.h"
 
 #include <algorithm>
 
@@ -39,9 +39,7 @@ void CGpsJournalFeed::TakeLine(const CString& line)
     CNmeaFix fix;
     const bool known = NmeaFixOf(parser, fix) == NmeaFixKind::kFix;
     const auto take = [&] {
-        m_dLat = fix.latitude;
-        m_dLon = fix.longitude;
-        m_strTime = NmeaClockText(fix.timeText);
+        m_Fix = fix;
         m_bHaveFix = true;
         m_nPositionGate = 1;
     };
@@ -57,10 +55,11 @@ void CGpsJournalFeed::TakeLine(const CString& line)
     } else if (mnemonic == "GSA" || mnemonic == "GSV" || mnemonic == "VTG") {
         m_nPositionGate = 0;
     }
-    if (!m_bHaveFix || m_dLat == m_dLastLat || m_dLon == m_dLastLon || !m_nPositionGate || !m_nSatelliteGate)
+    if (!m_bHaveFix || !IsNewGpsPosition(m_Fix.latitude, m_Fix.longitude, m_dLastLat, m_dLastLon) ||
+        !m_nPositionGate || !m_nSatelliteGate)
         return;
-    m_dLastLat = m_dLat;
-    m_dLastLon = m_dLon;
+    m_dLastLat = m_Fix.latitude;
+    m_dLastLon = m_Fix.longitude;
     // The first fix of a connection places the view; the window makes no node of it.
     if (!m_bStarted) {
         m_bStarted = true;
@@ -68,7 +67,7 @@ void CGpsJournalFeed::TakeLine(const CString& line)
     }
     CString satellites;
     satellites.Format("%i", m_nSatellites);
-    m_Journal.Append(m_strLayerFile, m_dLat, m_dLon, satellites, m_strTime);
+    m_Journal.Append(m_strLayerFile, CGpsRecordedFix::Of(m_Fix, satellites));
 }
 
 void CGpsJournalFeed::FollowLayer(const CString& layerFile)
@@ -78,11 +77,10 @@ void CGpsJournalFeed::FollowLayer(const CString& layerFile)
         m_strLayerFile = layerFile;
 }
 
-void CGpsJournalFeed::AppendRecorded(double latitude, double longitude, const CString& satellites,
-                                     const CString& time)
+void CGpsJournalFeed::AppendRecorded(const CGpsRecordedFix& fix)
 {
     std::lock_guard lock(m_Lock);
-    m_Journal.Append(m_strLayerFile, latitude, longitude, satellites, time);
+    m_Journal.Append(m_strLayerFile, fix);
 }
 
 void CGpsJournalFeed::Close()

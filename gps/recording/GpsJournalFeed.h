@@ -2,11 +2,10 @@
 // receiver's lines arrive (CGpsLineSink), not by the window's poll: a program
 // killed between two polls would otherwise lose every fix of up to a second.
 // The feed picks the fixes the window records by the window's own rules (a
-// known position, the position and satellite gates, a move in both latitude
-// and longitude since the last one, the first one of a connection placing the
-// view only), so that the journal holds the nodes of the recording. The
-// window's pixel test (two fixes on one pixel make one node) is left to it:
-// such a fix offered back is one more node, never one less.
+// known position, the position and satellite gates, a move in either
+// coordinate since the last one, the first one of a connection placing the
+// view only), so that the journal holds the nodes of the recording, one line
+// for each, with the receiver's own digits.
 //
 // Everything runs under the feed's own lock, which the window takes only for
 // short moments (to tell it where the layer's file is now, or to close it),
@@ -14,6 +13,7 @@
 #pragma once
 
 #include "gps/link/GpsReceiverLink.h"
+#include "gps/nmea/NmeaFix.h"
 #include "gps/recording/GpsRecordingJournal.h"
 
 #include <mutex>
@@ -33,7 +33,7 @@ public:
     // Where the layer's file is now (a save may have moved it).
     void FollowLayer(const CString& layerFile);
     // A fix recorded by other means than the lines (a data logger's record).
-    void AppendRecorded(double latitude, double longitude, const CString& satellites, const CString& time);
+    void AppendRecorded(const CGpsRecordedFix& fix);
     void Close();
     CString GetPath() const;
 
@@ -45,7 +45,7 @@ private:
     CString m_strLayerFile;
     int m_nPositionGate = 0, m_nSatelliteGate = 0;
     bool m_bHaveFix = false, m_bStarted = false;
-    double m_dLat = 0, m_dLon = 0, m_dLastLat = 0, m_dLastLon = 0;
-    CString m_strTime;
+    CNmeaFix m_Fix;   // the current fix
+    double m_dLastLat = 0, m_dLastLon = 0;
     int m_nSatellites = 0;
 };

@@ -1,6 +1,8 @@
 // The GPS fields of a layer and the storing of a recorded node.
 #include "gps/recording/GpsLayerRecording.h"
 
+#include "gps/recording/GpsRecordedFix.h"
+
 #include "core/MapField.h"
 #include "core/MapStyle.h"
 #include "core/SQLiteException.h"
@@ -36,18 +38,14 @@ CString PrepareGpsLayerFields(CMapLayer* layer)
     return CString();
 }
 
-CString StoreGpsNode(CMapWindowLink& map, CMapObject* node, double latitude, double longitude,
-                     const CString& satellites, const CString& time)
+CString StoreGpsNode(CMapWindowLink& map, CMapObject* node, const CGpsRecordedFix& fix)
 {
     if (CMapStyle* style = node->GetStyle())
         style->SetSymbolChar('.');
-    CString value;
-    value.Format("%f", latitude);
-    node->SetAttributeByName("Latitude", value);
-    value.Format("%f", longitude);
-    node->SetAttributeByName("Longitude", value);
-    node->SetAttributeByName("SatelliteView", satellites);
-    node->SetAttributeByName("Time", time);
+    node->SetAttributeByName("Latitude", fix.LatitudeAttribute());
+    node->SetAttributeByName("Longitude", fix.LongitudeAttribute());
+    node->SetAttributeByName("SatelliteView", fix.satellites);
+    node->SetAttributeByName("Time", fix.TimeAttribute());
     CString error;
     try {
         if (CMapLayer* layer = node->GetLayer()) {

@@ -4,6 +4,7 @@
 
 #include "platform/base/CString.h"
 
+struct CGpsRecordedFix;
 class CMapLayer;
 class CMapObject;
 class CMapWindowLink;
@@ -14,7 +15,7 @@ class CMapWindowLink;
 CString PrepareGpsLayerFields(CMapLayer* layer);
 
 // The node just placed for a fix: its symbol ".", its four attributes by field
-// name (signed degrees as "%f"), stored in the layer that holds it, redrawn,
-// announced and deselected. The SQLite message when storing failed, else empty.
-CString StoreGpsNode(CMapWindowLink& map, CMapObject* node, double latitude, double longitude,
-                     const CString& satellites, const CString& time);
+// name (the fix's own digits, CGpsRecordedFix), stored in the layer that holds
+// it, redrawn, announced and deselected. The SQLite message when storing
+// failed, else empty.
+CString StoreGpsNode(CMapWindowLink& map, CMapObject* node, const CGpsRecordedFix& fix);

@@ -1,6 +1,9 @@
 // Writing and listing the journals of GPS recordings.
 #include "gps/recording/GpsRecordingJournal.h"
 
+#include "gps/nmea/NmeaSentence.h"
+#include "gps/recording/GpsRecordedFix.h"
+
 #include "core/SQLiteDatabase.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
@@ -101,14 +104,12 @@ bool CGpsRecordingJournal::OpenAt(const CString& layerFile, const CString& mapFi
     return true;
 }
 
-void CGpsRecordingJournal::Append(const CMapLayer& layer, double latitude, double longitude,
-                                  const CString& satellites, const CString& time)
+void CGpsRecordingJournal::Append(const CMapLayer& layer, const CGpsRecordedFix& fix)
 {
-    Append(LayerFileOf(layer), latitude, longitude, satellites, time);
+    Append(LayerFileOf(layer), fix);
 }
 
-void CGpsRecordingJournal::Append(const CString& now, double latitude, double longitude, const CString& satellites,
-                                  const CString& time)
+void CGpsRecordingJournal::Append(const CString& now, const CGpsRecordedFix& fix)
 {
     if (!IsOpen())
         return;
@@ -131,13 +132,15 @@ void CGpsRecordingJournal::Append(const CString& now, double latitude, double lo
             m_File << line.GetString();
         m_Recent.swap(recent);
     }
-    CString clock;
-    if (time.GetLength() == 8 && time[2] == ':' && time[5] == ':')
-        clock = time.Mid(0, 2) + time.Mid(3, 2) + time.Mid(6, 2);
+    const CString clock = IsNmeaTimeOfDay(fix.timeText) ? fix.timeText : CString();
+    // The written minutes when there are any, else as many digits as the
+    // degrees need to come back the same.
+    const CString lat = IsNmeaPlainNumber(fix.latitudeText) ? fix.latitudeText : DegreesMinutes(fix.latitude, 2);
+    const CString lon = IsNmeaPlainNumber(fix.longitudeText) ? fix.longitudeText : DegreesMinutes(fix.longitude, 3);
     CString body;
-    body.Format("GPGGA,%s,%s,%c,%s,%c,1,%d,,,M,,M,,", clock.GetString(), DegreesMinutes(latitude, 2).GetString(),
-                latitude < 0 ? 'S' : 'N', DegreesMinutes(longitude, 3).GetString(), longitude < 0 ? 'W' : 'E',
-                atoi(satellites));
+    body.Format("GPGGA,%s,%s,%c,%s,%c,1,%d,,,M,,M,,", clock.GetString(), lat.GetString(),
+                std::signbit(fix.latitude) ? 'S' : 'N', lon.GetString(), std::signbit(fix.longitude) ? 'W' : 'E',
+                atoi(fix.satellites));
     unsigned char sum = 0;
     for (int i = 0; i < body.GetLength(); ++i)
         sum ^= (unsigned char)body[i];

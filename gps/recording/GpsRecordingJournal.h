@@ -9,8 +9,8 @@
 //
 // A journal is a plain GPS log that the log import reads: "#" lines name the
 // layer and the map, then one GGA sentence per recorded fix, carrying its
-// position, its satellites and its time, so that importing it gives back the
-// same nodes and the same track. The journals of the process are listed in the
+// position, its satellites and its time as the receiver wrote them, so that
+// importing it gives back the same nodes, digit for digit, and the same track. The journals of the process are listed in the
 // profile (section "GPS Recordings", entry "Journals"), so that one of a layer
 // that the map's saved workspace does not list yet is found too.
 #pragma once
@@ -21,6 +21,7 @@
 #include <fstream>
 #include <vector>
 
+struct CGpsRecordedFix;
 class CMapLayer;
 class CMapModel;
 
@@ -44,16 +45,14 @@ public:
     bool Open(const CMapLayer& layer, const CMapModel& map);
     // The same by the layer's and the map's files.
     bool OpenAt(const CString& layerFile, const CString& mapFile);
-    // Writes one recorded fix: signed decimal degrees, the satellites text and
-    // the "hh:mm:ss" time text the node carries. Follows the layer when a save
-    // moved its file.
-    void Append(const CMapLayer& layer, double latitude, double longitude, const CString& satellites,
-                const CString& time);
+    // Writes one recorded fix as the receiver wrote it: the minutes and the
+    // time of day with all their digits. Follows the layer when a save moved
+    // its file.
+    void Append(const CMapLayer& layer, const CGpsRecordedFix& fix);
     // The same with the layer's file as it is now. A journal started again (a
     // save removed or moved it) begins with the last fixes written before: a
     // fix written ahead of its node may not be in what the save committed.
-    void Append(const CString& layerFile, double latitude, double longitude, const CString& satellites,
-                const CString& time);
+    void Append(const CString& layerFile, const CGpsRecordedFix& fix);
     void Close();
     bool IsOpen() const { return m_File.is_open(); }
     const CString& GetPath() const { return m_strPath; }

@@ -81,10 +81,36 @@ def log_fixes(path):
             continue
         lat, clock = at
         if f[lat] and f[lat + 1] and f[lat + 2] and f[lat + 3]:
-            hhmmss = f[clock][:6]
+            t = f[clock]
             fixes.append((nmea_degrees(f[lat], f[lat + 1]), nmea_degrees(f[lat + 2], f[lat + 3]),
-                          "%s:%s:%s" % (hhmmss[0:2], hhmmss[2:4], hhmmss[4:6])))
+                          "%s:%s:%s" % (t[0:2], t[2:4], t[4:])))
     return fixes
+
+
+def moves(fixes):
+    """The fixes whose position differs from the one before."""
+    kept = []
+    for fix in fixes:
+        if not kept or fix[:2] != kept[-1][:2]:
+            kept.append(fix)
+    return kept
+
+
+def journal_fixes(layer_file):
+    """The fixes the editor's journal beside the layer file holds: what its
+    reader has received of a recording, before the window polls it."""
+    try:
+        with open(layer_file + ".recording.nmea", "rb") as f:
+            return sum(1 for line in f if line.startswith(b"$GPGGA"))
+    except FileNotFoundError:
+        return 0
+
+
+def wait_played(player):
+    """The player's word that it has written its whole log."""
+    line = ex.wait_until(lambda: select.select([player.stdout], [], [], 0.1)[0] and player.stdout.readline(),
+                         "the receiver to play its log", timeout=60)
+    assert line.strip() == b"played", "the receiver did not play its log"
 
 
 @contextlib.contextmanager
@@ -126,9 +152,12 @@ def new_map_with_layer(s, layer_file):
 
 
 def front(s):
-    """Clicks the main window's status bar, which brings it forward with the keyboard."""
+    """Clicks the main window's status bar, which brings it forward with the
+    keyboard, and waits until it has the keyboard: keys sent before would go to
+    the window that had it (a loaded machine takes its time)."""
     mx, my, mw, mh = s.geometry(s.main)
     s.click(mx + mw // 2, my + mh - 8)
+    ex.wait_until(lambda: s.focused() == s.main, "the main window to take the keyboard")
 
 
 def connect_new_layer(s, layer_file, asked=lambda: None):
@@ -167,6 +196,13 @@ def save_map_as(s, workspace):
 
 
 class GpsJourney(unittest.TestCase):
+    def journal_ends_at(self, layer_file, fix):
+        """Whether the journal's last fix is `fix` (its latitude and longitude)."""
+        with open(layer_file + ".recording.nmea", "rb") as f:
+            last = [line for line in f if line.startswith(b"$GPGGA")][-1].decode().split(",")
+        return (abs(nmea_degrees(last[2], last[3]) - fix[0]) < 1e-10 and
+                abs(nmea_degrees(last[4], last[5]) - fix[1]) < 1e-10)
+
     def test_record_a_receiver_into_a_new_layer(self):
         with ex.Session("gps") as s:
             base, track, workspace = s.path("Base.klz"), s.path("Track.klz"), s.path("Walk.kwz")
@@ -179,8 +215,11 @@ class GpsJourney(unittest.TestCase):
         new_map_with_layer(s, base)
         gps, gx, gy = connect_new_layer(s, track)
 
-        ready, _, _ = select.select([player.stdout], [], [], 30)
-        self.assertTrue(ready and player.stdout.readline().strip() == b"played", "the receiver did not play its log")
+        wait_played(player)
+        # Every fix of the log has reached the editor once its journal holds the last.
+        last = moves(log_fixes(LOG))[-1]
+        ex.wait_until(lambda: journal_fixes(track) and self.journal_ends_at(track, last),
+                      "the editor to receive the log's last fix")
         s.click(gx + 483, gy + 20)  # Close Port: the track goes into the layer
         s.click(gx + 483, gy + 208)  # Close
         s.wait_gone(gps, "the GPS Data window to close")
@@ -191,18 +230,20 @@ class GpsJourney(unittest.TestCase):
         self.assertEqual(ex.rows(workspace, "select LayerName from _LayerProperty"), [("Base",), ("Track",)])
         self.assertEqual(ex.rows(base, "select count(*) from _MapGeoData"), [(0,)], "the old layer was recorded into")
 
-        # Every node lies at a fix of the log, in the log's order, and carries it.
-        fixes = log_fixes(LOG)
+        # From the first node on, every fix of the log at a new position is a
+        # node, in the log's order, and carries its degrees and its time.
+        fixes = moves(log_fixes(LOG))
         nodes = ex.rows(track, "select g.mapeGeoData, m.Latitude, m.Longitude, m.Time from _MapGeoData g "
                                "join _MapMetaData m using (mapeID) where g.mapeObjectType=%d order by mapeID" % NODE)
         self.assertGreater(len(nodes), 30, "too few fixes were recorded")
-        at = 0
-        for geometry, latitude, longitude, clock in nodes:
-            lat, lon = float(latitude), float(longitude)
-            found = [i for i in range(at, len(fixes))
-                     if abs(fixes[i][0] - lat) < 1.5e-6 and abs(fixes[i][1] - lon) < 1.5e-6 and fixes[i][2] == clock]
-            self.assertTrue(found, "a node at %s, %s (%s) is no later fix of the log" % (latitude, longitude, clock))
-            at = found[0]
+        first = [i for i, f in enumerate(fixes)
+                 if abs(f[0] - float(nodes[0][1])) < 1e-10 and abs(f[1] - float(nodes[0][2])) < 1e-10]
+        self.assertTrue(first, "the first node is at no fix of the log")
+        self.assertEqual(len(nodes), len(fixes) - first[0], "a fix of the log was not recorded")
+        for (geometry, latitude, longitude, clock), (lat, lon, time_) in zip(nodes, fixes[first[0]:]):
+            self.assertAlmostEqual(float(latitude), lat, delta=1e-10)
+            self.assertAlmostEqual(float(longitude), lon, delta=1e-10)
+            self.assertEqual(clock, time_)
             x, y = struct.unpack("<2d", geometry)
             self.assertAlmostEqual(x, lon, delta=1e-5, msg="a node is not at its longitude")
             self.assertAlmostEqual(y, lat, delta=1e-5, msg="a node is not at its latitude")
@@ -223,9 +264,10 @@ class GpsJourney(unittest.TestCase):
                 s.wait_window("Sample", what="the sample map")
                 s.locator_aside()
                 gps, gx, gy = connect_new_layer(s, track)
-                ready, _, _ = select.select([player.stdout], [], [], 60)
-                self.assertTrue(ready and player.stdout.readline().strip() == b"played",
-                                "the receiver did not play its log")
+                wait_played(player)
+                last = moves(log_fixes(ZED_LOG))[-1]
+                ex.wait_until(lambda: journal_fixes(track) and self.journal_ends_at(track, last),
+                              "the editor to receive the log's last fix")
                 s.click(gx + 483, gy + 20)  # Close Port
                 s.click(gx + 483, gy + 208)  # Close
                 s.wait_gone(gps, "the GPS Data window to close")
@@ -238,9 +280,17 @@ class GpsJourney(unittest.TestCase):
             nodes = ex.rows(track, "select g.mapeGeoData, m.Latitude, m.Longitude from _MapGeoData g "
                                    "join _MapMetaData m using (mapeID) where g.mapeObjectType=%d order by mapeID"
                             % NODE)
-            # The receiver stands still: a node only where both coordinates moved
-            # since the last, which a few of its 29 fixes do.
-            self.assertGreaterEqual(len(nodes), 1, "no fix was recorded")
+            # The receiver stands nearly still, moving a few millimetres in one
+            # coordinate or the other: from the first node on, every fix at a new
+            # position is a node, at the receiver's own digits.
+            fixes = moves(log_fixes(ZED_LOG))
+            first = [i for i, f in enumerate(fixes)
+                     if abs(f[0] - float(nodes[0][1])) < 1e-10 and abs(f[1] - float(nodes[0][2])) < 1e-10]
+            self.assertTrue(first, "the first node is at no fix of the log")
+            self.assertEqual(len(nodes), len(fixes) - first[0], "a fix of the log was not recorded")
+            for (_, latitude, longitude), (lat, lon, _) in zip(nodes, fixes[first[0]:]):
+                self.assertAlmostEqual(float(latitude), lat, delta=1e-10)
+                self.assertAlmostEqual(float(longitude), lon, delta=1e-10)
             # PROJ's own transformation of every fix of the log, in double precision.
             fixes = log_fixes(ZED_LOG)
             projected = subprocess.run(["cs2cs", "-f", "%.6f", "EPSG:4326", "EPSG:32633"],

@@ -10,6 +10,7 @@ import functools
 import os
 import re
 import select
+import struct
 import subprocess
 import sys
 import time
@@ -18,7 +19,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import editor_x as ex  # noqa: E402
-from journey_gps import connect_new_layer, front, log_fixes, new_map_with_layer, nmea_degrees  # noqa: E402
+from journey_gps import connect_new_layer, front, journal_fixes, log_fixes, new_map_with_layer  # noqa: E402
+from journey_gps import nmea_degrees, wait_played  # noqa: E402
 from journey_gps import save_map_as as save_as  # noqa: E402
 
 MAKE_LAYER = os.path.join(ex.BUILD, "app", "MakeLayerFile")
@@ -55,7 +57,23 @@ def newer_receiver(count):
     return [(l + "\r\n").encode() for l in lines]
 
 
-def play(fd, count, hang_up, pace):
+def due_north(count):
+    """`count` fixes of a receiver walking due north from 47 30' N, 8 30' E, ten
+    a second, 1.85 cm apart: the longitude never changes, and each step is a
+    tenth of a pixel at the first zoom of a recording. GGA with the minutes'
+    five decimals and the tenths of the second."""
+    lines = []
+    for i in range(count):
+        lines.append(checked("GPGGA,1000%02d.%d0,4730.%05d,N,00830.00000,E,1,09,0.9,400.0,M,48.0,M,,"
+                             % (i // 10, i % 10, 100 + i)))
+        lines.append(checked("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43"))
+    return [(l + "\r\n").encode() for l in lines]
+
+
+WALKS = {"newer": newer_receiver, "north": due_north}
+
+
+def play(fd, count, hang_up, pace, walk="newer"):
     """The receiver: silent until the editor speaks to it, then satellites only
     (no fix yet) until the journey says "go" on its standard input, once the
     editor has connected; then its fixes, one every `pace` seconds. With
@@ -71,9 +89,10 @@ def play(fd, count, hang_up, pace):
     while not select.select([sys.stdin], [], [], 0.1)[0]:
         os.write(fd, satellites)
     sys.stdin.readline()
-    for line in newer_receiver(count):
+    for line in WALKS[walk](count):
         os.write(fd, line)
-        time.sleep(pace)
+        if b"GSV" not in line:
+            time.sleep(pace)
     print("played", flush=True)
     if hang_up:
         os.close(fd)
@@ -81,20 +100,15 @@ def play(fd, count, hang_up, pace):
     sys.stdin.read()
 
 
-def wait_played(player):
-    ready, _, _ = select.select([player.stdout], [], [], 60)
-    assert ready and player.stdout.readline().strip() == b"played", "the receiver did not play"
-
-
 class Receiver:
     """A pseudo-terminal that the profile maps to COM1, played by a child process."""
 
-    def __init__(self, session, count, hang_up, pace=0.05):
+    def __init__(self, session, count, hang_up, pace=0.05, walk="newer"):
         master, self.slave = os.openpty()
         tty.setraw(self.slave)
         session.write_profile({"Serial Ports": {"COM1": os.ttyname(self.slave)}})
         self.player = subprocess.Popen([sys.executable, __file__, "--play", str(master), str(count),
-                                        "1" if hang_up else "0", str(pace)],
+                                        "1" if hang_up else "0", str(pace), walk],
                                        pass_fds=(master,), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         os.close(master)
 
@@ -170,6 +184,47 @@ class GpsFieldJourney(unittest.TestCase):
                 self.assertAlmostEqual(float(latitude), lat, delta=1e-6)
                 self.assertAlmostEqual(float(longitude), lon, delta=1e-6)
                 self.assertEqual(clock, time_)
+
+    def test_a_walk_due_north_at_ten_hertz_is_one_node_per_fix(self):
+        with ex.Session("gpsfield-north", window_manager=True) as s:
+            base, track, workspace = s.path("Base.klz"), s.path("Track.klz"), s.path("North.kwz")
+            subprocess.run([MAKE_LAYER, base, "Base", "4326"], check=True, capture_output=True)
+            receiver = Receiver(s, 100, hang_up=False, pace=0.1, walk="north")
+            try:
+                new_map_with_base(s, base)
+                gps, gx, gy = connect_new_layer(s, track, receiver.go)
+
+                def in_front():
+                    order = ex.stacking(s)
+                    return order.index(int(gps)) > order.index(int(s.main))
+                # The new layer's file dialog has closed and the main window has
+                # come forward: the GPS Data window stays in front of it.
+                ex.wait_until(lambda: int(s.main) in ex.stacking(s) and int(gps) in ex.stacking(s),
+                              "the window manager to list both windows")
+                self.assertTrue(in_front(), "the GPS Data window is behind the main window")
+                wait_played(receiver.player)
+                # Every fix has reached the editor once its journal holds them
+                # (all but the first, which centres the map).
+                ex.wait_until(lambda: journal_fixes(track) == 99, "the editor to receive every fix")
+                self.assertTrue(in_front(), "the GPS Data window went behind the main window")
+                s.click(gx + 483, gy + 20)  # Close Port
+                s.click(gx + 483, gy + 208)  # Close
+                s.wait_gone(gps, "the GPS Data window to close")
+                save_as(s, workspace)
+            finally:
+                receiver.close()
+            ex.wait_rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE, [(1,)],
+                         "the saved track")
+            nodes = nodes_of(track)
+            self.assertEqual(len(nodes), 99, "not one node per fix after the first")
+            for i, (geometry, latitude, longitude, clock) in enumerate(nodes, start=1):
+                self.assertAlmostEqual(float(latitude), 47.5 + (0.001 + i * 1e-5) / 60, delta=1e-10)
+                self.assertEqual(float(longitude), 8.5)
+                self.assertEqual(clock, "10:00:%02d.%d0" % (i // 10, i % 10))
+            ys = [struct.unpack("<2d", n[0])[1] for n in nodes]
+            self.assertEqual(ys, sorted(set(ys)), "the nodes do not walk north one by one")
+            (line,), = ex.rows(track, "select mapeGeoData from _MapGeoData where mapeObjectType=%d" % POLYLINE)
+            self.assertEqual(len(line) // 16, 99, "the track does not run through every node")
 
     def test_a_recording_killed_before_its_save_is_offered_back(self):
         with ex.Session("gpsfield-kill") as s:
@@ -255,6 +310,6 @@ class GpsFieldJourney(unittest.TestCase):
 
 if __name__ == "__main__":
     if len(sys.argv) > 1 and sys.argv[1] == "--play":
-        play(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == "1", float(sys.argv[5]))
+        play(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == "1", float(sys.argv[5]), sys.argv[6])
     else:
         unittest.main()

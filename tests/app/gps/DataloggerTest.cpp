@@ -144,6 +144,29 @@ TEST_F(Datalogger, DownloadOfAllRecordsBecomesNodesAndATrack)
     EXPECT_EQ(TrackPoints(), 3);
 }
 
+// Records along a meridian (the longitude never changes) are every one a
+// node, with the logger's digits and the fraction of its second.
+TEST_F(Datalogger, RecordsDueNorthAreEveryOneANode)
+{
+    logger.Answer("$PEMT161,0*26", {Nmea("PEMT161,0,4")});
+    logger.Answer(Nmea("PEMT161,4,1,4", false),
+                  {Record("4807.0380", "01131.0000", "090507.5"), Record("4807.0400", "01131.0000", "090508.0"),
+                   Record("4807.0400", "01131.0000", "090508.5"), Record("4807.0420", "01131.0000", "090509.0")});
+    logger.Start(30);
+    dialogs.Then([](CWnd& w) { return DialogAnswerer::Press(w, IDOK); });
+    Click(IDC_GPS_TRINE_DOWNLOAD);
+    ASSERT_TRUE(RunUntilBox("Download Complete"));
+    // The record that did not move is no new position.
+    const auto nodes = Nodes();
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[0]->GetAttributeText(Layer()->FindField("LATITUDE")), "48.117300");
+    EXPECT_EQ(nodes[1]->GetAttributeText(Layer()->FindField("LATITUDE")), "48.117333333333");
+    EXPECT_EQ(nodes[1]->GetAttributeText(Layer()->FindField("LONGITUDE")), "11.516666666667");
+    EXPECT_EQ(nodes[0]->GetAttributeText(Layer()->FindField("TIME")), "09:05:07.5");
+    EXPECT_EQ(nodes[2]->GetAttributeText(Layer()->FindField("TIME")), "09:05:09.0");
+    EXPECT_EQ(TrackPoints(), 3);
+}
+
 TEST_F(Datalogger, OneRecordRangeIsKeptAfterTheDialogRefusedBadNumbers)
 {
     logger.Answer("$PEMT161,0*26", {Nmea("PEMT161,0,9")});

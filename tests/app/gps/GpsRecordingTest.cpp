@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -314,6 +315,33 @@ TEST_F(GpsRecording, FixesReachTheJournalBeforeTheWindowPolls)
         EXPECT_NEAR(written[i].latitude, atof(Attribute(Nodes()[i], "LATITUDE")), 1e-9);
 }
 
+// Close Port records what the receiver sent before it, polled or not: the
+// last second's fixes are not dropped, and the layer and the journal agree.
+TEST_F(GpsRecording, ClosePortRecordsTheFixesNotYetPolled)
+{
+    ASSERT_TRUE(Connect(Gga(10, 20, 6)));
+    const CString journal = CGpsRecordingJournal::PathFor(Layer()->GetFilePath());
+    for (int i = 0; i <= 5; ++i)
+        ASSERT_TRUE(peer.Send(Gga(10 + i * 1e-4, 20, 6)));
+    // Received (the reader gave them to the journal), not yet polled.
+    std::vector<CNmeaFix> written;
+    for (int i = 0; i < 500 && written.size() < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        written.clear();
+        ReadGpsLogFixes(journal, written);
+    }
+    ASSERT_EQ(written.size(), 5u);
+    ASSERT_TRUE(Nodes().empty());
+    ClosePort();
+    const auto nodes = Nodes();
+    ASSERT_EQ(nodes.size(), 5u);
+    EXPECT_EQ(Attribute(nodes.back(), "LATITUDE"), "10.000500");
+    auto tracks = Tracks(Layer());
+    ASSERT_EQ(tracks.size(), 1u);
+    dynamic_cast<CMapPolyline*>(tracks[0].get())->LoadGeometry();
+    EXPECT_EQ(dynamic_cast<CMapPolyline*>(tracks[0].get())->GetPointCount(), 5);
+}
+
 // ---------------------------------------------------------------- real receivers
 TEST(RealReceiverLogs, AreAllThere)
 {
@@ -490,8 +518,9 @@ TEST_F(GpsRecording, DataloggerSettingsAreOffWhileThePortRecords)
 }
 
 // The sentence's clock is UTC: in a zone whose daylight saving starts at 02:00
-// today, a fix at 02:30 UTC keeps 02:30, and the date box shows the UTC date.
-TEST_F(GpsRecording, TimesAreRecordedAndShownInUtc)
+// today, a fix at 02:30 UTC keeps 02:30. The date is the receiver's: none
+// while only GGA (which has no date) came, the RMC's once one came.
+TEST_F(GpsRecording, TimesAreRecordedInUtcAndTheDateIsTheReceivers)
 {
     std::optional<testsupport::DaylightSavingZone> zone(std::in_place);
     ASSERT_TRUE(Connect(Gga(10, 20, 6, "GP", "023000")));
@@ -501,21 +530,85 @@ TEST_F(GpsRecording, TimesAreRecordedAndShownInUtc)
     CString shown, date;
     dlg->GetDlgItemText(IDC_GPS_UTC_TIME, shown);
     dlg->GetDlgItemText(IDC_GPS_DATE, date);
+    EXPECT_EQ(shown, "02:30:00");
+    EXPECT_EQ(date, "") << "a date the receiver did not give";
+    ASSERT_TRUE(peer.Send(Nmea("GPRMC,023001.50,A," + testsupport::Latitude(10.0003) + "," +
+                               testsupport::Longitude(20.0003) + ",0.5,90.0,120419,,,A")));
+    PollUntilNodes(3);
+    dlg->GetDlgItemText(IDC_GPS_DATE, date);
     const auto nodes = Nodes();
     zone.reset();
-    ASSERT_EQ(nodes.size(), 2u);
+    ASSERT_EQ(nodes.size(), 3u);
     EXPECT_EQ(Attribute(nodes[1], "TIME"), "02:30:00");
-    EXPECT_EQ(shown, "02:30:00");
-    // 02:30 UTC nearest to now: today, yesterday or tomorrow in UTC.
-    const time_t now = time(nullptr);
-    char expected[3][16];
-    for (int d = -1; d <= 1; ++d) {
-        const time_t day = now + d * 86400;
-        struct tm t {};
-        gmtime_r(&day, &t);
-        strftime(expected[d + 1], sizeof expected[0], "%d/%m/%Y", &t);
+    EXPECT_EQ(Attribute(nodes[2], "TIME"), "02:30:01.50");
+    EXPECT_EQ(date, "12/04/2019");
+}
+
+// Ten fixes a second due north, each 1.8 cm on from the last, a tenth of a
+// pixel at the recording's first zoom: every fix after the first (which
+// centres the map) is a node, whatever the zoom and although the longitude
+// never changes, with the receiver's digits and the tenth of its second.
+TEST_F(GpsRecording, AWalkDueNorthRecordsEveryFixWhateverTheZoom)
+{
+    const auto fix = [](int i) {
+        char body[160];
+        snprintf(body, sizeof body, "GNGGA,1200%02d.%d0,4807.%05d,N,01131.00000,E,1,09,0.9,500.0,M,48.0,M,,",
+                 i / 10, i % 10, 100 + i);
+        return Nmea(body);
+    };
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    std::string walk;
+    for (int i = 0; i < 100; ++i)
+        walk += fix(i) + Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43");
+    ASSERT_TRUE(peer.Send(walk, 20000));
+    PollUntilNodes(99);
+    const auto nodes = Nodes();
+    ASSERT_EQ(nodes.size(), 99u);
+    // 4807.00101: 7.00101 / 60 = 0.1166835 exactly; 4807.00199 recurs.
+    EXPECT_EQ(Attribute(nodes.front(), "LATITUDE"), "48.1166835");
+    EXPECT_EQ(Attribute(nodes.back(), "LATITUDE"), "48.116699833333");
+    EXPECT_EQ(Attribute(nodes.back(), "LONGITUDE"), "11.516666666667");
+    EXPECT_EQ(Attribute(nodes.front(), "TIME"), "12:00:00.10");
+    EXPECT_EQ(Attribute(nodes.back(), "TIME"), "12:00:09.90");
+    for (size_t i = 1; i < nodes.size(); ++i)
+        EXPECT_GT(dynamic_cast<CMapNode*>(nodes[i])->GetPosition().y,
+                  dynamic_cast<CMapNode*>(nodes[i - 1])->GetPosition().y) << i;
+    ClosePort();
+    auto tracks = Tracks(Layer());
+    ASSERT_EQ(tracks.size(), 1u);
+    dynamic_cast<CMapPolyline*>(tracks[0].get())->LoadGeometry();
+    EXPECT_EQ(dynamic_cast<CMapPolyline*>(tracks[0].get())->GetPointCount(), 99);
+}
+
+// A centimetre receiver standing nearly still: its positions change in one
+// coordinate at a time, by a few millimetres. Every fix at a new position is
+// a node (the first centres the map), at the fix's own degrees, and the
+// journal holds the same fixes.
+TEST_F(GpsRecording, ACentimetreReceiversLogRecordsEveryDistinctFix)
+{
+    const std::string log = ReadFile(std::filesystem::path(KV_TEST_DATA_DIR) / "nmea" / "ublox-zed-f9p-4gnss.nmea");
+    std::vector<Fix> moves;   // the log's fixes that differ from the one before
+    for (const Fix& f : FixesOf(log))
+        if (moves.empty() || f.lat != moves.back().lat || f.lon != moves.back().lon)
+            moves.push_back(f);
+    ASSERT_GT(moves.size(), 20u);
+    // Satellites only until the window has connected; then the whole log.
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    ASSERT_TRUE(peer.Send(log, 20000));
+    PollUntilNodes(moves.size() - 1);
+    Poll(200);
+    const auto nodes = Nodes();
+    ASSERT_EQ(nodes.size(), moves.size() - 1);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        // The degrees of the written minutes to far better than a millimetre.
+        EXPECT_NEAR(atof(Attribute(nodes[i], "LATITUDE")), moves[i + 1].lat, 1e-10) << i;
+        EXPECT_NEAR(atof(Attribute(nodes[i], "LONGITUDE")), moves[i + 1].lon, 1e-10) << i;
     }
-    EXPECT_TRUE(date == expected[0] || date == expected[1] || date == expected[2]) << date;
+    std::vector<CNmeaFix> journal;
+    ASSERT_TRUE(ReadGpsLogFixes(CGpsRecordingJournal::PathFor(Layer()->GetFilePath()), journal));
+    ASSERT_EQ(journal.size(), nodes.size());
+    for (size_t i = 0; i < journal.size(); ++i)
+        EXPECT_NEAR(journal[i].latitude, moves[i + 1].lat, 1e-12) << i;
 }
 
 // A recording lives in the layer's open transaction until the map is saved:
@@ -524,8 +617,9 @@ TEST_F(GpsRecording, TimesAreRecordedAndShownInUtc)
 TEST_F(GpsRecording, ARecordingTheProgramDidNotLiveToSaveIsOfferedBack)
 {
     ASSERT_TRUE(Connect(Gga(-27.2, -153.05, 8, "GP", "101010")));
+    // Due south, the tenths of the second written.
     for (int i = 0; i <= 6; ++i)
-        ASSERT_TRUE(peer.Send(Gga(-27.2 - i * 1e-4, -153.05 + i * 1e-4, 8, "GN", "101011")));
+        ASSERT_TRUE(peer.Send(Gga(-27.2 - i * 1e-4, -153.05, 8, "GN", "101011.25")));
     PollUntilNodes(6);
     const auto nodes = Nodes();
     ASSERT_EQ(nodes.size(), 6u);
@@ -538,8 +632,11 @@ TEST_F(GpsRecording, ARecordingTheProgramDidNotLiveToSaveIsOfferedBack)
         EXPECT_NEAR(written[i].longitude, atof(Attribute(nodes[i], "LONGITUDE")), 1e-9);
     }
     std::vector<CFloatPoint> recorded;
-    for (CMapObject* n : nodes)
+    std::vector<std::array<CString, 3>> attributes;
+    for (CMapObject* n : nodes) {
         recorded.push_back(dynamic_cast<CMapNode*>(n)->GetPosition());
+        attributes.push_back({Attribute(n, "LATITUDE"), Attribute(n, "LONGITUDE"), Attribute(n, "TIME")});
+    }
 
     CMUIMap again;
     ASSERT_NO_FATAL_FAILURE(EndUnsavedAndOpenAgain(journal, again));
@@ -556,7 +653,11 @@ TEST_F(GpsRecording, ARecordingTheProgramDidNotLiveToSaveIsOfferedBack)
     for (size_t i = 0; i < back.size(); ++i) {
         EXPECT_EQ(dynamic_cast<CMapNode*>(back[i])->GetPosition().x, recorded[i].x);
         EXPECT_EQ(dynamic_cast<CMapNode*>(back[i])->GetPosition().y, recorded[i].y);
-        EXPECT_EQ(Attribute(back[i], "TIME"), "10:10:11");
+        // The recording given back says what the live one said, digit for digit.
+        EXPECT_EQ(Attribute(back[i], "LATITUDE"), attributes[i][0]);
+        EXPECT_EQ(Attribute(back[i], "LONGITUDE"), attributes[i][1]);
+        EXPECT_EQ(Attribute(back[i], "TIME"), attributes[i][2]);
+        EXPECT_EQ(Attribute(back[i], "TIME"), "10:10:11.25");
         EXPECT_EQ(Attribute(back[i], "SATELLITEVIEW"), "8");
     }
     EXPECT_EQ(Tracks(layer).size(), 1u);

@@ -1,0 +1,112 @@
+// The texts of a recorded fix.
+#include "gps/recording/GpsRecordedFix.h"
+
+#include "gps/nmea/NmeaFix.h"
+#include "gps/nmea/NmeaSentence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+// Wide enough for the minutes' digits scaled by the degrees' decimals.
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int kMaxMinuteDecimals = 15;
+
+Wide PowerOfTen(int n)
+{
+    Wide p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+std::string Digits(Wide v, int width)
+{
+    std::string s;
+    do {
+        s.insert(s.begin(), char('0' + int(v % 10)));
+        v /= 10;
+    } while (v);
+    if ((int)s.size() < width)
+        s.insert(0, (size_t)width - s.size(), '0');
+    return s;
+}
+
+// A value without text (set in code): the decimals of a recurring one.
+CString DegreesOfDouble(double degrees)
+{
+    CString text;
+    text.Format("%.12f", degrees);
+    return text;
+}
+}
+
+CString GpsDegreesText(const CString& nmeaValue, bool negative)
+{
+    if (!IsNmeaPlainNumber(nmeaValue))
+        return CString();
+    const std::string value = nmeaValue.GetString();
+    const size_t dot = value.find('.');
+    const std::string whole = value.substr(0, dot);
+    std::string fraction = dot == std::string::npos ? std::string() : value.substr(dot + 1);
+    // Leading zeros aside, more than 9 digits before the point is no position.
+    const size_t first = std::min(whole.find_first_not_of('0'), whole.size());
+    if (whole.size() - first > 9)
+        return CString();
+    if ((int)fraction.size() > kMaxMinuteDecimals)
+        fraction.resize(kMaxMinuteDecimals);
+    const unsigned long long w = whole.empty() ? 0 : std::stoull(whole);
+    const unsigned long long degrees = w / 100, minutes = w % 100;
+    const int k = (int)fraction.size();
+    // The fraction of a degree is num / den exactly.
+    const Wide num = (Wide)minutes * PowerOfTen(k) + (fraction.empty() ? 0 : (Wide)std::stoull(fraction));
+    const Wide den = 60 * PowerOfTen(k);
+    const bool ends = (num * PowerOfTen(k + 2)) % den == 0;
+    const int decimals = ends ? std::max(6, k + 2) : std::max(12, k + 5);
+    const Wide scale = PowerOfTen(decimals);
+    const Wide scaled = (num * scale * 2 + den) / (den * 2);   // rounded half up
+    const Wide whole_degrees = degrees + scaled / scale;
+    const Wide rest = scaled % scale;
+    std::string text = Digits(whole_degrees, 1) + "." + Digits(rest, decimals);
+    if (negative && (whole_degrees || rest))
+        text.insert(text.begin(), '-');
+    return text.c_str();
+}
+
+CString GpsClockText(const CString& timeField)
+{
+    if (!IsNmeaTimeOfDay(timeField))
+        return CString();
+    return timeField.Mid(0, 2) + ":" + timeField.Mid(2, 2) + ":" + timeField.Mid(4);
+}
+
+CGpsRecordedFix CGpsRecordedFix::Of(const CNmeaFix& fix, const CString& satellites)
+{
+    CGpsRecordedFix r;
+    r.latitude = fix.latitude;
+    r.longitude = fix.longitude;
+    r.latitudeText = fix.latitudeText;
+    r.longitudeText = fix.longitudeText;
+    r.timeText = fix.timeText;
+    r.satellites = satellites;
+    return r;
+}
+
+CString CGpsRecordedFix::LatitudeAttribute() const
+{
+    const CString text = GpsDegreesText(latitudeText, std::signbit(latitude));
+    return text.IsEmpty() ? DegreesOfDouble(latitude) : text;
+}
+
+CString CGpsRecordedFix::LongitudeAttribute() const
+{
+    const CString text = GpsDegreesText(longitudeText, std::signbit(longitude));
+    return text.IsEmpty() ? DegreesOfDouble(longitude) : text;
+}
+
+CString CGpsRecordedFix::TimeAttribute() const
+{
+    return GpsClockText(timeText);
+}

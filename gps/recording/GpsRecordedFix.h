@@ -1,0 +1,46 @@
+// A fix as it is recorded: the position and time the receiver (or the data
+// logger) wrote, kept digit for digit, so that a node's attributes and the
+// journal say what the receiver said and not a rounding of it.
+#pragma once
+
+#include "platform/base/CString.h"
+
+struct CNmeaFix;
+
+struct CGpsRecordedFix {
+    double latitude = 0, longitude = 0;    // signed decimal degrees, south and west negative
+    CString latitudeText, longitudeText;   // ddmm.mmmm and dddmm.mmmm as written, without sign;
+                                           // empty when the fix was not read from text
+    CString timeText;                      // hhmmss with the receiver's fraction; empty for none
+    CString satellites;                    // satellites in use as "%i"; empty when unknown
+
+    static CGpsRecordedFix Of(const CNmeaFix& fix, const CString& satellites);
+
+    // The node's "Latitude" and "Longitude": signed decimal degrees converted
+    // from the written minutes without loss (GpsDegreesText).
+    CString LatitudeAttribute() const;
+    CString LongitudeAttribute() const;
+    // The node's "Time": "hh:mm:ss" and the fraction of the second as written.
+    CString TimeAttribute() const;
+};
+
+// Decimal degrees of an NMEA "dddmm.mmmm" as written, negative when `negative`.
+// The conversion runs on the written digits, not on a binary double: a value
+// that ends within two decimals more than the minutes have is written exactly
+// (at least 6 decimals), one that recurs (a third of a minute) to 12 decimals
+// (0.1 micrometre) or five more than the minutes have, whichever is finer, so
+// that times 60 it gives back the written minutes. Empty when the text is no
+// plain number. Minutes' decimals beyond 15 (below 2 nanometres) do not count.
+CString GpsDegreesText(const CString& nmeaValue, bool negative);
+
+// "hh:mm:ss" and the fraction of a time field as written ("003956.25" gives
+// "00:39:56.25"); empty when the field is no time of day.
+CString GpsClockText(const CString& timeField);
+
+// Whether a fix at (latitude, longitude) is a new position after the last
+// recorded one: it differs in either coordinate. A walk along a meridian or a
+// parallel moves in one coordinate only and is recorded all the same.
+inline bool IsNewGpsPosition(double latitude, double longitude, double lastLatitude, double lastLongitude)
+{
+    return latitude != lastLatitude || longitude != lastLongitude;
+}
