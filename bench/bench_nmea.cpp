@@ -167,10 +167,12 @@ const std::string& DayLog()
 
 void BM_GpsLogRead_Project(benchmark::State& state)
 {
+    // Written before the clock runs: whichever side runs first would pay for it.
+    const CString path = DayLog().c_str();
     size_t positions = 0;
     for (auto _ : state) {
         std::vector<GpsLogPosition> read;
-        ReadGpsLogPositions(DayLog().c_str(), read);
+        ReadGpsLogPositions(path, read);
         positions = read.size();
     }
     // A label, not counters: the CSV report needs every run of a program to carry the same counters.
@@ -182,8 +184,9 @@ void BM_GpsLogRead_Project(benchmark::State& state)
 
 void BM_GpsLogRead_Peer(benchmark::State& state)
 {
+    const std::string& path = DayLog();
     for (auto _ : state) {
-        std::ifstream in(DayLog(), std::ios::binary);
+        std::ifstream in(path, std::ios::binary);
         std::vector<char> buffer(1 << 16);
         long long lines = 0;
         while (in.read(buffer.data(), (std::streamsize)buffer.size()) || in.gcount() > 0) {

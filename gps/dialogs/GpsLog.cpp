@@ -37,16 +37,24 @@ bool ForEachSentence(const CString& path, GpsLogCounts& counts, const GpsLogProg
     in.seekg(0, std::ios::end);
     const double size = std::max<double>(1, (double)in.tellg());
     in.seekg(0);
-    // One parser for the whole file, as the viewer and the import are meant to use.
+    // One parser for the whole file, as the viewer and the import are meant to
+    // use. It describes nothing, as no window shows a log's sentences one by
+    // one, and reads only the sentences that state a position: the rest are
+    // only counted.
     CNmeaParser parser;
+    parser.SetDescribing(false);
+    parser.SetPositionsOnly(true);
     CNmeaLineCutter cutter;
+    CString sentence;   // keeps its storage from line to line
     auto line = [&](const CString& text) {
         ++counts.lines;
         if (text[0] != '$') {
             ++counts.notSentences;
             return;
         }
-        parser.SetSentence(text + "\r\n");
+        sentence = text;
+        sentence += "\r\n";
+        parser.SetSentence(sentence);
         if (parser.Parse()) {
             each(parser);
             return;

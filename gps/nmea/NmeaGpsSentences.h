@@ -9,6 +9,7 @@ class CNmeaRMC : public CNmeaFieldMessage<CNmeaRMC> {
     NMEA_FIELD_CLASS(CNmeaRMC, "RMC", 12, NMEA_CHECKSUM_REQUIRED)
     CString Describe() const override;
     CNmeaPosition Position() const override { return m_Location; }
+    bool CarriesPosition() const override { return true; }
     template <class V> void Fields(V& v)
     {
         v.Time(1, m_TimeText, m_Time);
@@ -37,6 +38,7 @@ class CNmeaGGA : public CNmeaFieldMessage<CNmeaGGA> {
     NMEA_FIELD_CLASS(CNmeaGGA, "GGA", 15, NMEA_CHECKSUM)
     CString Describe() const override;
     CNmeaPosition Position() const override { return m_Location; }
+    bool CarriesPosition() const override { return true; }
     CTime FixTime() const override { return m_Time; }
     template <class V> void Fields(V& v)
     {
@@ -70,6 +72,7 @@ class CNmeaGLL : public CNmeaFieldMessage<CNmeaGLL> {
     NMEA_FIELD_CLASS(CNmeaGLL, "GLL", 7, NMEA_CHECKSUM)
     CString Describe() const override;
     CNmeaPosition Position() const override { return m_Location; }
+    bool CarriesPosition() const override { return true; }
     template <class V> void Fields(V& v)
     {
         v.Position(1, m_Location);
@@ -178,6 +181,7 @@ public:
     void Clear() override;
     CString Describe() const override;
     CNmeaPosition Position() const override { return m_Location; }
+    bool CarriesPosition() const override { return true; }
     CTime FixTime() const override { return m_Time; }
     void CopyFrom(const CNmeaMessage& other) override;
     template <class V> void Fields(V& v)
@@ -215,6 +219,7 @@ NMEA_WAYPOINT_CLASS(CNmeaGXP, "GXP")
 class CNmeaGXA : public CNmeaFieldMessage<CNmeaGXA> {
     NMEA_FIELD_CLASS(CNmeaGXA, "GXA", 8, NMEA_CHECKSUM)
     CNmeaPosition Position() const override { return m_Location; }
+    bool CarriesPosition() const override { return true; }
     CTime FixTime() const override { return m_Time; }
     template <class V> void Fields(V& v)
     {

@@ -145,6 +145,7 @@ template <class D>
 class CNmeaBearingToWaypoint : public CNmeaFieldMessage<D> {
 public:
     CNmeaPosition Position() const override { return m_Location; }
+    bool CarriesPosition() const override { return true; }
     CTime FixTime() const override { return m_Time; }
     template <class V> void Fields(V& v)
     {
@@ -383,6 +384,7 @@ NMEA_CLASS(HSC, "HSC", 5)
 
 NMEA_CLASS(IMA, "IMA", 13)
     CNmeaPosition Position() const override { return m_Location; }
+    bool CarriesPosition() const override { return true; }
     template <class V> void Fields(V& v)
     {
         v.Text(1, m_VesselName);
@@ -528,6 +530,7 @@ NMEA_CLASS(OSD, "OSD", 10)
 class CNmeaRMA : public CNmeaFieldMessage<CNmeaRMA> {
     NMEA_FIELD_CLASS(CNmeaRMA, "RMA", 12, NMEA_CHECKSUM_REQUIRED)
     CNmeaPosition Position() const override { return m_Location; }
+    bool CarriesPosition() const override { return true; }
     template <class V> void Fields(V& v)
     {
         v.Flag(1, m_IsDataValid);
@@ -552,6 +555,7 @@ class CNmeaRMA : public CNmeaFieldMessage<CNmeaRMA> {
 class CNmeaRMB : public CNmeaFieldMessage<CNmeaRMB> {
     NMEA_FIELD_CLASS(CNmeaRMB, "RMB", 14, NMEA_CHECKSUM_REQUIRED)
     CNmeaPosition Position() const override { return m_DestinationPosition; }
+    bool CarriesPosition() const override { return true; }
     template <class V> void Fields(V& v)
     {
         v.Flag(1, m_IsDataValid);
@@ -713,6 +717,7 @@ NMEA_CLASS(TEP, "TEP", 3)
 
 NMEA_CLASS(TRF, "TRF", 13)
     CNmeaPosition Position() const override { return m_Location; }
+    bool CarriesPosition() const override { return true; }
     template <class V> void Fields(V& v)
     {
         v.Time(1, m_TimeText, m_Time);
@@ -885,6 +890,7 @@ NMEA_CLASS(WNC, "WNC", 7)
 
 NMEA_CLASS(WPL, "WPL", 6)
     CNmeaPosition Position() const override { return m_Location; }
+    bool CarriesPosition() const override { return true; }
     template <class V> void Fields(V& v)
     {
         v.Position(1, m_Location);

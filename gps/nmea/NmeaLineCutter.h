@@ -24,22 +24,24 @@ public:
     template <class Each>
     void Feed(const char* data, size_t size, Each&& each)
     {
-        for (size_t i = 0; i < size; ++i) {
-            const char c = data[i];
+        // Runs of ordinary characters are appended whole: a line costs one
+        // scan and one copy, not an append per character.
+        size_t i = 0;
+        while (i < size) {
+            size_t j = i;
+            while (j < size && !IsSpecial(data[j]))
+                ++j;
+            Append(data + i, j - i);
+            if (j == size)
+                break;
+            const char c = data[j];
             if (c == '\r' || c == '\n') {
                 Emit(each);
-                continue;
-            }
-            if (c == '$' || c == '!')
+            } else if (c == '$' || c == '!') {
                 Emit(each);
-            if (c == 0)
-                continue;
-            if (m_Line.size() < kMaxLine) {
-                m_Line += c;
-            } else {
-                m_bCut = true;
-                ++m_nDroppedBytes;
-            }
+                Append(&c, 1);
+            }   // a zero byte is dropped
+            i = j + 1;
         }
     }
     // The text after the last line end, as the last line (a file that does not
@@ -55,23 +57,37 @@ public:
     unsigned long long GetDroppedBytes() const { return m_nDroppedBytes; }
 
 private:
+    static bool IsSpecial(char c) { return c == '\r' || c == '\n' || c == '$' || c == '!' || c == 0; }
+    // Appends what still fits under kMaxLine; the rest marks the line as cut.
+    void Append(const char* run, size_t n)
+    {
+        const size_t held = (size_t)m_Line.GetLength();
+        const size_t room = held < kMaxLine ? kMaxLine - held : 0;
+        const size_t take = n < room ? n : room;
+        if (take)
+            m_Line.Append(run, (int)take);
+        if (n > take) {
+            m_bCut = true;
+            m_nDroppedBytes += n - take;
+        }
+    }
+    // The line is handed on as the cutter's own buffer, which keeps its
+    // storage from line to line; `each` copies what it keeps.
     template <class Each>
     void Emit(Each& each)
     {
         if (m_bCut) {
             ++m_nCutLines;
             m_bCut = false;
-            m_Line.clear();
+            m_Line.Empty();
             return;
         }
-        if (m_Line.empty())
+        if (m_Line.IsEmpty())
             return;
-        const CString line(m_Line);
-        m_Line.clear();
-        each(line);
+        each(static_cast<const CString&>(m_Line));
+        m_Line.Empty();
     }
-
-    std::string m_Line;
+    CString m_Line;
     bool m_bCut = false;
     unsigned long long m_nCutLines = 0;
     unsigned long long m_nDroppedBytes = 0;

@@ -19,6 +19,12 @@ public:
     // 1 on success; 0 after SetError, members unchanged.
     virtual int Parse(const CNmeaSentence& sentence) = 0;
     virtual CString Describe() const { return CString(); }
+    // What Parse would return for the sentence, with the same error text,
+    // reading none of the members: a sentence class refuses a sentence only
+    // for its checksum.
+    virtual int Accepts(const CNmeaSentence& sentence) { return 1; }
+    // Whether the class states a position (overrides Position).
+    virtual bool CarriesPosition() const { return false; }
     // Error text = mnemonic + ", " + text.
     virtual void SetError(const CString& text) { m_strError = m_strMnemonic + ", " + text; }
     virtual void AttachParser(CNmeaParser* parser) { m_pParser = parser; }
@@ -205,6 +211,7 @@ public:
         CNmeaFieldClearer c;
         Self().Fields(c);
     }
+    int Accepts(const CNmeaSentence& sentence) override { return CheckChecksum(sentence) ? 1 : 0; }
     int Parse(const CNmeaSentence& sentence) override
     {
         if (!CheckChecksum(sentence))

@@ -132,7 +132,12 @@ CNmeaMessage* CNmeaParser::FindRegistered(const CString& mnemonic)
             low = probe;
         if (low == high)
             return nullptr;
-        probe = (low + high) / 2;
+        // A probe that stands still meets the same entry for the rest of the
+        // budget: the code is not in the list, and the search ends now.
+        const int next = (low + high) / 2;
+        if (next == probe)
+            return nullptr;
+        probe = next;
         if (--budget < 0)
             return nullptr;
     }
@@ -149,20 +154,24 @@ int CNmeaParser::Parse()
         mnemonic = "P";
     else
         mnemonic = address.GetLength() > 3 ? address.Right(3) : address;
-    ErrorText = mnemonic + " is an unknown type of sentence";
     ReceivedMnemonic = mnemonic;
     CNmeaMessage* m = FindRegistered(mnemonic);
-    if (!m)
+    if (!m) {
+        ErrorText = mnemonic + " is an unknown type of sentence";
         return 0;
-    if (m->Parse(m_Sentence) != 1) {
+    }
+    const bool read = !m_bPositionsOnly || m->CarriesPosition();
+    if ((read ? m->Parse(m_Sentence) : m->Accepts(m_Sentence)) != 1) {
         ErrorText = m->GetErrorText();
         return 0;
     }
     ErrorText = "No Error";
     ParsedMnemonic = m->GetMnemonic();
     TalkerId = ::TalkerId(m_Sentence.GetText());
-    TalkerName = ::TalkerName(TalkerId);
-    DescribedText = m->Describe();
-    LastPosition = m->Position();
+    if (m_bDescribing && read) {
+        TalkerName = ::TalkerName(TalkerId);
+        DescribedText = m->Describe();
+    }
+    LastPosition = read ? m->Position() : CNmeaPosition();
     return 1;
 }

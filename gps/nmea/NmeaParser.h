@@ -30,11 +30,21 @@ public:
 
     // Callers add CR LF to a line before they set it.
     void SetSentence(const char* text) { m_Sentence.SetText(text ? text : ""); }
+    void SetSentence(const CString& text) { m_Sentence.SetText(text); }
     // 1 when the text starts with "$" and ends with CR LF.
     virtual int IsGood();
     // 1 when the sentence's class accepted it; 0 otherwise, with ErrorText
     // saying why (a sentence that is not good changes nothing).
     virtual int Parse();
+    // Whether Parse fills the texts only a window shows (DescribedText,
+    // TalkerName); on by default. A reader of a whole log turns it off: the
+    // description of every fix costs more than the rest of its parse.
+    void SetDescribing(bool describing) { m_bDescribing = describing; }
+    // Whether Parse reads only the sentences that state a position; off by
+    // default. Another sentence is then only checked as its class would
+    // check it: Parse returns and counts alike, ParsedMnemonic is set, and
+    // LastPosition is cleared, but the class's members keep what they held.
+    void SetPositionsOnly(bool positionsOnly) { m_bPositionsOnly = positionsOnly; }
 
     const std::vector<CNmeaMessage*>& GetRegistry() const { return m_Registry; }
     // The registered object of `mnemonic`, or null.
@@ -137,4 +147,6 @@ public:
 
 private:
     std::vector<CNmeaMessage*> m_Registry;   // sorted by mnemonic
+    bool m_bDescribing = true;
+    bool m_bPositionsOnly = false;
 };

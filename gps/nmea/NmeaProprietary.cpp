@@ -387,7 +387,12 @@ CString CNmeaManufacturerList::Find(const CString& code)
             low = probe;
         if (low == high)
             break;
-        probe = (low + high) / 2;
+        // A probe that stands still meets the same entry for the rest of the
+        // budget: the code is not in the list, and the search ends now.
+        const int next = (low + high) / 2;
+        if (next == probe)
+            break;
+        probe = next;
         if (--budget < 0)
             break;
     }

@@ -85,7 +85,7 @@ public:
         m_strText = other.m_strText;
         m_bIndexed = false;
     }
-    CString GetText() const { return m_strText; }
+    const CString& GetText() const { return m_strText; }
 
     // ---- writers: each appends "," and the field
     virtual void AddTransducerKind(int kind);

@@ -5,6 +5,8 @@
 #include "tests/gps/support/NmeaText.h"
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 
 using testsupport::Nmea;
 
@@ -286,4 +288,71 @@ TEST(NmeaProprietary, ManufacturerLookup)
     for (int i = 0; i < list.GetCount(); ++i)
         EXPECT_FALSE(list.Find(list.GetAt(i).m_Code).IsEmpty()) << list.GetAt(i).m_Code.GetString();
     EXPECT_EQ(list.GetAt(list.GetCount() - 1).m_Code, "YAS");
+}
+
+// A log reader's parser reads only the sentences that state a position; every
+// other sentence must still be taken or refused exactly as a full parse would,
+// with the same error text, and no class that states a position may be skipped.
+namespace {
+void ExpectSameVerdict(CNmeaParser& full, CNmeaParser& lean, const std::string& line)
+{
+    full.SetSentence(line.c_str());
+    lean.SetSentence(line.c_str());
+    const int a = full.Parse();
+    const int b = lean.Parse();
+    ASSERT_EQ(a, b) << line;
+    EXPECT_EQ(full.ErrorText, lean.ErrorText) << line;
+    if (!a)
+        return;
+    EXPECT_EQ(full.ParsedMnemonic, lean.ParsedMnemonic) << line;
+    EXPECT_EQ(full.LastPosition.IsStated(), lean.LastPosition.IsStated()) << line;
+    if (full.LastPosition.IsStated()) {
+        EXPECT_EQ(full.LastPosition.m_Latitude.m_dValue, lean.LastPosition.m_Latitude.m_dValue) << line;
+        EXPECT_EQ(full.LastPosition.m_Longitude.m_dValue, lean.LastPosition.m_Longitude.m_dValue) << line;
+    }
+}
+}
+
+TEST(NmeaParser, PositionsOnlyGivesEveryClassTheFullVerdict)
+{
+    CNmeaParser full, lean;
+    lean.SetPositionsOnly(true);
+    lean.SetDescribing(false);
+    // Every registered class with a right, a wrong and no checksum, and with
+    // fields that a position class would read as a position.
+    for (const CNmeaMessage* m : full.GetRegistry()) {
+        const std::string body = m->GetMnemonic() == "P" ? std::string("PGRMZ,1,f,3")
+                                                          : "GP" + std::string(m->GetMnemonic()) +
+                                                                ",4807.038,N,01131.000,E,4807.038,N,01131.000,E";
+        const std::string right = Nmea(body);
+        ExpectSameVerdict(full, lean, right);
+        std::string wrong = right;
+        wrong[wrong.size() - 3] = wrong[wrong.size() - 3] == '0' ? '1' : '0';
+        ExpectSameVerdict(full, lean, wrong);
+        ExpectSameVerdict(full, lean, "$" + body + "\r\n");
+    }
+}
+
+TEST(NmeaParser, PositionsOnlyAgreesOnEveryLineOfRealLogs)
+{
+    CNmeaParser full, lean;
+    lean.SetPositionsOnly(true);
+    lean.SetDescribing(false);
+    int lines = 0;
+    const std::filesystem::path dir = std::filesystem::path(KV_TEST_DATA_DIR) / "nmea";
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        if (e.path().extension() != ".nmea")
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                line.pop_back();
+            if (line.empty() || line[0] != '$')
+                continue;
+            ExpectSameVerdict(full, lean, line + "\r\n");
+            ++lines;
+        }
+    }
+    EXPECT_GT(lines, 1000);
 }
