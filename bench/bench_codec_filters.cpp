@@ -49,14 +49,15 @@ void BM_Convolve3x3_Project(benchmark::State& state)
 }
 BENCHMARK(BM_Convolve3x3_Project)->Unit(benchmark::kMillisecond);
 
-// The same sums on interior pixels, the border copied, into a new buffer.
+// The same sums on interior pixels, the border copied, into a buffer kept
+// between runs.
 void BM_Convolve3x3_Peer(benchmark::State& state)
 {
     CRasterImage& image = Picture();
     const BYTE* source = image.GetBits(0);
     const size_t stride = image.GetEffWidth();
+    std::vector<BYTE> target(stride * kHeight);
     for (auto _ : state) {
-        std::vector<BYTE> target(stride * kHeight);
         std::memcpy(target.data(), source, stride);
         std::memcpy(target.data() + stride * (kHeight - 1), source + stride * (kHeight - 1), stride);
         for (long y = 1; y < kHeight - 1; ++y) {
@@ -88,14 +89,15 @@ void BM_Median3_Project(benchmark::State& state)
 }
 BENCHMARK(BM_Median3_Project)->Unit(benchmark::kMillisecond);
 
-// The neighbour of median grey level on interior pixels, into a new buffer.
+// The neighbour of median grey level on interior pixels, into a buffer kept
+// between runs.
 void BM_Median3_Peer(benchmark::State& state)
 {
     CRasterImage& image = Picture();
     const BYTE* source = image.GetBits(0);
     const size_t stride = image.GetEffWidth();
+    std::vector<BYTE> target(stride * kHeight);
     for (auto _ : state) {
-        std::vector<BYTE> target(stride * kHeight);
         for (long y = 1; y < kHeight - 1; ++y) {
             BYTE* out = target.data() + y * stride;
             for (long x = 1; x < kWidth - 1; ++x) {

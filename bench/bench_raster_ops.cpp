@@ -1,6 +1,6 @@
 // Image operations on a 20-megapixel true-colour picture beside a peer doing the
 // same work on the same pixels: the shrink to a quarter of the pixels (area
-// average) beside QImage's smooth scaling, the quarter turn beside QImage's
+// average) beside a plain 2 x 2 box average, the quarter turn beside QImage's
 // 90-degree transform, and brightness and contrast beside ImageMagick's
 // BrightnessContrastImage (its core library, held to one thread like ours).
 #include "raster/image/RasterImage.h"
@@ -9,8 +9,10 @@
 #include <QTransform>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -65,14 +67,45 @@ void BM_ResampleQuarter_Project(benchmark::State& state)
 }
 BENCHMARK(BM_ResampleQuarter_Project)->Unit(benchmark::kMillisecond);
 
+// The plain 2 x 2 box average that the halving is, truncated, into a
+// buffer kept between runs; the label gives the bytes in which it differs
+// from the project's result.
+void BoxQuarter(CRasterImage& image, std::vector<BYTE>& target, size_t stride)
+{
+    const size_t from = image.GetEffWidth();
+    const BYTE* source = image.GetBits(0);
+    for (long y = 0; y < kHeight / 2; ++y) {
+        const BYTE* a = source + size_t(2 * y) * from;
+        const BYTE* b = a + from;
+        BYTE* out = target.data() + size_t(y) * stride;
+        for (long x = 0; x < 3 * (kWidth / 2); x += 3)
+            for (int c = 0; c < 3; ++c) {
+                const long i = 2 * x + c;
+                out[x + c] = BYTE((a[i] + a[i + 3] + b[i] + b[i + 3]) >> 2);
+            }
+    }
+}
+
 void BM_ResampleQuarter_Peer(benchmark::State& state)
 {
-    const QImage& image = PeerPicture();
+    CRasterImage& image = Picture();
+    const size_t stride = ((size_t(kWidth / 2) * 3 + 3) / 4) * 4;
+    std::vector<BYTE> target(stride * size_t(kHeight / 2));
     for (auto _ : state) {
-        QImage result = image.scaled(int(kWidth / 2), int(kHeight / 2), Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation);
-        benchmark::DoNotOptimize(result.constBits());
+        BoxQuarter(image, target, stride);
+        benchmark::DoNotOptimize(target.data());
     }
+    CRasterImage result;
+    image.Resample(kWidth / 2, kHeight / 2, 0, &result);
+    long long differing = 0;
+    for (long y = 0; y < kHeight / 2; ++y) {
+        const BYTE* mine = result.GetBits(DWORD(y));
+        for (long x = 0; x < 3 * (kWidth / 2); ++x)
+            differing += mine[x] != target[size_t(y) * stride + size_t(x)];
+    }
+    char label[64];
+    std::snprintf(label, sizeof label, "differing bytes %lld", differing);
+    state.SetLabel(label);
 }
 BENCHMARK(BM_ResampleQuarter_Peer)->Unit(benchmark::kMillisecond);
 

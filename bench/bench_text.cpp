@@ -1,4 +1,4 @@
-// Text through the platform's DCs beside QPainter::drawText with a font made once:
+// Text through the platform's DCs beside QPainter::drawText with the DC's own font made once:
 // labels of 10 characters in one font at scattered places, aliased, on 32-bit images
 // of the same size. "Text" draws a map's worth of labels over and over, as each
 // repaint of a map does; "Labels20000" draws the labels of a large map, 20000
@@ -8,6 +8,7 @@
 #include "QtBenchMain.h"
 
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <QImage>
@@ -77,19 +78,49 @@ struct TextCanvas : Canvas {
     }
 };
 
+// The peer draws with the very font the DC makes of the same record, so that
+// both sides render the same glyphs; the figures' labels give the share of
+// pixels in which their pictures differ.
 struct PeerTextCanvas : PeerCanvas {
     int ascent;
     PeerTextCanvas() : PeerCanvas(kCanvasW, kCanvasH)
     {
-        QFont font(QString::fromUtf8(AfxGetFontFamily("Arial").GetString()));
-        font.setPixelSize(kPixelSize);
-        font.setKerning(false);
-        font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
+        LOGFONTA lf{};
+        lf.lfHeight = -kPixelSize;
+        std::strcpy(lf.lfFaceName, "Arial");
+        const QFont font = gdi::qtFont(lf);
         painter.setFont(font);
         painter.setPen(QColor(20, 20, 120));
         ascent = QFontMetrics(font).ascent();
     }
 };
+
+// The share of pixels, in per cent, in which the project's and the peer's
+// drawings of the same labels differ.
+double DifferingPercent(const std::vector<Label>& labels)
+{
+    TextCanvas project;
+    PeerTextCanvas peer;
+    for (const Label& l : labels) {
+        project.dc.TextOut(l.x, l.y, l.text.c_str(), (int)l.text.size());
+        peer.painter.drawText(QPointF(l.x, l.y + peer.ascent), l.qtext);
+    }
+    peer.painter.end();
+    long long differing = 0;
+    for (int y = 0; y < kCanvasH; ++y)
+        for (int x = 0; x < kCanvasW; ++x) {
+            const QRgb q = peer.image.pixel(x, y);
+            differing += project.dc.GetPixel(x, y) != RGB(qRed(q), qGreen(q), qBlue(q));
+        }
+    return 100.0 * (double)differing / ((double)kCanvasW * kCanvasH);
+}
+
+void LabelDifference(benchmark::State& state, const std::vector<Label>& labels)
+{
+    char label[64];
+    std::snprintf(label, sizeof label, "differing pixels %.4f %%", DifferingPercent(labels));
+    state.SetLabel(label);
+}
 
 // Runs `draw(label)` for a batch of labels per iteration, going round the list.
 template <class Draw>
@@ -106,6 +137,7 @@ void BM_Text_Project(benchmark::State& state)
 {
     TextCanvas c;
     DrawLabels(state, [&](const Label& l) { c.dc.TextOut(l.x, l.y, l.text.c_str(), (int)l.text.size()); });
+    LabelDifference(state, Labels());
 }
 BENCHMARK(BM_Text_Project)->Unit(benchmark::kMicrosecond);
 
@@ -113,6 +145,7 @@ void BM_Text_Peer(benchmark::State& state)
 {
     PeerTextCanvas c;
     DrawLabels(state, [&](const Label& l) { c.painter.drawText(QPointF(l.x, l.y + c.ascent), l.qtext); });
+    LabelDifference(state, Labels());
 }
 BENCHMARK(BM_Text_Peer)->Unit(benchmark::kMicrosecond);
 

@@ -69,6 +69,34 @@ template <class Step>
 void AreaAverage(const BYTE* src, size_t srcStride, long width, long height, BYTE* dst, size_t dstStride,
                  long newWidth, long newHeight, float xScale, float yScale, Step step)
 {
+    if (xScale == 2.0f && yScale == 2.0f && width >= 2 * newWidth && height >= 2 * newHeight) {
+        // Halving both ways: every column and row is whole and the walk below
+        // comes to the truncated mean of each 2 x 2 block, which this computes
+        // directly. A stop after the first row of a pair leaves what the walk
+        // leaves: that row's pixels alone, summed and divided by four.
+        const size_t n = 3 * size_t(newWidth);
+        for (long v = 0; v < newHeight; ++v) {
+            if (!step(2 * v))
+                return;
+            const BYTE* a = src + size_t(2 * v) * srcStride;
+            const BYTE* b = a + srcStride;
+            BYTE* out = dst + size_t(v) * dstStride;
+            const bool second = step(2 * v + 1);
+            if (!second) {
+                for (size_t i = 0, k = 0; i < n; i += 3, k += 6)
+                    for (size_t j = 0; j < 3; ++j)
+                        out[i + j] = BYTE((a[k + j] + a[k + j + 3]) >> 2);
+                return;
+            }
+            for (size_t i = 0, k = 0; i < n; i += 3, k += 6)
+                for (size_t j = 0; j < 3; ++j)
+                    out[i + j] = BYTE((a[k + j] + a[k + j + 3] + b[k + j] + b[k + j + 3]) >> 2);
+        }
+        for (long y = 2 * newHeight; y < height; ++y)
+            if (!step(y))
+                return;
+        return;
+    }
     constexpr int64_t A = 1000;
     const int64_t S = std::max<int64_t>(1, int64_t(double(A) * double(xScale) * double(yScale)));
     const ExactDivider byS{uint64_t(S)};
