@@ -189,6 +189,29 @@ TEST_F(ShapeExport, FractionsKeepEveryDigit)
         EXPECT_EQ(read.rows[k].reals[1], fine[k]) << k;
 }
 
+// Numbers no .dbf column can hold whole (a column is at most 254 characters
+// wide) are named in the closing message with their objects.
+TEST_F(ShapeExport, FractionsThatCannotFitAreNamed)
+{
+    TempFolder folder("shapeexport");
+    CMapModel map;
+    CMapLayer* layer = LayerWithFields(map, folder, "extreme", {CMapField("Size", 2, 20)});
+    for (int k = 0; k < 3; ++k)
+        Add(layer, Node(k, k), {"1.5"});
+    CSQLiteDatabase* db = layer->GetDatabase();
+    db->Execute("update _MapMetaData set Size=1e300 where mapeID=1;");
+    db->Execute("update _MapMetaData set Size=1e-300 where mapeID=3;");
+    auto converter = Export(layer, folder.File("extreme.shp"));
+    const std::string closing(converter->DescribeExport());
+    EXPECT_NE(closing.find("did not fit their .dbf column (texts were cut, fractions rounded, numbers written as no "
+                           "number):\n  Size (column of 254 characters): object(s) 1, 3"),
+              std::string::npos)
+        << closing;
+    const OgrLayerSummary read = ReadWithOgr(folder.File("extreme.shp"));
+    ASSERT_EQ(read.rows.size(), 3u);
+    EXPECT_EQ(read.rows[1].reals[0], 1.5);
+}
+
 // A text column is as wide as its field was declared in the layer file, up
 // to the 254 characters a .dbf column holds; a value still longer is cut,
 // and the closing message names its field and object.
