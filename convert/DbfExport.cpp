@@ -1,5 +1,6 @@
 #include "convert/DbfExport.h"
 
+#include "convert/ShapeFileHooks.h"
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "model/layers/MapLayer.h"
@@ -8,22 +9,26 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 // dBASE's widest column.
 constexpr int kMaxWidth = 254;
-// Whole numbers below these the layer shows with their stored digits
-// (CMapFieldValue's plain decimals); others it converts first.
-constexpr long long kPlainInteger = 1000000000;
+// The widest name of a .dbf column.
+constexpr int kMaxNameBytes = 10;
+// Whole numbers below this a SHORT field shows with their stored digits;
+// others it shows wrapped to 16 bits.
 constexpr long long kPlainShort = 10000;
-constexpr int kDoubleDecimals = 3;
-
-long long Clamp32(long long v) { return std::clamp<long long>(v, INT_MIN, INT_MAX); }
+// GDAL's Real column, for a fraction column without values to measure.
+constexpr int kRealWidth = 24, kRealDecimals = 15;
+// Room for any double in fixed notation: 309 whole digits or 324 decimals.
+constexpr size_t kFixedRoom = 400;
 
 int DigitsOf(long long v)
 {
@@ -31,18 +36,31 @@ int DigitsOf(long long v)
     return (int)(std::to_chars(text, text + sizeof text, v).ptr - text);
 }
 
-// The number with `decimals` decimals, as "%.*f" writes it; longer than
-// `size` when it does not fit.
-size_t FixedDigits(double v, int decimals, char* out, size_t size)
+// The shortest fixed-point text that reads back as `v` exactly.
+size_t ShortestFixed(double v, char* out)
 {
-    const auto written = std::to_chars(out, out + size, v, std::chars_format::fixed, decimals);
-    return written.ec == std::errc() ? (size_t)(written.ptr - out) : size + 1;
+    return (size_t)(std::to_chars(out, out + kFixedRoom, v, std::chars_format::fixed).ptr - out);
 }
 
-int FixedWidth(double v)
+// The characters before the point (a sign included), and the decimals.
+void MeasureFixed(const char* text, size_t length, int& whole, int& decimals)
 {
-    char text[400];
-    return (int)std::min<size_t>(FixedDigits(v, kDoubleDecimals, text, sizeof text), kMaxWidth + 1);
+    const char* point = static_cast<const char*>(std::memchr(text, '.', length));
+    whole = point ? (int)(point - text) : (int)length;
+    decimals = point ? (int)(length - (size_t)(point - text) - 1) : 0;
+}
+
+// The first `bytes` bytes of a name, not splitting a character.
+std::string NamePrefix(const CString& name, int bytes)
+{
+    return std::string(name.GetString(), (size_t)CString::Utf8FitLength(name.GetString(), name.GetLength(), bytes));
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = (char)std::toupper((unsigned char)c);
+    return text;
 }
 
 CString SafeColumn(const CMapField& field)
@@ -56,7 +74,8 @@ CString SafeColumn(const CMapField& field)
 
 CDbfExport::CDbfExport(CMapLayer& layer)
 {
-    std::vector<int> ranged;   // the columns whose widths the values decide
+    std::vector<int> ranged;      // the whole-number columns whose widths the values decide
+    std::vector<int> fractions;   // the fraction columns, whose widths and decimals they decide
     for (int f = 0; f < layer.GetFieldCount(); ++f) {
         const CMapField& field = layer.GetField(f);
         Column column{CMapFieldValue(field)};
@@ -68,9 +87,9 @@ CDbfExport::CDbfExport(CMapLayer& layer)
             break;
         case FIELD_TYPE_DOUBLE:
             column.type = FTDouble;
-            column.decimals = kDoubleDecimals;
-            column.width = std::clamp(field.GetWidth(), kDoubleDecimals + 2, kMaxWidth);
-            ranged.push_back(f);
+            column.width = kRealWidth;
+            column.decimals = kRealDecimals;
+            fractions.push_back(f);
             break;
         case FIELD_TYPE_BOOL:
             column.type = FTLogical;
@@ -109,15 +128,16 @@ CDbfExport::CDbfExport(CMapLayer& layer)
         CSQLiteStatement cast;
         if (ranges.ColumnType(low + 1) == SQLITE_TEXT || ranges.ColumnType(low + 1) == SQLITE_BLOB) {
             const CString name = SafeColumn(column.value.GetField());
-            const char* type = column.type == FTDouble ? "real" : "integer";
             CString aggregates;
-            aggregates.Format("min(cast(%s as %s)),max(cast(%s as %s))", name.GetString(), type, name.GetString(), type);
+            aggregates.Format("min(cast(%s as integer)),max(cast(%s as integer))", name.GetString(), name.GetString());
             query(aggregates, cast);
             stmt = &cast;
             low = 0;
         }
         WidenFor(column, *stmt, low);
     }
+    if (!fractions.empty())
+        MeasureFractions(*db, fractions);
     // The values in id order, column i + 1 holding field i, as the layer reads them.
     if (db->Prepare("select * from _MapMetaData order by mapeID", m_Rows) != SQLITE_OK || m_Rows.IsEmpty())
         throw CSQLiteException(sqlite3_errmsg(db->GetHandle()));
@@ -127,25 +147,75 @@ void CDbfExport::WidenFor(Column& column, CSQLiteStatement& range, int low)
 {
     const int high = low + 1;
     if (range.ColumnType(low) == SQLITE_NULL) {
-        column.width = std::max(column.width, column.type == FTDouble ? FixedWidth(0) : 1);
+        column.width = 1;
         return;
     }
-    if (column.type == FTDouble) {
-        column.width = std::max({column.width, FixedWidth(range.ColumnDouble(low)), FixedWidth(range.ColumnDouble(high))});
-        column.width = std::min(column.width, kMaxWidth);
-        return;
-    }
-    const long long lowest = Clamp32(range.ColumnInt64(low)), highest = Clamp32(range.ColumnInt64(high));
+    const long long lowest = range.ColumnInt64(low), highest = range.ColumnInt64(high);
     // A SHORT beyond four digits is shown wrapped to 16 bits.
     const bool wraps =
         column.value.GetField().GetType() == FIELD_TYPE_SHORT && (lowest <= -kPlainShort || highest >= kPlainShort);
     column.width = wraps ? 6 : std::max(DigitsOf(lowest), DigitsOf(highest));
 }
 
+void CDbfExport::MeasureFractions(CSQLiteDatabase& db, const std::vector<int>& columns)
+{
+    CString names;
+    for (int f : columns)
+        names += (names.IsEmpty() ? "" : ",") + SafeColumn(m_Columns[(size_t)f].value.GetField());
+    CSQLiteStatement stmt;
+    if (db.Prepare("select " + names + " from _MapMetaData", stmt) != SQLITE_OK || stmt.IsEmpty())
+        throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
+    std::vector<int> whole(columns.size(), 0), decimals(columns.size(), 0);
+    std::vector<bool> any(columns.size(), false);
+    char digits[kFixedRoom];
+    while (stmt.Step() == SQLITE_ROW) {
+        for (size_t k = 0; k < columns.size(); ++k) {
+            double v = 0;
+            if (!FractionOf(m_Columns[(size_t)columns[k]], stmt, (int)k, v) || !std::isfinite(v))
+                continue;
+            int w = 0, d = 0;
+            MeasureFixed(digits, ShortestFixed(v, digits), w, d);
+            any[k] = true;
+            whole[k] = std::max(whole[k], w);
+            decimals[k] = std::max(decimals[k], d);
+        }
+    }
+    for (size_t k = 0; k < columns.size(); ++k) {
+        if (!any[k])
+            continue;   // GDAL's Real column
+        Column& column = m_Columns[(size_t)columns[k]];
+        // At least one decimal: a column without any reads as whole numbers.
+        column.decimals = std::clamp(decimals[k], 1, std::max(1, kMaxWidth - whole[k] - 1));
+        column.width = std::min(whole[k] + 1 + column.decimals, kMaxWidth);
+    }
+}
+
 void CDbfExport::AddColumns(DBFInfo* dbf)
 {
-    for (Column& column : m_Columns)
-        column.index = DBFAddField(dbf, column.value.GetField().GetName(), column.type, column.width, column.decimals);
+    // Names compare without case, as readers of a .dbf take them.
+    std::vector<std::string> used;
+    const auto taken = [&used](const std::string& name) {
+        return std::find(used.begin(), used.end(), Upper(name)) != used.end();
+    };
+    for (Column& column : m_Columns) {
+        const CString name = column.value.GetField().GetName();
+        std::string written = NamePrefix(name, kMaxNameBytes);
+        for (int n = 1; taken(written) && n < 100000; ++n) {
+            const std::string suffix = "_" + std::to_string(n);
+            written = NamePrefix(name, kMaxNameBytes - (int)suffix.size()) + suffix;
+        }
+        column.index = DBFAddField(dbf, written.c_str(), column.type, column.width, column.decimals);
+        if (column.index < 0) {
+            // The record has no room for it: told in the closing message, not
+            // taken for a failed write.
+            TakeShapeLibError();
+            m_Missing.push_back(name);
+            continue;
+        }
+        used.push_back(Upper(written));
+        if (written != name.GetString())
+            m_Renamed.push_back({name, CString(written.c_str())});
+    }
     if (m_Columns.empty())
         m_nNumberColumn = DBFAddField(dbf, "FID", FTInteger, 9, 0);
     // A record is its deletion mark (a blank: not deleted), then the columns.
@@ -154,6 +224,17 @@ void CDbfExport::AddColumns(DBFInfo* dbf)
         if (column.index >= 0)
             column.offset = dbf->panFieldOffset[column.index];
     }
+}
+
+std::vector<CDbfExport::NotFitting> CDbfExport::GetNotFitting() const
+{
+    std::vector<NotFitting> list;
+    for (const Column& column : m_Columns) {
+        if (!column.notFitting.empty())
+            list.push_back({column.value.GetField().GetName(), column.type == FTString, column.width,
+                            column.notFitting});
+    }
+    return list;
 }
 
 bool CDbfExport::SeekRow(long long id)
@@ -175,6 +256,7 @@ void CDbfExport::WriteRecord(DBFInfo* dbf, int record, long long id)
         DBFWriteIntegerAttribute(dbf, record, m_nNumberColumn, record);
         return;
     }
+    m_nId = id;
     const bool row = SeekRow(id);
     const int columns = row ? m_Rows.ColumnCount() : 0;
     for (size_t f = 0; f < m_Columns.size(); ++f) {
@@ -187,44 +269,83 @@ void CDbfExport::WriteRecord(DBFInfo* dbf, int record, long long id)
     DBFWriteTuple(dbf, record, m_Record.data());
 }
 
-CString CDbfExport::ShownText(Column& column, int sqlColumn)
+CString CDbfExport::ShownText(Column& column, CSQLiteStatement& row, int sqlColumn)
 {
-    column.value.SetValueText(sqlColumn ? m_Rows.ColumnText(sqlColumn) : CString());
+    column.value.SetValueText(row.ColumnText(sqlColumn));
     return column.value.GetValueText();
+}
+
+bool CDbfExport::FractionOf(Column& column, CSQLiteStatement& row, int sqlColumn, double& value)
+{
+    switch (row.ColumnType(sqlColumn)) {
+    case SQLITE_NULL: return false;
+    case SQLITE_FLOAT:
+    case SQLITE_INTEGER: value = row.ColumnDouble(sqlColumn); return true;
+    default: {
+        // A text as the layer reads it (atof); an empty one is no number.
+        const CString shown = ShownText(column, row, sqlColumn);
+        if (shown.IsEmpty())
+            return false;
+        value = std::strtod(shown.GetString(), nullptr);
+        return true;
+    }
+    }
 }
 
 void CDbfExport::FormatColumn(Column& column, int sqlColumn)
 {
     const int storage = sqlColumn ? m_Rows.ColumnType(sqlColumn) : SQLITE_NULL;
-    const int fieldType = column.value.GetField().GetType();
-    char digits[400];
+    char digits[kFixedRoom + 32];
     switch (column.type) {
     case FTInteger: {
-        // An empty value shows as 0, as the layer shows it.
-        const long long plain = fieldType == FIELD_TYPE_SHORT ? kPlainShort : kPlainInteger;
+        if (storage == SQLITE_NULL) {
+            PutBlank(column);
+            return;
+        }
         const long long v = storage == SQLITE_INTEGER ? m_Rows.ColumnInt64(sqlColumn) : 0;
-        if ((storage == SQLITE_INTEGER || storage == SQLITE_NULL) && v > -plain && v < plain) {
+        const bool isShort = column.value.GetField().GetType() == FIELD_TYPE_SHORT;
+        if (storage == SQLITE_INTEGER && (!isShort || (v > -kPlainShort && v < kPlainShort))) {
             PutNumber(column, digits, (size_t)(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
             return;
         }
-        const CString shown = ShownText(column, sqlColumn);
-        PutNumber(column, shown.GetString(), (size_t)shown.GetLength());
+        const CString shown = ShownText(column, m_Rows, sqlColumn);
+        if (shown.IsEmpty())
+            PutBlank(column);
+        else
+            PutNumber(column, shown.GetString(), (size_t)shown.GetLength());
         return;
     }
     case FTDouble: {
-        // The stored number itself; a text as the layer reads it (atof).
         double v = 0;
-        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
-            v = m_Rows.ColumnDouble(sqlColumn);
-        else if (storage != SQLITE_NULL)
-            v = std::strtod(ShownText(column, sqlColumn).GetString(), nullptr);
-        // No digits stand for an infinity: it is written as no number at all.
-        const size_t length = std::isfinite(v) ? FixedDigits(v, column.decimals, digits, sizeof digits) : sizeof digits;
+        if (!sqlColumn || !FractionOf(column, m_Rows, sqlColumn, v)) {
+            PutBlank(column);
+            return;
+        }
+        if (!std::isfinite(v)) {
+            // No digits stand for an infinity: it is written as no number at all.
+            PutNumber(column, digits, sizeof digits);
+            return;
+        }
+        // The stored number's own digits, padded to the column's decimals;
+        // rounded to them only where the column could not be wide enough.
+        size_t length = ShortestFixed(v, digits);
+        int whole = 0, decimals = 0;
+        MeasureFixed(digits, length, whole, decimals);
+        if (decimals > column.decimals) {
+            column.notFitting.push_back(m_nId);
+            length = (size_t)(std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed,
+                                            column.decimals).ptr - digits);
+        } else {
+            if (decimals == 0)
+                digits[length++] = '.';
+            std::memset(digits + length, '0', (size_t)(column.decimals - decimals));
+            length += (size_t)(column.decimals - decimals);
+        }
         PutNumber(column, digits, length);
         return;
     }
     case FTLogical: {
-        const CString shown = ShownText(column, sqlColumn);
+        const CString shown = sqlColumn ? ShownText(column, m_Rows, sqlColumn) : CString("F");
         PutText(column, shown.GetString(), shown.GetLength());
         return;
     }
@@ -239,12 +360,13 @@ void CDbfExport::FormatColumn(Column& column, int sqlColumn)
     }
 }
 
-void CDbfExport::PutNumber(const Column& column, const char* digits, size_t length)
+void CDbfExport::PutNumber(Column& column, const char* digits, size_t length)
 {
     char* at = m_Record.data() + column.offset;
     const size_t width = (size_t)column.width;
     if (length > width) {
-        ++m_nCut;
+        if (column.notFitting.empty() || column.notFitting.back() != m_nId)
+            column.notFitting.push_back(m_nId);
         std::memset(at, '*', width);
         return;
     }
@@ -252,16 +374,21 @@ void CDbfExport::PutNumber(const Column& column, const char* digits, size_t leng
     std::memcpy(at + (width - length), digits, length);
 }
 
-void CDbfExport::PutText(const Column& column, const char* text, int length)
+void CDbfExport::PutText(Column& column, const char* text, int length)
 {
     char* at = m_Record.data() + column.offset;
     int kept = length;
     if (length > column.width) {
-        ++m_nCut;
+        column.notFitting.push_back(m_nId);
         kept = CString::Utf8FitLength(text, length, column.width);
     }
     // An empty value may come without any text at all (an SQL NULL).
     if (kept > 0)
         std::memcpy(at, text, (size_t)kept);
     std::memset(at + kept, ' ', (size_t)(column.width - kept));
+}
+
+void CDbfExport::PutBlank(const Column& column)
+{
+    std::memset(m_Record.data() + column.offset, ' ', (size_t)column.width);
 }

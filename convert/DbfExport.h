@@ -1,11 +1,18 @@
 // The .dbf an export writes: one column per field of the layer, typed and as
-// wide as GDAL's readers need to take the values back as they were (whole
-// numbers as narrow as their values allow, so that a 32-bit value reads as an
-// integer), and one record per exported object with the values the layer
-// holds for it. The values are read from the layer's attribute table in one
-// pass beside the objects, not object by object: whole numbers and texts as
-// the layer shows them (CMapFieldValue), fractions as the stored number with
-// three decimals, logicals as "T" or "F".
+// wide as GDAL's readers need to take the values back as they were, and one
+// record per exported object with the values the layer holds for it. The
+// values are read from the layer's attribute table in one pass beside the
+// objects, not object by object:
+//  - whole numbers as narrow as their values allow (a 32-bit value reads as
+//    an Integer, a wider one as an Integer64), 64 bits whole;
+//  - fractions with every digit of the stored number: as many decimals as
+//    the value that needs most, at least one, so that readers take a Real;
+//  - texts as wide as their field, up to the 254 characters a column holds;
+//  - logicals as "T" or "F";
+//  - an empty number as an empty value, which readers take as null.
+// A column's name is the field's, cut to the 10 characters a .dbf column name
+// holds and made unique as GDAL makes it ("populati_1"). What did not fit, was
+// renamed or has no column is kept for the closing message.
 #pragma once
 
 #include "core/MapField.h"
@@ -18,6 +25,7 @@
 #include <vector>
 
 class CMapLayer;
+class CSQLiteDatabase;
 
 class CDbfExport {
 public:
@@ -35,8 +43,23 @@ public:
     // must come in ascending order. An object without a row of values gets
     // the values of empty fields.
     void WriteRecord(DBFInfo* dbf, int record, long long id);
-    // Values longer than their column: texts cut, numbers written as '*'.
-    int GetCutValues() const { return m_nCut; }
+
+    // A field whose column has another name.
+    struct Renamed {
+        CString field, column;
+    };
+    // The objects whose values of one field did not fit its column: texts
+    // cut, fractions rounded, numbers written as no number ('*').
+    struct NotFitting {
+        CString field;
+        bool text = false;
+        int width = 0;
+        std::vector<long long> ids;
+    };
+    const std::vector<Renamed>& GetRenamed() const { return m_Renamed; }
+    std::vector<NotFitting> GetNotFitting() const;
+    // Fields the .dbf took no column for (its records are at most 65535 bytes).
+    const std::vector<CString>& GetMissingColumns() const { return m_Missing; }
 
 private:
     struct Column {
@@ -46,28 +69,38 @@ private:
         int decimals = 0;
         int index = -1;    // the .dbf's column, once added
         int offset = 0;    // its first byte in a record
+        std::vector<long long> notFitting;   // ids of the objects whose value did not fit
     };
     // The column as wide as the smallest and largest value need, given as
     // columns `low` and `low` + 1 of `range`.
     void WidenFor(Column& column, CSQLiteStatement& range, int low);
+    // Width and decimals of the fraction columns `columns`, from every value.
+    void MeasureFractions(CSQLiteDatabase& db, const std::vector<int>& columns);
     // Steps the values to the row of `id`; false when there is none.
     bool SeekRow(long long id);
     // The column's text for value column `sqlColumn` of the current row (0:
     // no row), its width in characters, into its place in m_Record.
     void FormatColumn(Column& column, int sqlColumn);
-    // The layer's text of the value when it takes a CMapFieldValue to make it.
-    CString ShownText(Column& column, int sqlColumn);
+    // The layer's text of value `sqlColumn` of `row` (0: none) when it takes
+    // a CMapFieldValue to make it.
+    static CString ShownText(Column& column, CSQLiteStatement& row, int sqlColumn);
+    // The number a fraction column holds in value `sqlColumn` of `row`;
+    // false when it is empty.
+    static bool FractionOf(Column& column, CSQLiteStatement& row, int sqlColumn, double& value);
     // Right-aligned, or '*' throughout when it does not fit.
-    void PutNumber(const Column& column, const char* digits, size_t length);
+    void PutNumber(Column& column, const char* digits, size_t length);
     // Left-aligned, cut to the column without splitting a character.
-    void PutText(const Column& column, const char* text, int length);
+    void PutText(Column& column, const char* text, int length);
+    void PutBlank(const Column& column);
 
     std::vector<Column> m_Columns;
+    std::vector<Renamed> m_Renamed;
+    std::vector<CString> m_Missing;
     int m_nNumberColumn = -1;   // "FID", for a layer without fields
     CSQLiteStatement m_Rows;
     bool m_bMore = false;
     bool m_bStarted = false;
-    int m_nCut = 0;
+    long long m_nId = 0;        // the object whose record is being written
     // The record being written, whole: shapelib takes it in one call.
     std::string m_Record;
 };

@@ -3,6 +3,7 @@
 // shapelib. One converter serves one command; the layer is the caller's.
 #pragma once
 
+#include "convert/DbfExport.h"
 #include "convert/DbfTextCodec.h"
 #include "convert/ShapeFiles.h"
 #include "core/DoubleRect.h"
@@ -95,7 +96,12 @@ public:
         int shapeType = 0;                   // the file's, 0 when nothing was written
         std::map<int, int> otherShapeType;   // object type -> count: a form, but not the file's type
         std::map<int, int> noShapeForm;      // object type -> count: kinds a shapefile cannot hold
-        int cutValues = 0;                   // values longer than their .dbf column
+        // Values that did not fit their .dbf column, by field.
+        std::vector<CDbfExport::NotFitting> notFitting;
+        // Fields whose .dbf column has another name (cut to 10 characters, made unique).
+        std::vector<CDbfExport::Renamed> renamed;
+        // Fields the .dbf has no column for.
+        std::vector<CString> missingColumns;
         bool prjWritten = false;
     };
     const ExportCounts& GetExportCounts() const { return m_Export; }
@@ -126,6 +132,8 @@ private:
     void WritePropertyRow(const CDoubleRect& bounds);
     // Tells the user of the shapes left out, in one message.
     void TellRefused(const CString& shapePath, const std::vector<long long>& refused) const;
+    // Tells the user that the .dbf holds fewer (or more) records than there are shapes.
+    void TellRecordShortfall(const CString& dbfPath, int records, int shapes) const;
     CMapModel* Map() const;
 
     CMapStyle m_Style;

@@ -3,6 +3,7 @@
 
 #include "convert/ConvertHooks.h"
 #include "convert/DbfExport.h"
+#include "convert/LeftOutList.h"
 #include "convert/ShapeFileHooks.h"
 #include "convert/ShapeRings.h"
 #include "convert/ShapeSystem.h"
@@ -79,6 +80,41 @@ struct ShapeParts {
         y.clear();
         starts.clear();
     }
+    // The members of a multi-part polygon, in member order: each plain
+    // polygon a hole or an outer ring by its nesting among the others, as
+    // the editor draws them (even-odd), each polygon with holes as it is.
+    void AddEvenOdd(CMapMultiPart* whole)
+    {
+        std::vector<double> allX, allY;
+        std::vector<RingRange> rings;
+        std::vector<CMapPointList*> members;
+        for (POSITION pos = whole->GetHeadPartPosition(); pos;) {
+            CMapObject* part = whole->GetNextPart(pos);
+            auto* list = dynamic_cast<CMapPointList*>(part);
+            if (!list || dynamic_cast<CMapAdvPolygon*>(part))
+                continue;
+            vertices.clear();
+            list->GatherVertices(vertices);
+            const int first = (int)allX.size();
+            for (const CFloatPoint& p : vertices) {
+                allX.push_back(p.x);
+                allY.push_back(p.y);
+            }
+            rings.emplace_back(first, (int)allX.size());
+            members.push_back(list);
+        }
+        const std::vector<bool> holes = EvenOddHoles(allX.data(), allY.data(), rings);
+        size_t ring = 0;
+        for (POSITION pos = whole->GetHeadPartPosition(); pos;) {
+            CMapObject* part = whole->GetNextPart(pos);
+            if (auto* withHoles = dynamic_cast<CMapAdvPolygon*>(part)) {
+                AddWithHoles(withHoles);
+            } else if (ring < members.size() && part == members[ring]) {
+                AddList(members[ring], true, holes[ring]);
+                ++ring;
+            }
+        }
+    }
     // Vertices [from, to) of `vertices` as a part; a polygon's ring closed and
     // oriented as its role asks (ShapeRings.h), a line's as it is.
     void AddPart(size_t from, size_t to, bool ring, bool hole)
@@ -149,13 +185,16 @@ void CollectParts(CMapObject* object, ShapeParts& parts)
     auto* whole = dynamic_cast<CMapMultiPart*>(object);
     if (!whole)
         return;
+    if (object->GetType() == MAP_OBJECT_POLYPOLYGON) {
+        parts.AddEvenOdd(whole);
+        return;
+    }
     for (POSITION pos = whole->GetHeadPartPosition(); pos;) {
         CMapObject* part = whole->GetNextPart(pos);
         if (auto* withHoles = dynamic_cast<CMapAdvPolygon*>(part))
             parts.AddWithHoles(withHoles);
         else if (auto* list = dynamic_cast<CMapPointList*>(part))
-            // A part of a multi-part polygon marked as a ring is one of its holes.
-            parts.AddList(list, object->GetType() != MAP_OBJECT_POLYPOLYLINE, part->GetRingFlag());
+            parts.AddList(list, object->GetType() != MAP_OBJECT_POLYPOLYLINE, false);
     }
 }
 
@@ -284,7 +323,11 @@ int CShapeConverter::WriteShapes(const CString& shapePath)
     if (progress)
         progress->SetPos((int)objects.size());
     m_Export.shapeType = fileType;
-    m_Export.cutValues = values ? values->GetCutValues() : 0;
+    if (values) {
+        m_Export.notFitting = values->GetNotFitting();
+        m_Export.renamed = values->GetRenamed();
+        m_Export.missingColumns = values->GetMissingColumns();
+    }
     shp.reset();
     dbf.reset();
     if (m_Export.written > 0 && TakeShapeLibError().GetLength() > 0)
@@ -309,9 +352,24 @@ CString CShapeConverter::DescribeExport() const
         text.AppendFormat("\n\nA shape file has no form for these objects, which were not written: %s.",
                           KindCounts(counts.noShapeForm).GetString());
     }
-    if (counts.cutValues > 0) {
-        text.AppendFormat("\n\n%d value(s) did not fit their .dbf column: texts were cut, numbers written as '*'.",
-                          counts.cutValues);
+    if (!counts.renamed.empty()) {
+        text += "\n\nA .dbf column name holds 10 characters: these fields were written under other names:";
+        for (const CDbfExport::Renamed& renamed : counts.renamed)
+            text += "\n  " + renamed.field + " as " + renamed.column;
+    }
+    if (!counts.missingColumns.empty()) {
+        text += "\n\nThe .dbf has no room for these fields, whose values were not written:";
+        for (const CString& field : counts.missingColumns)
+            text += "\n  " + field;
+    }
+    if (!counts.notFitting.empty()) {
+        text += "\n\nThese values did not fit their .dbf column (texts were cut, fractions rounded, numbers "
+                "written as no number):";
+        for (const CDbfExport::NotFitting& field : counts.notFitting) {
+            text.AppendFormat("\n  %s (%s %d characters): object(s) %s", field.field.GetString(),
+                              field.text ? "text of" : "column of", field.width,
+                              LeftOutList(field.ids).GetString());
+        }
     }
     if (counts.written > 0 && !m_pSystem)
         text += "\n\nThe layer's coordinate system is not known: no .prj file was written.";

@@ -29,6 +29,17 @@
 
 namespace {
 
+// The widest whole-number column whose values all fit 64 bits (GDAL reads
+// one up to this width as an Integer64).
+constexpr int kWidestWholeColumn = 18;
+
+// A .dbf numeric column of whole numbers: shapelib calls it a double from
+// ten digits on, where its values pass 32 bits; the layer's INTEGER holds 64.
+bool IsWholeNumberColumn(char nativeType, int width, int decimals)
+{
+    return (nativeType == 'N' || nativeType == 'F') && decimals == 0 && width <= kWidestWholeColumn;
+}
+
 int LayerFieldType(DBFFieldType type)
 {
     switch (type) {
@@ -141,10 +152,12 @@ BOOL CShapeConverter::ReadDbfFields(const CString& shapePath)
         int width = 0;
         int decimals = 0;
         const DBFFieldType type = DBFGetFieldInfo(dbf, j, name, &width, &decimals);
+        const int fieldType = IsWholeNumberColumn(DBFGetNativeFieldType(dbf, j), width, decimals)
+                                  ? FIELD_TYPE_INTEGER
+                                  : LayerFieldType(type);
         // A name the layer has already (in any case) is not added: its values
         // are dropped rather than given to the column of another field.
-        m_DbfToField.push_back(
-            m_pLayer->AddField(CMapField(names.Decode(name, strlen(name)), LayerFieldType(type), width)));
+        m_DbfToField.push_back(m_pLayer->AddField(CMapField(names.Decode(name, strlen(name)), fieldType, width)));
     }
     m_pLayer->RebuildMetaDataTable(oldColumns, kept, m_pLayer->GetMetaDataColumns());
     if (m_pParent)
@@ -234,6 +247,8 @@ BOOL CShapeConverter::ImportShapes(const CString& shapePath)
     if (progress)
         progress->SetPos(entities);
     m_Counts.refused = (int)refused.size();
+    const int records = m_pDbf ? DBFGetRecordCount(m_pDbf) : 0;
+    const bool hasValues = m_pDbf && DBFGetFieldCount(m_pDbf) > 0;
     // Every layer file has its property row, also one of a shapefile without
     // shapes: without it the file would not open as a layer.
     WritePropertyRow(bounds.value_or(CDoubleRect()));
@@ -241,7 +256,27 @@ BOOL CShapeConverter::ImportShapes(const CString& shapePath)
     m_pDbfText.reset();
     if (!refused.empty())
         TellRefused(shapePath, refused);
+    if (hasValues && records != entities)
+        TellRecordShortfall(FindSideFile(shapePath, ".dbf"), records, entities);
     return TRUE;
+}
+
+void CShapeConverter::TellRecordShortfall(const CString& dbfPath, int records, int shapes) const
+{
+    CString text;
+    if (records < shapes) {
+        std::vector<long long> without;
+        for (long long i = records; i < shapes; ++i)
+            without.push_back(i);
+        text.Format("The attribute table %s holds %d record(s) for %d shape(s): the shapes without a record were "
+                    "imported without values (shape number %s).",
+                    dbfPath.GetString(), records, shapes, LeftOutList(without).GetString());
+    } else {
+        text.Format("The attribute table %s holds %d record(s) for %d shape(s): the values of records %d to %d, "
+                    "which have no shape, were not imported.",
+                    dbfPath.GetString(), records, shapes, shapes, records - 1);
+    }
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CShapeConverter::TellRefused(const CString& shapePath, const std::vector<long long>& refused) const
@@ -453,8 +488,13 @@ void CShapeConverter::ReadDbfRecord(CMapObject* object, int record)
             while (length > 0 && text[length - 1] == ' ')
                 --length;
         }
-        if (m_EmptyValues[(size_t)field].GetField().GetType() == FIELD_TYPE_BOOL)
+        const int type = m_EmptyValues[(size_t)field].GetField().GetType();
+        if (type == FIELD_TYPE_BOOL)
             length = std::min<size_t>(length, 1);
+        // A number written as '*' is a null one (GDAL writes a null number so):
+        // it stays empty, not 0.
+        if ((type == FIELD_TYPE_INTEGER || type == FIELD_TYPE_DOUBLE) && length > 0 && *text == '*')
+            length = 0;
         object->SetAttributeText(field, m_pDbfText ? m_pDbfText->Decode(text, length) : CString(text, (int)length));
     }
 }

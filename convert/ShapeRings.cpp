@@ -122,6 +122,26 @@ std::vector<RingGroup> GroupPolygonRings(const double* x, const double* y, const
     return groups;
 }
 
+std::vector<bool> EvenOddHoles(const double* x, const double* y, const std::vector<RingRange>& rings)
+{
+    std::vector<Box> boxes(rings.size());
+    for (size_t r = 0; r < rings.size(); ++r)
+        boxes[r] = BoxOf(x, y, rings[r]);
+    const auto inside = [&](size_t inner, size_t outer) {
+        return boxes[outer].Contains(boxes[inner]) && HoleInside(x, y, rings[outer], rings[inner]);
+    };
+    std::vector<bool> holes(rings.size());
+    for (size_t r = 0; r < rings.size(); ++r) {
+        int depth = 0;
+        for (size_t other = 0; other < rings.size(); ++other) {
+            if (other != r && inside(r, other) && !(other > r && inside(other, r)))
+                ++depth;
+        }
+        holes[r] = depth % 2 == 1;
+    }
+    return holes;
+}
+
 void AppendOrientedRing(std::vector<double>& x, std::vector<double>& y, const std::vector<double>& ringX,
                         const std::vector<double>& ringY, bool hole)
 {

@@ -31,6 +31,13 @@ double TwiceSignedArea(const double* x, const double* y, RingRange ring);
 //    it, and a hole inside none is a polygon of its own.
 std::vector<RingGroup> GroupPolygonRings(const double* x, const double* y, const std::vector<RingRange>& rings);
 
+// For each ring, whether it is a hole of the area the rings make drawn
+// even-odd, as the editor draws the parts of a multi-part polygon: a ring
+// that lies inside an odd number of the others is a hole. A ring lying
+// wholly on another counts as inside only the earlier of the two, so that
+// two equal rings make no area, as drawn.
+std::vector<bool> EvenOddHoles(const double* x, const double* y, const std::vector<RingRange>& rings);
+
 // The vertices of a ring to write, appended to `x` and `y`: from its first
 // vertex, running clockwise for an outer ring or counter-clockwise for a hole
 // (reversed when it runs the other way; a ring without area as it is), and

@@ -61,7 +61,7 @@ bool ReadPlainDecimal(const CString& text, int maxDigits, bool fraction, PlainDe
 
 // Numbers are written as "%d" and "%f" write them; std::to_chars writes the
 // same text without the cost of a format string.
-CString WriteInteger(long value)
+CString WriteInteger(long long value)
 {
     char buffer[24];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
@@ -87,20 +87,26 @@ CString Normalise(const CString& text, const CMapField& field)
 {
     // A plain decimal is what reading and writing it gives back (padded to six
     // decimals for a double) as long as it is small enough: |value| < 10^4
-    // fits a SHORT, < 10^9 an INTEGER, and a double below 10^9 (2^30) is held
+    // fits a SHORT, < 10^18 a (64-bit) INTEGER, and a double below 10^9 (2^30) is held
     // to far better than a millionth. Values read back from a file nearly
     // always are such texts, so they are not converted twice. "-0" is not how
     // an integer is written.
     PlainDecimal plain;
+    // An empty number is no number, not 0: it is stored as NULL and written
+    // out as an empty value, so "unknown" never turns into a measurement.
+    if (text.IsEmpty() && field.GetType() != FIELD_TYPE_STRING)
+        return CString();
     switch (field.GetType()) {
     case FIELD_TYPE_SHORT:
         if (ReadPlainDecimal(text, 4, false, plain) && !(plain.negative && plain.whole == "0"))
             return text;
         return WriteInteger((SHORT)(WORD)AtolClamped32(text));
     case FIELD_TYPE_INTEGER:
-        if (ReadPlainDecimal(text, 9, false, plain) && !(plain.negative && plain.whole == "0"))
+        // The file's INTEGER column holds 64 bits, and so does the field:
+        // a 64-bit count from a shapefile or another program keeps its value.
+        if (ReadPlainDecimal(text, 18, false, plain) && !(plain.negative && plain.whole == "0"))
             return text;
-        return WriteInteger(AtolClamped32(text));
+        return WriteInteger(std::strtoll(text, nullptr, 10));
     case FIELD_TYPE_DOUBLE:
         if (ReadPlainDecimal(text, 9, true, plain)) {
             const bool zero = plain.whole == "0" && plain.decimals.find_first_not_of('0') == std::string_view::npos;

@@ -23,7 +23,8 @@ public:
     const CMapField& GetField() const { return m_field; }
 
     // The value in the form of its type, without changing the stored text:
-    // SHORT and INTEGER "%d", DOUBLE "%f", STRING cut to the width, BOOL "T"/"F".
+    // SHORT "%d", INTEGER a 64-bit decimal, DOUBLE "%f", STRING cut to the
+    // width, BOOL "T"/"F"; an empty number stays empty (NULL in the file).
     CString GetValueText() const;
     // Stores `text` normalised by the field type (BOOL: "T" only for "T" or "TRUE").
     // A number a DOUBLE field cannot hold (1e400, inf, nan) is refused: false,

@@ -386,6 +386,35 @@ void WriteShapeSeeds(const std::string& folder)
     }
 }
 
+// A table as GDAL writes it: a 64-bit integer column of 18 digits, a real of 15 decimals, null
+// numbers as '*', a text of 200 characters, and fewer records than the .shp has shapes.
+void WriteShapeValueSeed(const std::string& folder)
+{
+    const std::string base = folder + "/gdal-values";
+    SHPHandle shp = SHPCreate((base + ".shp").c_str(), SHPT_POINT);
+    DBFHandle dbf = DBFCreate((base + ".dbf").c_str());
+    DBFAddField(dbf, "households", FTDouble, 18, 0);
+    DBFAddField(dbf, "depth", FTDouble, 24, 15);
+    DBFAddField(dbf, "note", FTString, 200, 0);
+    for (int i = 0; i < 3; ++i) {
+        const double x = 15 + i, y = 47;
+        SHPObject* o = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, nullptr);
+        SHPWriteObject(shp, -1, o);
+        SHPDestroyObject(o);
+    }
+    DBFWriteDoubleAttribute(dbf, 0, 0, 12345678901.0);
+    DBFWriteDoubleAttribute(dbf, 0, 1, 3.141593);
+    DBFWriteStringAttribute(dbf, 0, 2, std::string(200, 'n').c_str());
+    DBFWriteNULLAttribute(dbf, 1, 0);
+    DBFWriteNULLAttribute(dbf, 1, 1);
+    DBFWriteNULLAttribute(dbf, 1, 2);
+    SHPClose(shp);
+    DBFClose(dbf);
+    const std::vector<BYTE> packed =
+        PackShapefile(FileBytes(base + ".shp"), FileBytes(base + ".shx"), FileBytes(base + ".dbf"), "");
+    Write("shape_import", "gdal-values", packed.data(), packed.size());
+}
+
 // Plotwise databases of one and of three positions, laid out as the handheld writes them, and one
 // whose positions are no number or lie beyond what a layer holds.
 void WritePdbSeeds()
@@ -561,6 +590,7 @@ int main(int argc, char** argv)
     WriteGeometrySeeds(folder);
     WriteGpsSeeds();
     WriteShapeSeeds(folder);
+    WriteShapeValueSeed(folder);
     WritePdbSeeds();
     std::printf("seeds written to %s\n", argv[1]);
     return 0;

@@ -64,9 +64,12 @@ bool NeedsUpgradeOf(CSQLiteDatabase& db)
     return CountTables(db, "'_MapGeoData','_MapMetaData'") != 2;
 }
 
-// The field type a declared column type stands for; `width` of a VARCHAR.
-int FieldTypeFromDeclared(CString declared, int& width)
+// The field type a declared column type stands for; `width` of a VARCHAR
+// (20 without one), `stated` whether the type gave it.
+int FieldTypeFromDeclared(CString declared, int& width, bool* stated = nullptr)
 {
+    if (stated)
+        *stated = false;
     declared.MakeUpper();
     declared.Trim();
     width = 20;
@@ -81,8 +84,11 @@ int FieldTypeFromDeclared(CString declared, int& width)
     const int open = declared.Find('(');
     if (declared.Find("VARCHAR") == 0 && open > 0) {
         const int n = atoi(declared.Mid(open + 1));
-        if (n > 0)
+        if (n > 0) {
             width = n;
+            if (stated)
+                *stated = true;
+        }
     }
     return FIELD_TYPE_STRING;
 }
@@ -267,7 +273,8 @@ void CMapLayer::ReadFieldsFromFile()
         CMapField field("Field", FIELD_TYPE_STRING, 20);
         field.SetName(stmt.ColumnName(i));
         int width = 20;
-        const int declared = FieldTypeFromDeclared(stmt.ColumnDeclType(i), width);
+        bool statedWidth = false;
+        const int declared = FieldTypeFromDeclared(stmt.ColumnDeclType(i), width, &statedWidth);
         switch (row ? stmt.ColumnType(i) : SQLITE_NULL) {
         case SQLITE_INTEGER: field.SetType(FIELD_TYPE_INTEGER); break;
         case SQLITE_FLOAT: field.SetType(FIELD_TYPE_DOUBLE); break;
@@ -276,7 +283,9 @@ void CMapLayer::ReadFieldsFromFile()
             if (declared == FIELD_TYPE_DOUBLE && IsNonFiniteText(stmt.ColumnText(i)))
                 field.SetType(FIELD_TYPE_DOUBLE);
             else
-                field.SetWidth(128);
+                // A text column keeps the width it was declared with; 128
+                // where none was.
+                field.SetWidth(statedWidth ? width : 128);
             break;
         default:
             // No value to go by: the column's declared type tells.

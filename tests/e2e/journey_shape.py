@@ -4,6 +4,12 @@ drawing properties it was given and added to the map on Yes; the map shows
 them. Then Layer > Export Layer To Shape File writes the polygon layer back,
 and ogrinfo reads it: its shape type, features and values.
 
+A journey of values imports a GDAL-made shapefile with empty numbers, a 64-bit
+integer, a 200-character text, the two names GDAL cut from population_2010 and
+population_2020, and six-decimal fractions, exports it from the menus and reads
+it back with ogrinfo value for value; a copy of its layer file whose fields carry
+the long names again exports them under GDAL's unique short names.
+
 A second journey imports WGS 84 shapefiles with their .prj into the sample map,
 which is in UTM zone 33 north, and exports them again: the positions the
 program wrote are those "ogr2ogr -t_srs EPSG:32633" gives for the same files,
@@ -14,6 +20,8 @@ import io
 import json
 import os
 import re
+import shutil
+import sqlite3
 import subprocess
 import sys
 import unittest
@@ -126,6 +134,59 @@ class ShapeJourney(unittest.TestCase):
                                    delta=area(s.path("fields-gdal.shp")) * 2e-3)
             self.assertTrue(s.alive(), "the editor ended")
 
+    def test_gdal_values_come_back_value_for_value(self):
+        with ex.Session("shapevalues") as s:
+            s.write_profile({"Settings": {"Coordination System": "4326"}})
+            s.start_editor()
+            s.info_tool_aside()
+            s.menu("alt+f", "n")
+            s.wait_window("Veltrin Terravue1$", what="the new map")
+            s.locator_aside()
+
+            source = make_census(s.folder)
+            self.assertEqual(ogr_fields(source), [("population", "Integer"), ("populati_1", "Integer"),
+                                                  ("households", "Integer64"), ("depth", "Real"),
+                                                  ("note", "String")])
+            layer = s.path("census.klz")
+            # A copy of the new layer file, taken before the map opens it, with
+            # the fields' long names given back.
+            renamed = s.path("renamed.klz")
+
+            def copy_renamed():
+                shutil.copy(layer, renamed)
+                with sqlite3.connect(renamed) as db:
+                    db.execute("alter table _MapMetaData rename column population to population_2010")
+                    db.execute("alter table _MapMetaData rename column populati_1 to population_2020")
+            self.import_shapefile(s, source, layer, before_yes=copy_renamed)
+            # Empty numbers stay empty in the layer file; the 64-bit count stays whole.
+            self.assertEqual(ex.rows(layer, "select typeof(populati_1), households, depth, length(note) "
+                                            "from _MapMetaData order by mapeID"),
+                             [("null", 12345678901, 3.141593, 200), ("integer", None, None, None),
+                              ("integer", -9000000000000000, 1e-06, 3)])
+
+            out = s.path("census-out.shp")
+            self.export_layer(s, layer, out)
+            self.assertEqual(ogr_fields(out), ogr_fields(source))
+            self.assert_same_values(ogr_values(out), ogr_values(source))
+
+            out = s.path("renamed-out.shp")
+            self.export_layer(s, renamed, out)
+            self.assertEqual(ogr_fields(out), ogr_fields(source))
+            self.assert_same_values(ogr_values(out), ogr_values(source))
+            self.assertTrue(s.alive(), "the editor ended")
+
+    def assert_same_values(self, got, want):
+        self.assertEqual(len(got), len(want))
+        for row, (g, w) in enumerate(zip(got, want)):
+            self.assertEqual(g.keys(), w.keys(), row)
+            for name in w:
+                kind, value = w[name]
+                self.assertEqual(g[name][0], kind, (row, name))
+                if kind == "Real" and value != "(null)":
+                    self.assertEqual(float(g[name][1]), float(value), (row, name))
+                else:
+                    self.assertEqual(g[name][1], value, (row, name))
+
     def export_layer(self, s, layer, shapefile):
         s.menu("alt+l", "e")
         choose_file(s, "^Open$", layer, "the layer file dialog")
@@ -138,7 +199,7 @@ class ShapeJourney(unittest.TestCase):
         s.key("Return")
         s.wait_gone(box, "the message to close")
 
-    def import_shapefile(self, s, shapefile, layer):
+    def import_shapefile(self, s, shapefile, layer, before_yes=None):
         s.menu("alt+l", "i")
         s.key("s")
         choose_file(s, "^Open$", shapefile, "the shape file dialog")
@@ -152,8 +213,51 @@ class ShapeJourney(unittest.TestCase):
         # Its Return waits for it to have the keyboard.
         question = s.wait_window("^" + re.escape(ex.MAIN_TITLE) + "$", what="the question to add the layer",
                                  accept=lambda w: w not in self.known and s.focused() == w)
+        if before_yes:
+            before_yes()
         s.key("Return")  # Yes, the default button
         s.wait_gone(question, "the question to close")
+
+
+def make_census(folder):
+    """A point shapefile made by ogr2ogr with nulls, a 64-bit integer, a 200-character
+    text and six-decimal fractions; GDAL cuts population_2010 and population_2020 to
+    the unique names population and populati_1."""
+    rows = [{"population_2010": 1200, "population_2020": None, "households": 12345678901,
+             "depth": 3.141593, "note": "n" * 200},
+            {"population_2010": None, "population_2020": 1350, "households": None, "depth": None, "note": None},
+            {"population_2010": 0, "population_2020": -5, "households": -9000000000000000,
+             "depth": 0.000001, "note": "end"}]
+    collection = {"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": row, "geometry": {"type": "Point", "coordinates": [10 + i, 20 + i]}}
+        for i, row in enumerate(rows)]}
+    source = os.path.join(folder, "census.geojson")
+    with open(source, "w") as f:
+        json.dump(collection, f)
+    target = os.path.join(folder, "census.shp")
+    subprocess.run(["ogr2ogr", "-q", "-f", "ESRI Shapefile", target, source], check=True, capture_output=True)
+    return target
+
+
+def ogrinfo(shapefile):
+    return subprocess.run(["ogrinfo", "-ro", "-al", shapefile], capture_output=True, text=True, check=True).stdout
+
+
+def ogr_fields(shapefile):
+    """(name, type) of each field, as ogrinfo lists them."""
+    return re.findall(r"^(\w+): (\w+) \(\d+\.\d+\)$", ogrinfo(shapefile), re.M)
+
+
+def ogr_values(shapefile):
+    """Each feature's values as ogrinfo shows them: name -> (type, text)."""
+    features = []
+    for line in ogrinfo(shapefile).splitlines():
+        if line.startswith("OGRFeature("):
+            features.append({})
+        found = re.match(r"^  (\w+) \((\w+)\) = (.*)$", line)
+        if found and features:
+            features[-1][found.group(1)] = (found.group(2), found.group(3))
+    return features
 
 
 def choose_file(s, title, path, what):

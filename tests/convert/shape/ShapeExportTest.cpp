@@ -3,6 +3,8 @@
 
 #include "convert/ShapeConverter.h"
 #include "core/MapFieldValue.h"
+#include "core/SQLiteDatabase.h"
+#include "core/SQLiteStatement.h"
 #include "model/objects/MapNode.h"
 #include "model/objects/MapRectangle.h"
 #include "model/objects/MapText.h"
@@ -10,6 +12,8 @@
 #include "model/polygons/MapPolyParts.h"
 #include "model/polygons/MapPolygon.h"
 #include "model/polygons/MapPolyline.h"
+
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -116,53 +120,173 @@ TEST_F(ShapeExport, PolygonsAndTheirRecordsAndWhatWasNotWrittenNamed)
     EXPECT_EQ(read.features, 2);
     // Whole numbers as wide as their values: GDAL reads them as integers.
     EXPECT_EQ(read.fieldTypes,
-              (std::vector<std::string>{"Count:Integer:1", "Ratio:Real:12", "Name:String:20", "Ok:String:1"}));
+              (std::vector<std::string>{"Count:Integer:1", "Ratio:Real:4", "Name:String:20", "Ok:String:1"}));
     // Rings closed as shapefiles have them.
     EXPECT_EQ(read.VertexCounts(), (std::vector<int>{5, 9}));
-    EXPECT_EQ(read.Values(), (std::vector<std::vector<std::string>>{{"1", "0.500", "first", "T"},
-                                                                    {"3", "2.250", "third", "F"}}));
+    EXPECT_EQ(read.Values(), (std::vector<std::vector<std::string>>{{"1", "0.50", "first", "T"},
+                                                                    {"3", "2.25", "third", "F"}}));
 }
 
 // Fields read back from a layer file are 20 wide; GDAL reads such a column
 // as Real. Written as wide as the values need, the values come back as
-// integers, a 32-bit value's ten digits as Integer64.
+// integers, 64 bits whole: a value beyond 32 bits as an Integer64. An empty
+// number is written empty and reads as null, not 0.
 TEST_F(ShapeExport, IntegerFieldsComeBackAsIntegers)
 {
     TempFolder folder("shapeexport");
     CMapModel map;
     CMapLayer* layer = LayerWithFields(map, folder, "counts",
                                        {CMapField("Small", 1, 20), CMapField("Big", 1, 20), CMapField("Short", 0, 5),
-                                        CMapField("Empty", 1, 20)});
-    Add(layer, Node(0, 0), {"-7", "2147483647", "12", ""});
-    Add(layer, Node(1, 1), {"123456", "-2147483648", "-300", ""});
+                                        CMapField("Empty", 1, 20), CMapField("Huge", 1, 20)});
+    Add(layer, Node(0, 0), {"-7", "2147483647", "12", "", "12345678901"});
+    Add(layer, Node(1, 1), {"123456", "-2147483648", "", "", "-900000000000000"});
+    Add(layer, Node(2, 2), {"", "0", "-300", "", ""});
     const CString shp = folder.File("counts.shp");
-    EXPECT_EQ(Export(layer, shp)->GetExportCounts().written, 2);
+    EXPECT_EQ(Export(layer, shp)->GetExportCounts().written, 3);
     const OgrLayerSummary read = ReadWithOgr(shp);
     EXPECT_EQ(read.fieldTypes, (std::vector<std::string>{"Small:Integer:6", "Big:Integer64:11", "Short:Integer:4",
-                                                         "Empty:Integer:1"}));
-    EXPECT_EQ(read.Values(), (std::vector<std::vector<std::string>>{{"-7", "2147483647", "12", "0"},
-                                                                    {"123456", "-2147483648", "-300", "0"}}));
+                                                         "Empty:Integer:1", "Huge:Integer64:16"}));
+    EXPECT_EQ(read.Values(),
+              (std::vector<std::vector<std::string>>{{"-7", "2147483647", "12", "(null)", "12345678901"},
+                                                     {"123456", "-2147483648", "(null)", "(null)", "-900000000000000"},
+                                                     {"(null)", "0", "-300", "(null)", "(null)"}}));
 }
 
-// A fraction's column is widened to hold its values whole; a text longer
-// than a .dbf column can be is cut, and the closing message says so.
-TEST_F(ShapeExport, FractionsKeepTheirDigitsAndCutTextsAreNamed)
+// A fraction keeps every digit the layer holds, whatever the field's width:
+// its column has as many decimals as the value that needs most. Numbers
+// stored by another program with more digits than the layer writes keep
+// them too; an empty one reads as null.
+TEST_F(ShapeExport, FractionsKeepEveryDigit)
 {
     TempFolder folder("shapeexport");
     CMapModel map;
-    CMapLayer* layer = LayerWithFields(map, folder, "wide", {CMapField("Ratio", 2, 6), CMapField("Note", 3, 300)});
-    const std::string longNote(260, 'n');
-    Add(layer, Node(0, 0), {"1234567.25", longNote.c_str()});
-    Add(layer, Node(1, 1), {"-0.5", "short"});
+    CMapLayer* layer = LayerWithFields(map, folder, "wide", {CMapField("Ratio", 2, 6), CMapField("Fine", 2, 20)});
+    Add(layer, Node(0, 0), {"3.141593", "1"});
+    Add(layer, Node(1, 1), {"0.000001", "2"});
+    Add(layer, Node(2, 2), {"-1234567.25", "3"});
+    Add(layer, Node(3, 3), {"", "4"});
+    const std::vector<double> fine = {0.1 + 0.2, 1e-9, 123456789.12345679, -2.5e-7};
+    CSQLiteDatabase* db = layer->GetDatabase();
+    for (size_t k = 0; k < fine.size(); ++k) {
+        CSQLiteStatement stmt;
+        const std::string sql = "update _MapMetaData set Fine=? where mapeID=" + std::to_string(k + 1);
+        ASSERT_EQ(db->Prepare(sql.c_str(), stmt), SQLITE_OK);
+        sqlite3_bind_double(stmt.GetHandle(), 1, fine[k]);
+        stmt.Step();
+    }
     const CString shp = folder.File("wide.shp");
     auto converter = Export(layer, shp);
-    EXPECT_NE(std::string(converter->DescribeExport()).find("1 value(s) did not fit their .dbf column"),
-              std::string::npos)
+    EXPECT_EQ(std::string(converter->DescribeExport()).find("did not fit"), std::string::npos)
         << converter->DescribeExport();
     const OgrLayerSummary read = ReadWithOgr(shp);
-    EXPECT_EQ(read.fieldTypes, (std::vector<std::string>{"Ratio:Real:11", "Note:String:254"}));
-    EXPECT_EQ(read.Values(), (std::vector<std::vector<std::string>>{{"1234567.250", std::string(254, 'n')},
-                                                                    {"-0.500", "short"}}));
+    ASSERT_EQ(read.rows.size(), 4u);
+    EXPECT_EQ(read.fieldTypes[0], "Ratio:Real:15");
+    EXPECT_EQ(read.rows[0].reals[0], 3.141593);
+    EXPECT_EQ(read.rows[1].reals[0], 0.000001);
+    EXPECT_EQ(read.rows[2].reals[0], -1234567.25);
+    EXPECT_EQ(read.rows[3].values[0], "(null)");
+    for (size_t k = 0; k < fine.size(); ++k)
+        EXPECT_EQ(read.rows[k].reals[1], fine[k]) << k;
+}
+
+// Numbers no .dbf column can hold whole (a column is at most 254 characters
+// wide) are named in the closing message with their objects.
+TEST_F(ShapeExport, FractionsThatCannotFitAreNamed)
+{
+    TempFolder folder("shapeexport");
+    CMapModel map;
+    CMapLayer* layer = LayerWithFields(map, folder, "extreme", {CMapField("Size", 2, 20)});
+    for (int k = 0; k < 3; ++k)
+        Add(layer, Node(k, k), {"1.5"});
+    CSQLiteDatabase* db = layer->GetDatabase();
+    db->Execute("update _MapMetaData set Size=1e300 where mapeID=1;");
+    db->Execute("update _MapMetaData set Size=1e-300 where mapeID=3;");
+    auto converter = Export(layer, folder.File("extreme.shp"));
+    const std::string closing(converter->DescribeExport());
+    EXPECT_NE(closing.find("did not fit their .dbf column (texts were cut, fractions rounded, numbers written as no "
+                           "number):\n  Size (column of 254 characters): object(s) 1, 3"),
+              std::string::npos)
+        << closing;
+    const OgrLayerSummary read = ReadWithOgr(folder.File("extreme.shp"));
+    ASSERT_EQ(read.rows.size(), 3u);
+    EXPECT_EQ(read.rows[1].reals[0], 1.5);
+}
+
+// A text column is as wide as its field was declared in the layer file, up
+// to the 254 characters a .dbf column holds; a value still longer is cut,
+// and the closing message names its field and object.
+TEST_F(ShapeExport, TextsKeepTheirDeclaredWidthAndCutOnesAreNamed)
+{
+    TempFolder folder("shapeexport");
+    const CString klz = folder.File("notes.klz");
+    ASSERT_TRUE(layerfile::CreateLayerFile(klz, "notes", {CMapField("Note", 3, 254), CMapField("Long", 3, 300)}));
+    const std::string note(200, 'n'), longer(260, 'l');
+    {
+        CMapModel map;
+        ASSERT_TRUE(map.OpenLayer(klz, nullptr));
+        CMapLayer* layer = map.GetLastLayer();
+        Add(layer, Node(0, 0), {note.c_str(), "short"});
+        Add(layer, Node(1, 1), {"", longer.c_str()});
+        layer->SaveProperties();
+    }
+    const CString shp = folder.File("notes.shp");
+    ModalRecorder answers;
+    ASSERT_EQ(ExportLayerFileToShapeFile(nullptr, klz, shp), ShapeExportResult::kWritten);
+    ASSERT_EQ(answers.Boxes().size(), 1u);
+    const std::string closing(answers.Boxes()[0].text);
+    EXPECT_NE(closing.find("Long (text of 254 characters): object(s) 2"), std::string::npos) << closing;
+    EXPECT_EQ(closing.find("Note ("), std::string::npos) << closing;
+    const OgrLayerSummary read = ReadWithOgr(shp);
+    EXPECT_EQ(read.fieldTypes, (std::vector<std::string>{"Note:String:254", "Long:String:254"}));
+    EXPECT_EQ(read.Values(), (std::vector<std::vector<std::string>>{{note, "short"}, {"(null)", longer.substr(0, 254)}}));
+}
+
+// Names longer than the 10 characters of a .dbf column name are cut, and
+// names that then meet (in any case) are made unique as GDAL makes them; the
+// closing message names every field written under another name.
+TEST_F(ShapeExport, CutFieldNamesStayUniqueAndAreNamed)
+{
+    TempFolder folder("shapeexport");
+    CMapModel map;
+    CMapLayer* layer =
+        LayerWithFields(map, folder, "census",
+                        {CMapField("population_2010", 1, 20), CMapField("population_2020", 1, 20),
+                         CMapField("POPULATI_1", 1, 20), CMapField("area", 1, 20), CMapField("Straßenname1", 3, 10)});
+    Add(layer, Node(0, 0), {"10", "20", "30", "40", "x"});
+    const CString shp = folder.File("census.shp");
+    auto converter = Export(layer, shp);
+    const OgrLayerSummary read = ReadWithOgr(shp);
+    EXPECT_EQ(read.fieldTypes,
+              (std::vector<std::string>{"population:Integer:2", "populati_1:Integer:2", "POPULATI_2:Integer:2",
+                                        "area:Integer:2", "Straßenna:String:10"}));
+    EXPECT_EQ(read.Values(), (std::vector<std::vector<std::string>>{{"10", "20", "30", "40", "x"}}));
+    const std::string closing(converter->DescribeExport());
+    for (const char* renamed : {"population_2010 as population", "population_2020 as populati_1",
+                                "POPULATI_1 as POPULATI_2", "Straßenname1 as Straßenna"})
+        EXPECT_NE(closing.find(renamed), std::string::npos) << renamed << "\n" << closing;
+    EXPECT_EQ(closing.find("area as"), std::string::npos) << closing;
+}
+
+// A .dbf record holds at most 65535 bytes: fields beyond them get no column,
+// and the closing message names them.
+TEST_F(ShapeExport, FieldsWithoutRoomInTheDbfAreNamed)
+{
+    TempFolder folder("shapeexport");
+    CMapModel map;
+    std::vector<CMapField> fields;
+    for (int f = 0; f < 260; ++f)
+        fields.emplace_back(CString(("t" + std::to_string(f)).c_str()), 3, 254);
+    CMapLayer* layer = LayerWithFields(map, folder, "wide", fields);
+    Add(layer, Node(0, 0), {"first"});
+    const CString shp = folder.File("wide.shp");
+    auto converter = Export(layer, shp);
+    // 258 columns of 254 bytes and the deletion mark fill 65533 bytes.
+    EXPECT_EQ(converter->GetExportCounts().missingColumns, (std::vector<CString>{"t258", "t259"}));
+    const std::string closing(converter->DescribeExport());
+    EXPECT_NE(closing.find("no room for these fields, whose values were not written:\n  t258\n  t259"),
+              std::string::npos)
+        << closing;
+    EXPECT_EQ(ReadWithOgr(shp).rows.at(0).values.at(0), "first");
 }
 
 TEST_F(ShapeExport, NodesArePoints)
@@ -182,8 +306,9 @@ TEST_F(ShapeExport, NodesArePoints)
     ASSERT_EQ(read.rows.size(), 3u);
     EXPECT_EQ(read.rows[0].wkt, "POINT (500123.5 5200456.5)");
     EXPECT_EQ(read.rows[1].wkt, "POINT (-1.5 2.75)");
-    // The texts are UTF-8, and the table says so; an empty one stays empty.
-    EXPECT_EQ(read.Values(), (std::vector<std::vector<std::string>>{{"w1"}, {"Zürich"}, {""}}));
+    // The texts are UTF-8, and the table says so; an empty one stays empty
+    // (GDAL reads a blank text as null).
+    EXPECT_EQ(read.Values(), (std::vector<std::vector<std::string>>{{"w1"}, {"Zürich"}, {"(null)"}}));
     EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("wells.prj"))));
 }
 
@@ -219,6 +344,38 @@ TEST_F(ShapeExport, HolesAreRingsOfTheirShape)
         EXPECT_DOUBLE_EQ(read.rows[i].area, object->GetArea(nullptr)) << read.rows[i].wkt;
     }
     EXPECT_DOUBLE_EQ(read.rows[2].area, 63);
+}
+
+// The editor draws a multi-part polygon even-odd: a part inside an odd
+// number of others is a hole, whether or not it was marked as one, and a
+// part inside a hole is an island again. The shapefile says the same.
+TEST_F(ShapeExport, MultiPartPolygonPartsAreHolesByTheirNesting)
+{
+    TempFolder folder("shapeexport");
+    CMapModel map;
+    CMapLayer* layer = AddLayerFile(map, folder, "nested");
+    auto nested = std::make_unique<CMapPolyPolygon>();
+    // All drawn clockwise (as a file's outer rings run), none marked as a ring.
+    nested->AddPart(Ring<CMapPolygon>({0, 0, 0, 10, 10, 10, 10, 0, 0, 0}).release());
+    nested->AddPart(Ring<CMapPolygon>({2, 2, 2, 8, 8, 8, 8, 2, 2, 2}).release());
+    nested->AddPart(Ring<CMapPolygon>({4, 4, 4, 6, 6, 6, 6, 4, 4, 4}).release());
+    nested->AddPart(Ring<CMapPolygon>({20, 0, 20, 5, 25, 5, 25, 0, 20, 0}).release());
+    Add(layer, std::move(nested), {});
+    // A part marked as a ring that lies inside no other is an area as drawn.
+    auto marked = std::make_unique<CMapPolyPolygon>();
+    auto alone = Ring<CMapPolygon>({0, 0, 0, 2, 2, 2, 2, 0, 0, 0});
+    alone->SetRingFlag(TRUE);
+    marked->AddPart(alone.release());
+    Add(layer, std::move(marked), {});
+
+    const CString shp = folder.File("nested.shp");
+    ASSERT_EQ(Export(layer, shp)->GetExportCounts().written, 2);
+    const OgrLayerSummary read = ReadWithOgr(shp);
+    ASSERT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(read.rows[0].wkt, "MULTIPOLYGON (((0 0,0 10,10 10,10 0,0 0),(2 2,8 2,8 8,2 8,2 2)),"
+                                "((4 4,4 6,6 6,6 4,4 4)),((20 0,20 5,25 5,25 0,20 0)))");
+    EXPECT_DOUBLE_EQ(read.rows[0].area, 100 - 36 + 4 + 25);
+    EXPECT_DOUBLE_EQ(read.rows[1].area, 4);
 }
 
 TEST_F(ShapeExport, PolylinesAndTheirPartsAsOgrinfoReadsThem)

@@ -352,3 +352,80 @@ TEST_F(ShapeImport, TheMapWindowIsToldOfTheFieldsOnceAndOfEachObject)
     EXPECT_EQ(RawFile(folder.File("told.klz")).Column("select Name from _MapMetaData order by mapeID"),
               (std::vector<std::string>{"a", "c"}));
 }
+
+// GDAL writes a 64-bit integer as an 18-digit column (which shapelib calls a
+// double) and a null number as '*': they arrive as integers of 64 bits and as
+// NULL, never as 0. A wider whole-number column may pass 64 bits: a DOUBLE.
+TEST_F(ShapeImport, WholeNumbersKeep64BitsAndNullsStayNull)
+{
+    TempFolder folder("shapeimport");
+    const CString shp = GdalShapefile(
+        folder, "counts",
+        Feature(R"({"type":"Point","coordinates":[1,2]})", R"({"big":12345678901,"n":7,"r":3.141593,"t":"a"})") + "," +
+            Feature(R"({"type":"Point","coordinates":[3,4]})", R"({"big":null,"n":null,"r":null,"t":null})") + "," +
+            Feature(R"({"type":"Point","coordinates":[5,6]})",
+                    R"({"big":-9000000000000000,"n":0,"r":0.000001,"t":"b"})"));
+    const CString layerPath = Import(folder, shp);
+    RawFile raw(layerPath);
+    EXPECT_EQ(raw.Column("select sql from sqlite_master where name='_MapMetaData'"),
+              std::vector<std::string>{"CREATE TABLE _MapMetaData (mapeID INTEGER PRIMARY KEY,big INT,n INT,r DOUBLE,"
+                                       "t VARCHAR(80))"});
+    EXPECT_EQ(raw.Column("select typeof(big)||' '||quote(big)||'|'||quote(n)||'|'||quote(r) from _MapMetaData "
+                         "order by mapeID"),
+              (std::vector<std::string>{"integer 12345678901|7|3.141593", "null NULL|NULL|NULL",
+                                        "integer -9000000000000000|0|1.0e-06"}));
+    // The layer shows them so, and an empty number as empty.
+    OpenedLayer opened(layerPath);
+    ASSERT_EQ(opened.layer->GetPointObjects().GetCount(), 3);
+    CMapObject* first = opened.layer->GetPointObjects().GetHead();
+    EXPECT_STREQ(first->GetAttributeText(0), "12345678901");
+    CMapObject* second = opened.layer->GetPointObjects().GetAt(opened.layer->GetPointObjects().FindIndex(1));
+    EXPECT_STREQ(second->GetAttributeText(0), "");
+    EXPECT_STREQ(second->GetAttributeText(2), "");
+
+    // Columns written by shapelib: whole numbers of up to 18 digits are integers.
+    const CString wide = folder.File("wide.shp");
+    WriteShapes(wide, SHPT_POINT, {Make(SHPT_POINT, {1, 1})});
+    WriteDbf(wide, {{"Id", FTDouble, 12, 0}, {"Huge", FTDouble, 20, 0}, {"Part", FTDouble, 12, 2}},
+             {{"123456789012", "12345678901234567890", "1.25"}});
+    RawFile wideRaw(Import(folder, wide, nullptr, "wide"));
+    EXPECT_EQ(wideRaw.Text("select typeof(Id)||' '||Id||'|'||typeof(Huge)||'|'||typeof(Part) from _MapMetaData"),
+              "integer 123456789012|real|real");
+}
+
+// A .dbf with fewer records than the .shp has shapes: every shape is imported,
+// those without a record without values, and the user is told which. More
+// records than shapes: the user is told that their values were not imported.
+TEST_F(ShapeImport, ADbfWhoseRecordsDoNotMatchTheShapesIsSaid)
+{
+    struct Case {
+        int records;
+        const char* said;
+    } cases[] = {
+        {2, "holds 2 record(s) for 4 shape(s): the shapes without a record were imported without values "
+            "(shape number 2, 3)."},
+        {0, "holds 0 record(s) for 4 shape(s)"},
+        {6, "holds 6 record(s) for 4 shape(s): the values of records 4 to 5, which have no shape, were not imported."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records);
+        TempFolder folder("shapeimport");
+        const CString shp = folder.File("few.shp");
+        WriteShapes(shp, SHPT_POINT,
+                    {Make(SHPT_POINT, {1, 1}), Make(SHPT_POINT, {2, 2}), Make(SHPT_POINT, {3, 3}),
+                     Make(SHPT_POINT, {4, 4})});
+        std::vector<std::vector<std::string>> rows;
+        for (int r = 0; r < c.records; ++r)
+            rows.push_back({std::to_string(r + 10)});
+        WriteDbf(shp, {{"Code", FTInteger, 4, 0}}, rows);
+        std::vector<CString> boxes;
+        const CString layerPath = Import(folder, shp, &boxes);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(std::string(boxes[0]).find(std::string(folder.File("few.dbf")) + " " + c.said), std::string::npos)
+            << boxes[0];
+        std::vector<std::string> codes;
+        for (int r = 0; r < 4; ++r)
+            codes.push_back(r < c.records ? std::to_string(r + 10) : "<null>");
+        EXPECT_EQ(RawFile(layerPath).Column("select Code from _MapMetaData order by mapeID"), codes);
+    }
+}

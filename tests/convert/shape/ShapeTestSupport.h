@@ -265,6 +265,7 @@ struct OgrFeature {
     std::string wkt;
     double area = 0;
     std::vector<std::string> values;
+    std::vector<double> reals;   // each Real field's number as OGR reads it, NaN for others and nulls
     std::vector<std::pair<double, double>> points;   // every vertex, rings and parts in order
 };
 
@@ -330,8 +331,15 @@ inline OgrLayerSummary ReadWithOgr(const CString& shapePath)
     OGR_L_ResetReading(layer);
     while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
         OgrFeature row;
+        // A null value reads as "(null)", as ogrinfo shows it.
         for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i)
-            row.values.push_back(OGR_F_GetFieldAsString(feature, i));
+            row.values.push_back(OGR_F_IsFieldSetAndNotNull(feature, i) ? OGR_F_GetFieldAsString(feature, i)
+                                                                         : "(null)");
+        for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i) {
+            const bool real = OGR_Fld_GetType(OGR_FD_GetFieldDefn(defn, i)) == OFTReal;
+            row.reals.push_back(real && OGR_F_IsFieldSetAndNotNull(feature, i) ? OGR_F_GetFieldAsDouble(feature, i)
+                                                                                : NAN);
+        }
         if (OGRGeometryH g = OGR_F_GetGeometryRef(feature)) {
             char* wkt = nullptr;
             OGR_G_ExportToWkt(g, &wkt);

@@ -55,11 +55,17 @@ TEST(MapFieldValue, SetValueTextNormalisesByType)
         {FIELD_TYPE_SHORT, 0, "32768", "-32768"},
         {FIELD_TYPE_INTEGER, 0, "abc", "0"},
         {FIELD_TYPE_INTEGER, 0, " -12", "-12"},
-        {FIELD_TYPE_INTEGER, 0, "99999999999", "2147483647"},  // 32-bit atoi clamps
-        {FIELD_TYPE_INTEGER, 0, "-99999999999", "-2147483648"},
+        // A file's INTEGER holds 64 bits: beyond them the value clamps.
+        {FIELD_TYPE_INTEGER, 0, "99999999999", "99999999999"},
+        {FIELD_TYPE_INTEGER, 0, "-9223372036854775808", "-9223372036854775808"},
+        {FIELD_TYPE_INTEGER, 0, "99999999999999999999", "9223372036854775807"},
+        {FIELD_TYPE_INTEGER, 0, "012345678901", "12345678901"},
         {FIELD_TYPE_DOUBLE, 0, "2.5", "2.500000"},
         {FIELD_TYPE_DOUBLE, 0, "1e3x", "1000.000000"},
-        {FIELD_TYPE_DOUBLE, 0, "", "0.000000"},
+        // An empty number stays empty: stored as NULL, never as 0.
+        {FIELD_TYPE_DOUBLE, 0, "", ""},
+        {FIELD_TYPE_INTEGER, 0, "", ""},
+        {FIELD_TYPE_SHORT, 0, "", ""},
         // Numbers already as the type writes them stay; look-alikes are written anew.
         {FIELD_TYPE_SHORT, 0, "-1234", "-1234"},
         {FIELD_TYPE_SHORT, 0, "0012", "12"},

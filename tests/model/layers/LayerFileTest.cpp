@@ -375,6 +375,34 @@ TEST_F(FieldTypes, DoublesHoldingInfinityOrNaNReopenAsDouble)
     EXPECT_EQ(layer->GetField(3).GetType(), FIELD_TYPE_DOUBLE);
 }
 
+// A text in the first row makes a STRING field as wide as its column was
+// declared, not a fixed 128: a longer text stays whole, a shorter field keeps
+// its width; empty numbers reopen empty, not as 0.
+TEST_F(FieldTypes, TextsAndEmptyNumbersReopenAsDeclared)
+{
+    std::unique_ptr<TestBox> box(new TestBox(0, 0, 1, 1));
+    layer->AddObject(box.get(), TRUE);
+    const std::string wide(200, 'w');
+    const CString oldColumns = layer->GetMetaDataColumns();
+    layer->AddField(CMapField("Note", FIELD_TYPE_STRING, 254));
+    layer->RebuildMetaDataTable(oldColumns, "mapeID,Depth,Count,Name,Level", layer->GetMetaDataColumns());
+    std::unique_ptr<CMapObject> loaded(layer->LoadObject(box->GetMapeID(), TRUE));
+    ASSERT_NE(loaded, nullptr);
+    loaded->SetAttributeText(2, "short");
+    loaded->SetAttributeText(4, wide.c_str());
+    loaded->SetAttributesModified();
+    loaded->SaveChanges();
+    SaveAndReopen();
+    ASSERT_EQ(layer->GetFieldCount(), 5);
+    EXPECT_EQ(layer->GetField(2).GetWidth(), 40);
+    EXPECT_EQ(layer->GetField(4).GetWidth(), 254);
+    std::unique_ptr<CMapObject> back(layer->LoadObject(1, TRUE));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(back->GetAttributeText(4)), wide);
+    EXPECT_EQ(back->GetAttributeText(0), "");
+    EXPECT_EQ(back->GetAttributeText(1), "");
+}
+
 // Across processes: what a save commits is on disk for the next process, and
 // a process that ends without saving leaves the file as the last save did.
 TEST_F(LayerTest, SavedRowsReachTheNextProcessAndUnsavedOnesDoNot)
