@@ -96,6 +96,11 @@ public:
     // transaction that takes the lock only at the first write, when another
     // connection holds the file beyond the busy timeout.
     bool BeginFileTransaction();
+    // Whether closing the layer without a save would lose anything: a layer
+    // made since the last save, one never saved into its file, or one whose
+    // open transaction has changed a row or the schema. A read-only layer
+    // holds nothing of its own to lose.
+    bool HasUnsavedChanges() const;
     // Goes on in the file at `path`, a copy of this layer's own file made with
     // the changes not yet committed: the old file's transaction is given up,
     // so that file keeps what it last committed. Throws CSQLiteException, the
@@ -494,6 +499,10 @@ private:
     CMapObjectHistory m_History;
     CString m_strFilePath;
     bool m_bFileNeverSaved = false;
+    // The connection's row changes and schema cookie as the open transaction
+    // began: what HasUnsavedChanges compares with.
+    long long m_nChangesAtBegin = 0;
+    int m_nSchemaAtBegin = 0;
     bool m_bReadOnly = false;
     // Set only through SetVertexLayout, which empties the caches of rows.
     VertexLayout m_VertexLayout = VertexLayout::Double;
