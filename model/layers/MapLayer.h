@@ -373,8 +373,10 @@ public:
     // Records the copies in `objects` (the list is emptied) under `action`;
     // an empty list records nothing.
     void RecordEdit(CList<CMapObject*, CMapObject*>& objects, int action);
-    void Undo() { m_History.Undo(this); }
-    void Redo() { m_History.Redo(this); }
+    // The map is told afterwards (CMapModel::RecordsChanged), also when the
+    // step failed part way.
+    void Undo();
+    void Redo();
     CMapObjectHistory& GetHistory() { return m_History; }
 
     // ---- attribute fields, in _MapMetaData column order (model/MapLayerFields.cpp)
@@ -415,6 +417,8 @@ public:
     void RebuildMetaDataTable(const CString& oldColumns, const CString& keptColumns, const CString& newColumns);
 
 private:
+    // Undo or Redo, with the map told of it.
+    void StepHistory(void (CMapObjectHistory::*step)(CMapLayer*));
     // The layout of the file's positions; a change empties the caches of rows.
     void SetVertexLayout(VertexLayout layout);
     // Takes the layout of the version the file states now, for a read-only
