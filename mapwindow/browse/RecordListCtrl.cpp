@@ -439,14 +439,7 @@ void CRecordListCtrl::RecordChanged(int mapeID)
 {
     if (!m_pLayer)
         return;
-    // One pass over the ids held, no read of the file, unless the record is shown.
-    if (std::find(m_SortKeys.begin(), m_SortKeys.end(), mapeID) == m_SortKeys.end()) {
-        ScheduleReload();
-        return;
-    }
-    if (m_nCacheFirst < 0)
-        return;   // nothing shown is held: the next paint reads the rows
-    for (int row = m_nCacheFirst; row <= m_nCacheLast; ++row) {
+    for (int row = std::max(m_nCacheFirst, 0); m_nCacheFirst >= 0 && row <= m_nCacheLast; ++row) {
         if (m_SortKeys[(size_t)row] != mapeID)
             continue;
         FillCache(m_nCacheFirst, m_nCacheLast);
@@ -458,6 +451,8 @@ void CRecordListCtrl::RecordChanged(int mapeID)
             Invalidate();
         return;
     }
+    // Not shown: it may have come or gone, which only the layer's ids tell.
+    ScheduleReload();
 }
 
 void CRecordListCtrl::ScheduleReload()

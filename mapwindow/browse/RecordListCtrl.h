@@ -87,8 +87,8 @@ public:
     long long GetRowsRead() const { return m_nRowsRead; }
 
     // ---- following changes made elsewhere
-    // The record `mapeID` was written: shown, it is read again at once; one the
-    // list does not hold, or that is gone, brings a reload.
+    // The record `mapeID` was written: shown, it is read again at once; any
+    // other brings a reload (it may have come or gone).
     void RecordChanged(int mapeID);
     // Records came or went, or an undo changed some: the list reads its ids
     // again, in its order, once the program is idle (many changes, one reload).

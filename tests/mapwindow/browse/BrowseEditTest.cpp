@@ -164,6 +164,15 @@ TEST_F(EditTest, RecordsWrittenElsewhereShowAsTheyAreNow)
     ASSERT_LT(row, (int)keys.size());
     list->EnsureVisible(row, FALSE);
     EXPECT_EQ(Shown(row, 1), "added");
+
+    // The first record removed, as Delete does: its row goes.
+    std::unique_ptr<CMapObject> removed(records.layer->LoadObject(id, TRUE));
+    ASSERT_NE(removed, nullptr);
+    records.layer->RemoveObject(removed.get());
+    records.map.NotifyParent(MAPA_OBJECT_CHANGED, removed.get(), 0);
+    AfxTestProcessEvents();
+    EXPECT_EQ(list->GetItemCount(), count);
+    EXPECT_EQ(std::count(list->GetSortKeys().begin(), list->GetSortKeys().end(), id), 0);
 }
 
 TEST_F(EditTest, ABoolCellTakesTheFormsItsTypeReadsAndRefusesOthers)
