@@ -33,7 +33,9 @@ void CKolvoView::OnImportShapeFile()
     if (save.DoModal() != IDOK)
         return;
     const CString layerPath = save.GetPathName();
-    if (ImportShapeFileToLayerFile(map, open.GetPathName(), layerPath, TRUE) != ShapeImportResult::kWritten)
+    std::optional<CMapStyle> layerStyle;
+    if (ImportShapeFileToLayerFile(map, open.GetPathName(), layerPath, TRUE, nullptr, &layerStyle) !=
+        ShapeImportResult::kWritten)
         return;
     if (AfxMessageBox("Do you want add this Layer?", MB_YESNO) != IDYES)
         return;
@@ -48,6 +50,10 @@ void CKolvoView::OnImportShapeFile()
         return;
     }
     CMapLayer* layer = model->GetLastLayer();
+    // Objects drawn by their layer are drawn in the style chosen for them, and
+    // the workspace keeps it as the layer's.
+    if (layerStyle)
+        layer->SetStyle(*layerStyle);
     map->NotifyParent(MAPA_LAYER_LOADED, layer, 0);
     // At most one layer is editable: the new one only when none is yet.
     if (model->GetEditMode() < 1) {

@@ -4,6 +4,8 @@
 #include "core/DoubleRect.h"
 #include "core/MapField.h"
 #include "core/SQLiteException.h"
+#include "convert/LeftOutList.h"
+#include "gps/recording/GpsFixTransform.h"
 #include "mapwindow/MapTool.h"
 #include "mapwindow/MUIMap.h"
 #include "model/layers/MapLayer.h"
@@ -72,29 +74,57 @@ int DrawPlotwiseRecords(CMUIMap& map, CMapLayer* layer, const std::vector<CPdbRe
 {
     if (!layer || records.empty())
         return 0;
+    CMapModel* model = map.GetMapModel();
+    // The handheld records WGS 84 degrees: each position goes into the map's
+    // system as a GPS fix does, and a node lies exactly there, not at the
+    // screen pixel it falls on.
+    const CGpsFixTransform transform(*model);
+    struct Placed {
+        const CPdbRecord* record;
+        CDoublePoint at;
+    };
+    std::vector<Placed> placed;
+    std::vector<long long> outside;
+    placed.reserve(records.size());
+    for (const CPdbRecord& r : records) {
+        CDoublePoint at;
+        if (transform.ToMap(r.longitude, r.latitude, at))
+            placed.push_back({&r, at});
+        else
+            outside.push_back(r.number);
+    }
+    if (!outside.empty()) {
+        CString text;
+        text.Format("%d record(s) hold a position that the map's coordinate system cannot take; they were left out "
+                    "(record number %s).",
+                    (int)outside.size(), LeftOutList(outside).GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+    if (placed.empty())
+        return 0;
     if (!AddPositionFields(layer))
         return 0;
     map.NotifyParent(MAPA_LAYER_BUILT, layer, 0);
 
-    double minLat = records[0].latitude, maxLat = minLat, minLon = records[0].longitude, maxLon = minLon;
-    for (const CPdbRecord& r : records) {
-        minLat = std::min(minLat, r.latitude);
-        maxLat = std::max(maxLat, r.latitude);
-        minLon = std::min(minLon, r.longitude);
-        maxLon = std::max(maxLon, r.longitude);
+    CDoubleRect extent(placed[0].at.x, placed[0].at.y, placed[0].at.x, placed[0].at.y);
+    for (const Placed& p : placed) {
+        extent.left = std::min(extent.left, p.at.x);
+        extent.right = std::max(extent.right, p.at.x);
+        extent.bottom = std::min(extent.bottom, p.at.y);
+        extent.top = std::max(extent.top, p.at.y);
     }
-    CMapModel* model = map.GetMapModel();
     CRect client;
     map.GetClientRect(&client);
     const int height = std::max(1, (int)client.Height());
-    double zoom = std::max(maxLat - minLat, maxLon - minLon) / height;
-    double x0 = minLon;
-    double y0 = minLat;
+    double zoom = std::max(extent.top - extent.bottom, extent.right - extent.left) / height;
+    double x0 = extent.left;
+    double y0 = extent.bottom;
     if (!(zoom > 0) || !std::isfinite(zoom)) {
-        // All positions on one point: keep a usable scale and centre the view on it.
-        zoom = model->GetZoom() > 0 && std::isfinite(model->GetZoom()) ? model->GetZoom() : 1e-5;
-        x0 = minLon - zoom * client.Width() / 2;
-        y0 = minLat - zoom * height / 2;
+        // All positions on one point: the first view of a GPS recording there,
+        // centred on it.
+        zoom = transform.FirstZoomAt(placed[0].record->longitude, placed[0].record->latitude);
+        x0 = extent.left - zoom * client.Width() / 2;
+        y0 = extent.bottom - zoom * height / 2;
     }
     model->SetZoom(zoom);
     model->SetXOffset(x0);
@@ -106,13 +136,12 @@ int DrawPlotwiseRecords(CMUIMap& map, CMapLayer* layer, const std::vector<CPdbRe
     CClientDC dc(&map);
     std::optional<CPoint> previous;
     int nodes = 0;
-    for (const CPdbRecord& r : records) {
-        const CPoint pixel =
-            MapToDevicePoint(r.longitude, r.latitude, model->GetXOffset(), model->GetYOffset(), model->GetZoom(),
-                             model->GetViewHeight());
-        map.StartToolAt(pixel.x, pixel.y, TOOL_NODE);
-        CMapObject* node = map.GetFirstSelectedObject();
-        CMapTool::AppendTrackPoint(&map, pixel.x, pixel.y, track.get());
+    for (const Placed& p : placed) {
+        // The pixel serves the feedback on the window only.
+        const CPoint pixel = MapToDevicePoint(p.at.x, p.at.y, model->GetXOffset(), model->GetYOffset(),
+                                              model->GetZoom(), model->GetViewHeight());
+        CMapObject* node = map.PlaceNodeAt(p.at.x, p.at.y, layer);
+        track->AddDoublePoint(p.at.x, p.at.y);
         CMapTool::UpdatePositionText(&map, pixel.x, pixel.y, node);
         if (previous) {
             InvertSquare(dc, *previous);
@@ -126,9 +155,9 @@ int DrawPlotwiseRecords(CMUIMap& map, CMapLayer* layer, const std::vector<CPdbRe
         if (CMapStyle* style = node->GetStyle())
             style->SetSymbolChar('.');
         CString text;
-        text.Format("%f", r.latitude);
+        text.Format("%f", p.record->latitude);
         node->SetAttributeByName("Latitude", text);
-        text.Format("%f", r.longitude);
+        text.Format("%f", p.record->longitude);
         node->SetAttributeByName("Longitude", text);
         layer->RewriteObject(node);
         node->SetAttributesModified(TRUE);
@@ -137,6 +166,8 @@ int DrawPlotwiseRecords(CMUIMap& map, CMapLayer* layer, const std::vector<CPdbRe
         map.NotifyParent(MAPA_OBJECT_EXTENDED, node, 0);
         map.DeselectObject(node, TRUE);
     }
+    // As after a click of the node tool, Select is the current tool.
+    g_currentTool = TOOL_SELECT;
     // The track is the layer's from here on, as every stored polyline is its row.
     layer->AddObject(track.get(), TRUE);
     map.InvalidateObject(track.get());

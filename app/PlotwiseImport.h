@@ -1,6 +1,7 @@
 // Draws the positions of a Plotwise database into a map as the live GPS
-// tracking does: each position a node dropped by the node tool at its pixel
-// in a view fitted to all of them, and one polyline track through them.
+// tracking does: each position, WGS 84 degrees, transformed into the map's
+// system and a node placed exactly there, in a view fitted to all of them,
+// and one polyline track through them.
 #pragma once
 
 #include "convert/PlotwisePdb.h"
@@ -17,6 +18,7 @@ class CMUIMap;
 CDoubleRect ComputeObjectsExtent(CMapModel* map);
 
 // Adds the "Latitude" and "Longitude" fields to `layer` (the map's active
-// layer), fits the view to the records, and drops one node per record and
-// the track. Returns the number of nodes made.
+// layer), fits the view to the records, and places one node per record and
+// the track. Records the map's system cannot take are left out and named in a
+// message. Returns the number of nodes made.
 int DrawPlotwiseRecords(CMUIMap& map, CMapLayer* layer, const std::vector<CPdbRecord>& records);

@@ -64,8 +64,11 @@ void WriteLayerFile(CMapLayer& layer, CShapeConverter& converter, const CString&
 } // namespace
 
 ShapeImportResult ImportShapeFileToLayerFile(CMapWindowLink* window, const CString& shapePath,
-                                             const CString& layerPath, BOOL ask, CMapModel* map)
+                                             const CString& layerPath, BOOL ask, CMapModel* map,
+                                             std::optional<CMapStyle>* layerStyle)
 {
+    if (layerStyle)
+        layerStyle->reset();
     std::unique_ptr<CMapModel> defaults;
     CMapModel* target = map ? map : window ? window->GetMapModel() : (defaults = std::make_unique<CMapModel>()).get();
     // Replacing a file the map works on would cut it off from its data.
@@ -106,6 +109,8 @@ ShapeImportResult ImportShapeFileToLayerFile(CMapWindowLink* window, const CStri
         converter.SetTransform(&transform);
         converter.SetSource(&source);
         WriteLayerFile(layer, converter, shapePath);
+        if (layerStyle && converter.GetUseLayerStyle())
+            *layerStyle = converter.GetStyle();
     } catch (const CSQLiteException& e) {
         layer.CloseDatabase();
         RemoveFile(partPath);

@@ -2,7 +2,10 @@
 // layer file an import writes, and the layer file an export reads.
 #pragma once
 
+#include "core/MapStyle.h"
 #include "platform/base/Afx.h"
+
+#include <optional>
 
 class CMapModel;
 class CMapWindowLink;
@@ -22,8 +25,12 @@ enum class ShapeImportResult { kWritten, kRefused, kStopped, kFailed };
 // holds. With `ask` the drawing-properties dialog is shown first. kFailed,
 // with a message naming what could not be read or written, when the
 // shapefile cannot be read whole or the layer file cannot be written.
+// When the objects are drawn by their layer's style ("Draw by Layer"),
+// `layerStyle` (may be null) receives the style chosen for them: the style
+// of the layer that shows the file; otherwise it is left empty.
 ShapeImportResult ImportShapeFileToLayerFile(CMapWindowLink* window, const CString& shapePath,
-                                             const CString& layerPath, BOOL ask, CMapModel* map = nullptr);
+                                             const CString& layerPath, BOOL ask, CMapModel* map = nullptr,
+                                             std::optional<CMapStyle>* layerStyle = nullptr);
 
 enum class ShapeExportResult { kWritten, kNothingWritten, kFailed };
 

@@ -261,6 +261,22 @@ void CBrowseDataBar::LayerChanged(CMUIMap* map, CMapLayer* layer, int action)
     }
 }
 
+void CBrowseDataBar::RecordsChanged(CMUIMap* map, CMapLayer* layer, int mapeID)
+{
+    for (CBrowseDataBar* bar : Bars()) {
+        if (!map || !layer || bar->m_pMap != map)
+            continue;
+        for (auto& list : bar->m_Lists) {
+            if (list->GetLayer() != layer)
+                continue;
+            if (mapeID < 0)
+                list->ScheduleReload();
+            else
+                list->RecordChanged(mapeID);
+        }
+    }
+}
+
 void CBrowseDataBar::MapActivated(CMUIMap* map)
 {
     for (CBrowseDataBar* bar : Bars())

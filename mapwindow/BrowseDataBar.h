@@ -57,6 +57,9 @@ public:
     static void LayerListChanged(CMUIMap* map);
     // A layer of `map` was renamed, made editable or not, or given new fields.
     static void LayerChanged(CMUIMap* map, CMapLayer* layer, int action);
+    // The record `mapeID` of `layer` was written (added, changed or removed);
+    // a negative id: records of the layer changed, which ones is not known.
+    static void RecordsChanged(CMUIMap* map, CMapLayer* layer, int mapeID);
     // `map` became the active map window: a shown bar shows its layers.
     static void MapActivated(CMUIMap* map);
     // `map` is going: a bar showing it shows nothing.

@@ -268,13 +268,17 @@ void KeepLayerFile(CMapLayer* layer)
 void CMUIDoc::KeepOrDropUncommittedLayers()
 {
     for (CMapLayer* layer : LayersOf(m_MapWnd.GetMapModel())) {
+        const CString file = layer->GetFilePath();
+        const bool emptyFile = !file.IsEmpty() && IsEmptyFile(file);
+        // A layer with nothing to lose is not asked about.
+        if (!emptyFile && !layer->HasUnsavedChanges())
+            continue;
         if (::MessageBox(nullptr, "Do you want to save the layer?", layer->GetName() + ".klz", MB_YESNO) ==
             IDYES) {
             KeepLayerFile(layer);
             continue;
         }
-        const CString file = layer->GetFilePath();
-        if (file.IsEmpty() || !IsEmptyFile(file))
+        if (!emptyFile)
             continue; // a file with content keeps it; the unsaved changes go
         DropLayer(layer);
     }

@@ -78,6 +78,10 @@ LRESULT CMUIMap::NotifyParent(int action, void* object, int value)
 {
     if (action == MAPA_LAYER_RENAMED || action == MAPA_LAYER_EDITABLE || action == MAPA_LAYER_BUILT)
         CBrowseDataBar::LayerChanged(this, static_cast<CMapLayer*>(object), action);
+    if ((action == MAPA_OBJECT_ADDED || action == MAPA_OBJECT_CHANGED || action == MAPA_OBJECT_EXTENDED) && object) {
+        auto* changed = static_cast<CMapObject*>(object);
+        CBrowseDataBar::RecordsChanged(this, changed->GetLayer(), changed->GetMapeID());
+    }
     if (!m_hWnd)
         return 0;
     CWnd* receiver = GetOwner();

@@ -127,6 +127,8 @@ CMUIMap::CMUIMap()
     m_nModified = 0;
     // The Browse Data bar lets go of a layer before the layer is freed.
     m_MapModel.SetLayerListListener([this] { CBrowseDataBar::LayerListChanged(this); });
+    // And shows the records an undo or redo changed as they are now.
+    m_MapModel.SetRecordsListener([this](CMapLayer* layer) { CBrowseDataBar::RecordsChanged(this, layer, -1); });
 }
 
 CMUIMap::~CMUIMap()

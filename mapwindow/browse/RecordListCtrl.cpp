@@ -33,6 +33,7 @@ BEGIN_MESSAGE_MAP(CRecordListCtrl, CListCtrl)
     ON_WM_CHAR()
     ON_WM_DESTROY()
     ON_MESSAGE(kDropEditMessage, OnDropEdit)
+    ON_MESSAGE(kReloadMessage, OnReload)
 END_MESSAGE_MAP()
 
 namespace {
@@ -44,14 +45,27 @@ bool IsNumericField(int type)
     return type == FIELD_TYPE_SHORT || type == FIELD_TYPE_INTEGER || type == FIELD_TYPE_DOUBLE;
 }
 
+// The forms a BOOL field reads, in capitals; every other text it would store
+// as F.
+bool IsBoolText(CString upper)
+{
+    return upper == "T" || upper == "TRUE" || upper == "F" || upper == "FALSE";
+}
+
 // Whether `text` is a value of a field of `type`: numbers must read whole as
-// numbers (a SHORT within its range); an empty text is no value, which any
-// field may hold.
+// numbers (a SHORT within its range), a BOOL as one of its forms; an empty
+// text is no value, which any field may hold.
 bool IsValueOf(int type, const CString& text)
 {
     CString t = text;
     t.Trim();
-    if (t.IsEmpty() || !IsNumericField(type))
+    if (t.IsEmpty())
+        return true;
+    if (type == FIELD_TYPE_BOOL) {
+        t.MakeUpper();
+        return IsBoolText(t);
+    }
+    if (!IsNumericField(type))
         return true;
     const char* begin = t.GetString();
     char* end = nullptr;
@@ -84,6 +98,7 @@ void CRecordListCtrl::Release()
     EndEdit(FALSE);
     m_Row.Finalize();
     m_pLayer = nullptr;
+    m_bReloadPending = false;
     m_Cache.clear();
     m_nCacheFirst = m_nCacheLast = -1;
 }
@@ -116,6 +131,7 @@ void CRecordListCtrl::Refill(CMapLayer* layer)
     m_bAscending = TRUE;
     m_MatchedIds.clear();
     m_SortKeys.clear();
+    m_bReloadPending = false;
     if (!layer) {
         SetItemCount(0);
         return;
@@ -413,6 +429,63 @@ void CRecordListCtrl::EndEdit(BOOL commit)
         WriteCell(row, column, text);
     if (m_hWnd)
         Invalidate();
+    // A reload that waited for the edit.
+    if (m_bReloadPending && m_hWnd)
+        PostMessage(kReloadMessage);
+}
+
+// ---------------------------------------------------------------- following changes
+void CRecordListCtrl::RecordChanged(int mapeID)
+{
+    if (!m_pLayer)
+        return;
+    for (int row = std::max(m_nCacheFirst, 0); m_nCacheFirst >= 0 && row <= m_nCacheLast; ++row) {
+        if (m_SortKeys[(size_t)row] != mapeID)
+            continue;
+        FillCache(m_nCacheFirst, m_nCacheLast);
+        // A record whose attribute row went with it: the object was removed.
+        const std::vector<CString>& cells = m_Cache[(size_t)(row - m_nCacheFirst)];
+        if (cells.size() <= 1 && m_pLayer->GetFieldCount() > 0)
+            ScheduleReload();
+        if (m_hWnd)
+            Invalidate();
+        return;
+    }
+    // Not shown: it may have come or gone, which only the layer's ids tell.
+    ScheduleReload();
+}
+
+void CRecordListCtrl::ScheduleReload()
+{
+    if (m_bReloadPending)
+        return;
+    m_bReloadPending = true;
+    if (m_hWnd && !IsEditing())
+        PostMessage(kReloadMessage);
+}
+
+LRESULT CRecordListCtrl::OnReload(WPARAM, LPARAM)
+{
+    Reload();
+    return 0;
+}
+
+void CRecordListCtrl::Reload()
+{
+    if (!m_pLayer || IsEditing())
+        return;
+    m_bReloadPending = false;
+    CArray<int, int> ids;
+    m_pLayer->GetAllIDs(ids, false);
+    m_SortKeys.assign(ids.GetData(), ids.GetData() + ids.GetSize());
+    // Sorting by ID restores the order shown; by a field it reads that column.
+    SortRecords();
+    m_Cache.clear();
+    m_nCacheFirst = m_nCacheLast = -1;
+    if (!m_hWnd)
+        return;
+    SetItemCountEx((int)m_SortKeys.size(), 0);
+    Invalidate();
 }
 
 BOOL CRecordListCtrl::WriteCell(int row, int column, const CString& text)
@@ -436,7 +509,11 @@ BOOL CRecordListCtrl::WriteCell(int row, int column, const CString& text)
         return FALSE;
     const CString before = object->GetAttributeText(field);
     std::unique_ptr<CMapObject> copy(CMapTool::CopyForUndo(object));
-    object->SetAttributeText(field, text);
+    CString value = text;
+    // A BOOL reads its forms without the blanks around them.
+    if (definition.GetType() == FIELD_TYPE_BOOL)
+        value.Trim();
+    object->SetAttributeText(field, value);
     object->SetAttributesModified(TRUE);
     try {
         object->SaveChanges();

@@ -6,7 +6,13 @@
 //
 // On an editable layer a double click edits a value cell in place; Enter or
 // leaving the cell writes the value to the object's record in the layer file,
-// recorded in the layer's undo history; Escape gives it up.
+// recorded in the layer's undo history; Escape gives it up. A value that the
+// field's type does not read (a BOOL takes T, F, TRUE or FALSE) is refused
+// with a message.
+//
+// Records written elsewhere (the map's tools and dialogs, undo and redo) are
+// shown as they are now: the rows shown are read again, and ids that came or
+// went bring the list's ids anew (RecordChanged, ScheduleReload).
 #pragma once
 
 #include "core/SQLiteStatement.h"
@@ -80,6 +86,16 @@ public:
     // How many rows were read from the file since the list was bound.
     long long GetRowsRead() const { return m_nRowsRead; }
 
+    // ---- following changes made elsewhere
+    // The record `mapeID` was written: shown, it is read again at once; any
+    // other brings a reload (it may have come or gone).
+    void RecordChanged(int mapeID);
+    // Records came or went, or an undo changed some: the list reads its ids
+    // again, in its order, once the program is idle (many changes, one reload).
+    void ScheduleReload();
+    // The reload itself, keeping the sort; put off while a cell is edited.
+    void Reload();
+
 protected:
     afx_msg void OnGetDispInfo(NMHDR* nm, LRESULT* result);
     afx_msg void OnCacheHint(NMHDR* nm, LRESULT* result);
@@ -89,10 +105,12 @@ protected:
     afx_msg void OnDblClick(NMHDR* nm, LRESULT* result);
     afx_msg void OnDestroy();
     afx_msg LRESULT OnDropEdit(WPARAM, LPARAM);
+    afx_msg LRESULT OnReload(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
     static constexpr UINT kDropEditMessage = WM_APP + 0x4245;
+    static constexpr UINT kReloadMessage = WM_APP + 0x4246;
     void ShowSortImage();
     CString ColumnOfHeader(int column) const;
 
@@ -114,5 +132,6 @@ private:
     std::unique_ptr<CRecordCellEdit> m_pRetiredEdit;   // ended, destroyed once its handlers are left
     int m_nEditRow = -1;
     int m_nEditColumn = -1;
+    bool m_bReloadPending = false;
     std::function<void(CMapObject*)> m_CellWritten;
 };

@@ -748,3 +748,21 @@ int CMapLayer::GetObjectCount() const
 {
     return m_Index.Count() + (int)m_PointObjects.GetCount();
 }
+
+// ---------------------------------------------------------------- history
+void CMapLayer::StepHistory(void (CMapObjectHistory::*step)(CMapLayer*))
+{
+    // Whatever the step changed before a failure is shown too.
+    try {
+        (m_History.*step)(this);
+    } catch (...) {
+        if (m_pMap)
+            m_pMap->RecordsChanged(this);
+        throw;
+    }
+    if (m_pMap)
+        m_pMap->RecordsChanged(this);
+}
+
+void CMapLayer::Undo() { StepHistory(&CMapObjectHistory::Undo); }
+void CMapLayer::Redo() { StepHistory(&CMapObjectHistory::Redo); }

@@ -96,6 +96,11 @@ public:
     // transaction that takes the lock only at the first write, when another
     // connection holds the file beyond the busy timeout.
     bool BeginFileTransaction();
+    // Whether closing the layer without a save would lose anything: a layer
+    // made since the last save, one never saved into its file, or one whose
+    // open transaction has changed a row or the schema. A read-only layer
+    // holds nothing of its own to lose.
+    bool HasUnsavedChanges() const;
     // Goes on in the file at `path`, a copy of this layer's own file made with
     // the changes not yet committed: the old file's transaction is given up,
     // so that file keeps what it last committed. Throws CSQLiteException, the
@@ -368,8 +373,10 @@ public:
     // Records the copies in `objects` (the list is emptied) under `action`;
     // an empty list records nothing.
     void RecordEdit(CList<CMapObject*, CMapObject*>& objects, int action);
-    void Undo() { m_History.Undo(this); }
-    void Redo() { m_History.Redo(this); }
+    // The map is told afterwards (CMapModel::RecordsChanged), also when the
+    // step failed part way.
+    void Undo();
+    void Redo();
     CMapObjectHistory& GetHistory() { return m_History; }
 
     // ---- attribute fields, in _MapMetaData column order (model/MapLayerFields.cpp)
@@ -410,6 +417,8 @@ public:
     void RebuildMetaDataTable(const CString& oldColumns, const CString& keptColumns, const CString& newColumns);
 
 private:
+    // Undo or Redo, with the map told of it.
+    void StepHistory(void (CMapObjectHistory::*step)(CMapLayer*));
     // The layout of the file's positions; a change empties the caches of rows.
     void SetVertexLayout(VertexLayout layout);
     // Takes the layout of the version the file states now, for a read-only
@@ -494,6 +503,10 @@ private:
     CMapObjectHistory m_History;
     CString m_strFilePath;
     bool m_bFileNeverSaved = false;
+    // The connection's row changes and schema cookie as the open transaction
+    // began: what HasUnsavedChanges compares with.
+    long long m_nChangesAtBegin = 0;
+    int m_nSchemaAtBegin = 0;
     bool m_bReadOnly = false;
     // Set only through SetVertexLayout, which empties the caches of rows.
     VertexLayout m_VertexLayout = VertexLayout::Double;

@@ -69,10 +69,27 @@ bool CMapLayer::BeginFileTransaction()
     // commits wait for none of its statements.
     if (!db || m_bReadOnly)
         return false;
-    if (db->Execute("BEGIN IMMEDIATE TRANSACTION;") == SQLITE_DONE)
+    const bool immediate = db->Execute("BEGIN IMMEDIATE TRANSACTION;") == SQLITE_DONE;
+    if (!immediate)
+        db->ExecuteChecked("BEGIN TRANSACTION;");
+    m_nChangesAtBegin = sqlite3_total_changes64(db->GetHandle());
+    m_nSchemaAtBegin = db->QueryInt("pragma schema_version;");
+    return immediate;
+}
+
+bool CMapLayer::HasUnsavedChanges() const
+{
+    if (m_bReadOnly)
+        return false;
+    if (m_nModified || m_bFileNeverSaved)
         return true;
-    db->ExecuteChecked("BEGIN TRANSACTION;");
-    return false;
+    CSQLiteDatabase* db = m_pDatabase.get();
+    if (!db)
+        return false;
+    // Every write runs in the open transaction: a row it changed or a table
+    // it altered is what a rollback would take back.
+    return sqlite3_total_changes64(db->GetHandle()) != m_nChangesAtBegin ||
+           db->QueryInt("pragma schema_version;") != m_nSchemaAtBegin;
 }
 
 void CMapLayer::SwitchFile(const CString& path)

@@ -62,6 +62,14 @@ public:
     // Called after every change of the layer list (a layer added, removed or
     // moved); a removed layer still exists then, so whoever holds it can let go.
     void SetLayerListListener(std::function<void()> listener) { m_LayerListListener = std::move(listener); }
+    // Called after an undo or redo changed records of `layer`: which ones is
+    // not said, so whoever shows them reads them anew.
+    void SetRecordsListener(std::function<void(CMapLayer*)> listener) { m_RecordsListener = std::move(listener); }
+    void RecordsChanged(CMapLayer* layer)
+    {
+        if (m_RecordsListener)
+            m_RecordsListener(layer);
+    }
 
     // ---- extent and view
     // The union of the normalised layer bounds; an empty layer whose bounds
@@ -276,6 +284,7 @@ public:
 
 private:
     std::function<void()> m_LayerListListener;
+    std::function<void(CMapLayer*)> m_RecordsListener;
     void InsertMapPropertyRow(CSQLiteDatabase* db, const CDoubleRect& bounds, int version = kFileVersion);
     void BindMapRecords(CSQLiteStatement& stmt, const CDoubleRect& bounds) const;
     void InsertLayerRow(CSQLiteDatabase* db, CMapLayer* layer);

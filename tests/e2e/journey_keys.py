@@ -1,7 +1,8 @@
 """The keyboard stays with the map after a question, and a change made in a dialog
 is not lost: on the sample map the Places layer is made editable, a place selected, Delete asked and answered
 with Esc, then the arrow keys move the place and Delete asks again; saved, the
-Layer Control switches the Places labels on, and File > Exit asks to save them."""
+Layer Control switches the Places labels on, and File > Exit asks to save them.
+Exit without saving the map asks about saving only the layer that changed."""
 
 import glob
 import os
@@ -62,6 +63,39 @@ class KeysJourney(unittest.TestCase):
             self.assertEqual(s.wait_exit(), 0)
             self.assertEqual(ex.rows(workspace, "select AutoLabel from _LayerProperty where LayerName='Places'"),
                              [(1,)], "the labels switched on were not saved")
+
+    def test_exit_without_saving_asks_only_about_the_changed_layer(self):
+        with ex.Session("keys-exit") as s:
+            for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
+                shutil.copy(f, s.folder)
+            places = s.path("Places.klz")
+            count = ex.rows(places, "select count(*) from _MapGeoData")[0][0]
+            main = s.start_editor(s.path("Sample.kwz"))
+            s.wait_window("Sample", what="the sample map")
+            s.info_tool_aside()
+            s.locator_aside()
+            gx, gy, gw, gh = s.geometry(main)
+            frame = (gx, gy, gx + gw, gy + gh)
+            box = ex.map_box(s.settled_shot(frame), frame)
+            px, py = ex.place_point(s.settled_shot(box), box, PLACE)
+            # A place deleted: Places changes, the other four layers do not.
+            self.layer_control(s, EDITABLE)
+            s.click(px, py)
+            self.ask_delete(s).answer("Return")
+
+            known = set(s.windows(""))
+            s.menu("alt+f", "x")
+            question = s.wait_window("", what="the question to save the changed map",
+                                     accept=lambda w: w not in known)
+            s.key("n")
+            s.wait_gone(question, "the map question to close")
+            # The one layer question is Places', the first asked; No gives its change up.
+            layer = s.wait_window("", what="the question to save the changed layer",
+                                  accept=lambda w: w not in known and w != question)
+            self.assertEqual(s.title(layer), "Places.klz", "a layer without changes was asked about first")
+            s.key("n")
+            self.assertEqual(s.wait_exit(), 0, "a question came for a layer without changes")
+            self.assertEqual(ex.rows(places, "select count(*) from _MapGeoData"), [(count,)])
 
     # ---------------------------------------------------------------- helpers
 

@@ -13,7 +13,12 @@ the long names again exports them under GDAL's unique short names.
 A second journey imports WGS 84 shapefiles with their .prj into the sample map,
 which is in UTM zone 33 north, and exports them again: the positions the
 program wrote are those "ogr2ogr -t_srs EPSG:32633" gives for the same files,
-the hole is a hole, and the exported .prj names the map's system."""
+the hole is a hole, and the exported .prj names the map's system.
+
+A third imports a Plotwise handheld's PDB file through Layer > Import Layer >
+handheld PDB file into a new layer of the sample map: each node lies where PROJ
+puts its WGS 84 position in UTM zone 33 north, to the micrometre, not at a
+screen pixel, and the track runs through them."""
 
 import csv
 import io
@@ -22,6 +27,7 @@ import os
 import re
 import shutil
 import sqlite3
+import struct
 import subprocess
 import sys
 import unittest
@@ -46,6 +52,27 @@ WGS84_FEATURES = {
     "wells": [({"type": "Point", "coordinates": [15.0123, 46.9567]}, "w1"),
               ({"type": "Point", "coordinates": [15.0311, 46.9502]}, "w2")],
 }
+
+
+# Latitude and longitude in WGS 84, a short walk on the sample map's sheet.
+HANDHELD = [(46.9567123, 15.0123456), (46.9569871, 15.0127654), (46.9572468, 15.0125012)]
+
+NODE, POLYLINE = 5, 7
+
+
+def make_pdb(path, positions):
+    """A Plotwise database as the handheld writes it: the Palm OS header (big
+    endian), one record-list entry, and a 34-byte record per position."""
+    header = bytearray(78)
+    header[0:4] = b"walk"
+    header[60:64] = b"Data"
+    header[64:68] = b"pltW"
+    struct.pack_into(">H", header, 76, len(positions))
+    first = 78 + 8
+    entry = struct.pack(">IB3s", first, 0, b"\0\0\1")
+    records = b"".join(struct.pack(">Hdddd", i + 1, lat, lon, 0.0, 0.0) for i, (lat, lon) in enumerate(positions))
+    with open(path, "wb") as f:
+        f.write(bytes(header) + entry + records)
 
 
 def make_shapefile(folder, name, features=FEATURES):
@@ -186,6 +213,51 @@ class ShapeJourney(unittest.TestCase):
                     self.assertEqual(float(g[name][1]), float(value), (row, name))
                 else:
                     self.assertEqual(g[name][1], value, (row, name))
+
+    def test_a_handheld_pdb_lands_in_the_utm_sample_map_where_proj_puts_it(self):
+        with ex.Session("shapepdb") as s:
+            s.open_sample()
+            pdb = s.path("walk.PDB")
+            make_pdb(pdb, HANDHELD)
+            layer = s.path("Handheld.klz")
+            s.menu("alt+l", "i")
+            s.key("h")
+            known = set(s.windows(""))
+            choose_file(s, "^Open$", pdb, "the PDB file dialog")
+            # The map has an active layer: Yes to a new one, named and stored.
+            question = s.wait_window("^" + re.escape(ex.MAIN_TITLE) + "$", what="the new layer question",
+                                     accept=lambda w: w not in known and s.focused() == w)
+            s.key("Return")
+            s.wait_gone(question, "the question to close")
+            s.wait_dialog("^Add new layer$", what="the layer name dialog")
+            s.type("Handheld")
+            s.key("Return")
+            choose_file(s, "^Save As$", layer, "the new layer's file dialog")
+            mx, my, mw, mh = s.geometry(s.main)
+            s.click(mx + mw // 2, my + mh - 8)   # the status bar: the main window takes the keyboard
+            s.key("ctrl+s")   # the sample's own workspace: saved in place
+            ex.wait_rows(layer, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE, [(1,)],
+                         "the saved track")
+
+            nodes = ex.rows(layer, "select g.mapeGeoData, m.Latitude, m.Longitude from _MapGeoData g "
+                                   "join _MapMetaData m using (mapeID) where g.mapeObjectType=%d order by mapeID"
+                            % NODE)
+            self.assertEqual(len(nodes), len(HANDHELD))
+            projected = subprocess.run(["cs2cs", "-f", "%.9f", "EPSG:4326", "EPSG:32633"],
+                                       input="".join("%.12f %.12f\n" % p for p in HANDHELD),
+                                       capture_output=True, text=True, check=True).stdout.split("\n")
+            expected = [tuple(float(v) for v in line.split()[:2]) for line in projected if line.strip()]
+            for (geometry, latitude, longitude), (lat, lon), (ex_, ey) in zip(nodes, HANDHELD, expected):
+                self.assertAlmostEqual(float(latitude), lat, places=6)
+                self.assertAlmostEqual(float(longitude), lon, places=6)
+                x, y = struct.unpack("<2d", geometry)
+                self.assertLess(max(abs(x - ex_), abs(y - ey)), 1e-6,
+                                "a node at %r, %r is not where PROJ puts %r, %r: %r" % (x, y, lat, lon, (ex_, ey)))
+            (line,), = ex.rows(layer, "select mapeGeoData from _MapGeoData where mapeObjectType=%d" % POLYLINE)
+            vertices = struct.unpack("<%dd" % (len(line) // 8), line)
+            self.assertEqual([vertices[i:i + 2] for i in range(0, len(vertices), 2)],
+                             [struct.unpack("<2d", n[0]) for n in nodes], "the track does not run through the nodes")
+            self.assertTrue(s.alive(), "the editor ended")
 
     def export_layer(self, s, layer, shapefile):
         s.menu("alt+l", "e")

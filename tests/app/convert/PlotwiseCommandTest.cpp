@@ -26,33 +26,6 @@ namespace {
 
 class PlotwiseCommand : public apptest::AppTest {
 protected:
-    // The program started as it starts, with the workspace `path` opened
-    // through File > Open; its main frame.
-    CMainFrame* StartWith(const CString& path)
-    {
-        char program[] = "mapeditor";
-        char* argv[] = {program};
-        m_app.SetCommandLine(1, argv);
-        {
-            DialogAnswerer answers;
-            answers.Then([](CWnd& splash) {
-                // The splash closes itself on its timer: IDOK tells that it did.
-                auto& dlg = dynamic_cast<CDialog&>(splash);
-                for (int i = 0; i < 200 && dlg.ContinueModal(); ++i)
-                    AfxTestRunFor(10);
-                return dlg.ContinueModal() ? IDCANCEL : IDOK;
-            });
-            EXPECT_TRUE(m_app.StartUp());
-        }
-        auto* frame = dynamic_cast<CMainFrame*>(m_app.m_pMainWnd);
-        if (!frame)
-            return nullptr;
-        DialogAnswerer answers;
-        answers.ThenFile(path);
-        Command(frame, ID_FILE_OPEN);
-        return frame;
-    }
-
     testsupport::TempFolder m_folder{"plotwisecommand"};
 };
 
@@ -62,7 +35,7 @@ TEST_F(PlotwiseCommand, PositionsWithoutAPlaceAreLeftOutAndNamedOnce)
 {
     const CString workspace = m_folder.File("map.kwz");
     ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(workspace));
-    CMainFrame* frame = StartWith(workspace);
+    CMainFrame* frame = StartWithWorkspace(workspace);
     ASSERT_NE(frame, nullptr);
     CKolvoDoc* doc = apptest::ActiveDocument(frame);
     ASSERT_NE(doc, nullptr);

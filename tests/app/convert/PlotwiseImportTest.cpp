@@ -1,5 +1,5 @@
 // Plotwise positions drawn into a real map window: one node per position at
-// the pixel it falls on in the fitted view, its recorded values as texts, the
+// the position itself in the map's system, its recorded values as texts, the
 // track through them, and a single position that still has a view.
 #include "app/PlotwiseImport.h"
 
@@ -15,6 +15,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <ogr_spatialref.h>
 
 #include <sqlite3.h>
 
@@ -24,11 +25,16 @@ namespace {
 
 class PlotwiseImport : public ::testing::Test {
 protected:
+    // The map is in WGS 84 unless a test gives it another system: positions
+    // keep the degrees they are.
     void SetUp() override
     {
         const CString path = folder.File("map.kwz");
         ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(path));
         ASSERT_NO_FATAL_FAILURE(gpstest::ShowInHost(host, map, path));
+        auto* wgs84 = new OGRSpatialReference();
+        ASSERT_EQ(wgs84->importFromEPSG(4326), OGRERR_NONE);
+        map.GetMapModel()->SetSpatialReference(wgs84, 4326);
         AfxTestProcessEvents();
     }
     void TearDown() override
@@ -69,7 +75,7 @@ CPdbRecord Record(double latitude, double longitude)
 
 }
 
-TEST_F(PlotwiseImport, NodesFallOnTheirPixelsAndCarryTheRecordedValues)
+TEST_F(PlotwiseImport, NodesLieAtTheirPositionsAndCarryTheRecordedValues)
 {
     const std::vector<CPdbRecord> records = {Record(37.5, 127.0), Record(37.6, 127.3), Record(37.55, 127.1)};
     ModalRecorder boxes;
@@ -86,10 +92,10 @@ TEST_F(PlotwiseImport, NodesFallOnTheirPixelsAndCarryTheRecordedValues)
         lon.Format("%f", records[i].longitude);
         EXPECT_EQ(gpstest::Attribute(nodes[i], "Latitude"), lat);
         EXPECT_EQ(gpstest::Attribute(nodes[i], "Longitude"), lon);
-        // The node sits where its pixel is: within half a pixel of the position.
+        // At the position itself, not at the pixel it falls on.
         const CFloatPoint p = static_cast<CMapNode*>(nodes[i])->GetPosition();
-        EXPECT_NEAR(p.x, records[i].longitude, model->GetZoom() * 0.51);
-        EXPECT_NEAR(p.y, records[i].latitude, model->GetZoom() * 0.51);
+        EXPECT_NEAR(p.x, records[i].longitude, 1e-12);
+        EXPECT_NEAR(p.y, records[i].latitude, 1e-12);
         EXPECT_FALSE(nodes[i]->IsSelected());
         EXPECT_EQ((BYTE)nodes[i]->GetStyle()->GetSymbolChar(), '.');
     }
@@ -106,7 +112,7 @@ TEST_F(PlotwiseImport, OnePositionImportsOneNodeInAUsableView)
     EXPECT_TRUE(std::isfinite(zoom) && zoom > 0) << zoom;
     const auto nodes = gpstest::PointObjects(Layer());
     ASSERT_EQ(nodes.size(), 1u);
-    EXPECT_NEAR(static_cast<CMapNode*>(nodes[0])->GetPosition().x, 151.2, zoom);
+    EXPECT_NEAR(static_cast<CMapNode*>(nodes[0])->GetPosition().x, 151.2, 1e-12);
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
@@ -128,4 +134,68 @@ TEST_F(PlotwiseImport, ALayersOwnFieldsAndValuesStay)
     EXPECT_EQ(layer->GetField(0).GetName(), "Owner");
     EXPECT_EQ(layer->GetField(1).GetName(), "Latitude");
     EXPECT_EQ(Column(layer, "select Owner from _MapMetaData order by mapeID limit 1"), std::vector<std::string>{"Kim"});
+}
+
+TEST_F(PlotwiseImport, InAProjectedMapNodesLieWhereProjPutsTheirPositions)
+{
+    CMapModel* model = map.GetMapModel();
+    auto* utm = new OGRSpatialReference();
+    ASSERT_EQ(utm->importFromEPSG(32633), OGRERR_NONE);
+    model->SetSpatialReference(utm, 32633);
+    // A walk on the sample map's sheet, a few metres between positions.
+    const std::vector<CPdbRecord> records = {Record(46.970011, 15.030007), Record(46.970052, 15.030031),
+                                             Record(46.970013, 15.030094)};
+    ModalRecorder boxes;
+    EXPECT_EQ(DrawPlotwiseRecords(map, Layer(), records), 3);
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    // PROJ's own transformation, through OGR in double precision.
+    OGRSpatialReference wgs84, target;
+    wgs84.SetWellKnownGeogCS("WGS84");
+    wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    target.importFromEPSG(32633);
+    target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    std::unique_ptr<OGRCoordinateTransformation> ct(OGRCreateCoordinateTransformation(&wgs84, &target));
+    ASSERT_NE(ct, nullptr);
+    const auto nodes = gpstest::PointObjects(Layer());
+    ASSERT_EQ(nodes.size(), records.size());
+    std::vector<CFloatPoint> expected;
+    for (size_t i = 0; i < records.size(); ++i) {
+        double x = records[i].longitude, y = records[i].latitude;
+        ASSERT_TRUE(ct->Transform(1, &x, &y));
+        expected.emplace_back(x, y);
+        const CFloatPoint p = static_cast<CMapNode*>(nodes[i])->GetPosition();
+        // Not at a screen pixel: to the last micrometre.
+        EXPECT_NEAR(p.x, x, 1e-6);
+        EXPECT_NEAR(p.y, y, 1e-6);
+    }
+    // The view shows the positions in metres, fitted to them.
+    EXPECT_GT(model->GetXOffset(), 500000);
+    EXPECT_LT(model->GetZoom(), 1.0);
+    // The track runs through the nodes.
+    std::unique_ptr<CMapObject> track(Layer()->ReadObject((int)Layer()->GetMaxID(), FALSE, FALSE));
+    ASSERT_TRUE(track && track->GetType() == MAP_OBJECT_POLYLINE);
+    ASSERT_EQ(track->GetPointCount(), (int)records.size());
+    for (int i = 0; i < track->GetPointCount(); ++i) {
+        EXPECT_NEAR(track->GetHandlePoint(i).x, expected[(size_t)i].x, 1e-6);
+        EXPECT_NEAR(track->GetHandlePoint(i).y, expected[(size_t)i].y, 1e-6);
+    }
+}
+
+TEST_F(PlotwiseImport, PositionsTheMapsSystemCannotTakeAreLeftOutAndNamed)
+{
+    auto* utm = new OGRSpatialReference();
+    ASSERT_EQ(utm->importFromEPSG(32633), OGRERR_NONE);
+    map.GetMapModel()->SetSpatialReference(utm, 32633);
+    // A latitude beyond the pole has no place in any projection.
+    CPdbRecord beyond = Record(91.0, 15.0);
+    beyond.number = 7;
+    CPdbRecord near = Record(46.97, 15.03);
+    near.number = 8;
+    ModalRecorder boxes;
+    EXPECT_EQ(DrawPlotwiseRecords(map, Layer(), {beyond, near}), 1);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(std::string(boxes.Boxes()[0].text).find("(record number 7)"), std::string::npos)
+        << boxes.Boxes()[0].text;
+    EXPECT_EQ(gpstest::PointObjects(Layer()).size(), 1u);
 }

@@ -5,6 +5,9 @@
 
 #include "app/KolvoApp.h"
 #include "app/KolvoDoc.h"
+#include "app/MainFrm.h"
+#include "platform/dialogs/CDialog.h"
+#include "platform/testing/DialogAnswerer.h"
 #include "platform/base/Clock.h"
 #include "platform/frames/CDocManager.h"
 #include "platform/frames/CFrameWnd.h"
@@ -63,6 +66,33 @@ protected:
     {
         frame->SendMessage(WM_COMMAND, id, 0);
         AfxTestProcessEvents();
+    }
+
+    // The program started as it starts, with the workspace `path` opened
+    // through File > Open; its main frame.
+    CMainFrame* StartWithWorkspace(const CString& path)
+    {
+        char program[] = "mapeditor";
+        char* argv[] = {program};
+        m_app.SetCommandLine(1, argv);
+        {
+            DialogAnswerer answers;
+            answers.Then([](CWnd& splash) {
+                // The splash closes itself on its timer: IDOK tells that it did.
+                auto& dlg = dynamic_cast<CDialog&>(splash);
+                for (int i = 0; i < 200 && dlg.ContinueModal(); ++i)
+                    AfxTestRunFor(10);
+                return dlg.ContinueModal() ? IDCANCEL : IDOK;
+            });
+            EXPECT_TRUE(m_app.StartUp());
+        }
+        auto* frame = dynamic_cast<CMainFrame*>(m_app.m_pMainWnd);
+        if (!frame)
+            return nullptr;
+        DialogAnswerer answers;
+        answers.ThenFile(path);
+        Command(frame, ID_FILE_OPEN);
+        return frame;
     }
 
     CKolvoApp m_app;

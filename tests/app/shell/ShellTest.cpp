@@ -362,6 +362,11 @@ TEST_F(ShellTest, NewOpenAndCloseThroughTheFramesCommandsWithTheSaveQuestion)
     CKolvoDoc* doc = ActiveDocument(frame);
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->GetMapModel()->GetLayerCount(), 1);
+    // A change of the layer's own: only a changed layer is asked about.
+    auto node = std::make_unique<CMapNode>();
+    node->SetPosition(5, 5);
+    doc->GetMapModel()->GetLayerAt(0)->AddObject(node.get(), TRUE);
+    node.release();
     doc->GetMapWnd()->SetModified(1);
 
     {

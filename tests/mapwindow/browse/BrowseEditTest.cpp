@@ -1,12 +1,22 @@
 // Editing records in the Browse Data bar: a cell of an editable layer edited in
 // place reaches the layer file (checked by reading the file itself), marks the
-// map modified and is undone by the layer's undo; a text that is no value of
-// the field, Escape and a layer that is not editable change nothing.
+// map modified and is undone by the layer's undo, which the list then shows; a
+// text that is no value of the field (a BOOL's included), Escape and a layer
+// that is not editable change nothing; records written elsewhere show as they
+// are now.
 #include "mapwindow/BrowseDataBar.h"
 #include "tests/mapwindow/browse/BrowseTestSupport.h"
 
+#include "core/MapField.h"
+#include "core/MapFieldValue.h"
+#include "model/layers/MapNotify.h"
+#include "model/layers/MapObject.h"
+#include "platform/controls/CHeaderCtrl.h"
 #include "platform/frames/CFrameWnd.h"
 #include "platform/wnd/WndTestInput.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -46,6 +56,15 @@ protected:
         AfxTestKeyStroke(edit->m_hWnd, key);
         AfxTestProcessEvents();
         EXPECT_FALSE(list->IsEditing());
+    }
+
+    // The text the list shows in the cell, read as a paint reads it.
+    CString Shown(int row, int column)
+    {
+        list->RedrawItems(row, row);
+        list->UpdateWindow();
+        AfxTestProcessEvents();
+        return list->GetItemText(row, column);
     }
 
     RecordsMap records;
@@ -95,6 +114,92 @@ TEST_F(EditTest, NoValueEscapeAndALockedLayerChangeNothing)
     EXPECT_FALSE(list->StartEdit(0, 0));   // the ID is never edited
     list->SetEditable(FALSE);
     EXPECT_FALSE(list->StartEdit(0, 2));
+}
+
+TEST_F(EditTest, UndoAndRedoShowTheRecordAsItIsNow)
+{
+    const int id = list->GetSortKeys().front();
+    const CString before = Shown(0, 2);
+    EditCell(0, 2, "77", VK_RETURN);
+    ASSERT_EQ(Shown(0, 2), "77");
+    records.layer->Undo();
+    AfxTestProcessEvents();
+    EXPECT_EQ(StoredNum(id), atoi(before));
+    EXPECT_EQ(Shown(0, 2), before);
+    records.layer->Redo();
+    AfxTestProcessEvents();
+    EXPECT_EQ(Shown(0, 2), "77");
+    // A later edit shows at once too.
+    EditCell(0, 2, "78", VK_RETURN);
+    EXPECT_EQ(Shown(0, 2), "78");
+}
+
+TEST_F(EditTest, RecordsWrittenElsewhereShowAsTheyAreNow)
+{
+    const int id = list->GetSortKeys().front();
+    ASSERT_EQ(Shown(0, 1), "name0");
+    // A value changed by the map's own commands, as the properties dialog does.
+    std::unique_ptr<CMapObject> object(records.layer->LoadObject(id, TRUE));
+    ASSERT_NE(object, nullptr);
+    object->SetAttributeText(0, "renamed");
+    object->SetAttributesModified(TRUE);
+    object->SaveChanges();
+    records.map.NotifyParent(MAPA_OBJECT_CHANGED, object.get(), 0);
+    EXPECT_EQ(Shown(0, 1), "renamed");
+
+    // An object added: the list holds one row more, its values shown.
+    const int count = list->GetItemCount();
+    CMapRectangle box;
+    box.SetRect(500.0, 0.0, 505.0, 5.0);
+    box.SetLayer(records.layer);
+    for (int f = 0; f < records.layer->GetFieldCount(); ++f)
+        box.AddAttribute(CMapFieldValue(records.layer->GetField(f)));
+    box.SetAttributeText(0, "added");
+    records.layer->AddObject(&box, FALSE);
+    records.map.NotifyParent(MAPA_OBJECT_ADDED, &box, 0);
+    AfxTestProcessEvents();
+    ASSERT_EQ(list->GetItemCount(), count + 1);
+    const auto& keys = list->GetSortKeys();
+    const int row = (int)(std::find(keys.begin(), keys.end(), box.GetMapeID()) - keys.begin());
+    ASSERT_LT(row, (int)keys.size());
+    list->EnsureVisible(row, FALSE);
+    EXPECT_EQ(Shown(row, 1), "added");
+
+    // The first record removed, as Delete does: its row goes.
+    std::unique_ptr<CMapObject> removed(records.layer->LoadObject(id, TRUE));
+    ASSERT_NE(removed, nullptr);
+    records.layer->RemoveObject(removed.get());
+    records.map.NotifyParent(MAPA_OBJECT_CHANGED, removed.get(), 0);
+    AfxTestProcessEvents();
+    EXPECT_EQ(list->GetItemCount(), count);
+    EXPECT_EQ(std::count(list->GetSortKeys().begin(), list->GetSortKeys().end(), id), 0);
+}
+
+TEST_F(EditTest, ABoolCellTakesTheFormsItsTypeReadsAndRefusesOthers)
+{
+    CMapLayer* layer = records.layer;
+    const CString oldColumns = layer->GetMetaDataColumns();
+    layer->AddField(CMapField("OK", FIELD_TYPE_BOOL, 1));
+    layer->RebuildMetaDataTable(oldColumns, "mapeID,NAME,NUM", layer->GetMetaDataColumns());
+    records.map.NotifyParent(MAPA_LAYER_BUILT, layer, 0);
+    AfxTestProcessEvents();
+    ASSERT_EQ(list->GetHeaderCtrl()->GetItemCount(), 4);
+    const int id = list->GetSortKeys().front();
+    const auto stored = [&] {
+        return records.Count(("select OK='T' from _MapMetaData where mapeID=" + std::to_string(id)).c_str());
+    };
+    struct Case {
+        const char* typed;
+        bool taken;
+        int isTrue;
+    };
+    for (const Case& c : {Case{"true", true, 1}, Case{" f ", true, 0}, Case{"T", true, 1}, Case{"yes", false, 1},
+                          Case{"1", false, 1}, Case{"FALSE", true, 0}, Case{"no", false, 0}}) {
+        BoxRecorder boxes;
+        EditCell(0, 3, c.typed, VK_RETURN);
+        EXPECT_EQ(boxes.boxes.size(), c.taken ? 0u : 1u) << c.typed;
+        EXPECT_EQ(stored(), c.isTrue) << c.typed;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the test. A save that fails or is cancelled keeps the map modified.
 #include "tests/mapwindow/window/MapWindowTestSupport.h"
 
+#include "core/MapField.h"
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteStatement.h"
 #include "core/Settings.h"
@@ -189,7 +190,7 @@ TEST_F(MapDocument, AnSQLiteFailureDuringSaveIsToldAndTheMapStaysModified)
     other.ExecuteChecked("rollback;");
 }
 
-TEST_F(MapDocument, NoAtTheCloseQuestionDropsLayersWithEmptyFilesOnly)
+TEST_F(MapDocument, NoAtTheCloseQuestionAsksOnlyForChangedLayersAndDropsEmptyFiles)
 {
     const CString path = MakeWorkspace(folder);
     CMUIDoc doc;
@@ -203,18 +204,43 @@ TEST_F(MapDocument, NoAtTheCloseQuestionDropsLayersWithEmptyFilesOnly)
         layer->SetFilePath(file);
         model->AddLayer(layer);
     }
+    // Points gets a node; Areas stays as it was stored.
+    auto node = std::make_unique<CMapNode>();
+    node->SetPosition(10, 20);
+    model->GetLayerAt(1)->AddObject(node.get(), TRUE);
+    node.release();
+    EXPECT_FALSE(model->GetLayerAt(0)->HasUnsavedChanges());
+    EXPECT_TRUE(model->GetLayerAt(1)->HasUnsavedChanges());
+    const auto areasBefore = std::filesystem::last_write_time(folder.File("Areas.klz").GetString());
     doc.GetMapWnd()->SetModified(1);
-    ModalRecorder answers({IDNO, IDNO, IDNO, IDNO, IDNO});
+    ModalRecorder answers({IDNO, IDNO, IDNO, IDNO});
     EXPECT_TRUE(doc.SaveModified());
-    ASSERT_EQ(answers.Boxes().size(), 5u);
-    EXPECT_EQ(answers.Boxes()[0].caption, CString("map.kwz"));
+    std::vector<CString> captions;
+    for (const auto& box : answers.Boxes())
+        captions.push_back(box.caption);
+    EXPECT_EQ(captions, (std::vector<CString>{"map.kwz", "Points.klz", "Fresh.klz", "Newer.klz"}));
     EXPECT_EQ(answers.Boxes()[1].text, CString("Do you want to save the layer?"));
-    EXPECT_EQ(answers.Boxes()[4].caption, CString("Newer.klz"));
     ASSERT_EQ(model->GetLayerCount(), 2);
     EXPECT_EQ(model->GetLayerAt(1)->GetName(), CString("Points"));
     EXPECT_FALSE(std::filesystem::exists(folder.File("Fresh.klz").GetString()));
     EXPECT_FALSE(std::filesystem::exists(folder.File("Newer.klz").GetString()));
-    EXPECT_TRUE(std::filesystem::exists(folder.File("Areas.klz").GetString()));
+    EXPECT_EQ(std::filesystem::last_write_time(folder.File("Areas.klz").GetString()), areasBefore);
+}
+
+TEST_F(MapDocument, ALayerChangedOnlyInItsFieldsHasChangesUntilItIsSaved)
+{
+    const CString path = MakeWorkspace(folder);
+    CMUIDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CMapModel* model = doc.GetMapModel();
+    CMapLayer* areas = model->GetLayerAt(0);
+    const CString oldColumns = areas->GetMetaDataColumns();
+    areas->AddField(CMapField("Owner", 3, 20));
+    areas->RebuildMetaDataTable(oldColumns, "mapeID", areas->GetMetaDataColumns());
+    EXPECT_TRUE(areas->HasUnsavedChanges());
+    // A save commits the change: nothing is left to lose.
+    areas->SaveProperties();
+    EXPECT_FALSE(areas->HasUnsavedChanges());
 }
 
 TEST_F(MapDocument, AnUnchangedMapOrOneWithoutLayersAsksNothingOfItsOwn)
