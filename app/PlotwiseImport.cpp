@@ -17,9 +17,27 @@
 #include "platform/wnd/WindowDC.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <optional>
+
+namespace {
+// The handheld's double as text that reads back as the same double: six
+// decimals where they do, as the attribute has always looked, else the
+// shortest text that does.
+CString ExactDegreesText(double degrees)
+{
+    CString text;
+    text.Format("%f", degrees);
+    if (std::strtod(text, nullptr) == degrees)
+        return text;
+    char digits[32];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, degrees);
+    return CString(digits, int(r.ptr - digits));
+}
+}
 
 namespace {
 
@@ -154,11 +172,8 @@ int DrawPlotwiseRecords(CMUIMap& map, CMapLayer* layer, const std::vector<CPdbRe
         ++nodes;
         if (CMapStyle* style = node->GetStyle())
             style->SetSymbolChar('.');
-        CString text;
-        text.Format("%f", p.record->latitude);
-        node->SetAttributeByName("Latitude", text);
-        text.Format("%f", p.record->longitude);
-        node->SetAttributeByName("Longitude", text);
+        node->SetAttributeByName("Latitude", ExactDegreesText(p.record->latitude));
+        node->SetAttributeByName("Longitude", ExactDegreesText(p.record->longitude));
         layer->RewriteObject(node);
         node->SetAttributesModified(TRUE);
         node->SaveChanges();

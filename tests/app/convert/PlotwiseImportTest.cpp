@@ -15,6 +15,8 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <ogr_spatialref.h>
 
 #include <sqlite3.h>
@@ -73,6 +75,23 @@ CPdbRecord Record(double latitude, double longitude)
     return r;
 }
 
+}
+
+// The handheld stores doubles: their attributes read back as the same
+// doubles, whatever digits past the sixth decimal they have.
+TEST_F(PlotwiseImport, AttributesKeepEveryDigitOfTheHandheldsDoubles)
+{
+    const std::vector<CPdbRecord> records = {Record(46.97012345678901, 15.030000001), Record(-0.1, 179.99999999999997),
+                                             Record(37.5, 127.0)};
+    ModalRecorder boxes;
+    ASSERT_EQ(DrawPlotwiseRecords(map, Layer(), records), 3);
+    const auto nodes = gpstest::PointObjects(Layer());
+    ASSERT_EQ(nodes.size(), 3u);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(std::strtod(gpstest::Attribute(nodes[i], "Latitude"), nullptr), records[i].latitude) << i;
+        EXPECT_EQ(std::strtod(gpstest::Attribute(nodes[i], "Longitude"), nullptr), records[i].longitude) << i;
+    }
+    EXPECT_EQ(gpstest::Attribute(nodes[2], "Latitude"), "37.500000");
 }
 
 TEST_F(PlotwiseImport, NodesLieAtTheirPositionsAndCarryTheRecordedValues)
