@@ -294,10 +294,7 @@ void CMapAdvPolygon::Draw(CDC* pDC, const RECT* client, double* originX, double*
 void CMapAdvPolygon::DrawWithHoles(CDC* pDC, const CMapStyle* style, const RECT* client, double* originX,
                                    double* originY, double* zoom)
 {
-    const int attached = AttachGeometry();
-    if (m_Packed.active && m_Packed.present && BuildPackedDevicePoints(client, *originX, *originY, *zoom)) {
-        CStyleDrawScope selection(pDC, style, true);
-        BuildDevicePoints(pDC, client, originX, originY, zoom);
+    const auto drawCached = [&] {
         static thread_local std::vector<POINT> points;
         static thread_local std::vector<INT> counts;
         points.clear();
@@ -306,6 +303,20 @@ void CMapAdvPolygon::DrawWithHoles(CDC* pDC, const CMapStyle* style, const RECT*
         points.insert(points.end(), m_Packed.device.begin(), m_Packed.device.end());
         counts.insert(counts.end(), m_Packed.deviceCounts.begin(), m_Packed.deviceCounts.end());
         FillAndStrokeFigures(pDC, points, counts);
+    };
+    // Device points still those of this zoom (scrolls shift them): drawn
+    // again without reading the row, as a polygon's cached points are.
+    if (m_Packed.active && !m_Packed.deviceCounts.empty() && m_Packed.deviceZoom == *zoom && m_Cache.IsFilled()
+        && !m_Cache.IsClipped() && !AreDevicePointsStale() && m_Cache.GetZoom() == *zoom) {
+        CStyleDrawScope selection(pDC, style, true);
+        drawCached();
+        return;
+    }
+    const int attached = AttachGeometry();
+    if (m_Packed.active && m_Packed.present && BuildPackedDevicePoints(client, *originX, *originY, *zoom)) {
+        CStyleDrawScope selection(pDC, style, true);
+        BuildDevicePoints(pDC, client, originX, originY, zoom);
+        drawCached();
     } else {
         std::vector<CMapPolygon*> rings = Rings();
         rings.insert(rings.begin(), this);
