@@ -6,7 +6,11 @@
 // leave it in the file.
 #include "tests/model/layers/RawRowsSupport.h"
 
+#include "core/SQLiteDatabase.h"
+#include "core/SQLiteException.h"
 #include "model/geometry/StoredGeometry.h"
+#include "model/polygons/MapPolyPolyline.h"
+#include "model/polygons/MapPolyline.h"
 #include "platform/testing/ModalRecorder.h"
 
 #include <atomic>
@@ -151,6 +155,38 @@ TEST_F(HugeRows, KindsWithAnObjectPerPartRefuseARowOfMorePartsThanTheyHoldAndKee
         EXPECT_EQ(layer->GetObjectCount(), 1);
         model.reset();
         EXPECT_EQ(RawCount(), 2);
+    }
+}
+
+// What the opening would refuse is never written: an object of more parts
+// than a row holds is refused as it is added, one within the limit is stored.
+TEST_F(HugeRows, AnObjectOfMorePartsThanARowHoldsIsRefusedBeforeItIsWritten)
+{
+    MakeFile({});
+    Open();
+    for (const int parts : {2, kMaxStoredPartObjects + 1}) {
+        SCOPED_TRACE(parts);
+        auto lines = std::make_unique<CMapPolyPolyline>();
+        for (int i = 0; i < parts; ++i) {
+            auto* part = new CMapPolyline;
+            part->AppendPoint(CFloatPoint(10 + i % 80, 10));
+            part->AppendPoint(CFloatPoint(10 + i % 80, 20));
+            lines->AddPart(part);
+        }
+        if (parts <= kMaxStoredPartObjects) {
+            layer->AddObject(lines.get(), TRUE);
+            EXPECT_EQ(layer->GetDatabase()->QueryInt("select count(*) from _MapGeoData;"), 1);
+            continue;
+        }
+        try {
+            layer->AddObject(lines.get(), TRUE);
+            ADD_FAILURE() << "stored";
+        } catch (const CSQLiteException& e) {
+            EXPECT_NE(std::string(e.GetMessage().GetString()).find("more parts and rings than a layer holds"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(lines->GetMapeID(), -1);
+        EXPECT_EQ(layer->GetDatabase()->QueryInt("select count(*) from _MapGeoData;"), 1);
     }
 }
 
