@@ -5,6 +5,7 @@
 #include "core/MapStyle.h"
 #include "core/ObjectTypes.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -25,6 +26,7 @@ bool CoordinatesInRange(const BYTE* data, int count)
 struct RunRules {
     bool hole;
     bool part;
+    int maxRuns;
 };
 
 // One loop per layout, so that the per-record read is the layout's own.
@@ -33,6 +35,7 @@ const char* SeparatorFault(const BYTE* data, int count, RunRules rules)
 {
     constexpr int kSize = VertexRecordSize(Layout);
     bool afterSeparator = true;   // nothing may open with a separator
+    int runs = 1;
     for (int i = 0; i < count; ++i) {
         const BYTE* record = data + (size_t)i * kSize;
         // Most records are vertices: their x alone tells them apart.
@@ -51,10 +54,14 @@ const char* SeparatorFault(const BYTE* data, int count, RunRules rules)
             return "a separator that this kind does not store";
         if (afterSeparator)
             return "a part or ring without vertices";
+        if (++runs > rules.maxRuns)
+            return "the object has more parts and rings than a layer holds in one row (131072)";
         afterSeparator = true;
     }
     return afterSeparator ? "a part or ring without vertices" : nullptr;
 }
+
+static_assert(kMaxStoredPartObjects == 131072, "the refusal names the limit");
 
 const char* RunsFault(const BYTE* data, int count, RunRules rules, VertexLayout layout)
 {
@@ -121,11 +128,12 @@ const char* FindStoredGeometryFault(int type, const void* blob, int size, Vertex
         return StoredCoordinatesInRange(data, 2 * records, layout) ? nullptr : "a control point is not a finite number";
     case MAP_OBJECT_POLYPOLYGON:
     case MAP_OBJECT_POLYADVPOLYGON:
-        return RunsFault(data, records, {true, true}, layout);
+        return RunsFault(data, records, {true, true, kMaxStoredPartObjects}, layout);
     case MAP_OBJECT_POLYPOLYLINE:
-        return RunsFault(data, records, {false, true}, layout);
+        return RunsFault(data, records, {false, true, kMaxStoredPartObjects}, layout);
     case MAP_OBJECT_ADVPOLYGON:
-        return RunsFault(data, records, {true, false}, layout);
+        // Its holes are held in one array, not as objects.
+        return RunsFault(data, records, {true, false, INT_MAX}, layout);
     default:
         return nullptr;
     }

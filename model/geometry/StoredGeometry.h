@@ -16,7 +16,9 @@
 //   multi-part (8, 9, 10, 11)    at least one record; runs of vertices joined by
 //                                separator records (StoredRuns.h), none first,
 //                                none last, never two in a row; 9 knows only
-//                                the part separator, 10 only the hole separator
+//                                the part separator, 10 only the hole separator;
+//                                8, 9 and 11, whose parts and rings are objects
+//                                of their own, at most kMaxStoredPartObjects runs
 // Every coordinate is finite and within the float range (as a float file's
 // always were). The other kinds store no geometry checked here.
 #pragma once
@@ -54,6 +56,9 @@ inline bool IsRunSeparator(const CFloatPoint& p)
 // Control points a spline may have: beyond this a row is taken as damaged
 // (a curve is evaluated whole for every use).
 constexpr int kMaxSplineControlPoints = 1 << 20;
+// The runs a row of a kind whose every part or ring is an object of its own
+// may hold: each costs an object in memory, far more than its stored bytes.
+constexpr int kMaxStoredPartObjects = 1 << 17;
 
 // Null when `data` (`size` bytes, null for NULL) is a sound mapeGeoData of an
 // object of `type` in `layout`, else why it is not, in words for the user.

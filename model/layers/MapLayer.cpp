@@ -223,6 +223,10 @@ void CMapLayer::CheckStorableBoundary(CMapObject& object) const
         && !IsIndexableRect(boundary.left, boundary.top, boundary.right, boundary.bottom))
         throw CSQLiteException("The object cannot be stored in the layer " + m_strName
                                + ": its coordinates are beyond the range a layer holds.");
+    // A row of more runs than its kind reads back would be refused at the next opening.
+    if (object.GetStoredRunCount() > kMaxStoredPartObjects)
+        throw CSQLiteException("The object cannot be stored in the layer " + m_strName
+                               + ": it has more parts and rings than a layer holds in one row (131072).");
 }
 
 void CMapLayer::AddObject(CMapObject* object, BOOL emptyValues)

@@ -186,8 +186,9 @@ public:
     // geometry its row can no longer give (damaged since it was read).
     [[noreturn]] void RefuseDamagedRow(int id) const;
     // Throws CSQLiteException, naming the layer, for an object (other than a
-    // node or text) whose boundary the index cannot hold: it is neither added
-    // nor saved (CMapObject::CheckStorable).
+    // node or text) whose boundary the index cannot hold, or whose row would
+    // hold more runs than its kind reads back (kMaxStoredPartObjects): it is
+    // neither added nor saved (CMapObject::CheckStorable).
     void CheckStorableBoundary(CMapObject& object) const;
 
     // ---- nodes and texts (owned)

@@ -265,6 +265,10 @@ public:
     virtual void AdjustDeviceHeight(int newHeight);
     virtual CDoubleRect GetDeviceBoundary(double* originX, double* originY, double* zoom);
     virtual int GetPointCount();
+    // The vertex runs its stored row holds (model/polygons/StoredRuns.h):
+    // one for the kinds of a single run, one per part and ring for the
+    // multi-part kinds whose parts are objects of their own.
+    virtual int GetStoredRunCount() { return 1; }
     virtual CFloatPoint GetLabelPoint();
     virtual BOOL HitTestDeviceRect(int x, int y, double* originX, double* originY, double* zoom,
                                    CFloatPoint* corner, int margin);

@@ -7,12 +7,36 @@
 #include "core/SQLiteStatement.h"
 #include "model/geometry/StoredGeometry.h"
 #include "model/layers/MapLayer.h"
+#include "model/geometry/ObjectDrawScope.h"
+#include "model/layers/MapModel.h"
 #include "model/polygons/RingPath.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 namespace {
 constexpr int kGeoDataColumn = 5;
+
+// Non-zero winding number of (x, y) over a closed figure of device points.
+int FigureWinding(const POINT* ring, int n, int x, int y)
+{
+    int winding = 0;
+    for (int i = 0; i < n; ++i) {
+        const POINT s = ring[i], e = ring[(i + 1) % n];
+        const int64_t c = ((int64_t)e.x - s.x) * ((int64_t)y - s.y) - ((int64_t)e.y - s.y) * ((int64_t)x - s.x);
+        if (s.y <= y && y < e.y) {
+            if (c > 0)
+                ++winding;
+        } else if (e.y <= y && y < s.y) {
+            if (c < 0)
+                --winding;
+        }
+    }
+    return winding;
+}
 }
 
 CMapAdvPolygon::CMapAdvPolygon()
@@ -24,12 +48,36 @@ CMapAdvPolygon::CMapAdvPolygon()
 CMapAdvPolygon::~CMapAdvPolygon()
 {
     // The rings' borrows end before the outer ring's statement goes.
-    for (CMapPolygon* ring : Rings())
-        ring->ReleaseStoredPoints();
+    for (POSITION p = m_Rings.GetHeadPartPosition(); p;)
+        static_cast<CMapPolygon*>(m_Rings.GetNextPart(p))->ReleaseStoredPoints();
+}
+
+void CMapAdvPolygon::EnsureRings() const
+{
+    if (!m_Packed.active)
+        return;
+    PackedHoles packed = std::move(m_Packed);
+    m_Packed = PackedHoles();
+    auto* self = const_cast<CMapAdvPolygon*>(this);
+    for (int h = 0; h < packed.count; ++h) {
+        auto* ring = new CMapPolygon;
+        self->AddInnerRing(ring);
+        if (packed.present) {
+            const int begin = h > 0 ? packed.ends[(size_t)h - 1] : 0;
+            ring->TakeStoredPoints(packed.vertices.data() + begin, packed.ends[(size_t)h] - begin, packed.owned);
+        }
+    }
+    int before = m_nCount;
+    for (POSITION p = m_Rings.GetHeadPartPosition(); p;) {
+        CMapObject* ring = m_Rings.GetNextPart(p);
+        ring->SetActiveHandle(m_nActiveHandle - before);
+        before += ring->GetPointCount();
+    }
 }
 
 std::vector<CMapPolygon*> CMapAdvPolygon::Rings() const
 {
+    EnsureRings();
     std::vector<CMapPolygon*> rings;
     for (POSITION p = GetFirstInnerRingPosition(); p;)
         rings.push_back(GetNextInnerRing(p));
@@ -48,6 +96,7 @@ bool CMapAdvPolygon::EveryRing(const std::function<BOOL(CMapPolygon*)>& test) co
 
 void CMapAdvPolygon::AddInnerRing(CMapPolygon* ring)
 {
+    EnsureRings();
     if (!m_Rings.GetLayer()) {
         m_Rings.SetStyle(*GetStyle());
         m_Rings.SetLayer(m_pLayer);
@@ -68,6 +117,7 @@ void CMapAdvPolygon::RemoveInnerRingAt(POSITION pos)
 
 void CMapAdvPolygon::SetInnerRings(CMapPolyPolygon* rings)
 {
+    EnsureRings();
     m_Rings.MergeParts(rings);
     UpdateLayerBounds();
 }
@@ -76,6 +126,7 @@ CMapPolygon* CMapAdvPolygon::FindRingOfVertex(int index, POSITION& pos, int& loc
 {
     pos = nullptr;
     local = -1;
+    EnsureRings();
     if (index < m_nCount)
         return nullptr;
     index -= m_nCount;
@@ -94,6 +145,8 @@ CMapPolygon* CMapAdvPolygon::FindRingOfVertex(int index, POSITION& pos, int& loc
 
 int CMapAdvPolygon::GetTotalPointCount()
 {
+    if (m_Packed.active)
+        return m_nCount + (m_Packed.present ? (int)m_Packed.vertices.size() : 0);
     int count = m_nCount;
     for (CMapPolygon* ring : Rings())
         count += ring->GetPointCount();
@@ -102,6 +155,8 @@ int CMapAdvPolygon::GetTotalPointCount()
 
 int CMapAdvPolygon::GetTotalHandleCount()
 {
+    if (m_Packed.active)
+        return GetTotalPointCount();
     int count = m_nCount;
     for (CMapPolygon* ring : Rings())
         count += ring->GetHandleCount();
@@ -159,6 +214,10 @@ void CMapAdvPolygon::MarkRings(BOOL set)
 void CMapAdvPolygon::ShiftDevicePoints(int dx, int dy)
 {
     CMapPolygon::ShiftDevicePoints(dx, dy);
+    for (POINT& p : m_Packed.device) {
+        p.x += dx;
+        p.y += dy;
+    }
     m_Rings.ShiftDevicePoints(dx, dy);
 }
 
@@ -227,14 +286,75 @@ void CMapAdvPolygon::Draw(CDC* pDC, const RECT* client, double* originX, double*
         return;
     }
     CMapObject::Draw(pDC, client, originX, originY, zoom);
+    // Nothing is drawn over the figures afterwards: filling the outer ring
+    // again would paint over the holes.
+    DrawWithHoles(pDC, UsesLayerStyle() ? nullptr : GetStyle(), client, originX, originY, zoom);
+}
+
+void CMapAdvPolygon::DrawWithHoles(CDC* pDC, const CMapStyle* style, const RECT* client, double* originX,
+                                   double* originY, double* zoom)
+{
+    const auto drawCached = [&] {
+        static thread_local std::vector<POINT> points;
+        static thread_local std::vector<INT> counts;
+        points.clear();
+        counts.clear();
+        AppendCacheFigures(m_Cache, points, counts);
+        points.insert(points.end(), m_Packed.device.begin(), m_Packed.device.end());
+        counts.insert(counts.end(), m_Packed.deviceCounts.begin(), m_Packed.deviceCounts.end());
+        FillAndStrokeFigures(pDC, points, counts);
+    };
+    // Device points still those of this zoom (scrolls shift them): drawn
+    // again without reading the row, as a polygon's cached points are.
+    if (m_Packed.active && !m_Packed.deviceCounts.empty() && m_Packed.deviceZoom == *zoom && m_Cache.IsFilled()
+        && !m_Cache.IsClipped() && !AreDevicePointsStale() && m_Cache.GetZoom() == *zoom) {
+        CStyleDrawScope selection(pDC, style, true);
+        drawCached();
+        return;
+    }
     const int attached = AttachGeometry();
-    std::vector<CMapPolygon*> rings = Rings();
-    rings.insert(rings.begin(), this);
-    // Nothing is drawn over the path afterwards: filling the outer ring again
-    // would paint over the holes.
-    DrawRingsAsOnePath(pDC, rings, UsesLayerStyle() ? nullptr : GetStyle(), client, originX, originY, zoom);
+    if (m_Packed.active && m_Packed.present && BuildPackedDevicePoints(client, *originX, *originY, *zoom)) {
+        CStyleDrawScope selection(pDC, style, true);
+        BuildDevicePoints(pDC, client, originX, originY, zoom);
+        drawCached();
+    } else {
+        std::vector<CMapPolygon*> rings = Rings();
+        rings.insert(rings.begin(), this);
+        DrawRingsAsOnePath(pDC, rings, style, client, originX, originY, zoom);
+    }
     if (attached)
         DetachGeometry();
+}
+
+bool CMapAdvPolygon::BuildPackedDevicePoints(const RECT* client, double originX, double originY, double zoom)
+{
+    PackedHoles& packed = m_Packed;
+    if (!packed.present)
+        return false;
+    const int height = client->bottom - client->top;
+    if (packed.box.ToDeviceFloatRect(originX, originY, zoom, height).ExceedsLimit(kDeviceLimit))
+        return false;
+    packed.device.clear();
+    packed.deviceCounts.clear();
+    // Each hole thinned as a ring's device points are: a vertex within one
+    // zoom step of the last one kept is left out.
+    int begin = 0;
+    for (const int end : packed.ends) {
+        const size_t start = packed.device.size();
+        double lastX = 0.0, lastY = 0.0;
+        for (int i = begin; i < end; ++i) {
+            const CFloatPoint& p = packed.vertices[(size_t)i];
+            if (i > begin && std::fabs(p.x - lastX) <= zoom && std::fabs(p.y - lastY) <= zoom)
+                continue;
+            packed.device.push_back(MapToDevicePoint(p.x, p.y, originX, originY, zoom, height));
+            lastX = p.x;
+            lastY = p.y;
+        }
+        packed.deviceCounts.push_back((INT)(packed.device.size() - start));
+        begin = end;
+    }
+    packed.deviceZoom = zoom;
+    return true;
 }
 
 void CMapAdvPolygon::SetLayer(CMapLayer* layer)
@@ -253,18 +373,23 @@ void CMapAdvPolygon::DrawSelected(CDC* pDC, const RECT* client, double* originX,
         DrawHandles(pDC, client, originX, originY, zoom);
         return;
     }
-    const int attached = AttachGeometry();
-    std::vector<CMapPolygon*> rings = Rings();
-    rings.insert(rings.begin(), this);
-    DrawRingsAsOnePath(pDC, rings, GetMapStyle(), client, originX, originY, zoom);
-    if (attached)
-        DetachGeometry();
+    DrawWithHoles(pDC, GetMapStyle(), client, originX, originY, zoom);
 }
 
 BOOL CMapAdvPolygon::HitTest(int x, int y, double* originX, double* originY, double* zoom)
 {
     if (!CMapPolygon::HitTest(x, y, originX, originY, zoom))
         return FALSE;
+    if (m_Packed.active) {
+        // The holes' device points of the last build, as a ring's cached ones.
+        const POINT* figure = m_Packed.device.data();
+        for (const INT n : m_Packed.deviceCounts) {
+            if (n > 0 && FigureWinding(figure, n, x, y) != 0)
+                return FALSE;
+            figure += n;
+        }
+        return TRUE;
+    }
     for (CMapPolygon* ring : Rings()) {
         if (ring->HitTest(x, y, originX, originY, zoom))
             return FALSE;
@@ -295,10 +420,15 @@ void CMapAdvPolygon::UpdateLayerBounds()
         else
             bounds.UnionPoint(m_pPoints[i]);
     }
-    for (CMapPolygon* ring : Rings()) {
-        ring->UpdateLayerBounds();
-        if (ring->GetPointCount() > 0)
-            bounds.Union(ring->GetBoundary());
+    if (m_Packed.active) {
+        if (m_Packed.present && !m_Packed.vertices.empty())
+            bounds.Union(m_Packed.box);
+    } else {
+        for (CMapPolygon* ring : Rings()) {
+            ring->UpdateLayerBounds();
+            if (ring->GetPointCount() > 0)
+                bounds.Union(ring->GetBoundary());
+        }
     }
     if (bounds == m_rcBoundary)
         return;
@@ -364,6 +494,9 @@ int CMapAdvPolygon::SetActiveHandle(int index)
     if (index >= count)
         return -1;
     m_nActiveHandle = index;
+    // Packed holes take the handle when their ring objects are made.
+    if (m_Packed.active)
+        return count;
     int before = m_nCount;
     for (CMapPolygon* ring : Rings()) {
         ring->SetActiveHandle(index - before);
@@ -424,6 +557,18 @@ void CMapAdvPolygon::RefreshDevicePoints()
 {
     // The holes' device points too: a hit inside a hole is no hit.
     CMapPolygon::RefreshDevicePoints();
+    if (m_Packed.active) {
+        CMapModel* map = GetMap();
+        if (!map)
+            return;
+        const int attached = AttachGeometry();
+        const bool built =
+            BuildPackedDevicePoints(map->GetClientRect(), map->GetXOffset(), map->GetYOffset(), map->GetZoom());
+        if (attached)
+            DetachGeometry();
+        if (built || !m_Packed.active)
+            return;
+    }
     for (CMapPolygon* ring : Rings())
         ring->RefreshDevicePoints();
 }
@@ -431,6 +576,14 @@ void CMapAdvPolygon::RefreshDevicePoints()
 void CMapAdvPolygon::CheckDeviceZoom(double* zoom)
 {
     CMapPolygon::CheckDeviceZoom(zoom);
+    if (m_Packed.active) {
+        if (*zoom != m_Packed.deviceZoom) {
+            m_Packed.device.clear();
+            m_Packed.deviceCounts.clear();
+            m_Packed.deviceZoom = *zoom;
+        }
+        return;
+    }
     for (CMapPolygon* ring : Rings())
         ring->CheckDeviceZoom(zoom);
 }
@@ -444,6 +597,10 @@ BOOL CMapAdvPolygon::IsInsidePolygon(const CFloatPoint* ring, int count)
 
 void CMapAdvPolygon::AdjustDeviceHeight(int newHeight)
 {
+    // Device y counts from the bottom of the client area.
+    const int dy = newHeight - GetViewHeight();
+    for (POINT& p : m_Packed.device)
+        p.y += dy;
     CMapPolygon::AdjustDeviceHeight(newHeight);
     m_Rings.AdjustDeviceHeight(newHeight);
 }
@@ -501,6 +658,25 @@ void CMapAdvPolygon::CollectRuns(std::vector<StoredRun>& runs, RunSeparator befo
 
 std::vector<BYTE> CMapAdvPolygon::GetGeometryBlob()
 {
+    if (m_Packed.active) {
+        constexpr VertexLayout kLayout = VertexLayout::Double;
+        constexpr size_t kSize = (size_t)VertexRecordSize(kLayout);
+        const size_t holeVertices = m_Packed.present ? m_Packed.vertices.size() : 0;
+        std::vector<BYTE> blob(((size_t)m_nCount + (size_t)m_Packed.count + holeVertices) * kSize);
+        BYTE* at = blob.data();
+        for (int i = 0; i < m_nCount; ++i, at += kSize)
+            PutVertexRecord(at, m_pPoints[i], kLayout);
+        int begin = 0;
+        for (int h = 0; h < m_Packed.count; ++h) {
+            PutVertexRecord(at, CFloatPoint(FLT_MIN, FLT_MIN), kLayout);
+            at += kSize;
+            const int end = m_Packed.present ? m_Packed.ends[(size_t)h] : 0;
+            for (int i = begin; i < end; ++i, at += kSize)
+                PutVertexRecord(at, m_Packed.vertices[(size_t)i], kLayout);
+            begin = end;
+        }
+        return blob;
+    }
     std::vector<StoredRun> runs;
     CollectRuns(runs, RunSeparator::None, true);
     return JoinStoredRuns(runs);
@@ -513,12 +689,101 @@ void CMapAdvPolygon::BindGeometryColumn(CSQLiteStatement& stmt, int index) const
     stmt.BindBlob(index, blob.empty() ? &kNone : blob.data(), (int)blob.size(), SQLITE_TRANSIENT);
 }
 
-void CMapAdvPolygon::SplitRecords(bool own)
+bool CMapAdvPolygon::SplitRecords(bool own)
 {
+    // Packed holes were split as the row was taken (TakeBlob).
+    if (m_Packed.active)
+        return m_Packed.present;
     std::vector<StoredRun> runs;
     CollectRuns(runs, RunSeparator::None, false);
+    // A row changed since the rings were made from it (another number of
+    // holes, say) would leave rings empty or run several holes into one.
+    if (!StoredRunsFit(m_pPoints, m_nCount, runs))
+        return false;
     SplitStoredRuns(m_pPoints, m_nCount, runs, own);
     m_nCount = FirstRunLength(m_pPoints, m_nCount);
+    return true;
+}
+
+namespace {
+// The holes of stored records after the outer ring's `outer` ones, each
+// after its hole separator, into `vertices` and their ends into `ends`;
+// false unless there are exactly `holes`, none empty, no other separator and
+// every coordinate finite in the float range.
+template <VertexLayout Layout>
+bool ReadPackedHoles(const BYTE* data, int count, int outer, int holes, std::vector<CFloatPoint>& vertices,
+                     std::vector<int>& ends, CDoubleRect& box)
+{
+    constexpr int kSize = VertexRecordSize(Layout);
+    vertices.clear();
+    ends.clear();
+    if (outer >= count)
+        return holes == 0;
+    vertices.reserve((size_t)std::max(count - outer - holes, 0));
+    ends.reserve((size_t)holes);
+    double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0;
+    for (int i = outer; i < count; ++i) {
+        const CFloatPoint p = GetVertexRecord(data + (size_t)i * kSize, Layout);
+        if (IsHoleSeparator(p)) {
+            // A separator closes the hole before it, which must hold a vertex.
+            if (i > outer && (ends.empty() ? 0 : ends.back()) == (int)vertices.size())
+                return false;
+            if (i > outer)
+                ends.push_back((int)vertices.size());
+            if ((int)ends.size() >= holes)
+                return false;
+            continue;
+        }
+        if (IsPartSeparator(p) || i == outer)
+            return false;
+        if (vertices.empty()) {
+            left = right = p.x;
+            bottom = top = p.y;
+        } else {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            bottom = std::min(bottom, p.y);
+            top = std::max(top, p.y);
+        }
+        vertices.push_back(p);
+    }
+    if ((ends.empty() ? 0 : ends.back()) == (int)vertices.size())
+        return false;
+    ends.push_back((int)vertices.size());
+    box = CDoubleRect(left, bottom, right, top);
+    return (int)ends.size() == holes && PointsInRange(vertices.data(), (int)vertices.size());
+}
+}
+
+void CMapAdvPolygon::TakeBlob(const void* data, int size, bool own)
+{
+    if (!m_Packed.active || m_nMapeID == -1) {
+        CMapPolygon::TakeBlob(data, size, own);
+        return;
+    }
+    m_Packed.present = false;
+    const VertexLayout layout = GetStoredLayout();
+    const int vertexSize = VertexRecordSize(layout);
+    const BYTE* bytes = static_cast<const BYTE*>(data);
+    const int count = bytes && size > 0 ? size / vertexSize : 0;
+    int outer = 0;
+    while (outer < count && !IsRunSeparator(GetVertexRecord(bytes + (size_t)outer * vertexSize, layout)))
+        ++outer;
+    CMapPolygon::TakeBlob(data, outer * vertexSize, own);
+    const bool holes = m_nCount == outer && outer > 0
+        && (layout == VertexLayout::Double
+                ? ReadPackedHoles<VertexLayout::Double>(bytes, count, outer, m_Packed.count, m_Packed.vertices,
+                                                        m_Packed.ends, m_Packed.box)
+                : ReadPackedHoles<VertexLayout::Float>(bytes, count, outer, m_Packed.count, m_Packed.vertices,
+                                                       m_Packed.ends, m_Packed.box));
+    if (!holes) {
+        CMapPolygon::TakeBlob(nullptr, 0, own);
+        std::vector<CFloatPoint>().swap(m_Packed.vertices);
+        std::vector<int>().swap(m_Packed.ends);
+        return;
+    }
+    m_Packed.present = true;
+    m_Packed.owned = own;
 }
 
 int CMapAdvPolygon::AttachGeometry()
@@ -526,16 +791,23 @@ int CMapAdvPolygon::AttachGeometry()
     if (m_nMapeID == -1)
         return CMapPolygon::AttachGeometry();
     const int attached = CMapPolygon::AttachGeometry();
-    if (attached)
-        SplitRecords(false);
+    if (attached && !SplitRecords(false)) {
+        CMapPolygon::DetachGeometry();
+        return 0;
+    }
     return attached;
 }
 
 void CMapAdvPolygon::DetachGeometry()
 {
+    if (m_nMapeID != -1 && (m_dwFlags & kGeometryBorrowed) && m_Packed.active && !m_Packed.owned) {
+        m_Packed.present = false;
+        std::vector<CFloatPoint>().swap(m_Packed.vertices);
+        std::vector<int>().swap(m_Packed.ends);
+    }
     if (m_nMapeID != -1 && (m_dwFlags & kGeometryBorrowed)) {
-        for (CMapPolygon* ring : Rings())
-            ring->ReleaseStoredPoints();
+        for (POSITION p = m_Rings.GetHeadPartPosition(); p;)
+            static_cast<CMapPolygon*>(m_Rings.GetNextPart(p))->ReleaseStoredPoints();
     }
     CMapPolygon::DetachGeometry();
 }
@@ -554,21 +826,32 @@ void CMapAdvPolygon::LoadGeometry()
     if (m_dwFlags & kGeometryBorrowed) {
         // The outer ring's own copy; the rings hold theirs already.
         CMapPolygon::LoadGeometry();
+        if (m_Packed.active) {
+            m_Packed.owned = true;
+            return;
+        }
         for (CMapPolygon* ring : Rings())
             ring->TakeStoredPoints(ring->GetPoints(), ring->GetPointCount(), true);
         return;
     }
     CMapPolygon::LoadGeometry();
-    SplitRecords(true);
-    // A row damaged since it was read gives no outer ring: nothing is loaded.
-    if (m_nCount == 0)
+    // A row that no longer holds the rings as they were read gives none of
+    // its vertices: nothing is loaded, so nothing stale is saved or cloned.
+    if (!SplitRecords(true) || m_nCount == 0) {
+        CMapPolygon::UnloadGeometry();
         ClearGeometryLoaded();
+    }
 }
 
 void CMapAdvPolygon::UnloadGeometry()
 {
-    for (CMapPolygon* ring : Rings())
-        ring->UnloadGeometry();
+    if (m_Packed.active) {
+        m_Packed.present = m_Packed.owned = false;
+        std::vector<CFloatPoint>().swap(m_Packed.vertices);
+        std::vector<int>().swap(m_Packed.ends);
+    }
+    for (POSITION p = m_Rings.GetHeadPartPosition(); p;)
+        m_Rings.GetNextPart(p)->UnloadGeometry();
     CMapPolygon::UnloadGeometry();
     ClearGeometryLoaded();
 }
@@ -598,8 +881,16 @@ void CMapAdvPolygon::LoadFromRow(CSQLiteStatement* stmt)
         CMapObject::LoadFromRow(stmt);
         return;
     }
+    int holes = 0;
     for (int at = 0; at + vertexSize <= size; at += vertexSize) {
         if (IsHoleSeparator(GetVertexRecord(data + at, layout)))
+            ++holes;
+    }
+    if (m_Packed.active || (holes > 0 && m_Rings.GetPartCount() == 0)) {
+        m_Packed.active = true;
+        m_Packed.count += holes;
+    } else {
+        for (int h = 0; h < holes; ++h)
             AddInnerRing(new CMapPolygon);
     }
     CMapObject::LoadFromRow(stmt);

@@ -23,9 +23,13 @@ public:
     ~CMapAdvPolygon() override;
 
     // ---- the inner rings
-    POSITION GetFirstInnerRingPosition() const { return m_Rings.GetHeadPartPosition(); }
+    POSITION GetFirstInnerRingPosition() const
+    {
+        EnsureRings();
+        return m_Rings.GetHeadPartPosition();
+    }
     CMapPolygon* GetNextInnerRing(POSITION& pos) const { return static_cast<CMapPolygon*>(m_Rings.GetNextPart(pos)); }
-    int GetInnerRingCount() const { return m_Rings.GetPartCount(); }
+    int GetInnerRingCount() const { return m_Packed.active ? m_Packed.count : m_Rings.GetPartCount(); }
     // The object owns the ring from then on.
     void AddInnerRing(CMapPolygon* ring);
     // Takes the ring out (not deleted: the caller owns it).
@@ -93,11 +97,48 @@ public:
     CMapPolyPolygon* BooleanOp(CMapObject* other, int op) override;
 
 private:
+    // The holes of a stored object as its row gave them, before anything
+    // asked for a ring object: one vertex array for all holes, so that
+    // reading, drawing and hitting a polygon of many holes costs no object
+    // per hole. Whatever edits or hands out a ring makes the ring objects
+    // first (EnsureRings), and from then on the rings are m_Rings.
+    struct PackedHoles {
+        bool active = false;
+        int count = 0;   // the holes of the row
+        // The vertices of all holes and where each hole ends in them; read
+        // together with the outer ring, kept (owned) or for one use.
+        bool present = false;
+        bool owned = false;
+        std::vector<CFloatPoint> vertices;
+        std::vector<int> ends;
+        CDoubleRect box;
+        // The holes' device points as last built, one figure per hole.
+        std::vector<POINT> device;
+        std::vector<INT> deviceCounts;
+        double deviceZoom = -1.0;
+    };
+
+    // A stored row with packed holes: the outer ring as the vertex list, the
+    // holes straight into the packed array; a row that does not hold exactly
+    // the holes read gives no vertices at all.
+    void TakeBlob(const void* data, int size, bool own) override;
+    // The ring objects of the packed holes, made once (with the vertices in
+    // the state the packed ones are in); nothing when there are none.
+    void EnsureRings() const;
+    // The packed holes' device points for the view; false when they would
+    // lie beyond the device range, where only the ring objects' cut pieces
+    // can be drawn.
+    bool BuildPackedDevicePoints(const RECT* client, double originX, double originY, double zoom);
+    // The outer ring and the holes filled as one, holes left empty.
+    void DrawWithHoles(CDC* pDC, const CMapStyle* style, const RECT* client, double* originX, double* originY,
+                       double* zoom);
     std::vector<CMapPolygon*> Rings() const;
     // Whether `test` holds for every inner ring (also when there is none).
     bool EveryRing(const std::function<BOOL(CMapPolygon*)>& test) const;
-    // Splits the records now held as the outer ring's vertices over the rings.
-    void SplitRecords(bool own);
+    // Splits the records now held as the outer ring's vertices over the
+    // rings; false, nothing split, when they do not hold exactly these rings.
+    bool SplitRecords(bool own);
 
     CMapPolyPolygon m_Rings;
+    mutable PackedHoles m_Packed;
 };

@@ -256,6 +256,13 @@ int CMapPartList::GetPointCount()
     return count;
 }
 
+int CMapPartList::GetStoredRunCount()
+{
+    std::vector<StoredRun> runs;
+    CollectRuns(runs);
+    return (int)runs.size();
+}
+
 double CMapPartList::MeasureParts(const std::function<double()>& measure)
 {
     const int attached = AttachGeometry();

@@ -45,6 +45,7 @@ public:
     BOOL IsInsidePolygon(const CFloatPoint* ring, int count) override;
     void AdjustDeviceHeight(int newHeight) override;
     int GetPointCount() override;
+    int GetStoredRunCount() override;
     // The sum of the parts' lengths, holes included.
     double GetLength(OGRSpatialReference* srs) override;
     void DrawTracking(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom) override;

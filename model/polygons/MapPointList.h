@@ -170,6 +170,9 @@ protected:
     void DrawCachedPoints(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom);
     // `measure` of the vertices, borrowed for the time when not present.
     double MeasureVertices(const std::function<double()>& measure);
+    // Takes the stored bytes as the owned (or borrowed) vertices; a kind
+    // whose row holds more than one run takes its own share of them.
+    virtual void TakeBlob(const void* data, int size, bool own);
 
     // Held in the object (objects drawn once are made by the thousand), handed
     // out through const objects as the style is.
@@ -184,8 +187,6 @@ private:
     enum class BorrowSource { None, LayerQuery, OwnQuery, Whole };
 
     CFloatPoint* OwnedPoints() { return m_Owned.data(); }
-    // Takes the stored bytes as the owned (or borrowed) vertices.
-    void TakeBlob(const void* data, int size, bool own);
     void EndBorrow();
 
     std::vector<CFloatPoint> m_Owned;

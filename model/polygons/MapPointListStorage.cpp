@@ -114,11 +114,8 @@ void CMapPointList::TakeBlob(const void* data, int size, bool own)
 {
     const VertexLayout layout = GetStoredLayout();
     const int vertexSize = VertexRecordSize(layout);
+    // The runs of a polygon with holes are checked as it splits them over its rings.
     int count = data && size > 0 ? size / vertexSize : 0;
-    // Stored runs that a polygon with holes cannot hold give it no vertices.
-    if (count > 0 && m_nMapeID != -1 && GetType() == MAP_OBJECT_ADVPOLYGON
-        && FindStoredGeometryFault(MAP_OBJECT_ADVPOLYGON, data, size, layout))
-        count = 0;
     std::vector<CFloatPoint>& target = own ? m_Owned : m_Borrowed;
     const size_t spare = own ? kGrowBy : 0;
     const BYTE* stored = static_cast<const BYTE*>(data);

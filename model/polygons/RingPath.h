@@ -1,6 +1,6 @@
-// Rings with holes drawn as one filled path: every ring's cached device
-// outline is one closed figure of the path, and the path is filled in the
-// alternate mode and stroked once, so each hole stays unpainted and no ring is
+// Rings with holes drawn as one filled figure set: every ring's cached device
+// outline is one closed figure, and the figures are filled in the alternate
+// mode and stroked in one call, so each hole stays unpainted and no ring is
 // filled over another afterwards.
 #pragma once
 
@@ -9,10 +9,16 @@
 #include <vector>
 
 class CDC;
+class CDevicePointCache;
 class CMapPolygon;
 class CMapStyle;
 
 // Builds the device points of each ring for the view, then fills and strokes
-// them as one path with what is selected, or with `style` when it is given.
+// them as one with what is selected, or with `style` when it is given.
 void DrawRingsAsOnePath(CDC* pDC, const std::vector<CMapPolygon*>& rings, const CMapStyle* style,
                         const RECT* client, double* originX, double* originY, double* zoom);
+// Appends each chunk of the cache that holds points as one figure.
+void AppendCacheFigures(const CDevicePointCache& cache, std::vector<POINT>& points, std::vector<INT>& counts);
+// Fills the closed figures in the alternate mode with the selected brush and
+// strokes them with the selected pen; nothing without figures.
+void FillAndStrokeFigures(CDC* pDC, const std::vector<POINT>& points, const std::vector<INT>& counts);

@@ -234,6 +234,61 @@ TEST_F(HostileRows, AMultiPartObjectWhoseRowWasDamagedSinceItWasReadIsClonedFrom
     }
 }
 
+// A polygon with holes whose rings were made from its row before the row
+// changed to other sound rings: its save leaves the new row as it is and its
+// clone is refused with the message of a row that no longer matches, so that
+// no row with empty or merged holes is ever written.
+TEST_F(HostileRows, APolygonWithHolesWhoseRowChangedSinceItWasReadIsNeitherSavedNorClonedStale)
+{
+    const struct {
+        const char* what;
+        Blob geometry;
+    } changes[] = {
+        {"no hole", Records({{60, 40}, {80, 40}, {80, 60}, {60, 60}})},
+        {"two holes",
+         Records({{60, 40}, {80, 40}, {80, 60}, {60, 60}, kHole, {65, 45}, {70, 45}, {70, 50}, kHole, {72, 52},
+                  {75, 52}, {75, 55}})},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        MakeFile(SoundRows());
+        Open();
+        CArray<int, int> ids;
+        ids.Add(7);
+        layer->SelectIDs(ids);
+        ASSERT_EQ(model->GetSelectedObjects().GetCount(), 1);
+        std::unique_ptr<CMapObject> selected(model->GetSelectedObjects().RemoveHead());
+        const std::vector<BYTE> wide =
+            WidenStoredGeometry(MAP_OBJECT_ADVPOLYGON, change.geometry.data(), (int)change.geometry.size()).value();
+        {
+            CSQLiteStatement stmt;
+            layer->GetDatabase()->Prepare("update _MapGeoData set mapeGeoData=? where mapeID=7;", stmt);
+            stmt.BindBlob(0, wide.data(), (int)wide.size(), SQLITE_TRANSIENT);
+            ASSERT_EQ(stmt.Execute(), SQLITE_DONE);
+        }
+        selected->LoadGeometry();
+        selected->SaveChanges();
+        try {
+            std::unique_ptr<CMapObject> clone(selected->Clone(layer));
+            ADD_FAILURE() << "cloned as id " << clone->GetMapeID();
+        } catch (const CSQLiteException& e) {
+            const std::string text = e.GetMessage().GetString();
+            EXPECT_NE(text.find("id 7: its geometry no longer matches"), std::string::npos) << text;
+        }
+        selected.reset();
+        layer->SaveProperties();
+        model.reset();
+        EXPECT_EQ(RawCount(), 11);
+        const RawFile raw(path);
+        EXPECT_EQ(raw.Text("select mapeGeoData from _MapGeoData where mapeID=7;"), std::string(wide.begin(), wide.end()));
+        ModalRecorder boxes;
+        Open();
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_EQ(layer->GetObjectCount(), 11);
+        model.reset();
+    }
+}
+
 TEST_F(HostileRows, ASavedIndexEntryWithoutARowIsNotCounted)
 {
     MakeFile(SoundRows());

@@ -1,0 +1,206 @@
+// Rows of 2^20 parts or holes of one vertex each (32 MiB in the layout the
+// opening upgrades to): a polygon with holes opens, draws, hits and reads
+// whole with heap work that grows with its row, counted in allocations and
+// allocated bytes, not in time; the kinds whose parts are objects of their
+// own refuse such a row by the limit they state, as the layer opens, and
+// leave it in the file.
+#include "tests/model/layers/RawRowsSupport.h"
+
+#include "core/SQLiteDatabase.h"
+#include "core/SQLiteException.h"
+#include "model/geometry/StoredGeometry.h"
+#include "model/polygons/MapPolyPolyline.h"
+#include "model/polygons/MapPolyline.h"
+#include "platform/testing/ModalRecorder.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long long> g_allocations{0};
+std::atomic<long long> g_allocatedBytes{0};
+
+void* Allocate(std::size_t size) noexcept
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_allocatedBytes.fetch_add((long long)size, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+}
+
+// Every plain allocation of this program is counted; the aligned forms keep
+// their own pair of functions.
+void* operator new(std::size_t size)
+{
+    if (void* p = Allocate(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+using namespace rawrows;
+
+constexpr int kParts = 1 << 20;
+
+// The heap work done since it was made.
+class HeapWork {
+public:
+    long long Allocations() const { return g_allocations - m_allocations; }
+    long long Bytes() const { return g_allocatedBytes - m_bytes; }
+
+private:
+    long long m_allocations = g_allocations;
+    long long m_bytes = g_allocatedBytes;
+};
+
+// A triangle, then 2^20 runs of one vertex each after `separator`, spread
+// over its lower part.
+Blob HugeRow(std::pair<float, float> separator)
+{
+    Blob b = Records({{10, 10}, {90, 10}, {50, 90}});
+    b.reserve(b.size() + 16 * (size_t)kParts);
+    for (int i = 0; i < kParts; ++i) {
+        PutFloat(b, separator.first), PutFloat(b, separator.second);
+        PutFloat(b, 20 + (float)(i % 1024) * 0.05f), PutFloat(b, 20 + (float)(i / 1024) * 0.03f);
+    }
+    return b;
+}
+
+class HugeRows : public RawRowsTest {};
+
+TEST_F(HugeRows, APolygonOfAMillionHolesOpensDrawsAndHitsWithHeapWorkInProportionToItsRow)
+{
+    MakeFile({{1, MAP_OBJECT_ADVPOLYGON, HugeRow(kHole), Bounds(10, 90, 90, 10)}});
+    // The row in the double layout: the triangle, then a separator and a vertex per hole.
+    const long long rowBytes = 16LL * (3 + 2LL * kParts);
+    const HeapWork work;
+    Open();
+    EXPECT_EQ(layer->GetObjectCount(), 1);
+    Surface surface;
+    surface.Draw(layer);
+    double ox = 0, oy = 0, zoom = 1;
+    // (50, 70) lies inside the triangle, above every hole.
+    std::unique_ptr<CMapObject> hit(layer->HitTest(50, 100 - 70, &ox, &oy, &zoom, TRUE));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->GetMapeID(), 1);
+    std::unique_ptr<CMapObject> object(layer->LoadObject(1, TRUE));
+    ASSERT_TRUE(object);
+    object->LoadGeometry();
+    EXPECT_EQ(object->GetHandleCount(), 3 + kParts);
+    // An object per hole would take a thousand bytes and several allocations each.
+    EXPECT_LT(work.Allocations(), 3LL * kParts);
+    EXPECT_LT(work.Bytes(), 8 * rowBytes);
+    // The outline is drawn: the triangle's base row is inked.
+    EXPECT_NE(surface.dc.GetPixel(50, 90), RGB(255, 255, 255));
+}
+
+TEST_F(HugeRows, KindsWithAnObjectPerPartRefuseARowOfMorePartsThanTheyHoldAndKeepIt)
+{
+    const struct {
+        int type;
+        std::pair<float, float> separator;
+    } kinds[] = {{MAP_OBJECT_POLYPOLYGON, kPart}, {MAP_OBJECT_POLYPOLYLINE, kPart}, {MAP_OBJECT_POLYADVPOLYGON, kHole}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.type);
+        MakeFile({{1, kind.type, HugeRow(kind.separator), Bounds(10, 90, 90, 10)},
+                  {2, MAP_OBJECT_POLYGON, Records({{60, 60}, {70, 60}, {70, 70}}), Bounds(60, 70, 70, 60)}});
+        ModalRecorder boxes;
+        const HeapWork work;
+        Open();
+        Surface().Draw(layer);
+        EXPECT_LT(work.Allocations(), kParts / 8);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        const std::string text = boxes.Boxes()[0].text.GetString();
+        EXPECT_NE(text.find("id 1: the object has more parts and rings than a layer holds in one row (131072)"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(layer->GetObjectCount(), 1);
+        model.reset();
+        EXPECT_EQ(RawCount(), 2);
+    }
+}
+
+// What the opening would refuse is never written: an object of more parts
+// than a row holds is refused as it is added, one within the limit is stored.
+TEST_F(HugeRows, AnObjectOfMorePartsThanARowHoldsIsRefusedBeforeItIsWritten)
+{
+    MakeFile({});
+    Open();
+    for (const int parts : {2, kMaxStoredPartObjects + 1}) {
+        SCOPED_TRACE(parts);
+        auto lines = std::make_unique<CMapPolyPolyline>();
+        for (int i = 0; i < parts; ++i) {
+            auto* part = new CMapPolyline;
+            part->AppendPoint(CFloatPoint(10 + i % 80, 10));
+            part->AppendPoint(CFloatPoint(10 + i % 80, 20));
+            lines->AddPart(part);
+        }
+        if (parts <= kMaxStoredPartObjects) {
+            layer->AddObject(lines.get(), TRUE);
+            EXPECT_EQ(layer->GetDatabase()->QueryInt("select count(*) from _MapGeoData;"), 1);
+            continue;
+        }
+        try {
+            layer->AddObject(lines.get(), TRUE);
+            ADD_FAILURE() << "stored";
+        } catch (const CSQLiteException& e) {
+            EXPECT_NE(std::string(e.GetMessage().GetString()).find("more parts and rings than a layer holds"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(lines->GetMapeID(), -1);
+        EXPECT_EQ(layer->GetDatabase()->QueryInt("select count(*) from _MapGeoData;"), 1);
+    }
+}
+
+TEST_F(HugeRows, TheLimitOfPartsIsARowOfThatManyRuns)
+{
+    // The last row a kind with an object per part holds, and one run more.
+    for (const int runs : {kMaxStoredPartObjects, kMaxStoredPartObjects + 1}) {
+        SCOPED_TRACE(runs);
+        Blob b = Records({{10, 10}, {20, 20}});
+        for (int i = 1; i < runs; ++i)
+            PutFloat(b, FLT_MAX), PutFloat(b, FLT_MAX), PutFloat(b, 10 + (float)(i % 80)), PutFloat(b, 10);
+        EXPECT_EQ(FindStoredGeometryFault(MAP_OBJECT_POLYPOLYLINE, b.data(), (int)b.size(), VertexLayout::Float) != nullptr,
+                  runs > kMaxStoredPartObjects);
+    }
+}
+
+}
