@@ -42,6 +42,12 @@ public:
     // The frame's rectangle on the screen; FALSE when the window has none.
     virtual BOOL GetFrameRect(HWND hwnd, RECT* rect);
 
+    // The part of the client area the background covers: widened by 2 to the
+    // left, and 1 narrower on the right when the style draws its own border.
+    RECT EraseRect(HWND hwnd) const;
+    // Whether the style blends its popups' colours (2, 3, 8 and 9).
+    virtual bool IsBordered() const { return false; }
+
 protected:
     // The client area in window coordinates, and the window's size.
     static RECT ClientInWindow(HWND hwnd);
@@ -64,6 +70,7 @@ protected:
 class CMenuThemeBordered : public CMenuTheme {
 public:
     using CMenuTheme::CMenuTheme;
+    bool IsBordered() const override { return true; }
     void NcPaint(HWND hwnd, CDC* dc, BOOL secondPass) override;
     BOOL EraseBackground(HWND hwnd, CDC* dc) override;
 };
