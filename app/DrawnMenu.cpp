@@ -268,8 +268,8 @@ BOOL CDrawnMenu::DestroyMenu()
 
 BOOL CDrawnMenu::EraseBackground(CDC* dc, const RECT& rect)
 {
-    const CMenuTheme* theme = CurrentMenuTheme();
-    const bool blended = theme && theme->IsBordered();
+    // The bordered kind (2, 3, 8 and 9) blends the menu's background colour.
+    const bool blended = dynamic_cast<const CMenuThemeBordered*>(CurrentMenuTheme()) != nullptr;
     dc->FillSolidRect(&rect, blended ? MenuBackgroundColor(m_hMenu) : MenuColor(m_hMenu));
     return TRUE;
 }

@@ -45,8 +45,6 @@ public:
     // The part of the client area the background covers: widened by 2 to the
     // left, and 1 narrower on the right when the style draws its own border.
     RECT EraseRect(HWND hwnd) const;
-    // Whether the style blends its popups' colours (2, 3, 8 and 9).
-    virtual bool IsBordered() const { return false; }
 
 protected:
     // The client area in window coordinates, and the window's size.
@@ -70,7 +68,6 @@ protected:
 class CMenuThemeBordered : public CMenuTheme {
 public:
     using CMenuTheme::CMenuTheme;
-    bool IsBordered() const override { return true; }
     void NcPaint(HWND hwnd, CDC* dc, BOOL secondPass) override;
     BOOL EraseBackground(HWND hwnd, CDC* dc) override;
 };
