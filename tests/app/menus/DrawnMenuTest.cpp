@@ -621,6 +621,29 @@ TEST_F(DrawnMenus, MenuColoursFollowTheMenusBrushFlatMenusAndTheTheme)
     ::SetMenuInfo(menu.GetSafeHmenu(), &info);
 }
 
+TEST_F(DrawnMenus, TheLavenderBarIsASolidBrushOnFewColoursOrInHighContrast)
+{
+    MenuHostScope host;
+    const auto brushOf = [](const MenuDisplay& display) {
+        CDrawnMenu::SetDisplayForTesting(display);
+        LOGBRUSH lb{};
+        const HBRUSH brush = CDrawnMenu::GetBackgroundBrush();
+        EXPECT_EQ(::GetObjectA(brush, sizeof(lb), &lb), (int)sizeof(lb));
+        return lb;
+    };
+    CDrawnMenu::SetMenuStyle(9);
+    EXPECT_EQ(brushOf({64000, FALSE}).lbStyle, (UINT)BS_PATTERN) << "the gradient";
+    for (const MenuDisplay display : {MenuDisplay{256, FALSE}, MenuDisplay{64000, TRUE}}) {
+        const LOGBRUSH lb = brushOf(display);
+        EXPECT_EQ(lb.lbStyle, (UINT)BS_SOLID);
+        EXPECT_EQ(lb.lbColor, kBar9);
+    }
+    CDrawnMenu::SetMenuStyle(3);
+    EXPECT_EQ(brushOf({64000, FALSE}).lbColor, ::GetSysColor(COLOR_BTNFACE));
+    CDrawnMenu::SetMenuStyle(0);
+    EXPECT_EQ(CDrawnMenu::GetBackgroundBrush(), nullptr);
+}
+
 TEST_F(DrawnMenus, TheHighlightBlendFollowsTheDisplay)
 {
     MenuHostScope host;
