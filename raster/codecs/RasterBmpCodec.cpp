@@ -60,9 +60,10 @@ bool KnownHeaderSize(DWORD size)
 // dimensions: then nothing that follows can change how the pixels read.
 bool PlainLaterHeader(const BITMAPINFOHEADER& h)
 {
-    const int64_t line = ((int64_t)h.biBitCount * h.biWidth + 31) / 32;
+    // Exact: no product of 32-bit fields and a 16-bit depth overflows 128 bits.
+    const __int128 line = ((__int128)h.biBitCount * h.biWidth + 31) / 32;
     return h.biPlanes == 1 && h.biCompression == 0 && h.biClrUsed == 0
-           && line * h.biHeight * 4 == (int64_t)(int32_t)h.biSizeImage;
+           && line * h.biHeight * 4 == (__int128)(int32_t)h.biSizeImage;
 }
 
 bool KnownBitCount(WORD bits)

@@ -182,6 +182,14 @@ TEST(BmpRows, HeadersOfLaterVersionsAreReadWhenTheyDescribeAPlainPicture)
             EXPECT_STREQ(refused.GetLastError(), "Error reading BMP info");
         }
     }
+    // Dimensions whose stated size would take more than 64 bits to check.
+    std::vector<BYTE> huge = BmpFile(5, 3, 24, 0, rows, 0, 44);
+    for (const size_t field : {size_t(14 + 4), size_t(14 + 8)})
+        for (int i = 0; i < 4; ++i)
+            huge[field + size_t(i)] = i == 3 ? 0x7F : 0xFF;
+    huge[14 + 14] = 0xFF;
+    huge[14 + 15] = 0xFF;
+    EXPECT_STREQ(Decode(huge).GetLastError(), "Error reading BMP info");
     // Sizes of no version at or below 40 bytes stay refused.
     for (const uint32_t size : {13u, 39u}) {
         std::vector<BYTE> file = BmpFile(5, 3, 24, 0, rows);
