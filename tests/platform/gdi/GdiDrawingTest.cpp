@@ -2,6 +2,7 @@
 #include "GdiTestSupport.h"
 
 #include "platform/gdi/GradientFill.h"
+#include "platform/gdi/SystemColours.h"
 
 #include <functional>
 
@@ -612,4 +613,22 @@ TEST_F(DrawingTest, GradientFillsRunFromTheUpperLeftColourToTheLowerRight)
     EXPECT_FALSE(::GradientFill(dc.GetSafeHdc(), v, 4, &beyond, 1, GRADIENT_FILL_RECT_H));
     EXPECT_FALSE(::GradientFill(dc.GetSafeHdc(), v, 4, &across, 1, 2));
     EXPECT_EQ(Count(kWhite), 64 * 64);
+}
+
+TEST_F(DrawingTest, ChangedSystemColoursReachTheirBrushes)
+{
+    const HBRUSH face = ::GetSysColorBrush(COLOR_BTNFACE);
+    const COLORREF before = ::GetSysColor(COLOR_BTNFACE);
+    const int index = COLOR_BTNFACE;
+    const COLORREF changed = RGB(12, 34, 56);
+    ASSERT_TRUE(::SetSysColors(1, &index, &changed));
+    EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), changed);
+    EXPECT_EQ(::GetSysColorBrush(COLOR_BTNFACE), face) << "the same brush";
+    const RECT r{2, 2, 6, 6};
+    ::FillRect(dc.GetSafeHdc(), &r, face);
+    EXPECT_EQ(At(3, 3), changed);
+    EXPECT_EQ(::GetSysColor(COLOR_WINDOW), RGB(255, 255, 255)) << "the others stay";
+    ASSERT_TRUE(::SetSysColors(1, &index, &before));
+    EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), before);
+    EXPECT_FALSE(::SetSysColors(1, nullptr, &before));
 }
