@@ -6,12 +6,16 @@
 #include "app/PopupMenuSubclass.h"
 
 #include "platform/base/Clock.h"
+#include "platform/controls/CImageList.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/GradientFill.h"
 #include "platform/wnd/CWnd.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <optional>
 #include <string>
 
 IMPLEMENT_DYNAMIC(CDrawnMenuItemData, CObject)
@@ -72,17 +76,58 @@ bool OpensSubMenu(const CDrawnMenuItemData& record)
     return (record.m_menuFlags & MF_POPUP) && ::IsMenu(reinterpret_cast<HMENU>(record.m_commandId));
 }
 
+LOGFONTA TitleFont(bool vertical)
+{
+    LOGFONTA lf{};
+    lf.lfHeight = -16;
+    lf.lfWeight = FW_BOLD;
+    lf.lfCharSet = ANSI_CHARSET;
+    std::strcpy(lf.lfFaceName, "Arial");
+    if (vertical)
+        lf.lfEscapement = lf.lfOrientation = 900;
+    return lf;
+}
+
+// The label of a title (the text before a tab) and its extent, unrotated.
+CString TitleLabel(const CDrawnMenuItemData& record)
+{
+    const int tab = record.m_text.Find('\t');
+    return tab < 0 ? record.m_text : record.m_text.Left(tab);
+}
+
+CSize TitleExtent(CDC* dc, const CString& label)
+{
+    CFont font;
+    const LOGFONTA lf = TitleFont(false);
+    font.CreateFontIndirect(&lf);
+    CFont* old = dc->SelectObject(&font);
+    const CSize size = label.IsEmpty() ? CSize(0, dc->GetTextExtent("X", 1).cy) : dc->GetTextExtent(label);
+    dc->SelectObject(old);
+    return size;
+}
+
 } // namespace
 
-// ---------------------------------------------------------------- colours
+// ---------------------------------------------------------------- gradients and buffers
 
-COLORREF MenuColor(HMENU) { return Sys(COLOR_MENU); }
-COLORREF MenuBackgroundColor(HMENU menu) { return MenuColor(menu); }
-COLORREF HighlightBlendColor() { return MixColors70(Sys(COLOR_WINDOW), Sys(COLOR_HIGHLIGHT)); }
-
-void FillGradient(CDC* dc, const RECT& rect, COLORREF first, COLORREF second, bool horizontal)
+void FillGradient(CDC* dc, const RECT& rect, COLORREF first, COLORREF second, bool horizontal, bool solid)
 {
-    dc->FillSolidRect(&rect, second);
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    if (!(dc->GetDeviceCaps(RASTERCAPS) & RC_PALETTE))
+        solid = false;
+    if (!solid && CDrawnMenu::HasGradientFill()) {
+        const auto vertex = [](LONG x, LONG y, COLORREF c) {
+            return TRIVERTEX{x, y, (WORD)(GetRValue(c) << 8), (WORD)(GetGValue(c) << 8), (WORD)(GetBValue(c) << 8), 0};
+        };
+        const TRIVERTEX vertices[2] = {vertex(rect.left, rect.top, first), vertex(rect.right, rect.bottom, second)};
+        const GRADIENT_RECT mesh{0, 1};
+        if (::GradientFill(dc->GetSafeHdc(), vertices, 2, &mesh, 1,
+                           horizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V))
+            return;
+    }
+    const auto fill = [dc, solid](const RECT& r, COLORREF c) { dc->FillSolidRect(&r, solid ? dc->GetNearestColor(c) : c); };
+    fill(rect, second);
     const int extent = horizontal ? rect.right - rect.left : rect.bottom - rect.top;
     const int n = extent - 2;
     for (int i = 0; i <= n; i += 2) {
@@ -94,13 +139,37 @@ void FillGradient(CDC* dc, const RECT& rect, COLORREF first, COLORREF second, bo
             band.top = rect.top + i;
             band.bottom = std::min(band.top + 2, (int)rect.bottom);
         }
-        dc->FillSolidRect(&band, GradientStep(first, second, i, n));
+        fill(band, GradientStep(first, second, i, n));
     }
+}
+
+CMenuMemDC::CMenuMemDC(CDC* target, const RECT& rect) : m_target(target), m_rect(rect)
+{
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    // Without a bitmap of the item's size the item is drawn on the target itself.
+    if (width <= 0 || height <= 0 || !m_memory.CreateCompatibleDC(target) ||
+        !m_bitmap.CreateCompatibleBitmap(target, width, height)) {
+        m_direct = true;
+        return;
+    }
+    m_oldBitmap = m_memory.SelectObject(&m_bitmap);
+    m_memory.SetWindowOrg(rect.left, rect.top);
+}
+
+CMenuMemDC::~CMenuMemDC()
+{
+    if (!m_direct)
+        m_target->BitBlt(m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, &m_memory,
+                         m_rect.left, m_rect.top, SRCCOPY);
+    if (m_oldBitmap)
+        m_memory.SelectObject(m_oldBitmap);
 }
 
 // ---------------------------------------------------------------- records and styles
 
 CDrawnMenuItemData::~CDrawnMenuItemData() { SetIcons(nullptr, -1); }
+
+CString CDrawnMenuItemData::Dump() const { return CString("MenuItem: ") + m_text; }
 
 void CDrawnMenuItemData::SetIcons(CDrawnMenuIcons* icons, int imageIndex)
 {
@@ -191,7 +260,18 @@ BOOL CDrawnMenu::DestroyMenu()
     m_subMenus.clear();
     const BOOL destroyed = m_hMenu ? CMenu::DestroyMenu() : FALSE;
     m_items.clear();
+    if (!m_checkImagesNotOwned)
+        delete m_checkImages;
+    m_checkImages = nullptr;
     return destroyed;
+}
+
+BOOL CDrawnMenu::EraseBackground(CDC* dc, const RECT& rect)
+{
+    // The bordered kind (2, 3, 8 and 9) blends the menu's background colour.
+    const bool blended = dynamic_cast<const CMenuThemeBordered*>(CurrentMenuTheme()) != nullptr;
+    dc->FillSolidRect(&rect, blended ? MenuBackgroundColor(m_hMenu) : MenuColor(m_hMenu));
+    return TRUE;
 }
 
 CMenu* CDrawnMenu::GetSubMenu(int position) const
@@ -488,11 +568,26 @@ void CDrawnMenu::AfterInitMenuPopup(CWnd* owner, CMenu* menu, UINT, BOOL)
             parent->InvalidateBarItem(owner);
 }
 
+namespace {
+DWORD PlatformTicks() { return ::GetTickCount(); }
+CDrawnMenu::TickSource g_ticks = &PlatformTicks;
+bool g_refreshed = false; // RefreshIcons has rebuilt the sets at `g_lastRefresh`
+DWORD g_lastRefresh = 0;
+} // namespace
+
+CDrawnMenu::TickSource CDrawnMenu::SetTickSource(TickSource source)
+{
+    const TickSource previous = g_ticks;
+    g_ticks = source ? source : &PlatformTicks;
+    g_refreshed = false;
+    return previous == &PlatformTicks ? nullptr : previous;
+}
+
 BOOL CDrawnMenu::RefreshIcons()
 {
-    static bool refreshed = false;
-    static DWORD last = 0;
-    const DWORD now = ::GetTickCount();
+    bool& refreshed = g_refreshed;
+    DWORD& last = g_lastRefresh;
+    const DWORD now = g_ticks();
     // Unsigned difference: right across the tick count's wrap-around.
     if (refreshed && now - last < 2000)
         return FALSE;
@@ -592,6 +687,16 @@ void CDrawnMenu::MeasureItem(LPMEASUREITEMSTRUCT measure)
 
 void CDrawnMenu::MeasureStyled(LPMEASUREITEMSTRUCT measure, CDrawnMenuItemData* record, bool menuBar)
 {
+    if (record->m_titleFlags & kMenuTitle) {
+        // By the text in the title font, across the band or along it.
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        const CSize extent = TitleExtent(&dc, TitleLabel(*record));
+        const bool vertical = (record->m_titleFlags & kMenuTitleVertical) != 0;
+        measure->itemWidth = (UINT)(vertical ? extent.cy + 4 : extent.cx + 8);
+        measure->itemHeight = (UINT)(vertical ? extent.cx + 8 : extent.cy + 4);
+        return;
+    }
     const MenuMeasureRoutine routine = MeasureRoutineOfStyle(GetMenuStyle());
     const auto metricsOf = [&](const CDrawnMenuItemData& r) {
         MenuItemMetrics m;
@@ -634,23 +739,25 @@ struct PopupLook {
     COLORREF sideFirst;  // icon column: a horizontal gradient (first == second: solid)
     COLORREF sideSecond;
     COLORREF selection;  // fill of a selected item
-    COLORREF frame;      // CLR_INVALID: none
+    COLORREF frame;
     COLORREF checkBox;   // unselected / selected check box
     COLORREF checkBoxSelected;
-    COLORREF text;
 };
 
-PopupLook LookOf(int style)
+PopupLook LookOf(CDC* dc, int style)
 {
     const COLORREF menu = MenuColor(nullptr);
     const COLORREF highlight = Sys(COLOR_HIGHLIGHT);
+    const bool few = MenuFewColors();
+    const auto same = [dc](COLORREF a, COLORREF b) { return dc->GetNearestColor(a) == dc->GetNearestColor(b); };
     PopupLook look{};
-    look.text = Sys(COLOR_MENUTEXT);
-    look.frame = highlight;
+    look.frame = CDrawnMenu::Display().highContrast ? Sys(COLOR_BTNTEXT) : highlight;
     switch (style) {
     case 8:
     case 9: {
         look.back = MixColors86(kLavender, menu);
+        if (same(look.back, kBarColor))
+            look.back = kLavender;
         look.sideFirst = look.back;
         look.sideSecond = kBarColor;
         look.selection = kSelection9;
@@ -661,15 +768,16 @@ PopupLook LookOf(int style)
     case 2:
     case 3: {
         const COLORREF window = Sys(COLOR_WINDOW);
-        look.back = MixColors86(window, MenuBackgroundColor(nullptr));
-        look.sideFirst = look.sideSecond = MixColors86(MenuBackgroundColor(nullptr), window);
-        if (look.back == look.sideFirst) {
+        const COLORREF background = MenuBackgroundColor(nullptr);
+        look.back = MixColors86(window, background);
+        look.sideFirst = look.sideSecond = few ? Sys(COLOR_BTNFACE) : MixColors86(background, window);
+        if (same(look.back, look.sideFirst)) {
             look.back = window;
             look.sideFirst = look.sideSecond = menu;
         }
         look.selection = HighlightBlendColor();
         look.checkBox = MixColors86(look.sideFirst, highlight);
-        look.checkBoxSelected = MixColors86(look.selection, highlight);
+        look.checkBoxSelected = few ? look.selection : MixColors86(look.selection, highlight);
         break;
     }
     }
@@ -688,33 +796,118 @@ void CDrawnMenu::DrawItem(LPDRAWITEMSTRUCT draw)
     DrawStyled(draw, m_parent ? false : !m_popup);
 }
 
+void CDrawnMenu::DrawTitle(CDC* dc, const CDrawnMenuItemData* record, const RECT& item, UINT)
+{
+    if (!dc || !record)
+        return;
+    const UINT flags = record->m_titleFlags;
+    const bool vertical = (flags & kMenuTitleVertical) != 0;
+    const bool centred = (flags & kMenuTitleCentred) != 0;
+    const COLORREF caption = Sys(COLOR_ACTIVECAPTION);
+    const COLORREF text = Sys(COLOR_CAPTIONTEXT);
+    // A vertical band runs from the bottom up, as its text does.
+    if (flags & kMenuTitleGradient) {
+        if (vertical)
+            FillGradient(dc, item, Sys(COLOR_GRADIENTACTIVECAPTION), caption, false, false);
+        else
+            FillGradient(dc, item, caption, Sys(COLOR_GRADIENTACTIVECAPTION), true, false);
+    } else {
+        dc->FillSolidRect(&item, caption);
+    }
+
+    const CString label = TitleLabel(*record);
+    const CSize extent = TitleExtent(dc, label);
+    CFont font;
+    const LOGFONTA lf = TitleFont(vertical);
+    font.CreateFontIndirect(&lf);
+    CFont* old = dc->SelectObject(&font);
+    const int saved = dc->SaveDC();
+    dc->IntersectClipRect(&item);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(text);
+    // The text's span along the band, from `start` to `end`.
+    int start, end;
+    if (!vertical) {
+        start = centred ? (item.left + item.right - extent.cx) / 2 : item.left + 4;
+        end = start + extent.cx;
+        dc->TextOut(start, (item.top + item.bottom - extent.cy) / 2, label);
+    } else {
+        // Turned a quarter left, the text runs upwards from its reference point.
+        end = centred ? (item.top + item.bottom + extent.cx) / 2 : item.bottom - 4;
+        start = end - extent.cx;
+        dc->TextOut((item.left + item.right - extent.cy) / 2, end, label);
+    }
+    if (flags & kMenuTitleLines) {
+        // A line along the band in the free room after the text (and before it when centred).
+        if (!vertical) {
+            const int y = (item.top + item.bottom) / 2;
+            if (item.right - 4 > end + 4)
+                dc->FillSolidRect(end + 4, y, item.right - 4 - (end + 4), 1, text);
+            if (centred && start - 4 > item.left + 4)
+                dc->FillSolidRect(item.left + 4, y, start - 4 - (item.left + 4), 1, text);
+        } else {
+            const int x = (item.left + item.right) / 2;
+            if (start - 4 > item.top + 4)
+                dc->FillSolidRect(x, item.top + 4, 1, start - 4 - (item.top + 4), text);
+            if (centred && item.bottom - 4 > end + 4)
+                dc->FillSolidRect(x, end + 4, 1, item.bottom - 4 - (end + 4), text);
+        }
+    }
+    dc->RestoreDC(saved);
+    dc->SelectObject(old);
+    if (flags & kMenuTitleFrame)
+        dc->Draw3dRect(&item, Sys(COLOR_BTNHIGHLIGHT), Sys(COLOR_BTNSHADOW));
+    if (flags & kMenuTitleRounded) {
+        // The corner pixels take the menu's ground.
+        const COLORREF ground = MenuColor(m_hMenu);
+        for (const POINT p : {POINT{item.left, item.top}, POINT{item.right - 1, item.top},
+                              POINT{item.left, item.bottom - 1}, POINT{item.right - 1, item.bottom - 1}})
+            dc->SetPixelV(p.x, p.y, ground);
+    }
+}
+
 void CDrawnMenu::DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar)
 {
-    CDC* dc = CDC::FromHandle(draw->hDC);
+    CDC* target = CDC::FromHandle(draw->hDC);
     const auto* record = reinterpret_cast<const CDrawnMenuItemData*>(draw->itemData);
     const int style = GetMenuStyle();
     const RECT item = draw->rcItem;
     UINT state = draw->itemState;
     const bool classic = IsClassicMenuStyle(style);
 
+    if (record->m_titleFlags & kMenuTitle) {
+        DrawTitle(target, record, item, state);
+        return;
+    }
     if (menuBar) {
         // Without an open popup a selected item is only hot.
         if ((state & ODS_SELECTED) && m_openPopups == 0)
             state = (state & ~ODS_SELECTED) | ODS_HOTLIGHT;
         if (classic)
-            DrawClassicBarItem(dc, record, item, state);
+            DrawClassicBarItem(target, record, item, state);
         else
-            DrawBarItem(dc, record, item, state);
+            DrawBarItem(target, record, item, state);
         return;
     }
-    if (classic) {
+    // Separators are drawn directly; other popup items off screen, copied in one go.
+    std::optional<CMenuMemDC> buffer;
+    CDC* dc = target;
+    if (!(record->m_menuFlags & MF_SEPARATOR)) {
+        buffer.emplace(target, item);
+        dc = buffer->Dc();
+    }
+    if (classic)
         DrawClassicItem(dc, record, item, state);
-        return;
-    }
+    else
+        DrawBlendedItem(dc, record, item, state, style);
+}
 
+void CDrawnMenu::DrawBlendedItem(CDC* dc, const CDrawnMenuItemData* record, const RECT& item, UINT state, int style)
+{
     const bool grayed = (state & (ODS_GRAYED | ODS_DISABLED)) != 0;
+    const bool highContrast = Display().highContrast;
     const COLORREF grayText = Sys(COLOR_GRAYTEXT);
-    const PopupLook look = LookOf(style);
+    const PopupLook look = LookOf(dc, style);
     RECT r1 = item;
     r1.right = std::min<LONG>(item.left + m_iconWidth + 8, item.right);
     RECT r2 = item;
@@ -722,7 +915,7 @@ void CDrawnMenu::DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar)
     if (look.sideFirst == look.sideSecond)
         dc->FillSolidRect(&r1, look.sideFirst);
     else
-        FillGradient(dc, r1, look.sideFirst, look.sideSecond, true);
+        FillGradient(dc, r1, look.sideFirst, look.sideSecond, true, true);
     dc->FillSolidRect(&r2, look.back);
     r2.left += 4;
     r2.right -= 15;
@@ -741,7 +934,10 @@ void CDrawnMenu::DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar)
         FrameInColour(dc, item, look.frame);
     }
 
-    DrawMenuLabel(dc, record->m_text, r2, (state & ODS_DEFAULT) != 0, grayed ? grayText : look.text, DT_LEFT);
+    const COLORREF textColour = grayed                    ? grayText
+                                : highContrast && !selected ? Sys(COLOR_WINDOWTEXT)
+                                                            : Sys(COLOR_MENUTEXT);
+    DrawMenuLabel(dc, record->m_text, r2, (state & ODS_DEFAULT) != 0, textColour, DT_LEFT);
 
     RECT box = r1;
     box.left += 1;
@@ -776,6 +972,7 @@ void CDrawnMenu::DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar)
         DrawCheckMark(dc, r1, state);
     } else if (const char glyph = SystemCommandGlyph((UINT)record->m_commandId);
                glyph && !(record->m_menuFlags & MF_POPUP)) {
+        const COLORREF menuText = Sys(COLOR_MENUTEXT);
         // As tall as an icon, centred; a selected mark over its shadow.
         RECT r = r1;
         r.top = (r1.top + r1.bottom - m_iconHeight) / 2;
@@ -787,9 +984,9 @@ void CDrawnMenu::DrawStyled(LPDRAWITEMSTRUCT draw, bool menuBar)
             ::OffsetRect(&shadow, 1, 1);
             DrawMenuGlyph(dc, shadow, glyph, false, ShadowColor(HighlightBlendColor()));
             ::OffsetRect(&r, -1, -1);
-            DrawMenuGlyph(dc, r, glyph, false, look.text);
+            DrawMenuGlyph(dc, r, glyph, false, menuText);
         } else {
-            DrawMenuGlyph(dc, r, glyph, false, look.text);
+            DrawMenuGlyph(dc, r, glyph, false, menuText);
         }
     }
 }

@@ -14,11 +14,24 @@
 #include <memory>
 #include <vector>
 
-class CDC;
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+
+class CImageList;
 class CWnd;
 
-// Title flags of an item record (no operation creates titles).
-enum : UINT { kMenuTitle = 0x01 };
+// Title flags of an item record (no operation creates titles): a title, drawn
+// vertically, on a gradient, in a 3-D frame, with lines beside the text, with
+// rounded corners, centred.
+enum : UINT {
+    kMenuTitle = 0x01,
+    kMenuTitleVertical = 0x02,
+    kMenuTitleGradient = 0x04,
+    kMenuTitleFrame = 0x08,
+    kMenuTitleLines = 0x10,
+    kMenuTitleRounded = 0x20,
+    kMenuTitleCentred = 0x40,
+};
 
 class CDrawnMenuItemData : public CObject {
     DECLARE_DYNAMIC(CDrawnMenuItemData)
@@ -30,6 +43,8 @@ public:
 
     // Takes a reference on `icons` (may be null) and releases the one held.
     void SetIcons(CDrawnMenuIcons* icons, int imageIndex);
+    // The debugging dump: "MenuItem: " and the text.
+    virtual CString Dump() const;
 
     CString m_text; // "\t" before the accelerator text
     UINT m_titleFlags = 0;
@@ -44,12 +59,53 @@ public:
 // the window is not valid or no id is free.
 UINT_PTR SetFreeTimer(CWnd* wnd, UINT period);
 
-// Colours of the styles (menu: the menu whose background counts; may be null).
+// Colours of the styles. The colour of `menu`'s background brush when it has
+// one (menu may be null); else, on the current desktop (code 7) with flat
+// menus, the menu-bar colour; else the menu colour.
 COLORREF MenuColor(HMENU menu);
+// As MenuColor, and the menu-bar colour on code 7 also when a visual theme is active.
 COLORREF MenuBackgroundColor(HMENU menu);
+// High contrast: the highlight colour; 256 display colours or fewer: the window
+// colour; else 70 % window and 30 % highlight.
 COLORREF HighlightBlendColor();
-// The band fallback of the gradient fill: 2-pixel bands from `first` to `second`.
-void FillGradient(CDC* dc, const RECT& rect, COLORREF first, COLORREF second, bool horizontal);
+// From `first` at the left (top) to `second` at the right (bottom): the
+// platform's gradient fill when it has one and `solid` is off, else 2-pixel
+// bands over `second`, each in its own colour, the nearest device colour when
+// `solid` is on. `solid` counts only on a device with a palette.
+void FillGradient(CDC* dc, const RECT& rect, COLORREF first, COLORREF second, bool horizontal, bool solid);
+
+// The display the styles adapt to, read once: its colour count (64000 for a
+// device without a palette) and whether high contrast is on.
+struct MenuDisplay {
+    int colours = 64000;
+    BOOL highContrast = FALSE;
+};
+
+// The off-screen buffer of one item: a memory DC compatible with the target,
+// its window origin at the item's top-left corner, so that the item is drawn
+// in the target's coordinates. Destroyed, it copies the item to the target,
+// unless it was switched to drawing directly.
+class CMenuMemDC {
+public:
+    CMenuMemDC(CDC* target, const RECT& rect);
+    ~CMenuMemDC();
+    CMenuMemDC(const CMenuMemDC&) = delete;
+    CMenuMemDC& operator=(const CMenuMemDC&) = delete;
+
+    // Where to draw: the buffer, or the target when drawing directly.
+    CDC* Dc() { return m_direct ? m_target : &m_memory; }
+    // From here on drawing goes to the target itself and nothing is copied.
+    void SetDirect() { m_direct = true; }
+    bool IsDirect() const { return m_direct; }
+
+private:
+    CDC* m_target;
+    RECT m_rect;
+    CDC m_memory;
+    CBitmap m_bitmap;
+    CBitmap* m_oldBitmap = nullptr;
+    bool m_direct = false;
+};
 
 class CDrawnMenu : public CMenu {
     DECLARE_DYNAMIC(CDrawnMenu)
@@ -64,6 +120,12 @@ public:
     // 0 when `menu` is not a menu or cannot be attached.
     virtual BOOL LoadMenuHandle(HMENU menu);
     virtual BOOL DestroyMenu();
+    // The title routine of every style: a caption band in the caption colours,
+    // the text in bold 16-pixel Arial, as the record's title flags say.
+    virtual void DrawTitle(CDC* dc, const CDrawnMenuItemData* record, const RECT& item, UINT state);
+    // Fills `rect` of the menu's popup window as the current style does: the
+    // menu's background colour in the bordered styles, else its menu colour.
+    virtual BOOL EraseBackground(CDC* dc, const RECT& rect);
     virtual void OnInitPopup();
     virtual void OnClosePopup();
 
@@ -99,6 +161,10 @@ public:
     // After a colour change every icon set rebuilds its derived images, at most once
     // every 2000 ms; non-zero when they were rebuilt.
     static BOOL RefreshIcons();
+    // The millisecond count RefreshIcons measures by (null: the platform's tick
+    // count); the next refresh then counts as the first. Returns the previous source.
+    using TickSource = DWORD (*)();
+    static TickSource SetTickSource(TickSource source);
 
     // Menu bars (DrawnMenuBar.cpp). Draws item `position` of the bar `menu` that `wnd`
     // shows, in `state` (0, ODS_HOTLIGHT, ODS_INACTIVE or both), with a WM_DRAWITEM on
@@ -118,6 +184,12 @@ public:
     static BOOL IsRemoteSession();
     // Tests play another host; returns the previous code.
     static int SetHostForTesting(int code, BOOL remote);
+    // The display, read from the platform on first use.
+    static const MenuDisplay& Display();
+    // Tests play another display; returns the previous one.
+    static MenuDisplay SetDisplayForTesting(const MenuDisplay& display);
+    // Whether the platform's gradient fill is used (every host but code 3).
+    static BOOL HasGradientFill();
 
 protected:
     CDrawnMenuItemData* AddItemData(UINT position, UINT flags, UINT_PTR id, const CString& text);
@@ -139,6 +211,8 @@ protected:
     // `owner` repaints the remembered item and the room of its shadow.
     void InvalidateBarItem(CWnd* owner) const;
     void MeasureStyled(LPMEASUREITEMSTRUCT measure, CDrawnMenuItemData* record, bool menuBar);
+    // Styles 2, 3, 8 and 9: a popup item on `dc` (the item's buffer).
+    void DrawBlendedItem(CDC* dc, const CDrawnMenuItemData* record, const RECT& item, UINT state, int style);
     bool Holds(const CDrawnMenuItemData* record) const;
 
     std::vector<std::unique_ptr<CDrawnMenuItemData>> m_items; // one per position
@@ -152,4 +226,10 @@ protected:
     BOOL m_popup = TRUE;
     RECT m_barItemRect{0, 0, 0, 0};
     int m_openPopups = 0;
+    // Pictures of checked items, owned unless m_checkImagesNotOwned is set;
+    // no operation sets them, so checked items show the style's own mark.
+    CImageList* m_checkImages = nullptr;
+    BOOL m_checkImagesNotOwned = FALSE;
+    int m_checkedSelectedImage = -1;
+    int m_checkedImage = -1;
 };

@@ -1,5 +1,6 @@
 // Menu bars of drawn menus (DrawnMenu.h): their items, the hot item a frame draws
-// itself, the menus' background brush and the host the styles adapt to.
+// itself, the menus' background brush, the colours that depend on it, and the
+// host and display the styles adapt to.
 #include "app/DrawnMenu.h"
 
 #include "app/MenuColors.h"
@@ -10,6 +11,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/wnd/CWnd.h"
+#include "platform/wnd/SystemSettings.h"
 #include "platform/wnd/WindowDC.h"
 
 #include <algorithm>
@@ -30,23 +32,33 @@ CDrawnMenuItemData* g_hotBarItem = nullptr;
 
 COLORREF Sys(int index) { return ::GetSysColor(index); }
 
-// Displays of 256 colours or fewer draw solid colours; a device without a palette
-// counts as 64000 colours. Read once.
-bool FewColours()
+MenuDisplay ReadDisplay()
 {
-    static const bool few = [] {
-        CDC dc;
-        dc.CreateCompatibleDC(nullptr);
-        const int colours = (dc.GetDeviceCaps(RASTERCAPS) & RC_PALETTE) ? dc.GetDeviceCaps(SIZEPALETTE) : 64000;
-        return colours <= 256;
-    }();
-    return few;
+    MenuDisplay display;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    display.colours = (dc.GetDeviceCaps(RASTERCAPS) & RC_PALETTE) ? dc.GetDeviceCaps(SIZEPALETTE) : 64000;
+    HIGHCONTRAST contrast{};
+    contrast.cbSize = sizeof(contrast);
+    if (::SystemParametersInfo(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0))
+        display.highContrast = (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+    return display;
 }
+
+MenuDisplay& DisplayState()
+{
+    static MenuDisplay display = ReadDisplay();
+    return display;
+}
+
+// Displays of 256 colours or fewer draw solid colours.
+bool FewColours() { return DisplayState().colours <= 256; }
 
 
 // The shadow an open item casts on the bar in its right 4 pixels: each column from the
-// colour just right of the item, darker downwards, darker inwards.
-void DrawBarShadow(CDC* dc, const RECT& item)
+// colour just right of the item (`ground` when there is none), darker downwards,
+// darker inwards.
+void DrawBarShadow(CDC* dc, const RECT& item, COLORREF ground)
 {
     const int height = item.bottom - item.top;
     if (FewColours()) {
@@ -57,7 +69,7 @@ void DrawBarShadow(CDC* dc, const RECT& item)
     }
     COLORREF base = dc->GetPixel(item.right, item.top);
     if (base == CLR_INVALID)
-        base = kBarColor;
+        base = ground;
     for (int column = 0; column < 4; ++column) {
         const int k = 6 * (column + 1);
         const int x = item.right - 1 - column;
@@ -106,13 +118,29 @@ HBRUSH CachedBrushOf(int kind, COLORREF color)
         if (width <= 0 || !made.pattern->CreateCompatibleBitmap(nullptr, width, kPatternHeight))
             return nullptr;
         CBitmap* old = memory.SelectObject(made.pattern.get());
-        FillGradient(&memory, RECT{0, 0, width, kPatternHeight}, color, LightenColor(110, color), true);
+        FillGradient(&memory, RECT{0, 0, width, kPatternHeight}, color, LightenColor(110, color), true, false);
         memory.SelectObject(old);
         if (!made.brush->CreatePatternBrush(made.pattern.get()))
             return nullptr;
     }
     brushes.insert(brushes.begin(), std::move(made));
     return (HBRUSH)brushes.front().brush->GetSafeHandle();
+}
+
+// The colour a brush paints: the colour a cached brush was made from (a
+// gradient pattern's starts with it), a solid brush's own; false for others.
+bool BrushColour(HBRUSH brush, COLORREF& colour)
+{
+    for (const CachedBrush& b : Brushes())
+        if ((HBRUSH)b.brush->GetSafeHandle() == brush) {
+            colour = b.color;
+            return true;
+        }
+    LOGBRUSH lb{};
+    if (::GetObjectA(brush, sizeof(lb), &lb) != sizeof(lb) || lb.lbStyle != BS_SOLID)
+        return false;
+    colour = lb.lbColor;
+    return true;
 }
 
 HBRUSH MenuBackgroundOf(HMENU menu)
@@ -132,7 +160,62 @@ void SetBackgroundOf(HMENU menu, HBRUSH brush)
     ::SetMenuInfo(menu, &info);
 }
 
+bool FlatMenus()
+{
+    BOOL flat = FALSE;
+    return ::SystemParametersInfo(SPI_GETFLATMENU, 0, &flat, 0) && flat;
+}
+
+// The colour of `menu`'s background brush, when it has one.
+bool MenuBrushColour(HMENU menu, COLORREF& colour)
+{
+    HBRUSH brush = menu ? MenuBackgroundOf(menu) : nullptr;
+    return brush && BrushColour(brush, colour);
+}
+
 } // namespace
+
+COLORREF MenuColor(HMENU menu)
+{
+    COLORREF colour;
+    if (MenuBrushColour(menu, colour))
+        return colour;
+    if (g_operatingSystemCode == 7 && FlatMenus())
+        return Sys(COLOR_MENUBAR);
+    return Sys(COLOR_MENU);
+}
+
+COLORREF MenuBackgroundColor(HMENU menu)
+{
+    COLORREF colour;
+    if (MenuBrushColour(menu, colour))
+        return colour;
+    if (g_operatingSystemCode == 7 && (FlatMenus() || ::IsThemeActive()))
+        return Sys(COLOR_MENUBAR);
+    return Sys(COLOR_MENU);
+}
+
+COLORREF HighlightBlendColor()
+{
+    if (DisplayState().highContrast)
+        return Sys(COLOR_HIGHLIGHT);
+    if (FewColours())
+        return Sys(COLOR_WINDOW);
+    return MixColors70(Sys(COLOR_WINDOW), Sys(COLOR_HIGHLIGHT));
+}
+
+bool MenuFewColors() { return FewColours(); }
+
+const MenuDisplay& CDrawnMenu::Display() { return DisplayState(); }
+
+MenuDisplay CDrawnMenu::SetDisplayForTesting(const MenuDisplay& display)
+{
+    const MenuDisplay previous = DisplayState();
+    DisplayState() = display;
+    return previous;
+}
+
+BOOL CDrawnMenu::HasGradientFill() { return g_operatingSystemCode != 3; }
 
 int CDrawnMenu::OperatingSystemCode() { return g_operatingSystemCode; }
 BOOL CDrawnMenu::IsRemoteSession() { return g_remoteSession; }
@@ -166,8 +249,7 @@ HBRUSH CDrawnMenu::GetBackgroundBrush()
         return CachedBrushOf(0, Sys(COLOR_BTNFACE));
     case 8:
     case 9:
-        // High contrast is not offered by this host.
-        return CachedBrushOf(FewColours() ? 0 : 1, kBarColor);
+        return CachedBrushOf(FewColours() || DisplayState().highContrast ? 0 : 1, kBarColor);
     default:
         return nullptr;
     }
@@ -248,17 +330,24 @@ void CDrawnMenu::InvalidateBarItem(CWnd* owner) const
 
 void CDrawnMenu::DrawBarItem(CDC* dc, const CDrawnMenuItemData* record, const RECT& item, UINT state)
 {
+    // Styles 2 and 3 draw their bar items as 8 and 9 do, in their own colours and
+    // with solid fills: hot, the selection colour in a highlight frame; open, the
+    // popup's side-bar colour (the popup joins it there) in a dark frame with a
+    // shadow at the right.
     const int style = GetMenuStyle();
     const bool lavender = style == 8 || style == 9;
+    const bool highContrast = DisplayState().highContrast;
+    const bool few = FewColours();
     const bool hot = (state & ODS_HOTLIGHT) != 0;
     const bool inactive = (state & ODS_INACTIVE) != 0;
     const bool lit = (state & (ODS_SELECTED | ODS_HOTLIGHT)) && !inactive;
     const bool grayed = (state & (ODS_GRAYED | ODS_DISABLED)) != 0;
+    const COLORREF back = MenuBackgroundColor(nullptr);
     RECT r3 = item;
     r3.right -= 4;
     // Where the popup joins the item: a lit item that is not inactive, in screen
     // coordinates (the item is in those of the window the DC belongs to).
-    if (lit && (style == 2 || style == 3 || lavender))
+    if (lit)
         RememberBarItem(dc, r3);
 
     // The ground: the menu's background brush, its pattern from the bar's left edge.
@@ -267,27 +356,27 @@ void CDrawnMenu::DrawBarItem(CDC* dc, const CDrawnMenuItemData* record, const RE
         ::FillRect(dc->GetSafeHdc(), &item, ground);
         dc->SetBrushOrg(old);
     } else {
-        dc->FillSolidRect(&item, lavender ? kBarColor : MenuBackgroundColor(nullptr));
+        dc->FillSolidRect(&item, lavender ? kBarColor : back);
     }
     if (lit) {
+        COLORREF frame = highContrast ? Sys(COLOR_BTNTEXT) : Sys(COLOR_HIGHLIGHT);
+        if (!hot) {
+            // Its popup is open: a darker frame and a shadow at its right.
+            frame = highContrast ? Sys(COLOR_BTNTEXT) : DarkenColor(128, back);
+            DrawBarShadow(dc, item, lavender ? kBarColor : back);
+        }
         if (lavender) {
-            COLORREF frame = Sys(COLOR_HIGHLIGHT);
-            if (!hot) {
-                // Its popup is open: a darker frame and a shadow at its right.
-                frame = DarkenColor(128, MenuBackgroundColor(nullptr));
-                DrawBarShadow(dc, item);
-            }
-            if (FewColours())
+            if (few)
                 dc->FillSolidRect(&r3, kLavender);
             else
-                FillGradient(dc, r3, kLavender, hot ? kSelection9 : kBarColor, false);
-            FrameInColour(dc, r3, frame);
+                FillGradient(dc, r3, kLavender, hot ? kSelection9 : kBarColor, false, true);
         } else {
-            dc->FillSolidRect(&r3, Sys(COLOR_HIGHLIGHT));
+            const COLORREF side = few ? Sys(COLOR_BTNFACE) : MixColors86(back, Sys(COLOR_WINDOW));
+            dc->FillSolidRect(&r3, hot ? HighlightBlendColor() : side);
         }
+        FrameInColour(dc, r3, frame);
     }
-    const COLORREF color = grayed || inactive ? (lavender && FewColours() ? kLavender : Sys(COLOR_GRAYTEXT))
-                           : (lit && !lavender) ? Sys(COLOR_HIGHLIGHTTEXT)
-                                                : Sys(COLOR_MENUTEXT);
+    const COLORREF color = grayed || inactive ? (lavender && few ? kLavender : Sys(COLOR_GRAYTEXT))
+                                              : Sys(COLOR_MENUTEXT);
     DrawMenuLabel(dc, record->m_text, r3, (state & ODS_DEFAULT) != 0, color, DT_CENTER);
 }

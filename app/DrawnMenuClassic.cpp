@@ -32,13 +32,13 @@ ClassicLook ClassicLookOf(int style)
 }
 
 // `color` over `r`: flat, or in the shaded styles from lighter at the top to
-// darker at the bottom.
+// darker at the bottom (flat again in high contrast).
 void FillSurface(CDC* dc, const RECT& r, COLORREF color, bool shaded)
 {
     if (r.right <= r.left || r.bottom <= r.top)
         return;
-    if (shaded)
-        FillGradient(dc, r, LightenColor(30, color), DarkenColor(30, color), false);
+    if (shaded && !CDrawnMenu::Display().highContrast)
+        FillGradient(dc, r, LightenColor(30, color), DarkenColor(30, color), false, false);
     else
         dc->FillSolidRect(&r, color);
 }

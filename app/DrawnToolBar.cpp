@@ -50,7 +50,7 @@ void Gradient(CDC* dc, int left, int top, int right, int bottom, COLORREF first,
 {
     if (right <= left || bottom <= top)
         return;
-    FillGradient(dc, CRect(left, top, right, bottom), first, second, horizontal);
+    FillGradient(dc, CRect(left, top, right, bottom), first, second, horizontal, false);
 }
 
 // Three pixels at each corner of `r` in `color`, so that the body looks

@@ -13,6 +13,9 @@
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CDrawnMenuIcons, CObject)
+IMPLEMENT_DYNAMIC(CDrawnMenuBitmaps, CDrawnMenuIcons)
+
+CString CDrawnMenuIcons::Dump() const { return CString("DrawnMenuIcons: "); }
 
 namespace {
 // Beyond any toolbar of the program: a larger image or list is refused.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/base/CObject.h"
+#include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
 #include <cstdint>
@@ -57,6 +58,9 @@ public:
     // CLR_INVALID for a transparent pixel or one outside.
     COLORREF PixelOf(int index, int x, int y) const;
 
+    // The debugging dump: "DrawnMenuIcons: ".
+    virtual CString Dump() const;
+
     // Every set, in creation order.
     static std::vector<CDrawnMenuIcons*>& All();
     // Deletes the sets no item holds any more, as at process exit.
@@ -78,6 +82,12 @@ private:
     std::vector<Image> m_images;
     std::vector<UINT> m_ids;
     int m_refs = 0;
+};
+
+// A kind of icon set of its own, kept for programs that ask for it by class;
+// it adds nothing to CDrawnMenuIcons.
+class CDrawnMenuBitmaps : public CDrawnMenuIcons {
+    DECLARE_DYNAMIC(CDrawnMenuBitmaps)
 };
 
 // The three icon arrays that application start-up registers on the shared menu

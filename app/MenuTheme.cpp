@@ -14,8 +14,7 @@
 
 namespace {
 
-// The platform offers no high-contrast setting: menus always use their own colours.
-constexpr bool kHighContrast = false;
+bool HighContrast() { return CDrawnMenu::Display().highContrast; }
 
 COLORREF Sys(int index) { return ::GetSysColor(index); }
 
@@ -27,18 +26,6 @@ HMENU RecordMenu(HWND hwnd)
 }
 
 } // namespace
-
-bool MenuFewColors()
-{
-    static const bool few = [] {
-        CDC screen;
-        screen.Attach(::GetDC(nullptr));
-        const int bits = screen.GetDeviceCaps(BITSPIXEL) * screen.GetDeviceCaps(PLANES);
-        ::ReleaseDC(nullptr, screen.Detach());
-        return bits > 0 && bits <= 8;
-    }();
-    return few;
-}
 
 CMenuTheme::CMenuTheme(int id) : m_id(id), m_border(id % 2 == 0 ? 1 : 0) { UpdateBorderSizes(); }
 
@@ -143,13 +130,21 @@ BOOL CMenuTheme::GetFrameRect(HWND hwnd, RECT* rect)
     return TRUE;
 }
 
-BOOL CMenuTheme::EraseBackground(HWND hwnd, CDC* dc)
+RECT CMenuTheme::EraseRect(HWND hwnd) const
 {
     RECT r{};
     ::GetClientRect(hwnd, &r);
     r.left -= 2;
     if (DrawsOwnBorder())
         r.right -= 1;
+    return r;
+}
+
+BOOL CMenuTheme::EraseBackground(HWND hwnd, CDC* dc)
+{
+    const RECT r = EraseRect(hwnd);
+    if (auto* menu = dynamic_cast<CDrawnMenu*>(CMenu::FromHandlePermanent(RecordMenu(hwnd))))
+        return menu->EraseBackground(dc, r);
     dc->FillSolidRect(&r, MenuColor(RecordMenu(hwnd)));
     return TRUE;
 }
@@ -164,8 +159,8 @@ void CMenuTheme::NcPaint(HWND hwnd, CDC* dc, BOOL secondPass)
     const int h = s.cy - inset;
     if (!secondPass)
         FillFrameRing(dc, RECT{1, 1, w - 1, h - 1}, ClientInWindow(hwnd), MenuColor(RecordMenu(hwnd)));
-    FrameInColour(dc, RECT{0, 0, w, h}, kHighContrast ? Sys(COLOR_BTNTEXT) : Sys(COLOR_HIGHLIGHT));
-    if (!PlatformShadows() && !kHighContrast)
+    FrameInColour(dc, RECT{0, 0, w, h}, HighContrast() ? Sys(COLOR_BTNTEXT) : Sys(COLOR_HIGHLIGHT));
+    if (!PlatformShadows() && !HighContrast())
         DrawMenuShadow(hwnd, dc, s.cx, s.cy);
 }
 
@@ -188,7 +183,7 @@ void CMenuThemeBordered::NcPaint(HWND hwnd, CDC* dc, BOOL secondPass)
     const int h = s.cy - inset;
     if (!secondPass)
         FillFrameRing(dc, RECT{1, 1, w - 1, h - 1}, ClientInWindow(hwnd), g);
-    if (!kHighContrast) {
+    if (!HighContrast()) {
         FrameInColour(dc, RECT{1, 1, w - 1, h - 1}, g);
         dc->FillSolidRect(1, 2, 1, h - 4, l);
         FrameInColour(dc, RECT{0, 0, w, h}, DarkenColor(128, e));
@@ -202,14 +197,11 @@ void CMenuThemeBordered::NcPaint(HWND hwnd, CDC* dc, BOOL secondPass)
 
 BOOL CMenuThemeBordered::EraseBackground(HWND hwnd, CDC* dc)
 {
+    // A drawn menu fills its own background in this style's colour.
     const HMENU menu = RecordMenu(hwnd);
-    if (!menu)
+    if (!menu || dynamic_cast<CDrawnMenu*>(CMenu::FromHandlePermanent(menu)))
         return CMenuTheme::EraseBackground(hwnd, dc);
-    RECT r{};
-    ::GetClientRect(hwnd, &r);
-    r.left -= 2;
-    if (DrawsOwnBorder())
-        r.right -= 1;
+    const RECT r = EraseRect(hwnd);
     dc->FillSolidRect(&r, MenuBackgroundColor(menu));
     return TRUE;
 }

@@ -42,6 +42,10 @@ public:
     // The frame's rectangle on the screen; FALSE when the window has none.
     virtual BOOL GetFrameRect(HWND hwnd, RECT* rect);
 
+    // The part of the client area the background covers: widened by 2 to the
+    // left, and 1 narrower on the right when the style draws its own border.
+    RECT EraseRect(HWND hwnd) const;
+
 protected:
     // The client area in window coordinates, and the window's size.
     static RECT ClientInWindow(HWND hwnd);

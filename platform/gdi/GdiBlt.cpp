@@ -1,5 +1,6 @@
 // Block transfers, rectangles filled with brushes, pixels, regions and the 3-D edges.
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/GradientFill.h"
 
 #include "platform/base/Bands.h"
 
@@ -841,6 +842,38 @@ int FrameRect(HDC dc, LPCRECT rect, HBRUSH brush)
 {
     return withBrush(dc, brush, [&](CDC* w, CBrush* b) { w->FrameRect(rect, b); return true; });
 }
+BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, const void* mesh, ULONG meshCount,
+                  ULONG mode)
+{
+    CDC* w = W(dc);
+    if (!w || !vertices || !mesh || (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V))
+        return FALSE;
+    const auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
+    const COLORREF background = w->GetBkColor();
+    for (ULONG r = 0; r < meshCount; ++r) {
+        if (rects[r].UpperLeft >= vertexCount || rects[r].LowerRight >= vertexCount)
+            return FALSE;
+        const TRIVERTEX& a = vertices[rects[r].UpperLeft];
+        const TRIVERTEX& b = vertices[rects[r].LowerRight];
+        const RECT area{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        const bool horizontal = mode == GRADIENT_FILL_RECT_H;
+        const long n = horizontal ? area.right - area.left : area.bottom - area.top;
+        for (long i = 0; i < n; ++i) {
+            const auto channel = [&](WORD v1, WORD v2) {
+                const long v = n > 1 ? v1 + ((long)v2 - v1) * i / (n - 1) : v1;
+                return (BYTE)(v >> 8);
+            };
+            const COLORREF c = RGB(channel(a.Red, b.Red), channel(a.Green, b.Green), channel(a.Blue, b.Blue));
+            if (horizontal)
+                w->FillSolidRect((int)(area.left + i), (int)area.top, 1, (int)(area.bottom - area.top), c);
+            else
+                w->FillSolidRect((int)area.left, (int)(area.top + i), (int)(area.right - area.left), 1, c);
+        }
+    }
+    w->SetBkColor(background);
+    return TRUE;
+}
+
 BOOL InvertRect(HDC dc, LPCRECT rect) { CDC* w = W(dc); if (!w) return FALSE; w->InvertRect(rect); return TRUE; }
 BOOL DrawFocusRect(HDC dc, LPCRECT rect) { CDC* w = W(dc); if (!w) return FALSE; w->DrawFocusRect(rect); return TRUE; }
 BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags) { CDC* w = W(dc); return w && w->DrawEdge(rect, edge, flags); }

@@ -1,6 +1,7 @@
 // GDI objects and their handles (GdiObjects.h): a selected object outlives DeleteObject until the
 // last DC lets go of it.
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/SystemColours.h"
 
 #include "platform/base/ResourceBitmaps.h"
 
@@ -889,7 +890,46 @@ UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color)
 
 // ---------------------------------------------------------------- system colours
 
+namespace {
+// Colours SetSysColors gave, by index.
+std::unordered_map<int, COLORREF>& ChangedSysColors()
+{
+    static std::unordered_map<int, COLORREF> changed;
+    return changed;
+}
+std::unordered_map<int, HGDIOBJ>& SysColorBrushes()
+{
+    static std::unordered_map<int, HGDIOBJ> brushes;
+    return brushes;
+}
+DWORD DefaultSysColor(int index);
+} // namespace
+
 DWORD GetSysColor(int index)
+{
+    const auto& changed = ChangedSysColors();
+    const auto it = changed.find(index);
+    return it != changed.end() ? it->second : DefaultSysColor(index);
+}
+
+BOOL SetSysColors(int count, const int* elements, const COLORREF* values)
+{
+    if (count < 0 || (count > 0 && (!elements || !values)))
+        return FALSE;
+    for (int i = 0; i < count; ++i) {
+        if (elements[i] < 0 || elements[i] > COLOR_MENUBAR)
+            continue;
+        ChangedSysColors()[elements[i]] = values[i] & 0xFFFFFF;
+        const auto brush = SysColorBrushes().find(elements[i]);
+        if (brush != SysColorBrushes().end())
+            if (Brush* b = lookupAs<Brush>(brush->second, Kind::Brush))
+                b->color = values[i] & 0xFFFFFF;
+    }
+    return TRUE;
+}
+
+namespace {
+DWORD DefaultSysColor(int index)
 {
     switch (index) {
     case COLOR_SCROLLBAR: return RGB(192, 192, 192);
@@ -925,10 +965,11 @@ DWORD GetSysColor(int index)
     default: return 0;
     }
 }
+} // namespace
 
 HBRUSH GetSysColorBrush(int index)
 {
-    static std::unordered_map<int, HGDIOBJ> brushes;
+    auto& brushes = SysColorBrushes();
     if (index < 0 || index > COLOR_MENUBAR)
         return nullptr;
     auto it = brushes.find(index);

@@ -1,5 +1,6 @@
 // Cursors, icons, system metrics and parameters.
 #include "platform/wnd/WndShared.h"
+#include "platform/wnd/SystemSettings.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -297,9 +298,36 @@ BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT)
         dragFullWindows = uiParam != 0;
         return TRUE;
     }
+    // Menus are drawn the classic way and no high-contrast scheme is on,
+    // unless set otherwise (SPI_SETFLATMENU takes the value itself, as Windows
+    // does; SPI_SETHIGHCONTRAST its record).
+    static BOOL flatMenus = FALSE;
+    static DWORD highContrastFlags = 0;
+    if (uiAction == SPI_SETFLATMENU) {
+        flatMenus = pvParam != nullptr;
+        return TRUE;
+    }
+    if (uiAction == SPI_SETHIGHCONTRAST) {
+        const auto* hc = static_cast<const HIGHCONTRAST*>(pvParam);
+        if (!hc || hc->cbSize != sizeof(HIGHCONTRAST))
+            return FALSE;
+        highContrastFlags = hc->dwFlags & HCF_HIGHCONTRASTON;
+        return TRUE;
+    }
     if (!pvParam)
         return FALSE;
     switch (uiAction) {
+    case SPI_GETFLATMENU:
+        *static_cast<BOOL*>(pvParam) = flatMenus;
+        return TRUE;
+    case SPI_GETHIGHCONTRAST: {
+        auto* hc = static_cast<HIGHCONTRAST*>(pvParam);
+        if (hc->cbSize != sizeof(HIGHCONTRAST))
+            return FALSE;
+        hc->dwFlags = highContrastFlags;
+        hc->lpszDefaultScheme = nullptr;
+        return TRUE;
+    }
     case SPI_GETDROPSHADOW:
         *static_cast<BOOL*>(pvParam) = dropShadows;
         return TRUE;
@@ -341,6 +369,13 @@ BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT)
         return FALSE;
     }
 }
+
+namespace {
+BOOL g_themeActive = FALSE;
+} // namespace
+
+BOOL IsThemeActive() { return g_themeActive; }
+void AfxSetThemeActive(BOOL active) { g_themeActive = active; }
 
 BOOL MessageBeep(UINT)
 {

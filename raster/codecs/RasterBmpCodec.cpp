@@ -43,9 +43,7 @@ constexpr DWORD kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3;
 
 const char* const kReadInfoError = "Error reading BMP info";
 const char* const kTruncated = "BMP file is truncated";
-const char* const kBadRle = "corrupt RLE data";
 const char* const kTooLarge = "BMP picture too large: its pixels would take more than 1 GB";
-const char* const kBadIndex = "palette index out of range";
 
 // Header sizes of the known versions: core, OS/2 2.x (16 ... 64), Windows
 // 3.x and its later versions 2 to 5.
@@ -57,15 +55,20 @@ bool KnownHeaderSize(DWORD size)
     }
 }
 
+// Headers of versions not known here are read as their first 40 bytes, but
+// only when those describe a plain picture whose stated size agrees with its
+// dimensions: then nothing that follows can change how the pixels read.
+bool PlainLaterHeader(const BITMAPINFOHEADER& h)
+{
+    // Exact: no product of 32-bit fields and a 16-bit depth overflows 128 bits.
+    const __int128 line = ((__int128)h.biBitCount * h.biWidth + 31) / 32;
+    return h.biPlanes == 1 && h.biCompression == 0 && h.biClrUsed == 0
+           && line * h.biHeight * 4 == (__int128)(int32_t)h.biSizeImage;
+}
+
 bool KnownBitCount(WORD bits)
 {
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-}
-
-// Masks must each name at least one bit and must not share any.
-bool MasksUsable(const DWORD* m)
-{
-    return m[0] && m[1] && m[2] && !(m[0] & m[1]) && !(m[0] & m[2]) && !(m[1] & m[2]);
 }
 
 bool ReadExactly(CRasterStream* file, void* buffer, size_t bytes)
@@ -83,53 +86,16 @@ uint64_t PixelBlockBytes(uint64_t width, uint64_t height, WORD bitCount)
 
 } // namespace
 
-// Whether palette indices name only entries up to a limit, a byte of packed
-// pixels at a time.
-class CRasterBmpCodec::IndexCheck {
-public:
-    IndexCheck(WORD bits, BYTE limit) : m_bits(bits), m_limit(limit)
-    {
-        const int perByte = 8 / bits;
-        const BYTE mask = (BYTE)((1u << bits) - 1);
-        for (int v = 0; v < 256; ++v) {
-            bool within = true;
-            for (int k = 0; k < perByte; ++k)
-                within = within && ((v >> (bits * k)) & mask) <= limit;
-            m_byteWithin[v] = within;
-        }
-    }
-    bool Index(BYTE index) const { return index <= m_limit; }
-    // A row of `width` pixels; the padding after the last pixel is not looked at.
-    bool Row(const BYTE* row, long width) const
-    {
-        const int perByte = 8 / m_bits;
-        const long whole = width / perByte;
-        if (!std::all_of(row, row + whole, [this](BYTE b) { return m_byteWithin[b]; }))
-            return false;
-        const BYTE mask = (BYTE)((1u << m_bits) - 1);
-        for (long x = whole * perByte; x < width; ++x) {
-            const int shift = 8 - m_bits * (int)(x % perByte + 1);
-            if (((row[x / perByte] >> shift) & mask) > m_limit)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    WORD m_bits;
-    BYTE m_limit;
-    bool m_byteWithin[256];
-};
-
 bool CRasterBmpCodec::ReadHeader(CRasterStream* file, HeaderExtras& extras)
 {
     BYTE raw[124] = {};
     if (!ReadExactly(file, raw, 4))
         return false;
     const DWORD size = Le32(raw);
-    if (!KnownHeaderSize(size))
+    const bool known = KnownHeaderSize(size);
+    if (!known && size <= 40)
         return false;
-    if (!ReadExactly(file, raw + 4, size - 4))
+    if (!ReadExactly(file, raw + 4, (known ? size : 40) - 4))
         return false;
 
     std::memset(&head, 0, sizeof head);
@@ -154,31 +120,28 @@ bool CRasterBmpCodec::ReadHeader(CRasterStream* file, HeaderExtras& extras)
         head.biClrImportant = Le32(raw + 36);
         // Windows version 2 to 5 headers carry the colour masks themselves;
         // OS/2's 64-byte header has other fields there.
-        if (size >= 52 && size != 64) {
+        if (known && size >= 52 && size != 64) {
             extras.hasMasks = true;
             extras.masks[0] = Le32(raw + 40);
             extras.masks[1] = Le32(raw + 44);
             extras.masks[2] = Le32(raw + 48);
         }
     }
-    if (head.biPlanes != 1 || !KnownBitCount(head.biBitCount) || head.biWidth <= 0 || head.biHeight == 0
-        || head.biHeight == INT32_MIN)
+    if (!known) {
+        // The rest of the header is passed over.
+        if (!PlainLaterHeader(head) || !file->Seek(file->Tell() + (long)(size - 40), 0))
+            return false;
+    }
+    // The planes field of the other headers is not looked at: it changes nothing.
+    if (!KnownBitCount(head.biBitCount) || head.biWidth <= 0 || head.biHeight == 0 || head.biHeight == INT32_MIN)
         return false;
     if (head.biHeight < 0) {
         extras.topDown = true;
         head.biHeight = -head.biHeight;
     }
-    if (head.biXPelsPerMeter < 0 || head.biYPelsPerMeter < 0)
-        return false;
-    // A density a thousand times larger in one direction is no real scanner's.
-    const int64_t xd = head.biXPelsPerMeter, yd = head.biYPelsPerMeter;
-    if (xd > 0 && yd > 0 && (xd > yd * 1000 || yd > xd * 1000))
-        return false;
-    // Only palette depths have a palette to bound; deeper pictures may carry
-    // a colour table of any length for devices that want one.
-    if (head.biBitCount <= 8 && head.biClrUsed > (1u << head.biBitCount))
-        return false;
-    extras.fileSizeImage = head.biSizeImage;
+    // Any density is kept as the file states it (it only describes the
+    // picture); a palette longer than the depth allows is read as far as the
+    // palette goes.
     if (head.biSizeImage == 0) {
         const int64_t line = (((int64_t)head.biBitCount * head.biWidth + 31) / 8) & ~int64_t{3};
         head.biSizeImage = (DWORD)std::min<int64_t>(line * head.biHeight, 0xFFFFFFFF);
@@ -202,12 +165,8 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
     DWORD pixelOffset = 0;
     const bool hasFileHeader = fileHeader[0] == 'B' && fileHeader[1] == 'M';
     if (hasFileHeader) {
+        // The file size it states is not needed: the stream's own length counts.
         pixelOffset = Le32(fileHeader + 10);
-        // A file size beyond the stream's end is a lie the rest can't trust.
-        if (total >= 0 && (int64_t)Le32(fileHeader + 2) > (int64_t)total - start) {
-            SetError(kReadInfoError);
-            return false;
-        }
     } else {
         file->Seek(start, 0);
     }
@@ -223,10 +182,6 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
     const DWORD headerSize = head.biSize;
     const LONG xPels = head.biXPelsPerMeter, yPels = head.biYPelsPerMeter;
     const bool rle = compression == kBiRle8 || compression == kBiRle4;
-    if (rle && extras.topDown) {
-        SetError("top-down RLE bitmap");
-        return false;
-    }
     // Each compression belongs to its depths.
     if ((bitCount == 24 && compression != kBiRgb)
         || ((bitCount == 16 || bitCount == 32) && compression != kBiRgb && compression != kBiBitfields)) {
@@ -249,7 +204,7 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
         const uint64_t length = total > start ? (uint64_t)(total - start) : 0;
         const uint64_t available = length > pixelStart ? length - pixelStart : 0;
         const uint64_t needed = rle ? 2 : fileLine * height;
-        if (needed > available || extras.fileSizeImage > available) {
+        if (needed > available) {
             SetError(kTruncated);
             return false;
         }
@@ -273,8 +228,10 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
         return false;
     }
 
+    DWORD paletteRead = 0;
     if (RGBQUAD* palette = GetPalette()) {
         const DWORD n = std::min(fileColors, head.biClrUsed);
+        paletteRead = n;
         if (extras.core) {
             std::vector<BYTE> triples(3 * (size_t)n);
             if (!ReadExactly(file, triples.data(), triples.size())) {
@@ -306,16 +263,17 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
             for (int i = 0; i < 3; ++i)
                 masks[i] = Le32(raw + 4 * i);
         }
-        if (!MasksUsable(masks) || (bitCount == 16 && ((masks[0] | masks[1] | masks[2]) >> 16))) {
-            SetError(kReadInfoError);
-            return false;
-        }
+        // A 16-bit pixel has no bits above the low 16; a channel without a
+        // mask reads as 0.
+        if (bitCount == 16)
+            for (DWORD& mask : masks)
+                mask &= 0xFFFF;
     }
-    // Deeper pictures keep their colour table unread: the pixels lie at the
-    // file's pixel offset, or right after the table.
-    const bool placed = hasFileHeader && pixelOffset
-                            ? file->Seek(start + (long)pixelOffset, 0)
-                            : bitCount <= 8 || file->Seek(file->Tell() + (long)palettePlace, 0);
+    // The pixels lie at the file's pixel offset, or right after the colour
+    // table: what of it was not read as the palette is passed over.
+    const uint64_t unread = palettePlace - (uint64_t)(extras.core ? 3 : 4) * paletteRead;
+    const bool placed = hasFileHeader && pixelOffset ? file->Seek(start + (long)pixelOffset, 0)
+                                                     : unread == 0 || file->Seek(file->Tell() + (long)unread, 0);
     if (!placed) {
         SetError(kTruncated);
         return false;
@@ -326,24 +284,13 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
     case 1:
     case 4:
     case 8:
-    {
-        // Indices past the file's palette name colours that do not exist. Run
-        // lengths are checked as they are decoded (pixels they skip stay 0);
-        // plain rows, which the file holds whole, after reading.
-        const IndexCheck check(bitCount, (BYTE)(fileColors - 1));
-        if (rle) {
-            ok = ReadRle(file, compression == kBiRle4, check);
-        } else if (!ReadRows(file, extras.topDown)) {
+        // An index past the file's palette shows the entry the bitmap's own
+        // palette has there, which `Create` cleared: black.
+        if (rle)
+            ok = ReadRle(file, compression == kBiRle4);
+        else if (!ReadRows(file, extras.topDown))
             ok = false, SetError(kTruncated);
-        } else if (fileColors < (1u << bitCount)) {
-            for (DWORD y = 0; ok && y < GetHeight(); ++y)
-                if (!check.Row(GetBits(y), head.biWidth)) {
-                    SetError(kBadIndex);
-                    ok = false;
-                }
-        }
         break;
-    }
     case 16:
         if (!ReadExactly(file, info.bits, (size_t)(((width + 1) / 2) * 4 * height))) {
             SetError(kTruncated);
@@ -381,7 +328,7 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
         Destroy();
         return false;
     }
-    if (extras.topDown && (bitCount == 16 || bitCount == 32)) {
+    if (extras.topDown && (bitCount == 16 || bitCount == 32 || rle)) {
         // Stored bottom-up: the file's first row is the picture's top.
         std::vector<BYTE> swap(info.effWidth);
         for (DWORD top = 0, bottom = GetHeight() - 1; top < bottom; ++top, --bottom) {
@@ -405,22 +352,13 @@ bool CRasterBmpCodec::ReadRows(CRasterStream* file, bool topDown)
     return true;
 }
 
-bool CRasterBmpCodec::ReadRle(CRasterStream* file, bool fourBits, const IndexCheck& check)
+bool CRasterBmpCodec::ReadRle(CRasterStream* file, bool fourBits)
 {
+    // Pixels that land beyond the row's end or on a row above the picture are
+    // read and dropped: the rest of the picture still decodes.
     const long width = head.biWidth, height = head.biHeight;
     long x = 0, y = 0;
-    auto put = [&](BYTE index) {
-        if (x >= width || y >= height) {
-            SetError(kBadRle);
-            return false;
-        }
-        if (!check.Index(index)) {
-            SetError(kBadIndex);
-            return false;
-        }
-        SetPixelIndex(x++, y, index);
-        return true;
-    };
+    auto put = [&](BYTE index) { SetPixelIndex(x++, y, index); };
     for (;;) {
         const long count = file->GetC();
         if (count < 0)
@@ -429,11 +367,11 @@ bool CRasterBmpCodec::ReadRle(CRasterStream* file, bool fourBits, const IndexChe
         if (code < 0)
             return true;
         if (count > 0) {
-            for (long k = 0; k < count; ++k) {
-                const BYTE index = fourBits ? (BYTE)((k & 1) ? (code & 0x0F) : (code >> 4)) : (BYTE)code;
-                if (!put(index))
-                    return false;
-            }
+            // Only the pixels inside the picture are visited.
+            const long inside = y < height ? std::clamp(width - x, 0L, count) : 0;
+            for (long k = 0; k < inside; ++k)
+                put(fourBits ? (BYTE)((k & 1) ? (code & 0x0F) : (code >> 4)) : (BYTE)code);
+            x += count - inside;
             continue;
         }
         switch (code) {
@@ -460,11 +398,8 @@ bool CRasterBmpCodec::ReadRle(CRasterStream* file, bool fourBits, const IndexChe
                 SetError(kTruncated);
                 return false;
             }
-            for (long k = 0; k < code; ++k) {
-                const BYTE index = fourBits ? (BYTE)((k & 1) ? (data[k / 2] & 0x0F) : (data[k / 2] >> 4)) : data[k];
-                if (!put(index))
-                    return false;
-            }
+            for (long k = 0; k < code; ++k)
+                put(fourBits ? (BYTE)((k & 1) ? (data[k / 2] & 0x0F) : (data[k / 2] >> 4)) : data[k]);
             if (bytes & 1)
                 file->GetC(); // runs are padded to 16 bits
             break;

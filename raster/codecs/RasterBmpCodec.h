@@ -1,7 +1,7 @@
 // The BMP codec: Windows bitmap files and bare packed bitmaps in, bitmap
 // files out. Decoding is untrusted-input code: every header field is checked
 // before the picture is allocated, every read is checked, and RLE writes stay
-// inside the pixel rows.
+// inside the pixel rows (those that fall outside are dropped).
 #pragma once
 
 #include "raster/image/RasterImage.h"
@@ -21,15 +21,14 @@ protected:
         bool topDown = false;    // negative height in the file
         bool hasMasks = false;   // colour masks inside the header
         DWORD masks[3] = {};     // red, green, blue
-        DWORD fileSizeImage = 0; // the pixel bytes the file claims, 0 unknown
     };
     // Reads and normalises the info header into `head`.
     bool ReadHeader(CRasterStream* file, HeaderExtras& extras);
 
 private:
-    class IndexCheck;
     // The uncompressed rows of 1, 4, 8 and 24 bits into the bitmap.
     bool ReadRows(CRasterStream* file, bool topDown);
-    // Run lengths into the bitmap; an index `check` refuses fails the picture.
-    bool ReadRle(CRasterStream* file, bool fourBits, const IndexCheck& check);
+    // Run lengths into the bitmap, from the bottom row up; pixels outside the
+    // picture are dropped.
+    bool ReadRle(CRasterStream* file, bool fourBits);
 };

@@ -34,28 +34,32 @@ DWORD PaletteEntries(DWORD bits)
     }
 }
 
-// One colour channel of a bit-field pixel, scaled to 0 ... 255 with rounding
-// (a 5-bit 31 gives 255, so white stays white).
+// One colour channel of a bit-field pixel: its bits moved so that the
+// channel's top bit becomes bit 7 of the byte. Narrow channels are shifted,
+// not rescaled (a 5-bit 31 gives F8); wider ones keep their top 8 bits.
 struct ChannelMask {
     DWORD mask = 0;
-    int shift = 0;
-    uint64_t max = 0;
+    int low = 0;  // the lowest bit of the mask
+    int span = 0; // from the lowest to the highest bit
 
     explicit ChannelMask(DWORD m) : mask(m)
     {
         if (!m)
             return;
-        while (!((m >> shift) & 1))
-            ++shift;
-        max = m >> shift;
+        while (!((m >> low) & 1))
+            ++low;
+        int high = 31;
+        while (!((m >> high) & 1))
+            --high;
+        span = high - low + 1;
     }
 
     BYTE Expand(DWORD pixel) const
     {
-        if (max == 0)
+        if (span == 0)
             return 0;
-        const uint64_t v = (pixel & mask) >> shift;
-        return (BYTE)std::min<uint64_t>(255, (v * 255 + max / 2) / max);
+        const DWORD v = (pixel & mask) >> low;
+        return (BYTE)(span <= 8 ? v << (8 - span) : v >> (span - 8));
     }
 };
 

@@ -31,10 +31,10 @@ struct BlockLock {
 DWORD ReadDword(const BYTE* p) { return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24); }
 
 // Run-length decoding into a bottom-up pixel buffer. The stream and every
-// write are bounded: reads stop at the stream's end, writes outside the
-// buffer are dropped, and so are those of a run or block that begins on a
-// row above the picture (a row counter at or beyond the height): they belong
-// to no row of it.
+// write are bounded: reads stop at the stream's end and writes outside the
+// buffer are dropped. A run or block that begins on a row above the picture
+// (a row counter at or beyond the height) keeps the row where the last one
+// began, as bitmaps of this kind have always been read.
 void DecodeRle(const BYTE* src, uint64_t srcSize, BYTE* dst, uint64_t dstSize, uint64_t effWidth, uint64_t height,
                bool fourBits)
 {
@@ -47,7 +47,10 @@ void DecodeRle(const BYTE* src, uint64_t srcSize, BYTE* dst, uint64_t dstSize, u
     };
     uint64_t row = 0, column = 0, rowStart = 0;
     bool high = true;
-    auto restart = [&] { rowStart = row < height ? row * effWidth : dstSize; };
+    auto restart = [&] {
+        if (row < height)
+            rowStart = row * effWidth;
+    };
     auto put = [&](BYTE value, bool nibble) {
         const uint64_t at = rowStart + column;
         if (!nibble) {

@@ -49,7 +49,7 @@ public:
         }
         const BYTE words[4 * 4 * 2] = {0xFF, 0x7F};
         Bitfield2RGB(words, 0x7C00, 0x3E0, 0x1F, 16);
-        Check(GetPixelColor(0, 0, false).rgbRed == 255, "Bitfield2RGB");
+        Check(GetPixelColor(0, 0, false).rgbRed == 0xF8, "Bitfield2RGB");
         BYTE bgr[6] = {1, 2, 3, 4, 5, 6};
         RGBtoBGR(bgr, 6);
         Check(bgr[0] == 3 && bgr[2] == 1, "RGBtoBGR");

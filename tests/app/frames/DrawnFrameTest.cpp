@@ -16,6 +16,7 @@
 #include "platform/wnd/MenuBarTestProbe.h"
 #include "platform/wnd/WndTestInput.h"
 #include "resources/resource.h"
+#include "tests/support/GradientFillStep.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,10 @@ TEST_F(DrawnFrames, TheMenuBarShowsTheGradientGroundAndAHotItemsLavenderBox)
     EXPECT_EQ(hot.At(first.left, y), GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_EQ(hot.At(first.right - 5, y), GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_NE(hot.At(first.right - 3, y), GetSysColor(COLOR_HIGHLIGHT));
-    EXPECT_EQ(hot.At(first.left + 2, first.top + 1), RGB(243, 242, 255));
+    // Row 0 lies under the frame.
+    const int rows = first.bottom - first.top;
+    EXPECT_EQ(hot.At(first.left + 2, first.top + 1),
+              testsupport::FillStep(RGB(243, 242, 255), RGB(224, 223, 244), 1, rows));
     const COLORREF low = hot.At(first.left + 2, first.bottom - 3);
     EXPECT_LT(GetRValue(low), 243);
     EXPECT_GE(GetRValue(low), 224);

@@ -5,15 +5,18 @@
 #include "app/MenuColors.h"
 #include "app/MenuGlyphs.h"
 
-#include "platform/base/Clock.h"
 #include "platform/base/ResourceBitmaps.h"
+#include "platform/controls/CImageList.h"
 #include "platform/base/ResourceToolbars.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/SystemColours.h"
 #include "platform/testing/SurfaceProbe.h"
 #include "platform/wnd/CWnd.h"
+#include "platform/wnd/SystemSettings.h"
 #include "platform/wnd/MenuTestProbe.h"
 #include "platform/wnd/WndTestInput.h"
+#include "tests/support/GradientFillStep.h"
 
 #include <gtest/gtest.h>
 
@@ -79,13 +82,13 @@ protected:
     }
     void TearDown() override { CDrawnMenu::SetMenuStyle(previousStyle); }
 
-    // Draws item `position` of File into a 200 x 22 surface.
-    TestSurface Draw(int position, UINT state, int style = 9, CDrawnMenu* in = nullptr)
+    // Draws item `position` of File into a 200 x 22 surface (or one of the size given).
+    TestSurface Draw(int position, UINT state, int style = 9, CDrawnMenu* in = nullptr, SIZE size = {200, 22})
     {
         if (!in)
             in = file;
         CDrawnMenu::SetMenuStyle(style);
-        TestSurface surface(200, 22, RGB(1, 2, 3));
+        TestSurface surface(size.cx, size.cy, RGB(1, 2, 3));
         CDC dc;
         surface.AttachTo(dc);
         DRAWITEMSTRUCT draw{};
@@ -95,7 +98,7 @@ protected:
         draw.itemState = state;
         draw.hwndItem = reinterpret_cast<HWND>(in->GetSafeHmenu());
         draw.hDC = dc.GetSafeHdc();
-        draw.rcItem = RECT{0, 0, 200, 22};
+        draw.rcItem = RECT{0, 0, size.cx, size.cy};
         draw.itemData = reinterpret_cast<UINT_PTR>(in->ItemAt(position));
         in->DrawItem(&draw);
         CDrawnMenu::SetMenuStyle(9);
@@ -108,6 +111,10 @@ protected:
 };
 
 const COLORREF kBack9 = MixColors86(RGB(243, 242, 255), ::GetSysColor(COLOR_MENU));
+const COLORREF kBar9 = RGB(152, 149, 192);
+const COLORREF kLavender = RGB(243, 242, 255);
+
+using testsupport::FillStep;
 
 TEST_F(DrawnMenus, EveryItemBecomesOwnerDrawnWithItsRecord)
 {
@@ -209,7 +216,7 @@ TEST_F(DrawnMenus, Style9PaintsTheSideBarBackgroundSelectionAndSeparator)
     const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
     const TestSurface normal = Draw(0, 0);
     EXPECT_EQ(normal.GetPixel(0, 11), kBack9) << "the side bar starts in the background colour";
-    EXPECT_EQ(normal.GetPixel(22, 11), GradientStep(kBack9, RGB(152, 149, 192), 22, 22));
+    EXPECT_EQ(normal.GetPixel(22, 11), FillStep(kBack9, kBar9, 22, 24)) << "24 wide: the icon and 8";
     EXPECT_EQ(normal.GetPixel(199, 0), kBack9);
     EXPECT_EQ(normal.GetPixel(199, 21), kBack9);
     const TestSurface selected = Draw(0, ODS_SELECTED);
@@ -327,7 +334,7 @@ TEST_F(DrawnMenus, TheShadedStylesRunEveryItemFromLightToDark)
         // A 22-pixel item: bands of 2 from the top (i = 0) to i = n = 20.
         const TestSurface normal = Draw(0, 0, style);
         EXPECT_EQ(normal.GetPixel(199, 0), LightenColor(30, menu));
-        EXPECT_EQ(normal.GetPixel(199, 10), GradientStep(LightenColor(30, menu), DarkenColor(30, menu), 10, 20));
+        EXPECT_EQ(normal.GetPixel(199, 10), FillStep(LightenColor(30, menu), DarkenColor(30, menu), 10, 22));
         EXPECT_EQ(normal.GetPixel(199, 21), DarkenColor(30, menu));
         EXPECT_EQ(normal.GetPixel(5, 21), DarkenColor(30, menu)) << "the icon column too";
         // Selected without icon or check: the highlight's gradient over the whole
@@ -337,8 +344,8 @@ TEST_F(DrawnMenus, TheShadedStylesRunEveryItemFromLightToDark)
         EXPECT_EQ(selected.GetPixel(100, 0), edges.dark);
         EXPECT_EQ(selected.GetPixel(199, 21), edges.light);
         EXPECT_EQ(selected.GetPixel(199, 5), edges.light);
-        EXPECT_EQ(selected.GetPixel(100, 1), LightenColor(30, highlight));
-        EXPECT_EQ(selected.GetPixel(100, 20), DarkenColor(30, highlight));
+        EXPECT_EQ(selected.GetPixel(100, 1), FillStep(LightenColor(30, highlight), DarkenColor(30, highlight), 1, 22));
+        EXPECT_EQ(selected.GetPixel(100, 20), FillStep(LightenColor(30, highlight), DarkenColor(30, highlight), 20, 22));
         EXPECT_GT(CountInText(selected, ::GetSysColor(COLOR_HIGHLIGHTTEXT)), 10);
     }
 }
@@ -384,7 +391,8 @@ TEST_F(DrawnMenus, TheClassicStylesEdgeTheirChecksAndEmbossGreyText)
         const TestSurface checkedSelected = Draw(2, ODS_CHECKED | ODS_SELECTED, style);
         if (style == 6 || style == 7) {
             EXPECT_EQ(checkedSelected.GetPixel(22, 0), edges.dark);
-            EXPECT_EQ(checkedSelected.GetPixel(100, 1), LightenColor(30, highlight));
+            EXPECT_EQ(checkedSelected.GetPixel(100, 1),
+                      FillStep(LightenColor(30, highlight), DarkenColor(30, highlight), 1, 22));
         } else {
             EXPECT_EQ(checkedSelected.GetPixel(22, 0), highlight);
             EXPECT_EQ(checkedSelected.GetPixel(21, 0), ::GetSysColor(COLOR_MENU)) << "the column keeps its ground";
@@ -513,14 +521,15 @@ TEST_F(DrawnMenus, MenuBarItemsSitOnTheBarColourAndLightUpWhenHotOrOpen)
     const TestSurface hot = Draw(0, ODS_SELECTED, 9, &menu);
     EXPECT_EQ(hot.GetPixel(0, 0), highlight);
     EXPECT_EQ(hot.GetPixel(195, 21), highlight);
-    EXPECT_EQ(hot.GetPixel(5, 1), RGB(243, 242, 255));
+    EXPECT_EQ(hot.GetPixel(5, 1), FillStep(kLavender, RGB(224, 223, 244), 1, 22));
+    EXPECT_EQ(hot.GetPixel(5, 20), FillStep(kLavender, RGB(224, 223, 244), 20, 22));
     EXPECT_EQ(hot.GetPixel(198, 10), bar);
     // With its popup open: a darker frame and the gradient towards the bar colour.
     CDrawnMenu::AfterInitMenuPopup(nullptr, file, 0, FALSE);
     const TestSurface open = Draw(0, ODS_SELECTED, 9, &menu);
     EXPECT_EQ(open.GetPixel(0, 0), DarkenColor(128, ::GetSysColor(COLOR_MENU)));
-    EXPECT_EQ(open.GetPixel(5, 1), RGB(243, 242, 255));
-    EXPECT_EQ(open.GetPixel(5, 20), GradientStep(RGB(243, 242, 255), bar, 20, 20));
+    EXPECT_EQ(open.GetPixel(5, 1), FillStep(kLavender, bar, 1, 22));
+    EXPECT_EQ(open.GetPixel(5, 20), FillStep(kLavender, bar, 20, 22));
     // Its shadow on the bar: each column darker inwards (k = 6, 12, ...), by 5 k below row 7.
     EXPECT_EQ(open.GetPixel(199, 2), bar);
     EXPECT_EQ(open.GetPixel(199, 10), DarkenColor(30, bar));
@@ -528,6 +537,425 @@ TEST_F(DrawnMenus, MenuBarItemsSitOnTheBarColourAndLightUpWhenHotOrOpen)
     EXPECT_EQ(open.GetPixel(198, 5), DarkenColor(24, bar));
     file->OnClosePopup();
     EXPECT_EQ(Draw(0, ODS_SELECTED, 9, &menu).GetPixel(0, 0), highlight) << "closed: hot again";
+}
+
+
+// Puts back what a test changes of the host, the display and the platform's settings.
+class MenuHostScope {
+public:
+    MenuHostScope()
+        : m_code(CDrawnMenu::SetHostForTesting(7, FALSE)), m_display(CDrawnMenu::Display()),
+          m_menuBar(::GetSysColor(COLOR_MENUBAR))
+    {
+    }
+    ~MenuHostScope()
+    {
+        CDrawnMenu::SetHostForTesting(m_code, FALSE);
+        CDrawnMenu::SetDisplayForTesting(m_display);
+        ::SystemParametersInfo(SPI_SETFLATMENU, 0, nullptr, 0);
+        AfxSetThemeActive(FALSE);
+        const int index = COLOR_MENUBAR;
+        ::SetSysColors(1, &index, &m_menuBar);
+    }
+    MenuHostScope(const MenuHostScope&) = delete;
+    MenuHostScope& operator=(const MenuHostScope&) = delete;
+
+    // The menu-bar colour made to differ from the menu colour.
+    static COLORREF DistinctMenuBar()
+    {
+        const int index = COLOR_MENUBAR;
+        const COLORREF colour = RGB(10, 20, 30);
+        ::SetSysColors(1, &index, &colour);
+        return colour;
+    }
+
+private:
+    int m_code;
+    MenuDisplay m_display;
+    COLORREF m_menuBar;
+};
+
+TEST_F(DrawnMenus, MenuColoursFollowTheMenusBrushFlatMenusAndTheTheme)
+{
+    MenuHostScope host;
+    const COLORREF menuColour = ::GetSysColor(COLOR_MENU);
+    const COLORREF bar = MenuHostScope::DistinctMenuBar();
+    const struct {
+        const char* what;
+        int code;
+        BOOL flat, theme;
+        COLORREF menu, background;
+    } cases[] = {
+        {"classic menus", 7, FALSE, FALSE, menuColour, menuColour},
+        {"flat menus", 7, TRUE, FALSE, bar, bar},
+        {"a visual theme", 7, FALSE, TRUE, menuColour, bar},
+        {"both", 7, TRUE, TRUE, bar, bar},
+        {"flat menus and a theme on Windows 2000", 6, TRUE, TRUE, menuColour, menuColour},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDrawnMenu::SetHostForTesting(c.code, FALSE);
+        ::SystemParametersInfo(SPI_SETFLATMENU, 0, c.flat ? reinterpret_cast<PVOID>(1) : nullptr, 0);
+        AfxSetThemeActive(c.theme);
+        EXPECT_EQ(MenuColor(nullptr), c.menu);
+        EXPECT_EQ(MenuBackgroundColor(nullptr), c.background);
+        EXPECT_EQ(MenuColor(file->GetSafeHmenu()), c.menu) << "a menu without a brush";
+        EXPECT_EQ(MenuBackgroundColor(file->GetSafeHmenu()), c.background);
+    }
+    // A menu's own background brush decides, whatever the host says: a solid
+    // brush's colour, the bar colour that style 9's gradient pattern starts with.
+    CDrawnMenu::SetHostForTesting(7, FALSE);
+    ::SystemParametersInfo(SPI_SETFLATMENU, 0, reinterpret_cast<PVOID>(1), 0);
+    CBrush solid(RGB(1, 2, 3));
+    MENUINFO info;
+    info.fMask = MIM_BACKGROUND;
+    info.hbrBack = (HBRUSH)solid.GetSafeHandle();
+    ASSERT_TRUE(::SetMenuInfo(menu.GetSafeHmenu(), &info));
+    EXPECT_EQ(MenuColor(menu.GetSafeHmenu()), RGB(1, 2, 3));
+    EXPECT_EQ(MenuBackgroundColor(menu.GetSafeHmenu()), RGB(1, 2, 3));
+    EXPECT_EQ(MenuColor(file->GetSafeHmenu()), bar) << "its sub-menus keep theirs";
+    CDrawnMenu::SetMenuBackground(menu.GetSafeHmenu());
+    EXPECT_EQ(MenuColor(menu.GetSafeHmenu()), kBar9);
+    EXPECT_EQ(MenuBackgroundColor(menu.GetSafeHmenu()), kBar9);
+    info.hbrBack = nullptr;
+    ::SetMenuInfo(menu.GetSafeHmenu(), &info);
+}
+
+TEST_F(DrawnMenus, TheLavenderBarIsASolidBrushOnFewColoursOrInHighContrast)
+{
+    MenuHostScope host;
+    const auto brushOf = [](const MenuDisplay& display) {
+        CDrawnMenu::SetDisplayForTesting(display);
+        LOGBRUSH lb{};
+        const HBRUSH brush = CDrawnMenu::GetBackgroundBrush();
+        EXPECT_EQ(::GetObjectA(brush, sizeof(lb), &lb), (int)sizeof(lb));
+        return lb;
+    };
+    CDrawnMenu::SetMenuStyle(9);
+    EXPECT_EQ(brushOf({64000, FALSE}).lbStyle, (UINT)BS_PATTERN) << "the gradient";
+    for (const MenuDisplay display : {MenuDisplay{256, FALSE}, MenuDisplay{64000, TRUE}}) {
+        const LOGBRUSH lb = brushOf(display);
+        EXPECT_EQ(lb.lbStyle, (UINT)BS_SOLID);
+        EXPECT_EQ(lb.lbColor, kBar9);
+    }
+    CDrawnMenu::SetMenuStyle(3);
+    EXPECT_EQ(brushOf({64000, FALSE}).lbColor, ::GetSysColor(COLOR_BTNFACE));
+    CDrawnMenu::SetMenuStyle(0);
+    EXPECT_EQ(CDrawnMenu::GetBackgroundBrush(), nullptr);
+}
+
+TEST_F(DrawnMenus, TheHighlightBlendFollowsTheDisplay)
+{
+    MenuHostScope host;
+    const COLORREF window = ::GetSysColor(COLOR_WINDOW), highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    const struct {
+        MenuDisplay display;
+        COLORREF expected;
+    } cases[] = {
+        {{64000, FALSE}, MixColors70(window, highlight)},
+        {{257, FALSE}, MixColors70(window, highlight)},
+        {{256, FALSE}, window},
+        {{16, FALSE}, window},
+        {{64000, TRUE}, highlight},
+        {{256, TRUE}, highlight},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.display.colours << " colours, high contrast " << c.display.highContrast);
+        CDrawnMenu::SetDisplayForTesting(c.display);
+        EXPECT_EQ(HighlightBlendColor(), c.expected);
+    }
+}
+
+TEST(MenuGradients, ThePlatformsFillOrTwoPixelBands)
+{
+    MenuHostScope host;
+    const COLORREF a = RGB(0, 100, 200), b = RGB(200, 50, 0), paper = RGB(1, 2, 3);
+    TestSurface s(40, 12, paper);
+    CDC dc;
+    s.AttachTo(dc);
+    // The solid flag counts only on a device with a palette, which this is not.
+    for (const bool solid : {false, true}) {
+        SCOPED_TRACE(solid);
+        s.Fill(paper);
+        FillGradient(&dc, RECT{5, 2, 35, 8}, a, b, true, solid);
+        for (int x = 5; x < 35; ++x)
+            for (const int y : {2, 7})
+                EXPECT_EQ(s.GetPixel(x, y), FillStep(a, b, x - 5, 30)) << x;
+        for (const POINT p : {POINT{4, 4}, POINT{35, 4}, POINT{10, 1}, POINT{10, 8}})
+            EXPECT_EQ(s.GetPixel(p.x, p.y), paper) << p.x << "," << p.y;
+    }
+    FillGradient(&dc, RECT{0, 0, 40, 12}, a, b, false, false);
+    for (int y = 0; y < 12; ++y)
+        EXPECT_EQ(s.GetPixel(20, y), FillStep(a, b, y, 12)) << y;
+
+    // Where the platform has no gradient fill (Windows 98): 2-pixel bands from
+    // offset 0 to extent - 2 over the second colour.
+    CDrawnMenu::SetHostForTesting(3, FALSE);
+    s.Fill(paper);
+    FillGradient(&dc, RECT{5, 2, 35, 8}, a, b, true, false);
+    for (int x = 5; x < 35; ++x)
+        EXPECT_EQ(s.GetPixel(x, 4), GradientStep(a, b, (x - 5) / 2 * 2, 28)) << x;
+    s.Fill(paper);
+    FillGradient(&dc, RECT{0, 0, 5, 12}, a, b, true, false);
+    EXPECT_EQ(s.GetPixel(0, 0), a);
+    EXPECT_EQ(s.GetPixel(3, 0), GradientStep(a, b, 2, 3));
+    EXPECT_EQ(s.GetPixel(4, 0), b) << "the odd pixel keeps the second colour";
+    EXPECT_EQ(s.GetPixel(5, 0), paper);
+}
+
+TEST(MenuMemDC, AnItemDrawnOffScreenReachesTheTargetWhenTheBufferGoes)
+{
+    const COLORREF paper = RGB(9, 9, 9), red = RGB(200, 0, 0), green = RGB(0, 200, 0), blue = RGB(0, 0, 200);
+    TestSurface s(30, 20, paper);
+    CDC dc;
+    s.AttachTo(dc);
+    const RECT item{10, 5, 25, 15};
+    {
+        CMenuMemDC buffer(&dc, item);
+        ASSERT_FALSE(buffer.IsDirect());
+        // Drawn in the target's coordinates.
+        buffer.Dc()->FillSolidRect(&item, red);
+        buffer.Dc()->SetPixelV(12, 7, green);
+        buffer.Dc()->FillSolidRect(0, 0, 10, 20, blue); // beside the item: nowhere
+        EXPECT_EQ(s.GetPixel(12, 7), paper) << "nothing on the target yet";
+    }
+    EXPECT_EQ(s.GetPixel(12, 7), green);
+    EXPECT_EQ(s.GetPixel(10, 5), red);
+    EXPECT_EQ(s.GetPixel(24, 14), red);
+    for (const POINT p : {POINT{9, 5}, POINT{25, 5}, POINT{10, 4}, POINT{10, 15}, POINT{0, 0}})
+        EXPECT_EQ(s.GetPixel(p.x, p.y), paper) << p.x << "," << p.y;
+    {
+        CMenuMemDC buffer(&dc, item);
+        buffer.Dc()->FillSolidRect(&item, blue);
+        buffer.SetDirect();
+        buffer.Dc()->SetPixelV(11, 6, green);
+        EXPECT_EQ(s.GetPixel(11, 6), green) << "directly, at once";
+    }
+    EXPECT_EQ(s.GetPixel(20, 10), red) << "what the buffer held before is not copied";
+}
+
+TEST_F(DrawnMenus, Styles2And3LightTheirMenuBarItemsAsTheLavenderStylesDo)
+{
+    MenuHostScope host;
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT), menuText = ::GetSysColor(COLOR_MENUTEXT);
+    const COLORREF back = MenuBackgroundColor(nullptr);
+    const COLORREF side = MixColors86(back, ::GetSysColor(COLOR_WINDOW));
+    for (const int style : {2, 3}) {
+        SCOPED_TRACE(style);
+        const TestSurface normal = Draw(0, 0, style, &menu);
+        EXPECT_EQ(normal.GetPixel(0, 0), back);
+        EXPECT_EQ(normal.GetPixel(199, 21), back);
+        EXPECT_GT(InkColumns(normal, menuText, 0).first, 60) << "the label centred";
+        // Hot: the selection colour, solid, in a highlight frame; the right 4
+        // pixels stay ground; the label in the menu text colour.
+        const TestSurface hot = Draw(0, ODS_SELECTED, style, &menu);
+        EXPECT_EQ(hot.GetPixel(0, 0), highlight);
+        EXPECT_EQ(hot.GetPixel(195, 21), highlight);
+        EXPECT_EQ(hot.GetPixel(5, 1), HighlightBlendColor());
+        EXPECT_EQ(hot.GetPixel(5, 20), HighlightBlendColor());
+        EXPECT_EQ(hot.GetPixel(197, 10), back);
+        EXPECT_GT(CountInText(hot, menuText), 10);
+        EXPECT_EQ(CountInText(hot, ::GetSysColor(COLOR_HIGHLIGHTTEXT)), 0);
+        // Open: the popup's side-bar colour in a dark frame, and the shadow.
+        CDrawnMenu::AfterInitMenuPopup(nullptr, file, 0, FALSE);
+        const TestSurface open = Draw(0, ODS_SELECTED, style, &menu);
+        file->OnClosePopup();
+        EXPECT_EQ(open.GetPixel(0, 0), DarkenColor(128, back));
+        EXPECT_EQ(open.GetPixel(195, 21), DarkenColor(128, back));
+        EXPECT_EQ(open.GetPixel(5, 1), side);
+        EXPECT_EQ(open.GetPixel(5, 20), side);
+        EXPECT_EQ(open.GetPixel(199, 2), back);
+        EXPECT_EQ(open.GetPixel(199, 10), DarkenColor(30, back));
+        EXPECT_EQ(open.GetPixel(198, 5), DarkenColor(24, back));
+        EXPECT_GT(CountInText(open, menuText), 10);
+    }
+    // With 256 colours: the window colour when hot, the button face when open,
+    // and the popup's side bar in the button face too.
+    CDrawnMenu::SetDisplayForTesting(MenuDisplay{256, FALSE});
+    EXPECT_EQ(Draw(0, ODS_SELECTED, 3, &menu).GetPixel(5, 5), ::GetSysColor(COLOR_WINDOW));
+    CDrawnMenu::AfterInitMenuPopup(nullptr, file, 0, FALSE);
+    const TestSurface few = Draw(0, ODS_SELECTED, 3, &menu);
+    file->OnClosePopup();
+    EXPECT_EQ(few.GetPixel(5, 5), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(few.GetPixel(197, 10), ::GetSysColor(COLOR_BTNSHADOW)) << "two shadow columns";
+    EXPECT_EQ(Draw(0, 0, 3).GetPixel(5, 11), ::GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(DrawnMenus, ThePopupStylesInTheirOwnColours)
+{
+    // One item of each kind in each of the blended and lavender styles, pixel by
+    // pixel at the places each colour rule decides.
+    MenuHostScope host;
+    const COLORREF window = ::GetSysColor(COLOR_WINDOW), highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    const COLORREF back23 = MixColors86(window, MenuBackgroundColor(nullptr));
+    const COLORREF side23 = MixColors86(MenuBackgroundColor(nullptr), window);
+    const COLORREF blend = HighlightBlendColor();
+    struct Case {
+        int style;
+        COLORREF sideLeft, sideRight, back, selection, checkBox, checkBoxSelected;
+    };
+    const Case cases[] = {
+        {2, side23, side23, back23, blend, MixColors86(side23, highlight), MixColors86(blend, highlight)},
+        {3, side23, side23, back23, blend, MixColors86(side23, highlight), MixColors86(blend, highlight)},
+        {8, kBack9, FillStep(kBack9, kBar9, 23, 24), kBack9, RGB(224, 223, 244), RGB(255, 254, 226),
+         RGB(254, 128, 62)},
+        {9, kBack9, FillStep(kBack9, kBar9, 23, 24), kBack9, RGB(224, 223, 244), RGB(255, 254, 226),
+         RGB(254, 128, 62)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        const TestSurface normal = Draw(0, 0, c.style);
+        EXPECT_EQ(normal.GetPixel(0, 11), c.sideLeft);
+        EXPECT_EQ(normal.GetPixel(23, 11), c.sideRight);
+        EXPECT_EQ(normal.GetPixel(24, 11), c.back);
+        EXPECT_EQ(normal.GetPixel(199, 0), c.back);
+        const TestSurface selected = Draw(0, ODS_SELECTED, c.style);
+        EXPECT_EQ(selected.GetPixel(0, 0), highlight);
+        EXPECT_EQ(selected.GetPixel(199, 21), highlight);
+        EXPECT_EQ(selected.GetPixel(1, 11), c.selection);
+        EXPECT_EQ(selected.GetPixel(198, 20), c.selection);
+        EXPECT_EQ(Draw(2, ODS_CHECKED, c.style).GetPixel(3, 3), c.checkBox);
+        EXPECT_EQ(Draw(2, ODS_CHECKED | ODS_SELECTED, c.style).GetPixel(3, 3), c.checkBoxSelected);
+        const TestSurface separator = Draw(1, 0, c.style);
+        EXPECT_EQ(separator.GetPixel(28, 11), ::GetSysColor(COLOR_GRAYTEXT));
+        EXPECT_EQ(separator.GetPixel(27, 11), c.back);
+        EXPECT_EQ(separator.GetPixel(0, 11), c.sideLeft);
+    }
+    // High contrast: the frame in the button text colour, an unselected label
+    // in the window text colour.
+    CDrawnMenu::SetDisplayForTesting(MenuDisplay{64000, TRUE});
+    EXPECT_EQ(Draw(0, ODS_SELECTED, 9).GetPixel(0, 0), ::GetSysColor(COLOR_BTNTEXT));
+    EXPECT_GT(CountInText(Draw(0, 0, 9), ::GetSysColor(COLOR_WINDOWTEXT)), 10);
+}
+
+TEST_F(DrawnMenus, TitleItemsAreCaptionBandsInEveryStyle)
+{
+    CDrawnMenuItemData* title = file->ItemAt(1);
+    title->m_text = "Tools";
+    const COLORREF caption = ::GetSysColor(COLOR_ACTIVECAPTION);
+    const COLORREF gradient = ::GetSysColor(COLOR_GRADIENTACTIVECAPTION);
+    const COLORREF text = ::GetSysColor(COLOR_CAPTIONTEXT);
+    for (const int style : {0, 3, 6, 9}) {
+        SCOPED_TRACE(style);
+        title->m_titleFlags = kMenuTitle;
+        const TestSurface plain = Draw(1, 0, style);
+        EXPECT_EQ(plain.GetPixel(0, 0), caption);
+        EXPECT_EQ(plain.GetPixel(199, 21), caption);
+        const auto [left, right] = InkColumns(plain, text, 0);
+        EXPECT_GE(left, 4) << "4 pixels in";
+        EXPECT_LE(left, 6);
+        EXPECT_LT(right, 100);
+
+        title->m_titleFlags = kMenuTitle | kMenuTitleGradient | kMenuTitleCentred | kMenuTitleFrame |
+                              kMenuTitleRounded | kMenuTitleLines;
+        const TestSurface fancy = Draw(1, 0, style);
+        EXPECT_EQ(fancy.GetPixel(0, 0), MenuColor(file->GetSafeHmenu())) << "a rounded corner";
+        EXPECT_EQ(fancy.GetPixel(199, 21), MenuColor(file->GetSafeHmenu()));
+        EXPECT_EQ(fancy.GetPixel(1, 0), ::GetSysColor(COLOR_BTNHIGHLIGHT)) << "a raised frame";
+        EXPECT_EQ(fancy.GetPixel(198, 21), ::GetSysColor(COLOR_BTNSHADOW));
+        EXPECT_EQ(fancy.GetPixel(2, 2), FillStep(caption, gradient, 2, 200));
+        EXPECT_EQ(fancy.GetPixel(197, 2), FillStep(caption, gradient, 197, 200));
+        // Centred, with a line on either side.
+        EXPECT_EQ(fancy.GetPixel(4, 11), text);
+        EXPECT_EQ(fancy.GetPixel(195, 11), text);
+        EXPECT_EQ(fancy.GetPixel(3, 11), FillStep(caption, gradient, 3, 200));
+        // The text's ink, inside the frame and off the lines' row.
+        int inkLeft = 200, inkRight = -1;
+        for (int y = 2; y < 20; ++y)
+            for (int x = 2; x < 198; ++x)
+                if (y != 11 && fancy.GetPixel(x, y) == text) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+        ASSERT_GE(inkRight, 0) << "no text";
+        EXPECT_NEAR(inkLeft + inkRight, 199, 4) << "centred";
+    }
+    // Vertical: the text runs upwards from 4 pixels above the bottom.
+    title->m_titleFlags = kMenuTitle | kMenuTitleVertical;
+    const TestSurface vertical = Draw(1, 0, 9, nullptr, SIZE{24, 120});
+    int top = 120, bottom = -1, left = 24, right = -1;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 24; ++x)
+            if (vertical.GetPixel(x, y) == text) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(bottom, 0) << "no text";
+    EXPECT_GT(bottom - top, 2 * (right - left)) << "taller than wide";
+    EXPECT_LE(bottom, 116);
+    EXPECT_GE(bottom, 110);
+    // Measured by the text in the title font, along the band.
+    MEASUREITEMSTRUCT across{ODT_MENU, 0, 0, 0, 0, reinterpret_cast<UINT_PTR>(title)};
+    title->m_titleFlags = kMenuTitle;
+    file->MeasureItem(&across);
+    MEASUREITEMSTRUCT along{ODT_MENU, 0, 0, 0, 0, reinterpret_cast<UINT_PTR>(title)};
+    title->m_titleFlags = kMenuTitle | kMenuTitleVertical;
+    file->MeasureItem(&along);
+    EXPECT_GT(across.itemWidth, 30u);
+    EXPECT_EQ(across.itemWidth - 8, along.itemHeight - 8);
+    EXPECT_EQ(across.itemHeight - 4, along.itemWidth - 4);
+    title->m_titleFlags = 0;
+}
+
+TEST_F(DrawnMenus, APopupsBackgroundIsErasedInItsStylesColour)
+{
+    MenuHostScope host;
+    const COLORREF bar = MenuHostScope::DistinctMenuBar();
+    AfxSetThemeActive(TRUE); // the background colour is now the bar's, the menu colour stays
+    const COLORREF paper = RGB(1, 2, 3);
+    for (const auto& [style, colour] : {std::pair{9, bar}, std::pair{3, bar}, std::pair{0, ::GetSysColor(COLOR_MENU)},
+                                        std::pair{6, ::GetSysColor(COLOR_MENU)}}) {
+        SCOPED_TRACE(style);
+        CDrawnMenu::SetMenuStyle(style);
+        TestSurface s(50, 30, paper);
+        CDC dc;
+        s.AttachTo(dc);
+        EXPECT_TRUE(file->EraseBackground(&dc, RECT{5, 5, 45, 25}));
+        EXPECT_EQ(s.GetPixel(5, 5), colour);
+        EXPECT_EQ(s.GetPixel(44, 24), colour);
+        EXPECT_EQ(s.GetPixel(4, 5), paper);
+        EXPECT_EQ(s.GetPixel(45, 24), paper);
+    }
+    CDrawnMenu::SetMenuStyle(9);
+}
+
+// A menu whose pictures of checked items a test hands over, as no operation does.
+class MenuWithCheckImages : public CDrawnMenu {
+public:
+    void Give(CImageList* list, BOOL notOwned)
+    {
+        m_checkImages = list;
+        m_checkImagesNotOwned = notOwned;
+    }
+    const CImageList* Images() const { return m_checkImages; }
+};
+
+TEST(DrawnMenuRecords, CheckImagesRecordKindsAndDumps)
+{
+    // An owned list goes with the menu (the leak check would see it stay); a
+    // list the menu does not own is left to its owner.
+    MenuWithCheckImages owning;
+    ASSERT_TRUE(owning.LoadMenuHandle(MakeBar()));
+    owning.Give(new CImageList, FALSE);
+    owning.DestroyMenu();
+    EXPECT_EQ(owning.Images(), nullptr);
+    CImageList kept;
+    MenuWithCheckImages borrowing;
+    ASSERT_TRUE(borrowing.LoadMenuHandle(MakeBar()));
+    borrowing.Give(&kept, TRUE);
+    borrowing.DestroyMenu();
+    EXPECT_EQ(borrowing.Images(), nullptr);
+
+    EXPECT_STREQ(RUNTIME_CLASS(CDrawnMenuBitmaps)->m_lpszClassName, "CDrawnMenuBitmaps");
+    EXPECT_TRUE(RUNTIME_CLASS(CDrawnMenuBitmaps)->IsDerivedFrom(RUNTIME_CLASS(CDrawnMenuIcons)));
+    CDrawnMenuBitmaps bitmaps;
+    EXPECT_TRUE(bitmaps.IsKindOf(RUNTIME_CLASS(CDrawnMenuIcons)));
+    EXPECT_STREQ((LPCSTR)bitmaps.Dump(), "DrawnMenuIcons: ");
+    CDrawnMenuItemData record;
+    record.m_text = "&Open...\tCtrl+O";
+    EXPECT_STREQ((LPCSTR)record.Dump(), "MenuItem: &Open...\tCtrl+O");
 }
 
 class DrawnMenuIcons : public DrawnMenus {
@@ -644,7 +1072,7 @@ TEST_F(DrawnMenuIcons, IconsAreDrawnDimmedDisabledOrRaisedByState)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Draw(0, c.state).GetPixel(c.at.x, c.at.y), c.colour);
     }
-    EXPECT_EQ(Draw(0, 0).GetPixel(x + 5, y + 4), GradientStep(kBack9, RGB(152, 149, 192), x + 5, 22))
+    EXPECT_EQ(Draw(0, 0).GetPixel(x + 5, y + 4), FillStep(kBack9, kBar9, x + 5, 24))
         << "the mask colour lets the side bar through";
 }
 
@@ -669,21 +1097,27 @@ TEST_F(DrawnMenuIcons, ClassicStylesShowIconsWholeRaisedWhenSelectedAndGreyWhenD
     }
 }
 
+// The tick count RefreshIcons reads, set by the test.
+DWORD g_fakeTicks = 0;
+DWORD FakeTicks() { return g_fakeTicks; }
+
 TEST_F(DrawnMenuIcons, ColourChangesRebuildTheIconsAtMostEveryTwoSeconds)
 {
     ASSERT_TRUE(menu.LoadToolBarIcons(kToolbar));
     CDrawnMenuIcons* set = file->ItemAt(0)->m_icons;
-    CDrawnMenu::RefreshIcons();
-    ::Sleep(0);
-    AfxSetTestClockScale(0.01);
-    ::Sleep(2100);
-    EXPECT_TRUE(CDrawnMenu::RefreshIcons());
-    EXPECT_FALSE(CDrawnMenu::RefreshIcons()) << "within 2000 ms";
-    ::Sleep(1000);
+    const CDrawnMenu::TickSource previous = CDrawnMenu::SetTickSource(&FakeTicks);
+    // Across the tick count's wrap-around, 1000 ms before it.
+    g_fakeTicks = 0xFFFFFFFFu - 999;
+    EXPECT_TRUE(CDrawnMenu::RefreshIcons()) << "the first";
+    g_fakeTicks += 1999;
+    EXPECT_FALSE(CDrawnMenu::RefreshIcons()) << "1999 ms later";
+    g_fakeTicks += 1;
+    EXPECT_TRUE(CDrawnMenu::RefreshIcons()) << "2000 ms later";
+    g_fakeTicks += 1000;
     EXPECT_FALSE(CDrawnMenu::RefreshIcons());
-    ::Sleep(1100);
-    EXPECT_TRUE(CDrawnMenu::RefreshIcons());
-    AfxSetTestClockScale(1.0);
+    g_fakeTicks += 1000;
+    EXPECT_TRUE(CDrawnMenu::RefreshIcons()) << "2000 ms after the last refresh, 1000 after the last call";
+    CDrawnMenu::SetTickSource(previous);
     // The images keep their order and pictures.
     EXPECT_EQ(set->ImageCount(), 9);
     EXPECT_EQ(set->PixelOf(3, 6, 5), RGB(0, 0, 0xF0));

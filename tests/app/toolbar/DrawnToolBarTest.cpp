@@ -16,6 +16,8 @@
 #include "platform/wnd/WndTestInput.h"
 #include "resources/resource.h"
 
+#include "tests/support/GradientFillStep.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -138,7 +140,10 @@ TEST_F(DrawnToolBarTest, DockedBarShowsBodyLineAndGripperDots)
     // The body: light at its top, darkening downwards, the darkest line 3 pixels above the bottom.
     EXPECT_EQ(Window(x, 2), shades.light);
     EXPECT_EQ(Window(x, h / 2), shades.middle);
-    EXPECT_EQ(Window(x, h - 4), shades.dark);
+    // The lower half runs from the middle row to 2 rows above the bottom; its
+    // last row lies under the darkest line.
+    const int lower = h - 2 - h / 2;
+    EXPECT_EQ(Window(x, h - 4), testsupport::FillStep(shades.middle, shades.dark, lower - 2, lower));
     EXPECT_EQ(Window(x, h - 3), shades.darkest);
     // Gripper: dark 2 x 2 dots with white ones one pixel down and right, every 4 pixels.
     const int x0 = borders.left, y0 = borders.top;

@@ -1,6 +1,9 @@
 // Lines, figures, raster operations, brushes, clipping, state and paths, read back as pixels.
 #include "GdiTestSupport.h"
 
+#include "platform/gdi/GradientFill.h"
+#include "platform/gdi/SystemColours.h"
+
 #include <functional>
 
 namespace {
@@ -582,4 +585,50 @@ TEST(GdiHelpers, MulDivRoundsAndRefusesZero)
     LOGBRUSH lb{};
     ASSERT_EQ(GetObject(GetSysColorBrush(COLOR_BTNSHADOW), sizeof lb, &lb), (int)sizeof lb);
     EXPECT_EQ(lb.lbColor, GetSysColor(COLOR_BTNSHADOW));
+}
+
+TEST_F(DrawingTest, GradientFillsRunFromTheUpperLeftColourToTheLowerRight)
+{
+    // Two rectangles of one mesh: across and down, in logical coordinates.
+    dc.SetWindowOrg(-4, -2);
+    const TRIVERTEX v[4] = {{0, 0, 0x0000, 0x8000, 0xFF00, 0}, {10, 5, 0xFF00, 0x0000, 0x1000, 0},
+                            {20, 10, 0x0000, 0x0000, 0x0000, 0}, {25, 20, 0xFF00, 0xFF00, 0xFF00, 0}};
+    const GRADIENT_RECT across{0, 1};
+    ASSERT_TRUE(::GradientFill(dc.GetSafeHdc(), v, 4, &across, 1, GRADIENT_FILL_RECT_H));
+    EXPECT_EQ(At(4, 2), RGB(0, 0x80, 0xFF));
+    EXPECT_EQ(At(13, 6), RGB(0xFF, 0, 0x10)) << "the last column takes the second colour";
+    // Column 5 of 10: each channel v1 + (v2 - v1) x 5 / 9, its high byte.
+    EXPECT_EQ(At(9, 3), RGB(0x8D, 0x38, 0x7A));
+    EXPECT_EQ(At(14, 2), kWhite);
+    EXPECT_EQ(At(4, 7), kWhite);
+    const GRADIENT_RECT down{2, 3};
+    ASSERT_TRUE(::GradientFill(dc.GetSafeHdc(), v, 4, &down, 1, GRADIENT_FILL_RECT_V));
+    for (int y = 0; y < 10; ++y) {
+        const int grey = 0xFF00 * y / 9 >> 8;
+        EXPECT_EQ(At(24, 12 + y), RGB(grey, grey, grey)) << y;
+    }
+    // Other modes and vertices beyond the list are refused, and draw nothing.
+    surface.Fill(kWhite);
+    const GRADIENT_RECT beyond{0, 4};
+    EXPECT_FALSE(::GradientFill(dc.GetSafeHdc(), v, 4, &beyond, 1, GRADIENT_FILL_RECT_H));
+    EXPECT_FALSE(::GradientFill(dc.GetSafeHdc(), v, 4, &across, 1, 2));
+    EXPECT_EQ(Count(kWhite), 64 * 64);
+}
+
+TEST_F(DrawingTest, ChangedSystemColoursReachTheirBrushes)
+{
+    const HBRUSH face = ::GetSysColorBrush(COLOR_BTNFACE);
+    const COLORREF before = ::GetSysColor(COLOR_BTNFACE);
+    const int index = COLOR_BTNFACE;
+    const COLORREF changed = RGB(12, 34, 56);
+    ASSERT_TRUE(::SetSysColors(1, &index, &changed));
+    EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), changed);
+    EXPECT_EQ(::GetSysColorBrush(COLOR_BTNFACE), face) << "the same brush";
+    const RECT r{2, 2, 6, 6};
+    ::FillRect(dc.GetSafeHdc(), &r, face);
+    EXPECT_EQ(At(3, 3), changed);
+    EXPECT_EQ(::GetSysColor(COLOR_WINDOW), RGB(255, 255, 255)) << "the others stay";
+    ASSERT_TRUE(::SetSysColors(1, &index, &before));
+    EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), before);
+    EXPECT_FALSE(::SetSysColors(1, nullptr, &before));
 }

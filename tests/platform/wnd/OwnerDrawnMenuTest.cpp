@@ -6,6 +6,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/wnd/CMenu.h"
 #include "platform/wnd/MenuTestProbe.h"
+#include "platform/wnd/SystemSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -243,4 +244,39 @@ TEST_F(OwnerDrawnMenus, AnOwnerDrawnSubMenuItemGetsTheArrowInTheRoomTheMenuAdds)
     const RECT red = AfxTestOpenMenuItemRect(0);
     for (LONG x = red.right - room; x < red.right; ++x)
         EXPECT_EQ(shot.At(x, (red.top + red.bottom) / 2), RGB(200, 0, 0));
+}
+
+TEST(MenuSettings, FlatMenusHighContrastAndTheThemeAreOffUntilSet)
+{
+    BOOL flat = TRUE;
+    ASSERT_TRUE(::SystemParametersInfo(SPI_GETFLATMENU, 0, &flat, 0));
+    EXPECT_FALSE(flat);
+    HIGHCONTRAST contrast{};
+    contrast.cbSize = sizeof(contrast);
+    contrast.dwFlags = HCF_HIGHCONTRASTON;
+    ASSERT_TRUE(::SystemParametersInfo(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0));
+    EXPECT_EQ(contrast.dwFlags, 0u);
+    EXPECT_FALSE(::IsThemeActive());
+
+    // Each set as Windows takes it: flat menus in the pointer itself, high
+    // contrast in its record, whose size must be right.
+    ASSERT_TRUE(::SystemParametersInfo(SPI_SETFLATMENU, 0, reinterpret_cast<PVOID>(1), 0));
+    ASSERT_TRUE(::SystemParametersInfo(SPI_GETFLATMENU, 0, &flat, 0));
+    EXPECT_TRUE(flat);
+    contrast.dwFlags = HCF_HIGHCONTRASTON;
+    ASSERT_TRUE(::SystemParametersInfo(SPI_SETHIGHCONTRAST, sizeof(contrast), &contrast, 0));
+    contrast.dwFlags = 0;
+    ASSERT_TRUE(::SystemParametersInfo(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0));
+    EXPECT_EQ(contrast.dwFlags, (DWORD)HCF_HIGHCONTRASTON);
+    HIGHCONTRAST wrong{};
+    EXPECT_FALSE(::SystemParametersInfo(SPI_GETHIGHCONTRAST, 0, &wrong, 0)) << "cbSize not set";
+    AfxSetThemeActive(TRUE);
+    EXPECT_TRUE(::IsThemeActive());
+
+    ::SystemParametersInfo(SPI_SETFLATMENU, 0, nullptr, 0);
+    contrast.dwFlags = 0;
+    ::SystemParametersInfo(SPI_SETHIGHCONTRAST, sizeof(contrast), &contrast, 0);
+    AfxSetThemeActive(FALSE);
+    ASSERT_TRUE(::SystemParametersInfo(SPI_GETFLATMENU, 0, &flat, 0));
+    EXPECT_FALSE(flat);
 }

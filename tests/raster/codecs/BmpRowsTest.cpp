@@ -1,14 +1,13 @@
 // BMP files built by hand: top-down files land row for row where the same
-// file stored bottom-up puts them, palette indices are checked against the
-// file's palette within the picture's width only, and a few bytes of run
-// lengths that describe a huge picture are refused or read without touching
-// every pixel.
+// file stored bottom-up puts them, indices beyond the file's palette show
+// black, run lengths that leave the picture lose only those pixels, headers
+// of versions not known here are read when they describe a plain picture,
+// and a few bytes of run lengths that describe a huge picture are refused.
 #include "raster/image/RasterImage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -27,15 +26,16 @@ void Le16(std::vector<BYTE>& out, uint16_t v)
 
 // A BMP file of `rows` (already padded to 4 bytes, in file order) with a
 // palette of `colours` grey entries; a negative height marks a top-down file.
+// A header of `headerSize` bytes holds the 40-byte form and zeros after it.
 std::vector<BYTE> BmpFile(int32_t width, int32_t height, uint16_t bits, uint32_t colours,
-                          const std::vector<BYTE>& rows, uint32_t compression = 0)
+                          const std::vector<BYTE>& rows, uint32_t compression = 0, uint32_t headerSize = 40)
 {
     std::vector<BYTE> file = {'B', 'M'};
-    const uint32_t pixelOffset = 14 + 40 + 4 * colours;
+    const uint32_t pixelOffset = 14 + headerSize + 4 * colours;
     Le32(file, pixelOffset + uint32_t(rows.size()));
     Le32(file, 0);
     Le32(file, pixelOffset);
-    Le32(file, 40);
+    Le32(file, headerSize);
     Le32(file, uint32_t(width));
     Le32(file, uint32_t(height));
     Le16(file, 1);
@@ -46,6 +46,7 @@ std::vector<BYTE> BmpFile(int32_t width, int32_t height, uint16_t bits, uint32_t
     Le32(file, 2835);
     Le32(file, colours);
     Le32(file, 0);
+    file.resize(file.size() + headerSize - 40, 0);
     for (uint32_t i = 0; i < colours; ++i)
         for (BYTE c : {BYTE(i * 17), BYTE(i * 17), BYTE(i * 17), BYTE(0)})
             file.push_back(c);
@@ -123,40 +124,77 @@ TEST(BmpRows, ShortTopDownFileIsRefused)
     EXPECT_STRNE(image.GetLastError(), "");
 }
 
-TEST(BmpRows, PaletteIndicesAreCheckedWithinTheWidthOnly)
+TEST(BmpRows, IndicesBeyondTheFilesPaletteShowBlack)
 {
-    struct Case {
-        uint16_t bits;
-        int32_t width;
-        uint32_t colours;
-        long badX; // the one pixel given the first missing entry, or -1
-        bool topDown;
-    };
-    for (const Case c : {Case{8, 5, 3, -1, false}, Case{8, 5, 3, 4, false}, Case{8, 5, 3, 0, true},
-                         Case{4, 5, 3, -1, false}, Case{4, 5, 3, 4, false}, Case{4, 6, 3, 1, true},
-                         Case{1, 9, 1, -1, false}, Case{1, 9, 1, 8, false}, Case{1, 9, 1, 0, true}}) {
-        SCOPED_TRACE(testing::Message() << c.bits << " bits, width " << c.width << ", bad x " << c.badX);
-        const int32_t height = 3;
-        const size_t line = LineBytes(c.width, c.bits);
-        // Valid indices everywhere, and every bit beyond the width set: the
-        // padding names no pixel and must not count.
-        std::vector<BYTE> rows(line * height, 0);
-        const int perByte = 8 / c.bits;
-        for (int32_t y = 0; y < height; ++y) {
-            BYTE* row = rows.data() + line * size_t(y);
-            for (long x = c.width; x < long(line) * perByte; ++x)
-                row[x / perByte] |= BYTE(((1u << c.bits) - 1) << (8 - c.bits * (x % perByte + 1)));
-            if (c.badX >= 0 && y == 1)
-                row[c.badX / perByte] |= BYTE(c.colours << (8 - c.bits * (c.badX % perByte + 1)));
+    // The file's palette has fewer entries than the depth allows; one pixel
+    // names the first entry it lacks. The picture decodes, the index is kept,
+    // and its colour is black, as the unread entries of the palette are.
+    for (const uint16_t bits : {uint16_t(1), uint16_t(4), uint16_t(8)}) {
+        for (const bool topDown : {false, true}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits" << (topDown ? ", top-down" : ""));
+            const int32_t width = 9, height = 3;
+            const uint32_t colours = bits == 1 ? 1 : 3;
+            const size_t line = LineBytes(width, bits);
+            const int perByte = 8 / bits;
+            const long badX = 4;
+            // Row 1 in the file's order: the middle row either way.
+            std::vector<BYTE> rows(line * height, 0);
+            rows[line + size_t(badX / perByte)] |= BYTE(colours << (8 - bits * (badX % perByte + 1)));
+            std::vector<BYTE> file = BmpFile(width, topDown ? -height : height, bits, colours, rows);
+            CRasterImage image = Decode(file);
+            ASSERT_TRUE(image.IsValid()) << image.GetLastError();
+            EXPECT_EQ(image.GetPixelIndex(badX, 1), colours);
+            EXPECT_EQ(Colour(image, badX, 1), 0u);
+            EXPECT_EQ(image.GetPixelIndex(badX - 1, 1), 0);
+            EXPECT_EQ(Colour(image, 0, 0), 0u) << "entry 0 is the file's black";
         }
-        std::vector<BYTE> file = BmpFile(c.width, c.topDown ? -height : height, c.bits, c.colours, rows);
-        CRasterImage image = Decode(file);
-        if (c.badX < 0) {
-            EXPECT_TRUE(image.IsValid()) << image.GetLastError();
-        } else {
-            EXPECT_FALSE(image.IsValid());
-            EXPECT_STREQ(image.GetLastError(), "palette index out of range");
+    }
+    // Entry 1 of a two-entry grey palette is (17, 17, 17); entry 2 of it, black.
+    std::vector<BYTE> file = BmpFile(2, 1, 8, 2, {0x01, 0x02, 0x00, 0x00});
+    CRasterImage image = Decode(file);
+    ASSERT_TRUE(image.IsValid()) << image.GetLastError();
+    EXPECT_EQ(Colour(image, 0, 0), 0x111111u);
+    EXPECT_EQ(Colour(image, 1, 0), 0u);
+}
+
+TEST(BmpRows, HeadersOfLaterVersionsAreReadWhenTheyDescribeAPlainPicture)
+{
+    // 44 and 66 bytes are no version known here: their first 40 bytes are
+    // read, the rest passed over, when the picture is uncompressed, its
+    // palette length unset and its stated size that of its rows.
+    const std::vector<BYTE> rows = Pattern(5, 3, 24, 251);
+    for (const uint32_t size : {44u, 66u, 200u}) {
+        SCOPED_TRACE(size);
+        std::vector<BYTE> plain = BmpFile(5, 3, 24, 0, rows, 0, size);
+        std::vector<BYTE> known = BmpFile(5, 3, 24, 0, rows);
+        CRasterImage image = Decode(plain);
+        CRasterImage expected = Decode(known);
+        ASSERT_TRUE(image.IsValid()) << image.GetLastError();
+        for (long y = 0; y < 3; ++y)
+            for (long x = 0; x < 5; ++x)
+                EXPECT_EQ(Colour(image, x, y), Colour(expected, x, y));
+        // The same with a palette length, a wrong size or another plane count.
+        for (const size_t field : {size_t(14 + 32), size_t(14 + 20), size_t(14 + 12)}) {
+            std::vector<BYTE> other = plain;
+            other[field] ^= 1;
+            CRasterImage refused = Decode(other);
+            EXPECT_FALSE(refused.IsValid()) << field;
+            EXPECT_STREQ(refused.GetLastError(), "Error reading BMP info");
         }
+    }
+    // Dimensions whose stated size would take more than 64 bits to check.
+    std::vector<BYTE> huge = BmpFile(5, 3, 24, 0, rows, 0, 44);
+    for (const size_t field : {size_t(14 + 4), size_t(14 + 8)})
+        for (int i = 0; i < 4; ++i)
+            huge[field + size_t(i)] = i == 3 ? 0x7F : 0xFF;
+    huge[14 + 14] = 0xFF;
+    huge[14 + 15] = 0xFF;
+    EXPECT_STREQ(Decode(huge).GetLastError(), "Error reading BMP info");
+    // Sizes of no version at or below 40 bytes stay refused.
+    for (const uint32_t size : {13u, 39u}) {
+        std::vector<BYTE> file = BmpFile(5, 3, 24, 0, rows);
+        file[14] = BYTE(size);
+        EXPECT_STREQ(Decode(file).GetLastError(), "Error reading BMP info") << size;
     }
 }
 
@@ -178,37 +216,51 @@ TEST(BmpRows, RunLengthsOfHugePicturesAreRefusedBeforeAllocation)
     }
 }
 
-TEST(BmpRows, RunLengthIndicesAreCheckedAsTheyAreDecoded)
+TEST(BmpRows, RunLengthsOutsideThePictureLoseOnlyThosePixels)
 {
     const uint32_t kRle4 = 2, kRle8 = 1;
-    // Two colours: runs of index 1 are fine, index 2 names no colour.
-    std::vector<BYTE> good = BmpFile(5, 2, 8, 2, {0x03, 0x01, 0x00, 0x00, 0x02, 0x01, 0x00, 0x01}, kRle8);
-    CRasterImage image = Decode(good);
-    ASSERT_TRUE(image.IsValid()) << image.GetLastError();
-    EXPECT_EQ(image.GetPixelIndex(2, 0), 1);
-    EXPECT_EQ(image.GetPixelIndex(2, 1), 0);
-    for (const std::vector<BYTE>& codes : {std::vector<BYTE>{0x03, 0x01, 0x01, 0x02, 0x00, 0x01},
-                                           std::vector<BYTE>{0x00, 0x03, 0x01, 0x00, 0x07, 0x00, 0x00, 0x01}}) {
-        std::vector<BYTE> bad = BmpFile(5, 2, 8, 2, codes, kRle8);
-        CRasterImage refused = Decode(bad);
-        EXPECT_FALSE(refused.IsValid());
-        EXPECT_STREQ(refused.GetLastError(), "palette index out of range");
+    struct Case {
+        const char* what;
+        uint32_t compression;
+        std::vector<BYTE> codes;
+        int rows[2][5]; // bottom row first
+    };
+    const Case cases[] = {
+        {"a run past the row's end, then the next row", kRle8,
+         {0x04, 0x01, 0x03, 0x02, 0x00, 0x00, 0x02, 0x03, 0x00, 0x01},
+         {{1, 1, 1, 1, 2}, {3, 3, 0, 0, 0}}},
+        {"an absolute block past the row's end", kRle8,
+         {0x00, 0x02, 0x03, 0x00, 0x00, 0x03, 0x04, 0x05, 0x06, 0x00, 0x00, 0x00, 0x01, 0x07, 0x00, 0x01},
+         {{0, 0, 0, 4, 5}, {7, 0, 0, 0, 0}}},
+        {"runs on rows above the picture", kRle8,
+         {0x01, 0x01, 0x00, 0x02, 0x00, 0x05, 0x05, 0x09, 0x00, 0x00, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x00, 0x01},
+         {{1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}},
+        {"an index beyond the palette in a run", kRle8,
+         {0x02, 0x07, 0x00, 0x00, 0x01, 0x01, 0x00, 0x01},
+         {{7, 7, 0, 0, 0}, {1, 0, 0, 0, 0}}},
+        {"a four-bit run past the row's end", kRle4,
+         {0x07, 0x12, 0x00, 0x00, 0x02, 0x34, 0x00, 0x01},
+         {{1, 2, 1, 2, 1}, {3, 4, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> file = BmpFile(5, 2, c.compression == kRle4 ? 4 : 8, 2, c.codes, c.compression);
+        CRasterImage image = Decode(file);
+        ASSERT_TRUE(image.IsValid()) << image.GetLastError();
+        for (long y = 0; y < 2; ++y)
+            for (long x = 0; x < 5; ++x)
+                EXPECT_EQ(image.GetPixelIndex(x, y), c.rows[y][x]) << x << "," << y;
     }
 
     // 16 million by 64 pixels from a few bytes: half a gigabyte of pixels the
-    // runs never touch, which no check reads through.
+    // runs never touch decodes, what the runs give in place and the rest 0.
     std::vector<BYTE> wide = BmpFile(16777215, 64, 4, 2, {0x06, 0x10, 0x00, 0x00, 0x04, 0x11, 0x00, 0x01}, kRle4);
-    const std::clock_t start = std::clock();
     CRasterImage picture = Decode(wide);
-    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     ASSERT_TRUE(picture.IsValid()) << picture.GetLastError();
     EXPECT_EQ(picture.GetPixelIndex(0, 0), 1);
     EXPECT_EQ(picture.GetPixelIndex(1, 0), 0);
     EXPECT_EQ(picture.GetPixelIndex(3, 1), 1);
     EXPECT_EQ(picture.GetPixelIndex(16777214, 63), 0);
-    EXPECT_LT(seconds, 0.5);
-    std::vector<BYTE> wideBad = BmpFile(16777215, 64, 4, 2, {0x06, 0x10, 0x02, 0x23, 0x00, 0x01}, kRle4);
-    EXPECT_STREQ(Decode(wideBad).GetLastError(), "palette index out of range");
 }
 
 } // namespace

@@ -18,16 +18,26 @@ namespace {
 
 const std::string kSuite = std::string(KV_TEST_DATA_DIR) + "/bmpsuite/";
 
+// The bits of each channel (red, green, blue) a file stores; 8 for the
+// channels it stores whole.
+struct ChannelBits {
+    int red = 8, green = 8, blue = 8;
+};
+
 // Every pixel of the decoded image against the peer's rendering (top row first).
-void ExpectPixels(CRasterImage& image, const PeerImage& reference, const std::string& what)
+// A channel of fewer than 8 bits decodes to its bits at the top of the byte,
+// the rest 0: the rendering, which rescales them, agrees in those top bits.
+void ExpectPixels(CRasterImage& image, const PeerImage& reference, const std::string& what, ChannelBits bits = {})
 {
     ASSERT_EQ(image.GetWidth(), reference.width) << what;
     ASSERT_EQ(image.GetHeight(), reference.height) << what;
+    const auto top = [](BYTE v, int n) { return BYTE(v & (0xFF << (8 - n))); };
     int wrong = 0;
     for (long y = 0; y < (long)reference.height; ++y) {
         for (long x = 0; x < (long)reference.width; ++x) {
             const RGBQUAD c = image.GetPixelColor(x, (long)reference.height - 1 - y, false);
-            const BYTE* r = reference.Pixel(x, y);
+            const BYTE* p = reference.Pixel(x, y);
+            const BYTE r[3] = {top(p[0], bits.red), top(p[1], bits.green), top(p[2], bits.blue)};
             if (c.rgbRed != r[0] || c.rgbGreen != r[1] || c.rgbBlue != r[2]) {
                 if (++wrong <= 3)
                     ADD_FAILURE() << what << ": pixel " << x << "," << y << " is " << (int)c.rgbRed << ","
@@ -50,7 +60,11 @@ TEST(BmpSuite, GoodFilesDecodeToTheReferencePixels)
         ASSERT_TRUE(image.Load((kSuite + "g/" + bmp).c_str(), RASTER_FORMAT_BMP)) << image.GetLastError();
         const PeerImage reference = PeerImage::Read(kSuite + "ref/" + png);
         ASSERT_TRUE(reference.valid) << png;
-        ExpectPixels(image, reference, bmp);
+        // The 16-bit files store 5 bits a channel, green 6 in the 5-6-5 ones.
+        ChannelBits bits;
+        if (bmp.rfind("rgb16", 0) == 0)
+            bits = {5, bmp.find("565") != std::string::npos ? 6 : 5, 5};
+        ExpectPixels(image, reference, bmp, bits);
         ++checked;
     }
     EXPECT_EQ(checked, 26);
@@ -88,13 +102,74 @@ TEST(BmpSuite, ColourTablesOfDeeperPicturesAreNotPalettes)
     }
 }
 
+TEST(BmpSuite, FilesThatBendTheRulesDecodeAsTheirPictures)
+{
+    // A lying file or image size, a density of 10^7 to 1, planes other than
+    // 1, a palette longer than 256 entries: none of it changes how the pixels
+    // read, so they decode to the suite's picture of the same pixels.
+    const struct {
+        const char* file;
+        const char* reference;
+        ChannelBits bits;
+    } cases[] = {
+        {"badbitssize", "pal1", {}},     {"badfilesize", "pal1", {}},        {"baddens1", "pal1", {}},
+        {"baddens2", "pal1", {}},        {"badplanes", "pal1", {}},          {"badpalettesize", "pal8", {}},
+        // Run lengths stored top-down: decoded from the top row.
+        {"rletopdown", "pal8", {}},
+        // 8 bits of red, 8 of green and no blue: blue reads 0.
+        {"rgb16-880", "rgb16-880", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CRasterImage image;
+        ASSERT_TRUE(image.Load((kSuite + "b/" + c.file + ".bmp").c_str(), RASTER_FORMAT_BMP)) << image.GetLastError();
+        const PeerImage reference = PeerImage::Read(kSuite + "ref/" + c.reference + ".png");
+        ASSERT_TRUE(reference.valid) << c.reference;
+        ExpectPixels(image, reference, c.file, c.bits);
+    }
+    CRasterImage dense;
+    ASSERT_TRUE(dense.Load((kSuite + "b/baddens1.bmp").c_str(), RASTER_FORMAT_BMP));
+    EXPECT_EQ(dense.GetXDPI(), 762000);
+    EXPECT_EQ(dense.GetYDPI(), 0);
+}
+
+TEST(BmpSuite, RunsOutsideThePictureAndIndicesBeyondThePaletteStillDecode)
+{
+    // Runs past the rows' ends and above the top row: those pixels are
+    // dropped, the rest of the picture decodes.
+    for (const char* name : {"badrle", "badrlebis", "badrleter", "badrle4", "badrle4bis", "badrle4ter"}) {
+        SCOPED_TRACE(name);
+        CRasterImage image;
+        ASSERT_TRUE(image.Load((kSuite + "b/" + name + ".bmp").c_str(), RASTER_FORMAT_BMP)) << image.GetLastError();
+        EXPECT_EQ(image.GetWidth(), 127u);
+        EXPECT_EQ(image.GetHeight(), 64u);
+    }
+    // A palette of 101 colours and indices up to 255: the indices are kept,
+    // and those with no colour in the file show black.
+    CRasterImage image;
+    ASSERT_TRUE(image.Load((kSuite + "b/pal8badindex.bmp").c_str(), RASTER_FORMAT_BMP)) << image.GetLastError();
+    int beyond = 0, within = 0;
+    for (long y = 0; y < 64; ++y)
+        for (long x = 0; x < 127; ++x) {
+            const BYTE index = image.GetPixelIndex(x, y);
+            const RGBQUAD c = image.GetPixelColor(x, y, false);
+            if (index >= 101) {
+                ++beyond;
+                EXPECT_EQ(c.rgbRed | c.rgbGreen | c.rgbBlue, 0) << x << "," << y;
+            } else {
+                ++within;
+            }
+        }
+    EXPECT_GT(beyond, 100);
+    EXPECT_GT(within, 100);
+}
+
 TEST(BmpSuite, BadFilesAreRefusedWithAText)
 {
-    const char* bad[] = {"badbitcount", "badbitssize", "baddens1", "baddens2", "badfilesize", "badheadersize",
-                         "badpalettesize", "badplanes", "badrle", "badrle4", "badrle4bis", "badrle4ter",
-                         "badrlebis", "badrleter", "badwidth", "pal8badindex", "reallybig", "rgb16-880",
-                         "rletopdown", "shortfile"};
-    for (const char* name : bad) {
+    // Pictures too large to hold, a bit count of no depth, a width below 0, a
+    // header of no known version that is not a plain picture (its palette
+    // length is set), and pixels cut short.
+    for (const char* name : {"badbitcount", "badheadersize", "badwidth", "reallybig", "shortfile"}) {
         SCOPED_TRACE(name);
         CRasterImage image;
         EXPECT_FALSE(image.Load((kSuite + "b/" + name + ".bmp").c_str(), RASTER_FORMAT_BMP));

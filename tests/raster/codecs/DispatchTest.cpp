@@ -69,12 +69,19 @@ TEST(RasterDispatch, BareBitmapsAndRunLengthCodes)
     EXPECT_EQ(image.GetPixelIndex(5, 0), 0);
     EXPECT_EQ(image.GetPixelIndex(6, 1), 0xC);
 
-    // A run past the end of its row writes nothing outside the picture: refused.
+    // A run past the end of its row fills the row and loses the rest.
     std::vector<BYTE> overrun = PackedBitmap(4, 1, 8, 1, {255, 1, 0, 1});
+    ASSERT_TRUE(image.Decode(overrun.data(), (DWORD)overrun.size(), RASTER_FORMAT_BMP)) << image.GetLastError();
+    EXPECT_EQ(image.GetWidth(), 4u);
+    for (long x = 0; x < 4; ++x)
+        EXPECT_EQ(image.GetPixelIndex(x, 0), 1) << x;
+
+    // A failed decode leaves the image as it was.
+    std::vector<BYTE> unsupported = PackedBitmap(1, 1, 8, 4, std::vector<BYTE>(64, 0));
     CRasterImage kept(1, 1, 24, 0);
-    EXPECT_FALSE(kept.Decode(overrun.data(), (DWORD)overrun.size(), RASTER_FORMAT_BMP));
-    EXPECT_STREQ(kept.GetLastError(), "corrupt RLE data");
-    EXPECT_TRUE(kept.IsValid()); // a failed decode leaves the image as it was
+    EXPECT_FALSE(kept.Decode(unsupported.data(), (DWORD)unsupported.size(), RASTER_FORMAT_BMP));
+    EXPECT_TRUE(kept.IsValid());
+    EXPECT_EQ(kept.GetBpp(), 24);
 
     struct Refusal {
         WORD bits;

@@ -72,23 +72,35 @@ TEST(RasterBitmaps, CopyToHandleRoundTripsPaletteAndPixels)
 
 TEST(RasterBitmaps, DecodesBitFieldsAndThirtyTwoBits)
 {
-    // 16 bits, no bit fields: 0x7FFF is white in 5-5-5 (the core widens full channels to 255).
-    auto v16 = Header(2, 1, 16, BI_RGB, 0, 3780);
-    v16.insert(v16.end(), {0xFF, 0x7F, 0x1F, 0x00});
+    // 16 bits, no bit fields: 5-5-5, each channel's bits shifted to the top of
+    // its byte, not rescaled: 0x7FFF is F8:F8:F8.
+    auto v16 = Header(4, 1, 16, BI_RGB, 0, 3780);
+    v16.insert(v16.end(), {0xFF, 0x7F, 0x1F, 0x00, 0x00, 0x7C, 0x21, 0x04});
     Block b16(v16);
     CRasterImage image;
     ASSERT_TRUE(image.CreateFromHANDLE(b16.handle));
     EXPECT_EQ(image.GetBpp(), 24);
-    EXPECT_TRUE(RgbEq(image.GetPixelColor(0, 0), Rgb(255, 255, 255)));
-    EXPECT_TRUE(RgbEq(image.GetPixelColor(1, 0), Rgb(0, 0, 255)));
+    EXPECT_TRUE(RgbEq(image.GetPixelColor(0, 0), Rgb(0xF8, 0xF8, 0xF8)));
+    EXPECT_TRUE(RgbEq(image.GetPixelColor(1, 0), Rgb(0, 0, 0xF8)));
+    EXPECT_TRUE(RgbEq(image.GetPixelColor(2, 0), Rgb(0xF8, 0, 0)));
+    EXPECT_TRUE(RgbEq(image.GetPixelColor(3, 0), Rgb(8, 8, 8)));
     EXPECT_EQ(image.GetXDPI(), 96);
 
-    // 16 bits with 5-6-5 masks after the header.
-    auto v565 = Header(1, 1, 16, BI_BITFIELDS);
-    v565.insert(v565.end(), {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0, 0xE0, 0x07, 0, 0});
+    // 16 bits with 5-6-5 masks after the header: green keeps its sixth bit.
+    auto v565 = Header(2, 1, 16, BI_BITFIELDS);
+    v565.insert(v565.end(), {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0, 0xE0, 0x07, 0x20, 0x00});
     Block b565(v565);
     ASSERT_TRUE(image.CreateFromHANDLE(b565.handle));
-    EXPECT_TRUE(RgbEq(image.GetPixelColor(0, 0), Rgb(0, 255, 0)));
+    EXPECT_TRUE(RgbEq(image.GetPixelColor(0, 0), Rgb(0, 0xFC, 0)));
+    EXPECT_TRUE(RgbEq(image.GetPixelColor(1, 0), Rgb(0, 4, 0)));
+
+    // Masks of unequal widths: each channel from its own bits (8 red, 4 green,
+    // 4 blue here), whatever the width of the others.
+    auto v844 = Header(1, 1, 16, BI_BITFIELDS);
+    v844.insert(v844.end(), {0x00, 0xFF, 0, 0, 0xF0, 0x00, 0, 0, 0x0F, 0, 0, 0, 0x9A, 0x35, 0, 0});
+    Block b844(v844);
+    ASSERT_TRUE(image.CreateFromHANDLE(b844.handle));
+    EXPECT_TRUE(RgbEq(image.GetPixelColor(0, 0), Rgb(0x35, 0x90, 0xA0)));
 
     // 32 bits uncompressed: the first pixel is the four bytes after the header.
     auto v32 = Header(1, 1, 32, BI_RGB);
@@ -138,25 +150,35 @@ TEST(RasterBitmaps, DecodesRunLengths)
     EXPECT_EQ(image.GetPixelIndex(0, 0), 9);
     EXPECT_EQ(image.GetPixelIndex(1, 1), 9);
 
-    // Runs that begin above the top row, reached by an end of row or by a
-    // move, are dropped: they never land in a row of the picture.
+    // Runs that begin at or above the height, reached by an end of row or by
+    // a move, go to the row where the last run began, from their column on.
     const struct {
+        const char* what;
         std::vector<BYTE> codes;
-        int row0[3];
+        int rows[2][3];
     } above[] = {
-        {{0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x02, 0x07, 0x00, 0x01}, {5, 5, 0}},
-        {{0x02, 0x04, 0x00, 0x02, 0x00, 0x05, 0x01, 0x09, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x00, 0x01},
-         {4, 4, 0}},
+        {"past the top by ends of row",
+         {0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x02, 0x07, 0x00, 0x01},
+         {{7, 7, 0}, {0, 0, 0}}},
+        {"from the top row by an end of row",
+         {0x00, 0x00, 0x01, 0x03, 0x00, 0x00, 0x01, 0x06, 0x00, 0x01},
+         {{0, 0, 0}, {6, 0, 0}}},
+        {"by a move, at its column",
+         {0x01, 0x04, 0x00, 0x02, 0x01, 0x05, 0x01, 0x09, 0x00, 0x01},
+         {{4, 0, 9}, {0, 0, 0}}},
+        {"an absolute block",
+         {0x00, 0x00, 0x02, 0x08, 0x00, 0x00, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x00, 0x01},
+         {{0, 0, 0}, {1, 2, 3}}},
     };
     for (const auto& c : above) {
+        SCOPED_TRACE(c.what);
         auto bytes = Grey8(Header(3, 2, 8, BI_RLE8), 256);
         bytes.insert(bytes.end(), c.codes.begin(), c.codes.end());
         Block block(bytes);
         ASSERT_TRUE(image.CreateFromHANDLE(block.handle));
-        for (int x = 0; x < 3; ++x) {
-            EXPECT_EQ(image.GetPixelIndex(x, 0), c.row0[x]) << x;
-            EXPECT_EQ(image.GetPixelIndex(x, 1), 0) << x;
-        }
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(image.GetPixelIndex(x, y), c.rows[y][x]) << x << "," << y;
     }
 }
 
