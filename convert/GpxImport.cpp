@@ -193,10 +193,13 @@ private:
     }
 
     // Transforms the points in place and widens the bounds; false, with the
-    // object's number kept to be told, when any cannot be stored.
-    bool Place(std::vector<double>& x, std::vector<double>& y)
+    // object's number kept to be told, when any cannot be stored. A track
+    // point kept as a node is no object of the file: it takes no number, and
+    // its good neighbours in a refused segment are still kept as nodes.
+    bool Place(std::vector<double>& x, std::vector<double>& y, bool numbered = true)
     {
-        ++m_nNumber;
+        if (numbered)
+            ++m_nNumber;
         bool ok = !x.empty();
         for (size_t i = 0; ok && i < x.size(); ++i)
             ok = std::isfinite(x[i]) && std::isfinite(y[i]) && std::fabs(x[i]) <= 180 && std::fabs(y[i]) <= 90;
@@ -204,8 +207,11 @@ private:
         for (size_t i = 0; ok && i < x.size(); ++i)
             ok = IsStorableVertex(x[i], y[i]);
         if (!ok) {
-            m_Refused.push_back(m_nNumber);
-            ++m_Counts.refused;
+            // A track point's node is left out with its segment, told once.
+            if (numbered) {
+                m_Refused.push_back(m_nNumber);
+                ++m_Counts.refused;
+            }
             return false;
         }
         for (size_t i = 0; i < x.size(); ++i) {
@@ -343,7 +349,7 @@ private:
             y.clear();
             for (Kept& node : nodes) {
                 std::vector<double> nx{node.x}, ny{node.y};
-                if (Place(nx, ny))
+                if (Place(nx, ny, false))
                     StoreNode(nx[0], ny[0], node.values);
             }
             nodes.clear();

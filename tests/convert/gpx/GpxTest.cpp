@@ -389,18 +389,21 @@ TEST_F(Gpx, PositionsBeyondTheEarthAreLeftOutAndNamed)
                    "xmlns=\"http://www.topografix.com/GPX/1/1\">"
                    "<wpt lat=\"1e400\" lon=\"2\"/><wpt lat=\"45\" lon=\"1e308\"/><wpt lat=\"45\" lon=\"7\"/>"
                    "<wpt lat=\"91\" lon=\"7\"><ele>1e999</ele></wpt>"
-                   "<trk><trkseg><trkpt lat=\"45\" lon=\"7\"/><trkpt lat=\"-1e300\" lon=\"7\"/></trkseg></trk></gpx>");
+                   "<trk><trkseg><trkpt lat=\"45.1\" lon=\"7\"/><trkpt lat=\"45.2\" lon=\"7\"/></trkseg>"
+                   "<trkseg><trkpt lat=\"45\" lon=\"7\"/><trkpt lat=\"-1e300\" lon=\"7\"/></trkseg></trk></gpx>");
     UtmMapWindow window;
     const CString layerPath = folder.File("huge.klz");
     GpxImportCounts counts;
     std::vector<std::string> boxes;
-    ASSERT_EQ(ImportInto(gpx, layerPath, false, &window.model, &counts, &boxes), GpxImportResult::kWritten);
-    EXPECT_EQ(counts.objects, 1);
+    // The track points kept as nodes take no number of their own; the good
+    // point of the refused segment stays as a node.
+    ASSERT_EQ(ImportInto(gpx, layerPath, true, &window.model, &counts, &boxes), GpxImportResult::kWritten);
+    EXPECT_EQ(counts.objects, 5);
     EXPECT_EQ(counts.refused, 4);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("4 object(s)"), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[0].find("(number 1, 2, 4, 5,"), std::string::npos) << boxes[0];
-    EXPECT_EQ(ReadLayer(layerPath).size(), 1u);
+    EXPECT_NE(boxes[0].find("(number 1, 2, 4, 6, counting"), std::string::npos) << boxes[0];
+    EXPECT_EQ(ReadLayer(layerPath).size(), 5u);
 }
 
 // A million points, in segments of a hundred, each read and stored.
