@@ -60,6 +60,10 @@ protected:
     afx_msg void OnImportShapeFile();
     // Export Layer To Shape File: a layer file's polygons or polylines.
     afx_msg void OnExportLayerToShapeFile();
+    // GPX File...: a GPX file becomes a new layer file, added on request.
+    afx_msg void OnImportGpxFile();
+    // Export Layer To GPX File: a layer file's nodes and polylines.
+    afx_msg void OnExportLayerToGpxFile();
     // handheld PDB file: a Plotwise database's positions as nodes and a track.
     afx_msg void OnImportPlotwisePdb();
     // Points the map locator at this view's map window when it is activated.

@@ -204,6 +204,8 @@
 #define ID_MAP_MAKE_POLYGON 60128
 #define ID_FRAME_EXPORT_SHAPE 60133
 #define ID_VIEW_MAP_LOCATOR 60134
+#define ID_IMPORT_GPX 60135
+#define ID_EXPORT_GPX 60136
 #define ID_CHILD_NOTHING 32771
 
 // The layer and map dialogs: rename layer, layer data structure, Layer Control

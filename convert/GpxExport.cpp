@@ -1,0 +1,439 @@
+// The GPX export: a layer's nodes as waypoints and its polylines as tracks.
+#include "convert/GpxFiles.h"
+
+#include "convert/ConvertHooks.h"
+#include "convert/ShapeSystem.h"
+#include "core/SQLiteDatabase.h"
+#include "core/SQLiteException.h"
+#include "core/SQLiteStatement.h"
+#include "model/layers/LayerFileCheck.h"
+#include "model/layers/MapLayer.h"
+#include "model/layers/MapModel.h"
+#include "model/objects/MapNode.h"
+#include "model/polygons/MapPolyParts.h"
+#include "model/polygons/MapPolyline.h"
+#include "model/projections/ProjectionCatalogue.h"
+#include "platform/base/MessageBox.h"
+
+#include <cpl_error.h>
+#include <gdal.h>
+#include <ogr_api.h>
+#include <ogr_spatialref.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct DatasetCloser {
+    void operator()(void* dataset) const { GDALClose(dataset); }
+};
+using Dataset = std::unique_ptr<void, DatasetCloser>;
+
+struct FeatureDestroyer {
+    void operator()(void* feature) const { OGR_F_Destroy(feature); }
+};
+using Feature = std::unique_ptr<void, FeatureDestroyer>;
+
+struct QuietGdal {
+    QuietGdal()
+    {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        CPLErrorReset();
+    }
+    ~QuietGdal() { CPLPopErrorHandler(); }
+    QuietGdal(const QuietGdal&) = delete;
+    QuietGdal& operator=(const QuietGdal&) = delete;
+};
+
+// The kinds as the closing message names them.
+const char* KindName(int objectType)
+{
+    static const char* const names[] = {"rectangle", "rounded rectangle", "ellipse", "arc", "line", "node",
+                                        "polygon", "polyline", "multi-part polygon", "multi-part polyline",
+                                        "polygon with holes", "multi-part polygon with holes", "text", "image",
+                                        "chord", "pie", "spline"};
+    return objectType >= 0 && objectType < (int)std::size(names) ? names[objectType] : "object of an unknown kind";
+}
+
+CString FileTitleOf(const CString& path)
+{
+    return CString(std::filesystem::path(path.GetString()).stem().string().c_str());
+}
+
+void RemoveFile(const CString& path)
+{
+    std::error_code error;
+    std::filesystem::remove(path.GetString(), error);
+}
+
+// The attributes of one object that a GPX point or track takes.
+struct Texts {
+    CString name, elevation, time, desc, comment;
+};
+
+class CGpxWriter {
+public:
+    CGpxWriter(CMapLayer& layer, const OGRSpatialReference* system, GpxExportCounts& counts)
+        : m_Layer(layer), m_Counts(counts)
+    {
+        m_Counts.systemKnown = system != nullptr;
+        if (system) {
+            OGRSpatialReference wgs84;
+            wgs84.SetWellKnownGeogCS("WGS84");
+            if (!m_Transform.Create(*system, wgs84))
+                throw CSQLiteException("The layer's coordinate system cannot be transformed into WGS 84.");
+        }
+        m_Fields[0] = layer.FindField(kGpxNameField);
+        m_Fields[1] = layer.FindField(kGpxElevationField);
+        m_Fields[2] = layer.FindField(kGpxTimeField);
+        m_Fields[3] = layer.FindField(kGpxDescField);
+        m_Fields[4] = layer.FindField(kGpxCommentField);
+    }
+
+    void Write(const CString& path)
+    {
+        const std::vector<std::pair<long long, int>> objects = ObjectsOf();
+        // The layer's nodes by position: the time and elevation of a track
+        // vertex recorded from a receiver are its node's.
+        std::vector<CMapNode*> nodes;
+        for (POSITION pos = m_Layer.GetPointObjects().GetHeadPosition(); pos;) {
+            CMapObject* object = m_Layer.GetPointObjects().GetNext(pos);
+            if (object->GetType() == MAP_OBJECT_NODE) {
+                auto* node = static_cast<CMapNode*>(object);
+                nodes.push_back(node);
+                const CFloatPoint p = node->GetPosition();
+                m_NodeAt.emplace(std::make_pair(p.x, p.y), node);
+            }
+        }
+        for (const auto& [id, type] : objects) {
+            if (type != MAP_OBJECT_NODE && type != MAP_OBJECT_POLYLINE && type != MAP_OBJECT_POLYPOLYLINE)
+                ++m_Counts.noGpxForm[type];
+        }
+
+        GDALAllRegister();
+        QuietGdal quiet;
+        GDALDriverH driver = GDALGetDriverByName("GPX");
+        if (!driver)
+            throw CSQLiteException("GDAL has no GPX driver.");
+        m_pDataset.reset(GDALCreate(driver, path, 0, 0, 0, GDT_Unknown, nullptr));
+        if (!m_pDataset)
+            throw CSQLiteException("The GPX file " + path + " could not be created: " + CPLGetLastErrorMsg());
+        OGRSpatialReference wgs84;
+        wgs84.SetWellKnownGeogCS("WGS84");
+        // A GPX file lists its waypoints before its tracks.
+        OGRLayerH waypoints = GDALDatasetCreateLayer(m_pDataset.get(), "waypoints", &wgs84, wkbPoint, nullptr);
+        if (!waypoints)
+            throw CSQLiteException(CString("The GPX file could not be written: ") + CPLGetLastErrorMsg());
+        std::unique_ptr<CConvertProgress> progress = MakeConvertProgress(
+            nullptr, "Exporting " + m_Layer.GetName() + ".klz file to GPX file...", (int)objects.size());
+        for (CMapNode* node : nodes) {
+            const CFloatPoint p = node->GetPosition();
+            double x = p.x, y = p.y;
+            if (!ToWgs84(&x, &y, 1)) {
+                ++m_Counts.unplaceable;
+                continue;
+            }
+            Feature feature(OGR_F_Create(OGR_L_GetLayerDefn(waypoints)));
+            SetPoint(feature.get(), x, y);
+            SetTexts(feature.get(), TextsOf(*node));
+            Create(waypoints, feature.get());
+            ++m_Counts.waypoints;
+        }
+        if (progress)
+            progress->SetPos((int)nodes.size());
+        OGRLayerH tracks = nullptr;
+        int done = 0;
+        for (const auto& [id, type] : objects) {
+            ++done;
+            if (type != MAP_OBJECT_POLYLINE && type != MAP_OBJECT_POLYPOLYLINE)
+                continue;
+            std::unique_ptr<CMapObject> object(m_Layer.ReadObject((int)id, FALSE, TRUE));
+            if (!object || object->GetType() != type)
+                continue;
+            std::vector<std::vector<CFloatPoint>> parts;
+            if (type == MAP_OBJECT_POLYLINE) {
+                parts.emplace_back();
+                static_cast<CMapPointList*>(object.get())->GatherVertices(parts.back());
+            } else {
+                auto* whole = static_cast<CMapPolyPolyline*>(object.get());
+                for (POSITION pos = whole->GetHeadPartPosition(); pos;) {
+                    if (auto* list = dynamic_cast<CMapPointList*>(whole->GetNextPart(pos))) {
+                        parts.emplace_back();
+                        list->GatherVertices(parts.back());
+                    }
+                }
+            }
+            if (!tracks)
+                tracks = TrackLayer();
+            if (WriteTrack(tracks, parts, TextsOf(*object)))
+                ++m_Counts.tracks;
+            else
+                ++m_Counts.unplaceable;
+            if (progress && done % 256 == 0)
+                progress->SetPos(done);
+        }
+        if (progress)
+            progress->SetPos((int)objects.size());
+        m_pDataset.reset();
+        if (CPLGetLastErrorType() >= CE_Failure)
+            throw CSQLiteException(CString("The GPX file could not be written whole: ") + CPLGetLastErrorMsg());
+    }
+
+private:
+    std::vector<std::pair<long long, int>> ObjectsOf()
+    {
+        std::vector<std::pair<long long, int>> objects;
+        CSQLiteDatabase* db = m_Layer.GetDatabase();
+        CSQLiteStatement stmt;
+        if (!db || db->Prepare("select mapeID, mapeObjectType from _MapGeoData order by mapeID", stmt) != SQLITE_OK
+            || stmt.IsEmpty())
+            throw CSQLiteException(db ? CString(sqlite3_errmsg(db->GetHandle())) : CString("The layer has no file."));
+        while (stmt.Step() == SQLITE_ROW)
+            objects.emplace_back(stmt.ColumnInt64(0), stmt.ColumnInt(1));
+        return objects;
+    }
+
+    OGRLayerH TrackLayer()
+    {
+        OGRSpatialReference wgs84;
+        wgs84.SetWellKnownGeogCS("WGS84");
+        OGRLayerH layer = GDALDatasetCreateLayer(m_pDataset.get(), "track_points", &wgs84, wkbPoint, nullptr);
+        if (!layer)
+            throw CSQLiteException(CString("The GPX file could not be written: ") + CPLGetLastErrorMsg());
+        // The driver names each track from this field of its points.
+        OGRFieldDefnH name = OGR_Fld_Create("track_name", OFTString);
+        OGR_L_CreateField(layer, name, TRUE);
+        OGR_Fld_Destroy(name);
+        return layer;
+    }
+
+    bool ToWgs84(double* x, double* y, int count) const
+    {
+        if (!m_Transform.Apply(x, y, count))
+            return false;
+        for (int i = 0; i < count; ++i) {
+            if (!std::isfinite(x[i]) || !std::isfinite(y[i]) || std::fabs(x[i]) > 180 || std::fabs(y[i]) > 90)
+                return false;
+        }
+        return true;
+    }
+
+    // All parts are transformed before any point is written: a track is
+    // written whole or not at all.
+    bool WriteTrack(OGRLayerH layer, const std::vector<std::vector<CFloatPoint>>& parts, const Texts& texts)
+    {
+        std::vector<std::vector<double>> xs(parts.size()), ys(parts.size());
+        for (size_t p = 0; p < parts.size(); ++p) {
+            for (const CFloatPoint& v : parts[p]) {
+                xs[p].push_back(v.x);
+                ys[p].push_back(v.y);
+            }
+            if (!ToWgs84(xs[p].data(), ys[p].data(), (int)xs[p].size()))
+                return false;
+        }
+        OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
+        const int trackFid = OGR_FD_GetFieldIndex(defn, "track_fid");
+        const int segment = OGR_FD_GetFieldIndex(defn, "track_seg_id");
+        const int name = OGR_FD_GetFieldIndex(defn, "track_name");
+        int written = 0;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            for (size_t i = 0; i < parts[p].size(); ++i) {
+                Feature feature(OGR_F_Create(defn));
+                OGR_F_SetFieldInteger64(feature.get(), trackFid, m_nTrack);
+                OGR_F_SetFieldInteger64(feature.get(), segment, (long long)p);
+                if (name >= 0 && !texts.name.IsEmpty())
+                    OGR_F_SetFieldString(feature.get(), name, texts.name);
+                SetPoint(feature.get(), xs[p][i], ys[p][i]);
+                const auto node = m_NodeAt.find({parts[p][i].x, parts[p][i].y});
+                if (node != m_NodeAt.end()) {
+                    Texts at = TextsOf(*node->second);
+                    at.name.Empty();
+                    at.desc.Empty();
+                    at.comment.Empty();
+                    SetTexts(feature.get(), at);
+                }
+                Create(layer, feature.get());
+                ++written;
+            }
+        }
+        ++m_nTrack;
+        return written > 0;
+    }
+
+    Texts TextsOf(CMapObject& object) const
+    {
+        Texts texts;
+        CString* slots[] = {&texts.name, &texts.elevation, &texts.time, &texts.desc, &texts.comment};
+        for (int k = 0; k < 5; ++k) {
+            if (m_Fields[k] >= 0 && m_Fields[k] < object.GetAttributeCount())
+                *slots[k] = object.GetAttributeText(m_Fields[k]);
+        }
+        return texts;
+    }
+
+    static void SetPoint(OGRFeatureH feature, double x, double y)
+    {
+        OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
+        OGR_G_SetPoint_2D(point, 0, x, y);
+        OGR_F_SetGeometryDirectly(feature, point);
+    }
+
+    void SetTexts(OGRFeatureH feature, const Texts& texts)
+    {
+        OGRFeatureDefnH defn = OGR_F_GetDefnRef(feature);
+        auto text = [&](const char* field, const CString& value) {
+            const int index = OGR_FD_GetFieldIndex(defn, field);
+            if (index >= 0 && !value.IsEmpty())
+                OGR_F_SetFieldString(feature, index, value);
+        };
+        text("name", texts.name);
+        text("desc", texts.desc);
+        text("cmt", texts.comment);
+        if (!texts.elevation.IsEmpty()) {
+            char* end = nullptr;
+            const double ele = std::strtod(texts.elevation, &end);
+            const int index = OGR_FD_GetFieldIndex(defn, "ele");
+            if (index >= 0 && end && *end == '\0' && std::isfinite(ele))
+                OGR_F_SetFieldDouble(feature, index, ele);
+        }
+        if (!texts.time.IsEmpty()) {
+            GpxTime t;
+            const int index = OGR_FD_GetFieldIndex(defn, "time");
+            if (ParseGpxTime(texts.time, t)) {
+                if (index >= 0)
+                    OGR_F_SetFieldDateTimeEx(feature, index, t.year, t.month, t.day, t.hour, t.minute, t.second,
+                                             t.tzFlag);
+            } else {
+                ++m_Counts.timesWithoutDate;
+            }
+        }
+    }
+
+    void Create(OGRLayerH layer, OGRFeatureH feature)
+    {
+        if (OGR_L_CreateFeature(layer, feature) != OGRERR_NONE)
+            throw CSQLiteException(CString("The GPX file could not be written: ") + CPLGetLastErrorMsg());
+    }
+
+    CMapLayer& m_Layer;
+    GpxExportCounts& m_Counts;
+    CShapeTransform m_Transform;
+    int m_Fields[5] = {-1, -1, -1, -1, -1};
+    std::map<std::pair<double, double>, CMapNode*> m_NodeAt;
+    Dataset m_pDataset;
+    long long m_nTrack = 0;
+};
+
+CString KindCounts(const std::map<int, int>& counts)
+{
+    CString text;
+    for (const auto& [type, count] : counts)
+        text.AppendFormat("%s%d %s(s)", text.IsEmpty() ? "" : ", ", count, KindName(type));
+    return text;
+}
+
+CString DescribeExport(const CMapLayer& layer, const GpxExportCounts& counts)
+{
+    const bool written = counts.waypoints + counts.tracks > 0;
+    CString text = written ? CString("conversion Complete")
+                           : "The layer " + layer.GetName() + " holds no node or polyline: no GPX file was written.";
+    if (!counts.noGpxForm.empty()) {
+        text.AppendFormat("\n\nA GPX file has no form for these objects, which were not written: %s.",
+                          KindCounts(counts.noGpxForm).GetString());
+    }
+    if (counts.unplaceable > 0) {
+        text.AppendFormat("\n\n%d object(s) lie where no latitude and longitude give their position; they were "
+                          "not written.",
+                          counts.unplaceable);
+    }
+    if (counts.timesWithoutDate > 0) {
+        text.AppendFormat("\n\n%d time(s) are no date and time (such as a receiver's clock without its date); "
+                          "a GPX time needs both, so they were not written.",
+                          counts.timesWithoutDate);
+    }
+    if (written && !counts.systemKnown)
+        text += "\n\nThe layer's coordinate system is not known: its coordinates were written as longitudes and "
+                "latitudes as they stand.";
+    return text;
+}
+
+} // namespace
+
+GpxExportResult ExportLayerFileToGpxFile(CMapModel* map, const CString& layerPath, const CString& gpxPath,
+                                         GpxExportCounts* countsOut)
+{
+    CMapLayer* source = nullptr;
+    if (map) {
+        for (int i = 0; i < map->GetLayerCount() && !source; ++i) {
+            CMapLayer* layer = map->GetLayerAt(i);
+            if (IsDatabaseOfFile(layer->GetDatabase(), layerPath))
+                source = layer;
+        }
+    }
+    std::unique_ptr<CMapLayer> opened;
+    std::unique_ptr<OGRSpatialReference> fileSystem;
+    const OGRSpatialReference* system = nullptr;
+    try {
+        if (source) {
+            system = map->GetSpatialReference();
+        } else {
+            opened = std::make_unique<CMapLayer>(FileTitleOf(layerPath));
+            CString message;
+            if (opened->OpenFile(layerPath, nullptr, message) != CMapLayer::kOpened) {
+                AfxMessageBox(message + "\nThe GPX file was not written.", MB_OK | MB_ICONEXCLAMATION);
+                return GpxExportResult::kFailed;
+            }
+            source = opened.get();
+            const int code =
+                (int)source->GetDatabase()->QueryInt64("select ProjectionType from _MapProperty where ROWID=1");
+            if (code != -1)
+                fileSystem.reset(CProjectionCatalogue::CreateSpatialReference(code));
+            system = fileSystem.get();
+        }
+    } catch (const CSQLiteException& e) {
+        AfxMessageBox("The layer could not be read:\n" + e.GetMessage() + "\nThe GPX file was not written.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return GpxExportResult::kFailed;
+    }
+    GpxExportCounts counts;
+    // Written whole under a temporary name, then put in place: a failure
+    // leaves no half file and an older one as it was.
+    const CString partPath = gpxPath + ".part";
+    RemoveFile(partPath);
+    try {
+        CGpxWriter writer(*source, system, counts);
+        writer.Write(partPath);
+    } catch (const CSQLiteException& e) {
+        RemoveFile(partPath);
+        if (countsOut)
+            *countsOut = counts;
+        AfxMessageBox("The layer could not be exported:\n" + e.GetMessage() + "\nThe GPX file was not written.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return GpxExportResult::kFailed;
+    }
+    if (countsOut)
+        *countsOut = counts;
+    const bool written = counts.waypoints + counts.tracks > 0;
+    if (!written) {
+        RemoveFile(partPath);
+        AfxMessageBox(DescribeExport(*source, counts), MB_OK | MB_ICONEXCLAMATION);
+        return GpxExportResult::kNothingWritten;
+    }
+    std::error_code error;
+    std::filesystem::rename(partPath.GetString(), gpxPath.GetString(), error);
+    if (error) {
+        RemoveFile(partPath);
+        AfxMessageBox("The GPX file " + gpxPath + " could not be written: " + CString(error.message().c_str()),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return GpxExportResult::kFailed;
+    }
+    AfxMessageBox(DescribeExport(*source, counts), MB_OK);
+    return GpxExportResult::kWritten;
+}

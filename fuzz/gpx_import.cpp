@@ -1,0 +1,83 @@
+// Fuzz target: the GPX import. The input is the GPX file, imported with its
+// track points as nodes into a new layer file for a map in UTM zone 33
+// north; an import that fails leaves no layer file. The layer file then
+// opens as a layer of the kinds the import makes, and exports again.
+#include "fuzz/FuzzTarget.h"
+
+#include "convert/GpxFiles.h"
+#include "model/layers/MapLayer.h"
+#include "model/layers/MapModel.h"
+#include "platform/testing/FuzzPlatform.h"
+
+#include <ogr_spatialref.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+long long Count(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    long long n = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        n = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return n;
+}
+
+CMapModel& UtmMap()
+{
+    static CMapModel map;
+    if (!map.GetSpatialReference()) {
+        auto* utm = new OGRSpatialReference();
+        utm->importFromEPSG(32633);
+        map.SetSpatialReference(utm, 32633);
+    }
+    return map;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StartFuzzPlatform();
+    const std::string folder = FuzzScratchFolder();
+    for (const char* name : {"/in.gpx", "/layer.klz", "/layer.klz.part", "/out.gpx", "/out.gpx.part"})
+        std::filesystem::remove(folder + name);
+    std::ofstream(folder + "/in.gpx", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), (std::streamsize)size);
+
+    const std::string layerPath = folder + "/layer.klz";
+    GpxImportCounts counts;
+    const GpxImportResult result =
+        ImportGpxFileToLayerFile(nullptr, (folder + "/in.gpx").c_str(), layerPath.c_str(), true, &UtmMap(), &counts);
+    FuzzCheck(!std::filesystem::exists(layerPath + ".part"), "no temporary layer file stays behind");
+    if (result != GpxImportResult::kWritten) {
+        FuzzCheck(!std::filesystem::exists(layerPath), "an import that failed leaves no layer file");
+        return 0;
+    }
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(layerPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        FuzzCheck(Count(db, "select count(*) from _MapGeoData where mapeObjectType not in (5, 7)") == 0,
+                  "the import makes only nodes and polylines");
+        FuzzCheck(Count(db, "select count(*) from _MapGeoData") == counts.objects, "every object counted is stored");
+        FuzzCheck(Count(db, "select count(*) from _MapGeoData") == Count(db, "select count(*) from _MapMetaData"),
+                  "every object has its values row");
+        FuzzCheck(Count(db, "select count(*) from _MapProperty") == 1, "the layer file has its property row");
+        sqlite3_close(db);
+    }
+    CMapModel map;
+    FuzzCheck(map.OpenLayer(layerPath.c_str(), nullptr), "the layer file opens as a layer");
+    map.GetLastLayer()->CloseDatabase();
+    GpxExportCounts exported;
+    const GpxExportResult written =
+        ExportLayerFileToGpxFile(nullptr, layerPath.c_str(), (folder + "/out.gpx").c_str(), &exported);
+    FuzzCheck(!std::filesystem::exists(folder + "/out.gpx.part"), "no temporary GPX file stays behind");
+    FuzzCheck((written == GpxExportResult::kWritten) == std::filesystem::exists(folder + "/out.gpx"),
+              "a GPX file is there exactly when the export says it was written");
+    return 0;
+}

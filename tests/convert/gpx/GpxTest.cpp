@@ -1,0 +1,596 @@
+// GPX files imported into layer files and layers exported to GPX files, read
+// back through the map code, by OGR and by GPSBabel; GPX made by GPSBabel
+// from real receiver logs, and hostile files.
+#include "tests/convert/shape/ShapeTestSupport.h"
+
+#include "convert/GpxFiles.h"
+#include "core/MapFieldValue.h"
+#include "model/objects/MapNode.h"
+#include "model/objects/MapRectangle.h"
+#include "model/polygons/MapPolyParts.h"
+#include "model/polygons/MapPolyline.h"
+
+#include <gdal.h>
+
+#include <filesystem>
+#include <sstream>
+
+using namespace shapetest;
+using testsupport::TempFolder;
+
+namespace {
+
+class Gpx : public ShapeTest {};
+
+const std::string kData = KV_TEST_DATA_DIR;
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The objects of a layer file in id order: type, vertices, and the values of
+// the GPX fields.
+struct StoredObject {
+    int type = -1;
+    std::vector<std::pair<double, double>> points;
+    std::map<std::string, std::string> values;
+};
+
+std::vector<StoredObject> ReadLayer(const CString& layerPath)
+{
+    OpenedLayer opened(layerPath);
+    std::vector<StoredObject> objects;
+    if (!opened.layer)
+        return objects;
+    for (long long id = 1; id <= opened.layer->GetMaxID(); ++id) {
+        CMapObject* object = opened.layer->LoadObject((int)id, TRUE);
+        if (!object)
+            continue;
+        std::unique_ptr<CMapObject> owned;
+        if (!CMapLayer::IsPointObjectType(object->GetType()))
+            owned.reset(object);
+        StoredObject stored;
+        stored.type = object->GetType();
+        if (stored.type == MAP_OBJECT_NODE) {
+            const CFloatPoint p = static_cast<CMapNode*>(object)->GetPosition();
+            stored.points.emplace_back(p.x, p.y);
+        } else {
+            for (const auto& part : PartsOf(object))
+                stored.points.insert(stored.points.end(), part.begin(), part.end());
+        }
+        for (const char* name : {kGpxNameField, kGpxElevationField, kGpxTimeField, kGpxDescField, kGpxCommentField}) {
+            const int field = opened.layer->FindField(name);
+            if (field >= 0 && field < object->GetAttributeCount())
+                stored.values[name] = std::string(object->GetAttributeText(field));
+        }
+        objects.push_back(stored);
+    }
+    return objects;
+}
+
+GpxImportResult ImportInto(const std::string& gpx, const CString& layerPath, bool nodes, CMapModel* map,
+                           GpxImportCounts* counts = nullptr, std::vector<std::string>* boxes = nullptr)
+{
+    ModalRecorder answers;
+    const GpxImportResult result = ImportGpxFileToLayerFile(nullptr, gpx.c_str(), layerPath, nodes, map, counts);
+    if (boxes)
+        for (const auto& box : answers.Boxes())
+            boxes->push_back(std::string(box.text));
+    return result;
+}
+
+// A GPX file of either version, with extensions in the places each allows.
+std::string Sample(const char* version)
+{
+    const bool v11 = std::string(version) == "1.1";
+    const std::string ns = v11 ? "http://www.topografix.com/GPX/1/1" : "http://www.topografix.com/GPX/1/0";
+    const std::string ext = v11 ? "<extensions><x:speed xmlns:x=\"urn:x\">3.5</x:speed></extensions>"
+                                : "<x:speed xmlns:x=\"urn:x\">3.5</x:speed>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"" + std::string(version) +
+           "\" creator=\"test\" xmlns=\"" + ns + "\">\n" +
+           "<wpt lat=\"47.123456789123\" lon=\"15.987654321987\"><ele>412.25</ele>"
+           "<time>2024-05-06T07:08:09.125Z</time><name>Spring</name><cmt>cold</cmt><desc>by the oak</desc>" +
+           ext + "</wpt>\n"
+           "<wpt lat=\"47.2\" lon=\"15.2\"><name>Bare</name></wpt>\n"
+           "<rte><name>Road</name><rtept lat=\"47.0\" lon=\"15.0\"/><rtept lat=\"47.01\" lon=\"15.01\"/>"
+           "<rtept lat=\"47.02\" lon=\"15.0\"/></rte>\n"
+           "<trk><name>Walk</name><desc>morning</desc>" +
+           (v11 ? ext : "") +
+           "<trkseg>"
+           "<trkpt lat=\"47.1\" lon=\"15.1\"><ele>400</ele><time>2024-05-06T08:00:00Z</time>" +
+           (v11 ? ext : "") +
+           "</trkpt>"
+           "<trkpt lat=\"47.1001\" lon=\"15.1002\"><ele>401.5</ele><time>2024-05-06T10:00:01.5+02:00</time></trkpt>"
+           "<trkpt lat=\"47.1003\" lon=\"15.1004\"/>"
+           "</trkseg><trkseg>"
+           "<trkpt lat=\"47.2\" lon=\"15.3\"><time>2024-05-06T08:05:00Z</time></trkpt>"
+           "<trkpt lat=\"47.21\" lon=\"15.31\"/>"
+           "</trkseg><trkseg><trkpt lat=\"47.3\" lon=\"15.4\"/></trkseg></trk>\n</gpx>\n";
+}
+
+// Where OGR puts a WGS 84 position in UTM zone 33 north.
+std::pair<double, double> Utm(double lon, double lat)
+{
+    OGRSpatialReference wgs, utm;
+    wgs.SetWellKnownGeogCS("WGS84");
+    utm.importFromEPSG(32633);
+    wgs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    utm.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    std::unique_ptr<OGRCoordinateTransformation> ct(OGRCreateCoordinateTransformation(&wgs, &utm));
+    double x = lon, y = lat;
+    EXPECT_TRUE(ct && ct->Transform(1, &x, &y));
+    return {x, y};
+}
+
+// The texts of every <tag> element of a file, in order.
+std::vector<std::string> Elements(const std::string& text, const std::string& tag)
+{
+    std::vector<std::string> found;
+    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        const size_t end = text.find(close, at);
+        if (end == std::string::npos)
+            break;
+        found.push_back(text.substr(at + open.size(), end - at - open.size()));
+    }
+    return found;
+}
+
+// The points of one layer of a GPX file as OGR reads them: lon, lat, and the
+// time as OGR prints it.
+struct GpxPoint {
+    double lon = 0, lat = 0;
+    std::string time, name;
+    double ele = NAN;
+};
+
+std::vector<GpxPoint> ReadGpxPoints(const std::string& path, const char* layerName)
+{
+    std::vector<GpxPoint> points;
+    const char* const drivers[] = {"GPX", nullptr};
+    GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
+    EXPECT_NE(ds, nullptr) << path;
+    if (!ds)
+        return points;
+    OGRLayerH layer = GDALDatasetGetLayerByName(ds, layerName);
+    OGRFeatureH f = nullptr;
+    while (layer && (f = OGR_L_GetNextFeature(layer)) != nullptr) {
+        GpxPoint p;
+        OGRGeometryH g = OGR_F_GetGeometryRef(f);
+        p.lon = OGR_G_GetX(g, 0);
+        p.lat = OGR_G_GetY(g, 0);
+        const int time = OGR_F_GetFieldIndex(f, "time");
+        if (OGR_F_IsFieldSetAndNotNull(f, time)) {
+            int y, mo, d, h, mi, tz;
+            float s;
+            OGR_F_GetFieldAsDateTimeEx(f, time, &y, &mo, &d, &h, &mi, &s, &tz);
+            p.time = std::string(FormatGpxTime(y, mo, d, h, mi, s, tz));
+        }
+        const int ele = OGR_F_GetFieldIndex(f, "ele");
+        if (OGR_F_IsFieldSetAndNotNull(f, ele))
+            p.ele = OGR_F_GetFieldAsDouble(f, ele);
+        const int name = OGR_F_GetFieldIndex(f, "name");
+        if (OGR_F_IsFieldSetAndNotNull(f, name))
+            p.name = OGR_F_GetFieldAsString(f, name);
+        points.push_back(p);
+        OGR_F_Destroy(f);
+    }
+    GDALClose(ds);
+    return points;
+}
+
+} // namespace
+
+TEST_F(Gpx, TimesAreWrittenAndReadAsGpxHoldsThem)
+{
+    struct Case {
+        int y, mo, d, h, mi;
+        float s;
+        int tz;
+        const char* text;
+    } cases[] = {
+        {2024, 5, 6, 7, 8, 9.125f, 100, "2024-05-06T07:08:09.125Z"},
+        {2024, 5, 6, 7, 8, 9.0f, 100, "2024-05-06T07:08:09Z"},
+        // An offset is given in UTC, across midnight and the year's end.
+        {2024, 1, 1, 1, 30, 0.0f, 100 + 8, "2023-12-31T23:30:00Z"},
+        {2024, 2, 28, 22, 0, 0.5f, 100 - 12, "2024-02-29T01:00:00.500Z"},
+        // Rounded to the millisecond into the next minute, never "60".
+        {2024, 5, 6, 7, 8, 59.9996f, 100, "2024-05-06T07:09:00Z"},
+        // No zone stated: none is made up.
+        {2024, 5, 6, 7, 8, 9.0f, 0, "2024-05-06T07:08:09"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(std::string(FormatGpxTime(c.y, c.mo, c.d, c.h, c.mi, c.s, c.tz)), c.text);
+        GpxTime read;
+        ASSERT_TRUE(ParseGpxTime(c.text, read));
+        EXPECT_EQ(std::string(FormatGpxTime(read.year, read.month, read.day, read.hour, read.minute, read.second,
+                                            read.tzFlag)),
+                  c.text);
+    }
+    GpxTime read;
+    ASSERT_TRUE(ParseGpxTime("2024-05-06T10:00:01.5+02:00", read));
+    EXPECT_EQ(read.tzFlag, 108);
+    EXPECT_FLOAT_EQ(read.second, 1.5f);
+    for (const char* bad : {"12:34:56", "", "2024-05-06", "2024-13-06T07:08:09Z", "2024-05-06T07:08:09Zjunk",
+                            "2024-05-06T07:08:09."}) {
+        EXPECT_FALSE(ParseGpxTime(bad, read)) << bad;
+    }
+}
+
+TEST_F(Gpx, WaypointsRoutesAndTrackSegmentsOfBothVersionsBecomeObjects)
+{
+    for (const char* version : {"1.0", "1.1"}) {
+        for (bool nodes : {false, true}) {
+            SCOPED_TRACE(std::string(version) + (nodes ? " with track nodes" : ""));
+            TempFolder folder("gpximport");
+            const std::string gpx = folder.Path() + "/sample.gpx";
+            WriteText(gpx, Sample(version));
+            const CString layerPath = folder.File("sample.klz");
+            GpxImportCounts counts;
+            std::vector<std::string> boxes;
+            CMapModel map;
+            ASSERT_EQ(ImportInto(gpx, layerPath, nodes, &map, &counts, &boxes), GpxImportResult::kWritten);
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+            EXPECT_FALSE(std::filesystem::exists(std::string(layerPath) + ".part"));
+            EXPECT_EQ(counts.waypoints, 2);
+            EXPECT_EQ(counts.routes, 1);
+            EXPECT_EQ(counts.segments, 3);
+            EXPECT_EQ(counts.trackPoints, 6);
+
+            const std::vector<StoredObject> objects = ReadLayer(layerPath);
+            // Waypoints, the route, then each segment (a segment of one point
+            // as a node) followed by its points as nodes when asked for.
+            std::vector<int> types = {MAP_OBJECT_NODE, MAP_OBJECT_NODE, MAP_OBJECT_POLYLINE, MAP_OBJECT_POLYLINE};
+            if (nodes)
+                types.insert(types.end(), 3, MAP_OBJECT_NODE);
+            types.push_back(MAP_OBJECT_POLYLINE);
+            if (nodes)
+                types.insert(types.end(), 2, MAP_OBJECT_NODE);
+            types.push_back(MAP_OBJECT_NODE);
+            if (nodes)
+                types.push_back(MAP_OBJECT_NODE);
+            std::vector<int> stored;
+            for (const StoredObject& o : objects)
+                stored.push_back(o.type);
+            ASSERT_EQ(stored, types);
+
+            // A map without a system takes longitudes and latitudes as they stand, to the last digit.
+            EXPECT_EQ(objects[0].points, (std::vector<std::pair<double, double>>{{15.987654321987, 47.123456789123}}));
+            EXPECT_EQ(objects[0].values.at("Name"), "Spring");
+            EXPECT_EQ(objects[0].values.at("Elevation"), "412.25");
+            EXPECT_EQ(objects[0].values.at("Time"), "2024-05-06T07:08:09.125Z");
+            EXPECT_EQ(objects[0].values.at("Desc"), "by the oak");
+            EXPECT_EQ(objects[0].values.at("Comment"), "cold");
+            EXPECT_EQ(objects[1].values.at("Elevation"), "");
+            EXPECT_EQ(objects[2].values.at("Name"), "Road");
+            EXPECT_EQ(objects[2].points.size(), 3u);
+            EXPECT_EQ(objects[3].values.at("Name"), "Walk");
+            EXPECT_EQ(objects[3].values.at("Desc"), "morning");
+            EXPECT_EQ(objects[3].points,
+                      (std::vector<std::pair<double, double>>{{15.1, 47.1}, {15.1002, 47.1001}, {15.1004, 47.1003}}));
+            if (nodes) {
+                EXPECT_EQ(objects[4].points, (std::vector<std::pair<double, double>>{{15.1, 47.1}}));
+                EXPECT_EQ(objects[4].values.at("Time"), "2024-05-06T08:00:00Z");
+                EXPECT_EQ(objects[4].values.at("Elevation"), "400");
+                EXPECT_EQ(objects[5].values.at("Time"), "2024-05-06T08:00:01.500Z");
+                EXPECT_EQ(objects[5].values.at("Elevation"), "401.5");
+                EXPECT_EQ(objects[6].values.at("Time"), "");
+            }
+        }
+    }
+}
+
+// Positions land in the UTM map where OGR's transformation of WGS 84 puts
+// them, as doubles: no digit is cut on the way.
+TEST_F(Gpx, PositionsAreTransformedIntoTheMapsSystemAtFullPrecision)
+{
+    TempFolder folder("gpxutm");
+    const std::string gpx = folder.Path() + "/sample.gpx";
+    WriteText(gpx, Sample("1.1"));
+    UtmMapWindow window;
+    const CString layerPath = folder.File("utm.klz");
+    ASSERT_EQ(ImportInto(gpx, layerPath, false, &window.model), GpxImportResult::kWritten);
+    EXPECT_EQ(RawFile(layerPath).Int("select ProjectionType from _MapProperty where ROWID=1"), 32633);
+    const std::vector<StoredObject> objects = ReadLayer(layerPath);
+    ASSERT_GE(objects.size(), 4u);
+    const auto expected = Utm(15.987654321987, 47.123456789123);
+    EXPECT_DOUBLE_EQ(objects[0].points[0].first, expected.first);
+    EXPECT_DOUBLE_EQ(objects[0].points[0].second, expected.second);
+    const auto second = Utm(15.1002, 47.1001);
+    EXPECT_DOUBLE_EQ(objects[3].points[1].first, second.first);
+    EXPECT_DOUBLE_EQ(objects[3].points[1].second, second.second);
+}
+
+// GPX written by GPSBabel from real receiver logs imports with every point.
+TEST_F(Gpx, GpsBabelConversionsOfReceiverLogsImportWithEveryPoint)
+{
+    for (const char* log : {"bandg-zeus9-marine", "trimble-rtk", "sirf2-haicom305n", "ublox-m8q-garbage-trunc"}) {
+        SCOPED_TRACE(log);
+        TempFolder folder("gpxbabel");
+        const std::string gpx = folder.Path() + "/log.gpx";
+        ASSERT_EQ(shapetest::Run("gpsbabel -i nmea -f '" + kData + "/nmea/" + log + ".nmea' -o gpx -F '" + gpx + "'"), 0);
+        const std::string text = FileText(gpx);
+        const std::vector<GpxPoint> peer = ReadGpxPoints(gpx, "track_points");
+        size_t trkpts = 0;
+        for (size_t at = text.find("<trkpt"); at != std::string::npos; at = text.find("<trkpt", at + 1))
+            ++trkpts;
+        ASSERT_GT(trkpts, 0u);
+        ASSERT_EQ(peer.size(), trkpts);
+
+        const CString layerPath = folder.File("log.klz");
+        GpxImportCounts counts;
+        CMapModel map;
+        ASSERT_EQ(ImportInto(gpx, layerPath, true, &map, &counts), GpxImportResult::kWritten);
+        EXPECT_EQ(counts.trackPoints, (int)trkpts);
+        EXPECT_EQ(counts.refused, 0);
+        std::vector<GpxPoint> nodes;
+        for (const StoredObject& o : ReadLayer(layerPath)) {
+            if (o.type == MAP_OBJECT_NODE && !o.values.at("Time").empty())
+                nodes.push_back({o.points[0].first, o.points[0].second, o.values.at("Time")});
+        }
+        ASSERT_EQ(nodes.size(), peer.size());
+        for (size_t i = 0; i < peer.size(); ++i) {
+            EXPECT_EQ(nodes[i].lon, peer[i].lon) << i;
+            EXPECT_EQ(nodes[i].lat, peer[i].lat) << i;
+            EXPECT_EQ(nodes[i].time, peer[i].time) << i;
+        }
+    }
+}
+
+TEST_F(Gpx, HostileFilesAreRefusedOrReadWithoutHarm)
+{
+    const std::string head = "<?xml version=\"1.0\"?>\n";
+    const std::string open = "<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">";
+    std::string laughs = head + "<!DOCTYPE gpx [<!ENTITY a \"ha\">";
+    const char* prev = "a";
+    std::string names[10] = {"b", "c", "d", "e", "f", "g", "h", "i", "j", "k"};
+    for (const std::string& name : names) {
+        laughs += "<!ENTITY " + name + " \"";
+        for (int i = 0; i < 10; ++i)
+            laughs += std::string("&") + prev + ";";
+        laughs += "\">";
+        prev = name.c_str();
+    }
+    laughs += "]>" + open + "<wpt lat=\"1\" lon=\"2\"><name>&k;</name></wpt></gpx>";
+
+    struct Case {
+        const char* name;
+        std::string text;
+        bool written;   // else refused, with a message and no file
+    };
+    const std::vector<Case> cases = {
+        {"unclosed", head + open + "<wpt lat=\"1\" lon=\"2\"><name>x</name><trk><trkseg><trkpt lat=\"1\"", false},
+        {"not xml", "this is no GPX file", false},
+        {"billion laughs", laughs, false},
+        {"no gpx", head + "<kml><Placemark/></kml>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder("gpxhostile");
+        const std::string gpx = folder.Path() + "/hostile.gpx";
+        WriteText(gpx, c.text);
+        const CString layerPath = folder.File("hostile.klz");
+        std::vector<std::string> boxes;
+        CMapModel map;
+        EXPECT_EQ(ImportInto(gpx, layerPath, true, &map, nullptr, &boxes), GpxImportResult::kFailed);
+        EXPECT_FALSE(std::filesystem::exists(std::string(layerPath)));
+        EXPECT_FALSE(std::filesystem::exists(std::string(layerPath) + ".part"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("No layer file was written."), std::string::npos) << boxes[0];
+    }
+}
+
+// Positions no latitude and longitude give are left out and named; the rest
+// of the file is kept.
+TEST_F(Gpx, PositionsBeyondTheEarthAreLeftOutAndNamed)
+{
+    TempFolder folder("gpxhuge");
+    const std::string gpx = folder.Path() + "/huge.gpx";
+    WriteText(gpx, "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+                   "xmlns=\"http://www.topografix.com/GPX/1/1\">"
+                   "<wpt lat=\"1e400\" lon=\"2\"/><wpt lat=\"45\" lon=\"1e308\"/><wpt lat=\"45\" lon=\"7\"/>"
+                   "<wpt lat=\"91\" lon=\"7\"><ele>1e999</ele></wpt>"
+                   "<trk><trkseg><trkpt lat=\"45.1\" lon=\"7\"/><trkpt lat=\"45.2\" lon=\"7\"/></trkseg>"
+                   "<trkseg><trkpt lat=\"45\" lon=\"7\"/><trkpt lat=\"-1e300\" lon=\"7\"/></trkseg></trk></gpx>");
+    UtmMapWindow window;
+    const CString layerPath = folder.File("huge.klz");
+    GpxImportCounts counts;
+    std::vector<std::string> boxes;
+    // The track points kept as nodes take no number of their own; the good
+    // point of the refused segment stays as a node.
+    ASSERT_EQ(ImportInto(gpx, layerPath, true, &window.model, &counts, &boxes), GpxImportResult::kWritten);
+    EXPECT_EQ(counts.objects, 5);
+    EXPECT_EQ(counts.refused, 4);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("4 object(s)"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("(number 1, 2, 4, 6, counting"), std::string::npos) << boxes[0];
+    EXPECT_EQ(ReadLayer(layerPath).size(), 5u);
+}
+
+// A million points, in segments of a hundred, each read and stored.
+TEST_F(Gpx, AMillionTrackPointsImportWhole)
+{
+    TempFolder folder("gpxmillion");
+    const std::string gpx = folder.Path() + "/million.gpx";
+    const int kSegments = 10000, kPerSegment = 100;
+    {
+        std::ofstream out(gpx);
+        out << "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+               "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk>\n";
+        for (int s = 0; s < kSegments; ++s) {
+            out << "<trkseg>";
+            for (int i = 0; i < kPerSegment; ++i)
+                out << "<trkpt lat=\"" << 45 + s * 1e-4 << "\" lon=\"" << 7 + i * 1e-5 << "\"/>";
+            out << "</trkseg>\n";
+        }
+        out << "</trk></gpx>\n";
+    }
+    const CString layerPath = folder.File("million.klz");
+    GpxImportCounts counts;
+    CMapModel map;
+    ASSERT_EQ(ImportInto(gpx, layerPath, false, &map, &counts), GpxImportResult::kWritten);
+    EXPECT_EQ(counts.trackPoints, kSegments * kPerSegment);
+    EXPECT_EQ(counts.segments, kSegments);
+    EXPECT_EQ(RawFile(layerPath).Int("select count(*) from _MapGeoData where mapeObjectType=7"), kSegments);
+}
+
+namespace {
+
+std::unique_ptr<CMapPolyline> Line(std::initializer_list<std::pair<double, double>> points)
+{
+    auto line = std::make_unique<CMapPolyline>();
+    for (const auto& [x, y] : points)
+        line->AddDoublePoint(x, y);
+    return line;
+}
+
+int Add(CMapLayer* layer, std::unique_ptr<CMapObject> object, std::vector<const char*> values)
+{
+    for (int i = 0; i < layer->GetFieldCount(); ++i)
+        object->AddAttribute(CMapFieldValue(layer->GetField(i)));
+    for (size_t i = 0; i < values.size(); ++i)
+        object->SetAttributeText((int)i, values[i]);
+    layer->AddObject(object.get(), FALSE);
+    const int id = object->GetMapeID();
+    if (CMapLayer::IsPointObjectType(object->GetType()))
+        object.release();
+    return id;
+}
+
+std::unique_ptr<CMapNode> NodeAt(std::pair<double, double> p)
+{
+    auto node = std::make_unique<CMapNode>();
+    node->SetPosition(p.first, p.second);
+    return node;
+}
+
+GpxExportResult ExportTo(CMapModel& map, CMapLayer* layer, const std::string& gpx, GpxExportCounts& counts,
+                         std::string& closing)
+{
+    ModalRecorder answers;
+    const GpxExportResult result = ExportLayerFileToGpxFile(&map, layer->GetFilePath(), gpx.c_str(), &counts);
+    EXPECT_EQ(answers.Boxes().size(), 1u);
+    if (!answers.Boxes().empty())
+        closing = std::string(answers.Boxes().back().text);
+    return result;
+}
+
+} // namespace
+
+// A layer recorded from a receiver in the UTM map: nodes with their times on
+// the track's vertices. The track's points take the nodes' times and
+// elevations; OGR and GPSBabel read the same positions and times.
+TEST_F(Gpx, ExportedNodesAndTracksAreReadByPeersWithTheirPositionsAndTimes)
+{
+    TempFolder folder("gpxexport");
+    UtmMapWindow window;
+    CMapLayer* layer = AddLayerFile(window.model, folder, "recorded",
+                                    {CMapField("Time", 3, 128), CMapField("Elevation", 2, 24), CMapField("Name", 3, 64)});
+    const std::vector<std::pair<double, double>> lonlat = {
+        {15.123456789012, 47.000000012345}, {15.123556789012, 47.000100012345}, {15.1237, 47.0003}};
+    std::vector<std::pair<double, double>> at;
+    for (const auto& [lon, lat] : lonlat)
+        at.push_back(Utm(lon, lat));
+    Add(layer, NodeAt(at[0]), {"2024-05-06T07:08:09.125Z", "412.5", "start"});
+    Add(layer, NodeAt(at[1]), {"2024-05-06T07:08:10Z", "413", ""});
+    // A receiver's clock without its date cannot be a GPX time.
+    Add(layer, NodeAt(at[2]), {"07:08:11", "", ""});
+    Add(layer, Line({at[0], at[1], at[2]}), {"", "", "walk"});
+    auto twoParts = std::make_unique<CMapPolyPolyline>();
+    twoParts->AddPart(Line({Utm(15.2, 47.2), Utm(15.21, 47.21)}).release());
+    twoParts->AddPart(Line({Utm(15.3, 47.3), Utm(15.31, 47.31), Utm(15.32, 47.3)}).release());
+    Add(layer, std::move(twoParts), {"", "", "ferry"});
+    auto rect = std::make_unique<CMapRectangle>();
+    rect->SetRect(at[0].first, at[0].second, at[1].first, at[1].second);
+    Add(layer, std::move(rect), {});
+
+    const std::string gpx = folder.Path() + "/out.gpx";
+    GpxExportCounts counts;
+    std::string closing;
+    ASSERT_EQ(ExportTo(window.model, layer, gpx, counts, closing), GpxExportResult::kWritten);
+    EXPECT_EQ(counts.waypoints, 3);
+    EXPECT_EQ(counts.tracks, 2);
+    EXPECT_EQ(closing.substr(0, 19), "conversion Complete");
+    EXPECT_NE(closing.find("which were not written: 1 rectangle(s)."), std::string::npos) << closing;
+    // The clock-only time, met as a waypoint and as a track point.
+    EXPECT_NE(closing.find("2 time(s) are no date and time"), std::string::npos) << closing;
+
+    const std::vector<GpxPoint> waypoints = ReadGpxPoints(gpx, "waypoints");
+    ASSERT_EQ(waypoints.size(), 3u);
+    const std::vector<GpxPoint> track = ReadGpxPoints(gpx, "track_points");
+    ASSERT_EQ(track.size(), 8u);
+    for (size_t i = 0; i < lonlat.size(); ++i) {
+        EXPECT_NEAR(waypoints[i].lon, lonlat[i].first, 1e-9) << i;
+        EXPECT_NEAR(waypoints[i].lat, lonlat[i].second, 1e-9) << i;
+        EXPECT_NEAR(track[i].lon, lonlat[i].first, 1e-9) << i;
+        EXPECT_NEAR(track[i].lat, lonlat[i].second, 1e-9) << i;
+    }
+    EXPECT_EQ(waypoints[0].name, "start");
+    EXPECT_EQ(track[0].time, "2024-05-06T07:08:09.125Z");
+    EXPECT_EQ(track[1].time, "2024-05-06T07:08:10Z");
+    EXPECT_EQ(track[2].time, "");
+    EXPECT_EQ(track[0].ele, 412.5);
+    EXPECT_EQ(track[1].ele, 413);
+    EXPECT_NEAR(track[7].lon, 15.32, 1e-9);
+    const std::string text = FileText(gpx);
+    EXPECT_EQ(Elements(text, "name"), (std::vector<std::string>{"start", "walk", "ferry"}));
+    size_t segments = 0;
+    for (size_t p = text.find("<trkseg>"); p != std::string::npos; p = text.find("<trkseg>", p + 1))
+        ++segments;
+    EXPECT_EQ(segments, 3u);
+
+    // GPSBabel reads every point at the same place and time.
+    const std::string babel = folder.Path() + "/babel.gpx";
+    ASSERT_EQ(shapetest::Run("gpsbabel -i gpx -f '" + gpx + "' -o gpx -F '" + babel + "'"), 0);
+    const std::vector<GpxPoint> peerTrack = ReadGpxPoints(babel, "track_points");
+    ASSERT_EQ(peerTrack.size(), track.size());
+    for (size_t i = 0; i < track.size(); ++i) {
+        EXPECT_NEAR(peerTrack[i].lon, track[i].lon, 1e-9) << i;
+        EXPECT_NEAR(peerTrack[i].lat, track[i].lat, 1e-9) << i;
+        EXPECT_EQ(peerTrack[i].time, track[i].time) << i;
+    }
+    const std::string csv = folder.Path() + "/out.csv";
+    ASSERT_EQ(shapetest::Run("gpsbabel -i gpx -f '" + gpx + "' -o csv -F '" + csv + "'"), 0);
+    std::istringstream lines(FileText(csv));
+    std::vector<std::pair<double, double>> csvPoints;
+    for (std::string line; std::getline(lines, line);) {
+        double lat = 0, lon = 0;
+        if (std::sscanf(line.c_str(), "%lf, %lf", &lat, &lon) == 2)
+            csvPoints.emplace_back(lon, lat);
+    }
+    // Its comma-separated form lists the waypoints and then the track points, to five decimals.
+    std::vector<GpxPoint> all = waypoints;
+    all.insert(all.end(), track.begin(), track.end());
+    ASSERT_EQ(csvPoints.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_NEAR(csvPoints[i].first, all[i].lon, 1e-5) << i;
+        EXPECT_NEAR(csvPoints[i].second, all[i].lat, 1e-5) << i;
+    }
+
+    // Imported again, the export gives back its positions and times.
+    const CString back = folder.File("back.klz");
+    UtmMapWindow other;
+    ASSERT_EQ(ImportInto(gpx, back, true, &other.model), GpxImportResult::kWritten);
+    const std::vector<StoredObject> again = ReadLayer(back);
+    ASSERT_GE(again.size(), 4u);
+    EXPECT_NEAR(again[3].points[0].first, at[0].first, 1e-4);
+    EXPECT_NEAR(again[3].points[0].second, at[0].second, 1e-4);
+    EXPECT_EQ(again[0].values.at("Time"), "2024-05-06T07:08:09.125Z");
+}
+
+TEST_F(Gpx, ALayerWithoutNodesOrPolylinesWritesNoFile)
+{
+    TempFolder folder("gpxnone");
+    UtmMapWindow window;
+    CMapLayer* layer = AddLayerFile(window.model, folder, "boxes");
+    auto rect = std::make_unique<CMapRectangle>();
+    rect->SetRect(500000, 5200000, 500010, 5200010);
+    Add(layer, std::move(rect), {});
+    const std::string gpx = folder.Path() + "/none.gpx";
+    GpxExportCounts counts;
+    std::string closing;
+    EXPECT_EQ(ExportTo(window.model, layer, gpx, counts, closing), GpxExportResult::kNothingWritten);
+    EXPECT_FALSE(std::filesystem::exists(gpx));
+    EXPECT_FALSE(std::filesystem::exists(gpx + ".part"));
+    EXPECT_NE(closing.find("no GPX file was written"), std::string::npos) << closing;
+    EXPECT_NE(closing.find("1 rectangle(s)"), std::string::npos) << closing;
+}
