@@ -401,13 +401,16 @@ public:
     // and change nothing.
     void SetFieldName(int index, const CString& name);
     void SetFieldTypeName(int index, const CString& typeName);
-    // Rebuilds _MapMetaData with `newColumns`, keeping the values of
-    // `keptColumns` (comma-separated column names); nothing when the old and
-    // new definitions are the same text. The history is cleared: its copies
+    // Rebuilds _MapMetaData with `newColumns`, keeping the values of the
+    // columns `keptColumns` names (each a column name as MakeFieldNameSafe
+    // makes it, unquoted: a name may hold a comma or a quote, so the list is
+    // never joined into one text); nothing when the old and new definitions
+    // are the same text. The history is cleared: its copies
     // carry the old attribute layout. All or nothing: when a step fails the
     // table, the field list and the nodes' and texts' values are as they were
     // before the fields were changed, and CSQLiteException is thrown.
-    void RebuildMetaDataTable(const CString& oldColumns, const CString& keptColumns, const CString& newColumns);
+    void RebuildMetaDataTable(const CString& oldColumns, const std::vector<CString>& keptColumns,
+                              const CString& newColumns);
 
 private:
     // The layout of the file's positions; a change empties the caches of rows.
