@@ -457,7 +457,13 @@ private:
     // The indexed rows whose boundary and geometry pass their kind's check, in
     // id order; the others are named to the user in one message
     // (model/LayerRowCheck.cpp).
+    // The nodes, which stay out of the index, pass their check there too, and
+    // are named with the rest.
     std::vector<LayerIndexEntry> CheckStoredRows();
+    // Whether a node's row (a row of "select *" on _MapGeoData) is one the
+    // check refuses: an id outside the object ids, or a position record its
+    // kind cannot hold.
+    bool IsRefusedNodeRow(CSQLiteStatement& row) const;
     CString DamagedRowsMessage(const std::vector<std::pair<long long, CString>>& refused) const;
     // The values of row `id` from `values`, a query of _MapMetaData in id
     // order already stepped to its first row (`more` false once it ended);
@@ -498,6 +504,9 @@ private:
     CString m_strFilePath;
     bool m_bFileNeverSaved = false;
     bool m_bReadOnly = false;
+    // The file's records of a fixed size disagreed with its stated version:
+    // the layout they are in was taken, and the version is not followed.
+    bool m_bLayoutFromRecords = false;
     // Set only through SetVertexLayout, which empties the caches of rows.
     VertexLayout m_VertexLayout = VertexLayout::Double;
     CList<CMapObject*, CMapObject*> m_PointObjects;
