@@ -50,11 +50,11 @@ bool AddPositionFields(CMapLayer* layer)
     const CString oldColumns = layer->GetMetaDataColumns();
     for (const char* name : {"Latitude", "Longitude"})
         layer->AddField(CMapField(name, 3, 128));
-    CString kept = "mapeID";
+    std::vector<CString> kept{"mapeID"};
     for (const CMapField& field : before) {
         CString name = field.GetName();
         CMapLayer::MakeFieldNameSafe(name);
-        kept += "," + name;
+        kept.push_back(name);
     }
     try {
         layer->RebuildMetaDataTable(oldColumns, kept, layer->GetMetaDataColumns());

@@ -139,11 +139,11 @@ BOOL CShapeConverter::ReadDbfFields(const CString& shapePath)
     if (!dbf)
         return TRUE;
     const CString oldColumns = m_pLayer->GetMetaDataColumns();
-    CString kept = "mapeID";
+    std::vector<CString> kept{"mapeID"};
     for (int i = 0; i < m_pLayer->GetFieldCount(); ++i) {
         CString name = m_pLayer->GetField(i).GetName();
         CMapLayer::MakeFieldNameSafe(name);
-        kept += "," + name;
+        kept.push_back(name);
     }
     const int count = DBFGetFieldCount(dbf);
     const CDbfTextCodec names(DBFGetCodePage(dbf));

@@ -10,7 +10,8 @@
 // and the arc's end points, the label and text anchors and the image's control
 // points (each kind's header states its record in both layouts). Boundaries and
 // the saved index entries are doubles in every version. A file is read in the
-// layout of the version it states and is written only in the Double layout:
+// layout of the version it states, once its records of a fixed size agree
+// (model/layers/StoredLayoutCheck.h), and is written only in the Double layout:
 // a layer upgrades an older file before it writes to it (model/layers/
 // LayerFileUpgrade.cpp), so a file never mixes the two.
 //
@@ -30,6 +31,16 @@ constexpr int kLayerVersionUpgraded = 210;
 constexpr int kLayerVersionFloat = 211;
 constexpr int kLayerVersionDouble = 212;
 constexpr int kLayerVersionCurrent = kLayerVersionDouble;
+
+// The versions a file may state for this program to read it: any other
+// value (a later version, 0, a negative number, one beyond 32 bits, NULL or a
+// text) says nothing of how its records are laid out, and such a file is
+// refused rather than read, and later written, in a guessed layout.
+constexpr bool IsKnownLayerVersion(long long version)
+{
+    return version == kLayerVersionOld || version == kLayerVersionUpgraded || version == kLayerVersionFloat
+        || version == kLayerVersionDouble;
+}
 
 constexpr VertexLayout VertexLayoutOfVersion(int version)
 {

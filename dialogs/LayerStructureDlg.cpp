@@ -328,13 +328,13 @@ BOOL CLayerStructureDlg::ApplyChanges()
     }
 
     const CString newColumns = layer->GetMetaDataColumns();
-    CString copied("mapeID");
+    std::vector<CString> copied{"mapeID"};
     for (const CMapField& field : kept) {
         if (!layer->HasField(field))
             continue;
         CString name = field.GetName();
         CMapLayer::MakeFieldNameSafe(name);
-        copied += "," + name;
+        copied.push_back(name);
     }
     try {
         layer->RebuildMetaDataTable(oldColumns, copied, newColumns);

@@ -22,13 +22,13 @@ CString PrepareGpsLayerFields(CMapLayer* layer)
     for (const char* name : {"Latitude", "Longitude", "SatelliteView", "Time"})
         layer->AddField(CMapField(name, 3, 128));
     const CString newColumns = layer->GetMetaDataColumns();
-    CString kept = "mapeID";
+    std::vector<CString> kept{"mapeID"};
     for (const CMapField& field : before) {
         if (!layer->HasField(field))
             continue;
         CString name = field.GetName();
         CMapLayer::MakeFieldNameSafe(name);
-        kept += "," + name;
+        kept.push_back(name);
     }
     try {
         layer->RebuildMetaDataTable(oldColumns, kept, newColumns);

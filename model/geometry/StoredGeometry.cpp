@@ -63,12 +63,39 @@ const char* SeparatorFault(const BYTE* data, int count, RunRules rules)
 
 static_assert(kMaxStoredPartObjects == 131072, "the refusal names the limit");
 
+// The two ways a coordinate fails, for one kind of position.
+struct CoordinateFaults {
+    const char* notFinite;
+    const char* outOfRange;
+};
+constexpr CoordinateFaults kVertexFaults{"a vertex is not a finite number",
+                                         "a vertex is outside the range of map coordinates"};
+constexpr CoordinateFaults kEndFaults{"an end point is not a finite number",
+                                      "an end point is outside the range of map coordinates"};
+
+// Null when every coordinate is within the float range, else which way one
+// is not: a finite value beyond the range is said to be out of range, not
+// "not a finite number". The words are looked for only after the fast check
+// found a fault.
+const char* CoordinateFault(const BYTE* data, int count, VertexLayout layout, const CoordinateFaults& faults)
+{
+    if (StoredCoordinatesInRange(data, count, layout))
+        return nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(GetCoordinate(data + CoordinateSize(layout) * i, layout)))
+            return faults.notFinite;
+    }
+    return faults.outOfRange;
+}
+
 const char* RunsFault(const BYTE* data, int count, RunRules rules, VertexLayout layout)
 {
     if (count < 1)
         return "the geometry holds no vertex";
-    if (!StoredCoordinatesInRange(data, 2 * count, layout))
-        return "a coordinate is not a finite number";
+    if (const char* fault = CoordinateFault(data, 2 * count, layout,
+                                            {"a coordinate is not a finite number",
+                                             "a coordinate is outside the range of map coordinates"}))
+        return fault;
     return layout == VertexLayout::Double ? SeparatorFault<VertexLayout::Double>(data, count, rules)
                                           : SeparatorFault<VertexLayout::Float>(data, count, rules);
 }
@@ -104,8 +131,8 @@ const char* FindStoredGeometryFault(int type, const void* blob, int size, Vertex
         if (size != arcSize)
             return layout == VertexLayout::Double ? "the arc record is not 72 bytes long"
                                                   : "the arc record is not 56 bytes long";
-        if (!StoredCoordinatesInRange(data, 4, layout))
-            return "an end point is not a finite number";
+        if (const char* fault = CoordinateFault(data, 4, layout, kEndFaults))
+            return fault;
         // The figure is approximated in floats: an ellipse beyond their range has no outline.
         // The edges themselves, not their rounding to floats, are checked: an edge a float
         // rounds down to FLT_MAX would still make a boundary the index cannot hold.
@@ -116,16 +143,25 @@ const char* FindStoredGeometryFault(int type, const void* blob, int size, Vertex
         if (size != LineRecordSize(layout))
             return layout == VertexLayout::Double ? "the line record is not 32 bytes long"
                                                   : "the line record is not 16 bytes long";
-        return StoredCoordinatesInRange(data, 4, layout) ? nullptr : "an end point is not a finite number";
+        return CoordinateFault(data, 4, layout, kEndFaults);
+    case MAP_OBJECT_NODE:
+        if (size != VertexRecordSize(layout))
+            return layout == VertexLayout::Double ? "the node record is not 16 bytes long"
+                                                  : "the node record is not 8 bytes long";
+        return CoordinateFault(data, 2, layout,
+                               {"the position is not a finite number",
+                                "the position is outside the range of map coordinates"});
     case MAP_OBJECT_POLYGON:
     case MAP_OBJECT_POLYLINE:
-        return StoredCoordinatesInRange(data, 2 * records, layout) ? nullptr : "a vertex is not a finite number";
+        return CoordinateFault(data, 2 * records, layout, kVertexFaults);
     case MAP_OBJECT_SPLINE:
         if (records < 2)
             return "a spline needs two control points";
         if (records > kMaxSplineControlPoints)
             return "the spline has more control points than can be evaluated";
-        return StoredCoordinatesInRange(data, 2 * records, layout) ? nullptr : "a control point is not a finite number";
+        return CoordinateFault(data, 2 * records, layout,
+                               {"a control point is not a finite number",
+                                "a control point is outside the range of map coordinates"});
     case MAP_OBJECT_POLYPOLYGON:
     case MAP_OBJECT_POLYADVPOLYGON:
         return RunsFault(data, records, {true, true, kMaxStoredPartObjects}, layout);

@@ -11,6 +11,7 @@
 //                                the ellipse's rectangle record (doubles within
 //                                the float range)
 //   line (4)                     exactly 2 P (16 or 32 bytes): start, end
+//   node (5)                     exactly 1 P (8 or 16 bytes): the position
 //   polygon, polyline (6, 7)     vertices; a trailing remainder of < P is ignored
 //   spline (16)                  2 to kMaxSplineControlPoints control points
 //   multi-part (8, 9, 10, 11)    at least one record; runs of vertices joined by

@@ -11,6 +11,9 @@
 
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
+#include "core/MapLabel.h"
+#include "core/ObjectTypes.h"
+#include "model/geometry/StoredGeometry.h"
 #include "model/geometry/StoredWidening.h"
 
 #include <sqlite3.h>
@@ -20,6 +23,24 @@
 
 namespace {
 enum class Column { Geometry, Label, Property };
+
+template <Column C>
+bool IsDamagedFixedRecord(int type, int size)
+{
+    if constexpr (C == Column::Label)
+        return size < CMapLabel::RecordSize(VertexLayout::Float);
+    if constexpr (C == Column::Geometry) {
+        switch (type) {
+        case MAP_OBJECT_NODE: return size != VertexRecordSize(VertexLayout::Float);
+        case MAP_OBJECT_LINE: return size != LineRecordSize(VertexLayout::Float);
+        case MAP_OBJECT_ARC:
+        case MAP_OBJECT_CHORD:
+        case MAP_OBJECT_PIE: return size != ArcRecordSize(VertexLayout::Float);
+        default: return false;
+        }
+    }
+    return false;
+}
 
 // kv_widen_geometry(type, value), kv_widen_label(value), kv_widen_property(type, value):
 // the value in the double layout; a value that is no BLOB, or a column that
@@ -35,6 +56,15 @@ void WidenFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     const int size = sqlite3_value_bytes(value);
     const BYTE* data = static_cast<const BYTE*>(sqlite3_value_blob(value));
     const int type = argc > 1 ? sqlite3_value_int(argv[0]) : 0;
+    // A record of a kind of fixed size that is not of its float size is
+    // damaged, and refused in either layout; widened, it could reach the
+    // size of a sound float record (a line of 8 bytes becomes one of 16), and
+    // the upgraded file would hold a record that contradicts its version
+    // (model/layers/StoredLayoutCheck.h). It stays as it is.
+    if (IsDamagedFixedRecord<C>(type, size)) {
+        sqlite3_result_value(context, value);
+        return;
+    }
     std::optional<std::vector<BYTE>> wide;
     if constexpr (C == Column::Geometry)
         wide = WidenStoredGeometry(type, data, size);

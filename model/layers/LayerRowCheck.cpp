@@ -1,4 +1,4 @@
-// The check of every indexed row of a layer file as the layer opens: a row
+// The check of every indexed row and node of a layer file as the layer opens: a row
 // whose geometry or boundary its kind cannot hold is left out of the layer
 // (never indexed, drawn, hit or counted) and named to the user once, while
 // the rest of the layer loads. The row itself stays in the file untouched:
@@ -26,8 +26,8 @@ std::vector<LayerIndexEntry> CMapLayer::CheckStoredRows()
     CString sql;
     // In id order (the table's own), so that the result is sorted by id.
     sql.Format("select mapeID, mapeObjectType, mapeBoundary, mapeGeoData from _MapGeoData where "
-               "(mapeObjectType!=%d and mapeObjectType!=%d) order by mapeID;",
-               MAP_OBJECT_NODE, MAP_OBJECT_TEXT);
+               "mapeObjectType!=%d order by mapeID;",
+               MAP_OBJECT_TEXT);
     CSQLiteStatement stmt;
     m_pDatabase->Prepare(sql, stmt);
     std::vector<std::pair<long long, CString>> refused;
@@ -37,7 +37,10 @@ std::vector<LayerIndexEntry> CMapLayer::CheckStoredRows()
         const void* boundary = stmt.ColumnBlob(2);
         const int boundarySize = boundary ? stmt.ColumnBytes(2) : 0;
         const char* fault = id < INT_MIN || id > INT_MAX ? "the id is outside the range of object ids" : nullptr;
-        if (!fault)
+        // A node's boundary is its position, which its geometry holds: it
+        // is checked as a node, and never indexed.
+        const bool node = type == MAP_OBJECT_NODE;
+        if (!fault && !node)
             fault = FindStoredBoundaryFault(boundary, boundarySize);
         if (!fault) {
             const void* geometry = stmt.ColumnBlob(3);
@@ -47,6 +50,8 @@ std::vector<LayerIndexEntry> CMapLayer::CheckStoredRows()
             refused.emplace_back(id, CString(fault));
             continue;
         }
+        if (node)
+            continue;
         LayerIndexEntry entry;
         entry.id = (int)id;
         entry.rect.ReadRecord(boundary, boundarySize);
@@ -90,7 +95,9 @@ void CMapLayer::RefuseDamagedRow(int id) const
             if (stmt.Step() == SQLITE_ROW) {
                 const void* boundary = stmt.ColumnBlob(1);
                 const void* geometry = stmt.ColumnBlob(2);
-                const char* found = FindStoredBoundaryFault(boundary, boundary ? stmt.ColumnBytes(1) : 0);
+                const char* found = stmt.ColumnInt(0) == MAP_OBJECT_NODE
+                                         ? nullptr
+                                         : FindStoredBoundaryFault(boundary, boundary ? stmt.ColumnBytes(1) : 0);
                 if (!found)
                     found = FindStoredGeometryFault(stmt.ColumnInt(0), geometry, geometry ? stmt.ColumnBytes(2) : 0,
                                                     m_VertexLayout);

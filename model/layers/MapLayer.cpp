@@ -420,13 +420,15 @@ void CMapLayer::FollowStatedVersion()
 {
     // Only a file of floats this layer reads and another holds can change its
     // layout under it: the holder's save upgrades it.
-    if (!m_bReadOnly || m_VertexLayout != VertexLayout::Float || !m_pDatabase)
+    if (!m_bReadOnly || m_VertexLayout != VertexLayout::Float || !m_pDatabase || m_bLayoutFromRecords)
         return;
     try {
         CSQLiteStatement& stated =
             m_Statements.Get(m_pDatabase.get(), "select MapEVersion from _MapProperty where ROWID=1;");
-        if (stated.Step() == SQLITE_ROW)
-            SetVertexLayout(VertexLayoutOfVersion(stated.ColumnInt(0)));
+        // Only a version that says how the records are laid out is followed.
+        if (stated.Step() == SQLITE_ROW && stated.ColumnType(0) == SQLITE_INTEGER
+            && IsKnownLayerVersion(stated.ColumnInt64(0)))
+            SetVertexLayout(VertexLayoutOfVersion((int)stated.ColumnInt64(0)));
         stated.Rewind();
     } catch (const CSQLiteException&) {
         // The holder's commit under way: the next read asks again.
@@ -501,6 +503,8 @@ CMapObject* CMapLayer::ReadObject(int id, BOOL tinyTest, BOOL withAttributes)
     // which saves a pass over a long run.
     const bool verticesCheckedOnLoad = type == MAP_OBJECT_POLYGON || type == MAP_OBJECT_POLYLINE;
     int storedVertices = 0;
+    if (row != &g_LayerQueryStatement && type == MAP_OBJECT_NODE && IsRefusedNodeRow(*row))
+        return nullptr;
     if (row != &g_LayerQueryStatement && !IsPointObjectType(type)) {
         const void* boundary = row->ColumnBlob(COL_BOUNDARY);
         const int boundarySize = boundary ? row->ColumnBytes(COL_BOUNDARY) : 0;
@@ -531,6 +535,15 @@ CMapObject* CMapLayer::ReadObject(int id, BOOL tinyTest, BOOL withAttributes)
 }
 
 // ---------------------------------------------------------------- nodes and texts
+bool CMapLayer::IsRefusedNodeRow(CSQLiteStatement& row) const
+{
+    const long long id = row.ColumnInt64(COL_ID);
+    const void* geometry = row.ColumnBlob(COL_GEODATA);
+    return id < INT_MIN || id > INT_MAX
+        || FindStoredGeometryFault(MAP_OBJECT_NODE, geometry, geometry ? row.ColumnBytes(COL_GEODATA) : 0,
+                                   m_VertexLayout);
+}
+
 void CMapLayer::LoadPointObjects()
 {
     if (!m_pDatabase)
@@ -555,7 +568,12 @@ void CMapLayer::LoadPointObjects()
         valueRow = !values.IsEmpty() && values.Step() == SQLITE_ROW;
     }
     while (rows.Step() == SQLITE_ROW) {
-        CMapObject* object = CreateMapObject(rows.ColumnInt(COL_TYPE));
+        // A node the layer's check refuses (named when the file opened) is
+        // no object of it, as for the indexed kinds.
+        const int type = rows.ColumnInt(COL_TYPE);
+        if (type == MAP_OBJECT_NODE && IsRefusedNodeRow(rows))
+            continue;
+        CMapObject* object = CreateMapObject(type);
         if (!object)
             continue;
         object->LoadFromRow(&rows);

@@ -409,13 +409,16 @@ public:
     // and change nothing.
     void SetFieldName(int index, const CString& name);
     void SetFieldTypeName(int index, const CString& typeName);
-    // Rebuilds _MapMetaData with `newColumns`, keeping the values of
-    // `keptColumns` (comma-separated column names); nothing when the old and
-    // new definitions are the same text. The history is cleared: its copies
+    // Rebuilds _MapMetaData with `newColumns`, keeping the values of the
+    // columns `keptColumns` names (each a column name as MakeFieldNameSafe
+    // makes it, unquoted: a name may hold a comma or a quote, so the list is
+    // never joined into one text); nothing when the old and new definitions
+    // are the same text. The history is cleared: its copies
     // carry the old attribute layout. All or nothing: when a step fails the
     // table, the field list and the nodes' and texts' values are as they were
     // before the fields were changed, and CSQLiteException is thrown.
-    void RebuildMetaDataTable(const CString& oldColumns, const CString& keptColumns, const CString& newColumns);
+    void RebuildMetaDataTable(const CString& oldColumns, const std::vector<CString>& keptColumns,
+                              const CString& newColumns);
 
 private:
     // Undo or Redo, with the map told of it.
@@ -464,7 +467,13 @@ private:
     // The indexed rows whose boundary and geometry pass their kind's check, in
     // id order; the others are named to the user in one message
     // (model/LayerRowCheck.cpp).
+    // The nodes, which stay out of the index, pass their check there too, and
+    // are named with the rest.
     std::vector<LayerIndexEntry> CheckStoredRows();
+    // Whether a node's row (a row of "select *" on _MapGeoData) is one the
+    // check refuses: an id outside the object ids, or a position record its
+    // kind cannot hold.
+    bool IsRefusedNodeRow(CSQLiteStatement& row) const;
     CString DamagedRowsMessage(const std::vector<std::pair<long long, CString>>& refused) const;
     // The values of row `id` from `values`, a query of _MapMetaData in id
     // order already stepped to its first row (`more` false once it ended);
@@ -509,6 +518,9 @@ private:
     long long m_nChangesAtBegin = 0;
     int m_nSchemaAtBegin = 0;
     bool m_bReadOnly = false;
+    // The file's records of a fixed size disagreed with its stated version:
+    // the layout they are in was taken, and the version is not followed.
+    bool m_bLayoutFromRecords = false;
     // Set only through SetVertexLayout, which empties the caches of rows.
     VertexLayout m_VertexLayout = VertexLayout::Double;
     CList<CMapObject*, CMapObject*> m_PointObjects;

@@ -28,24 +28,14 @@ CString ColumnsOf(const std::vector<CMapField>& fields)
     return columns;
 }
 
-// Each comma-separated column name as a quoted identifier (names quoted already stay).
-CString QuoteColumnList(const CString& columns)
+// The column names as one list of quoted identifiers, for a column list of SQL.
+CString QuoteColumnList(const std::vector<CString>& columns)
 {
     CString quoted;
-    int start = 0;
-    const int length = columns.GetLength();
-    while (start <= length) {
-        int end = columns.Find(',', start);
-        if (end < 0)
-            end = length;
-        CString name = columns.Mid(start, end - start);
-        name.Trim();
-        if (!name.IsEmpty()) {
-            if (!quoted.IsEmpty())
-                quoted += ",";
-            quoted += name[0] == '"' ? name : SqlIdentifier(name);
-        }
-        start = end + 1;
+    for (const CString& name : columns) {
+        if (!quoted.IsEmpty())
+            quoted += ",";
+        quoted += SqlIdentifier(name);
     }
     return quoted;
 }
@@ -207,7 +197,7 @@ int CMapLayer::MakeFieldNameSafe(CString& name)
     return 0;
 }
 
-void CMapLayer::RebuildMetaDataTable(const CString& oldColumns, const CString& keptColumns,
+void CMapLayer::RebuildMetaDataTable(const CString& oldColumns, const std::vector<CString>& keptColumns,
                                      const CString& newColumns)
 {
     if (oldColumns == newColumns || !m_pDatabase) {

@@ -10,11 +10,13 @@
 #include "core/Utilities.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
+#include "model/layers/StoredLayoutCheck.h"
 #include "resources/resource.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -91,6 +93,80 @@ int FieldTypeFromDeclared(CString declared, int& width, bool* stated = nullptr)
         }
     }
     return FIELD_TYPE_STRING;
+}
+
+// Whether the file holds a table of that name (in any case, as SQLite compares names).
+bool TableExists(CSQLiteDatabase& db, const CString& name)
+{
+    CSQLiteStatement stmt;
+    db.Prepare("select count(*) from sqlite_master where type='table' and name=? collate nocase;", stmt);
+    if (stmt.IsEmpty())
+        return false;
+    stmt.BindText(0, name);
+    return stmt.Step() == SQLITE_ROW && stmt.ColumnInt(0) > 0;
+}
+
+// Whether a declared column type is a plain one: words, then perhaps one or
+// two numbers in brackets.
+bool IsPlainSqlType(const char* p)
+{
+    const auto space = [&p] {
+        while (*p == ' ')
+            ++p;
+    };
+    const auto number = [&p] {
+        if (*p == '+' || *p == '-')
+            ++p;
+        const char* digits = p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        return p > digits;
+    };
+    const auto word = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    space();
+    if (!word(*p))
+        return false;
+    while (word(*p) || (*p >= '0' && *p <= '9') || *p == ' ')
+        ++p;
+    if (*p == '(') {
+        ++p;
+        space();
+        if (!number())
+            return false;
+        space();
+        if (*p == ',') {
+            ++p;
+            space();
+            if (!number())
+                return false;
+            space();
+        }
+        if (*p++ != ')')
+            return false;
+        space();
+    }
+    return *p == '\0';
+}
+
+// A declared column type as a new definition takes it: as it stands when it
+// is plain, else as one quoted name, which cannot end the definition early
+// and which SQLite reads back unquoted, with the same affinity.
+CString SqlTypeName(const CString& declared)
+{
+    return IsPlainSqlType(declared.GetString()) ? declared : SqlIdentifier(declared);
+}
+
+// The value of a version column that is no version, for the user.
+CString StatedVersionText(CSQLiteStatement& stmt, int column)
+{
+    CString text;
+    switch (stmt.ColumnType(column)) {
+    case SQLITE_NULL: return "no value (NULL)";
+    case SQLITE_INTEGER: text.Format("%lld", stmt.ColumnInt64(column)); return text;
+    case SQLITE_FLOAT: text.Format("%.17g", stmt.ColumnDouble(column)); return text;
+    case SQLITE_TEXT: return "the text \"" + CString(stmt.ColumnText(column)) + "\"";
+    default: return "a BLOB";
+    }
 }
 
 // The columns of _MapGeoData (g_MapGeoDataColumns).
@@ -191,17 +267,26 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
             return kRefused;
         }
     }
-    const int version = stmt.ColumnInt(3);
     // A later version may lay its records out in ways this program would
-    // misread, and write back damaged.
-    if (version > kVersionCurrent) {
+    // misread, and write back damaged; a value that is no version at all
+    // says nothing of the layout either.
+    const bool versionIsNumber = stmt.ColumnType(3) == SQLITE_INTEGER;
+    const long long stated = stmt.ColumnInt64(3);
+    if (!versionIsNumber || !IsKnownLayerVersion(stated)) {
         CString text;
-        text.Format("The layer file %s is of version %d, which this program does not read (it reads versions up "
-                    "to %d): it was written by a newer program.",
-                    path.GetString(), version, kVersionCurrent);
+        if (versionIsNumber && stated > kVersionCurrent && stated <= INT_MAX)
+            text.Format("The layer file %s is of version %lld, which this program does not read (it reads versions "
+                        "up to %d): it was written by a newer program.",
+                        path.GetString(), stated, kVersionCurrent);
+        else
+            text.Format("The layer file %s states %s as its version, which is no version this program knows (it "
+                        "reads versions %d, %d, %d and %d): it is not opened, as its records could be misread.",
+                        path.GetString(), StatedVersionText(stmt, 3).GetString(), kVersionOld, kVersionUpgraded,
+                        kLayerVersionFloat, kVersionCurrent);
         error = text;
         return kFailed;
     }
+    const int version = (int)stated;
     // An upgrade writes, which only the holder of the file may do.
     if (readOnly && (version == kVersionOld || NeedsUpgradeOf(*db))) {
         error = inUse;
@@ -225,6 +310,47 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     }
     stmt.Finalize();
 
+    // The version must agree with the records before anything is read in its
+    // layout or written: a file whose records of a fixed size are of the
+    // other layout is read as its records are laid out, through a connection
+    // that cannot write, and never upgraded.
+    const bool oldTable = NeedsUpgradeOf(*db);
+    VertexLayout layout = VertexLayoutOfVersion(version);
+    const StoredLayoutEvidence evidence =
+        WeighStoredLayout(*db, !oldTable ? CString("_MapGeoData") : version == kVersionOld ? GetName() : "_MapData",
+                          layout);
+    if (evidence.Disagrees()) {
+        const bool floats = layout == VertexLayout::Float;
+        CString text;
+        text.Format("The layer file %s states version %d, whose positions are %s, but its records disagree: %s, "
+                    "as only a file of %s positions holds (%lld such record%s, %lld of the stated layout).",
+                    path.GetString(), version, floats ? "floats" : "doubles",
+                    evidence.firstDisagreeing.GetString(), floats ? "double" : "float", evidence.disagreeing,
+                    evidence.disagreeing == 1 ? "" : "s", evidence.agreeing);
+        if (oldTable) {
+            // Its objects sit in an old table, which only a write moves.
+            error = text + " It is not opened, and stays as it was.";
+            return kFailed;
+        }
+        error = text + " Its version is not trusted: it is opened read-only as its records are laid out, cannot be "
+                       "edited and is not upgraded.";
+        layout = evidence.RecordsLayout(layout);
+        if (!readOnly) {
+            database = std::make_unique<CSQLiteDatabase>();
+            try {
+                rc = database->OpenExisting(path, true);
+            } catch (const CSQLiteException&) {
+                rc = SQLITE_CANTOPEN;
+            }
+            if (rc != SQLITE_OK) {
+                error = "The layer file " + path + " cannot be opened read-only: " + sqlite3_errstr(rc);
+                return kFailed;
+            }
+            db = database.get();
+            readOnly = true;
+        }
+    }
+
     // From here the file is this layer's. Bounds the layer was given (by its
     // workspace row) stay for a layer that holds nothing; else those the file
     // stored.
@@ -233,16 +359,24 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     m_Index.RemoveAll();
     SetDatabase(database.release());
     m_bReadOnly = readOnly;
-    SetVertexLayout(VertexLayoutOfVersion(version));
+    m_bLayoutFromRecords = evidence.Disagrees();
+    SetVertexLayout(layout);
 
-    if (version == kVersionOld && NeedsTableUpgrade())
-        UpgradeTables(GetName());
-    else if (NeedsTableUpgrade())
-        UpgradeTables("_MapData");
+    try {
+        if (version == kVersionOld && NeedsTableUpgrade())
+            UpgradeTables(GetName());
+        else if (NeedsTableUpgrade())
+            UpgradeTables("_MapData");
+    } catch (const CSQLiteException& e) {
+        // Taken back whole: the file is as it was, and no layer reads it.
+        SetDatabase(nullptr);
+        error = "The layer file " + path + " could not be upgraded and is left as it was: " + e.GetMessage();
+        return kFailed;
+    }
 
     ReadFieldsFromFile();
 
-    if (version == kVersionOld) {
+    if (version == kVersionOld && !m_bReadOnly) {
         db->Execute("BEGIN TRANSACTION;");
         CString sql;
         sql.Format("update _MapProperty set MapEVersion=%u where ROWID=1;", (unsigned)kVersionUpgraded);
@@ -424,43 +558,70 @@ void CMapLayer::UpgradeTables(const CString& oldTable)
     m_Kept.Clear();
     m_DrawnRows.Clear();
     const CString table = SqlIdentifier(oldTable);
-    CString sql;
-    db->Execute("BEGIN;");
-    sql.Format("create table _MapGeoData(%s);", g_MapGeoDataColumns);
-    db->Execute(sql);
-    sql.Format("insert into _MapGeoData(%s) select %s from %s;", kGeoColumnNames, kGeoColumnNames, table.GetString());
-    db->Execute(sql);
-
-    CString columns("mapeID");
-    CString definitions("mapeID INTEGER PRIMARY KEY");
-    sql.Format("select * from %s where ROWID=1;", table.GetString());
-    CSQLiteStatement stmt;
-    db->Prepare(sql, stmt);
-    if (!stmt.IsEmpty()) {
-        const bool row = stmt.Step() == SQLITE_ROW;
-        const int count = stmt.ColumnCount();
-        for (int i = 9; i < count; ++i) {
-            const CString name = SqlColumnName(stmt.ColumnName(i));
-            columns += "," + name;
-            const int type = row ? stmt.ColumnType(i) : SQLITE_NULL;
-            // Without a value to go by, the old column's declared type is kept,
-            // so numbers do not turn into text.
-            const CString declared = stmt.ColumnDeclType(i);
-            definitions += "," + name +
-                           (type == SQLITE_INTEGER  ? CString(" INT")
-                            : type == SQLITE_FLOAT  ? CString(" DOUBLE")
-                            : type == SQLITE_NULL && !declared.IsEmpty() ? " " + declared
-                                                                         : CString(" VARCHAR(128)"));
+    // Every step is checked and the old table goes only with the commit of
+    // both copies: a step SQLite refuses takes the whole upgrade back, so the
+    // file stays as it was and the caller says why.
+    db->ExecuteChecked("BEGIN;");
+    try {
+        const bool fromOld = TableExists(*db, oldTable);
+        CString sql;
+        if (!TableExists(*db, "_MapGeoData")) {
+            sql.Format("create table _MapGeoData(%s);", g_MapGeoDataColumns);
+            db->ExecuteChecked(sql);
         }
+        if (fromOld) {
+            sql.Format("insert into _MapGeoData(%s) select %s from %s;", kGeoColumnNames, kGeoColumnNames,
+                       table.GetString());
+            db->ExecuteChecked(sql);
+        }
+
+        std::vector<CString> columns{"mapeID"};
+        CString definitions("mapeID INTEGER PRIMARY KEY");
+        if (fromOld) {
+            sql.Format("select * from %s where ROWID=1;", table.GetString());
+            CSQLiteStatement stmt;
+            if (db->Prepare(sql, stmt) != SQLITE_OK || stmt.IsEmpty())
+                throw CSQLiteException(sqlite3_errmsg(db->GetHandle()));
+            const int step = stmt.Step();
+            if (step != SQLITE_ROW && step != SQLITE_DONE)
+                throw CSQLiteException(sqlite3_errmsg(db->GetHandle()));
+            const bool row = step == SQLITE_ROW;
+            const int count = stmt.ColumnCount();
+            for (int i = 9; i < count; ++i) {
+                columns.push_back(stmt.ColumnName(i));
+                const int type = row ? stmt.ColumnType(i) : SQLITE_NULL;
+                // Without a value to go by, the old column's declared type is
+                // kept, so numbers do not turn into text; as a quoted name
+                // where it is not a plain type, so that no text of the old
+                // table becomes SQL of the new one.
+                const CString declared = stmt.ColumnDeclType(i);
+                definitions += "," + SqlColumnName(columns.back()) +
+                               (type == SQLITE_INTEGER  ? CString(" INT")
+                                : type == SQLITE_FLOAT  ? CString(" DOUBLE")
+                                : type == SQLITE_NULL && !declared.IsEmpty() ? " " + SqlTypeName(declared)
+                                                                             : CString(" VARCHAR(128)"));
+            }
+        }
+        if (!TableExists(*db, "_MapMetaData")) {
+            sql.Format("create table _MapMetaData(%s);", definitions.GetString());
+            db->ExecuteChecked(sql);
+        }
+        if (fromOld) {
+            CString list;
+            for (const CString& column : columns)
+                list += (list.IsEmpty() ? "" : ",") + SqlIdentifier(column);
+            sql.Format("insert into _MapMetaData(%s) select %s from %s;", list.GetString(), list.GetString(),
+                       table.GetString());
+            db->ExecuteChecked(sql);
+            sql.Format("DROP TABLE %s;", table.GetString());
+            db->ExecuteChecked(sql);
+        }
+        db->ExecuteChecked("COMMIT;");
+    } catch (const CSQLiteException& e) {
+        if (!sqlite3_get_autocommit(db->GetHandle()))
+            db->Execute("ROLLBACK;");
+        throw CSQLiteException("its objects could not be moved out of the old table " + oldTable + ": " +
+                               e.GetMessage());
     }
-    stmt.Finalize();
-    sql.Format("create table _MapMetaData(%s);", definitions.GetString());
-    db->Execute(sql);
-    sql.Format("insert into _MapMetaData(%s) select %s from %s;", columns.GetString(), columns.GetString(),
-               table.GetString());
-    db->Execute(sql);
-    sql.Format("DROP TABLE %s;", table.GetString());
-    db->Execute(sql);
-    db->Execute("COMMIT;");
     db->Execute("VACUUM;");
 }

@@ -6,6 +6,7 @@
 #include "core/MapStyle.h"
 #include "core/Measure.h"
 #include "core/SQLiteStatement.h"
+#include "model/geometry/StoredGeometry.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/NodeHitIndex.h"
@@ -31,7 +32,10 @@ void CMapNode::SetPosition(double x, double y)
 
 BOOL CMapNode::SetGeometry(const void* record, int size, VertexLayout layout)
 {
-    if (!record || size < VertexRecordSize(layout))
+    // A record of another size, or a position no layer can hold (a NaN or
+    // an infinity would make the layer's bounds and the map's extent
+    // endless), leaves the node where it was.
+    if (FindStoredGeometryFault(MAP_OBJECT_NODE, record, record ? size : 0, layout))
         return FALSE;
     m_Position = GetVertexRecord(static_cast<const BYTE*>(record), layout);
     UpdateLayerBounds();
@@ -258,7 +262,8 @@ void CMapNode::SaveChanges()
 
 void CMapNode::LoadFromRow(CSQLiteStatement* stmt)
 {
-    // A NULL or short geometry leaves the position where it is.
+    // A geometry its check refuses (NULL, of another size, not finite) leaves
+    // the position where it is.
     const bool positioned = SetGeometry(stmt->ColumnBlob(5), stmt->ColumnBytes(5), GetStoredLayout()) != FALSE;
     CMapObject::LoadFromRow(stmt);
     // The position is the node's geometry: a stored boundary (stale, damaged or NaN) that says

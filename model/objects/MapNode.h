@@ -20,7 +20,8 @@ public:
     // not mark the geometry modified.
     void SetPosition(double x, double y);
     CFloatPoint GetPosition() const { return m_Position; }
-    // From the record in `layout`; FALSE (position unchanged) for a shorter one.
+    // From the record in `layout`; FALSE (position unchanged) for one its
+    // kind's check refuses (model/geometry/StoredGeometry.h).
     BOOL SetGeometry(const void* record, int size, VertexLayout layout);
     // VertexRecordSize(layout) bytes.
     void WriteGeometry(BYTE* record, VertexLayout layout = VertexLayout::Double) const;

@@ -4,6 +4,7 @@
 // out the pieces an operation keeps. Traversal keeps the region on its
 // right: outer rings run clockwise (y up), holes counter-clockwise.
 #include "model/polygons/ClipPolygon.h"
+#include "model/polygons/ClipWork.h"
 
 #include "core/ClipSegments.h"
 #include "model/polygons/MapMultiPart.h"
@@ -24,15 +25,17 @@ bool Same(const CClipVertex& a, const CClipVertex& b)
 
 // A computed crossing within rounding of an end point of either segment is
 // that end point, so that a segment through a vertex finds the vertex itself
-// and not a second point beside it.
+// and not a second point beside it. The rounding is taken along each axis
+// from the segments' extent along it: a figure 1000 wide and 1e-200 high
+// would otherwise have every point of its height within rounding of every
+// other.
 CClipVertex SnapToEnds(const CClipVertex& x, const CClipVertex& a, const CClipVertex& b, const CClipVertex& p,
                        const CClipVertex& c)
 {
-    const double extent = std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(p.x - c.x),
-                                    std::fabs(p.y - c.y)});
-    const double eps = extent * 1e-9;
+    const double epsX = std::max(std::fabs(a.x - b.x), std::fabs(p.x - c.x)) * 1e-9;
+    const double epsY = std::max(std::fabs(a.y - b.y), std::fabs(p.y - c.y)) * 1e-9;
     for (const CClipVertex* end : {&p, &c, &a, &b}) {
-        if (std::fabs(x.x - end->x) <= eps && std::fabs(x.y - end->y) <= eps)
+        if (std::fabs(x.x - end->x) <= epsX && std::fabs(x.y - end->y) <= epsY)
             return CClipVertex(end->x, end->y);
     }
     return CClipVertex(x.x, x.y);
@@ -180,6 +183,68 @@ CClipPolygon* CrossingList(std::vector<CClipVertex>& found, const CClipVertex& a
     return result;
 }
 
+// Counts `units` of work where the ring has some; false once it is spent.
+bool Spend(CClipWork* work, size_t units)
+{
+    return !work || work->Spend(units);
+}
+
+bool IsSpent(const CClipWork* work)
+{
+    return work && work->IsExhausted();
+}
+
+// The cells of a grid along a side of `extent` for cells of `side`: at least
+// 1 and at most kMaxGridSide, clamped while still a double (a ring 1000 wide
+// and 1e-200 high asks for 1e166 cells, which no integer holds).
+constexpr double kMaxGridSide = 4096;
+size_t GridCells(double extent, double side)
+{
+    if (!(side > 0.0))
+        return 1;
+    const double cells = std::floor(extent / side) + 1.0;
+    if (cells >= kMaxGridSide)
+        return (size_t)kMaxGridSide;
+    return cells >= 1.0 ? (size_t)cells : 1;
+}
+
+// The cell of coordinate `v` in a grid from `origin` of `count` cells of
+// `size`: values before the first cell, NaN included, fall into it, those
+// beyond the last into that one; compared while a double.
+size_t GridCell(double v, double origin, double size, size_t count)
+{
+    if (!(size > 0.0) || !(v > origin))
+        return 0;
+    const double cell = (v - origin) / size;
+    return cell < (double)(count - 1) ? (size_t)cell : count - 1;
+}
+
+// The grid over a box w x h for `edges` edges whose boxes are given by
+// `cellsOf` (the cells an edge enters, for a trial grid): as many cells as
+// `cellsPerEdge` times the edges to begin with, as square as the box allows,
+// and fewer while long edges would enter more than 16 cells each on
+// average, so that building it costs a bounded multiple of the edges.
+struct GridShape {
+    size_t nX = 1, nY = 1;
+    double cellX = 0.0, cellY = 0.0;
+};
+template <class EntriesOf>
+GridShape ShapeGrid(double w, double h, size_t edges, double cellsPerEdge, const EntriesOf& entriesOf)
+{
+    GridShape shape;
+    if (!std::isfinite(w) || !std::isfinite(h))
+        return shape;
+    for (double cells = std::max(1.0, (double)edges * cellsPerEdge);; cells /= 4) {
+        const double side = w > 0 && h > 0 ? std::sqrt(w * h / cells) : std::max(w, h) / cells;
+        shape.nX = GridCells(w, side);
+        shape.nY = GridCells(h, side);
+        shape.cellX = shape.nX > 1 ? w / (double)shape.nX : 0.0;
+        shape.cellY = shape.nY > 1 ? h / (double)shape.nY : 0.0;
+        if (cells < 4 || entriesOf(shape) <= 16.0 * (double)edges)
+            return shape;
+    }
+}
+
 // The edges of a ring as they were before crossings were inserted, in a grid
 // of cells by their boxes; crossings later inserted into an edge only split
 // it, so walking from its start to its end covers all of its pieces. Rings
@@ -188,7 +253,7 @@ CClipPolygon* CrossingList(std::vector<CClipVertex>& found, const CClipVertex& a
 class EdgeGrid {
 public:
     // With `closed` the edge from the tail back to the head counts too.
-    EdgeGrid(const CClipPolygon& ring, bool closed) : m_bClosed(closed)
+    EdgeGrid(const CClipPolygon& ring, bool closed, CClipWork* work) : m_bClosed(closed), m_pWork(work)
     {
         const auto& vertices = ring.GetVertices();
         POSITION pos = vertices.GetHeadPosition();
@@ -215,14 +280,17 @@ public:
         if (closed && vertices.GetCount() > 1)
             add(vertices.GetHeadPosition(), vertices.GetHead());
 
-        // About two edges to a cell, the cells as square as the box allows.
+        // About two edges to a cell.
         const double w = std::max(m_Box.right - m_Box.left, 0.0), h = std::max(m_Box.top - m_Box.bottom, 0.0);
-        const double cells = std::max(1.0, m_Edges.size() / 2.0);
-        const double side = w > 0 && h > 0 ? std::sqrt(w * h / cells) : std::max(w, h) / cells;
-        m_nX = side > 0 ? std::clamp((size_t)(w / side) + 1, (size_t)1, (size_t)4096) : 1;
-        m_nY = side > 0 ? std::clamp((size_t)(h / side) + 1, (size_t)1, (size_t)4096) : 1;
-        m_dCellX = m_nX > 1 ? w / (double)m_nX : 0.0;
-        m_dCellY = m_nY > 1 ? h / (double)m_nY : 0.0;
+        const GridShape shape = ShapeGrid(w, h, m_Edges.size(), 0.5, [&](const GridShape& trial) {
+            m_nX = trial.nX, m_nY = trial.nY, m_dCellX = trial.cellX, m_dCellY = trial.cellY;
+            double entries = 0;
+            for (const Edge& e : m_Edges)
+                entries += (double)(CellX(e.maxX) - CellX(e.minX) + 1) * (double)(CellY(e.maxY) - CellY(e.minY) + 1);
+            return entries;
+        });
+        m_nX = shape.nX, m_nY = shape.nY, m_dCellX = shape.cellX, m_dCellY = shape.cellY;
+        Spend(m_pWork, m_Edges.size());
         m_Cells.resize(m_nX * m_nY);
         for (size_t e = 0; e < m_Edges.size(); ++e) {
             const Edge& edge = m_Edges[e];
@@ -248,7 +316,10 @@ public:
         const size_t x0 = CellX(minX), x1 = CellX(maxX);
         for (size_t y = CellY(minY); y <= CellY(maxY); ++y) {
             for (size_t x = x0; x <= x1; ++x) {
-                for (size_t e : m_Cells[y * m_nX + x]) {
+                const std::vector<size_t>& cell = m_Cells[y * m_nX + x];
+                if (!Spend(m_pWork, cell.size() + 1))
+                    return;
+                for (size_t e : cell) {
                     const Edge& edge = m_Edges[e];
                     if (m_Stamp[e] != m_nRound && edge.maxX >= minX && edge.minX <= maxX && edge.maxY >= minY
                         && edge.minY <= maxY) {
@@ -263,6 +334,9 @@ public:
         for (size_t e : m_Near) {
             POSITION prevPos = m_Edges[e].start;
             while (true) {
+                // Each piece the crossings inserted so far cut the edge into.
+                if (!Spend(m_pWork, 1))
+                    return;
                 POSITION curPos = prevPos;
                 vertices.GetNext(curPos);
                 if (!curPos && m_bClosed)
@@ -298,14 +372,8 @@ private:
         POSITION start, end;
         double minX, minY, maxX, maxY;
     };
-    static size_t Cell(double v, double origin, double size, size_t count)
-    {
-        if (!(size > 0.0) || v <= origin)
-            return 0;
-        return std::min(count - 1, (size_t)((v - origin) / size));
-    }
-    size_t CellX(double x) const { return Cell(x, m_Box.left, m_dCellX, m_nX); }
-    size_t CellY(double y) const { return Cell(y, m_Box.bottom, m_dCellY, m_nY); }
+    size_t CellX(double x) const { return GridCell(x, m_Box.left, m_dCellX, m_nX); }
+    size_t CellY(double y) const { return GridCell(y, m_Box.bottom, m_dCellY, m_nY); }
 
     std::vector<Edge> m_Edges;
     std::vector<std::vector<size_t>> m_Cells;
@@ -313,6 +381,7 @@ private:
     std::vector<size_t> m_Near;
     CDoubleRect m_Box;
     bool m_bClosed;
+    CClipWork* m_pWork;
     size_t m_nX = 1, m_nY = 1;
     double m_dCellX = 0.0, m_dCellY = 0.0;
     unsigned m_nRound = 0;
@@ -351,12 +420,13 @@ void CClipPolygon::IntersectRing(CClipPolygon* other, BOOL sort, BOOL insert)
     POSITION pos = m_Vertices.GetHeadPosition();
     if (!pos)
         return;
+    CClipWork* work = m_pWork ? m_pWork : other->m_pWork;
     std::unique_ptr<EdgeGrid> grid;
     if ((size_t)m_Vertices.GetCount() * (size_t)other->m_Vertices.GetCount() > kGriddedPairs)
-        grid = std::make_unique<EdgeGrid>(*other, false);
+        grid = std::make_unique<EdgeGrid>(*other, false, work);
     POSITION prevPos = pos;
     CClipVertex p = m_Vertices.GetNext(pos);
-    while (pos) {
+    while (pos && !IsSpent(work)) {
         const POSITION curPos = pos;
         const CClipVertex c = m_Vertices.GetNext(pos);
         const CDoubleRect& theirs = other->m_rcBoundary;
@@ -369,8 +439,11 @@ void CClipPolygon::IntersectRing(CClipPolygon* other, BOOL sort, BOOL insert)
                 });
                 xs.reset(CrossingList(found, p, sort));
             } else {
+                Spend(work, (size_t)other->m_Vertices.GetCount());
                 xs.reset(other->IntersectSegmentWithRing(p, c, sort, insert));
             }
+            // Each crossing is inserted, and later marked and traversed.
+            Spend(work, (size_t)xs->GetPointCount());
             if (insert) {
                 for (POSITION x = xs->GetHeadPosition(); x;) {
                     const CClipVertex v = xs->GetNext(x);
@@ -390,7 +463,7 @@ void CClipPolygon::IntersectRing(CClipPolygon* other, BOOL sort, BOOL insert)
 
 void CClipPolygon::IntersectClosedRings(CClipPolygon* other)
 {
-    if (m_Vertices.IsEmpty() || other->m_Vertices.IsEmpty())
+    if (m_Vertices.IsEmpty() || other->m_Vertices.IsEmpty() || !Spend(m_pWork ? m_pWork : other->m_pWork, 1))
         return;
     AddVertex(GetHeadVertex());
     other->AddVertex(other->GetHeadVertex());
@@ -546,9 +619,14 @@ public:
         BuildGrid();
     }
 
-    std::vector<char> Contains(const std::vector<std::pair<double, double>>& points) const
+    // Stops (the answers left unset) once `work` is spent.
+    std::vector<char> Contains(const std::vector<std::pair<double, double>>& points, CClipWork* work) const
     {
         std::vector<char> inside(points.size(), 0);
+        // Sorting and the sweep: a logarithm of the edges for each edge and point.
+        const size_t log = (size_t)std::log2((double)m_Edges.size() + 2) + 1;
+        if (!Spend(work, (m_Edges.size() + points.size()) * log))
+            return inside;
         // The sweep from the right: edges by their left end, points by x.
         std::vector<size_t> byMinX(m_Edges.size()), byX;
         for (size_t i = 0; i < byMinX.size(); ++i)
@@ -592,7 +670,10 @@ public:
             }
             char parity = atOrBelow(y);
             if (!m_Cells.empty() && x >= m_Left && x <= m_Right && y >= m_Bottom && y <= m_Top) {
-                for (uint32_t e : m_Cells[CellY(y) * m_nX + CellX(x)]) {
+                const std::vector<uint32_t>& cell = m_Cells[CellY(y) * m_nX + CellX(x)];
+                if (!Spend(work, cell.size() + m_Odd.size()))
+                    return inside;
+                for (uint32_t e : cell) {
                     const Edge& edge = m_Edges[e];
                     if (edge.minX <= x && x <= edge.maxX && Crosses(edge, x, y))
                         parity ^= 1;
@@ -616,14 +697,8 @@ private:
     {
         return (e.py > y) != (e.cy > y) && ((e.px - x) * (e.cy - y) - (e.cx - x) * (e.py - y)) / (e.cy - e.py) > 0;
     }
-    size_t Cell(double v, double origin, double size, size_t count) const
-    {
-        if (!(size > 0.0) || v <= origin)
-            return 0;
-        return std::min(count - 1, (size_t)((v - origin) / size));
-    }
-    size_t CellX(double x) const { return Cell(x, m_Left, m_dCellX, m_nX); }
-    size_t CellY(double y) const { return Cell(y, m_Bottom, m_dCellY, m_nY); }
+    size_t CellX(double x) const { return GridCell(x, m_Left, m_dCellX, m_nX); }
+    size_t CellY(double y) const { return GridCell(y, m_Bottom, m_dCellY, m_nY); }
 
     // Cells as many as edges to begin with, fewer while long edges would
     // enter more than 16 cells each on average.
@@ -640,19 +715,16 @@ private:
         }
         if (!std::isfinite(m_Right - m_Left) || !std::isfinite(m_Top - m_Bottom))
             return;
-        const double w = m_Right - m_Left, h = m_Top - m_Bottom;
-        for (double cells = (double)m_Edges.size();; cells /= 4) {
-            const double side = w > 0 && h > 0 ? std::sqrt(w * h / cells) : std::max(w, h) / cells;
-            m_nX = side > 0 ? std::clamp((size_t)(w / side) + 1, (size_t)1, (size_t)4096) : 1;
-            m_nY = side > 0 ? std::clamp((size_t)(h / side) + 1, (size_t)1, (size_t)4096) : 1;
-            m_dCellX = m_nX > 1 ? w / (double)m_nX : 0.0;
-            m_dCellY = m_nY > 1 ? h / (double)m_nY : 0.0;
-            double entries = 0;
-            for (const Edge& e : m_Edges)
-                entries += (double)(CellX(e.maxX) - CellX(e.minX) + 1) * (double)(CellY(e.hi) - CellY(e.lo) + 1);
-            if (entries <= 16.0 * (double)m_Edges.size() || cells < 4)
-                break;
-        }
+        // Cells as many as edges to begin with.
+        const GridShape shape =
+            ShapeGrid(m_Right - m_Left, m_Top - m_Bottom, m_Edges.size(), 1.0, [&](const GridShape& trial) {
+                m_nX = trial.nX, m_nY = trial.nY, m_dCellX = trial.cellX, m_dCellY = trial.cellY;
+                double entries = 0;
+                for (const Edge& e : m_Edges)
+                    entries += (double)(CellX(e.maxX) - CellX(e.minX) + 1) * (double)(CellY(e.hi) - CellY(e.lo) + 1);
+                return entries;
+            });
+        m_nX = shape.nX, m_nY = shape.nY, m_dCellX = shape.cellX, m_dCellY = shape.cellY;
         m_Cells.assign(m_nX * m_nY, {});
         for (size_t i = 0; i < m_Edges.size(); ++i) {
             const Edge& e = m_Edges[i];
@@ -702,10 +774,14 @@ void MarkRing(CClipPolygon& ring, CList<CClipVertex, const CClipVertex&>& vertic
     }
     std::sort(crossings.begin(), crossings.end());
     const bool revisits = std::adjacent_find(crossings.begin(), crossings.end()) != crossings.end();
+    CClipWork* work = ring.GetWork();
     if (revisits) {
         for (size_t i = 0; i < n; ++i) {
             if (!at(i).IsIntersection() || at(i).IsDoubledBack())
                 continue;
+            // The stretch is compared along the whole ring.
+            if (!Spend(work, n))
+                return;
             size_t j = i + 1;
             while (j < i + n && !at(j).IsIntersection())
                 ++j;
@@ -740,8 +816,14 @@ void MarkRing(CClipPolygon& ring, CList<CClipVertex, const CClipVertex&>& vertic
         if (next.IsIntersection()) {
             // An edge of the other figure between the same two points, in
             // either direction (its ends wrapped: the ring is closed).
-            if (!lookup)
+            if (!lookup) {
+                size_t vertices = 0;
+                for (const CClipPolygon* other : rings)
+                    vertices += (size_t)other->GetVertices().GetCount();
+                if (!Spend(work, vertices))
+                    return;
                 lookup = std::make_unique<VertexLookup>(rings);
+            }
             for (const VertexLookup::Place& place : lookup->Find(r)) {
                 if (Same(lookup->Before(place), next))
                     r.SetOppositeEdge();
@@ -764,6 +846,8 @@ void CClipPolygon::MarkAgainstRing(CClipPolygon* ring)
     MarkRing(*this, m_Vertices,
              [&](const std::vector<std::pair<double, double>>& points) {
                  std::vector<char> inside(points.size());
+                 if (!Spend(m_pWork, points.size() * (size_t)ring->GetVertices().GetCount()))
+                     return inside;
                  for (size_t k = 0; k < points.size(); ++k) {
                      double x = points[k].first, y = points[k].second;
                      inside[k] = (ring->ContainsXY(&x, &y) != 0) != hole;
@@ -787,6 +871,8 @@ void CClipPolygon::MarkAgainstSet(CMapMultiPart* set)
         std::vector<char> inside(points.size(), 0);
         std::vector<size_t> inBox;
         std::vector<std::pair<double, double>> boxed;
+        if (!Spend(m_pWork, points.size()))
+            return inside;
         for (size_t k = 0; k < points.size(); ++k) {
             double x = points[k].first, y = points[k].second;
             if (ring->CMapObject::ContainsXY(&x, &y)) {
@@ -801,14 +887,15 @@ void CClipPolygon::MarkAgainstSet(CMapMultiPart* set)
         // them each, after sorting the edges once.
         const double edges = (double)ring->GetVertices().GetCount();
         if (edges > kGriddedRing && (double)boxed.size() > std::sqrt(edges) * std::log2(edges)) {
-            const std::vector<char> answers = RingPointBatch(ring->GetVertices()).Contains(boxed);
+            const std::vector<char> answers = RingPointBatch(ring->GetVertices()).Contains(boxed, m_pWork);
             for (size_t j = 0; j < inBox.size(); ++j)
                 inside[inBox[j]] = answers[j];
         } else if (edges > kGriddedRing) {
-            EdgeGrid grid(*ring, true);
+            EdgeGrid grid(*ring, true, m_pWork);
             for (size_t k : inBox)
                 inside[k] = grid.Contains(*ring, points[k].first, points[k].second);
         } else {
+            Spend(m_pWork, inBox.size() * (size_t)edges);
             for (size_t k : inBox) {
                 double x = points[k].first, y = points[k].second;
                 inside[k] = ring->ContainsXY(&x, &y) != 0;
@@ -820,6 +907,8 @@ void CClipPolygon::MarkAgainstSet(CMapMultiPart* set)
              [&](const std::vector<std::pair<double, double>>& points) {
                  std::vector<char> inHole(points.size(), 0), inRing(points.size(), 0);
                  for (CClipPolygon* ring : rings) {
+                     if (IsSpent(m_pWork))
+                         break;
                      std::vector<char>& target = ring->GetRingFlag() ? inHole : inRing;
                      const std::vector<char> answers = ringContainsAll(ring, points);
                      for (size_t k = 0; k < points.size(); ++k)

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class CClipWork;
 class CMapMultiPart;
 class CMapPointList;
 
@@ -147,6 +148,11 @@ public:
     // chains the caller owns.
     CMapMultiPart* Traverse(int op, BOOL first);
 
+    // The work the boolean operation of this ring counts in (model/polygons/
+    // ClipWork.h); without one the ring steps run without a bound.
+    void SetWork(CClipWork* work) { m_pWork = work; }
+    CClipWork* GetWork() const { return m_pWork; }
+
     // 0: has intersection vertices; 1: inside the other figure; 2: outside.
     int GetRelation() const { return m_nRelation; }
     void SetRelation(int relation) { m_nRelation = relation; }
@@ -164,6 +170,7 @@ private:
     CList<CClipVertex, const CClipVertex&> m_Vertices;
     int m_nForward = 1;
     int m_nRelation = 0;
+    CClipWork* m_pWork = nullptr;
 };
 
 // The side of `rect` a border point lies on: 0 left, else 2 right, else 1 top,

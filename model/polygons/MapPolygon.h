@@ -46,7 +46,9 @@ public:
     // This polygon combined with another polygon, polypolygon or polygon with
     // holes (op 0 intersection, 1 difference, 2 symmetric difference,
     // 3 union; model/PolygonBoolean.cpp); a new object the caller owns, null
-    // for an intersection of objects whose boundaries do not meet.
+    // for an intersection of objects whose boundaries do not meet, and null
+    // for figures whose operation would pass the work their size allows
+    // (model/polygons/ClipWork.h).
     virtual CMapPolyPolygon* BooleanOp(CMapObject* other, int op);
 
     // The four corners, bottom-left first, counter-clockwise.

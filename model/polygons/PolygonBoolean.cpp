@@ -4,6 +4,7 @@
 // of a new polypolygon. Holes come out running with their interior on the
 // left and carry the ring flag.
 #include "model/polygons/ClipPolygon.h"
+#include "model/polygons/ClipWork.h"
 #include "model/polygons/MapAdvPolygon.h"
 #include "model/polygons/MapMultiPart.h"
 #include "model/polygons/MapPolyAdvPolygon.h"
@@ -19,24 +20,41 @@
 #include <vector>
 
 // ---------------------------------------------------------------- ring sets
+namespace {
+// Whether the work of the operation `ring` belongs to is spent: the steps
+// over all pairs of rings stop then.
+bool IsSpent(const CClipPolygon* ring)
+{
+    return ring->GetWork() && ring->GetWork()->IsExhausted();
+}
+}
+
 int CMapMultiPart::IntersectParts(CClipPolygon* ring)
 {
-    for (POSITION pos = GetHeadPartPosition(); pos;)
+    for (POSITION pos = GetHeadPartPosition(); pos && !IsSpent(ring);)
         static_cast<CClipPolygon*>(GetNextPart(pos))->IntersectClosedRings(ring);
     return 1;
 }
 
 int CMapMultiPart::IntersectAllWith(CMapMultiPart* other)
 {
-    for (POSITION pos = other->GetHeadPartPosition(); pos;)
-        IntersectParts(static_cast<CClipPolygon*>(other->GetNextPart(pos)));
+    for (POSITION pos = other->GetHeadPartPosition(); pos;) {
+        auto* ring = static_cast<CClipPolygon*>(other->GetNextPart(pos));
+        if (IsSpent(ring))
+            break;
+        IntersectParts(ring);
+    }
     return 1;
 }
 
 void CMapMultiPart::MarkAgainst(CMapMultiPart* set)
 {
-    for (POSITION pos = GetHeadPartPosition(); pos;)
-        static_cast<CClipPolygon*>(GetNextPart(pos))->MarkAgainstSet(set);
+    for (POSITION pos = GetHeadPartPosition(); pos;) {
+        auto* ring = static_cast<CClipPolygon*>(GetNextPart(pos));
+        if (IsSpent(ring))
+            break;
+        ring->MarkAgainstSet(set);
+    }
 }
 
 void CMapMultiPart::MarkAll(CClipPolygon* ring)
@@ -213,7 +231,27 @@ void CollectRings(CMapMultiPart& set, CMapObject* object)
         object->DetachGeometry();
 }
 
-CMapPolyPolygon* CombineAreas(CMapObject* self, CMapObject* other, int op)
+// The vertices of a ring set, and each ring given the work to count in.
+size_t CountVertices(CMapMultiPart& set, CClipWork& work)
+{
+    size_t vertices = 0;
+    for (POSITION pos = set.GetHeadPartPosition(); pos;) {
+        auto* ring = static_cast<CClipPolygon*>(set.GetNextPart(pos));
+        ring->SetWork(&work);
+        vertices += (size_t)ring->GetVertices().GetCount();
+    }
+    return vertices;
+}
+
+// An operation with the budget its figures' vertices give it.
+CMapPolyPolygon* CombineWithinBudget(CMapObject* self, CMapObject* other, int op)
+{
+    CClipWork work;
+    return CombineAreas(self, other, op, work);
+}
+}
+
+CMapPolyPolygon* CombineAreas(CMapObject* self, CMapObject* other, int op, CClipWork& work)
 {
     CDoubleRect mine = self->GetBoundary();
     if (op == 0 && !mine.Intersects(other->GetBoundary()))
@@ -221,9 +259,18 @@ CMapPolyPolygon* CombineAreas(CMapObject* self, CMapObject* other, int op)
     CMapMultiPart a, b;
     CollectRings(a, self);
     CollectRings(b, other);
+    // A work without a budget takes the one the figures' size gives.
+    const size_t vertices = CountVertices(a, work) + CountVertices(b, work);
+    if (work.GetBudget() == 0)
+        work.SetBudget(CClipWork::BudgetFor(vertices));
+    // Each step stops early once the work is spent; what it left is dropped.
     b.IntersectAllWith(&a);
-    a.MarkAgainst(&b);
-    b.MarkAgainst(&a);
+    if (!work.IsExhausted())
+        a.MarkAgainst(&b);
+    if (!work.IsExhausted())
+        b.MarkAgainst(&a);
+    if (work.IsExhausted() || !work.Spend(vertices))
+        return nullptr;
     std::unique_ptr<CMapMultiPart> pieces(a.TraverseAll(op, TRUE));
     std::unique_ptr<CMapMultiPart> theirs(b.TraverseAll(op, FALSE));
     pieces->MoveParts(theirs.get());
@@ -231,14 +278,13 @@ CMapPolyPolygon* CombineAreas(CMapObject* self, CMapObject* other, int op)
     result->SetStyle(*self->GetStyle());
     return result;
 }
-}
 
 CMapPolyPolygon* CMapPolygon::BooleanOp(CMapObject* other, int op)
 {
-    return CombineAreas(this, other, op);
+    return CombineWithinBudget(this, other, op);
 }
 
 CMapPolyPolygon* CMapAdvPolygon::BooleanOp(CMapObject* other, int op)
 {
-    return CombineAreas(this, other, op);
+    return CombineWithinBudget(this, other, op);
 }

@@ -140,7 +140,7 @@ TEST_F(PlotwiseImport, ALayersOwnFieldsAndValuesStay)
     CMapLayer* layer = Layer();
     const CString oldColumns = layer->GetMetaDataColumns();
     layer->AddField(CMapField("Owner", 3, 20));
-    layer->RebuildMetaDataTable(oldColumns, "mapeID", layer->GetMetaDataColumns());
+    layer->RebuildMetaDataTable(oldColumns, {"mapeID"}, layer->GetMetaDataColumns());
     auto node = std::make_unique<CMapNode>();
     node->SetPosition(127.05, 37.52);
     layer->AddObject(node.get(), TRUE);

@@ -72,7 +72,7 @@ CMapLayer* LayerWithFields(CMapModel& map, const TempFolder& folder, const char*
     const CString oldColumns = layer->GetMetaDataColumns();
     for (const CMapField& field : fields)
         layer->AddField(field);
-    layer->RebuildMetaDataTable(oldColumns, "mapeID", layer->GetMetaDataColumns());
+    layer->RebuildMetaDataTable(oldColumns, {"mapeID"}, layer->GetMetaDataColumns());
     return layer;
 }
 

@@ -79,7 +79,7 @@ TEST(ShapePrecision, AnExportWritesTheStoredDoubles)
     CMapLayer* layer = AddLayerFile(map, folder, "walk");
     const CString oldColumns = layer->GetMetaDataColumns();
     layer->AddField(CMapField("Name", FIELD_TYPE_STRING, 10));
-    layer->RebuildMetaDataTable(oldColumns, "mapeID", layer->GetMetaDataColumns());
+    layer->RebuildMetaDataTable(oldColumns, {"mapeID"}, layer->GetMetaDataColumns());
     auto line = std::make_unique<CMapPolyline>();
     line->AddAttribute(CMapFieldValue(layer->GetField(0)));
     line->SetAttributeText(0, "survey");

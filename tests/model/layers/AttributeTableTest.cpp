@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -37,12 +38,12 @@ protected:
         for (int i = 0; i < layer->GetFieldCount(); ++i)
             old.push_back(layer->GetField(i));
         change();
-        CString kept("mapeID");
+        std::vector<CString> kept{"mapeID"};
         for (const CMapField& field : old) {
             if (layer->HasField(field)) {
                 CString name = field.GetName();
                 CMapLayer::MakeFieldNameSafe(name);
-                kept += "," + name;
+                kept.push_back(name);
             }
         }
         layer->RebuildMetaDataTable(oldColumns, kept, layer->GetMetaDataColumns());
@@ -69,6 +70,81 @@ TEST_F(Attributes, RebuildKeepsTheKeptColumnsValues)
     EXPECT_EQ(read->GetAttributeText(1), "4");
 }
 
+// Names with a comma or a quote are one column each through every rebuild:
+// fields added before, between and after them, removed around them, and the
+// file reopened.
+class OddNames : public LayerTest {
+protected:
+    std::vector<CMapField> Fields() const override
+    {
+        return {CMapField("a,b", FIELD_TYPE_STRING, 20), CMapField("say\"hi\",x", FIELD_TYPE_INTEGER, 0),
+                CMapField("\"q", FIELD_TYPE_DOUBLE, 0)};
+    }
+    void ChangeFields(const std::function<void()>& change)
+    {
+        const CString oldColumns = layer->GetMetaDataColumns();
+        std::vector<CMapField> old;
+        for (int i = 0; i < layer->GetFieldCount(); ++i)
+            old.push_back(layer->GetField(i));
+        change();
+        std::vector<CString> kept{"mapeID"};
+        for (const CMapField& field : old) {
+            if (layer->HasField(field)) {
+                CString name = field.GetName();
+                CMapLayer::MakeFieldNameSafe(name);
+                kept.push_back(name);
+            }
+        }
+        layer->RebuildMetaDataTable(oldColumns, kept, layer->GetMetaDataColumns());
+    }
+    std::string Value(const char* column, int id) const
+    {
+        RawFile raw(path);
+        return raw.Text("select " + std::string(SqlIdentifier(column).GetString()) +
+                        " from _MapMetaData where mapeID=" + std::to_string(id) + ";");
+    }
+};
+
+TEST_F(OddNames, FieldsAddedAndRemovedAroundThemKeepTheirValues)
+{
+    std::unique_ptr<TestBox> box(new TestBox(0, 0, 1, 1));
+    box->SetLayer(layer);
+    for (int i = 0; i < layer->GetFieldCount(); ++i)
+        box->AddAttribute(CMapFieldValue(layer->GetField(i)));
+    box->SetAttributeText(0, "x,y");
+    box->SetAttributeText(1, "42");
+    box->SetAttributeText(2, "2.5");
+    layer->AddObject(box.get(), FALSE);
+    const int id = box->GetMapeID();
+
+    // Added after them, one of them removed, another of the kind added.
+    ChangeFields([this] { EXPECT_EQ(layer->AddField(CMapField("c,d", FIELD_TYPE_STRING, 10)), 3); });
+    ChangeFields([this] { layer->RemoveField(2); });
+    ChangeFields([this] { EXPECT_EQ(layer->AddField(CMapField("e\"", FIELD_TYPE_INTEGER, 0)), 3); });
+    layer->SaveProperties();
+    EXPECT_EQ(Value("a,b", id), "x,y");
+    EXPECT_EQ(Value("say\"hi\",x", id), "42");
+    EXPECT_EQ(Value("c,d", id), "<null>");
+    EXPECT_EQ(Value("e\"", id), "<null>");
+
+    // The file gives the same fields back, and a rebuild after reopening still works.
+    Open();
+    ASSERT_EQ(layer->GetFieldCount(), 4);
+    EXPECT_EQ(layer->GetField(0).GetName(), "a,b");
+    EXPECT_EQ(layer->GetField(1).GetName(), "say\"hi\",x");
+    EXPECT_EQ(layer->GetField(2).GetName(), "c,d");
+    EXPECT_EQ(layer->GetField(3).GetName(), "e\"");
+    ChangeFields([this] { layer->RemoveField(2); });
+    layer->SaveProperties();
+    EXPECT_EQ(Value("a,b", id), "x,y");
+    EXPECT_EQ(Value("say\"hi\",x", id), "42");
+    std::unique_ptr<CMapObject> read(layer->ReadObject(id, FALSE, TRUE));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetAttributeCount(), 3);
+    EXPECT_EQ(read->GetAttributeText(0), "x,y");
+    EXPECT_EQ(read->GetAttributeText(1), "42");
+}
+
 TEST_F(Attributes, RemovingTheLastFieldKeepsTheOthersAndClearsTheHistory)
 {
     const int a = AddWithValues("alpha", "2.25", "7");
@@ -90,7 +166,7 @@ TEST_F(Attributes, IdenticalDefinitionsChangeNothing)
     copies.AddTail(new TestBox(0, 0, 1, 1));
     layer->RecordEdit(copies, CMapHistoryEntry::kAdded);
     const CString columns = layer->GetMetaDataColumns();
-    layer->RebuildMetaDataTable(columns, "mapeID", columns);
+    layer->RebuildMetaDataTable(columns, {"mapeID"}, columns);
     EXPECT_TRUE(layer->GetHistory().CanUndo());
 }
 
@@ -236,7 +312,7 @@ TEST_F(Attributes, AFailedRebuildLeavesTableFieldsAndValuesAsTheyWere)
     const CString oldColumns = layer->GetMetaDataColumns();
     layer->RemoveField(1);
     layer->AddField(CMapField("Note", FIELD_TYPE_STRING, 10));
-    EXPECT_THROW(layer->RebuildMetaDataTable(oldColumns, "mapeID,Name,Depth", layer->GetMetaDataColumns()),
+    EXPECT_THROW(layer->RebuildMetaDataTable(oldColumns, {"mapeID", "Name", "Depth"}, layer->GetMetaDataColumns()),
                  CSQLiteException);
     EXPECT_EQ(layer->GetMetaDataColumns(), oldColumns);
     EXPECT_EQ(layer->GetField(1).GetName(), "Depth");

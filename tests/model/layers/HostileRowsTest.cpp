@@ -367,6 +367,63 @@ TEST_F(HostileRows, AnIndexThatMissesOrRepeatsARowIsRebuiltFromTheRows)
     }
 }
 
+// Nodes are checked as the other kinds are: a position record of another
+// size, or a position that is not a finite number or lies beyond the range
+// of map coordinates, is refused with a message that names it, in either
+// layout; the node never makes the layer's bounds or the map's extent endless,
+// and its row stays in the file.
+TEST_F(HostileRows, NodePositionsAreCheckedAsTheOtherKinds)
+{
+    const auto doubles = [](double x, double y) {
+        Blob b;
+        PutDouble(b, x);
+        PutDouble(b, y);
+        return b;
+    };
+    const auto floats = [](float x, float y) { return Records({{x, y}}); };
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        int version;
+        Blob position;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"NaN x in floats", 211, floats(kNaN, 5), "the position is not a finite number"},
+        {"infinite y in floats", 211, floats(5, -kInf), "the position is not a finite number"},
+        {"12 bytes in floats", 211, Blob(12, 0), "the node record is not 8 bytes long"},
+        {"NaN y", 212, doubles(5, std::nan("")), "the position is not a finite number"},
+        {"infinite x", 212, doubles(inf, 5), "the position is not a finite number"},
+        {"1e308", 212, doubles(1e308, 5), "the position is outside the range of map coordinates"},
+        {"just beyond the float range", 212, doubles(-(double)FLT_MAX * (1 + 1e-9), 5),
+         "the position is outside the range of map coordinates"},
+        {"no position", 212, Blob(), "the node record is not 16 bytes long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Blob sound = c.version == 211 ? floats(10, 20) : doubles(10, 20);
+        MakeFile({{1, MAP_OBJECT_NODE, sound, Bounds(10, 20, 10, 20)},
+                  {2, MAP_OBJECT_NODE, c.position, Bounds(-inf, inf, inf, -inf), c.position.empty()}},
+                 c.version);
+        ModalRecorder boxes;
+        Open();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        const std::string text = boxes.Boxes()[0].text.GetString();
+        EXPECT_NE(text.find("id 2: " + std::string(c.fault)), std::string::npos) << text;
+        EXPECT_EQ(text.find("id 1"), std::string::npos) << text;
+        EXPECT_EQ(layer->GetObjectCount(), 1);
+        EXPECT_EQ(layer->GetPointObjects().GetCount(), 1);
+        EXPECT_EQ(layer->GetBounds(), CDoubleRect(10, 20, 10, 20));
+        const CDoubleRect extent = model->GetExtent();
+        for (double edge : {extent.left, extent.top, extent.right, extent.bottom})
+            EXPECT_TRUE(std::isfinite(edge)) << edge;
+        EXPECT_EQ(std::unique_ptr<CMapObject>(layer->ReadObject(2, FALSE, FALSE)), nullptr);
+        layer->SaveProperties();
+        model.reset();
+        EXPECT_EQ(RawCount(), 2);
+    }
+}
+
 TEST_F(HostileRows, VastFiniteCoordinatesAreSoundAndMeasureFinite)
 {
     const float big = FLT_MAX / 2;

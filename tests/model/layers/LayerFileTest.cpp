@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -319,6 +320,77 @@ TEST_F(OldFiles, Version200WithOneTableNamedAfterTheLayerIsUpgraded)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetAttributeText(1), "deep");
     EXPECT_EQ(layer->GetIndex().Count(), 1);
+}
+
+// The old table of a version-200 file, with the given further columns, and
+// one object (id 3, a box) with the given values in them.
+class OldTables : public OldFiles {
+protected:
+    void MakeOldTable(const std::string& columns, const std::string& values)
+    {
+        Rewrite("drop table _MapGeoData;");
+        Rewrite("drop table _MapMetaData;");
+        Rewrite("update _MapProperty set MapEVersion=200 where ROWID=1;");
+        Rewrite("delete from _MapProperty where ROWID=2;");
+        Rewrite(("create table Test(mapeID INTEGER PRIMARY KEY, mapeLabelProp BLOB, mapeLabelText VARCHAR(255), "
+                 "mapeProperty BLOB, mapeBoundary BLOB, mapeGeoData BLOB, mapeObjectType SMALLINT, mapeAttribute "
+                 "INT UNSIGNED, mapeSelHandle INT, " + columns + ");").c_str());
+        const CDoubleRect::Record r = CDoubleRect(1.0, 2.0, 3.0, 4.0).ToRecord();
+        std::string hex;
+        for (BYTE b : r) {
+            char h[3];
+            snprintf(h, sizeof h, "%02X", b);
+            hex += h;
+        }
+        Rewrite(("insert into Test values(3, NULL, NULL, NULL, X'" + hex + "', NULL, 0, 0, -1, " + values + ");")
+                    .c_str());
+    }
+    std::string FileBytes() const
+    {
+        std::ifstream in(path.GetString(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+// Declared types that are no plain SQL type reach the new table quoted, with
+// their affinity; nothing of the old table is lost.
+TEST_F(OldTables, OddDeclaredTypesAreKeptAndEveryValueMoves)
+{
+    MakeOldTable("Count \"INT))\", Name \"VARCHAR(20\", \"a,b\" TEXT, Odd \"x); drop table _MapProperty; --\"",
+                 "NULL, NULL, 'kept', NULL");
+    Rewrite("insert into Test(mapeID, mapeObjectType, Count, Name, Odd) values(4, 0, '12', 'deep', 'y');");
+    Open();
+    RawFile raw(path);
+    EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), 210);
+    EXPECT_EQ(raw.Int("select count(*) from sqlite_master where name='Test';"), 0);
+    EXPECT_EQ(raw.Int("select count(*) from _MapGeoData;"), 2);
+    EXPECT_EQ(raw.Text("select typeof(Count) || Count from _MapMetaData where mapeID=4;"), "integer12");
+    EXPECT_EQ(raw.Text("select Name from _MapMetaData where mapeID=4;"), "deep");
+    EXPECT_EQ(raw.Text("select \"a,b\" from _MapMetaData where mapeID=3;"), "kept");
+    EXPECT_EQ(raw.Text("select Odd from _MapMetaData where mapeID=4;"), "y");
+    ASSERT_EQ(layer->GetFieldCount(), 4);
+    EXPECT_EQ(layer->GetField(0).GetType(), FIELD_TYPE_INTEGER);
+    EXPECT_EQ(layer->GetField(1).GetWidth(), 20);
+    EXPECT_EQ(layer->GetField(2).GetName(), "a,b");
+}
+
+// A step SQLite refuses (here a view that holds the name of the new table)
+// takes the upgrade back whole: the file stays byte for byte as it was, the
+// layer is not opened, and the message says why.
+TEST_F(OldTables, AnUpgradeThatFailsLeavesTheFileAsItWasAndSaysWhy)
+{
+    MakeOldTable("Depth DOUBLE", "2.5");
+    Rewrite("create view _MapMetaData as select 1;");
+    const std::string before = FileBytes();
+    CMapModel map;
+    CMapLayer probe("Test");
+    CString error;
+    EXPECT_EQ(probe.OpenFile(path, &map, error), CMapLayer::kFailed);
+    EXPECT_NE(error.Find("could not be upgraded"), -1) << error.GetString();
+    EXPECT_NE(error.Find("_MapMetaData"), -1) << error.GetString();
+    EXPECT_EQ(FileBytes(), before);
+    RawFile raw(path);
+    EXPECT_EQ(raw.Text("select Depth from Test where mapeID=3;"), "2.5");
 }
 
 TEST_F(OldFiles, Version211WithoutTheTablesIsUpgradedFromMapData)

@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -275,6 +277,121 @@ TEST_F(LayerVersions, AFileOfALaterVersionIsRefusedAndLeftAsItWas)
     EXPECT_EQ(probe.OpenFile(path, &map, error), CMapLayer::kFailed);
     EXPECT_NE(error.Find("version 213"), -1) << error.GetString();
     EXPECT_EQ(Rows(path), before);
+}
+
+std::string FileBytes(const CString& path)
+{
+    std::ifstream in(path.GetString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A version field that lies, over the records of either layout: a value the
+// program knows but the records contradict opens the file read-only, read as
+// its records are laid out, and a value that is no version refuses it. Either
+// way opening, saving and closing leave the file byte for byte as it was.
+TEST_F(LayerVersions, AVersionThatLiesLeavesTheFileByteIdentical)
+{
+    AddEveryKind();
+    layer->SaveProperties();
+    model.reset();
+    const std::string doubles = std::string(path.GetString()) + ".212", floats = std::string(path.GetString()) + ".211";
+    std::filesystem::copy_file(path.GetString(), doubles);
+    ASSERT_TRUE(oldlayer::MakeVersion211(path));
+    std::filesystem::copy_file(path.GetString(), floats);
+
+    struct Lie {
+        const char* file;   // the records' layout
+        const char* version;
+        bool opens;         // read-only, as the records are laid out
+    };
+    const Lie lies[] = {
+        {"212", "211", true},       {"212", "210", true},        {"212", "200", true},
+        {"212", "0", false},        {"212", "-1", false},        {"212", "NULL", false},
+        {"212", "'two'", false},    {"212", "2147483648", false},
+        {"212", "4294967507", false}, {"212", "212.5", false},   {"212", "X'D4'", false},
+        {"211", "212", true},       {"211", "213", false},       {"211", "0", false},
+    };
+    for (const Lie& lie : lies) {
+        SCOPED_TRACE(std::string(lie.file) + " stating " + lie.version);
+        std::filesystem::copy_file(std::string(lie.file) == "212" ? doubles : floats, path.GetString(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        {
+            CSQLiteDatabase db;
+            ASSERT_EQ(db.Open(path), SQLITE_OK);
+            db.ExecuteChecked(("update _MapProperty set MapEVersion=" + std::string(lie.version) + " where ROWID=1;")
+                                  .c_str());
+        }
+        const std::string before = FileBytes(path);
+        m_boxes.Clear();
+        {
+            CMapModel map;
+            const BOOL opened = map.OpenLayer(path, nullptr);
+            ASSERT_EQ(opened != FALSE, lie.opens);
+            ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+            const CString message = m_boxes.Boxes()[0].text;
+            if (lie.opens) {
+                CMapLayer* read = map.GetLastLayer();
+                EXPECT_TRUE(read->IsReadOnly());
+                EXPECT_NE(message.Find("records disagree"), -1) << message.GetString();
+                EXPECT_NE(message.Find("not upgraded"), -1) << message.GetString();
+                // Every object, each where it was.
+                EXPECT_EQ(read->GetObjectCount(), 8);
+                EXPECT_EQ(read->GetVertexLayout(),
+                          std::string(lie.file) == "212" ? VertexLayout::Double : VertexLayout::Float);
+                const CMapNode* node = nullptr;
+                for (POSITION pos = read->GetPointObjects().GetHeadPosition(); pos;) {
+                    CMapObject* object = read->GetPointObjects().GetNext(pos);
+                    if (object->GetType() == MAP_OBJECT_NODE)
+                        node = static_cast<const CMapNode*>(object);
+                }
+                ASSERT_NE(node, nullptr);
+                EXPECT_EQ(node->GetPosition(), CFloatPoint(391234.5, 5828000.5));
+                read->SaveProperties();
+            } else {
+                EXPECT_NE(message.Find("version"), -1) << message.GetString();
+            }
+        }
+        EXPECT_TRUE(FileBytes(path) == before);
+        EXPECT_FALSE(std::filesystem::exists(std::string(path.GetString()) + "-journal"));
+    }
+    std::filesystem::remove(doubles);
+    std::filesystem::remove(floats);
+}
+
+// One record of the other layout among many of the stated one is a damaged
+// record, not a lying version: the file still reads in its stated layout,
+// but it is not upgraded and not written.
+TEST_F(LayerVersions, ARecordOfTheOtherLayoutKeepsTheFileFromBeingUpgraded)
+{
+    AddEveryKind();
+    CMapNode* second = AddNode(391240.5, 5828010.5);
+    const int secondId = second->GetMapeID();
+    layer->SaveProperties();
+    model.reset();
+    ASSERT_TRUE(oldlayer::MakeVersion211(path));
+    {
+        // The second node's record written as a double one: 16 bytes.
+        CSQLiteDatabase db;
+        ASSERT_EQ(db.Open(path), SQLITE_OK);
+        db.ExecuteChecked(("update _MapGeoData set mapeGeoData=zeroblob(16) where mapeID=" +
+                           std::to_string(secondId) + ";").c_str());
+    }
+    const std::string before = FileBytes(path);
+    CMapModel map;
+    auto* opened = new CMapLayer("Test");
+    map.AddLayer(opened);
+    CString error;
+    ASSERT_EQ(opened->OpenFile(path, &map, error), CMapLayer::kOpened);
+    EXPECT_TRUE(opened->IsReadOnly());
+    EXPECT_EQ(opened->GetVertexLayout(), VertexLayout::Float);
+    char named[64];
+    snprintf(named, sizeof named, "the node of id %d has a position record of 16 bytes", secondId);
+    EXPECT_NE(error.Find(named), -1) << error.GetString();
+    // The damaged node is refused; the rest reads as it stands.
+    EXPECT_EQ(opened->GetObjectCount(), 8);
+    opened->SaveProperties();
+    opened->CloseDatabase();
+    EXPECT_TRUE(FileBytes(path) == before);
 }
 
 // A save that upgrades, cut off by kill -9 at any moment, leaves the old file

@@ -89,16 +89,18 @@ class RawRowsTest : public ::testing::Test {
 protected:
     RawRowsTest() : m_folder("kvrawrows") { path = m_folder.File("Test.klz"); }
 
-    // A layer file of version 211 made by the map code holding `rows`, with
-    // no saved index, so that the opening builds it from the rows.
-    void MakeFile(const std::vector<Row>& rows)
+    // A layer file of `version` (211 unless given) made by the map code
+    // holding `rows`, with no saved index, so that the opening builds it from
+    // the rows.
+    void MakeFile(const std::vector<Row>& rows, int version = 211)
     {
         std::filesystem::remove(path.GetString());
         ASSERT_TRUE(layerfile::CreateLayerFile(path, "Test", {}));
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path, &db), SQLITE_OK);
-        sqlite3_exec(db, "begin; delete from _MapProperty where ROWID=2; update _MapProperty set MapEVersion=211;",
-                     nullptr, nullptr, nullptr);
+        const std::string begin = "begin; delete from _MapProperty where ROWID=2; update _MapProperty set MapEVersion=" +
+                                  std::to_string(version) + ";";
+        sqlite3_exec(db, begin.c_str(), nullptr, nullptr, nullptr);
         for (const Row& row : rows)
             Insert(db, row);
         sqlite3_exec(db, "commit;", nullptr, nullptr, nullptr);

@@ -5,6 +5,7 @@
 // several parts and projected coordinates; and the ring steps the operations
 // are made of.
 #include "model/polygons/ClipPolygon.h"
+#include "model/polygons/ClipWork.h"
 #include "model/polygons/MapAdvPolygon.h"
 #include "model/polygons/MapMultiPart.h"
 #include "model/polygons/MapPolyParts.h"
@@ -464,6 +465,115 @@ TEST(BooleanRandom, PiecesJoinIntoTheRingsOfAListScan)
             EXPECT_EQ(got, want) << "ring " << ring;
         }
     }
+}
+
+// Figures whose grids of edges would ask for more cells than any integer
+// holds, or for more cells than the edges need: each operation runs (under the
+// sanitizers, without an undefined conversion) and gives the area it should.
+TEST(BooleanWork, ExtremeExtentsMakeGridsOfBoundedSize)
+{
+    // Rings of 200 vertices, so that they are cut through a grid.
+    const auto strip = [](double width, double height) {
+        RingXY ring;
+        for (int i = 0; i < 100; ++i)
+            ring.emplace_back(width * i / 99.0, 0.0);
+        for (int i = 99; i >= 0; --i)
+            ring.emplace_back(width * i / 99.0, height);
+        return ring;
+    };
+    const auto transposed = [](RingXY ring) {
+        for (XY& p : ring)
+            std::swap(p.first, p.second);
+        return ring;
+    };
+    struct Case {
+        const char* name;
+        RingXY first;
+        RingXY second;
+        double intersection;
+    };
+    const Case cases[] = {
+        {"1000 wide and 1e-200 high", strip(1000, 1e-200), Rect(-1, -1e-200, 500, 2e-200), 500 * 1e-200},
+        {"1e-200 wide and 1000 high", transposed(strip(1000, 1e-200)), Rect(-1e-200, -1, 2e-200, 500), 500 * 1e-200},
+        {"1e150 wide and 1e-150 high", strip(1e150, 1e-150), Rect(-1, -1e-150, 5e149, 2e-150), 0.5},
+        {"a strip and a square across it", strip(1000, 1), Rect(10.5, -5, 11.5, 5), 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto a = MakeShape({c.first}), b = MakeShape({c.second});
+        for (int op = 0; op < 4; ++op) {
+            CClipWork work;
+            std::unique_ptr<CMapPolyPolygon> result(CombineAreas(a.get(), b.get(), op, work));
+            EXPECT_FALSE(work.IsExhausted()) << op;
+            EXPECT_TRUE(result) << op;
+            if (op == 0 && result) {
+                EXPECT_NEAR(result->GetArea(nullptr), c.intersection, c.intersection * 1e-9);
+            }
+        }
+    }
+}
+
+// Hostile figures: a polygon with 10^5 holes of one vertex each, and rows of
+// 10^6 random points, whose rings cross each other about n^2 times. Each
+// operation finishes: the holes (no area) are left out and the operation
+// gives its area; the random rows are refused once the work their size
+// allows is spent. A sound pair of large rings stays far below its budget.
+TEST(BooleanWork, HostileFiguresAreBoundedByTheirWork)
+{
+    {
+        auto holed = std::make_unique<CMapPolyPolygon>();
+        auto* outer = new CMapPolygon;
+        Fill(*outer, Rect(0, 0, 1000, 1000));
+        holed->AddPart(outer);
+        for (int i = 0; i < 100000; ++i) {
+            auto* hole = new CMapPolygon;
+            hole->AddDoublePoint(1 + (i % 300) * 3.0, 1 + (i / 300) * 2.5);
+            hole->SetRingFlag(TRUE);
+            holed->AddPart(hole);
+        }
+        const auto square = MakeShape({Rect(500, 500, 1500, 1500)});
+        CClipWork work;
+        std::unique_ptr<CMapPolyPolygon> result(CombineAreas(square.get(), holed.get(), 0, work));
+        EXPECT_FALSE(work.IsExhausted());
+        ASSERT_TRUE(result);
+        EXPECT_NEAR(result->GetArea(nullptr), 500.0 * 500.0, 1e-6);
+    }
+    {
+        constexpr int kPoints = 1000000;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> coordinate(0.0, 10000.0);
+        RingXY first, second;
+        for (int i = 0; i < kPoints; ++i) {
+            first.emplace_back(coordinate(random), coordinate(random));
+            second.emplace_back(coordinate(random), coordinate(random));
+        }
+        const auto a = MakeShape({first}), b = MakeShape({second});
+        // A budget of a few units per vertex, so that the refusal comes soon;
+        // the operation stops at it whatever the figures.
+        for (int op : {0, 3}) {
+            CClipWork work(20 * kPoints);
+            std::unique_ptr<CMapPolyPolygon> result(CombineAreas(a.get(), b.get(), op, work));
+            EXPECT_EQ(result, nullptr);
+            EXPECT_TRUE(work.IsExhausted());
+            EXPECT_LE(work.GetDone(), work.GetBudget());
+        }
+    }
+}
+
+// A sound pair of large rings (their edges meet few others) stays far below
+// the work its size allows, and gives the area OGR gives.
+TEST(BooleanWork, LargeSoundFiguresStayFarBelowTheirBudget)
+{
+    const RingXY first = Wavy(100000, 0, 0, 1000, 0), second = Wavy(100000, 300, 100, 1000, 1);
+    const auto a = MakeShape({first}), b = MakeShape({second});
+    CClipWork work;
+    std::unique_ptr<CMapPolyPolygon> result(CombineAreas(a.get(), b.get(), 0, work));
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(work.IsExhausted());
+    EXPECT_LT(work.GetDone(), work.GetBudget() / 2);
+    const auto oa = Ogr("POLYGON" + ShapeWkt({first})), ob = Ogr("POLYGON" + ShapeWkt({second}));
+    const double expected = OgrArea(oa.get(), ob.get(), 0);
+    EXPECT_NEAR(result->GetArea(nullptr), expected, 1e-7 * expected);
 }
 
 } // namespace

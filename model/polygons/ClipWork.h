@@ -1,0 +1,53 @@
+// The work of the boolean operations on clip rings, counted in units: an
+// edge taken from a grid cell or tested against a segment, a point tested
+// against a ring, a vertex compared. Rows of random points cross each other
+// about n² times, which no operation finishes; each operation is therefore
+// given a budget in proportion to the vertices it starts from and stops,
+// refused, once its work passes it. Sound figures (even large ones, whose
+// edges meet few others) stay far below it.
+#pragma once
+
+#include <cstddef>
+
+class CMapObject;
+class CMapPolyPolygon;
+
+class CClipWork {
+public:
+    // Units an operation may spend per vertex of both figures, beyond a base
+    // that small figures never reach.
+    static constexpr size_t kPerVertex = 256;
+    static constexpr size_t kBase = (size_t)1 << 22;
+
+    // Without a budget (0) an operation sets the one its figures give.
+    explicit CClipWork(size_t budget = 0) : m_nBudget(budget) {}
+    static size_t BudgetFor(size_t vertices) { return kBase + kPerVertex * vertices; }
+    void SetBudget(size_t budget) { m_nBudget = budget; }
+
+    // Counts `units` about to be done; false, counting none, when they would
+    // pass the budget (and from then on): the caller stops before doing them.
+    bool Spend(size_t units)
+    {
+        if (m_bExhausted || units > m_nBudget - m_nDone) {
+            m_bExhausted = true;
+            return false;
+        }
+        m_nDone += units;
+        return true;
+    }
+    bool IsExhausted() const { return m_bExhausted; }
+    size_t GetDone() const { return m_nDone; }
+    size_t GetBudget() const { return m_nBudget; }
+
+private:
+    size_t m_nBudget;
+    size_t m_nDone = 0;
+    bool m_bExhausted = false;
+};
+
+// The boolean operation `op` (0 intersection, 1 difference, 2 symmetric
+// difference, 3 union) of two areal objects, as BooleanOp, counting its work
+// in `work`: null when the boundaries do not meet for an intersection, and
+// null with `work` exhausted when the operation passed its budget (nothing
+// is made then).
+CMapPolyPolygon* CombineAreas(CMapObject* self, CMapObject* other, int op, CClipWork& work);
