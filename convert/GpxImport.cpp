@@ -148,7 +148,7 @@ public:
         m_Fields[2] = m_Layer.AddField(CMapField(kGpxTimeField, FIELD_TYPE_STRING, 32));
         m_Fields[3] = m_Layer.AddField(CMapField(kGpxDescField, FIELD_TYPE_STRING, 255));
         m_Fields[4] = m_Layer.AddField(CMapField(kGpxCommentField, FIELD_TYPE_STRING, 255));
-        m_Layer.RebuildMetaDataTable(oldColumns, "mapeID", m_Layer.GetMetaDataColumns());
+        m_Layer.RebuildMetaDataTable(oldColumns, {"mapeID"}, m_Layer.GetMetaDataColumns());
         for (int f = 0; f < m_Layer.GetFieldCount(); ++f)
             m_EmptyValues.emplace_back(m_Layer.GetField(f));
     }

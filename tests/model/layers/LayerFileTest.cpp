@@ -457,7 +457,7 @@ TEST_F(FieldTypes, TextsAndEmptyNumbersReopenAsDeclared)
     const std::string wide(200, 'w');
     const CString oldColumns = layer->GetMetaDataColumns();
     layer->AddField(CMapField("Note", FIELD_TYPE_STRING, 254));
-    layer->RebuildMetaDataTable(oldColumns, "mapeID,Depth,Count,Name,Level", layer->GetMetaDataColumns());
+    layer->RebuildMetaDataTable(oldColumns, {"mapeID", "Depth", "Count", "Name", "Level"}, layer->GetMetaDataColumns());
     std::unique_ptr<CMapObject> loaded(layer->LoadObject(box->GetMapeID(), TRUE));
     ASSERT_NE(loaded, nullptr);
     loaded->SetAttributeText(2, "short");
