@@ -120,6 +120,29 @@ void Convolve3(const BYTE* const* rows, const long* kernel, size_t bytesPerPixel
     }
 }
 
+// The commonest case of all, a 3 x 3 kernel whose sums fit 16 bits with no
+// division or one by a power of two (`shift` and `less` 0 for none): Convolve3
+// with ByKeeping or ByShifting, written out in 16-bit lanes. Built also for
+// processors with 256-bit integer instructions, chosen when the program
+// loads; the arithmetic is in integers, so each build gives the same bytes.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void Convolve3Short(const BYTE* const* rows, const int16_t* w, size_t bytesPerPixel, size_t count, int16_t offset,
+                    int16_t less, int shift, BYTE* out)
+{
+    const BYTE *r0 = rows[0], *r1 = rows[1], *r2 = rows[2];
+    const size_t s1 = bytesPerPixel, s2 = 2 * bytesPerPixel;
+    const int16_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3], w4 = w[4], w5 = w[5], w6 = w[6], w7 = w[7], w8 = w[8];
+    for (size_t b = 0; b < count; ++b) {
+        const int16_t sum = int16_t(w0 * r0[b] + w1 * r0[b + s1] + w2 * r0[b + s2] + w3 * r1[b] + w4 * r1[b + s1] +
+                                    w5 * r1[b + s2] + w6 * r2[b] + w7 * r2[b + s1] + w8 * r2[b + s2]);
+        const int16_t moved = int16_t(sum + (int16_t(sum >> 15) & less));
+        const int16_t v = int16_t(offset + int16_t(moved >> shift));
+        out[b] = BYTE(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+}
+
 uint32_t Min(uint32_t a, uint32_t b) { return a < b ? a : b; }
 uint32_t Max(uint32_t a, uint32_t b) { return a < b ? b : a; }
 uint32_t Median3(uint32_t a, uint32_t b, uint32_t c) { return Max(Min(a, b), Min(Max(a, b), c)); }
@@ -151,6 +174,18 @@ void RowConvolution::Run(const BYTE* const* rows, size_t bytesPerPixel, size_t c
     // the held one does: the quotient is at most `most` in magnitude.
     const long long most = (long long)std::min<unsigned long long>(m_most, kFloatSums);
     const long long heldOffset = std::clamp<long long>(m_offset, -(most + 1), most + 256);
+    if (m_K == 3 && m_sums == Sums::Short &&
+        (m_factor == 0 || (m_factor > 0 && m_factor <= 32767 / 2 && (m_factor & (m_factor - 1)) == 0))) {
+        int16_t weights[9];
+        for (int i = 0; i < 9; ++i)
+            weights[i] = int16_t(m_kernel[i]);
+        int shift = 0;
+        while (m_factor && (1L << shift) < m_factor)
+            ++shift;
+        Convolve3Short(rows, weights, bytesPerPixel, count, int16_t(heldOffset), int16_t(m_factor ? m_factor - 1 : 0),
+                       shift, out);
+        return;
+    }
     auto run = [&](auto* sums, auto wide, auto real, auto offset) {
         using Acc = std::remove_pointer_t<decltype(sums)>;
         using Wide = decltype(wide);
