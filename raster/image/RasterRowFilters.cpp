@@ -127,12 +127,9 @@ void Convolve3(const BYTE* const* rows, const long* kernel, size_t bytesPerPixel
 
 // The commonest case of all, a 3 x 3 kernel whose sums fit 16 bits with no
 // division or one by a power of two (`shift` and `less` 0 for none): Convolve3
-// with ByKeeping or ByShifting, written out in 16-bit lanes. Built also for
-// processors with 256-bit integer instructions, chosen when the program
-// loads; the arithmetic is in integers, so each build gives the same bytes.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+// with ByKeeping or ByShifting, written out in 16-bit lanes. Processors with
+// AVX2 take Convolve3ShortStreaming instead; the arithmetic is in integers,
+// so both give the same bytes.
 void Convolve3Short(const BYTE* const* rows, const int16_t* w, size_t bytesPerPixel, size_t count, int16_t offset,
                     int16_t less, int shift, BYTE* out)
 {
