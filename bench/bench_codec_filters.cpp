@@ -42,6 +42,9 @@ CRasterImage& Picture()
 void BM_Convolve3x3_Project(benchmark::State& state)
 {
     CRasterImage image(Picture());
+    // One run before the clock, as the peer makes its buffer before it: from
+    // then on each run writes into the block the previous one replaced.
+    image.Filter(kKernel, 3, 16, 0);
     for (auto _ : state) {
         image.Filter(kKernel, 3, 16, 0);
         benchmark::DoNotOptimize(image.GetBits(0));
@@ -82,6 +85,7 @@ BENCHMARK(BM_Convolve3x3_Peer)->Unit(benchmark::kMillisecond);
 void BM_Median3_Project(benchmark::State& state)
 {
     CRasterImage image(Picture());
+    image.Median(3); // as above: the block of the next run made before the clock
     for (auto _ : state) {
         image.Median(3);
         benchmark::DoNotOptimize(image.GetBits(0));

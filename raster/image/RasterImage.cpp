@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -93,6 +94,8 @@ void CRasterImage::Startup(DWORD type)
     selection = nullptr;
     alpha = nullptr;
     layers = nullptr;
+    spare = nullptr;
+    spareSize = 0;
     std::memset(&head, 0, sizeof head);
     std::memset(&info, 0, sizeof info);
     info.type = type;
@@ -112,6 +115,13 @@ void CRasterImage::SetError(const char* text)
 
 void* CRasterImage::Create(DWORD width, DWORD height, DWORD bits, DWORD type)
 {
+    return CreateIn(width, height, bits, type, nullptr, 0);
+}
+
+void* CRasterImage::CreateIn(DWORD width, DWORD height, DWORD bits, DWORD type, void* block, size_t blockSize)
+{
+    // The block is this call's to use or to free, whatever the outcome.
+    std::unique_ptr<void, void (*)(void*)> given(block, std::free);
     if (!Destroy())
         return nullptr;
     bits = NormalisedDepth(bits);
@@ -144,7 +154,9 @@ void* CRasterImage::Create(DWORD width, DWORD height, DWORD bits, DWORD type)
     info.type = type;
 
     // Zero-filled: a short read by a decoder must not expose old heap bytes.
-    dib = AllocatePixelBlock(GetSize());
+    // A given block of the right size is taken as it stands: its caller
+    // writes every pixel (see MakeWork).
+    dib = given && blockSize == GetSize() ? given.release() : AllocatePixelBlock(GetSize());
     if (!dib) {
         info.bits = nullptr;
         SetError("CRasterImage::Create can't allocate memory");
@@ -171,6 +183,9 @@ bool CRasterImage::Destroy()
     alpha = nullptr;
     std::free(dib);
     dib = nullptr;
+    std::free(spare);
+    spare = nullptr;
+    spareSize = 0;
     return true;
 }
 
@@ -182,6 +197,13 @@ void CRasterImage::CopyInfo(const CRasterImage& source)
 
 void CRasterImage::Copy(const CRasterImage& source, bool copyPixels, bool copySelection, bool copyAlpha)
 {
+    CopyIn(source, copyPixels, copySelection, copyAlpha, nullptr, 0);
+}
+
+void CRasterImage::CopyIn(const CRasterImage& source, bool copyPixels, bool copySelection, bool copyAlpha,
+                          void* block, size_t blockSize)
+{
+    std::unique_ptr<void, void (*)(void*)> given(block, std::free);
     // A ghost must keep its mark, or its Destroy would free the shared data.
     if (info.ghost || &source == this)
         return;
@@ -190,7 +212,8 @@ void CRasterImage::Copy(const CRasterImage& source, bool copyPixels, bool copySe
     info.ghost = nullptr;
     info.numLayers = 0;
     info.bits = nullptr;
-    if (!Create((DWORD)source.head.biWidth, (DWORD)source.head.biHeight, source.head.biBitCount, source.info.type))
+    if (!CreateIn((DWORD)source.head.biWidth, (DWORD)source.head.biHeight, source.head.biBitCount, source.info.type,
+                  given.release(), blockSize))
         return;
     if (copyPixels && source.dib) {
         std::memcpy(dib, source.dib, GetSize());
@@ -263,6 +286,47 @@ bool CRasterImage::Transfer(CRasterImage& other)
     other.selection = nullptr;
     other.alpha = nullptr;
     other.layers = nullptr;
+    return true;
+}
+
+bool CRasterImage::MakeWork(CRasterImage& work)
+{
+    const bool copyPixels = SelectionIsValid();
+    void* block = nullptr;
+    size_t blockSize = 0;
+    if (spare && spareSize == GetSize()) {
+        block = spare;
+        blockSize = spareSize;
+        spare = nullptr;
+        spareSize = 0;
+    }
+    const bool reused = block != nullptr;
+    work.CopyIn(*this, copyPixels, true, true, block, blockSize);
+    if (!work.IsValid())
+        return false;
+    // The caller writes every pixel; the bits past the last one in each row
+    // stay zero as in a fresh block (a partial byte is written bit by bit).
+    if (reused && !copyPixels) {
+        const size_t used = (size_t(work.head.biWidth) * work.head.biBitCount) / 8;
+        for (DWORD y = 0; y < DWORD(work.head.biHeight); ++y)
+            std::memset(work.GetBits(y) + used, 0, work.info.effWidth - used);
+    }
+    return true;
+}
+
+bool CRasterImage::TransferKeepingSpare(CRasterImage& work)
+{
+    if (&work == this || info.ghost || !work.dib)
+        return false;
+    void* replaced = dib;
+    const size_t replacedSize = replaced ? GetSize() : 0;
+    dib = nullptr;
+    if (!Transfer(work)) {
+        std::free(replaced);
+        return false;
+    }
+    spare = replaced;
+    spareSize = replacedSize;
     return true;
 }
 

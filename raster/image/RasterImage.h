@@ -393,6 +393,20 @@ protected:
                      long ymax, bool composite, bool mirrorX, bool mirrorY) const;
     // Sets lastError, cut to 255 characters.
     void SetError(const char* text);
+    // Create and Copy building the pixels in `block` (taken over, freed when
+    // not used) when it has the bitmap's size, else in a fresh zeroed block.
+    void* CreateIn(DWORD width, DWORD height, DWORD bits, DWORD type, void* block, size_t blockSize);
+    void CopyIn(const CRasterImage& source, bool copyPixels, bool copySelection, bool copyAlpha, void* block,
+                size_t blockSize);
+    // The work image of an operation that writes every pixel the selection
+    // accepts: a copy of this image's records, selection and alpha, with the
+    // pixels copied only under a selection, built in the spare block when
+    // there is one of the size. False (work empty) when memory runs out.
+    bool MakeWork(CRasterImage& work);
+    // Transfer(work), keeping the replaced pixel block as the spare, so that
+    // repeated operations on a large picture reuse it instead of having the
+    // system clear a fresh one each time.
+    bool TransferKeepingSpare(CRasterImage& work);
 
     void* dib = nullptr;
     BITMAPINFOHEADER head{};
@@ -400,4 +414,8 @@ protected:
     BYTE* selection = nullptr;
     BYTE* alpha = nullptr;
     CRasterImage** layers = nullptr;
+    // A pixel block of spareSize bytes from a replaced bitmap, or none; freed
+    // by Destroy, so whatever changes the bitmap drops it.
+    void* spare = nullptr;
+    size_t spareSize = 0;
 };

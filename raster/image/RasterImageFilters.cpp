@@ -198,8 +198,8 @@ bool CRasterImage::Filter(const long* kernel, long K, long factor, long offset)
     const long width = head.biWidth;
     const long height = head.biHeight;
 
-    CRasterImage work(*this, SelectionIsValid(), true, true);
-    if (!work.IsValid()) {
+    CRasterImage work;
+    if (!MakeWork(work)) {
         SetError(work.info.lastError);
         return false;
     }
@@ -222,7 +222,7 @@ bool CRasterImage::Filter(const long* kernel, long K, long factor, long offset)
     };
     const bool grey = head.biBitCount == 8 && IsGrayScale();
     if (!grey && head.biBitCount != 24)
-        return WalkAccepted(*this, convolvePixel) && Transfer(work);
+        return WalkAccepted(*this, convolvePixel) && TransferKeepingSpare(work);
 
     // Whole runs for the pixels whose neighbourhood lies inside: in a grey
     // picture those one pixel further in (the ones the index rule computes).
@@ -249,7 +249,7 @@ bool CRasterImage::Filter(const long* kernel, long K, long factor, long offset)
     } else {
         done = WalkRows(*this, work, 3, inner, run, convolvePixel);
     }
-    return done && Transfer(work);
+    return done && TransferKeepingSpare(work);
 }
 
 namespace {
@@ -298,12 +298,12 @@ bool CRasterImage::Erode(long K)
         SetError("CRasterImage::Erode: the kernel size must be 1 to 255");
         return false;
     }
-    CRasterImage work(*this, SelectionIsValid(), true, true);
-    if (!work.IsValid()) {
+    CRasterImage work;
+    if (!MakeWork(work)) {
         SetError(work.info.lastError);
         return false;
     }
-    return MorphologyInto<true>(*this, work, K) && Transfer(work);
+    return MorphologyInto<true>(*this, work, K) && TransferKeepingSpare(work);
 }
 
 bool CRasterImage::Dilate(long K)
@@ -314,12 +314,12 @@ bool CRasterImage::Dilate(long K)
         SetError("CRasterImage::Dilate: the kernel size must be 1 to 255");
         return false;
     }
-    CRasterImage work(*this, SelectionIsValid(), true, true);
-    if (!work.IsValid()) {
+    CRasterImage work;
+    if (!MakeWork(work)) {
         SetError(work.info.lastError);
         return false;
     }
-    return MorphologyInto<false>(*this, work, K) && Transfer(work);
+    return MorphologyInto<false>(*this, work, K) && TransferKeepingSpare(work);
 }
 
 bool CRasterImage::Median(long K)
@@ -331,8 +331,8 @@ bool CRasterImage::Median(long K)
         SetError("CRasterImage::Median: the kernel size must be 1 to 255");
         return false;
     }
-    CRasterImage work(*this, SelectionIsValid(), true, true);
-    if (!work.IsValid()) {
+    CRasterImage work;
+    if (!MakeWork(work)) {
         SetError(work.info.lastError);
         return false;
     }
@@ -361,7 +361,7 @@ bool CRasterImage::Median(long K)
         out.Put(x, y, RGBQUAD{BYTE(chosen), BYTE(chosen >> 8), BYTE(chosen >> 16), 0});
     };
     if (head.biBitCount != 24)
-        return WalkAccepted(*this, medianPixel) && Transfer(work);
+        return WalkAccepted(*this, medianPixel) && TransferKeepingSpare(work);
 
     // Whole runs for the pixels whose neighbourhood lies inside, from rows of
     // keys each made once: the K rows last used are kept, one slot per row
@@ -401,15 +401,15 @@ bool CRasterImage::Median(long K)
             target[2] = BYTE(chosen >> 16);
         }
     }, medianPixel);
-    return done && Transfer(work);
+    return done && TransferKeepingSpare(work);
 }
 
 bool CRasterImage::Contour()
 {
     if (!dib)
         return false;
-    CRasterImage work(*this, SelectionIsValid(), true, true);
-    if (!work.IsValid()) {
+    CRasterImage work;
+    if (!MakeWork(work)) {
         SetError(work.info.lastError);
         return false;
     }
@@ -430,15 +430,15 @@ bool CRasterImage::Contour()
             }
         out.Put(x, y, RGBQUAD{BYTE(255 - blue), BYTE(255 - green), BYTE(255 - red), 0});
     });
-    return done && Transfer(work);
+    return done && TransferKeepingSpare(work);
 }
 
 bool CRasterImage::Jitter(long radius)
 {
     if (!dib)
         return false;
-    CRasterImage work(*this, SelectionIsValid(), true, true);
-    if (!work.IsValid()) {
+    CRasterImage work;
+    if (!MakeWork(work)) {
         SetError(work.info.lastError);
         return false;
     }
@@ -471,7 +471,7 @@ bool CRasterImage::Jitter(long radius)
             out.Put(x, y, GetPixelColor(nx, ny, false));
         work.AlphaSet(x, y, AlphaGet(nx, ny));
     });
-    return done && Transfer(work);
+    return done && TransferKeepingSpare(work);
 }
 
 bool CRasterImage::RepairChannel(CRasterImage* channel, float radius)

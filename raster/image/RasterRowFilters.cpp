@@ -12,8 +12,13 @@
 #include "raster/image/RasterRowFilters.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -120,6 +125,94 @@ void Convolve3(const BYTE* const* rows, const long* kernel, size_t bytesPerPixel
     }
 }
 
+// The commonest case of all, a 3 x 3 kernel whose sums fit 16 bits with no
+// division or one by a power of two (`shift` and `less` 0 for none): Convolve3
+// with ByKeeping or ByShifting, written out in 16-bit lanes. Processors with
+// AVX2 take Convolve3ShortStreaming instead; the arithmetic is in integers,
+// so both give the same bytes.
+void Convolve3Short(const BYTE* const* rows, const int16_t* w, size_t bytesPerPixel, size_t count, int16_t offset,
+                    int16_t less, int shift, BYTE* out)
+{
+    const BYTE *r0 = rows[0], *r1 = rows[1], *r2 = rows[2];
+    const size_t s1 = bytesPerPixel, s2 = 2 * bytesPerPixel;
+    const int16_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3], w4 = w[4], w5 = w[5], w6 = w[6], w7 = w[7], w8 = w[8];
+    for (size_t b = 0; b < count; ++b) {
+        const int16_t sum = int16_t(w0 * r0[b] + w1 * r0[b + s1] + w2 * r0[b + s2] + w3 * r1[b] + w4 * r1[b + s1] +
+                                    w5 * r1[b + s2] + w6 * r2[b] + w7 * r2[b + s1] + w8 * r2[b + s2]);
+        const int16_t moved = int16_t(sum + (int16_t(sum >> 15) & less));
+        const int16_t v = int16_t(offset + int16_t(moved >> shift));
+        out[b] = BYTE(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define KV_STREAMING_CONVOLUTION 1
+// Sixteen bytes from `p` in 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i Load16(const BYTE* p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Sixteen results of Convolve3Short in 16-bit lanes, the rows starting at the
+// first byte, `s1` bytes a pixel.
+__attribute__((target("avx2"))) inline __m256i Sixteen(const BYTE* r0, const BYTE* r1, const BYTE* r2, size_t s1,
+                                                        const __m256i* W, __m256i less, __m256i offset, __m128i shift)
+{
+    const size_t s2 = 2 * s1;
+    __m256i sum = _mm256_mullo_epi16(Load16(r0), W[0]);
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(Load16(r0 + s1), W[1]));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(Load16(r0 + s2), W[2]));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(Load16(r1), W[3]));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(Load16(r1 + s1), W[4]));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(Load16(r1 + s2), W[5]));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(Load16(r2), W[6]));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(Load16(r2 + s1), W[7]));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(Load16(r2 + s2), W[8]));
+    const __m256i moved = _mm256_add_epi16(sum, _mm256_and_si256(_mm256_srai_epi16(sum, 15), less));
+    return _mm256_add_epi16(offset, _mm256_sra_epi16(moved, shift));
+}
+
+// Convolve3Short in 256-bit registers, 32 bytes a step, written past the
+// caches: a picture's result is far larger than they are and is read back
+// only by the next operation, so streaming saves reading each line of the
+// target before it is overwritten. Only for processors that have AVX2.
+__attribute__((target("avx2"))) void Convolve3ShortStreaming(const BYTE* const* rows, const int16_t* w,
+                                                              size_t bytesPerPixel, size_t count, int16_t offset,
+                                                              int16_t less, int shift, BYTE* out)
+{
+    const BYTE *r0 = rows[0], *r1 = rows[1], *r2 = rows[2];
+    const size_t s1 = bytesPerPixel, s2 = 2 * bytesPerPixel;
+    auto one = [&](size_t b) {
+        const int16_t sum = int16_t(w[0] * r0[b] + w[1] * r0[b + s1] + w[2] * r0[b + s2] + w[3] * r1[b] +
+                                    w[4] * r1[b + s1] + w[5] * r1[b + s2] + w[6] * r2[b] + w[7] * r2[b + s1] +
+                                    w[8] * r2[b + s2]);
+        const int16_t moved = int16_t(sum + (int16_t(sum >> 15) & less));
+        const int16_t v = int16_t(offset + int16_t(moved >> shift));
+        out[b] = BYTE(v < 0 ? 0 : v > 255 ? 255 : v);
+    };
+    size_t b = 0;
+    // Up to the first 32-byte boundary of the target one byte at a time.
+    while (b < count && (reinterpret_cast<uintptr_t>(out + b) & 31) != 0)
+        one(b++);
+    __m256i W[9];
+    for (int i = 0; i < 9; ++i)
+        W[i] = _mm256_set1_epi16(w[i]);
+    const __m256i LESS = _mm256_set1_epi16(less), OFFSET = _mm256_set1_epi16(offset);
+    const __m128i SHIFT = _mm_cvtsi32_si128(shift);
+    for (; b + 32 <= count; b += 32) {
+        // Saturation to 0 ... 255 is the limit; the pack interleaves the
+        // halves' 128-bit lanes, which the permutation puts back in order.
+        const __m256i packed = _mm256_packus_epi16(Sixteen(r0 + b, r1 + b, r2 + b, s1, W, LESS, OFFSET, SHIFT),
+                                                   Sixteen(r0 + b + 16, r1 + b + 16, r2 + b + 16, s1, W, LESS,
+                                                           OFFSET, SHIFT));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + b), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    _mm_sfence();
+    while (b < count)
+        one(b++);
+}
+#endif
+
 uint32_t Min(uint32_t a, uint32_t b) { return a < b ? a : b; }
 uint32_t Max(uint32_t a, uint32_t b) { return a < b ? b : a; }
 uint32_t Median3(uint32_t a, uint32_t b, uint32_t c) { return Max(Min(a, b), Min(Max(a, b), c)); }
@@ -151,6 +244,24 @@ void RowConvolution::Run(const BYTE* const* rows, size_t bytesPerPixel, size_t c
     // the held one does: the quotient is at most `most` in magnitude.
     const long long most = (long long)std::min<unsigned long long>(m_most, kFloatSums);
     const long long heldOffset = std::clamp<long long>(m_offset, -(most + 1), most + 256);
+    if (m_K == 3 && m_sums == Sums::Short &&
+        (m_factor == 0 || (m_factor > 0 && m_factor <= 32767 / 2 && (m_factor & (m_factor - 1)) == 0))) {
+        int16_t weights[9];
+        for (int i = 0; i < 9; ++i)
+            weights[i] = int16_t(m_kernel[i]);
+        int shift = 0;
+        while (m_factor && (1L << shift) < m_factor)
+            ++shift;
+        const int16_t less = int16_t(m_factor ? m_factor - 1 : 0);
+#ifdef KV_STREAMING_CONVOLUTION
+        if (__builtin_cpu_supports("avx2")) {
+            Convolve3ShortStreaming(rows, weights, bytesPerPixel, count, int16_t(heldOffset), less, shift, out);
+            return;
+        }
+#endif
+        Convolve3Short(rows, weights, bytesPerPixel, count, int16_t(heldOffset), less, shift, out);
+        return;
+    }
     auto run = [&](auto* sums, auto wide, auto real, auto offset) {
         using Acc = std::remove_pointer_t<decltype(sums)>;
         using Wide = decltype(wide);

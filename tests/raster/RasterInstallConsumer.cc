@@ -66,6 +66,15 @@ public:
         DrawVisible(nullptr, 0, 0, 4, 4, false, false, false);  // no context: nothing to clip to, nothing drawn
         SetError("probe");
         Check(std::strcmp(GetLastError(), "probe") == 0, "SetError");
+        {
+            CRasterImage work;
+            Check(MakeWork(work) && work.GetWidth() == GetWidth(), "MakeWork");
+            Check(TransferKeepingSpare(work) && !work.IsValid(), "TransferKeepingSpare");
+            Probe copy;
+            copy.CopyIn(*this, true, true, true, nullptr, 0);
+            Check(copy.GetWidth() == GetWidth(), "CopyIn");
+            Check(copy.CreateIn(2, 2, 8, 0, nullptr, 0) != nullptr, "CreateIn");
+        }
         double re[4] = {1, 1, 1, 1}, im[4] = {}, re2[4], im2[4];
         Check(FFT(1, 2, re, im) && re[0] == 1.0, "FFT");
         Check(DFT(-1, 4, re, im, re2, im2), "DFT");

@@ -7,6 +7,8 @@
 #include "FiltersTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -204,6 +206,45 @@ TEST(RasterFilterRuns, MedianMatchesTheDefinition)
                             << "depth " << int(depth) << ", " << size.width << " x " << size.height << ", K " << K
                             << ", levels " << levels << (selected ? ", selected" : "");
                     }
+}
+
+// A filter builds its result in the block the previous one replaced: a chain
+// of different filters on one image, with and without a selection, gives
+// byte for byte what each step gives on a fresh copy of its input.
+TEST(RasterFilterRuns, RepeatedFiltersGiveWhatFreshImagesGive)
+{
+    static const long blur[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
+    static const long edge[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
+    static const long wide[25] = {1, 0, 2, 0, 1, 0, 3, 0, 3, 0, 2, 0, -9, 0, 2, 0, 3, 0, 3, 0, 1, 0, 2, 0, 1};
+    using Step = bool (*)(CRasterImage&);
+    const Step steps[] = {
+        [](CRasterImage& i) { return i.Filter(blur, 3, 16, 0); },
+        [](CRasterImage& i) { return i.Filter(edge, 3, 0, 128); },
+        [](CRasterImage& i) { return i.Median(3); },
+        [](CRasterImage& i) { return i.Filter(wide, 5, 7, 3); },
+        [](CRasterImage& i) { return i.Dilate(3); },
+        [](CRasterImage& i) { return i.Contour(); },
+        [](CRasterImage& i) { return i.Erode(2); },
+        [](CRasterImage& i) { return i.Filter(blur, 3, 16, 0); },
+    };
+    for (Depth depth : kDepths)
+        for (const Size& size : {Size{9, 6}, Size{33, 5}, Size{7, 1}})
+            for (int selectAt : {-1, 3}) {
+                CRasterImage image;
+                Picture(image, size, depth, 11 + int(depth));
+                for (int n = 0; n < int(std::size(steps)); ++n) {
+                    if (n == selectAt)
+                        Select(image);
+                    CRasterImage fresh(image);
+                    ASSERT_TRUE(steps[n](image));
+                    ASSERT_TRUE(steps[n](fresh));
+                    // Every byte of the bitmap: header, palette, pixels and row padding.
+                    ASSERT_EQ(image.GetSize(), fresh.GetSize());
+                    ASSERT_EQ(std::memcmp(image.GetDIB(), fresh.GetDIB(), image.GetSize()), 0) << "depth " << int(depth) << ", " << size.width << " x "
+                                                << size.height << ", step " << n
+                                                << (selectAt >= 0 ? ", selected from step 3" : "");
+                }
+            }
 }
 
 } // namespace
