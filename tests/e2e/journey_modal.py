@@ -99,8 +99,14 @@ class ModalJourney(unittest.TestCase):
             order = ex.stacking(s)
             self.assertGreater(order.index(int(query)), order.index(int(floating)),
                                "the query builder is behind the bar")
-            s.key("Escape")
-            s.wait_gone(query, "the query builder to close")
+            # The double click's second click may have landed on the dialog, which
+            # opens over the button, and opened a list there: Escape closes that first.
+            def escaped():
+                if query not in s.windows("^Query$"):
+                    return True
+                s.key("Escape")
+                return False
+            ex.wait_until(escaped, "the query builder to close on Escape", interval=0.5)
             # Something the editor handles after the double click's clicks.
             menu = self.open_menu(s, "alt+l")
             s.key("Escape")
