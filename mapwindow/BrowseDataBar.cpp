@@ -344,7 +344,10 @@ void CBrowseDataBar::OnQueryBuilder()
         return;
     list->EndEdit(TRUE);
     AfxInitRichEdit2();
-    CQueryDlg dialog(layer, nullptr);
+    // Owned by the bar's own top-level window: over the bar when it floats, and
+    // that window disabled while the dialog runs, so a second click on QBE (a
+    // double click) opens no second one.
+    CQueryDlg dialog(layer, this);
     if (dialog.DoModal() != IDOK)
         return;
     CString condition = dialog.m_strCondition;

@@ -369,10 +369,27 @@ HWND ModalOwner(CWnd* parent)
 
 OwnerDisabler::OwnerDisabler(HWND owner) : m_owner(owner), m_focus(::GetFocus())
 {
-    if (m_owner && ::IsWindowEnabled(m_owner)) {
-        ::EnableWindow(m_owner, FALSE);
-        m_reenable = true;
+    if (!m_owner)
+        return;
+    HWND root = m_owner;
+    for (HWND up; (up = ::GetWindow(root, GW_OWNER)) != nullptr;)
+        root = up;
+    // Collected before any is disabled: disabling sends messages that may change the stacking.
+    std::vector<HWND> windows{m_owner};
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        if (h == m_owner)
+            continue;
+        for (HWND o = h; o; o = ::GetWindow(o, GW_OWNER))
+            if (o == root) {
+                windows.push_back(h);
+                break;
+            }
     }
+    for (HWND h : windows)
+        if (::IsWindow(h) && ::IsWindowEnabled(h)) {
+            ::EnableWindow(h, FALSE);
+            m_disabled.push_back(h);
+        }
 }
 
 void OwnerDisabler::Restore(HWND modal)
@@ -380,15 +397,22 @@ void OwnerDisabler::Restore(HWND modal)
     if (m_restored)
         return;
     m_restored = true;
-    if (m_reenable && ::IsWindow(m_owner))
-        ::EnableWindow(m_owner, TRUE);
-    // The dialog was hidden before this, which leaves no window active: the
-    // owner takes over, and the window that had the keyboard gets it back.
+    for (auto it = m_disabled.rbegin(); it != m_disabled.rend(); ++it)
+        if (::IsWindow(*it))
+            ::EnableWindow(*it, TRUE);
+    if (!modal || !::IsWindow(modal))
+        return;
     const HWND active = ::GetActiveWindow();
-    if (m_owner && ::IsWindow(m_owner) && modal && (active == modal || !active))
+    const bool wasActive = active == modal || !active;
+    ::SetWindowPos(modal, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+    if (wasActive && m_owner && ::IsWindow(m_owner) && ::GetActiveWindow() != m_owner)
         ::SetActiveWindow(m_owner);
-    if (modal && m_focus && ::IsWindow(m_focus) && ::IsWindowVisible(m_focus) && ::IsWindowEnabled(m_focus) &&
-        (!::GetFocus() || ::GetFocus() == modal || ::IsChild(modal, ::GetFocus())))
+    // The window that had the keyboard gets it back (the activation may have given
+    // it to the owner itself).
+    const HWND focus = ::GetFocus();
+    if (m_focus && ::IsWindow(m_focus) && ::IsWindowVisible(m_focus) && ::IsWindowEnabled(m_focus) &&
+        (!focus || focus == modal || ::IsChild(modal, focus) || focus == m_owner))
         ::SetFocus(m_focus);
 }
 
@@ -407,8 +431,22 @@ bool RunModalLoop(const BOOL& running, HWND hwnd)
 
 void WakeModalLoop(HWND hwnd) { ::PostMessage(hwnd, WM_NULL, 0, 0); }
 
-void RunModal(CWnd* wnd, UINT templateId, BOOL& continueModal, int& modalResult)
+namespace {
+
+// The owners that the modal windows running now give the input back through, so
+// that EndDialog does it at once, as it hides the window at once.
+std::unordered_map<HWND, OwnerDisabler*>& RunningModals()
 {
+    static auto* running = new std::unordered_map<HWND, OwnerDisabler*>;
+    return *running;
+}
+
+} // namespace
+
+void RunModal(CWnd* wnd, UINT templateId, BOOL& continueModal, int& modalResult, OwnerDisabler& owner)
+{
+    const HWND modal = wnd->m_hWnd;
+    RunningModals()[modal] = &owner;
     if (continueModal) {
         wnd->ShowWindow(SW_SHOWNORMAL);
         if (AfxHasDialogHandler()) {
@@ -423,9 +461,8 @@ void RunModal(CWnd* wnd, UINT templateId, BOOL& continueModal, int& modalResult)
             modalResult = -1;
         }
     }
-    if (wnd->m_hWnd)
-        wnd->SetWindowPos(nullptr, 0, 0, 0, 0,
-                          SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+    RunningModals().erase(modal);
+    owner.Restore(wnd->m_hWnd);
 }
 
 void EndModal(CWnd* wnd, int result, BOOL& continueModal, int& modalResult)
@@ -436,7 +473,12 @@ void EndModal(CWnd* wnd, int result, BOOL& continueModal, int& modalResult)
         if (wnd->m_hWnd)
             WakeModalLoop(wnd->m_hWnd);
     }
-    if (wnd->m_hWnd)
+    if (!wnd->m_hWnd)
+        return;
+    const auto running = RunningModals().find(wnd->m_hWnd);
+    if (running != RunningModals().end())
+        running->second->Restore(wnd->m_hWnd);
+    else
         wnd->ShowWindow(SW_HIDE);
 }
 
@@ -643,7 +685,7 @@ INT_PTR CDialog::DoModal()
     m_nModalResult = -1;
     m_bContinueModal = TRUE;
     if (CreateFromTemplate(tmpl, m_pParentWnd, true))
-        dlg::RunModal(this, tmpl->id, m_bContinueModal, m_nModalResult);
+        dlg::RunModal(this, tmpl->id, m_bContinueModal, m_nModalResult, owner);
     owner.Restore(m_hWnd);
     m_bContinueModal = FALSE;
     if (m_hWnd)

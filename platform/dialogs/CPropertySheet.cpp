@@ -324,7 +324,7 @@ INT_PTR CPropertySheet::DoModal()
     m_bContinueModal = TRUE;
     // Sheets have no template of their own: the handler sees id 0.
     if (CreateSheetWindow(ownerWnd))
-        dlg::RunModal(this, 0, m_bContinueModal, m_nModalResult);
+        dlg::RunModal(this, 0, m_bContinueModal, m_nModalResult, owner);
     owner.Restore(m_hWnd);
     m_bContinueModal = FALSE;
     if (m_hWnd)

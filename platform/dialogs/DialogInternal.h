@@ -4,6 +4,8 @@
 
 #include "platform/dialogs/CDialog.h"
 
+#include <vector>
+
 namespace dlg {
 
 struct CreateOptions {
@@ -41,12 +43,18 @@ bool HandleMnemonic(HWND hDlg, UINT ch);
 // else the main window.
 HWND ModalOwner(CWnd* parent);
 
-// Disables the owner of a modal window while it lives (unless it was disabled
-// already) and gives it back the activation when done.
+// While a modal window lives, the rest of the program takes no input: its owner,
+// the windows that own that one, and every top-level window the topmost of them
+// owns (tool windows, floating bars, modeless dialogs) are disabled, each unless
+// it was disabled already. Restore gives them back and the owner the activation.
 class OwnerDisabler {
 public:
     explicit OwnerDisabler(HWND owner);
     ~OwnerDisabler();
+    // Enables the windows again before `modal` is hidden, so that the activation
+    // returns to the owner (a window system gives it to an enabled window only),
+    // makes the owner active when `modal` was, and gives the keyboard back to the
+    // window that had it. With no `modal`, enables only.
     void Restore(HWND modal);
     OwnerDisabler(const OwnerDisabler&) = delete;
     OwnerDisabler& operator=(const OwnerDisabler&) = delete;
@@ -54,7 +62,7 @@ public:
 private:
     HWND m_owner;
     HWND m_focus = nullptr; // had the keyboard before the dialog: it gets it back
-    bool m_reenable = false;
+    std::vector<HWND> m_disabled; // in the order they were disabled
     bool m_restored = false;
 };
 
@@ -67,10 +75,11 @@ void WakeModalLoop(HWND hwnd);
 // The modal run of a dialog or sheet whose window was just created: shows it,
 // lets the installed dialog handler answer (with `templateId`) or pumps
 // messages until `continueModal` drops (WM_QUIT makes the result -1), then
-// hides it. The caller destroys the window.
-void RunModal(CWnd* wnd, UINT templateId, BOOL& continueModal, int& modalResult);
-// EndDialog of a dialog or sheet: records `result`, stops a running modal
-// loop and hides the window.
+// gives the input back through `owner` and hides it (EndDialog does both at
+// once). The caller destroys the window.
+void RunModal(CWnd* wnd, UINT templateId, BOOL& continueModal, int& modalResult, OwnerDisabler& owner);
+// EndDialog of a dialog or sheet: records `result`, stops a running modal loop
+// and hides the window, a modal one once the input is given back to its owner.
 void EndModal(CWnd* wnd, int result, BOOL& continueModal, int& modalResult);
 
 // The window whose control notifications are dropped while UpdateData runs.

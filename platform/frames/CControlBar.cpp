@@ -6,6 +6,7 @@
 #include "platform/frames/CFrameWnd.h"
 #include "platform/frames/FrameInternal.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/wnd/HandlerLifetime.h"
 #include "platform/wnd/WindowDC.h"
 
 #include <algorithm>
@@ -344,5 +345,5 @@ void CControlBar::OnDestroy()
 void CControlBar::PostNcDestroy()
 {
     if (m_bAutoDelete)
-        delete this;
+        AfxDeleteWhenIdle(this);
 }

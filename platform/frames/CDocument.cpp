@@ -8,6 +8,7 @@
 #include "platform/base/CFile.h"
 #include "platform/frames/CFrameWnd.h"
 #include "platform/frames/CView.h"
+#include "platform/wnd/HandlerLifetime.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/base/Exceptions.h"
 #include "platform/frames/FrameInternal.h"
@@ -244,8 +245,14 @@ void CDocument::OnCloseDocument()
     }
     m_bAutoDelete = autoDelete;
     DeleteContents();
-    if (m_bAutoDelete)
-        delete this;
+    // Not while a command of the document still runs (one that ran a modal dialog
+    // during which the document was closed): it goes once that returns, and is no
+    // open document of its template meanwhile.
+    if (m_bAutoDelete) {
+        if (m_pDocTemplate)
+            m_pDocTemplate->RemoveDocument(this);
+        AfxDeleteWhenIdle(this);
+    }
 }
 
 void CDocument::PreCloseFrame(CFrameWnd*) {}

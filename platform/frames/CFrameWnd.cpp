@@ -8,6 +8,7 @@
 #include "platform/wnd/Accelerators.h"
 #include "platform/wnd/CMenu.h"
 #include "platform/wnd/DropFiles.h"
+#include "platform/wnd/HandlerLifetime.h"
 #include "platform/frames/CView.h"
 #include "platform/frames/CWinApp.h"
 #include "platform/frames/FrameInternal.h"
@@ -193,7 +194,7 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
     return view;
 }
 
-void CFrameWnd::PostNcDestroy() { delete this; }
+void CFrameWnd::PostNcDestroy() { AfxDeleteWhenIdle(this); }
 
 // ---------------------------------------------------------------- views and documents
 

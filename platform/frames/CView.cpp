@@ -5,6 +5,7 @@
 #include "platform/frames/CDocument.h"
 #include "platform/frames/CFrameWnd.h"
 #include "platform/frames/CPrintInfo.h"
+#include "platform/wnd/HandlerLifetime.h"
 #include "platform/wnd/WindowDC.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
@@ -57,7 +58,14 @@ void CView::OnDestroy()
     CWnd::OnDestroy();
 }
 
-void CView::PostNcDestroy() { delete this; }
+void CView::PostNcDestroy()
+{
+    // The document loses the view with its window, even when a handler of the
+    // view still runs and the view's deletion waits for it.
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+    AfxDeleteWhenIdle(this);
+}
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {

@@ -119,8 +119,15 @@ std::shared_ptr<const FontEntry> cachedFont(const LOGFONTA& lf, double scale)
         return it->second;
     if (c.fonts.size() >= kMaxFonts)
         c.fonts.clear();
-    const QFont font = qtFont(lf, scale);
-    const QFontMetrics m(font);
+    QFont font = qtFont(lf, scale);
+    QFontMetrics m(font);
+    // The toolkit's metrics of type many thousand pixels high overflow (a negative
+    // ascent), and glyphs drawn by them would be placed in boxes of negative size:
+    // such a font is made as large as its metrics stay right.
+    while ((m.ascent() < 0 || m.descent() < 0) && font.pixelSize() > 1) {
+        font.setPixelSize(font.pixelSize() / 2);
+        m = QFontMetrics(font);
+    }
     auto entry = std::make_shared<const FontEntry>(FontEntry{
         font, m, m.ascent(), m.descent(), m.ascent() + m.descent(), c.nextSerial++, QRawFont::fromFont(font), {}, {}});
     c.fonts.emplace(c.key, entry);

@@ -15,6 +15,10 @@ int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
 {
     if (!hWnd || !hAccTable || !lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN))
         return 0;
+    // A disabled window (the owner of a modal dialog) runs no commands: the key
+    // stays with the window it was typed in.
+    if (!::IsWindowEnabled(hWnd))
+        return 0;
     const auto* table = reinterpret_cast<const ResourceAccelerators*>(hAccTable);
     const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
     const bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;

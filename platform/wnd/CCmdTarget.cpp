@@ -4,8 +4,77 @@
 
 #include "platform/wnd/CMenu.h"
 #include "platform/wnd/CWnd.h"
+#include "platform/wnd/HandlerLifetime.h"
+
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+
+// ---------------------------------------------------------------- lifetime during handlers
+
+namespace {
+
+struct RunningHandlers {
+    CCmdTarget* target;
+    int depth;
+    bool deleteWhenDone;
+};
+
+// Per thread, as handlers run on the thread of their object; only as deep as the
+// handlers on the stack. Made by a thread's outermost handler and freed when it
+// ends, so that no thread leaves it behind.
+thread_local std::vector<RunningHandlers>* t_running = nullptr;
+
+RunningHandlers* RunningOf(const CCmdTarget* target)
+{
+    if (!t_running)
+        return nullptr;
+    for (RunningHandlers& r : *t_running)
+        if (r.target == target)
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
+void AfxDeleteWhenIdle(CCmdTarget* target)
+{
+    if (RunningHandlers* r = RunningOf(target)) {
+        r->deleteWhenDone = true;
+        return;
+    }
+    delete target;
+}
+
+AfxHandlerScope::AfxHandlerScope(CCmdTarget* target) : m_target(target)
+{
+    if (!m_target)
+        return;
+    RunningHandlers* r = RunningOf(m_target);
+    if (!r) {
+        if (!t_running)
+            t_running = new std::vector<RunningHandlers>;
+        t_running->push_back(RunningHandlers{m_target, 0, false});
+        r = &t_running->back();
+    }
+    ++r->depth;
+}
+
+AfxHandlerScope::~AfxHandlerScope()
+{
+    RunningHandlers* r = m_target ? RunningOf(m_target) : nullptr;
+    if (!r || --r->depth > 0)
+        return;
+    // An object deleted outright meanwhile never asked to wait: it is not touched.
+    const bool remove = r->deleteWhenDone;
+    t_running->erase(t_running->begin() + (r - t_running->data()));
+    if (t_running->empty()) {
+        delete t_running;
+        t_running = nullptr;
+    }
+    if (remove)
+        delete m_target;
+}
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
 {
@@ -52,6 +121,7 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 
 BOOL CCmdTarget::DispatchCmdMsg(CCmdTarget* target, UINT nID, int, const AFX_MSGMAP_ENTRY* entry, void* pExtra)
 {
+    const AfxHandlerScope running(target);
     switch (entry->nSig) {
     case AfxSigCmd_v:
         (target->*entry->pfn)();

@@ -1013,6 +1013,33 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+            // A disabled window's menu bar takes no input: while a modal dialog
+            // runs, its owner's menus must not open under it.
+            if (!::IsWindowEnabled(m_owner))
+                return true;
+            break;
+        case QEvent::ActivationChange:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            // Its items are drawn inactive while the window is: the window's
+            // activation changes what they look like, though not the palette.
+            update();
+            break;
+        default:
+            break;
+        }
+        return QMenuBar::event(e);
+    }
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
     {
         QMenuBar::initStyleOption(option, action);
@@ -1287,7 +1314,7 @@ void wnd::PresentMenuBar(HWND hwnd, HMENU menu)
 bool wnd::OpenMenuBarByKey(HWND hwnd, char mnemonic)
 {
     MenuBarHost* host = HostOf(hwnd);
-    return host && host->OpenByKey(mnemonic);
+    return host && ::IsWindowEnabled(hwnd) && host->OpenByKey(mnemonic);
 }
 
 int wnd::MenuBarHeight(HWND hwnd)

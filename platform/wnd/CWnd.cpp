@@ -5,6 +5,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/wnd/CMenu.h"
 #include "platform/wnd/CWinThread.h"
+#include "platform/wnd/HandlerLifetime.h"
 #include "platform/base/Exceptions.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/base/MessageBox.h"
@@ -87,8 +88,13 @@ LRESULT AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     const DWORD pos = ::GetMessagePos();
     current.pt = POINT{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
     CurrentMessages().push_back(current);
-    // The CWnd may delete itself while handling the message (PostNcDestroy).
-    const LRESULT result = pWnd->WindowProc(message, wParam, lParam);
+    // The CWnd may delete itself while handling the message (PostNcDestroy): that
+    // waits until its handlers further up the stack have returned.
+    LRESULT result;
+    {
+        const AfxHandlerScope running(pWnd);
+        result = pWnd->WindowProc(message, wParam, lParam);
+    }
     CurrentMessages().pop_back();
     return result;
 }

@@ -87,8 +87,37 @@ void RaiseOwnedWindows(HWND owner, bool ownerActive)
         modal->raise();
 }
 
+namespace {
+
+// The frontmost visible, enabled window that `owner` owns (directly or through
+// others) and that takes the activation: the modal dialog that disabled it.
+HWND EnabledPopupOf(HWND owner)
+{
+    for (HWND h : TopLevels()) {
+        const Window* w = Find(h);
+        if (h == owner || !w || !w->widget || !w->widget->isVisible() || (w->style & WS_DISABLED) ||
+            (w->exStyle & WS_EX_NOACTIVATE))
+            continue;
+        for (HWND o = w->owner; o; o = Find(o) ? Find(o)->owner : nullptr)
+            if (o == owner)
+                return h;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void ActivationByQt(HWND hwnd, bool active)
 {
+    if (active && Find(hwnd) && (Find(hwnd)->style & WS_DISABLED)) {
+        // A disabled window is not made active (a window manager activated the
+        // owner of a modal dialog, or fell back on it when a window went): the
+        // dialog it waits on takes the activation, as it takes the input.
+        if (const HWND popup = EnabledPopupOf(hwnd)) {
+            Find(popup)->widget->activateWindow();
+            return;
+        }
+    }
     if (TakesNoActivation(hwnd)) {
         // The toolkit's activation of a tip is none of the program's: the keyboard goes
         // back to the window that stays active.

@@ -169,6 +169,16 @@ bool AfxTestSystemKeyStroke(UINT vk, const char* text, UINT keyFlags, bool alt)
     return true;
 }
 
+bool AfxTestSystemActivate(HWND hwnd)
+{
+    QWidget* widget = wnd::WidgetOf(hwnd);
+    if (!widget || !widget->window()->isVisible())
+        return false;
+    widget->window()->activateWindow();
+    AfxTestProcessEvents();
+    return true;
+}
+
 bool AfxTestMenuKey(UINT vk, const char* text)
 {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

@@ -24,6 +24,10 @@ void AfxTestKeyStroke(HWND hwnd, UINT vk, const char* text = nullptr, UINT keyFl
 // Press and release as the user types them: the window system hands them to the window that
 // has the keyboard in the toolkit, whichever window of ours that is. False when none has it.
 bool AfxTestSystemKeyStroke(UINT vk, const char* text = nullptr, UINT keyFlags = 0, bool alt = false);
+// The window system makes the top-level window of `hwnd` its active window, as a
+// window manager does on a click on it or when the active window goes, and the
+// event loop runs; false when the window shows nothing to activate.
+bool AfxTestSystemActivate(HWND hwnd);
 // A key press and release in the popup menu that is open (the innermost); false when
 // none is open.
 bool AfxTestMenuKey(UINT vk, const char* text = nullptr);

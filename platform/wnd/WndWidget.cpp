@@ -305,7 +305,10 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Close:
         if (receiver == w->widget && receiver->isWindow()) {
             event->ignore();
-            ::SendMessage(m_hwnd, WM_CLOSE, 0, 0);
+            // The window manager's close button of a disabled window (the owner
+            // of a modal dialog) does nothing, as the window takes no input.
+            if (!event->spontaneous() || ::IsWindowEnabled(m_hwnd))
+                ::SendMessage(m_hwnd, WM_CLOSE, 0, 0);
             return true;
         }
         return false;

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ constexpr UINT kMainId = 9100;
 constexpr UINT kDocId = 9101;
 // Commands handled by: all five; all but the view; ...; the application alone.
 constexpr UINT kFirstCmd = 40001;
+// A command of the document and one of the view that run a modal dialog: what the
+// user does meanwhile is g_whileModal.
+constexpr UINT kDocModalCmd = 40011;
+constexpr UINT kViewModalCmd = 40012;
+std::function<void()> g_whileModal;
+int g_docsDeleted = 0;
+int g_viewsDeleted = 0;
 
 std::string Name(const CDocument* doc) { return doc ? std::string(doc->GetTitle().GetString()) : "-"; }
 
@@ -50,6 +58,7 @@ END_MESSAGE_MAP()
 class TestDoc : public CDocument {
     DECLARE_DYNCREATE(TestDoc)
 public:
+    ~TestDoc() override { ++g_docsDeleted; }
     BOOL m_failSave = FALSE;
     BOOL m_second = TRUE; // whether the second command is enabled
     CString m_content = "map data";
@@ -72,16 +81,26 @@ public:
 protected:
     afx_msg void OnCmd(UINT id) { g_log.push_back("doc " + Name(this) + " " + std::to_string(id)); }
     afx_msg void OnUpdateSecond(CCmdUI* ui) { ui->Enable(m_second); }
+    afx_msg void OnModal()
+    {
+        g_whileModal();
+        g_log.push_back("doc after the dialog: " + std::string(m_content.GetString()) + ", " +
+                        std::to_string(g_docsDeleted) + " deleted");
+    }
     DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(TestDoc, CDocument)
 BEGIN_MESSAGE_MAP(TestDoc, CDocument)
     ON_COMMAND_RANGE(kFirstCmd, kFirstCmd + 1, OnCmd)
+    ON_COMMAND(kDocModalCmd, OnModal)
     ON_UPDATE_COMMAND_UI(kFirstCmd + 1, OnUpdateSecond)
 END_MESSAGE_MAP()
 
 class TestView : public CView {
     DECLARE_DYNCREATE(TestView)
+public:
+    ~TestView() override { ++g_viewsDeleted; }
+
 protected:
     void OnDraw(CDC*) override {}
     void OnUpdate(CView*, LPARAM hint, CObject*) override
@@ -94,11 +113,18 @@ protected:
         CView::OnActivateView(activate, a, d);
     }
     afx_msg void OnCmd(UINT id) { g_log.push_back("view " + std::to_string(id)); }
+    afx_msg void OnModal()
+    {
+        g_whileModal();
+        g_log.push_back("view after the dialog: " + std::string(m_hWnd ? "a window" : "no window") + ", " +
+                        std::to_string(g_viewsDeleted) + " deleted");
+    }
     DECLARE_MESSAGE_MAP()
 };
 IMPLEMENT_DYNCREATE(TestView, CView)
 BEGIN_MESSAGE_MAP(TestView, CView)
     ON_COMMAND_RANGE(kFirstCmd, kFirstCmd, OnCmd)
+    ON_COMMAND(kViewModalCmd, OnModal)
 END_MESSAGE_MAP()
 
 class TestChild : public CMDIChildWnd {
@@ -365,6 +391,43 @@ TEST_F(DocViewTest, CommandsGoToViewDocumentChildFrameMainFrameApplicationInThis
     g_log.clear();
     main->SendMessage(WM_COMMAND, kFirstCmd);
     EXPECT_EQ(g_log, (std::vector<std::string>{"main 40001"}));
+}
+
+TEST_F(DocViewTest, ADocumentOrViewClosedWhileOneOfItsCommandsRunsLivesUntilTheCommandReturns)
+{
+    // A command of the document or the view runs a dialog, during which the document
+    // is closed (File > Close of the frame, or the frame's window destroyed): the
+    // command goes on with objects that still exist, which are deleted once it returns.
+    const struct {
+        UINT command;
+        bool destroyFrame;
+        const char* after;
+    } cases[] = {
+        {kDocModalCmd, false, "doc after the dialog: map data, 0 deleted"},
+        {kViewModalCmd, false, "view after the dialog: no window, 0 deleted"},
+        {kViewModalCmd, true, "view after the dialog: no window, 0 deleted"},
+    };
+    for (const auto& c : cases) {
+        CDocument* doc = tmpl->OpenDocumentFile(nullptr);
+        ASSERT_TRUE(doc);
+        CFrameWnd* frame = FrameOf(doc);
+        g_whileModal = [&] {
+            if (c.destroyFrame)
+                frame->DestroyWindow();
+            else
+                main->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+            EXPECT_EQ(DocCount(), 0);
+        };
+        g_docsDeleted = g_viewsDeleted = 0;
+        g_log.clear();
+        main->SendMessage(WM_COMMAND, c.command);
+        ASSERT_FALSE(g_log.empty());
+        EXPECT_EQ(g_log.back(), c.after) << c.command;
+        EXPECT_EQ(g_docsDeleted, 1) << c.command;
+        EXPECT_EQ(g_viewsDeleted, 1) << c.command;
+        EXPECT_EQ(main->MDIGetActive(), nullptr);
+    }
+    g_whileModal = nullptr;
 }
 
 TEST_F(DocViewTest, TheUserActivatesAndClosesChildren)

@@ -162,3 +162,33 @@ TEST_F(ExtremesTest, ScanLinesOfManyCrossingsFillInTimeAndInTheRightPlaces)
                 wrong += (At(x, y) == kBlack) != InsideEvenOdd(tangle, x, y);
     EXPECT_EQ(wrong, 0);
 }
+
+TEST_F(ExtremesTest, TypeTensOfThousandsOfPixelsHighHasRightMetricsAndLeavesInk)
+{
+    // A label on a map zoomed far in: its font is thousands of pixels high, and the
+    // surface shows a part of a glyph. The font's metrics stay positive, and the part
+    // of an "H" the surface shows is drawn somewhere as the glyph is moved across it.
+    LOGFONTA lf{};
+    lf.lfHeight = -30000;
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    dc.SelectObject(&font);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(dc.GetTextMetrics(&tm));
+    EXPECT_GT(tm.tmAscent, 1000);
+    EXPECT_GE(tm.tmDescent, 0);
+    EXPECT_GT(tm.tmHeight, tm.tmAscent);
+    int inked = 0;
+    for (int x = -tm.tmAscent; x <= 0 && inked == 0; x += 1024)
+        for (int y = 0; y <= tm.tmAscent && inked == 0; y += 1024) {
+            Reset(64, 64);
+            dc.SelectObject(&font);
+            dc.SetTextAlign(TA_BASELINE | TA_LEFT);
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(kBlack);
+            dc.TextOut(x, y, "H");
+            inked = Count(kBlack);
+        }
+    EXPECT_GT(inked, 0);
+    dc.SelectStockObject(SYSTEM_FONT);
+}
