@@ -180,7 +180,7 @@ TEST_F(EditTest, ABoolCellTakesTheFormsItsTypeReadsAndRefusesOthers)
     CMapLayer* layer = records.layer;
     const CString oldColumns = layer->GetMetaDataColumns();
     layer->AddField(CMapField("OK", FIELD_TYPE_BOOL, 1));
-    layer->RebuildMetaDataTable(oldColumns, "mapeID,NAME,NUM", layer->GetMetaDataColumns());
+    layer->RebuildMetaDataTable(oldColumns, {"mapeID", "NAME", "NUM"}, layer->GetMetaDataColumns());
     records.map.NotifyParent(MAPA_LAYER_BUILT, layer, 0);
     AfxTestProcessEvents();
     ASSERT_EQ(list->GetHeaderCtrl()->GetItemCount(), 4);
