@@ -236,7 +236,7 @@ TEST_F(MapDocument, ALayerChangedOnlyInItsFieldsHasChangesUntilItIsSaved)
     CMapLayer* areas = model->GetLayerAt(0);
     const CString oldColumns = areas->GetMetaDataColumns();
     areas->AddField(CMapField("Owner", 3, 20));
-    areas->RebuildMetaDataTable(oldColumns, "mapeID", areas->GetMetaDataColumns());
+    areas->RebuildMetaDataTable(oldColumns, {"mapeID"}, areas->GetMetaDataColumns());
     EXPECT_TRUE(areas->HasUnsavedChanges());
     // A save commits the change: nothing is left to lose.
     areas->SaveProperties();
