@@ -5,6 +5,7 @@
 // read of every row) would otherwise take and release.
 #include "core/SQLiteDatabase.h"
 
+#include "core/HeldJournal.h"
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
 
@@ -55,7 +56,9 @@ int CSQLiteDatabase::OpenExisting(const CString& path, bool readOnly)
 int CSQLiteDatabase::OpenWith(const CString& path, int flags)
 {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path, &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Through the VFS that can hold a journal: a save commits the files of a
+    // workspace together (CFileSetCommit).
+    const int rc = sqlite3_open_v2(path, &db, flags | SQLITE_OPEN_NOMUTEX, HoldingVfsName());
     if (rc == SQLITE_OK) {
         m_db = db;
         sqlite3_busy_timeout(db, g_busyTimeout);

@@ -150,8 +150,10 @@ BOOL CMUIMap::SaveWorkspace(const CString& path)
         RecoverFileSet(path);
         CFileSetCommit files(path);
         CMapModel::LayerCopies copies;
-        if (!m_MapModel.StageLayerFiles(path, true, files, copies))
+        if (!m_MapModel.StageLayerFiles(path, true, files, copies)) {
+            m_MapModel.ResumeLayerTransactions();
             return FALSE;
+        }
         WriteDatabaseFile(files.Stage(path), [this, &path](CSQLiteDatabase& db) {
             m_MapModel.WriteMapPropertyTable(&db, m_MapModel.GetExtent(), CMapModel::kWorkspaceVersion);
             m_MapModel.WriteLayerTable(path, &db);
@@ -159,6 +161,7 @@ BOOL CMUIMap::SaveWorkspace(const CString& path)
         files.Commit();
         m_MapModel.SwitchToCopies(copies);
     } catch (const CSQLiteException& e) {
+        m_MapModel.ResumeLayerTransactions();
         ::MessageBox(GetSafeHwnd(), e.GetMessage(), nullptr, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }

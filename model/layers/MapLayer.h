@@ -83,12 +83,16 @@ public:
     void Serialize(CArchive& ar) override;
     // Writes row 1 of _MapProperty (the map's view, style, extent, units and
     // projection) and the index into row 2, then commits the open transaction,
-    // compacts the file and opens the next transaction. Nothing without a file.
+    // compacts the file when much of it is free and opens the next
+    // transaction. Nothing without a file.
     virtual void SaveProperties();
     // The two rows of SaveProperties, written into the open transaction
     // without committing it: before the file is copied, so that the copy's
     // properties and index are those of what it holds.
     void WritePropertyRows();
+    // Goes on after its file was committed as one of a set: compacts the file
+    // when much of it is free and opens the next transaction.
+    void ContinueAfterCommit();
     // Opens the transaction every write of the layer runs in, taking the
     // writer's lock at once and keeping it until the next save: a map or
     // program that opens the file meanwhile finds it in use, instead of

@@ -1,9 +1,10 @@
 // Saving a layer's own file: its properties row (the map's view, style, units
 // and projection with the layer's bounds), its index row (empty or not), and
-// the commit of the transaction the layer's writes run in, after which the file
-// is compacted and the next transaction begins. The transaction holds the
-// file's writer lock from its start, so that a second map cannot take the file
-// from under this one.
+// the commit of the transaction the layer's writes run in, after which the
+// next transaction begins. The transaction holds the file's writer lock from
+// its start, so that a second map cannot take the file from under this one.
+// A save writes what changed: compacting rewrites the whole file, so it is
+// done only once deletions have left a quarter of the file free.
 #include "model/layers/MapLayer.h"
 
 #include "model/layers/MapModel.h"
@@ -57,8 +58,20 @@ void CMapLayer::SaveProperties()
     FinalizeStatements();
     if (!sqlite3_get_autocommit(db->GetHandle()))
         db->ExecuteChecked("COMMIT TRANSACTION;");
+    ContinueAfterCommit();
+}
+
+void CMapLayer::ContinueAfterCommit()
+{
+    CSQLiteDatabase* db = m_pDatabase.get();
+    if (!db || m_bReadOnly)
+        return;
     m_bFileNeverSaved = false;
-    db->ExecuteChecked("VACUUM;");
+    FinalizeStatements();
+    const long long pages = db->QueryInt64("PRAGMA page_count;");
+    const long long free = db->QueryInt64("PRAGMA freelist_count;");
+    if (free > 0 && free * 4 >= pages)
+        db->ExecuteChecked("VACUUM;");
     BeginFileTransaction();
 }
 

@@ -245,11 +245,18 @@ public:
     BOOL OpenLayerByName(const CString& folder, std::vector<CString>* problems = nullptr);
 
     // ---- layer files beside a workspace
-    // Layers whose file a save replaced with a copy, with the copy's path.
-    using LayerCopies = std::vector<std::pair<CMapLayer*, CString>>;
+    // The layer files of a save: layers whose file the save replaces with a
+    // copy, with the copy's path, and layers whose own file it commits in place.
+    struct LayerCopies {
+        std::vector<std::pair<CMapLayer*, CString>> copies;
+        std::vector<CMapLayer*> inPlace;
+    };
     // Stages in `files` the file of every layer beside the workspace at
-    // `workspacePath`: a copy of the layer's file as the layer is now (listed
-    // in `copies`, for SwitchToCopies once `files` is committed) when that file
+    // `workspacePath`. A layer whose own file that is, open for writing in
+    // rollback-journal mode, has its open transaction (with its properties
+    // and index written into it) enlisted: the commit writes what changed.
+    // Otherwise a copy of the layer's file as the layer is now (listed in
+    // `copies`, for SwitchToCopies once `files` is committed) when that file
     // is elsewhere, or, with `everyLayer`, always; for a layer without a file,
     // an empty one where none is (one that was cut off half-made is completed
     // in place). A file beside the workspace that no layer of the map owns and
@@ -258,10 +265,14 @@ public:
     // holds throws CSQLiteException, like a failure to write.
     BOOL StageLayerFiles(const CString& workspacePath, bool everyLayer, CFileSetCommit& files,
                          LayerCopies& copies);
-    // Every layer goes on in its committed copy. A file New Layer made that
-    // nothing was ever saved into is removed once its layer has left it: no
-    // workspace lists it, and it holds nothing.
+    // Every layer goes on in its committed copy, or in its own file committed
+    // in place. A file New Layer made that nothing was ever saved into is
+    // removed once its layer has left it: no workspace lists it, and it holds
+    // nothing.
     void SwitchToCopies(const LayerCopies& copies);
+    // After a save that failed: every layer that can write goes on inside a
+    // transaction of its file again, whichever of them the failed commit ended.
+    void ResumeLayerTransactions();
     // The folder of the map's workspace, else of its first layer that has a
     // file, with its separator; empty for a map without either.
     CString GetMapFolder() const;

@@ -237,19 +237,17 @@ BOOL CMapModel::SaveMapDatabase()
     const char* file = sqlite3_db_filename(db->GetHandle(), "main");
     const CString path(file ? file : "");
 
-    // The files first: a row is never written for a layer whose file beside
-    // the workspace does not hold it.
-    {
-        CFileSetCommit files(path);
-        LayerCopies copies;
-        if (!StageLayerFiles(path, false, files, copies))
-            return FALSE;
-        files.Commit();
-        SwitchToCopies(copies);
-    }
-
-    db->ExecuteChecked("BEGIN TRANSACTION;");
+    // The layer files and the workspace's rows are committed together: a row
+    // is never written for a layer whose file beside the workspace does not
+    // hold it, and no layer file is saved without the rows that describe it.
+    CFileSetCommit files(path);
+    LayerCopies copies;
     try {
+        if (!StageLayerFiles(path, false, files, copies)) {
+            ResumeLayerTransactions();
+            return FALSE;
+        }
+        db->ExecuteChecked("BEGIN TRANSACTION;");
         CompleteWorkspaceTables(db);
         // The stored rows in their order; when they name other layers or
         // another order than the map's, they are written again from the map.
@@ -279,14 +277,28 @@ BOOL CMapModel::SaveMapDatabase()
             BindLayerRecords(stmt, layer);
             db->ExecuteChecked(stmt);
         }
-        db->ExecuteChecked("COMMIT TRANSACTION;");
+        const bool enlisted = CFileSetCommit::CanEnlist(*db);
+        if (enlisted)
+            files.Enlist(*db);
+        files.Commit();
+        if (!enlisted)
+            db->ExecuteChecked("COMMIT TRANSACTION;");
     } catch (const CSQLiteException&) {
-        db->Execute("ROLLBACK TRANSACTION;");
+        if (!sqlite3_get_autocommit(db->GetHandle()))
+            db->Execute("ROLLBACK TRANSACTION;");
+        ResumeLayerTransactions();
         throw;
     }
+    SwitchToCopies(copies);
 
-    for (POSITION pos = m_Layers.GetHeadPosition(); pos;)
-        m_Layers.GetNext(pos)->SaveProperties();
+    // A layer file that could not join the set (kept in another journal
+    // mode), and a copy with what its opening wrote, save on their own.
+    const std::set<CMapLayer*> saved(copies.inPlace.begin(), copies.inPlace.end());
+    for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
+        CMapLayer* layer = m_Layers.GetNext(pos);
+        if (!saved.count(layer))
+            layer->SaveProperties();
+    }
     return TRUE;
 }
 
@@ -375,7 +387,7 @@ BOOL CMapModel::StageLayerFiles(const CString& workspacePath, bool everyLayer, C
     struct Step {
         CMapLayer* layer;
         CString target;
-        enum { Copy, Create, Ensure } kind;
+        enum { InPlace, Copy, Create, Ensure } kind;
     };
     std::vector<Step> steps;
     CString foreign;
@@ -387,6 +399,11 @@ BOOL CMapModel::StageLayerFiles(const CString& workspacePath, bool everyLayer, C
             continue;
         }
         const bool own = IsDatabaseOfFile(layer->GetDatabase(), target);
+        // The layer's own file commits what changed, with the other files.
+        if (own && !layer->IsReadOnly() && CFileSetCommit::CanEnlist(*layer->GetDatabase())) {
+            steps.push_back({layer, target, Step::InPlace});
+            continue;
+        }
         if (own && !everyLayer)
             continue;
         if (!own && Exists(target)) {
@@ -409,11 +426,19 @@ BOOL CMapModel::StageLayerFiles(const CString& workspacePath, bool everyLayer, C
 
     for (const Step& step : steps) {
         switch (step.kind) {
+        case Step::InPlace:
+            step.layer->WritePropertyRows();
+            // An open statement would keep the file read between its commit
+            // and the end of the set's.
+            step.layer->FinalizeStatements();
+            files.Enlist(*step.layer->GetDatabase());
+            copies.inPlace.push_back(step.layer);
+            break;
         case Step::Copy:
             // The copy holds the properties and the index of what it holds.
             step.layer->WritePropertyRows();
             WriteDatabaseImage(*step.layer->GetDatabase(), files.Stage(step.target));
-            copies.emplace_back(step.layer, step.target);
+            copies.copies.emplace_back(step.layer, step.target);
             break;
         case Step::Create:
             WriteDatabaseFile(files.Stage(step.target), [this, &step](CSQLiteDatabase& db) {
@@ -430,7 +455,9 @@ BOOL CMapModel::StageLayerFiles(const CString& workspacePath, bool everyLayer, C
 
 void CMapModel::SwitchToCopies(const LayerCopies& copies)
 {
-    for (const auto& [layer, path] : copies) {
+    for (CMapLayer* layer : copies.inPlace)
+        layer->ContinueAfterCommit();
+    for (const auto& [layer, path] : copies.copies) {
         const CString left = layer->GetFilePath();
         const bool shell = layer->IsFileNeverSaved();
         layer->SwitchFile(path);
@@ -441,6 +468,15 @@ void CMapModel::SwitchToCopies(const LayerCopies& copies)
             std::filesystem::remove(left.GetString(), error);
             std::filesystem::remove((left + "-journal").GetString(), error);
         }
+    }
+}
+
+void CMapModel::ResumeLayerTransactions()
+{
+    for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
+        CMapLayer* layer = m_Layers.GetNext(pos);
+        if (layer->GetDatabase() && sqlite3_get_autocommit(layer->GetDatabase()->GetHandle()))
+            layer->BeginFileTransaction();
     }
 }
 

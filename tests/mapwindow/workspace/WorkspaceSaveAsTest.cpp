@@ -1,6 +1,8 @@
 // Save As as the user does it: the everyday round trip from one folder into
 // another, read back by a new process, and a Save As killed at random moments,
-// after which the workspace and its layer files are all of one save.
+// after which the workspace and its layer files are all of one save. Save in
+// place (the workspace's own folder) writes into the layer files themselves,
+// and is all of one save however it is cut off as well.
 #include "tests/mapwindow/workspace/WorkspaceFilesSupport.h"
 
 #include "core/FileSetCommit.h"
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sys/stat.h>
 #include <random>
 #include <string>
 #include <thread>
@@ -216,6 +219,130 @@ TEST_F(WorkspaceFiles, ASaveAsKilledAtRandomMomentsLeavesTheOldSetOrTheNew)
         EXPECT_EQ(Objects(dir + "/a/Wells.klz"), 2) << "the opened workspace is never changed";
     }
     EXPECT_GE(found, 24) << "every round leaves two whole saves at least";
+}
+
+// Generation g of the killed child's map, saved in place into folder a
+// each time: g + 2 wells, the parcels' pen (g, 0, 0), the view's x offset g.
+int SaveInPlace(const std::string& round, int announce, int killAtSave = 0)
+{
+    CMUIMap window;
+    window.LoadWorkspace((round + "/a/map.kwz").c_str());
+    CMapModel* map = window.GetMapModel();
+    if (map->GetLayerCount() != 2)
+        return 3;
+    for (int g = 1; killAtSave == 0 || g <= killAtSave; ++g) {
+        AddWell(map->GetLayerAt(0), (float)g, (float)g, ("gen " + std::to_string(g)).c_str(), g);
+        map->GetLayerAt(1)->GetStyle()->SetPenColor(RGB(g, 0, 0));
+        map->SetXOffset(g);
+        const char go = 1;
+        if (announce >= 0 && write(announce, &go, 1) != 1)
+            return 4;
+        if (g == killAtSave)
+            SetFileSetCommitProbe(KillAtStep);
+        if (!map->SaveMapDatabase())
+            return 5;
+    }
+    return 6; // the kill did not come
+}
+
+TEST_F(WorkspaceFiles, ASaveInPlaceKilledAtEveryStepOfItsCommitLeavesTheOldSetOrTheNew)
+{
+    MakeFilledWorkspace(Sub("base"));
+    // Three files commit (two layers, the workspace), then the journal of the
+    // set is written and their rollback journals go one by one.
+    for (int step = 0; step <= 5; ++step) {
+        const std::string dir = Sub(("step" + std::to_string(step)).c_str());
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy(Sub("base"), dir + "/a");
+        g_killAtStep = step;
+        const int status = InNewProcess([&] { return SaveInPlace(dir, -1, 2); });
+        EXPECT_EQ(status, -1) << "the process was killed";
+        EXPECT_EQ(GenerationOf(dir + "/a"), step == 0 ? "generation 1" : "generation 2") << "step " << step;
+    }
+}
+
+TEST_F(WorkspaceFiles, ASaveInPlaceKilledAtRandomMomentsLeavesTheOldSetOrTheNew)
+{
+    MakeFilledWorkspace(Sub("base"));
+    std::random_device device;
+    const unsigned seed = device();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    for (int round = 0; round < 12; ++round) {
+        const std::string dir = Sub(("round" + std::to_string(round)).c_str());
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy(Sub("base"), dir + "/a");
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(pipeEnds[0]);
+            _exit(SaveInPlace(dir, pipeEnds[1]));
+        }
+        ASSERT_GT(pid, 0);
+        close(pipeEnds[1]);
+        using Clock = std::chrono::steady_clock;
+        const int kill = 3 + round % 3;
+        Clock::time_point starts[2];
+        char go = 0;
+        for (int n = 1; n <= kill; ++n) {
+            ASSERT_EQ(read(pipeEnds[0], &go, 1), 1) << "the saving process ended at save " << n;
+            if (n <= 2)
+                starts[n - 1] = Clock::now();
+        }
+        const auto length = std::chrono::duration_cast<std::chrono::microseconds>(starts[1] - starts[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::uniform_int_distribution<long long>(0, length.count() * 5 / 4)(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(pipeEnds[0]);
+
+        const std::string report = GenerationOf(dir + "/a");
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + report);
+        const int g = std::atoi(report.c_str() + std::string("generation ").size());
+        EXPECT_EQ(report, "generation " + std::to_string(g));
+        // The child may run ahead of its announcements: it never waits.
+        EXPECT_GE(g, kill - 1);
+    }
+}
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(WorkspaceFiles, SavingInThePlaceOfTheWorkspaceWritesIntoTheLayerFilesThemselves)
+{
+    const CString path = MakeFilledWorkspace(Sub("a"));
+    const std::string wells = Sub("a") + "/Wells.klz";
+    const ino_t before = InodeOf(wells);
+    ASSERT_NE(before, 0u);
+    const CString scratch = folder.File("description.txt");
+    std::string expected;
+    {
+        CMUIMap window;
+        window.LoadWorkspace(path);
+        CMapModel* map = window.GetMapModel();
+        ASSERT_EQ(map->GetLayerCount(), 2);
+        AddWell(map->GetLayerAt(0), 800, 50, "Saved in place", 7.5);
+        ASSERT_TRUE(map->SaveMapDatabase());
+        AddWell(map->GetLayerAt(0), 900, 60, "Written again", 8.5);
+        map->GetLayerAt(1)->GetStyle()->SetPenColor(RGB(1, 2, 3));
+        // The document's save under the workspace's own name.
+        ASSERT_TRUE(window.SaveWorkspace(path));
+        expected = Describe(map);
+        // The layers go on writing inside a transaction of their files.
+        AddWell(map->GetLayerAt(0), 950, 70, "Never saved", 9.5);
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(InodeOf(wells), before) << "the layer file was replaced by a copy";
+    EXPECT_EQ(Objects(wells), 4);
+    EXPECT_EQ(DescribeInNewProcess(path, scratch), expected);
+    EXPECT_FALSE(std::filesystem::exists(wells + "-journal"));
+    EXPECT_FALSE(std::filesystem::exists((path + ".journal").GetString()));
 }
 
 }
