@@ -107,7 +107,12 @@ class ModalJourney(unittest.TestCase):
                 s.key("Escape")
                 return False
             ex.wait_until(escaped, "the query builder to close on Escape", interval=0.5)
-            # Something the editor handles after the double click's clicks.
+            # Something the editor handles after the double click's clicks. The
+            # keyboard may have gone to the floating bar with the dialog: the
+            # main window's status bar takes it back first.
+            mx, my, mw, mh = s.geometry(main)
+            s.click(mx + mw // 2, my + mh - 8)
+            ex.wait_until(lambda: s.focused() == main, "the main window to take the keyboard")
             menu = self.open_menu(s, "alt+l")
             s.key("Escape")
             s.wait_gone(menu, "the Layer menu to close")

@@ -145,6 +145,7 @@ struct GpxPoint {
 std::vector<GpxPoint> ReadGpxPoints(const std::string& path, const char* layerName)
 {
     std::vector<GpxPoint> points;
+    GDALAllRegister();   // a test run alone may read before any import registered the drivers
     const char* const drivers[] = {"GPX", nullptr};
     GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
     EXPECT_NE(ds, nullptr) << path;
