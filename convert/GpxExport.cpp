@@ -1,6 +1,7 @@
 // The GPX export: a layer's nodes as waypoints and its polylines as tracks.
 #include "convert/GpxFiles.h"
 
+#include "convert/GdalHandles.h"
 #include "convert/ConvertHooks.h"
 #include "convert/ShapeSystem.h"
 #include "core/SQLiteDatabase.h"
@@ -31,26 +32,8 @@
 
 namespace {
 
-struct DatasetCloser {
-    void operator()(void* dataset) const { GDALClose(dataset); }
-};
-using Dataset = std::unique_ptr<void, DatasetCloser>;
-
-struct FeatureDestroyer {
-    void operator()(void* feature) const { OGR_F_Destroy(feature); }
-};
-using Feature = std::unique_ptr<void, FeatureDestroyer>;
-
-struct QuietGdal {
-    QuietGdal()
-    {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
-    ~QuietGdal() { CPLPopErrorHandler(); }
-    QuietGdal(const QuietGdal&) = delete;
-    QuietGdal& operator=(const QuietGdal&) = delete;
-};
+using Dataset = GdalDataset;
+using Feature = OgrFeature;
 
 // The kinds as the closing message names them.
 const char* KindName(int objectType)

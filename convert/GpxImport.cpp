@@ -2,6 +2,7 @@
 // objects of a new layer file.
 #include "convert/GpxFiles.h"
 
+#include "convert/GdalHandles.h"
 #include "convert/ConvertHooks.h"
 #include "convert/LeftOutList.h"
 #include "convert/ShapeSystem.h"
@@ -40,30 +41,9 @@
 
 namespace {
 
-struct DatasetCloser {
-    void operator()(void* dataset) const { GDALClose(dataset); }
-};
-using Dataset = std::unique_ptr<void, DatasetCloser>;
+using Dataset = GdalDataset;
+using Feature = OgrFeature;
 
-struct FeatureDestroyer {
-    void operator()(void* feature) const { OGR_F_Destroy(feature); }
-};
-using Feature = std::unique_ptr<void, FeatureDestroyer>;
-
-// GDAL's complaints go to the user through the import's own message, not to
-// the standard error; the last one is kept for it.
-struct QuietGdal {
-    QuietGdal()
-    {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
-    ~QuietGdal() { CPLPopErrorHandler(); }
-    QuietGdal(const QuietGdal&) = delete;
-    QuietGdal& operator=(const QuietGdal&) = delete;
-    static bool Failed() { return CPLGetLastErrorType() >= CE_Failure; }
-    static CString Message() { return CString(CPLGetLastErrorMsg()); }
-};
 
 // What stops an import: the file cannot be read whole or holds too much.
 struct GpxRefusal {
