@@ -1,8 +1,8 @@
 // The report list: colour blocks per item, the in-place editor, mask-driven
 // states and the column sort.
-#include "dialogs/controls/ReportListCtrl.h"
+#include "controls/ReportListCtrl.h"
 
-#include "dialogs/controls/ReportListCompare.h"
+#include "controls/ReportListCompare.h"
 #include "platform/controls/CEdit.h"
 #include "platform/controls/CHeaderCtrl.h"
 

@@ -2,8 +2,8 @@
 // in-place editor driven by clicks and keys, and the state masks.
 #include <gtest/gtest.h>
 
-#include "dialogs/controls/ReportListCompare.h"
-#include "dialogs/controls/ReportListCtrl.h"
+#include "controls/ReportListCompare.h"
+#include "controls/ReportListCtrl.h"
 #include "platform/controls/CEdit.h"
 #include "platform/controls/CHeaderCtrl.h"
 #include "platform/gdi/CDC.h"
