@@ -160,15 +160,17 @@ def front(s):
     ex.wait_until(lambda: s.focused() == s.main, "the main window to take the keyboard")
 
 
-def connect_new_layer(s, layer_file, asked=lambda: None):
+def connect_new_layer(s, layer_file, asked=lambda: None, choose=lambda gx, gy: None):
     """GPS Device > Serial Port Conn..., Open Port (COM1 at 4800 baud as the
-    window offers); the map has a layer, so the window asks whether to record
-    into a new one (`asked` runs then): yes, "Track", stored at `layer_file`.
-    The GPS Data window and its position."""
+    window offers, or what `choose` picks in the window first); the map has a
+    layer, so the window asks whether to record into a new one (`asked` runs
+    then): yes, "Track", stored at `layer_file`. The GPS Data window and its
+    position."""
     front(s)
     s.menu("alt+g", "s")
     gps = s.wait_window("^GPS Data$", what="the GPS Data window")
     gx, gy, _, _ = s.geometry(gps)
+    choose(gx, gy)
     known = set(s.windows(""))
     s.click(gx + 387, gy + 20)  # Open Port
     question = s.wait_window("", what="the new layer question", accept=lambda w: w not in known)
