@@ -7,20 +7,18 @@ saved nodes are the log's fixes."""
 import os
 import select
 import socket
-import struct
 import subprocess
 import sys
 import tempfile
-import time
 import tty
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import editor_x as ex  # noqa: E402
-from journey_gps import SAMPLE, ZED_LOG, connect_new_layer, front, journal_fixes, log_fixes, moves  # noqa: E402
-from journey_gps import nmea_degrees, wait_played  # noqa: E402
+from journey_gps import SAMPLE, ZED_LOG, close_and_save_in_place, connect_new_layer, end_player  # noqa: E402
+from journey_gps import first_fix_of_nodes, journal_ends_at, log_fixes, moves, play_log, wait_played  # noqa: E402
 
-NODE, POLYLINE = 5, 7
+NODE = 5
 LINES_PER_SECOND = 100
 SATELLITES = b"$GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43*72\r\n"
 
@@ -33,15 +31,7 @@ def play(fd, log, rate):
     while not select.select([sys.stdin], [], [], 0.1)[0]:
         os.write(fd, SATELLITES)
     sys.stdin.readline()
-    with open(log, "rb") as f:
-        lines = f.read().splitlines(keepends=True)
-    start = time.monotonic()
-    for i, line in enumerate(lines):
-        delay = start + i / rate - time.monotonic()
-        if delay > 0:
-            time.sleep(delay)
-        os.write(fd, line)
-    print("played", flush=True)
+    play_log(fd, log, rate)
     sys.stdin.read()
 
 
@@ -101,44 +91,34 @@ class Gpsd:
     def close(self):
         self.stop()
         os.close(self.slave)
-        self.player.stdin.close()
-        try:
-            self.player.wait(10)
-        except subprocess.TimeoutExpired:
-            self.player.kill()
-            self.player.wait()
-        self.player.stdout.close()
+        end_player(self.player)
         for name in os.listdir(self.folder):
             os.unlink(os.path.join(self.folder, name))
         os.rmdir(self.folder)
 
 
 def choose_gpsd(s, port):
-    """In the GPS Data window at (gx, gy): "gpsd", the last of the port list,
-    and the journey's port beside the host the window offers (localhost)."""
+    """In the GPS Data window at (gx, gy): "gpsd", the last of the port list;
+    a port that cannot be one, which Open Port refuses with a message; then
+    the journey's port beside the host the window offers (localhost)."""
+    def set_port(gx, gy, text):
+        s.click(gx + 348, gy + 258)  # gpsd Port
+        s.key("ctrl+a")
+        s.type(text)
+
     def choose(gx, gy):
         known = set(s.windows(""))
         s.click(gx + 120, gy + 20)  # the port list
         popup = s.wait_window("", what="the port list", accept=lambda w: w not in known)
         s.key("End", "Return")
         s.wait_gone(popup, "the port list to close")
-        s.click(gx + 348, gy + 258)  # gpsd Port
-        s.key("ctrl+a")
-        s.type(str(port))
+        set_port(gx, gy, "70000")
+        s.click(gx + 387, gy + 20)  # Open Port
+        refused = s.wait_window("^Error$", what="the message on a port that cannot be one")
+        s.key("Return")
+        s.wait_gone(refused, "the message to close")
+        set_port(gx, gy, str(port))
     return choose
-
-
-def journal_ends_at(layer_file, fix):
-    try:
-        with open(layer_file + ".recording.nmea", "rb") as f:
-            fixes = [line for line in f if line.startswith(b"$GPGGA")]
-    except FileNotFoundError:
-        return False
-    if not fixes:
-        return False
-    last = fixes[-1].decode().split(",")
-    return (abs(nmea_degrees(last[2], last[3]) - fix[0]) < 1e-10 and
-            abs(nmea_degrees(last[4], last[5]) - fix[1]) < 1e-10)
 
 
 class GpsdJourney(unittest.TestCase):
@@ -166,28 +146,20 @@ class GpsdJourney(unittest.TestCase):
                 gpsd.stop()
                 ex.wait_until(lambda: s.shot().count(status, ex.dark) > 20, "the window to tell the receiver lost",
                               timeout=60)
-                s.click(gx + 483, gy + 208)  # Close
-                s.wait_gone(gps, "the GPS Data window to close")
-                front(s)
-                s.key("ctrl+s")   # the sample's own workspace: saved in place
-                ex.wait_rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE, [(1,)],
-                             "the saved track")
+                close_and_save_in_place(s, gps, gx, gy, track)
             finally:
                 gpsd.close()
 
             # From the first node on (the first fix only places the view),
             # every fix of the log at a new position is a node, with its
             # degrees and its time, in the log's order.
-            nodes = ex.rows(track, "select m.Latitude, m.Longitude, m.Time from _MapGeoData g "
+            nodes = ex.rows(track, "select g.mapeGeoData, m.Latitude, m.Longitude, m.Time from _MapGeoData g "
                                    "join _MapMetaData m using (mapeID) where g.mapeObjectType=%d order by mapeID"
                             % NODE)
             fixes = moves(log_fixes(ZED_LOG))
             self.assertGreater(len(nodes), 20, "too few fixes were recorded")
-            first = [i for i, f in enumerate(fixes)
-                     if abs(f[0] - float(nodes[0][0])) < 1e-10 and abs(f[1] - float(nodes[0][1])) < 1e-10]
-            self.assertTrue(first, "the first node is at no fix of the log")
-            self.assertEqual(len(nodes), len(fixes) - first[0], "a fix of the log was not recorded")
-            for (latitude, longitude, clock), (lat, lon, time_) in zip(nodes, fixes[first[0]:]):
+            first = first_fix_of_nodes(self, nodes, fixes)
+            for (_, latitude, longitude, clock), (lat, lon, time_) in zip(nodes, fixes[first:]):
                 self.assertAlmostEqual(float(latitude), lat, delta=1e-10)
                 self.assertAlmostEqual(float(longitude), lon, delta=1e-10)
                 self.assertEqual(clock, time_)

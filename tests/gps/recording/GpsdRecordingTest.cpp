@@ -6,9 +6,11 @@
 #include "gps/link/GpsReceiverLink.h"
 #include "gps/recording/GpsJournalFeed.h"
 #include "gps/recording/GpsRecordingJournal.h"
+#include "platform/base/Clock.h"
 #include "platform/testing/GpsdPeer.h"
 #include "platform/testing/SerialPeer.h"
 #include "tests/gps/support/NmeaText.h"
+#include "tests/gps/support/WaitFor.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +24,7 @@
 #include <vector>
 
 namespace {
-// The ceiling only ends a test whose awaited state never comes.
-bool WaitFor(const std::function<bool()>& done, int ms = 120000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
 std::vector<std::string> LogLines(const char* name)
 {
@@ -166,4 +158,28 @@ TEST(GpsdLink, AGpsdThatRefusesIsALostReceiverWithItsReason)
     CString held;
     EXPECT_FALSE(link.IsPortHeldElsewhere(&held));
     link.ClosePort();
+}
+
+TEST(GpsdLink, ClosingEndsTheWaitOnASilentGpsdAtOnce)
+{
+    // gpsd answers the watch with its reports alone: its receiver is silent.
+    // On a clock a thousand times slow, a close that waited out the reader's
+    // read would take hours instead of returning at once.
+    SerialPeer receiver;
+    GpsdPeer gpsd{receiver.DevicePath()};
+    ASSERT_TRUE(gpsd.IsRunning());
+    GpsdAddress address;
+    CString error;
+    ASSERT_TRUE(GpsdAddress::Parse("localhost", std::to_string(gpsd.Port()).c_str(), address, error));
+    AfxSetTestClockScale(1000);
+    CGpsReceiverLink link;
+    ASSERT_EQ(link.OpenGpsd(address), 1);
+    link.StartReader();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the reader connects and waits
+    CStringArray lines;
+    link.CopyQueue(lines, FALSE);
+    EXPECT_EQ(lines.GetSize(), 0) << "gpsd's reports were taken for sentences";
+    link.ClosePort();
+    EXPECT_FALSE(link.IsReaderRunning());
+    AfxSetTestClockScale(1.0);
 }
