@@ -4,8 +4,10 @@ the port the journey's gpsd listens on), records the receiver's log into the
 sample map, and says so when gpsd goes away, keeping every node recorded; the
 saved nodes are the log's fixes."""
 
+import ctypes
 import os
 import select
+import signal
 import socket
 import subprocess
 import sys
@@ -33,6 +35,11 @@ def play(fd, log, rate):
     sys.stdin.readline()
     play_log(fd, log, rate)
     sys.stdin.read()
+
+
+def die_with_parent():
+    """In the child: the kernel kills it when the journey dies, however it dies."""
+    ctypes.CDLL(None).prctl(1, signal.SIGKILL)   # PR_SET_PDEATHSIG
 
 
 def free_port():
@@ -69,7 +76,8 @@ class Gpsd:
             self.daemon = subprocess.Popen(["gpsd", "-N", "-n", "-b", "-S", str(self.port),
                                             "-F", os.path.join(self.folder, "control.sock"),
                                             os.ttyname(self.slave)],
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                           preexec_fn=die_with_parent)
             if ex.wait_until(lambda: self.daemon.poll() is not None or listens(self.port),
                              "gpsd to listen", timeout=60) and self.daemon.poll() is None:
                 return
