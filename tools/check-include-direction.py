@@ -48,10 +48,11 @@ WHOLE_IN_TESTS = ("model", "gps", "raster")
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-# Outside platform/ nothing may include window, drawing, serial or thread headers;
+# Outside platform/ nothing may include window, drawing, serial, socket or thread headers;
 # benchmarks may, for the raw peer each figure is measured beside.
 QT_ALLOWED = ("platform", "tests/platform", "bench")
-PLATFORM_ONLY = re.compile(r"^(Q[A-Za-z]|Qt[A-Za-z]*/|X11/|xcb/|pthread\.h$|termios\.h$)")
+PLATFORM_ONLY = re.compile(r"^(Q[A-Za-z]|Qt[A-Za-z]*/|X11/|xcb/|pthread\.h$|termios\.h$|sys/socket\.h$|netdb\.h$|"
+                           r"netinet/|arpa/)")
 
 
 def folder_of(rel):
@@ -183,7 +184,7 @@ SELF_TEST_TREE = {
     "model/polygons/P.h": (['"model/layers/M.h"', '"model/objects/O.h"'], 1),
     "model/Stray.h": ([], 1),
     "gps/nmea/N.h": (['"core/A.h"', '"gps/link/K.h"'], 1),
-    "gps/link/K.h": (['"gps/nmea/N.h"', '"gps/dialogs/G.h"'], 1),
+    "gps/link/K.h": (['"gps/nmea/N.h"', '"gps/dialogs/G.h"', '<sys/socket.h>', '<netinet/in.h>'], 3),
     "gps/dialogs/G.cpp": (['"gps/link/K.h"', '"model/objects/O.h"', '"mapwindow/D.h"', '"dialogs/C.h"'], 2),
     "gps/dialogs/G.h": (['"controls/R.h"'], 0),
     "raster/stream/S.h": (['"core/A.h"', '<pthread.h>', '"raster/image/I.h"'], 2),
