@@ -35,6 +35,8 @@ public:
         m_nDone += units;
         return true;
     }
+    // Counts `units` done by a step that never stops (view clipping).
+    void Add(size_t units) { m_nDone += units; }
     bool IsExhausted() const { return m_bExhausted; }
     size_t GetDone() const { return m_nDone; }
     size_t GetBudget() const { return m_nBudget; }
