@@ -9,10 +9,12 @@
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "model/geometry/StoredGeometry.h"
+#include "model/polygons/MapAdvPolygon.h"
 #include "model/polygons/MapPolyPolyline.h"
 #include "model/polygons/MapPolyline.h"
 #include "platform/testing/ModalRecorder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -91,13 +93,13 @@ private:
     long long m_bytes = g_allocatedBytes;
 };
 
-// A triangle, then 2^20 runs of one vertex each after `separator`, spread
+// A triangle, then `parts` runs of one vertex each after `separator`, spread
 // over its lower part.
-Blob HugeRow(std::pair<float, float> separator)
+Blob HugeRow(std::pair<float, float> separator, int parts = kParts)
 {
     Blob b = Records({{10, 10}, {90, 10}, {50, 90}});
-    b.reserve(b.size() + 16 * (size_t)kParts);
-    for (int i = 0; i < kParts; ++i) {
+    b.reserve(b.size() + 16 * (size_t)parts);
+    for (int i = 0; i < parts; ++i) {
         PutFloat(b, separator.first), PutFloat(b, separator.second);
         PutFloat(b, 20 + (float)(i % 1024) * 0.05f), PutFloat(b, 20 + (float)(i / 1024) * 0.03f);
     }
@@ -130,6 +132,79 @@ TEST_F(HugeRows, APolygonOfAMillionHolesOpensDrawsAndHitsWithHeapWorkInProportio
     EXPECT_LT(work.Bytes(), 8 * rowBytes);
     // The outline is drawn: the triangle's base row is inked.
     EXPECT_NE(surface.dc.GetPixel(50, 90), RGB(255, 255, 255));
+}
+
+// The kinds whose parts are objects of their own open, draw, hit and read a
+// row with heap work in proportion to its parts up to their limit: each part
+// costs the same few allocations and bytes in a row of 2^12 parts and in one
+// of 2^16 (an object per part, about 1.6 KB, in each of the three readings).
+TEST_F(HugeRows, MultiPartRowsOpenDrawHitAndReadWithHeapWorkLinearInTheirParts)
+{
+    const struct {
+        int type;
+        std::pair<float, float> separator;
+    } kinds[] = {{MAP_OBJECT_POLYPOLYGON, kPart}, {MAP_OBJECT_POLYPOLYLINE, kPart}, {MAP_OBJECT_POLYADVPOLYGON, kHole}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.type);
+        struct PerPart {
+            double allocations, bytes;
+        };
+        std::vector<PerPart> perPart;
+        for (const int parts : {1 << 12, 1 << 16}) {
+            MakeFile({{1, kind.type, HugeRow(kind.separator, parts), Bounds(10, 90, 90, 10)}});
+            const HeapWork work;
+            Open();
+            ASSERT_EQ(layer->GetObjectCount(), 1);
+            Surface surface;
+            surface.Draw(layer);
+            double ox = 0, oy = 0, zoom = 1;
+            std::unique_ptr<CMapObject> hit(layer->HitTest(50, 100 - 70, &ox, &oy, &zoom, TRUE));
+            std::unique_ptr<CMapObject> object(layer->LoadObject(1, TRUE));
+            ASSERT_TRUE(object);
+            object->LoadGeometry();
+            EXPECT_EQ(object->GetHandleCount(), 3 + parts);
+            perPart.push_back({(double)work.Allocations() / parts, (double)work.Bytes() / parts});
+            hit.reset();
+            object.reset();
+            model.reset();
+        }
+        EXPECT_LT(perPart[0].allocations, 16.0);
+        EXPECT_LT(perPart[0].bytes, 6000.0);
+        EXPECT_LT(perPart[1].allocations, perPart[0].allocations * 1.05);
+        EXPECT_LT(perPart[1].bytes, perPart[0].bytes * 1.05);
+    }
+}
+
+// A polygon with holes built hole by hole, as the shapefile import builds
+// one, costs each hole its own vertices: bounds widened by every ring again
+// at each hole would cost a list of all rings, a quadratic sum of bytes.
+TEST_F(HugeRows, HolesAddedOneByOneCostHeapWorkInProportionToTheirNumber)
+{
+    constexpr int kHoles = 1 << 14;
+    const HeapWork work;
+    CMapAdvPolygon polygon;
+    for (const CFloatPoint& p : {CFloatPoint(0, 0), CFloatPoint(1000, 0), CFloatPoint(500, 1000)})
+        polygon.AppendPoint(p);
+    for (int i = 0; i < kHoles; ++i) {
+        auto* hole = new CMapPolygon;
+        const float x = 300 + (float)(i % 128) * 3, y = 10 + (float)(i / 128) * 3;
+        for (const CFloatPoint& p : {CFloatPoint(x, y), CFloatPoint(x + 1, y), CFloatPoint(x, y + 1)})
+            hole->AppendPoint(p);
+        polygon.AddInnerRing(hole);
+    }
+    EXPECT_LT(work.Allocations(), 8LL * kHoles);
+    EXPECT_LT(work.Bytes(), 4096LL * kHoles);
+    EXPECT_EQ(polygon.GetHandleCount(), 3 + 3 * kHoles);
+    // The bounds hold the outer ring and every hole, the one beyond it too.
+    auto* beyond = new CMapPolygon;
+    for (const CFloatPoint& p : {CFloatPoint(10, 10), CFloatPoint(1500, 10), CFloatPoint(10, 20)})
+        beyond->AppendPoint(p);
+    polygon.AddInnerRing(beyond);
+    const CDoubleRect bounds = polygon.GetBoundary();
+    EXPECT_EQ(bounds.left, 0);
+    EXPECT_EQ(bounds.right, 1500);
+    EXPECT_EQ(std::min(bounds.top, bounds.bottom), 0);
+    EXPECT_EQ(std::max(bounds.top, bounds.bottom), 1000);
 }
 
 TEST_F(HugeRows, KindsWithAnObjectPerPartRefuseARowOfMorePartsThanTheyHoldAndKeepIt)
