@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace {
 std::atomic<long long> g_allocations{0};
@@ -106,7 +107,30 @@ Blob HugeRow(std::pair<float, float> separator, int parts = kParts)
     return b;
 }
 
-class HugeRows : public RawRowsTest {};
+class HugeRows : public RawRowsTest {
+protected:
+    // Opens the file, draws the layer on `surface`, hits (50, 70) and reads
+    // row 1 whole: the object hit and the object read.
+    std::pair<std::unique_ptr<CMapObject>, std::unique_ptr<CMapObject>> OpenDrawHitAndRead(Surface& surface)
+    {
+        Open();
+        surface.Draw(layer);
+        double ox = 0, oy = 0, zoom = 1;
+        std::unique_ptr<CMapObject> hit(layer->HitTest(50, 100 - 70, &ox, &oy, &zoom, TRUE));
+        std::unique_ptr<CMapObject> object(layer->LoadObject(1, TRUE));
+        if (object)
+            object->LoadGeometry();
+        return {std::move(hit), std::move(object)};
+    }
+};
+
+// The kinds whose every part or ring is an object of its own, with the
+// separator their runs take.
+const struct {
+    int type;
+    std::pair<float, float> separator;
+} kObjectPerPartKinds[] = {{MAP_OBJECT_POLYPOLYGON, kPart}, {MAP_OBJECT_POLYPOLYLINE, kPart},
+                           {MAP_OBJECT_POLYADVPOLYGON, kHole}};
 
 TEST_F(HugeRows, APolygonOfAMillionHolesOpensDrawsAndHitsWithHeapWorkInProportionToItsRow)
 {
@@ -114,18 +138,13 @@ TEST_F(HugeRows, APolygonOfAMillionHolesOpensDrawsAndHitsWithHeapWorkInProportio
     // The row in the double layout: the triangle, then a separator and a vertex per hole.
     const long long rowBytes = 16LL * (3 + 2LL * kParts);
     const HeapWork work;
-    Open();
-    EXPECT_EQ(layer->GetObjectCount(), 1);
     Surface surface;
-    surface.Draw(layer);
-    double ox = 0, oy = 0, zoom = 1;
+    const auto [hit, object] = OpenDrawHitAndRead(surface);
+    EXPECT_EQ(layer->GetObjectCount(), 1);
     // (50, 70) lies inside the triangle, above every hole.
-    std::unique_ptr<CMapObject> hit(layer->HitTest(50, 100 - 70, &ox, &oy, &zoom, TRUE));
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->GetMapeID(), 1);
-    std::unique_ptr<CMapObject> object(layer->LoadObject(1, TRUE));
     ASSERT_TRUE(object);
-    object->LoadGeometry();
     EXPECT_EQ(object->GetHandleCount(), 3 + kParts);
     // An object per hole would take a thousand bytes and several allocations each.
     EXPECT_LT(work.Allocations(), 3LL * kParts);
@@ -140,11 +159,7 @@ TEST_F(HugeRows, APolygonOfAMillionHolesOpensDrawsAndHitsWithHeapWorkInProportio
 // of 2^16 (an object per part, about 1.6 KB, in each of the three readings).
 TEST_F(HugeRows, MultiPartRowsOpenDrawHitAndReadWithHeapWorkLinearInTheirParts)
 {
-    const struct {
-        int type;
-        std::pair<float, float> separator;
-    } kinds[] = {{MAP_OBJECT_POLYPOLYGON, kPart}, {MAP_OBJECT_POLYPOLYLINE, kPart}, {MAP_OBJECT_POLYADVPOLYGON, kHole}};
-    for (const auto& kind : kinds) {
+    for (const auto& kind : kObjectPerPartKinds) {
         SCOPED_TRACE(kind.type);
         struct PerPart {
             double allocations, bytes;
@@ -153,19 +168,14 @@ TEST_F(HugeRows, MultiPartRowsOpenDrawHitAndReadWithHeapWorkLinearInTheirParts)
         for (const int parts : {1 << 12, 1 << 16}) {
             MakeFile({{1, kind.type, HugeRow(kind.separator, parts), Bounds(10, 90, 90, 10)}});
             const HeapWork work;
-            Open();
-            ASSERT_EQ(layer->GetObjectCount(), 1);
-            Surface surface;
-            surface.Draw(layer);
-            double ox = 0, oy = 0, zoom = 1;
-            std::unique_ptr<CMapObject> hit(layer->HitTest(50, 100 - 70, &ox, &oy, &zoom, TRUE));
-            std::unique_ptr<CMapObject> object(layer->LoadObject(1, TRUE));
-            ASSERT_TRUE(object);
-            object->LoadGeometry();
-            EXPECT_EQ(object->GetHandleCount(), 3 + parts);
+            {
+                Surface surface;
+                const auto [hit, object] = OpenDrawHitAndRead(surface);
+                ASSERT_EQ(layer->GetObjectCount(), 1);
+                ASSERT_TRUE(object);
+                EXPECT_EQ(object->GetHandleCount(), 3 + parts);
+            }
             perPart.push_back({(double)work.Allocations() / parts, (double)work.Bytes() / parts});
-            hit.reset();
-            object.reset();
             model.reset();
         }
         EXPECT_LT(perPart[0].allocations, 16.0);
@@ -209,11 +219,7 @@ TEST_F(HugeRows, HolesAddedOneByOneCostHeapWorkInProportionToTheirNumber)
 
 TEST_F(HugeRows, KindsWithAnObjectPerPartRefuseARowOfMorePartsThanTheyHoldAndKeepIt)
 {
-    const struct {
-        int type;
-        std::pair<float, float> separator;
-    } kinds[] = {{MAP_OBJECT_POLYPOLYGON, kPart}, {MAP_OBJECT_POLYPOLYLINE, kPart}, {MAP_OBJECT_POLYADVPOLYGON, kHole}};
-    for (const auto& kind : kinds) {
+    for (const auto& kind : kObjectPerPartKinds) {
         SCOPED_TRACE(kind.type);
         MakeFile({{1, kind.type, HugeRow(kind.separator), Bounds(10, 90, 90, 10)},
                   {2, MAP_OBJECT_POLYGON, Records({{60, 60}, {70, 60}, {70, 70}}), Bounds(60, 70, 70, 60)}});
