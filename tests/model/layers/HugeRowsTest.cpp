@@ -1,9 +1,9 @@
 // Rows of 2^20 parts or holes of one vertex each (32 MiB in the layout the
 // opening upgrades to): a polygon with holes opens, draws, hits and reads
-// whole with heap work that grows with its row, counted in allocations and
-// allocated bytes, not in time; the kinds whose parts are objects of their
-// own refuse such a row by the limit they state, as the layer opens, and
-// leave it in the file.
+// whole with heap work that grows with its row, counted in allocations,
+// allocated bytes and the bytes held at once, not in time; the kinds whose
+// parts are objects of their own refuse such a row by the limit they state,
+// as the layer opens, and leave it in the file.
 #include "tests/model/layers/RawRowsSupport.h"
 
 #include "core/SQLiteDatabase.h"
@@ -17,18 +17,35 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 #include <utility>
 
 namespace {
 std::atomic<long long> g_allocations{0};
 std::atomic<long long> g_allocatedBytes{0};
+// The bytes held now and the most held since the last HeapWork was made.
+std::atomic<long long> g_liveBytes{0};
+std::atomic<long long> g_peakBytes{0};
 
 void* Allocate(std::size_t size) noexcept
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     g_allocatedBytes.fetch_add((long long)size, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
+    void* p = std::malloc(size ? size : 1);
+    if (p) {
+        const long long live = g_liveBytes.fetch_add((long long)malloc_usable_size(p)) + (long long)malloc_usable_size(p);
+        for (long long peak = g_peakBytes; live > peak && !g_peakBytes.compare_exchange_weak(peak, live);) {
+        }
+    }
+    return p;
+}
+
+void Release(void* p) noexcept
+{
+    if (p)
+        g_liveBytes.fetch_sub((long long)malloc_usable_size(p));
+    std::free(p);
 }
 }
 
@@ -54,27 +71,27 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 }
 void operator delete(void* p) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, std::size_t) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 
 namespace {
@@ -88,10 +105,13 @@ class HeapWork {
 public:
     long long Allocations() const { return g_allocations - m_allocations; }
     long long Bytes() const { return g_allocatedBytes - m_bytes; }
+    // The most bytes held at once beyond those held when it was made.
+    long long PeakBytes() const { return g_peakBytes - m_live; }
 
 private:
     long long m_allocations = g_allocations;
     long long m_bytes = g_allocatedBytes;
+    long long m_live = g_peakBytes = g_liveBytes.load();
 };
 
 // A triangle, then `parts` runs of one vertex each after `separator`, spread
@@ -149,20 +169,21 @@ TEST_F(HugeRows, APolygonOfAMillionHolesOpensDrawsAndHitsWithHeapWorkInProportio
     // An object per hole would take a thousand bytes and several allocations each.
     EXPECT_LT(work.Allocations(), 3LL * kParts);
     EXPECT_LT(work.Bytes(), 8 * rowBytes);
+    EXPECT_LT(work.PeakBytes(), 8 * rowBytes);
     // The outline is drawn: the triangle's base row is inked.
     EXPECT_NE(surface.dc.GetPixel(50, 90), RGB(255, 255, 255));
 }
 
 // The kinds whose parts are objects of their own open, draw, hit and read a
 // row with heap work in proportion to its parts up to their limit: each part
-// costs the same few allocations and bytes in a row of 2^12 parts and in one
-// of 2^16 (an object per part, about 1.6 KB, in each of the three readings).
+// costs the same few allocations, bytes and bytes held at once in a row of
+// 2^12 parts and in one of 2^16 (an object per part in each reading).
 TEST_F(HugeRows, MultiPartRowsOpenDrawHitAndReadWithHeapWorkLinearInTheirParts)
 {
     for (const auto& kind : kObjectPerPartKinds) {
         SCOPED_TRACE(kind.type);
         struct PerPart {
-            double allocations, bytes;
+            double allocations, bytes, peak;
         };
         std::vector<PerPart> perPart;
         for (const int parts : {1 << 12, 1 << 16}) {
@@ -175,13 +196,18 @@ TEST_F(HugeRows, MultiPartRowsOpenDrawHitAndReadWithHeapWorkLinearInTheirParts)
                 ASSERT_TRUE(object);
                 EXPECT_EQ(object->GetHandleCount(), 3 + parts);
             }
-            perPart.push_back({(double)work.Allocations() / parts, (double)work.Bytes() / parts});
+            perPart.push_back({(double)work.Allocations() / parts, (double)work.Bytes() / parts,
+                               (double)work.PeakBytes() / parts});
             model.reset();
         }
         EXPECT_LT(perPart[0].allocations, 16.0);
         EXPECT_LT(perPart[0].bytes, 6000.0);
         EXPECT_LT(perPart[1].allocations, perPart[0].allocations * 1.05);
         EXPECT_LT(perPart[1].bytes, perPart[0].bytes * 1.05);
+        // At most about 2.7 KB held at once a part, 85 times its 32 bytes in
+        // the row: why these kinds keep their limit of parts.
+        EXPECT_LT(perPart[0].peak, 4096.0);
+        EXPECT_LT(perPart[1].peak, perPart[0].peak * 1.05);
     }
 }
 
