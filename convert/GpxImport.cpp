@@ -5,17 +5,15 @@
 #include "convert/GdalHandles.h"
 #include "convert/ConvertHooks.h"
 #include "convert/LeftOutList.h"
+#include "convert/NewLayerFile.h"
 #include "convert/ShapeSystem.h"
 #include "convert/StorableCoordinates.h"
 #include "core/DoubleRect.h"
 #include "core/MapField.h"
 #include "core/MapFieldValue.h"
 #include "core/MapStyle.h"
-#include "core/MapUnits.h"
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
-#include "core/SQLiteStatement.h"
-#include "model/layers/LayerFileCheck.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapNotify.h"
@@ -28,12 +26,10 @@
 #include <gdal.h>
 #include <ogr_api.h>
 #include <ogr_spatialref.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -49,17 +45,6 @@ using Feature = OgrFeature;
 struct GpxRefusal {
     CString message;
 };
-
-void RemoveFile(const CString& path)
-{
-    std::error_code error;
-    std::filesystem::remove(path.GetString(), error);
-}
-
-CString FileTitleOf(const CString& path)
-{
-    return CString(std::filesystem::path(path.GetString()).stem().string().c_str());
-}
 
 // The shortest text that reads back as the same number.
 CString NumberText(double value)
@@ -369,42 +354,13 @@ private:
     std::optional<CDoubleRect> m_Bounds;
 };
 
-void WritePropertyRow(CMapLayer& layer, CMapModel& map, const CDoubleRect& bounds)
-{
-    CSQLiteDatabase* db = layer.GetDatabase();
-    CString sql;
-    sql.Format("insert into _MapProperty values(%.17g, %.17g, %.17g, %i, ?, ?, ?, %u);", map.GetXOffset(),
-               map.GetYOffset(), map.GetZoom(), CMapLayer::kVersionCurrent, (unsigned)map.GetProjectionCode());
-    CSQLiteStatement stmt;
-    db->Prepare(sql, stmt);
-    const CMapStyle::Record style = CMapStyle().ToRecord();
-    const CDoubleRect::Record box = bounds.ToRecord();
-    const CMapUnits::Record units = map.GetUnits().ToRecord();
-    stmt.BindBlob(0, style.data(), (int)style.size(), nullptr);
-    stmt.BindBlob(1, box.data(), (int)box.size(), nullptr);
-    stmt.BindBlob(2, units.data(), (int)units.size(), nullptr);
-    db->ExecuteChecked(stmt);
-}
-
 void WriteLayerFile(CMapLayer& layer, CMapModel& map, CGpxReader& reader, GDALDatasetH dataset)
 {
-    CSQLiteDatabase* db = layer.GetDatabase();
-    // Renamed into place only once whole, removed on any failure: no journal.
-    db->Execute("PRAGMA journal_mode=OFF;");
-    db->Execute("PRAGMA cache_size=-65536;");
-    db->ExecuteChecked("BEGIN;");
-    db->ExecuteChecked("create table _MapProperty(dXOff DOUBLE, dYOff DOUBLE, dZoom DOUBLE, MapEVersion INT, "
-                       "SelProperty BLOB, Boundary BLOB, MapUnits BLOB, ProjectionType INT UNSIGNED);");
-    db->ExecuteChecked("create table _MapGeoData(mapeID INTEGER PRIMARY KEY,mapeLabelProp BLOB, mapeLabelText "
-                       "VARCHAR(255), mapeProperty BLOB, mapeBoundary BLOB, mapeGeoData BLOB, mapeObjectType "
-                       "SMALLINT, mapeAttribute INT UNSIGNED, mapeSelHandle INT)");
-    CString sql;
-    sql.Format("create table _MapMetaData(%s)", layer.GetMetaDataColumns().GetString());
-    db->ExecuteChecked(sql);
+    BeginLayerFileTables(layer);
     reader.AddFields();
     reader.Read(dataset);
-    WritePropertyRow(layer, map, reader.Bounds());
-    db->ExecuteChecked("COMMIT;");
+    WriteLayerPropertyRow(layer, map, CMapStyle(), reader.Bounds());
+    layer.GetDatabase()->ExecuteChecked("COMMIT;");
 }
 
 } // namespace
@@ -414,17 +370,9 @@ GpxImportResult ImportGpxFileToLayerFile(CMapWindowLink* window, const CString& 
 {
     std::unique_ptr<CMapModel> defaults;
     CMapModel* target = map ? map : window ? window->GetMapModel() : (defaults = std::make_unique<CMapModel>()).get();
-    if (target->IsOpenInMap(layerPath)) {
-        AfxMessageBox("The file " + layerPath + " is open in this map: the GPX file cannot replace it.",
-                      MB_OK | MB_ICONEXCLAMATION);
+    CNewLayerFile file(layerPath, "GPX file");
+    if (!file.MayReplace(*target))
         return GpxImportResult::kRefused;
-    }
-    if (IsDatabaseInUse(layerPath)) {
-        AfxMessageBox("The layer file " + layerPath +
-                          " is in use by another map or program: the GPX file cannot replace it.",
-                      MB_OK | MB_ICONEXCLAMATION);
-        return GpxImportResult::kRefused;
-    }
     GDALAllRegister();
     QuietGdal quiet;
     const char* const drivers[] = {"GPX", nullptr};
@@ -450,41 +398,26 @@ GpxImportResult ImportGpxFileToLayerFile(CMapWindowLink* window, const CString& 
         }
     }
 
-    const CString partPath = layerPath + ".part";
-    RemoveFile(partPath);
-    auto db = std::make_unique<CSQLiteDatabase>();
-    if (db->Open(partPath) != SQLITE_OK) {
-        AfxMessageBox("The layer file " + layerPath + " could not be created.", MB_OK | MB_ICONEXCLAMATION);
+    if (!file.Create())
         return GpxImportResult::kFailed;
-    }
-    CMapLayer layer(FileTitleOf(layerPath));
-    layer.SetFilePath(layerPath);
-    layer.SetDatabase(db.release());
-    CGpxReader reader(window, layer, transform, trackPointsAsNodes);
+    CGpxReader reader(window, file.Layer(), transform, trackPointsAsNodes);
     CString failure;
     try {
-        WriteLayerFile(layer, *target, reader, dataset.get());
+        WriteLayerFile(file.Layer(), *target, reader, dataset.get());
     } catch (const CSQLiteException& e) {
         failure = "The GPX file could not be converted:\n" + e.GetMessage();
     } catch (const GpxRefusal& refusal) {
         failure = refusal.message;
     }
-    layer.CloseDatabase();
     if (counts)
         *counts = reader.Counts();
     if (!failure.IsEmpty()) {
-        RemoveFile(partPath);
+        file.Discard();
         AfxMessageBox(gpxPath + ":\n" + failure + "\nNo layer file was written.", MB_OK | MB_ICONEXCLAMATION);
         return GpxImportResult::kFailed;
     }
-    std::error_code error;
-    std::filesystem::rename(partPath.GetString(), layerPath.GetString(), error);
-    if (error) {
-        RemoveFile(partPath);
-        AfxMessageBox("The layer file " + layerPath + " could not be written: " + CString(error.message().c_str()),
-                      MB_OK | MB_ICONEXCLAMATION);
+    if (!file.PutInPlace())
         return GpxImportResult::kFailed;
-    }
     if (!reader.Refused().empty()) {
         CString text;
         text.Format("%d object(s) of %s hold positions that are no latitude and longitude, that the map's "
