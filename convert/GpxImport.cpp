@@ -281,11 +281,47 @@ private:
         }
     }
 
-    // The segments are read from the track points, in file order: each point
-    // keeps its time for the nodes the user asked for. The tracks' own names
-    // and texts come from the tracks layer.
+    // Without nodes the segments are read from the tracks' own lines, one
+    // feature a track: a track point's feature, with its texts and time, is
+    // made only for the nodes the user asked for.
+    void ReadTrackLines(OGRLayerH layer)
+    {
+        OGR_L_ResetReading(layer);
+        const PointFields fields(layer);
+        std::vector<double> x, y;
+        while (Feature feature = Next(layer, 0)) {
+            const GpxValues values = fields.Read(feature.get());
+            OGRGeometryH lines = OGR_F_GetGeometryRef(feature.get());
+            const int parts = lines ? OGR_G_GetGeometryCount(lines) : 0;
+            for (int p = 0; p < parts; ++p) {
+                OGRGeometryH line = OGR_G_GetGeometryRef(lines, p);
+                const int count = line ? OGR_G_GetPointCount(line) : 0;
+                // A segment without points has no track point either: no object.
+                if (count == 0)
+                    continue;
+                m_nPoints += count;
+                if (m_nPoints > kGpxMaxPoints)
+                    Next(layer, 0);   // throws the refusal of too many points
+                ++m_Counts.segments;
+                m_Counts.trackPoints += count;
+                x.resize((size_t)count);
+                y.resize((size_t)count);
+                OGR_G_GetPoints(line, x.data(), sizeof(double), y.data(), sizeof(double), nullptr, 0);
+                StoreLine(x, y, values);
+            }
+        }
+    }
+
+    // With nodes the segments are read from the track points, in file order:
+    // each point keeps its time for its node. The tracks' own names and texts
+    // come from the tracks layer.
     void ReadTracks(GDALDatasetH dataset, OGRLayerH points)
     {
+        if (!m_bTrackNodes) {
+            if (OGRLayerH layer = GDALDatasetGetLayerByName(dataset, "tracks"))
+                ReadTrackLines(layer);
+            return;
+        }
         std::unordered_map<long long, GpxValues> tracks;
         if (OGRLayerH layer = GDALDatasetGetLayerByName(dataset, "tracks")) {
             const char* ignored[] = {"OGR_GEOMETRY", nullptr};

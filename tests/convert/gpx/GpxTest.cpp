@@ -299,6 +299,21 @@ TEST_F(Gpx, PositionsAreTransformedIntoTheMapsSystemAtFullPrecision)
     const auto second = Utm(15.1002, 47.1001);
     EXPECT_DOUBLE_EQ(objects[3].points[1].first, second.first);
     EXPECT_DOUBLE_EQ(objects[3].points[1].second, second.second);
+
+    // Track points kept as nodes follow their segment's line and lie on its vertices.
+    const CString nodesPath = folder.File("utmnodes.klz");
+    ASSERT_EQ(ImportInto(gpx, nodesPath, true, &window.model), GpxImportResult::kWritten);
+    const std::vector<StoredObject> withNodes = ReadLayer(nodesPath);
+    ASSERT_GE(withNodes.size(), 7u);
+    const StoredObject& line = withNodes[3];
+    ASSERT_EQ(line.type, MAP_OBJECT_POLYLINE);
+    ASSERT_EQ(line.points.size(), 3u);
+    for (size_t i = 0; i < line.points.size(); ++i) {
+        ASSERT_EQ(withNodes[4 + i].type, MAP_OBJECT_NODE);
+        EXPECT_EQ(withNodes[4 + i].points, (std::vector<std::pair<double, double>>{line.points[i]}));
+    }
+    EXPECT_DOUBLE_EQ(withNodes[5].points[0].first, second.first);
+    EXPECT_DOUBLE_EQ(withNodes[5].points[0].second, second.second);
 }
 
 // GPX written by GPSBabel from real receiver logs imports with every point.
@@ -405,6 +420,17 @@ TEST_F(Gpx, PositionsBeyondTheEarthAreLeftOutAndNamed)
     EXPECT_NE(boxes[0].find("4 object(s)"), std::string::npos) << boxes[0];
     EXPECT_NE(boxes[0].find("(number 1, 2, 4, 6, counting"), std::string::npos) << boxes[0];
     EXPECT_EQ(ReadLayer(layerPath).size(), 5u);
+
+    // Without nodes the same objects are refused, by the same numbers.
+    const CString linesPath = folder.File("hugelines.klz");
+    boxes.clear();
+    ASSERT_EQ(ImportInto(gpx, linesPath, false, &window.model, &counts, &boxes), GpxImportResult::kWritten);
+    EXPECT_EQ(counts.objects, 2);
+    EXPECT_EQ(counts.refused, 4);
+    EXPECT_EQ(counts.segments, 2);
+    EXPECT_EQ(counts.trackPoints, 4);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("(number 1, 2, 4, 6, counting"), std::string::npos) << boxes[0];
 }
 
 // A million points, in segments of a hundred, each read and stored.
