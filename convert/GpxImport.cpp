@@ -30,8 +30,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -98,6 +100,44 @@ struct PointFields {
     }
 };
 
+// Which of the element names "wpt" and "rte" the bytes of a file may hold.
+// OGR reads each of its GPX layers in a parse of the whole file of its own, so
+// a layer whose element cannot be in it is not read. An element of that name
+// (with any prefix, or brought in by an entity) cannot be there without its
+// bytes; a file in UTF-16 or UTF-32 spells its names in other bytes (with
+// zeros between them), so there every name may be.
+struct GpxNamesPresent {
+    bool waypoints = true;
+    bool routes = true;
+};
+
+GpxNamesPresent ScanGpxNames(const CString& path)
+{
+    GpxNamesPresent found{false, false};
+    std::ifstream in(path.GetString(), std::ios::binary);
+    if (!in)
+        return GpxNamesPresent();
+    // Each chunk starts with the last two bytes of the one before, so that a
+    // name cut between two chunks is still found.
+    std::string chunk;
+    std::vector<char> buffer(1 << 20);
+    while (!(found.waypoints && found.routes)) {
+        in.read(buffer.data(), (std::streamsize)buffer.size());
+        const std::streamsize got = in.gcount();
+        if (got <= 0)
+            break;
+        chunk.append(buffer.data(), (size_t)got);
+        if (chunk.find('\0') != std::string::npos)
+            return GpxNamesPresent();
+        found.waypoints = found.waypoints || chunk.find("wpt") != std::string::npos;
+        found.routes = found.routes || chunk.find("rte") != std::string::npos;
+        chunk.erase(0, chunk.size() - std::min<size_t>(chunk.size(), 2));
+    }
+    if (in.bad())
+        return GpxNamesPresent();
+    return found;
+}
+
 class CGpxReader {
 public:
     CGpxReader(CMapWindowLink* window, CMapLayer& layer, const CShapeTransform& transform, bool trackPointsAsNodes)
@@ -118,15 +158,17 @@ public:
             m_EmptyValues.emplace_back(m_Layer.GetField(f));
     }
 
-    void Read(GDALDatasetH dataset)
+    void Read(GDALDatasetH dataset, const GpxNamesPresent& names)
     {
         std::unique_ptr<CConvertProgress> progress =
             MakeConvertProgress(m_pWindow ? m_pWindow->GetLinkWindow() : nullptr, "Reading GPX file...", 3);
-        if (OGRLayerH waypoints = GDALDatasetGetLayerByName(dataset, "waypoints"))
+        OGRLayerH waypoints = names.waypoints ? GDALDatasetGetLayerByName(dataset, "waypoints") : nullptr;
+        if (waypoints)
             ReadWaypoints(waypoints);
         if (progress)
             progress->SetPos(1);
-        if (OGRLayerH routes = GDALDatasetGetLayerByName(dataset, "routes"))
+        OGRLayerH routes = names.routes ? GDALDatasetGetLayerByName(dataset, "routes") : nullptr;
+        if (routes)
             ReadRoutes(routes);
         if (progress)
             progress->SetPos(2);
@@ -303,10 +345,22 @@ private:
                 if (m_nPoints > kGpxMaxPoints)
                     Next(layer, 0);   // throws the refusal of too many points
                 ++m_Counts.segments;
-                m_Counts.trackPoints += count;
                 x.resize((size_t)count);
                 y.resize((size_t)count);
                 OGR_G_GetPoints(line, x.data(), sizeof(double), y.data(), sizeof(double), nullptr, 0);
+                // A coordinate that is no number makes its track point an
+                // empty one, which has no place in the segment either.
+                size_t kept = 0;
+                for (size_t i = 0; i < x.size(); ++i) {
+                    if (!std::isnan(x[i]) && !std::isnan(y[i])) {
+                        x[kept] = x[i];
+                        y[kept] = y[i];
+                        ++kept;
+                    }
+                }
+                x.resize(kept);
+                y.resize(kept);
+                m_Counts.trackPoints += (int)kept;
                 StoreLine(x, y, values);
             }
         }
@@ -390,11 +444,12 @@ private:
     std::optional<CDoubleRect> m_Bounds;
 };
 
-void WriteLayerFile(CMapLayer& layer, CMapModel& map, CGpxReader& reader, GDALDatasetH dataset)
+void WriteLayerFile(CMapLayer& layer, CMapModel& map, CGpxReader& reader, GDALDatasetH dataset,
+                    const GpxNamesPresent& names)
 {
     BeginLayerFileTables(layer);
     reader.AddFields();
-    reader.Read(dataset);
+    reader.Read(dataset, names);
     WriteLayerPropertyRow(layer, map, CMapStyle(), reader.Bounds());
     layer.GetDatabase()->ExecuteChecked("COMMIT;");
 }
@@ -439,7 +494,7 @@ GpxImportResult ImportGpxFileToLayerFile(CMapWindowLink* window, const CString& 
     CGpxReader reader(window, file.Layer(), transform, trackPointsAsNodes);
     CString failure;
     try {
-        WriteLayerFile(file.Layer(), *target, reader, dataset.get());
+        WriteLayerFile(file.Layer(), *target, reader, dataset.get(), ScanGpxNames(gpxPath));
     } catch (const CSQLiteException& e) {
         failure = "The GPX file could not be converted:\n" + e.GetMessage();
     } catch (const GpxRefusal& refusal) {

@@ -433,6 +433,57 @@ TEST_F(Gpx, PositionsBeyondTheEarthAreLeftOutAndNamed)
     EXPECT_NE(boxes[0].find("(number 1, 2, 4, 6, counting"), std::string::npos) << boxes[0];
 }
 
+// A track point whose coordinate is no number is an empty point to OGR: it is
+// left out of its segment's line, whether the points are kept as nodes or not.
+TEST_F(Gpx, TrackPointsThatAreNoNumberAreLeftOutOfTheirLine)
+{
+    TempFolder folder("gpxnan");
+    const std::string gpx = folder.Path() + "/nan.gpx";
+    WriteText(gpx, "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+                   "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>"
+                   "<trkpt lat=\"45\" lon=\"7\"/><trkpt lat=\"nan\" lon=\"7\"/><trkpt lat=\"45.1\" lon=\"nan\"/>"
+                   "<trkpt lat=\"45.2\" lon=\"7\"/></trkseg><trkseg><trkpt lat=\"nan\" lon=\"nan\"/></trkseg>"
+                   "</trk></gpx>");
+    for (bool nodes : {false, true}) {
+        CMapModel map;
+        GpxImportCounts counts;
+        const CString layerPath = folder.File(nodes ? "nodes.klz" : "lines.klz");
+        ASSERT_EQ(ImportInto(gpx, layerPath, nodes, &map, &counts), GpxImportResult::kWritten);
+        EXPECT_EQ(counts.segments, 2) << nodes;
+        EXPECT_EQ(counts.trackPoints, 2) << nodes;
+        EXPECT_EQ(counts.refused, 0) << nodes;
+        const std::vector<StoredObject> objects = ReadLayer(layerPath);
+        ASSERT_EQ(objects.size(), nodes ? 3u : 1u);
+        EXPECT_EQ(objects[0].type, MAP_OBJECT_POLYLINE);
+        EXPECT_EQ(objects[0].points, (std::vector<std::pair<double, double>>{{7, 45}, {7, 45.2}})) << nodes;
+    }
+}
+
+// The file is scanned for its waypoints and routes in pieces of a mebibyte:
+// an element whose name is cut between two pieces is still read.
+TEST_F(Gpx, WaypointsAndRoutesCutBetweenThePiecesOfTheScanAreRead)
+{
+    TempFolder folder("gpxcut");
+    for (size_t cut : {1, 2}) {
+        std::string text = "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+                           "xmlns=\"http://www.topografix.com/GPX/1/1\">";
+        // "<wpt" and "<rte" with their first `cut` letters before the end of a piece.
+        text.append((1u << 20) - cut - 1 - text.size(), ' ');
+        text += "<wpt lat=\"45\" lon=\"7\"/>";
+        text.append((2u << 20) - cut - 1 - text.size(), ' ');
+        text += "<rte><rtept lat=\"45\" lon=\"7\"/><rtept lat=\"45.1\" lon=\"7\"/></rte></gpx>";
+        const std::string gpx = folder.Path() + "/cut" + std::to_string(cut) + ".gpx";
+        WriteText(gpx, text);
+        CMapModel map;
+        GpxImportCounts counts;
+        ASSERT_EQ(ImportInto(gpx, folder.File(("cut" + std::to_string(cut) + ".klz").c_str()), false, &map, &counts),
+                  GpxImportResult::kWritten);
+        EXPECT_EQ(counts.waypoints, 1) << cut;
+        EXPECT_EQ(counts.routes, 1) << cut;
+        EXPECT_EQ(counts.objects, 2) << cut;
+    }
+}
+
 // A million points, in segments of a hundred, each read and stored.
 TEST_F(Gpx, AMillionTrackPointsImportWhole)
 {
