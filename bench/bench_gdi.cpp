@@ -11,10 +11,12 @@
 #include "platform/wnd/CWnd.h"
 #include "platform/wnd/WndTestInput.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -29,7 +31,14 @@ constexpr int kBatch = 1000; // figures per iteration of the figure benchmarks
 
 // ---------------------------------------------------------------- block transfers
 
-// Two memory DCs with 32-bit bitmaps of the blit size, the source filled with a gradient.
+// The colour of the source's row y: bands of 8 rows.
+COLORREF GradientColour(int y)
+{
+    y &= ~7;
+    return RGB(y & 0xFF, (y * 3) & 0xFF, 200);
+}
+
+// Two memory DCs with 32-bit bitmaps of the blit size, the source filled with the gradient.
 struct BlitDCs {
     CDC src, dst;
     CBitmap srcBitmap, dstBitmap;
@@ -42,7 +51,7 @@ struct BlitDCs {
         src.SelectObject(&srcBitmap);
         dst.SelectObject(&dstBitmap);
         for (int y = 0; y < kBlitH; y += 8)
-            src.FillSolidRect(0, y, kBlitW, 8, RGB(y & 0xFF, (y * 3) & 0xFF, 200));
+            src.FillSolidRect(0, y, kBlitW, 8, GradientColour(y));
     }
 };
 
@@ -56,9 +65,14 @@ void BM_BlitMemcpy_Project(benchmark::State& state)
 }
 BENCHMARK(BM_BlitMemcpy_Project)->Unit(benchmark::kMicrosecond);
 
+// The same bytes as the project's bitmaps: rows of 32-bit 0xFFRRGGBB pixels, one after the other.
 void BM_BlitMemcpy_Peer(benchmark::State& state)
 {
-    std::vector<uint32_t> src((size_t)kBlitW * kBlitH, 0xFF336699u), dst((size_t)kBlitW * kBlitH);
+    std::vector<uint32_t> src((size_t)kBlitW * kBlitH), dst((size_t)kBlitW * kBlitH);
+    for (int y = 0; y < kBlitH; ++y) {
+        const COLORREF c = GradientColour(y);
+        std::fill_n(src.begin() + (ptrdiff_t)y * kBlitW, kBlitW, 0xFF000000u | GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+    }
     for (auto _ : state) {
         std::memcpy(dst.data(), src.data(), src.size() * sizeof(uint32_t));
         benchmark::ClobberMemory();
