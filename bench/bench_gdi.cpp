@@ -1,8 +1,9 @@
 // Drawing through the platform's DCs beside the raw libraries doing the same work:
-// block transfers beside memcpy and QPainter::drawImage, a window's clean repaint
-// beside QWidget::repaint, XOR rubber-band segments, wide lines and filled polygons
-// beside QPainter with the matching raster operation, pen and brush. Both sides draw
-// the same figures on 32-bit images of the same size; the project's through CDC.
+// block transfers beside memcpy and QPainter::drawImage, a window's repaint up to the
+// screen's backing store beside a plain widget's, XOR rubber-band segments, wide lines
+// and filled polygons beside QPainter with the matching raster operation, pen and brush.
+// Both sides draw the same figures on 32-bit images of the same size; the project's
+// through CDC.
 #include "BenchCanvas.h"
 #include "QtBenchMain.h"
 
@@ -100,6 +101,9 @@ BENCHMARK(BM_BlitDrawImage_Peer)->Unit(benchmark::kMicrosecond);
 
 constexpr int kWindowW = 800, kWindowH = 600;
 
+// Both sides end each iteration with the pixels in the window's backing store: the update
+// the window or the widget posted is delivered (the widget's paint event runs) before the next.
+
 void BM_Repaint_Project(benchmark::State& state)
 {
     CBrush background;
@@ -111,6 +115,7 @@ void BM_Repaint_Project(benchmark::State& state)
     for (auto _ : state) {
         wnd.Invalidate(TRUE);
         wnd.UpdateWindow();
+        QCoreApplication::sendPostedEvents();
     }
     wnd.DestroyWindow();
     AfxTestProcessEvents();
@@ -127,8 +132,10 @@ void BM_Repaint_Peer(benchmark::State& state)
     widget.setAutoFillBackground(true);
     widget.show();
     AfxTestProcessEvents();
-    for (auto _ : state)
-        widget.repaint();
+    for (auto _ : state) {
+        widget.update();
+        QCoreApplication::sendPostedEvents();
+    }
 }
 BENCHMARK(BM_Repaint_Peer)->Unit(benchmark::kMicrosecond);
 
