@@ -440,8 +440,9 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
     CSQLiteDatabase* db = m_pDatabase.get();
     CSQLiteStatement stmt;
     const bool saved = db->QueryInt("select count(*) from _MapProperty") == 2;
-    // Only rows that pass their kind's check are indexed, sorted by id.
-    const std::vector<LayerIndexEntry> sound = CheckStoredRows();
+    // Only rows that pass their kind's check are indexed, sorted by id; the
+    // nodes and texts are loaded in the same pass.
+    const std::vector<LayerIndexEntry> sound = ReadStoredRows();
     // The saved entries come in tree order: their ids are looked up in a bit
     // per id of the sound rows' range where the ids are dense enough (a
     // binary search per entry would miss the cache at every step), else in
@@ -513,7 +514,6 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
 
     ReadMaxID();
     ReadMinID();
-    LoadPointObjects();
     // What the layer holds decides its bounds: its workspace row may be older
     // than the file, which another map may have added to since.
     const bool indexedAll = (size_t)m_Index.Count() == sound.size();
