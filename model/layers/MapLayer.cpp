@@ -125,6 +125,17 @@ void CMapLayer::CloseDatabase()
     m_pDatabase.reset();
 }
 
+void CMapLayer::TuneForReading(CSQLiteDatabase& db)
+{
+    // Drawing, selections and hit tests read rows all over the file: a page
+    // cache of a few tens of megabytes keeps them off the disk reads that the
+    // default one of two megabytes leaves to every query, and the file's first
+    // gigabyte is read through a memory map, so a repaint of a view whose rows
+    // lie on more pages than that cache holds copies no page through a read.
+    db.Execute("PRAGMA cache_size=-32768;");
+    db.Execute("PRAGMA mmap_size=1073741824;");
+}
+
 void CMapLayer::SetDatabase(CSQLiteDatabase* db)
 {
     if (db == m_pDatabase.get())
@@ -133,14 +144,8 @@ void CMapLayer::SetDatabase(CSQLiteDatabase* db)
     m_Kept.Clear();
     m_DrawnRows.Clear();
     m_pDatabase.reset(db);
-    // Drawing, selections and hit tests read rows all over the file: a page
-    // cache of a few tens of megabytes keeps them off the disk reads that the
-    // default one of two megabytes leaves to every query, and the file's first
-    // gigabyte is read through a memory map, so a repaint of a view whose rows
-    // lie on more pages than that cache holds copies no page through a read.
     if (db) {
-        db->Execute("PRAGMA cache_size=-32768;");
-        db->Execute("PRAGMA mmap_size=1073741824;");
+        TuneForReading(*db);
         // A row drawn from the cache must be the row as it stands.
         db->SetRowListener([this](const char* table, long long rowid) {
             if (sqlite3_stricmp(table, "_MapGeoData") == 0)

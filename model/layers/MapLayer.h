@@ -303,6 +303,8 @@ public:
     void SetFileNeverSaved(bool flag) { m_bFileNeverSaved = flag; }
     // The layer owns the database it is given.
     void SetDatabase(CSQLiteDatabase* db);
+    // The page cache and memory map every connection to a layer file reads through.
+    static void TuneForReading(CSQLiteDatabase& db);
     CSQLiteDatabase* GetDatabase() const { return m_pDatabase.get(); }
     // Closes the database (finalizing every statement of it first).
     void CloseDatabase();

@@ -316,6 +316,9 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     // that cannot write, and never upgraded.
     const bool oldTable = NeedsUpgradeOf(*db);
     VertexLayout layout = VertexLayoutOfVersion(version);
+    // The weighing is the first pass over the rows: it maps the pages that
+    // the loading pass then reads again.
+    CMapLayer::TuneForReading(*db);
     const StoredLayoutEvidence evidence =
         WeighStoredLayout(*db, !oldTable ? CString("_MapGeoData") : version == kVersionOld ? GetName() : "_MapData",
                           layout);
