@@ -18,51 +18,23 @@ namespace {
 constexpr size_t kNamedRows = 10;
 }
 
-std::vector<LayerIndexEntry> CMapLayer::CheckStoredRows()
+const char* CMapLayer::FindStoredRowFault(long long id, int type, const void* boundary, int boundarySize,
+                                          const void* geometry, int geometrySize) const
 {
-    std::vector<LayerIndexEntry> sound;
-    if (!m_pDatabase)
-        return sound;
-    CString sql;
-    // In id order (the table's own), so that the result is sorted by id.
-    sql.Format("select mapeID, mapeObjectType, mapeBoundary, mapeGeoData from _MapGeoData where "
-               "mapeObjectType!=%d order by mapeID;",
-               MAP_OBJECT_TEXT);
-    CSQLiteStatement stmt;
-    m_pDatabase->Prepare(sql, stmt);
-    std::vector<std::pair<long long, CString>> refused;
-    while (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {
-        const long long id = stmt.ColumnInt64(0);
-        const int type = stmt.ColumnInt(1);
-        const void* boundary = stmt.ColumnBlob(2);
-        const int boundarySize = boundary ? stmt.ColumnBytes(2) : 0;
-        const char* fault = id < INT_MIN || id > INT_MAX ? "the id is outside the range of object ids" : nullptr;
-        // A node's boundary is its position, which its geometry holds: it
-        // is checked as a node, and never indexed.
-        const bool node = type == MAP_OBJECT_NODE;
-        if (!fault && !node)
-            fault = FindStoredBoundaryFault(boundary, boundarySize);
-        if (!fault) {
-            const void* geometry = stmt.ColumnBlob(3);
-            fault = FindStoredGeometryFault(type, geometry, geometry ? stmt.ColumnBytes(3) : 0, m_VertexLayout);
-        }
-        if (fault) {
-            refused.emplace_back(id, CString(fault));
-            continue;
-        }
-        if (node)
-            continue;
-        LayerIndexEntry entry;
-        entry.id = (int)id;
-        entry.rect.ReadRecord(boundary, boundarySize);
-        sound.push_back(entry);
-    }
-    stmt.Finalize();
-    if (refused.empty())
-        return sound;
+    if (id < INT_MIN || id > INT_MAX)
+        return "the id is outside the range of object ids";
+    // A node's boundary is its position, which its geometry holds: it is
+    // checked as a node, and never indexed.
+    if (type != MAP_OBJECT_NODE)
+        if (const char* fault = FindStoredBoundaryFault(boundary, boundarySize))
+            return fault;
+    return FindStoredGeometryFault(type, geometry, geometrySize, m_VertexLayout);
+}
 
-    AfxMessageBox(DamagedRowsMessage(refused), MB_OK | MB_ICONEXCLAMATION, 0);
-    return sound;
+void CMapLayer::ReportDamagedRows(const std::vector<std::pair<long long, CString>>& refused) const
+{
+    if (!refused.empty())
+        AfxMessageBox(DamagedRowsMessage(refused), MB_OK | MB_ICONEXCLAMATION, 0);
 }
 
 CString CMapLayer::DamagedRowsMessage(const std::vector<std::pair<long long, CString>>& refused) const

@@ -303,6 +303,8 @@ public:
     void SetFileNeverSaved(bool flag) { m_bFileNeverSaved = flag; }
     // The layer owns the database it is given.
     void SetDatabase(CSQLiteDatabase* db);
+    // The page cache and memory map every connection to a layer file reads through.
+    static void TuneForReading(CSQLiteDatabase& db);
     CSQLiteDatabase* GetDatabase() const { return m_pDatabase.get(); }
     // Closes the database (finalizing every statement of it first).
     void CloseDatabase();
@@ -468,12 +470,25 @@ private:
     // nodes and texts, and the bounds: `given` when not null, else those of
     // what the layer holds.
     void ReadIndexFromFile(const CDoubleRect& given);
-    // The indexed rows whose boundary and geometry pass their kind's check, in
-    // id order; the others are named to the user in one message
-    // (model/LayerRowCheck.cpp).
-    // The nodes, which stay out of the index, pass their check there too, and
-    // are named with the rest.
-    std::vector<LayerIndexEntry> CheckStoredRows();
+    // One pass over the object table (and one over the values) in id order:
+    // the nodes and texts are loaded as LoadPointObjects loads them, and the
+    // indexed rows whose boundary and geometry pass their kind's check are
+    // returned in id order; the rows refused, nodes among them, are named to
+    // the user in one message (model/LayerRowCheck.cpp).
+    std::vector<LayerIndexEntry> ReadStoredRows();
+    // Why a row of an indexed kind or a node cannot be read (an id outside
+    // the object ids, a boundary or geometry its kind cannot hold), or null.
+    const char* FindStoredRowFault(long long id, int type, const void* boundary, int boundarySize,
+                                   const void* geometry, int geometrySize) const;
+    void ReportDamagedRows(const std::vector<std::pair<long long, CString>>& refused) const;
+    // Takes the data version the loaded nodes and texts stand for.
+    void NotePointsDataVersion();
+    // Loads the node or text of `row` (of "select * from _MapGeoData") with
+    // its values from `values` (see ReadValuesOf) into the point list.
+    void LoadPointRow(CSQLiteStatement& row, CSQLiteStatement& values, bool& valueRow);
+    // Opens the scan of _MapMetaData in id order at its first row: whether
+    // there is one (none for a layer without fields).
+    bool OpenValueScan(CSQLiteStatement& values);
     // Whether a node's row (a row of "select *" on _MapGeoData) is one the
     // check refuses: an id outside the object ids, or a position record its
     // kind cannot hold.

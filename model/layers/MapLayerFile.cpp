@@ -316,6 +316,9 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     // that cannot write, and never upgraded.
     const bool oldTable = NeedsUpgradeOf(*db);
     VertexLayout layout = VertexLayoutOfVersion(version);
+    // The weighing is the first pass over the rows: it maps the pages that
+    // the loading pass then reads again.
+    CMapLayer::TuneForReading(*db);
     const StoredLayoutEvidence evidence =
         WeighStoredLayout(*db, !oldTable ? CString("_MapGeoData") : version == kVersionOld ? GetName() : "_MapData",
                           layout);
@@ -440,8 +443,9 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
     CSQLiteDatabase* db = m_pDatabase.get();
     CSQLiteStatement stmt;
     const bool saved = db->QueryInt("select count(*) from _MapProperty") == 2;
-    // Only rows that pass their kind's check are indexed, sorted by id.
-    const std::vector<LayerIndexEntry> sound = CheckStoredRows();
+    // Only rows that pass their kind's check are indexed, sorted by id; the
+    // nodes and texts are loaded in the same pass.
+    const std::vector<LayerIndexEntry> sound = ReadStoredRows();
     // The saved entries come in tree order: their ids are looked up in a bit
     // per id of the sound rows' range where the ids are dense enough (a
     // binary search per entry would miss the cache at every step), else in
@@ -513,7 +517,6 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
 
     ReadMaxID();
     ReadMinID();
-    LoadPointObjects();
     // What the layer holds decides its bounds: its workspace row may be older
     // than the file, which another map may have added to since.
     const bool indexedAll = (size_t)m_Index.Count() == sound.size();
