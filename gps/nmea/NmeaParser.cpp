@@ -143,7 +143,7 @@ CNmeaMessage* CNmeaParser::FindCode(std::string_view mnemonic)
 }
 
 namespace {
-// Assigns only a text that differs: most lines of a log repeat the last one's
+// Assigns only a text that differs: many lines of a log repeat the last one's
 // codes, and comparing a few characters costs less than a copy.
 void Keep(CString& to, std::string_view text)
 {
@@ -152,7 +152,7 @@ void Keep(CString& to, std::string_view text)
     for (size_t i = 0; same && i < text.size(); ++i)
         same = held[i] == text[i];
     if (!same)
-        to = CString(text);
+        NmeaAssign(to, text);
 }
 }
 

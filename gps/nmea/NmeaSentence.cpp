@@ -43,10 +43,8 @@ DWORD NmeaHexValue(const char* text)
 }
 
 // ---------------------------------------------------------------- fields
-void CNmeaSentence::Index() const
+void CNmeaSentence::Cut() const
 {
-    if (m_bIndexed)
-        return;
     m_Separators.clear();
     m_nDataFields = -1;
     m_bHasZero = false;
@@ -498,7 +496,7 @@ void CNmeaCoordinate::ReadFields(int valueField, int hemisphereField, const CNme
 {
     const std::string_view letter = sentence.DataFieldView(hemisphereField);
     SetValue(sentence.ReadReal(valueField), letter.empty() ? 0 : letter[0], positive, negative);
-    m_strText = CString(sentence.DataFieldView(valueField));
+    sentence.ReadText(valueField, m_strText);
     m_eValueForm = FormOf(m_strText);
 }
 

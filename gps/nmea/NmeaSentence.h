@@ -31,6 +31,14 @@ enum NmeaReference { NMEA_REF_UNSET = 0 };
 
 class CNmeaPosition;
 
+// Sets `to` to `text` in the storage `to` already has: a member read from
+// sentence after sentence is then never allocated again.
+inline void NmeaAssign(CString& to, std::string_view text)
+{
+    to.Empty();
+    to.Append(text.data(), (int)text.size());
+}
+
 // Converts the leading decimal digits of `text` as atoi does, saturating at the
 // 32-bit range instead of overflowing.
 int NmeaAtoi(const char* text);
@@ -68,6 +76,8 @@ public:
     CString DataFieldText(int field) const;
     // The same characters where they stand in the text, valid until the text changes.
     std::string_view DataFieldView(int field) const;
+    // DataFieldText into `to` (NmeaAssign).
+    void ReadText(int field, CString& to) const { NmeaAssign(to, DataFieldView(field)); }
     // Field 0 (the address) where it stands, found without cutting the text
     // into fields: a reader that only checks a sentence never needs the rest.
     std::string_view AddressField() const;
@@ -119,7 +129,12 @@ private:
     // Whether the whole data field is the single character `c`.
     bool FieldIsLetter(int field, char c) const;
     // Cuts the text into fields when it changed since the last cut.
-    void Index() const;
+    void Index() const
+    {
+        if (!m_bIndexed)
+            Cut();
+    }
+    void Cut() const;
     void Append(const CString& text)
     {
         m_strText += text;
