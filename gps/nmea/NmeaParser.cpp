@@ -105,10 +105,9 @@ CNmeaParser::CNmeaParser()
             }
         }
     }
-    m_Keys.reserve(m_Registry.size());
-    for (CNmeaMessage* m : m_Registry) {
-        m->AttachParser(this);
-        m_Keys.push_back(CodeKey(m->GetMnemonic().str()));
+    for (size_t i = 0; i < m_Registry.size(); ++i) {
+        m_Registry[i]->AttachParser(this);
+        m_Keys[i] = CodeKey(m_Registry[i]->GetMnemonic().str());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "gps/nmea/NmeaInstrumentSentences.h"
 #include "gps/nmea/NmeaProprietary.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -156,7 +157,9 @@ private:
     CNmeaMessage* FindCode(std::string_view mnemonic);
 
     std::vector<CNmeaMessage*> m_Registry;   // sorted by mnemonic
-    std::vector<uint32_t> m_Keys;            // CodeKey of each, in the same order
+    // CodeKey of each, in the same order: a parser is built for every line the
+    // GPS Data window reads, so the table allocates nothing.
+    std::array<uint32_t, kRegisteredCount> m_Keys{};
     bool m_bDescribing = true;
     bool m_bPositionsOnly = false;
 };
