@@ -134,6 +134,15 @@ void WriteGpsSeeds()
     for (int i = 0; i < 250; ++i)
         xdr += ",C," + std::to_string(i) + ",C,T" + std::to_string(i);
     write("nmea_sentence", "long", Sentence(xdr));
+    // Numbers at the edges of the in-place reading of fields: signed zeros,
+    // 2^53, 22 decimals, 32 bits, and what only the C library reads.
+    const std::string numbers =
+        Sentence("GPGGA,235959.999,-0000.000,N,+0.5e1,E,1,2147483648,.5,9007199254740993,M,-0,M,1e400,0x1A") +
+        Sentence("GPRMC,000000,A,0.12345678901234567890123,S,00000000000000000000000012.5,W, 1, nan,311299,inf,E") +
+        Sentence("IIXDR,C,-2147483649,C,.,P,-,B,1..2,C,12abc,T,4.9e-324") +
+        Sentence("GPGSV,3,1,99999999999,-9,+9,999999999,,-.0,5.,0.1,0.3");
+    write("nmea_sentence", "numbers", numbers);
+    write("gps_log", "numbers", numbers);
     write("nmea_field_list", "positions", newer + Sentence("PEMT161,4,1,040307,090507,0,0,4807.0380,01131.0000,545,90,12"));
     write("logger_reply", "replies",
           Sentence("PEMT161,0,3") + Sentence("PEMT161,2,040307,90507,12,0") + Sentence("PEMT160,4,0,30,0") +

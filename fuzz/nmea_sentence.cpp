@@ -2,7 +2,8 @@
 // receiver's bytes are; each line is parsed and read as a fix (and as the digits a recorded fix keeps),
 // and its fields through every reader. Then every registered object describes itself, gives its position
 // and time, is copied into the object of its class in a second parser, and writes itself back as a
-// sentence, which must carry its right checksum.
+// sentence, which must carry its right checksum. A field's number, read in place, is the C library's
+// number of the field on its own.
 #include "fuzz/FuzzTarget.h"
 
 #include "gps/nmea/NmeaFix.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -34,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int fields = s.CountDataFields();
         for (int f = -1; f <= fields + 2 && f < 40; ++f) {
             s.FieldText(f);
-            s.ReadReal(f);
-            s.ReadInt(f);
+            const CString text = s.DataFieldText(f);
+            const double real = s.ReadReal(f), library = strtod(text, nullptr);
+            FuzzCheck(memcmp(&real, &library, sizeof real) == 0, "a field's number is strtod's");
+            FuzzCheck(s.ReadInt(f) == NmeaAtoi(text), "a field's integer is NmeaAtoi's");
             s.ReadFlag(f);
             s.ReadNorthSouth(f);
             s.ReadEastWest(f);

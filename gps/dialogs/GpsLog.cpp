@@ -20,16 +20,20 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace {
-// Hands every line of the file to `each(parser, accepted)`: the parser holds
-// the line as a sentence and `accepted` says whether it parsed. Lines that are
-// no sentence or that the parser refuses are counted here. False when the file
-// cannot be opened or the progress cancelled.
-template <class Each>
-bool ForEachSentence(const CString& path, GpsLogCounts& counts, const GpsLogProgress& progress, Each each)
+// Hands every sentence of the file that the parser accepts to `each(parser)`.
+// Lines that are no sentence or that the parser refuses are counted here.
+// `firstBlock(done)` is told the share of the file the first block held, once
+// it is read. False when the file cannot be opened or the progress cancelled.
+template <class Each, class FirstBlock>
+bool ForEachSentence(const CString& path, GpsLogCounts& counts, const GpsLogProgress& progress, Each each,
+                     FirstBlock firstBlock)
 {
     std::ifstream in(path.GetString(), std::ios::binary);
     if (!in)
@@ -45,16 +49,16 @@ bool ForEachSentence(const CString& path, GpsLogCounts& counts, const GpsLogProg
     parser.SetDescribing(false);
     parser.SetPositionsOnly(true);
     CNmeaLineCutter cutter;
-    CString sentence;   // keeps its storage from line to line
-    auto line = [&](const CString& text) {
+    // The parser takes each line's storage from the cutter, and the cutter
+    // the last line's: no line is copied after it was cut.
+    auto line = [&](CString& text) {
         ++counts.lines;
         if (text[0] != '$') {
             ++counts.notSentences;
             return;
         }
-        sentence = text;
-        sentence += "\r\n";
-        parser.SetSentence(sentence);
+        text += "\r\n";
+        parser.TakeSentence(text);
         if (parser.Parse()) {
             each(parser);
             return;
@@ -72,6 +76,8 @@ bool ForEachSentence(const CString& path, GpsLogCounts& counts, const GpsLogProg
         if (n <= 0)
             break;
         cutter.Feed(buffer.data(), (size_t)n, line);
+        if (read == 0)
+            firstBlock((double)n / size);
         read += (double)n;
         if (progress && !progress(read / size)) {
             counts.tooLong = (long long)cutter.GetCutLines();
@@ -81,6 +87,28 @@ bool ForEachSentence(const CString& path, GpsLogCounts& counts, const GpsLogProg
     cutter.Finish(line);
     counts.tooLong = (long long)cutter.GetCutLines();
     return true;
+}
+
+// Sizes `out` for the whole file from what its first block, `done` of it, gave,
+// with a tenth to spare: a long log is then read without moving (and touching
+// twice) the memory of what it read, and only a log whose first block holds no
+// fix grows as it is read.
+// Tens of megabytes are then asked of the kernel at once: it may back them
+// with huge pages, so that writing them costs one page fault for 2 MB rather
+// than one for each 4 kB.
+template <class T>
+void ReserveFromFirstBlock(std::vector<T>& out, double done)
+{
+    if (done <= 0 || done >= 1 || out.empty())
+        return;
+    out.reserve((size_t)((double)out.size() / done * 1.1) + 16);
+#ifdef MADV_HUGEPAGE
+    const uintptr_t page = 4096;
+    const uintptr_t begin = ((uintptr_t)(out.data() + out.size()) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t)(out.data() + out.capacity()) & ~(page - 1);
+    if (end > begin && end - begin >= (4u << 20))
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);   // a hint: failing changes nothing
+#endif
 }
 }
 
@@ -102,7 +130,7 @@ bool ReadGpsLogPositions(const CString& path, std::vector<GpsLogPosition>& posit
         case NmeaFixKind::kNone:
             break;
         }
-    });
+    }, [&](double done) { ReserveFromFirstBlock(positions, done); });
 }
 
 namespace {
@@ -135,7 +163,7 @@ bool ReadGpsLogFixes(const CString& path, std::vector<CNmeaFix>& fixes, GpsLogCo
         CNmeaFix fix;
         if (TakeFix(parser, fix, c))
             fixes.push_back(fix);
-    });
+    }, [&](double done) { ReserveFromFirstBlock(fixes, done); });
 }
 
 GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CString& path,
@@ -208,7 +236,7 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
         lastLon = fix.longitude;
         lastPixelX = px;
         lastPixelY = py;
-    });
+    }, [](double) {});
     ReleaseCapture();
 
     if (track.GetPointCount() > 0) {

@@ -5,8 +5,9 @@
 
 namespace {
 // The time field of the sentence classes that carry one next to a position.
-CString TimeTextOf(CNmeaParser& parser)
+const CString& TimeTextOf(CNmeaParser& parser)
 {
+    static const CString none;
     const CString& m = parser.ParsedMnemonic;
     if (m == "GGA")
         return parser.GGA.m_TimeText;
@@ -18,7 +19,7 @@ CString TimeTextOf(CNmeaParser& parser)
         return parser.GXA.m_TimeText;
     if (auto* waypoint = dynamic_cast<CNmeaWaypointFix*>(parser.FindRegistered(m)))
         return waypoint->m_TimeText;
-    return CString();
+    return none;
 }
 }
 
@@ -39,7 +40,7 @@ NmeaFixKind NmeaFixOf(CNmeaParser& parser, CNmeaFix& fix)
     const CNmeaPosition& p = parser.LastPosition;
     if (!p.IsStated())
         return NmeaFixKind::kNone;
-    const CString time = TimeTextOf(parser);
+    const CString& time = TimeTextOf(parser);
     if (!p.IsUsable() || (!time.IsEmpty() && !IsNmeaTimeOfDay(time)))
         return NmeaFixKind::kImpossible;
     fix.latitude = p.m_Latitude.SignedDegrees();

@@ -16,32 +16,37 @@
 #include <cstddef>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class CNmeaLineCutter {
 public:
     static constexpr size_t kMaxLine = 1024;
 
-    // Hands every line that the bytes complete to `each(const CString&)`, in order.
+    // Hands every line that the bytes complete to `each(CString&)`, in order.
+    // `each` may take the line's storage over (CNmeaSentence::TakeText): the
+    // cutter starts its next line in whatever storage the string then holds.
     template <class Each>
     void Feed(const char* data, size_t size, Each&& each)
     {
         // Runs of ordinary characters are appended whole: a line costs one
         // scan and one copy, not an append per character.
-        size_t i = 0;
-        while (i < size) {
-            size_t j = i;
-            while (j < size && !IsSpecial(data[j]))
-                ++j;
-            Append(data + i, j - i);
-            if (j == size)
+        const char* end = data + size;
+        const char* p = data;
+        while (p < end) {
+            const char* special = NextSpecial(p, end);
+            Append(p, (size_t)(special - p));
+            if (special == end)
                 break;
-            const char c = data[j];
+            const char c = *special;
             if (c == '\r' || c == '\n') {
                 Emit(each);
             } else if (c == '$' || c == '!') {
                 Emit(each);
                 Append(&c, 1);
             }   // a zero byte is dropped
-            i = j + 1;
+            p = special + 1;
         }
     }
     // The text after the last line end, as the last line (a file that does not
@@ -58,6 +63,26 @@ public:
 
 private:
     static bool IsSpecial(char c) { return c == '\r' || c == '\n' || c == '$' || c == '!' || c == 0; }
+    // The first character of [p, end) that IsSpecial, or `end`.
+    static const char* NextSpecial(const char* p, const char* end)
+    {
+#if defined(__SSE2__)
+        // Sixteen characters a step: a log is mostly ordinary characters.
+        const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), dollar = _mm_set1_epi8('$'),
+                      bang = _mm_set1_epi8('!'), zero = _mm_setzero_si128();
+        for (; end - p >= 16; p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+            const __m128i starts = _mm_or_si128(_mm_cmpeq_epi8(v, dollar), _mm_cmpeq_epi8(v, bang));
+            const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(ends, starts), _mm_cmpeq_epi8(v, zero)));
+            if (mask)
+                return p + __builtin_ctz((unsigned)mask);
+        }
+#endif
+        while (p < end && !IsSpecial(*p))
+            ++p;
+        return p;
+    }
     // Appends what still fits under kMaxLine; the rest marks the line as cut.
     void Append(const char* run, size_t n)
     {
@@ -72,7 +97,7 @@ private:
         }
     }
     // The line is handed on as the cutter's own buffer, which keeps its
-    // storage from line to line; `each` copies what it keeps.
+    // storage from line to line; `each` copies or takes what it keeps.
     template <class Each>
     void Emit(Each& each)
     {
@@ -84,7 +109,7 @@ private:
         }
         if (m_Line.IsEmpty())
             return;
-        each(static_cast<const CString&>(m_Line));
+        each(m_Line);
         m_Line.Empty();
     }
     CString m_Line;

@@ -69,10 +69,10 @@ private:
 class CNmeaFieldReader {
 public:
     CNmeaFieldReader(const CNmeaSentence& s, int offset = 0) : m_s(s), m_off(offset) {}
-    void Text(int f, CString& v) { v = m_s.DataFieldText(f + m_off); }
+    void Text(int f, CString& v) { m_s.ReadText(f + m_off, v); }
     void Time(int f, CString& text, CTime& time)
     {
-        text = m_s.DataFieldText(f + m_off);
+        m_s.ReadText(f + m_off, text);
         time = m_s.ReadTimeOfDay(f + m_off);
     }
     void Flag(int f, int& v) { v = m_s.ReadFlag(f + m_off); }

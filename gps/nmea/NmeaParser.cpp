@@ -1,6 +1,7 @@
 // The sentence container's registry, its dispatch by mnemonic, and the talker table.
 #include "gps/nmea/NmeaParser.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -104,8 +105,10 @@ CNmeaParser::CNmeaParser()
             }
         }
     }
-    for (CNmeaMessage* m : m_Registry)
-        m->AttachParser(this);
+    for (size_t i = 0; i < m_Registry.size(); ++i) {
+        m_Registry[i]->AttachParser(this);
+        m_Keys[i] = CodeKey(m_Registry[i]->GetMnemonic().str());
+    }
 }
 
 int CNmeaParser::IsGood()
@@ -115,49 +118,57 @@ int CNmeaParser::IsGood()
     return n >= 3 && t[0] == '$' && t[n - 2] == '\r' && t[n - 1] == '\n' ? 1 : 0;
 }
 
-CNmeaMessage* CNmeaParser::FindRegistered(const CString& mnemonic)
+uint32_t CNmeaParser::CodeKey(std::string_view mnemonic)
 {
-    // A bounded binary search: the probe can stand still between two
-    // neighbours when the mnemonic is not registered.
-    const int n = (int)m_Registry.size();
-    int low = 0, high = n, probe = n / 2;
-    int budget = n / 2 >= 10 ? n / 2 + 2 : 10;
-    while (probe >= 0 && probe < n) {
-        CNmeaMessage* m = m_Registry[(size_t)probe];
-        if (mnemonic == m->GetMnemonic())
-            return m;
-        if (mnemonic < m->GetMnemonic())
-            high = probe;
-        else
-            low = probe;
-        if (low == high)
-            return nullptr;
-        // A probe that stands still meets the same entry for the rest of the
-        // budget: the code is not in the list, and the search ends now.
-        const int next = (low + high) / 2;
-        if (next == probe)
-            return nullptr;
-        probe = next;
-        if (--budget < 0)
-            return nullptr;
+    if (mnemonic.empty() || mnemonic.size() > 3)
+        return 0;
+    uint32_t key = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const unsigned char c = i < mnemonic.size() ? (unsigned char)mnemonic[i] : 0;
+        if (i < mnemonic.size() && c == 0)
+            return 0;
+        key = key << 8 | c;
     }
-    return nullptr;
+    return key;
+}
+
+CNmeaMessage* CNmeaParser::FindCode(std::string_view mnemonic)
+{
+    const uint32_t key = CodeKey(mnemonic);
+    const auto at = std::lower_bound(m_Keys.begin(), m_Keys.end(), key);
+    if (key == 0 || at == m_Keys.end() || *at != key)
+        return nullptr;
+    return m_Registry[(size_t)(at - m_Keys.begin())];
+}
+
+namespace {
+// Assigns only a text that differs: many lines of a log repeat the last one's
+// codes, and comparing a few characters costs less than a copy.
+void Keep(CString& to, std::string_view text)
+{
+    const std::string& held = to.str();
+    bool same = held.size() == text.size();
+    for (size_t i = 0; same && i < text.size(); ++i)
+        same = held[i] == text[i];
+    if (!same)
+        NmeaAssign(to, text);
+}
 }
 
 int CNmeaParser::Parse()
 {
     if (!IsGood())
         return 0;
-    const CString address = m_Sentence.FieldText(0);
-    CString mnemonic;
-    if (!address.IsEmpty() && address[0] == 'P')
-        mnemonic = "P";
+    const std::string_view address = m_Sentence.AddressField();
+    std::string_view mnemonic;
+    if (!address.empty() && address[0] == 'P')
+        mnemonic = address.substr(0, 1);
     else
-        mnemonic = address.GetLength() > 3 ? address.Right(3) : address;
-    ReceivedMnemonic = mnemonic;
-    CNmeaMessage* m = FindRegistered(mnemonic);
+        mnemonic = address.size() > 3 ? address.substr(address.size() - 3) : address;
+    Keep(ReceivedMnemonic, mnemonic);
+    CNmeaMessage* m = FindCode(mnemonic);
     if (!m) {
-        ErrorText = mnemonic + " is an unknown type of sentence";
+        ErrorText = ReceivedMnemonic + " is an unknown type of sentence";
         return 0;
     }
     const bool read = !m_bPositionsOnly || m->CarriesPosition();
@@ -165,13 +176,17 @@ int CNmeaParser::Parse()
         ErrorText = m->GetErrorText();
         return 0;
     }
-    ErrorText = "No Error";
-    ParsedMnemonic = m->GetMnemonic();
-    TalkerId = ::TalkerId(m_Sentence.GetText());
+    Keep(ErrorText, "No Error");
+    Keep(ParsedMnemonic, m->GetMnemonic().str());
+    // The text is good: "$" and at least CR LF.
+    Keep(TalkerId, std::string_view(m_Sentence.GetText().GetString() + 1, 2));
     if (m_bDescribing && read) {
         TalkerName = ::TalkerName(TalkerId);
         DescribedText = m->Describe();
     }
-    LastPosition = read ? m->Position() : CNmeaPosition();
+    if (read)
+        LastPosition = m->Position();
+    else
+        LastPosition.Clear();
     return 1;
 }

@@ -7,6 +7,9 @@
 #include "gps/nmea/NmeaInstrumentSentences.h"
 #include "gps/nmea/NmeaProprietary.h"
 
+#include <array>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 // The two characters after "$" of a text longer than 2 characters; else empty.
@@ -31,6 +34,8 @@ public:
     // Callers add CR LF to a line before they set it.
     void SetSentence(const char* text) { m_Sentence.SetText(text ? text : ""); }
     void SetSentence(const CString& text) { m_Sentence.SetText(text); }
+    // Takes the line over without a copy (CNmeaSentence::TakeText).
+    void TakeSentence(CString& text) { m_Sentence.TakeText(text); }
     // 1 when the text starts with "$" and ends with CR LF.
     virtual int IsGood();
     // 1 when the sentence's class accepted it; 0 otherwise, with ErrorText
@@ -48,7 +53,7 @@ public:
 
     const std::vector<CNmeaMessage*>& GetRegistry() const { return m_Registry; }
     // The registered object of `mnemonic`, or null.
-    CNmeaMessage* FindRegistered(const CString& mnemonic);
+    CNmeaMessage* FindRegistered(const CString& mnemonic) { return FindCode(mnemonic.str()); }
 
     CNmeaSentence m_Sentence;
 
@@ -146,7 +151,15 @@ public:
     CNmeaPosition LastPosition; // Position of the last successful parse
 
 private:
+    // A mnemonic of one to three characters as a number that orders as the
+    // text does (its characters from the high byte down); 0 for any other text.
+    static uint32_t CodeKey(std::string_view mnemonic);
+    CNmeaMessage* FindCode(std::string_view mnemonic);
+
     std::vector<CNmeaMessage*> m_Registry;   // sorted by mnemonic
+    // CodeKey of each, in the same order: a parser is built for every line the
+    // GPS Data window reads, so the table allocates nothing.
+    std::array<uint32_t, kRegisteredCount> m_Keys{};
     bool m_bDescribing = true;
     bool m_bPositionsOnly = false;
 };

@@ -2,9 +2,12 @@
 // coordinate conversions.
 #include "gps/nmea/NmeaSentence.h"
 
+#include "gps/nmea/NmeaDecimal.h"
+
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,17 +43,18 @@ DWORD NmeaHexValue(const char* text)
 }
 
 // ---------------------------------------------------------------- fields
-void CNmeaSentence::Index() const
+void CNmeaSentence::Cut() const
 {
-    if (m_bIndexed)
-        return;
     m_Separators.clear();
     m_nDataFields = -1;
+    m_bHasZero = false;
     const char* s = m_strText.GetString();
     const int len = m_strText.GetLength();
     for (int i = 1; i < len; ++i) {
-        if (s[i] != ',' && s[i] != '*')
+        if (s[i] != ',' && s[i] != '*') {
+            m_bHasZero |= s[i] == 0;
             continue;
+        }
         if (s[i] == '*' && m_nDataFields < 0)
             m_nDataFields = (int)m_Separators.size();
         m_Separators.push_back(i);
@@ -72,7 +76,7 @@ void CNmeaSentence::FieldSpan(int field, int& begin, int& end) const
         return;
     const int e = field < (int)m_Separators.size() ? m_Separators[(size_t)field] : len;
     // A field also ends at a zero byte.
-    const void* zero = memchr(m_strText.GetString() + b, 0, (size_t)(e - b));
+    const void* zero = m_bHasZero ? memchr(m_strText.GetString() + b, 0, (size_t)(e - b)) : nullptr;
     begin = b;
     end = zero ? (int)((const char*)zero - m_strText.GetString()) : e;
 }
@@ -86,8 +90,27 @@ CString CNmeaSentence::FieldText(int field) const
 
 CString CNmeaSentence::DataFieldText(int field) const
 {
+    return CString(DataFieldView(field));
+}
+
+std::string_view CNmeaSentence::DataFieldView(int field) const
+{
     Index();
-    return field <= m_nDataFields ? FieldText(field) : CString();
+    if (field > m_nDataFields)
+        return {};
+    int b, e;
+    FieldSpan(field, b, e);
+    return std::string_view(m_strText.GetString() + b, (size_t)(e - b));
+}
+
+std::string_view CNmeaSentence::AddressField() const
+{
+    const char* s = m_strText.GetString();
+    const int len = m_strText.GetLength();
+    int end = 1;
+    while (end < len && s[end] != ',' && s[end] != '*' && s[end] != 0)
+        ++end;
+    return len > 1 ? std::string_view(s + 1, (size_t)(end - 1)) : std::string_view();
 }
 
 bool CNmeaSentence::FieldIsLetter(int field, char c) const
@@ -133,11 +156,16 @@ namespace {
 const char kCommModes[] = "demoqswx{|";
 const char kTransducers[] = "ACDFHNPRTV";
 
-int LetterCode(const CString& field, const char* letters)
+int LetterCode(std::string_view field, const char* letters)
 {
-    if (field.GetLength() != 1 || !strchr(letters, field[0]))
+    if (field.size() != 1 || !strchr(letters, field[0]))
         return 0;
     return (unsigned char)field[0];
+}
+
+int TwoDigits(const char* at)
+{
+    return NmeaIntegerValue(at, at + 2);
 }
 
 long long FloorDiv(long long a, long long b)
@@ -168,33 +196,35 @@ long long NmeaUtcSeconds(long long year, long long month, long long day, long lo
 
 int CNmeaSentence::ReadCommMode(int field) const
 {
-    return LetterCode(DataFieldText(field), kCommModes);
+    return LetterCode(DataFieldView(field), kCommModes);
 }
 
 int CNmeaSentence::ReadTransducerKind(int field) const
 {
-    return LetterCode(DataFieldText(field), kTransducers);
+    return LetterCode(DataFieldView(field), kTransducers);
 }
 
 double CNmeaSentence::ReadReal(int field) const
 {
-    return atof(DataFieldText(field));
+    const std::string_view text = DataFieldView(field);
+    return NmeaDecimalValue(text.data(), text.data() + text.size());
 }
 
 int CNmeaSentence::ReadInt(int field) const
 {
-    return NmeaAtoi(DataFieldText(field));
+    const std::string_view text = DataFieldView(field);
+    return NmeaIntegerValue(text.data(), text.data() + text.size());
 }
 
 CTime CNmeaSentence::ReadTimeOfDay(int field) const
 {
     const CTime now = CTime::GetCurrentTime();
-    const CString text = DataFieldText(field);
-    if (text.GetLength() < 6)
+    const std::string_view text = DataFieldView(field);
+    if (text.size() < 6)
         return now;
-    const long long h = NmeaAtoi(text.Mid(0, 2));
-    const long long m = NmeaAtoi(text.Mid(2, 2));
-    const long long s = NmeaAtoi(text.Mid(4, 2));
+    const long long h = TwoDigits(text.data());
+    const long long m = TwoDigits(text.data() + 2);
+    const long long s = TwoDigits(text.data() + 4);
     // The sentence's clock is UTC: no time zone and no daylight saving apply.
     const long long today = FloorDiv((long long)now.GetTime(), 86400) * 86400;
     long long t = today + h * 3600 + m * 60 + s;
@@ -205,12 +235,36 @@ CTime CNmeaSentence::ReadTimeOfDay(int field) const
     return CTime((time_t)t);
 }
 
+namespace {
+// Whether any of the eight bytes of `word` is `c` (exact: the borrow a lower
+// byte may pass up only ever follows a byte that matched).
+bool HasByte(uint64_t word, char c)
+{
+    const uint64_t v = word ^ (0x0101010101010101ull * (unsigned char)c);
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+}
+
 BYTE CNmeaSentence::CalcChecksum() const
 {
     const char* s = m_strText.GetString();
     const int len = m_strText.GetLength();
-    BYTE sum = 0;
-    for (int i = 1; i < len && s[i] != '*' && s[i] != '\r' && s[i] != '\n'; ++i)
+    // Eight characters a step while none of them ends the sum; XOR does not
+    // care in which byte of the word a character stands.
+    int i = 1;
+    uint64_t words = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t w;
+        memcpy(&w, s + i, sizeof w);
+        if (HasByte(w, '*') || HasByte(w, '\r') || HasByte(w, '\n'))
+            break;
+        words ^= w;
+    }
+    words ^= words >> 32;
+    words ^= words >> 16;
+    words ^= words >> 8;
+    BYTE sum = (BYTE)words;
+    for (; i < len && s[i] != '*' && s[i] != '\r' && s[i] != '\n'; ++i)
         sum ^= (BYTE)s[i];
     return sum;
 }
@@ -223,21 +277,35 @@ int CNmeaSentence::ChecksumMismatch(int field) const
     return NmeaHexValue(text) == (DWORD)CalcChecksum() ? 2 : 1;
 }
 
+namespace {
+// The value of a hexadecimal digit of either case, else -1.
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    const char lower = (char)(c | 0x20);
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+}
+
 int CNmeaSentence::ChecksumState() const
 {
-    const int star = m_strText.Find('*');
-    if (star < 0)
-        return 0;
     const char* s = m_strText.GetString();
-    if (star + 2 >= m_strText.GetLength() || !isxdigit((unsigned char)s[star + 1]) ||
-        !isxdigit((unsigned char)s[star + 2]))
+    const int len = m_strText.GetLength();
+    const char* at = (const char*)memchr(s, '*', (size_t)len);
+    if (!at)
+        return 0;
+    const int star = (int)(at - s);
+    if (star + 2 >= len)
+        return 1;
+    const int high = HexDigit(s[star + 1]), low = HexDigit(s[star + 2]);
+    if (high < 0 || low < 0)
         return 1;
     // What may follow the digits: the line end, and blanks some receivers put before it.
-    for (int i = star + 3; i < m_strText.GetLength(); ++i)
+    for (int i = star + 3; i < len; ++i)
         if (s[i] != '\r' && s[i] != '\n' && s[i] != ' ' && s[i] != '\t')
             return 1;
-    const char digits[3] = {s[star + 1], s[star + 2], 0};
-    return NmeaHexValue(digits) == (DWORD)CalcChecksum() ? 2 : 1;
+    return high * 16 + low == CalcChecksum() ? 2 : 1;
 }
 
 int CNmeaSentence::CountDataFields() const
@@ -399,7 +467,9 @@ bool IsNmeaTimeOfDay(const CString& text)
             if (!isdigit((unsigned char)text[i]))
                 return false;
     }
-    const int h = atoi(text.Mid(0, 2)), m = atoi(text.Mid(2, 2)), s = atoi(text.Mid(4, 2));
+    // Six digits, checked above.
+    auto two = [&](int at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    const int h = two(0), m = two(2), s = two(4);
     return h < 24 && m < 60 && (s < 60 || (s == 60 && h == 23 && m == 59));
 }
 
@@ -410,11 +480,24 @@ CNmeaCoordinate::ValueForm CNmeaCoordinate::FormOf(const CString& text)
 
 void CNmeaCoordinate::SetValue(double value, const CString& letter, char positive, char negative)
 {
+    SetValue(value, letter.IsEmpty() ? 0 : letter[0], positive, negative);
+}
+
+void CNmeaCoordinate::SetValue(double value, char letter, char positive, char negative)
+{
     m_dValue = value;
     m_eValueForm = std::isfinite(value) && value >= 0 ? kPlainValue : kMalformedValue;
     m_strText.Empty();
-    const char c = letter.IsEmpty() ? 0 : letter[0];
-    m_nHemisphere = c == positive ? 1 : c == negative ? 2 : 0;
+    m_nHemisphere = letter == positive ? 1 : letter == negative ? 2 : 0;
+}
+
+void CNmeaCoordinate::ReadFields(int valueField, int hemisphereField, const CNmeaSentence& sentence, char positive,
+                                 char negative)
+{
+    const std::string_view letter = sentence.DataFieldView(hemisphereField);
+    SetValue(sentence.ReadReal(valueField), letter.empty() ? 0 : letter[0], positive, negative);
+    sentence.ReadText(valueField, m_strText);
+    m_eValueForm = FormOf(m_strText);
 }
 
 void CNmeaCoordinate::WriteValue(CNmeaSentence& sentence, int width, const char* positive,
@@ -430,9 +513,7 @@ void CNmeaLatitude::Set(double value, const CString& letter) { SetValue(value, l
 
 void CNmeaLatitude::Read(int valueField, int hemisphereField, const CNmeaSentence& sentence)
 {
-    Set(sentence.ReadReal(valueField), sentence.DataFieldText(hemisphereField));
-    m_strText = sentence.DataFieldText(valueField);
-    m_eValueForm = FormOf(m_strText);
+    ReadFields(valueField, hemisphereField, sentence, 'N', 'S');
 }
 
 void CNmeaLatitude::WriteTo(CNmeaSentence& sentence) const { WriteValue(sentence, 7, "N", "S"); }
@@ -441,9 +522,7 @@ void CNmeaLongitude::Set(double value, const CString& letter) { SetValue(value, 
 
 void CNmeaLongitude::Read(int valueField, int hemisphereField, const CNmeaSentence& sentence)
 {
-    Set(sentence.ReadReal(valueField), sentence.DataFieldText(hemisphereField));
-    m_strText = sentence.DataFieldText(valueField);
-    m_eValueForm = FormOf(m_strText);
+    ReadFields(valueField, hemisphereField, sentence, 'E', 'W');
 }
 
 void CNmeaLongitude::WriteTo(CNmeaSentence& sentence) const { WriteValue(sentence, 8, "E", "W"); }

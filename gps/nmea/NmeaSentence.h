@@ -17,6 +17,8 @@
 
 #include "platform/base/Afx.h"
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // Enumerations read from one-letter fields; 0 is unset (any other text).
@@ -28,6 +30,14 @@ enum NmeaLeftRight { NMEA_LR_UNSET = 0, NMEA_LEFT = 1, NMEA_RIGHT = 2 };
 enum NmeaReference { NMEA_REF_UNSET = 0 };
 
 class CNmeaPosition;
+
+// Sets `to` to `text` in the storage `to` already has: a member read from
+// sentence after sentence is then never allocated again.
+inline void NmeaAssign(CString& to, std::string_view text)
+{
+    to.Empty();
+    to.Append(text.data(), (int)text.size());
+}
 
 // Converts the leading decimal digits of `text` as atoi does, saturating at the
 // 32-bit range instead of overflowing.
@@ -64,6 +74,13 @@ public:
     int ChecksumState() const;
     // Field `field` when it lies before the first "*", else empty.
     CString DataFieldText(int field) const;
+    // The same characters where they stand in the text, valid until the text changes.
+    std::string_view DataFieldView(int field) const;
+    // DataFieldText into `to` (NmeaAssign).
+    void ReadText(int field, CString& to) const { NmeaAssign(to, DataFieldView(field)); }
+    // Field 0 (the address) where it stands, found without cutting the text
+    // into fields: a reader that only checks a sentence never needs the rest.
+    std::string_view AddressField() const;
     virtual int ReadLeftRight(int field) const;
     virtual int ReadNorthSouth(int field) const;
     virtual int ReadReference(int field) const;
@@ -78,6 +95,13 @@ public:
     virtual void SetText(const CString& text)
     {
         m_strText = text;
+        m_bIndexed = false;
+    }
+    // Takes `text` over without copying it; `text` gets the storage of the
+    // text held before (a reader of many lines hands it the next line).
+    void TakeText(CString& text)
+    {
+        std::swap(m_strText, text);
         m_bIndexed = false;
     }
     virtual void CopyFrom(const CNmeaSentence& other)
@@ -105,7 +129,12 @@ private:
     // Whether the whole data field is the single character `c`.
     bool FieldIsLetter(int field, char c) const;
     // Cuts the text into fields when it changed since the last cut.
-    void Index() const;
+    void Index() const
+    {
+        if (!m_bIndexed)
+            Cut();
+    }
+    void Cut() const;
     void Append(const CString& text)
     {
         m_strText += text;
@@ -117,6 +146,7 @@ private:
     // and the number of data fields (the separators before the first "*").
     mutable std::vector<int> m_Separators;
     mutable int m_nDataFields = 0;
+    mutable bool m_bHasZero = false;   // whether the text holds a zero byte, which ends a field
     mutable bool m_bIndexed = false;
 };
 
@@ -171,6 +201,11 @@ protected:
     // Stores `value`; the hemisphere is 1 for `positive`, 2 for `negative` as the
     // first character of `letter`, else 0.
     void SetValue(double value, const CString& letter, char positive, char negative);
+    // The same with the first character of the hemisphere's field (0 when it is empty).
+    void SetValue(double value, char letter, char positive, char negative);
+    // Reads the value of `valueField` and the hemisphere of `hemisphereField`, with its text and form.
+    void ReadFields(int valueField, int hemisphereField, const CNmeaSentence& sentence, char positive,
+                    char negative);
     // Adds the value, zero-padded to `width` characters with two decimals, and the
     // hemisphere's letter (empty when unset).
     void WriteValue(CNmeaSentence& sentence, int width, const char* positive, const char* negative) const;

@@ -1,9 +1,11 @@
 // The container's dispatch and the sentence classes as the program reads them.
 #include <gtest/gtest.h>
 
+#include "gps/nmea/NmeaLineCutter.h"
 #include "gps/nmea/NmeaParser.h"
 #include "tests/gps/support/NmeaText.h"
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -294,10 +296,9 @@ TEST(NmeaProprietary, ManufacturerLookup)
 // other sentence must still be taken or refused exactly as a full parse would,
 // with the same error text, and no class that states a position may be skipped.
 namespace {
-void ExpectSameVerdict(CNmeaParser& full, CNmeaParser& lean, const std::string& line)
+// Both parsers hold `line` already.
+void ExpectSameParse(CNmeaParser& full, CNmeaParser& lean, const std::string& line)
 {
-    full.SetSentence(line.c_str());
-    lean.SetSentence(line.c_str());
     const int a = full.Parse();
     const int b = lean.Parse();
     ASSERT_EQ(a, b) << line;
@@ -310,6 +311,13 @@ void ExpectSameVerdict(CNmeaParser& full, CNmeaParser& lean, const std::string& 
         EXPECT_EQ(full.LastPosition.m_Latitude.m_dValue, lean.LastPosition.m_Latitude.m_dValue) << line;
         EXPECT_EQ(full.LastPosition.m_Longitude.m_dValue, lean.LastPosition.m_Longitude.m_dValue) << line;
     }
+}
+
+void ExpectSameVerdict(CNmeaParser& full, CNmeaParser& lean, const std::string& line)
+{
+    full.SetSentence(line.c_str());
+    lean.SetSentence(line.c_str());
+    ExpectSameParse(full, lean, line);
 }
 }
 
@@ -333,6 +341,8 @@ TEST(NmeaParser, PositionsOnlyGivesEveryClassTheFullVerdict)
     }
 }
 
+// The lean parser takes every line over from the cutter, as a log reader does,
+// in blocks that end mid-line; the full one is given a copy.
 TEST(NmeaParser, PositionsOnlyAgreesOnEveryLineOfRealLogs)
 {
     CNmeaParser full, lean;
@@ -344,15 +354,21 @@ TEST(NmeaParser, PositionsOnlyAgreesOnEveryLineOfRealLogs)
         if (e.path().extension() != ".nmea")
             continue;
         std::ifstream in(e.path(), std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-                line.pop_back();
-            if (line.empty() || line[0] != '$')
-                continue;
-            ExpectSameVerdict(full, lean, line + "\r\n");
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CNmeaLineCutter cutter;
+        auto each = [&](CString& line) {
+            if (line[0] != '$')
+                return;
+            line += "\r\n";
+            const std::string text = line.GetString();
+            full.SetSentence(line);
+            lean.TakeSentence(line);
+            ExpectSameParse(full, lean, text);
             ++lines;
-        }
+        };
+        for (size_t at = 0; at < bytes.size(); at += 61)
+            cutter.Feed(bytes.data() + at, std::min<size_t>(61, bytes.size() - at), each);
+        cutter.Finish(each);
     }
     EXPECT_GT(lines, 1000);
 }
