@@ -14,6 +14,7 @@
 #include "model/layers/MapNotify.h"
 #include "model/polygons/MapPolyline.h"
 #include "model/layers/MapWindowLink.h"
+#include "platform/base/HugePages.h"
 #include "platform/base/MessageBox.h"
 #include "platform/wnd/CWnd.h"
 
@@ -23,8 +24,6 @@
 #include <cstdint>
 #include <fstream>
 #include <vector>
-
-#include <sys/mman.h>
 
 namespace {
 // Hands every sentence of the file that the parser accepts to `each(parser)`.
@@ -102,13 +101,7 @@ void ReserveFromFirstBlock(std::vector<T>& out, double done)
     if (done <= 0 || done >= 1 || out.empty())
         return;
     out.reserve((size_t)((double)out.size() / done * 1.1) + 16);
-#ifdef MADV_HUGEPAGE
-    const uintptr_t page = 4096;
-    const uintptr_t begin = ((uintptr_t)(out.data() + out.size()) + page - 1) & ~(page - 1);
-    const uintptr_t end = (uintptr_t)(out.data() + out.capacity()) & ~(page - 1);
-    if (end > begin && end - begin >= (4u << 20))
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);   // a hint: failing changes nothing
-#endif
+    AdviseHugePages(out.data() + out.size(), (out.capacity() - out.size()) * sizeof(T));
 }
 }
 
