@@ -145,24 +145,25 @@ bool BoxesMeet(const CClipVertex& a, const CClipVertex& b, const CClipVertex& p,
 }
 
 // Segment a-b against the ring's edge p-c: the crossing is collected and,
-// with `insert`, enters the ring (or marks the end it falls on).
-void TestEdge(CClipPolygon& ring, const CClipVertex& a, const CClipVertex& b, POSITION prevPos, POSITION curPos,
-              std::vector<CClipVertex>& found, bool insert)
+// with `insert`, enters the ring (or marks the end it falls on). The position
+// of a vertex inserted between p and c, else null.
+POSITION TestEdge(CClipPolygon& ring, const CClipVertex& a, const CClipVertex& b, POSITION prevPos,
+                  POSITION curPos, std::vector<CClipVertex>& found, bool insert)
 {
     const CClipVertex p = ring.GetVertexAtPosition(prevPos), c = ring.GetVertexAtPosition(curPos);
     if (!BoxesMeet(a, b, p, c))
-        return;
+        return nullptr;
     const CClipVertex hit = IntersectSegments(a, b, p, c);
     if (IsNoClipVertex(hit))
-        return;
+        return nullptr;
     const CClipVertex x = SnapToEnds(hit, a, b, p, c);
     found.emplace_back(x.x, x.y, CClipVertex::kIntersection);
     if (!insert)
-        return;
+        return nullptr;
     if (!Same(x, p) && !Same(x, c))
-        ring.InsertVertexBefore(curPos, CClipVertex(x.x, x.y, CClipVertex::kIntersection), TRUE);
-    else
-        ring.MarkIntersection(Same(x, p) ? prevPos : curPos);
+        return ring.InsertVertexBefore(curPos, CClipVertex(x.x, x.y, CClipVertex::kIntersection), TRUE);
+    ring.MarkIntersection(Same(x, p) ? prevPos : curPos);
+    return nullptr;
 }
 
 // The crossings found, ordered along a-b when asked, each point once.
@@ -245,15 +246,17 @@ GridShape ShapeGrid(double w, double h, size_t edges, double cellsPerEdge, const
     }
 }
 
-// The edges of a ring as they were before crossings were inserted, in a grid
-// of cells by their boxes; crossings later inserted into an edge only split
-// it, so walking from its start to its end covers all of its pieces. Rings
-// of many vertices are cut against each other and tested for containment
-// through it instead of through every edge.
+// The edges of a ring as they were before crossings were inserted, each in
+// the cells of a grid along its course; crossings later inserted into an
+// edge only split it, and each edge keeps the points that split it in their
+// order along it, so that a segment finds the pieces its box meets by
+// bisection instead of walking every piece of a long edge crossed many
+// times. Rings of many vertices are cut against each other and tested for
+// containment through it instead of through every edge.
 class EdgeGrid {
 public:
     // With `closed` the edge from the tail back to the head counts too.
-    EdgeGrid(const CClipPolygon& ring, bool closed, CClipWork* work) : m_bClosed(closed), m_pWork(work)
+    EdgeGrid(const CClipPolygon& ring, bool closed, CClipWork* work) : m_pWork(work)
     {
         const auto& vertices = ring.GetVertices();
         POSITION pos = vertices.GetHeadPosition();
@@ -293,17 +296,18 @@ public:
         Spend(m_pWork, m_Edges.size());
         m_Cells.resize(m_nX * m_nY);
         for (size_t e = 0; e < m_Edges.size(); ++e) {
-            const Edge& edge = m_Edges[e];
-            const size_t x0 = CellX(edge.minX), x1 = CellX(edge.maxX);
-            for (size_t y = CellY(edge.minY); y <= CellY(edge.maxY); ++y) {
-                for (size_t x = x0; x <= x1; ++x)
-                    m_Cells[y * m_nX + x].push_back(e);
-            }
+            const CClipVertex& p = vertices.GetAt(m_Edges[e].start);
+            const CClipVertex& c = vertices.GetAt(m_Edges[e].end);
+            ForCellsAlong(p, c, [&](size_t cell) { m_Cells[cell].push_back(e); });
         }
         m_Stamp.assign(m_Edges.size(), 0);
+        m_Cuts.resize(m_Edges.size());
     }
 
-    // Every piece of every edge whose box meets the box of a-b, in ring order.
+    // Every piece of every edge that shares a cell with a-b and whose box
+    // meets the box of a-b, in ring order (and maybe a few more beside them):
+    // every piece a-b can meet. `visit` of a piece gives the position of a
+    // vertex it inserted into that piece, or null.
     template <class Visit>
     void ForEdgesNear(const CClipPolygon& ring, const CClipVertex& a, const CClipVertex& b, const Visit& visit)
     {
@@ -313,40 +317,58 @@ public:
             return;
         ++m_nRound;
         m_Near.clear();
-        const size_t x0 = CellX(minX), x1 = CellX(maxX);
-        for (size_t y = CellY(minY); y <= CellY(maxY); ++y) {
-            for (size_t x = x0; x <= x1; ++x) {
-                const std::vector<size_t>& cell = m_Cells[y * m_nX + x];
-                if (!Spend(m_pWork, cell.size() + 1))
-                    return;
-                for (size_t e : cell) {
-                    const Edge& edge = m_Edges[e];
-                    if (m_Stamp[e] != m_nRound && edge.maxX >= minX && edge.minX <= maxX && edge.maxY >= minY
-                        && edge.minY <= maxY) {
-                        m_Stamp[e] = m_nRound;
-                        m_Near.push_back(e);
-                    }
+        bool spent = false;
+        ForCellsAlong(a, b, [&](size_t at) {
+            const std::vector<size_t>& cell = m_Cells[at];
+            if (spent || !Spend(m_pWork, cell.size() + 1)) {
+                spent = true;
+                return;
+            }
+            for (size_t e : cell) {
+                const Edge& edge = m_Edges[e];
+                if (m_Stamp[e] != m_nRound && edge.maxX >= minX && edge.minX <= maxX && edge.maxY >= minY
+                    && edge.minY <= maxY) {
+                    m_Stamp[e] = m_nRound;
+                    m_Near.push_back(e);
                 }
             }
-        }
+        });
+        if (spent)
+            return;
         std::sort(m_Near.begin(), m_Near.end());
-        const auto& vertices = ring.GetVertices();
         for (size_t e : m_Near) {
-            POSITION prevPos = m_Edges[e].start;
-            while (true) {
-                // Each piece the crossings inserted so far cut the edge into.
+            Cuts& cuts = m_Cuts[e];
+            if (cuts.points.empty()) {
+                // Not cut yet: the edge is its one piece.
                 if (!Spend(m_pWork, 1))
                     return;
-                POSITION curPos = prevPos;
-                vertices.GetNext(curPos);
-                if (!curPos && m_bClosed)
-                    curPos = vertices.GetHeadPosition();
-                if (!curPos)
-                    break;
-                visit(prevPos, curPos);
-                if (curPos == m_Edges[e].end)
-                    break;
-                prevPos = curPos;
+                const POSITION inserted = visit(m_Edges[e].start, m_Edges[e].end);
+                if (inserted) {
+                    cuts.points = {PointAt(ring, m_Edges[e].start), PointAt(ring, inserted),
+                                   PointAt(ring, m_Edges[e].end)};
+                    Widen(cuts, 0);
+                }
+                continue;
+            }
+            size_t first = 0, last = cuts.points.size() - 2;
+            if (!Spend(m_pWork, Log2(cuts.points.size())))
+                return;
+            const Point &head = cuts.points.front(), &tail = cuts.points.back();
+            Window(cuts, head.x <= tail.x, minX, maxX, cuts.slackX, &Point::x, first, last);
+            Window(cuts, head.y <= tail.y, minY, maxY, cuts.slackY, &Point::y, first, last);
+            for (size_t k = first; k <= last && k + 1 < cuts.points.size(); ++k) {
+                if (!Spend(m_pWork, 1))
+                    return;
+                const POSITION inserted = visit(cuts.points[k].pos, cuts.points[k + 1].pos);
+                if (!inserted)
+                    continue;
+                // The new point splits piece k; the rest move one on.
+                if (!Spend(m_pWork, cuts.points.size() - k))
+                    return;
+                cuts.points.insert(cuts.points.begin() + (std::ptrdiff_t)k + 1, PointAt(ring, inserted));
+                Widen(cuts, k);
+                ++k;
+                ++last;
             }
         }
     }
@@ -363,6 +385,7 @@ public:
             const CClipVertex& c = vertices.GetAt(b);
             if ((p.y > y) != (c.y > y) && ((p.x - x) * (c.y - y) - (c.x - x) * (p.y - y)) / (c.y - p.y) > 0)
                 ++crossings;
+            return POSITION(nullptr);
         });
         return (crossings & 1) != 0;
     }
@@ -372,15 +395,122 @@ private:
         POSITION start, end;
         double minX, minY, maxX, maxY;
     };
+    struct Point {
+        POSITION pos;
+        double x, y;
+    };
+    // The points of an edge once cut, from its start to its end. Each
+    // crossing lies in the box of the piece it cut, but for a snap to an end
+    // of the segment that found it; along each axis the points are therefore
+    // in order up to the sum of those snaps, `slack`.
+    struct Cuts {
+        std::vector<Point> points;
+        double slackX = 0.0, slackY = 0.0;
+    };
+
+    static Point PointAt(const CClipPolygon& ring, POSITION pos)
+    {
+        const CClipVertex& v = ring.GetVertices().GetAt(pos);
+        return {pos, v.x, v.y};
+    }
+    static size_t Log2(size_t n)
+    {
+        size_t log = 1;
+        for (; n > 1; n >>= 1)
+            ++log;
+        return log;
+    }
+    // Adds to the slack how far the point just inserted after point k lies
+    // outside the box of the piece it cut.
+    static void Widen(Cuts& cuts, size_t k)
+    {
+        const auto outside = [](double v, double a, double b) {
+            return std::max({0.0, std::min(a, b) - v, v - std::max(a, b)});
+        };
+        const Point &p = cuts.points[k], &x = cuts.points[k + 1], &c = cuts.points[k + 2];
+        cuts.slackX += outside(x.x, p.x, c.x);
+        cuts.slackY += outside(x.y, p.y, c.y);
+    }
+    // Narrows pieces first..last of an edge to those whose extent along one
+    // axis (`coord`, rising along the edge when `rising`) may meet lo..hi.
+    // With the points in order up to `slack` (a point is never beyond a
+    // later one by more), every point before the last one below lo - slack
+    // is below lo, and every point from the first one above hi + slack on
+    // is above hi: the pieces between hold all that meet lo..hi. The
+    // bisections keep those bounds whatever the order within the slack.
+    static void Window(const Cuts& cuts, bool rising, double lo, double hi, double slack, double Point::*coord,
+                       size_t& first, size_t& last)
+    {
+        const std::vector<Point>& points = cuts.points;
+        const auto key = [&](size_t i) { return rising ? points[i].*coord : -(points[i].*coord); };
+        const double from = (rising ? lo : -hi) - slack, to = (rising ? hi : -lo) + slack;
+        // Points [0, below) count as below `from`: key(below - 1) < from <= key(below).
+        size_t l = 0, h = points.size();
+        while (l < h) {
+            const size_t m = l + (h - l) / 2;
+            if (key(m) < from)
+                l = m + 1;
+            else
+                h = m;
+        }
+        const size_t below = l;
+        // Points [above, n) count as above `to`: key(above - 1) <= to < key(above).
+        l = 0, h = points.size();
+        while (l < h) {
+            const size_t m = l + (h - l) / 2;
+            if (key(m) <= to)
+                l = m + 1;
+            else
+                h = m;
+        }
+        const size_t above = l;
+        first = std::max(first, below > 0 ? below - 1 : 0);
+        last = std::min(last, above > 0 ? above - 1 : 0);
+        if (above == 0)
+            first = last + 1;
+    }
+
     size_t CellX(double x) const { return GridCell(x, m_Box.left, m_dCellX, m_nX); }
     size_t CellY(double y) const { return GridCell(y, m_Box.bottom, m_dCellY, m_nY); }
 
+    // Every cell segment p-c passes through, and maybe some beside them: in
+    // each column of its box, the rows its course spans there. A long
+    // slanted edge enters a few cells along its course instead of every cell
+    // of its box, and a segment meets the edges of the cells it passes. The
+    // column's and the course's bounds are widened by far more than their
+    // rounding, so that two segments that meet (or come within the rounding
+    // a crossing is snapped by) always share a cell.
+    template <class Cell>
+    void ForCellsAlong(const CClipVertex& p, const CClipVertex& c, const Cell& cell) const
+    {
+        const double minX = std::min(p.x, c.x), maxX = std::max(p.x, c.x);
+        const double minY = std::min(p.y, c.y), maxY = std::max(p.y, c.y);
+        const double dx = c.x - p.x, dy = c.y - p.y;
+        const double marginX = (m_dCellX + std::fabs(dx)) * 1e-6, marginY = (m_dCellY + std::fabs(dy)) * 1e-6;
+        const size_t x0 = CellX(minX), x1 = CellX(maxX);
+        for (size_t x = x0; x <= x1; ++x) {
+            double lo = minY, hi = maxY;
+            if (x0 != x1 && dx != 0.0) {
+                const double l = std::max(minX, m_Box.left + (double)x * m_dCellX - marginX);
+                const double r = std::min(maxX, m_Box.left + (double)(x + 1) * m_dCellX + marginX);
+                const double yl = p.y + (l - p.x) / dx * dy, yr = p.y + (r - p.x) / dx * dy;
+                // A NaN leaves the whole height of the box.
+                lo = std::max(minY, std::min(yl, yr) - marginY);
+                hi = std::min(maxY, std::max(yl, yr) + marginY);
+                if (!(lo <= hi))
+                    lo = minY, hi = maxY;
+            }
+            for (size_t y = CellY(lo); y <= CellY(hi); ++y)
+                cell(y * m_nX + x);
+        }
+    }
+
     std::vector<Edge> m_Edges;
+    std::vector<Cuts> m_Cuts;
     std::vector<std::vector<size_t>> m_Cells;
     std::vector<unsigned> m_Stamp;
     std::vector<size_t> m_Near;
     CDoubleRect m_Box;
-    bool m_bClosed;
     CClipWork* m_pWork;
     size_t m_nX = 1, m_nY = 1;
     double m_dCellX = 0.0, m_dCellY = 0.0;
@@ -435,7 +565,7 @@ void CClipPolygon::IntersectRing(CClipPolygon* other, BOOL sort, BOOL insert)
             if (grid) {
                 std::vector<CClipVertex> found;
                 grid->ForEdgesNear(*other, p, c, [&](POSITION from, POSITION to) {
-                    TestEdge(*other, p, c, from, to, found, insert != 0);
+                    return TestEdge(*other, p, c, from, to, found, insert != 0);
                 });
                 xs.reset(CrossingList(found, p, sort));
             } else {
@@ -443,6 +573,8 @@ void CClipPolygon::IntersectRing(CClipPolygon* other, BOOL sort, BOOL insert)
                 xs.reset(other->IntersectSegmentWithRing(p, c, sort, insert));
             }
             // Each crossing is inserted, and later marked and traversed.
+            if (work)
+                work->FoundCrossings((size_t)xs->GetPointCount());
             Spend(work, (size_t)xs->GetPointCount());
             if (insert) {
                 for (POSITION x = xs->GetHeadPosition(); x;) {

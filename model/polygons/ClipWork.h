@@ -4,12 +4,13 @@
 // about n² times, which no operation finishes; each operation is therefore
 // given a budget and stops, refused, once its work passes it. Cutting the
 // rings against each other may take a small multiple of the vertices the
-// operation starts from; once cut, marking the pieces tests a point per
-// crossing against the other figure, after sorting its edges, and is given
-// work for that as n log n in the vertices and the crossings found, no more
-// of them counted than there are vertices. Sound figures (even large ones,
-// whose edges meet few others) stay far below it; rows of random points
-// pass the first part within a few seconds.
+// operation starts from, and a bounded amount for each crossing it finds, no
+// more in all for them than a base; once cut, marking the pieces tests a
+// point per crossing against the other figure, after sorting its edges, and
+// is given work for that as n log n in the vertices and the crossings found
+// (each of which the cutting paid for). Sound figures (even large ones, and
+// jagged ones whose every edge crosses a few others) stay far below it; rows
+// of random points pass the first part within a few seconds.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,8 @@ public:
     // that small figures never reach.
     static constexpr size_t kPerVertex = 32;
     static constexpr size_t kBase = (size_t)1 << 22;
+    // Units the cutting earns per crossing it finds, up to kBase in all.
+    static constexpr size_t kPerCrossing = 32;
     // Units the marking may spend per point and edge it sorts, times their
     // logarithm.
     static constexpr size_t kPerMarkedPoint = 8;
@@ -34,13 +37,23 @@ public:
     // ring as a vertex and is tested as a point.
     static size_t MarkingAllowance(size_t vertices, size_t crossings)
     {
-        const size_t sorted = vertices + 2 * (crossings < vertices ? crossings : vertices);
+        const size_t sorted = vertices + 2 * crossings;
         size_t log = 1;
         for (size_t n = sorted; n > 1; n >>= 1)
             ++log;
         return kPerMarkedPoint * sorted * log;
     }
     void SetBudget(size_t budget) { m_nBudget = budget; }
+    // Lets the budget grow by kPerCrossing for each crossing found, up to
+    // kBase in all (an operation with a budget of its own makes no call).
+    void AllowForCrossings() { m_nCrossingAllowance = kBase; }
+    void FoundCrossings(size_t crossings)
+    {
+        const size_t units = crossings < m_nCrossingAllowance / kPerCrossing ? crossings * kPerCrossing
+                                                                               : m_nCrossingAllowance;
+        m_nCrossingAllowance -= units;
+        m_nBudget += units;
+    }
 
     // Counts `units` about to be done; false, counting none, when they would
     // pass the budget (and from then on): the caller stops before doing them.
@@ -62,6 +75,7 @@ public:
 private:
     size_t m_nBudget;
     size_t m_nDone = 0;
+    size_t m_nCrossingAllowance = 0;
     bool m_bExhausted = false;
 };
 

@@ -271,8 +271,10 @@ CMapPolyPolygon* CombineAreas(CMapObject* self, CMapObject* other, int op, CClip
     // A work without a budget takes the one the figures' size gives.
     const size_t vertices = CountVertices(a, work) + CountVertices(b, work);
     const bool ownBudget = work.GetBudget() == 0;
-    if (ownBudget)
+    if (ownBudget) {
         work.SetBudget(CClipWork::BudgetFor(vertices));
+        work.AllowForCrossings();
+    }
     // Each step stops early once the work is spent; what it left is dropped.
     b.IntersectAllWith(&a);
     if (ownBudget && !work.IsExhausted())

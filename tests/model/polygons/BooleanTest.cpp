@@ -360,10 +360,10 @@ namespace {
 
 // n vertices around (cx, cy) at random radii: long spiky edges that cross the
 // other ring everywhere. Floats, as the objects keep them.
-RingXY Jagged(int n, double cx, double cy, unsigned seed)
+RingXY Jagged(int n, double cx, double cy, unsigned seed, double minRadius = 700.0, double maxRadius = 1300.0)
 {
     std::mt19937 random(seed);
-    std::uniform_real_distribution<double> radius(700.0, 1300.0);
+    std::uniform_real_distribution<double> radius(minRadius, maxRadius);
     RingXY ring;
     for (int i = 0; i < n; ++i) {
         const double a = 2 * 3.141592653589793 * i / n, r = radius(random);
@@ -568,11 +568,10 @@ TEST(BooleanWork, HostileFiguresAreBoundedByTheirWork)
     }
 }
 
-// A sound pair of large rings (their edges meet few others) stays far below
-// the work its size allows, and gives the area OGR gives.
-TEST(BooleanWork, LargeSoundFiguresStayFarBelowTheirBudget)
+// The intersection of two large rings: found within its budget, far below
+// it, with the area OGR gives.
+void ExpectFarBelowTheirBudget(const RingXY& first, const RingXY& second)
 {
-    const RingXY first = Wavy(100000, 0, 0, 1000, 0), second = Wavy(100000, 300, 100, 1000, 1);
     const auto a = MakeShape({first}), b = MakeShape({second});
     CClipWork work;
     std::unique_ptr<CMapPolyPolygon> result(CombineAreas(a.get(), b.get(), 0, work));
@@ -582,6 +581,26 @@ TEST(BooleanWork, LargeSoundFiguresStayFarBelowTheirBudget)
     const auto oa = Ogr("POLYGON" + ShapeWkt({first})), ob = Ogr("POLYGON" + ShapeWkt({second}));
     const double expected = OgrArea(oa.get(), ob.get(), 0);
     EXPECT_NEAR(result->GetArea(nullptr), expected, 1e-7 * expected);
+}
+
+// A sound pair of large rings (their edges meet few others) stays far below
+// the work its size allows, and gives the area OGR gives.
+TEST(BooleanWork, LargeSoundFiguresStayFarBelowTheirBudget)
+{
+    ExpectFarBelowTheirBudget(Wavy(100000, 0, 0, 1000, 0), Wavy(100000, 300, 100, 1000, 1));
+}
+
+// Two jagged rings of 10^4 vertices made as the benchmark makes them (random
+// radii between 800 and 1200): their long spiky edges cross about 7 * 10^4
+// times, each edge is cut into many pieces and spans many grid cells. A
+// segment looks up only the cells along its course and the pieces of an edge
+// its box meets, so each crossing costs a bounded amount and the
+// intersection finishes far below its budget.
+TEST(BooleanWork, ManyCrossingsPerEdgeStayFarBelowTheirBudget)
+{
+    constexpr int kVertices = 10000;
+    ExpectFarBelowTheirBudget(Jagged(kVertices, 0.0, 0.0, 1u + kVertices, 800.0, 1200.0),
+                              Jagged(kVertices, 150.0, 50.0, 2u + kVertices, 800.0, 1200.0));
 }
 
 } // namespace
