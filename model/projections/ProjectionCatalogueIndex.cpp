@@ -257,7 +257,7 @@ bool VersionOf(const char* path, FileVersion& version)
 
 struct Cached {
     std::string path;
-    FileVersion version;       // unset where the watch kept the index
+    FileVersion version;       // unset where the watch kept an index read without a status
     bool watched = false;      // read while the watch of `path` was watching
     unsigned long long generation = 0;   // the watch's count noted before the read
     std::unique_ptr<CProjectionCatalogueIndex> index;
@@ -380,15 +380,16 @@ CProjectionCatalogueIndex* CProjectionCatalogueIndex::For(const char* path, cons
     // Noted before the file is read: a change during the read moves it on.
     const unsigned long long generation = watch->Generation();
     const bool watched = watch->Watching();
-    if (!watched) {
-        if (status)
-            version = VersionFrom(*status);
-        else if (!VersionOf(path, version)) {
-            cache = Cached();
-            return nullptr;
-        }
+    // A status the caller took anyway is compared too: it tells of a change
+    // the watch's thread has not taken yet.
+    if (status)
+        version = VersionFrom(*status);
+    else if (!watched && !VersionOf(path, version)) {
+        cache = Cached();
+        return nullptr;
     }
-    const bool fresh = watched ? cache.watched && cache.generation == generation : cache.version == version;
+    const bool fresh = watched ? cache.watched && cache.generation == generation && (!status || cache.version == version)
+                               : cache.version == version;
     if (cache.index && fresh && cache.path == path)
         return cache.index.get();
     const std::unique_ptr<CProjectionCatalogueIndex> donor = std::move(cache.index ? cache.index : cache.previous);
@@ -433,6 +434,7 @@ CProjectionCatalogueIndex* CProjectionCatalogueIndex::For(const char* path, cons
     FileVersion after;
     if (watched) {
         cache.path = path;
+        cache.version = version;
         cache.watched = true;
         cache.generation = generation;
     } else if (VersionOf(path, after) && after == version) {
