@@ -5,12 +5,15 @@
 
 #include "model/projections/ProjectionCatalogue.h"
 
+#include "platform/base/FileWatch.h"
+
 #include <cpl_error.h>
 #include <ogr_spatialref.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -240,8 +243,11 @@ FileVersion VersionFrom(const struct stat& status)
     return version;
 }
 
+std::atomic<unsigned long> g_statusReads{0};
+
 bool VersionOf(const char* path, FileVersion& version)
 {
+    g_statusReads.fetch_add(1, std::memory_order_relaxed);
     struct stat status {};
     if (::stat(path, &status) != 0)
         return false;
@@ -251,7 +257,9 @@ bool VersionOf(const char* path, FileVersion& version)
 
 struct Cached {
     std::string path;
-    FileVersion version;
+    FileVersion version;       // unset where the watch kept an index read without a status
+    bool watched = false;      // read while the watch of `path` was watching
+    unsigned long long generation = 0;   // the watch's count noted before the read
     std::unique_ptr<CProjectionCatalogueIndex> index;
     // The index dropped after a rewrite, until the next one takes over what
     // it can of it.
@@ -262,6 +270,17 @@ Cached& TheCache()
 {
     static Cached cache;
     return cache;
+}
+
+// The watch of the catalogue's path, made anew when the path changes. A status
+// read costs a system call on every lookup; the watch tells of a change with
+// none. Kept apart from the cache, which is dropped on every change.
+CFileWatch* WatchOf(const char* path)
+{
+    static std::unique_ptr<CFileWatch> watch;
+    if (!watch || watch->Path() != path)
+        watch = std::make_unique<CFileWatch>(path);
+    return watch.get();
 }
 }
 
@@ -328,6 +347,11 @@ bool CatalogueDefinitionKey::MayMatch(const CatalogueDefinitionKey& other) const
     return true;
 }
 
+unsigned long CProjectionCatalogueIndex::StatusReads()
+{
+    return g_statusReads.load(std::memory_order_relaxed);
+}
+
 std::recursive_mutex& CProjectionCatalogueIndex::Lock()
 {
     static std::recursive_mutex mutex;
@@ -352,13 +376,21 @@ CProjectionCatalogueIndex* CProjectionCatalogueIndex::For(const char* path, cons
         cache = Cached();
         return nullptr;
     }
+    const CFileWatch* watch = WatchOf(path);
+    // Noted before the file is read: a change during the read moves it on.
+    const unsigned long long generation = watch->Generation();
+    const bool watched = watch->Watching();
+    // A status the caller took anyway is compared too: it tells of a change
+    // the watch's thread has not taken yet.
     if (status)
         version = VersionFrom(*status);
-    else if (!VersionOf(path, version)) {
+    else if (!watched && !VersionOf(path, version)) {
         cache = Cached();
         return nullptr;
     }
-    if (cache.index && cache.version == version && cache.path == path)
+    const bool fresh = watched ? cache.watched && cache.generation == generation && (!status || cache.version == version)
+                               : cache.version == version;
+    if (cache.index && fresh && cache.path == path)
         return cache.index.get();
     const std::unique_ptr<CProjectionCatalogueIndex> donor = std::move(cache.index ? cache.index : cache.previous);
     cache = Cached();
@@ -396,10 +428,16 @@ CProjectionCatalogueIndex* CProjectionCatalogueIndex::For(const char* path, cons
         i += 2;
     }
     index->TakeOver(donor.get());
-    // The file may have changed while it was read: the version is taken again
-    // so that a change during the read is seen by the next use.
+    // The file may have changed while it was read: the watch's count noted
+    // before the read, or else the version taken again, makes the next use
+    // see such a change.
     FileVersion after;
-    if (VersionOf(path, after) && after == version) {
+    if (watched) {
+        cache.path = path;
+        cache.version = version;
+        cache.watched = true;
+        cache.generation = generation;
+    } else if (VersionOf(path, after) && after == version) {
         cache.path = path;
         cache.version = version;
     }

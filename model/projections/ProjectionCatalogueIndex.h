@@ -7,9 +7,11 @@
 // - The index answers exactly as a scan of the file from its head would: the
 //   first entry of a code wins, and the entries of FindCode are those its scan
 //   would step through, in file order.
-// - It stands for one state of the file: path, size, modification time and
-//   inode are checked on every use, so a rewrite by this or another process is
-//   read again; CProjectionCatalogue drops it after its own rewrites too.
+// - It stands for one state of the file: a watch of the file (CFileWatch)
+//   tells of every change, so a rewrite by this or another process is read
+//   again, also one that keeps the size and the times; where no watch can be
+//   set, path, size, modification time and inode are checked on every use.
+//   CProjectionCatalogue drops it after its own rewrites too.
 // - A definition key is a necessary condition of sameness: two definitions
 //   whose keys do not match never import as the same system, so skipping them
 //   cannot change which entry is found first.
@@ -58,6 +60,8 @@ public:
     // of `path` taken during this call, used in place of a second one.
     static CProjectionCatalogueIndex* For(const char* path, const struct stat* status = nullptr);
     static void Drop();
+    // How many times the file's status was read, for the tests of the watch.
+    static unsigned long StatusReads();
     // The lock the callers hold while they use an index.
     static std::recursive_mutex& Lock();
 

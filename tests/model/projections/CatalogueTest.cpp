@@ -2,11 +2,17 @@
 // code and the rewrite that appends or replaces an entry.
 #include "tests/model/projections/ProjectionTestSupport.h"
 
-#include <sys/resource.h>
+#include "model/projections/ProjectionCatalogueIndex.h"
 
+#include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <utility>
 
 using namespace projtest;
@@ -300,6 +306,41 @@ TEST(CatalogueText, TrimLineEndKeepsTheFirstCharacter)
         CProjectionCatalogue::TrimLineEnd(text);
         EXPECT_STREQ(text, c.out) << '"' << c.in << '"';
     }
+}
+
+
+TEST_F(Catalogue, ARewriteByAnotherWriterIsSeenWithoutAStatusReadPerLookup)
+{
+    // Same size, same inode, the times put back: the file's status is the
+    // same before and after, so only the watch of the file can tell.
+    const std::string head = "MAX_GRP=1\nMAX_EPSG=900000\nGROUP=G\nGROUP_ID=1\n";
+    Write(head + Entry(77, "Seventy-seven", "GEOGCS[\"aaaa\"]"));
+    CProjectionCatalogue::LineBuffer definition = {};
+    ASSERT_EQ(CProjectionCatalogue::GetDefinition(77, definition), 1);
+    ASSERT_STREQ(definition, "GEOGCS[\"aaaa\"]\n");
+
+    const unsigned long reads = CProjectionCatalogueIndex::StatusReads();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(CProjectionCatalogue::GetDefinition(77, definition), 1);
+        delete CProjectionCatalogue::CreateSpatialReference(77);
+    }
+    EXPECT_EQ(CProjectionCatalogueIndex::StatusReads(), reads);
+
+    struct stat before {};
+    ASSERT_EQ(stat(m_catalogue.GetString(), &before), 0);
+    Write(head + Entry(77, "Seventy-seven", "GEOGCS[\"bbbb\"]"));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, m_catalogue.GetString(), times, 0), 0);
+    // The watch's thread takes the change a moment after the write.
+    bool seen = false;
+    for (int poll = 0; poll < 20000 && !seen; ++poll) {
+        ASSERT_EQ(CProjectionCatalogue::GetDefinition(77, definition), 1);
+        seen = std::strcmp(definition, "GEOGCS[\"bbbb\"]\n") == 0;
+        if (!seen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(seen) << definition;
+    EXPECT_TRUE(BoxTexts().empty());
 }
 
 } // namespace
