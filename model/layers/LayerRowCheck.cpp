@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 // The refused rows named one by one in the message; the rest are counted.
 constexpr size_t kNamedRows = 10;
@@ -29,6 +31,13 @@ std::vector<LayerIndexEntry> CMapLayer::CheckStoredRows()
                "mapeObjectType!=%d order by mapeID;",
                MAP_OBJECT_TEXT);
     CSQLiteStatement stmt;
+    // Room for the rows of the id range at once (found through the table's
+    // key, not counted): a million entries would otherwise be copied as the
+    // list grows. A sparse range takes at most kReservedRows.
+    constexpr long long kReservedRows = 1 << 22;
+    m_pDatabase->Prepare("select max(mapeID) - min(mapeID) + 1 from _MapGeoData;", stmt);
+    if (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW)
+        sound.reserve((size_t)std::clamp(stmt.ColumnInt64(0), 0LL, kReservedRows));
     m_pDatabase->Prepare(sql, stmt);
     std::vector<std::pair<long long, CString>> refused;
     while (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {

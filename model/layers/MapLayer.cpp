@@ -544,7 +544,7 @@ bool CMapLayer::IsRefusedNodeRow(CSQLiteStatement& row) const
                                    m_VertexLayout);
 }
 
-void CMapLayer::LoadPointObjects()
+void CMapLayer::LoadPointObjects(bool mayBeIndexed)
 {
     if (!m_pDatabase)
         return;
@@ -586,7 +586,7 @@ void CMapLayer::LoadPointObjects()
         m_PointObjects.AddTail(object);
         NoteNodeHitChange();
         // Nodes and texts never stay in the index (an empty one has none to drop).
-        if (m_Index.Count() > 0)
+        if (mayBeIndexed && m_Index.Count() > 0)
             IndexRemove(object->GetMapeID(), object->GetBoundary());
     }
 }

@@ -201,7 +201,8 @@ public:
     // objects are copies built from their rows for the time they are used.
     static bool IsPointObjectType(int type) { return type == MAP_OBJECT_NODE || type == MAP_OBJECT_TEXT; }
     // Two table scans (rows and their values), not one query per object.
-    void LoadPointObjects();
+    // `mayBeIndexed` false: the index is known to hold no entry of theirs.
+    void LoadPointObjects(bool mayBeIndexed = true);
     // Frees them, after dropping them from the map's selection.
     void ClearPointObjects();
     const CList<CMapObject*, CMapObject*>& GetPointObjects() const { return m_PointObjects; }

@@ -10,6 +10,7 @@
 #include "core/Utilities.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
+#include "model/geometry/StoredGeometry.h"
 #include "model/layers/StoredLayoutCheck.h"
 #include "resources/resource.h"
 
@@ -473,38 +474,64 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
         taken[(size_t)(at - sound.begin())] = true;
         return true;
     };
+    // The entries go into the index at once (CRTree::Load), not one insert
+    // each: at a million objects the inserts took most of the opening.
+    std::vector<CRTree::Branch> branches;
+    const auto branchOf = [&branches](int id, const CDoubleRect& rect) {
+        if (!IsIndexableRect(rect.left, rect.top, rect.right, rect.bottom))
+            return false;
+        CRTree::Branch branch;
+        branch.rect = CRTree::Enclosing(rect.left, rect.bottom, rect.right, rect.top);
+        branch.id = id;
+        branches.push_back(branch);
+        return true;
+    };
+    const auto indexSound = [&] {
+        branches.clear();
+        branches.reserve(sound.size());
+        for (const LayerIndexEntry& entry : sound)
+            branchOf(entry.id, entry.rect);
+        m_Index.RemoveAll();
+        return (size_t)m_Index.Load(std::move(branches));
+    };
     std::vector<BYTE> records;
     if (saved) {
-        size_t indexed = 0;
+        size_t offered = 0;
         db->Prepare("select SelProperty from _MapProperty where ROWID=2", stmt);
         if (stmt.Step() == SQLITE_ROW) {
             const BYTE* data = static_cast<const BYTE*>(stmt.ColumnBlob(0));
             const int count = data ? stmt.ColumnBytes(0) / LayerIndexEntry::kRecordSize : 0;
+            branches.reserve((size_t)count);
             for (int i = 0; i < count; ++i) {
                 LayerIndexEntry entry;
                 if (!entry.ReadRecord(data + i * LayerIndexEntry::kRecordSize, LayerIndexEntry::kRecordSize))
                     continue;
                 // An entry without a sound row of its own would count and draw
                 // an object the file does not hold.
-                if (take(entry.id) && IndexInsert(entry.id, entry.rect))
-                    ++indexed;
+                if (take(entry.id) && branchOf(entry.id, entry.rect))
+                    ++offered;
                 else
                     m_dwFlags |= kIndexOutOfDate;
             }
         }
         stmt.Finalize();
+        m_Index.RemoveAll();
+        const size_t indexed = (size_t)m_Index.Load(std::move(branches));
+        if (indexed != offered)
+            m_dwFlags |= kIndexOutOfDate;
         // A sound row without an entry would never be drawn, hit or counted,
         // and the next save would write the index without it: an index that
         // does not hold every sound row once is built again from the rows.
         if (indexed != sound.size()) {
-            m_Index.RemoveAll();
-            for (const LayerIndexEntry& entry : sound)
-                IndexInsert(entry.id, entry.rect);
+            indexSound();
             m_dwFlags |= kIndexOutOfDate;
         }
     } else {
+        indexSound();
+        // The records of the entries the index took, in id order.
+        records.reserve((size_t)m_Index.Count() * LayerIndexEntry::kRecordSize);
         for (const LayerIndexEntry& entry : sound) {
-            if (!IndexInsert(entry.id, entry.rect))
+            if (!IsIndexableRect(entry.rect.left, entry.rect.top, entry.rect.right, entry.rect.bottom))
                 continue;
             records.resize(records.size() + LayerIndexEntry::kRecordSize);
             entry.WriteRecord(records.data() + records.size() - LayerIndexEntry::kRecordSize);
@@ -513,7 +540,9 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
 
     ReadMaxID();
     ReadMinID();
-    LoadPointObjects();
+    // The index holds sound rows of the indexed kinds alone: no node or text
+    // has an entry to drop.
+    LoadPointObjects(false);
     // What the layer holds decides its bounds: its workspace row may be older
     // than the file, which another map may have added to since.
     const bool indexedAll = (size_t)m_Index.Count() == sound.size();
