@@ -497,24 +497,36 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
     std::vector<BYTE> records;
     if (saved) {
         size_t offered = 0;
-        db->Prepare("select SelProperty from _MapProperty where ROWID=2", stmt);
-        if (stmt.Step() == SQLITE_ROW) {
-            const BYTE* data = static_cast<const BYTE*>(stmt.ColumnBlob(0));
-            const int count = data ? stmt.ColumnBytes(0) / LayerIndexEntry::kRecordSize : 0;
+        // The records are read a run at a time into one small buffer (an
+        // incremental read of the value), not copied whole into a buffer of
+        // their own size first: 48 MB for a million objects. A value that is
+        // no BLOB or text holds no records.
+        sqlite3_blob* blob = nullptr;
+        if (sqlite3_blob_open(db->GetHandle(), "main", "_MapProperty", "SelProperty", 2, 0, &blob) == SQLITE_OK) {
+            constexpr int kRunRecords = 1024;
+            const int count = sqlite3_blob_bytes(blob) / LayerIndexEntry::kRecordSize;
             branches.reserve((size_t)count);
-            for (int i = 0; i < count; ++i) {
-                LayerIndexEntry entry;
-                if (!entry.ReadRecord(data + i * LayerIndexEntry::kRecordSize, LayerIndexEntry::kRecordSize))
-                    continue;
-                // An entry without a sound row of its own would count and draw
-                // an object the file does not hold.
-                if (take(entry.id) && branchOf(entry.id, entry.rect))
-                    ++offered;
-                else
-                    m_dwFlags |= kIndexOutOfDate;
+            std::vector<BYTE> run((size_t)kRunRecords * LayerIndexEntry::kRecordSize);
+            for (int first = 0; first < count; first += kRunRecords) {
+                const int records = std::min(kRunRecords, count - first);
+                // A value that cannot be read leaves the rest out: the rows rebuild the index.
+                if (sqlite3_blob_read(blob, run.data(), records * LayerIndexEntry::kRecordSize,
+                                      first * LayerIndexEntry::kRecordSize) != SQLITE_OK)
+                    break;
+                for (int i = 0; i < records; ++i) {
+                    LayerIndexEntry entry;
+                    entry.ReadRecord(run.data() + (size_t)i * LayerIndexEntry::kRecordSize,
+                                     LayerIndexEntry::kRecordSize);
+                    // An entry without a sound row of its own would count and
+                    // draw an object the file does not hold.
+                    if (take(entry.id) && branchOf(entry.id, entry.rect))
+                        ++offered;
+                    else
+                        m_dwFlags |= kIndexOutOfDate;
+                }
             }
         }
-        stmt.Finalize();
+        sqlite3_blob_close(blob);
         m_Index.RemoveAll();
         const size_t indexed = (size_t)m_Index.Load(std::move(branches));
         if (indexed != offered)
