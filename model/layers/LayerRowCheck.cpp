@@ -9,6 +9,7 @@
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
 #include "model/geometry/StoredGeometry.h"
+#include "model/layers/StoredLayoutCheck.h"
 #include "platform/base/MessageBox.h"
 
 #include <sqlite3.h>
@@ -20,29 +21,41 @@ namespace {
 constexpr size_t kNamedRows = 10;
 }
 
-std::vector<LayerIndexEntry> CMapLayer::CheckStoredRows()
+CMapLayer::StoredRowCheck CMapLayer::CheckRows(CSQLiteDatabase& db, VertexLayout layout,
+                                               StoredLayoutEvidence* evidence) const
 {
-    std::vector<LayerIndexEntry> sound;
-    if (!m_pDatabase)
-        return sound;
+    StoredRowCheck check;
+    check.layout = layout;
     CString sql;
     // In id order (the table's own), so that the result is sorted by id.
-    sql.Format("select mapeID, mapeObjectType, mapeBoundary, mapeGeoData from _MapGeoData where "
-               "mapeObjectType!=%d order by mapeID;",
-               MAP_OBJECT_TEXT);
+    // Weighing reads the texts too, which the check passes over.
+    if (evidence)
+        sql.Format("select mapeID, mapeObjectType, mapeBoundary, mapeGeoData, %s, mapeObjectType!=%d from _MapGeoData "
+                   "order by mapeID;",
+                   kStoredLayoutColumns, MAP_OBJECT_TEXT);
+    else
+        sql.Format("select mapeID, mapeObjectType, mapeBoundary, mapeGeoData from _MapGeoData where "
+                   "mapeObjectType!=%d order by mapeID;",
+                   MAP_OBJECT_TEXT);
     CSQLiteStatement stmt;
     // Room for the rows of the id range at once (found through the table's
     // key, not counted): a million entries would otherwise be copied as the
     // list grows. A sparse range takes at most kReservedRows.
     constexpr long long kReservedRows = 1 << 22;
-    m_pDatabase->Prepare("select max(mapeID) - min(mapeID) + 1 from _MapGeoData;", stmt);
+    db.Prepare("select max(mapeID) - min(mapeID) + 1 from _MapGeoData;", stmt);
     if (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW)
-        sound.reserve((size_t)std::clamp(stmt.ColumnInt64(0), 0LL, kReservedRows));
-    m_pDatabase->Prepare(sql, stmt);
-    std::vector<std::pair<long long, CString>> refused;
-    while (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {
+        check.sound.reserve((size_t)std::clamp(stmt.ColumnInt64(0), 0LL, kReservedRows));
+    if (db.Prepare(sql, stmt) != SQLITE_OK || stmt.IsEmpty())
+        return check;
+    while (stmt.Step() == SQLITE_ROW) {
         const long long id = stmt.ColumnInt64(0);
         const int type = stmt.ColumnInt(1);
+        if (evidence) {
+            WeighStoredRow(*evidence, layout, id, stmt.ColumnInt(4), stmt.ColumnInt64(5), stmt.ColumnInt64(6),
+                           stmt.ColumnInt64(7));
+            if (stmt.ColumnInt(8) == 0)
+                continue;   // a text, which the check passes over
+        }
         const void* boundary = stmt.ColumnBlob(2);
         const int boundarySize = boundary ? stmt.ColumnBytes(2) : 0;
         const char* fault = id < INT_MIN || id > INT_MAX ? "the id is outside the range of object ids" : nullptr;
@@ -53,10 +66,10 @@ std::vector<LayerIndexEntry> CMapLayer::CheckStoredRows()
             fault = FindStoredBoundaryFault(boundary, boundarySize);
         if (!fault) {
             const void* geometry = stmt.ColumnBlob(3);
-            fault = FindStoredGeometryFault(type, geometry, geometry ? stmt.ColumnBytes(3) : 0, m_VertexLayout);
+            fault = FindStoredGeometryFault(type, geometry, geometry ? stmt.ColumnBytes(3) : 0, layout);
         }
         if (fault) {
-            refused.emplace_back(id, CString(fault));
+            check.refused.emplace_back(id, CString(fault));
             continue;
         }
         if (node)
@@ -64,14 +77,24 @@ std::vector<LayerIndexEntry> CMapLayer::CheckStoredRows()
         LayerIndexEntry entry;
         entry.id = (int)id;
         entry.rect.ReadRecord(boundary, boundarySize);
-        sound.push_back(entry);
+        check.sound.push_back(entry);
     }
-    stmt.Finalize();
-    if (refused.empty())
-        return sound;
+    return check;
+}
 
-    AfxMessageBox(DamagedRowsMessage(refused), MB_OK | MB_ICONEXCLAMATION, 0);
-    return sound;
+std::vector<LayerIndexEntry> CMapLayer::CheckStoredRows()
+{
+    if (!m_pDatabase)
+        return {};
+    // The check made while the opening weighed the rows serves while the
+    // rows are read in the layout it was made in.
+    StoredRowCheck check = m_OpeningCheck && m_OpeningCheck->layout == m_VertexLayout
+                               ? std::move(*m_OpeningCheck)
+                               : CheckRows(*m_pDatabase, m_VertexLayout, nullptr);
+    m_OpeningCheck.reset();
+    if (!check.refused.empty())
+        AfxMessageBox(DamagedRowsMessage(check.refused), MB_OK | MB_ICONEXCLAMATION, 0);
+    return std::move(check.sound);
 }
 
 CString CMapLayer::DamagedRowsMessage(const std::vector<std::pair<long long, CString>>& refused) const

@@ -56,6 +56,8 @@ int ExtractNextToken(CString text, CString& out, int start, CString separator);
 extern CArray<int, int> g_LayerIdArray;
 extern CArray<LayerIndexEntry, const LayerIndexEntry&> g_LayerEntryArray;
 
+struct StoredLayoutEvidence;
+
 class CMapLayer : public CObject {
     DECLARE_SERIAL(CMapLayer)
 
@@ -475,6 +477,16 @@ private:
     // The nodes, which stay out of the index, pass their check there too, and
     // are named with the rest.
     std::vector<LayerIndexEntry> CheckStoredRows();
+    // What the check of the rows found in one layout, before it is shown.
+    struct StoredRowCheck {
+        VertexLayout layout = VertexLayout::Double;
+        std::vector<LayerIndexEntry> sound;
+        std::vector<std::pair<long long, CString>> refused;
+    };
+    // The check of `db`'s rows in `layout`; with `evidence` the same pass
+    // weighs every row's records of a fixed size against it too
+    // (StoredLayoutCheck.h), so that an opening reads the table once.
+    StoredRowCheck CheckRows(CSQLiteDatabase& db, VertexLayout layout, StoredLayoutEvidence* evidence) const;
     // Whether a node's row (a row of "select *" on _MapGeoData) is one the
     // check refuses: an id outside the object ids, or a position record its
     // kind cannot hold.
@@ -526,6 +538,9 @@ private:
     // The file's records of a fixed size disagreed with its stated version:
     // the layout they are in was taken, and the version is not followed.
     bool m_bLayoutFromRecords = false;
+    // The check the opening made while it weighed the rows, until
+    // CheckStoredRows takes it (kept only while the layout it was made in holds).
+    std::optional<StoredRowCheck> m_OpeningCheck;
     // Set only through SetVertexLayout, which empties the caches of rows.
     VertexLayout m_VertexLayout = VertexLayout::Double;
     CList<CMapObject*, CMapObject*> m_PointObjects;

@@ -317,9 +317,18 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     // that cannot write, and never upgraded.
     const bool oldTable = NeedsUpgradeOf(*db);
     VertexLayout layout = VertexLayoutOfVersion(version);
-    const StoredLayoutEvidence evidence =
-        WeighStoredLayout(*db, !oldTable ? CString("_MapGeoData") : version == kVersionOld ? GetName() : "_MapData",
-                          layout);
+    // Objects in their table are weighed in the pass that checks them, whose
+    // result the index then takes (CheckStoredRows): one read of the table.
+    m_OpeningCheck.reset();
+    StoredLayoutEvidence evidence;
+    if (oldTable)
+        evidence = WeighStoredLayout(*db, version == kVersionOld ? GetName() : "_MapData", layout);
+    else {
+        // Through the memory map the layer reads its file with (SetDatabase):
+        // no page of the table is copied through a read.
+        db->Execute("PRAGMA mmap_size=1073741824;");
+        m_OpeningCheck = CheckRows(*db, layout, &evidence);
+    }
     if (evidence.Disagrees()) {
         const bool floats = layout == VertexLayout::Float;
         CString text;
@@ -344,6 +353,7 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
                 rc = SQLITE_CANTOPEN;
             }
             if (rc != SQLITE_OK) {
+                m_OpeningCheck.reset();
                 error = "The layer file " + path + " cannot be opened read-only: " + sqlite3_errstr(rc);
                 return kFailed;
             }
