@@ -223,6 +223,22 @@ void ExpectSearchesAgree(const CRTree& tree, const BruteForce& brute, RectSource
     EXPECT_EQ(Sorted(iterated), expectedIds);
 }
 
+// Removes `percent` of the entries, picked at random, from both; returns their ids.
+Ids RemoveShare(CRTree& tree, BruteForce& brute, RectSource& source, int percent)
+{
+    Ids order;
+    for (const auto& entry : brute.entries)
+        order.push_back(entry.first);
+    std::shuffle(order.begin(), order.end(), source.Random());
+    order.resize(order.size() * (size_t)percent / 100);
+    for (int id : order) {
+        const Rect r = brute.entries[id];
+        tree.Remove(r.minX, r.minY, r.maxX, r.maxY, id);
+        brute.entries.erase(id);
+    }
+    return order;
+}
+
 TEST(RTree, SearchesAgreeWithABruteForceScanThroughInsertsRemovalsAndReinsertions)
 {
     const struct {
@@ -253,16 +269,7 @@ TEST(RTree, SearchesAgreeWithABruteForceScanThroughInsertsRemovalsAndReinsertion
         ExpectSound(tree, brute.entries.size());
         ExpectSearchesAgree(tree, brute, source);
 
-        Ids order;
-        for (const auto& entry : brute.entries)
-            order.push_back(entry.first);
-        std::shuffle(order.begin(), order.end(), source.Random());
-        order.resize(order.size() * (size_t)c.removePercent / 100);
-        for (int id : order) {
-            const Rect r = brute.entries[id];
-            tree.Remove(r.minX, r.minY, r.maxX, r.maxY, id);
-            brute.entries.erase(id);
-        }
+        const Ids order = RemoveShare(tree, brute, source, c.removePercent);
         ExpectSound(tree, brute.entries.size());
         ExpectSearchesAgree(tree, brute, source);
 
@@ -314,16 +321,7 @@ TEST(RTree, LoadedIndexAgreesWithABruteForceScanAndTakesInsertsAndRemovals)
         ExpectSound(tree, brute.entries.size());
         ExpectSearchesAgree(tree, brute, source);
 
-        Ids ids;
-        for (const auto& entry : brute.entries)
-            ids.push_back(entry.first);
-        std::shuffle(ids.begin(), ids.end(), source.Random());
-        ids.resize(ids.size() / 2);
-        for (int id : ids) {
-            const Rect r = brute.entries[id];
-            tree.Remove(r.minX, r.minY, r.maxX, r.maxY, id);
-            brute.entries.erase(id);
-        }
+        RemoveShare(tree, brute, source, 50);
         for (int id = c.count + 3; id < c.count + 3 + 300; ++id) {
             const Rect r = source.Next();
             tree.Insert(r.minX, r.minY, r.maxX, r.maxY, id);
