@@ -12,72 +12,31 @@
 #include "mapwindow/MUIMap.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
-#include "model/layers/MapNotify.h"
 #include "platform/base/MessageBox.h"
 #include "platform/dialogs/CommonDialogs.h"
 
 namespace {
 const char* const kShapeFilter = "Shape file (*.shx;*.shp)|*.shx;*.shp||";
-const char* const kLayerFilter = "Terravue Layer(*.klz)|*.klz||";
 }
 
 void CKolvoView::OnImportShapeFile()
 {
     CMUIMap* map = GetMapWindow();
-    if (!map)
+    CString shapePath, layerPath;
+    if (!map || !ChooseConversionFiles(this, nullptr, kShapeFilter, "*.klz", kLayerFileFilter, shapePath, layerPath))
         return;
-    CFileDialog open(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kShapeFilter, this);
-    if (open.DoModal() != IDOK)
-        return;
-    CFileDialog save(FALSE, "*.klz", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kLayerFilter, this);
-    if (save.DoModal() != IDOK)
-        return;
-    const CString layerPath = save.GetPathName();
     std::optional<CMapStyle> layerStyle;
-    if (ImportShapeFileToLayerFile(map, open.GetPathName(), layerPath, TRUE, nullptr, &layerStyle) !=
+    if (ImportShapeFileToLayerFile(map, shapePath, layerPath, TRUE, nullptr, &layerStyle) !=
         ShapeImportResult::kWritten)
         return;
-    if (AfxMessageBox("Do you want add this Layer?", MB_YESNO) != IDYES)
-        return;
-    CMapModel* model = map->GetMapModel();
-    const bool firstLayer = model->GetLayerCount() == 0;
-    try {
-        if (!model->OpenLayer(layerPath, nullptr))
-            return;
-    } catch (const CSQLiteException& e) {
-        AfxMessageBox("The layer file " + layerPath + " could not be opened:\n" + e.GetMessage(),
-                      MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
-    CMapLayer* layer = model->GetLastLayer();
-    // Objects drawn by their layer are drawn in the style chosen for them, and
-    // the workspace keeps it as the layer's.
-    if (layerStyle)
-        layer->SetStyle(*layerStyle);
-    map->NotifyParent(MAPA_LAYER_LOADED, layer, 0);
-    // At most one layer is editable: the new one only when none is yet.
-    if (model->GetEditMode() < 1) {
-        layer->SetEditable(1);
-        model->SetEditMode(1);
-    } else {
-        layer->SetEditable(0);
-    }
-    map->SetModified(1);
-    // A map that was empty has no view yet: it shows the new layer whole.
-    if (firstLayer)
-        map->ZoomToExtent(nullptr);
-    map->InvalidateMap(nullptr, TRUE);
+    OfferImportedLayer(*map, layerPath, layerStyle ? &*layerStyle : nullptr);
 }
 
 void ExportLayerToShapeFileCommand(CWnd* owner, CMapModel* map)
 {
-    CFileDialog open(TRUE, "*.klz", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kLayerFilter, owner);
-    if (open.DoModal() != IDOK)
-        return;
-    CFileDialog save(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kShapeFilter, owner);
-    if (save.DoModal() != IDOK)
-        return;
-    ExportLayerFileToShapeFile(map, open.GetPathName(), save.GetPathName());
+    CString layerPath, shapePath;
+    if (ChooseConversionFiles(owner, "*.klz", kLayerFileFilter, nullptr, kShapeFilter, layerPath, shapePath))
+        ExportLayerFileToShapeFile(map, layerPath, shapePath);
 }
 
 void CKolvoView::OnExportLayerToShapeFile()

@@ -1,8 +1,9 @@
 // Drawing through the platform's DCs beside the raw libraries doing the same work:
-// block transfers beside memcpy and QPainter::drawImage, a window's clean repaint
-// beside QWidget::repaint, XOR rubber-band segments, wide lines and filled polygons
-// beside QPainter with the matching raster operation, pen and brush. Both sides draw
-// the same figures on 32-bit images of the same size; the project's through CDC.
+// block transfers beside memcpy and QPainter::drawImage, a window's repaint up to the
+// screen's backing store beside a plain widget's, XOR rubber-band segments, wide lines
+// and filled polygons beside QPainter with the matching raster operation, pen and brush.
+// Both sides draw the same figures on 32-bit images of the same size; the project's
+// through CDC.
 #include "BenchCanvas.h"
 #include "QtBenchMain.h"
 
@@ -11,10 +12,12 @@
 #include "platform/wnd/CWnd.h"
 #include "platform/wnd/WndTestInput.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -29,7 +32,14 @@ constexpr int kBatch = 1000; // figures per iteration of the figure benchmarks
 
 // ---------------------------------------------------------------- block transfers
 
-// Two memory DCs with 32-bit bitmaps of the blit size, the source filled with a gradient.
+// The colour of the source's row y: bands of 8 rows.
+COLORREF GradientColour(int y)
+{
+    y &= ~7;
+    return RGB(y & 0xFF, (y * 3) & 0xFF, 200);
+}
+
+// Two memory DCs with 32-bit bitmaps of the blit size, the source filled with the gradient.
 struct BlitDCs {
     CDC src, dst;
     CBitmap srcBitmap, dstBitmap;
@@ -42,7 +52,7 @@ struct BlitDCs {
         src.SelectObject(&srcBitmap);
         dst.SelectObject(&dstBitmap);
         for (int y = 0; y < kBlitH; y += 8)
-            src.FillSolidRect(0, y, kBlitW, 8, RGB(y & 0xFF, (y * 3) & 0xFF, 200));
+            src.FillSolidRect(0, y, kBlitW, 8, GradientColour(y));
     }
 };
 
@@ -56,9 +66,14 @@ void BM_BlitMemcpy_Project(benchmark::State& state)
 }
 BENCHMARK(BM_BlitMemcpy_Project)->Unit(benchmark::kMicrosecond);
 
+// The same bytes as the project's bitmaps: rows of 32-bit 0xFFRRGGBB pixels, one after the other.
 void BM_BlitMemcpy_Peer(benchmark::State& state)
 {
-    std::vector<uint32_t> src((size_t)kBlitW * kBlitH, 0xFF336699u), dst((size_t)kBlitW * kBlitH);
+    std::vector<uint32_t> src((size_t)kBlitW * kBlitH), dst((size_t)kBlitW * kBlitH);
+    for (int y = 0; y < kBlitH; ++y) {
+        const COLORREF c = GradientColour(y);
+        std::fill_n(src.begin() + (ptrdiff_t)y * kBlitW, kBlitW, 0xFF000000u | GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+    }
     for (auto _ : state) {
         std::memcpy(dst.data(), src.data(), src.size() * sizeof(uint32_t));
         benchmark::ClobberMemory();
@@ -86,6 +101,9 @@ BENCHMARK(BM_BlitDrawImage_Peer)->Unit(benchmark::kMicrosecond);
 
 constexpr int kWindowW = 800, kWindowH = 600;
 
+// Both sides end each iteration with the pixels in the window's backing store: the update
+// the window or the widget posted is delivered (the widget's paint event runs) before the next.
+
 void BM_Repaint_Project(benchmark::State& state)
 {
     CBrush background;
@@ -97,6 +115,7 @@ void BM_Repaint_Project(benchmark::State& state)
     for (auto _ : state) {
         wnd.Invalidate(TRUE);
         wnd.UpdateWindow();
+        QCoreApplication::sendPostedEvents();
     }
     wnd.DestroyWindow();
     AfxTestProcessEvents();
@@ -113,8 +132,10 @@ void BM_Repaint_Peer(benchmark::State& state)
     widget.setAutoFillBackground(true);
     widget.show();
     AfxTestProcessEvents();
-    for (auto _ : state)
-        widget.repaint();
+    for (auto _ : state) {
+        widget.update();
+        QCoreApplication::sendPostedEvents();
+    }
 }
 BENCHMARK(BM_Repaint_Peer)->Unit(benchmark::kMicrosecond);
 

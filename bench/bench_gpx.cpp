@@ -1,6 +1,9 @@
 // The GPX import of a 10^5-point track into a new layer file for a map in UTM
 // zone 33 north, beside OGR's copy of the same file into a GeoPackage in the
-// same system (what "ogr2ogr -f GPKG -t_srs EPSG:32633" does, in-process).
+// same system (what "ogr2ogr -f GPKG -t_srs EPSG:32633" does with its other
+// defaults, in-process). Each import pairs with the copy of the same output:
+// the waypoints, routes and tracks as lines (those three layers named), or
+// with each track point too (every layer, as the command copies by default).
 #include "bench/BenchApplication.h"
 #include "convert/GpxFiles.h"
 #include "model/layers/MapModel.h"
@@ -67,7 +70,10 @@ void BM_GpxImport_Peer(benchmark::State& state)
     for (auto _ : state) {
         std::filesystem::remove(folder + "/track.gpkg");
         GDALDatasetH source = GDALOpenEx((folder + "/track.gpx").c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
-        char* args[] = {(char*)"-f", (char*)"GPKG", (char*)"-t_srs", (char*)"EPSG:32633", nullptr};
+        char* lines[] = {(char*)"-f", (char*)"GPKG",      (char*)"-t_srs", (char*)"EPSG:32633",
+                         (char*)"waypoints", (char*)"routes", (char*)"tracks", nullptr};
+        char* all[] = {(char*)"-f", (char*)"GPKG", (char*)"-t_srs", (char*)"EPSG:32633", nullptr};
+        char** args = state.range(0) == 0 ? lines : all;
         GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(args, nullptr);
         GDALDatasetH result =
             GDALVectorTranslate((folder + "/track.gpkg").c_str(), nullptr, 1, &source, options, nullptr);
@@ -83,6 +89,6 @@ void BM_GpxImport_Peer(benchmark::State& state)
 
 // 0: the track as one polyline; 1: its points as nodes too.
 BENCHMARK(BM_GpxImport_Project)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_GpxImport_Peer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GpxImport_Peer)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) { return RunBenchmarksAsApplication(argc, argv); }

@@ -1,9 +1,11 @@
 // Saving a map: 10^5 new nodes with two attribute values each written into a
 // layer of a saved workspace, then the save, the map's own (Ctrl+S) and the
 // workspace's written again in place. The peer is the same rows inserted into
-// a layer file of the same schema and committed: one plain COMMIT. Only the
-// save and the COMMIT are timed; each round starts from a fresh folder, and
-// one round per repetition, as making the map takes far longer than its save.
+// a layer file of the same schema, opened with the page cache the editor
+// gives a layer file, and committed: one plain COMMIT that writes the same
+// pages as the save. Only the save and the COMMIT are timed; each round
+// starts from a fresh folder, and one round per repetition, as making the map
+// takes far longer than its save.
 #include "QtBenchMain.h"
 
 #include "core/Settings.h"
@@ -36,7 +38,9 @@ std::string TemporaryFolder()
 struct EmptyMap {
     EmptyMap() : folder(TemporaryFolder()), path(folder + "map.kwz")
     {
+        // A map of no projection: the window is made only after this is set.
         g_CoordinationSystem = -1;
+        window = std::make_unique<CMUIMap>();
         CMapModel* map = window->GetMapModel();
         auto* layer = new CMapLayer("Wells");
         layer->AddField(CMapField("Name", FIELD_TYPE_STRING, 40));
@@ -69,7 +73,7 @@ struct EmptyMap {
     std::string Layer() const { return folder + "Wells.klz"; }
 
     std::string folder, path;
-    std::unique_ptr<CMUIMap> window = std::make_unique<CMUIMap>();
+    std::unique_ptr<CMUIMap> window;
 };
 
 // The rows the peer commits: those of a map saved once, made once and
@@ -103,6 +107,9 @@ enum class Save { Map, Workspace };
 
 void SaveProject(benchmark::State& state, Save how)
 {
+    // The first save of a process pays for its first large writes (heap and
+    // page cache growing): the peer's reference map takes that untimed.
+    ReferenceLayer();
     long long stored = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -153,6 +160,10 @@ void PlainCommit(benchmark::State& state)
         map->window.reset();
         sqlite3* db = nullptr;
         sqlite3_open_v2(map->Layer().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        // The default cache would spill most rows to the file before the
+        // timed COMMIT, which would then write a fraction of what the save does.
+        Exec(db, "PRAGMA cache_size=-32768;");
+        Exec(db, "PRAGMA mmap_size=1073741824;");
         Exec(db, "attach database '" + reference + "' as reference;");
         Exec(db, "begin;");
         Exec(db, "insert into main._MapGeoData select * from reference._MapGeoData;");

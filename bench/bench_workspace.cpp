@@ -1,7 +1,8 @@
 // Reopening a saved map: the workspace loader reading a workspace of four
 // layers holding 10^5 nodes with two attribute values each, beside the raw
 // peer, one sequential scan of each layer file's object table and of its
-// attribute table through SQLite with every column read.
+// attribute table through SQLite, every column read and kept in memory as
+// the loader keeps its objects and their values.
 #include "QtBenchMain.h"
 
 #include "core/Settings.h"
@@ -89,45 +90,84 @@ void BM_WorkspaceLoad_Project(benchmark::State& state)
 }
 BENCHMARK(BM_WorkspaceLoad_Project)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Steps `sql` to its end reading every column; the number of rows.
-long long Scan(sqlite3* db, const char* sql)
+// What the peer keeps of a row: as the loader keeps an object, its records
+// as stored, its numbers, its label text and the text of each value.
+struct StoredObject {
+    long long id = 0;
+    std::string label, labelText, property, boundary, geometry;
+    int type = 0;
+    long long attribute = 0, handle = 0;
+    std::vector<std::string> values;
+};
+
+std::string Bytes(sqlite3_stmt* stmt, int column)
 {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    long long rows = 0, sink = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER: sink += sqlite3_column_int(stmt, i); break;
-            case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(stmt, i); break;
-            case SQLITE_TEXT: sink += *sqlite3_column_text(stmt, i); break;
-            case SQLITE_BLOB: sink += sqlite3_column_bytes(stmt, i); break;
-            default: break;
-            }
-        }
-        ++rows;
+    const void* data = sqlite3_column_blob(stmt, column);
+    return data ? std::string(static_cast<const char*>(data), (size_t)sqlite3_column_bytes(stmt, column)) : std::string();
+}
+
+std::string Text(sqlite3_stmt* stmt, int column)
+{
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), (size_t)sqlite3_column_bytes(stmt, column))
+                : std::string();
+}
+
+// One pass over the object table and one over the value table, both in id
+// order, every column read and kept.
+void LoadLayer(sqlite3* db, std::vector<StoredObject>& objects)
+{
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_stmt* values = nullptr;
+    sqlite3_prepare_v2(db, "select * from _MapGeoData order by mapeID;", -1, &rows, nullptr);
+    sqlite3_prepare_v2(db, "select * from _MapMetaData order by mapeID;", -1, &values, nullptr);
+    bool valueRow = sqlite3_step(values) == SQLITE_ROW;
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        StoredObject& object = objects.emplace_back();
+        object.id = sqlite3_column_int64(rows, 0);
+        object.label = Bytes(rows, 1);
+        object.labelText = Text(rows, 2);
+        object.property = Bytes(rows, 3);
+        object.boundary = Bytes(rows, 4);
+        object.geometry = Bytes(rows, 5);
+        object.type = sqlite3_column_int(rows, 6);
+        object.attribute = sqlite3_column_int64(rows, 7);
+        object.handle = sqlite3_column_int64(rows, 8);
+        while (valueRow && sqlite3_column_int64(values, 0) < object.id)
+            valueRow = sqlite3_step(values) == SQLITE_ROW;
+        if (valueRow && sqlite3_column_int64(values, 0) == object.id)
+            for (int i = 1; i < sqlite3_column_count(values); ++i)
+                object.values.push_back(Text(values, i));
     }
-    sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(sink);
-    return rows;
+    sqlite3_finalize(values);
+    sqlite3_finalize(rows);
 }
 
 void BM_WorkspaceLoad_Peer(benchmark::State& state)
 {
     const SavedMap& saved = Map();
-    long long rows = 0;
+    size_t loaded = 0, valued = 0;
     for (auto _ : state) {
-        rows = 0;
+        std::vector<std::vector<StoredObject>> layers(kLayers);
         for (int i = 0; i < kLayers; ++i) {
             const std::string file = saved.folder + "Layer" + std::to_string(i) + ".klz";
             sqlite3* db = nullptr;
             sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-            rows += Scan(db, "select * from _MapGeoData;");
-            rows += Scan(db, "select * from _MapMetaData;");
+            LoadLayer(db, layers[(size_t)i]);
             sqlite3_close(db);
         }
+        loaded = valued = 0;
+        for (const std::vector<StoredObject>& layer : layers)
+            for (const StoredObject& object : layer) {
+                ++loaded;
+                valued += object.values.size() == 2;
+            }
+        // Freed outside the timing, as the loader's window is.
+        state.PauseTiming();
+        layers.clear();
+        state.ResumeTiming();
     }
-    if (rows != 2LL * kNodes)
+    if (loaded != (size_t)kNodes || valued != (size_t)kNodes)
         state.SkipWithError("rows missing");
 }
 BENCHMARK(BM_WorkspaceLoad_Peer)->Unit(benchmark::kMillisecond)->UseRealTime();

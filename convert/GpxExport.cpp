@@ -3,17 +3,18 @@
 
 #include "convert/GdalHandles.h"
 #include "convert/ConvertHooks.h"
+#include "convert/ExportSource.h"
+#include "convert/ObjectKindNames.h"
+#include "convert/PartFile.h"
 #include "convert/ShapeSystem.h"
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
-#include "model/layers/LayerFileCheck.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/objects/MapNode.h"
 #include "model/polygons/MapPolyParts.h"
 #include "model/polygons/MapPolyline.h"
-#include "model/projections/ProjectionCatalogue.h"
 #include "platform/base/MessageBox.h"
 
 #include <cpl_error.h>
@@ -24,7 +25,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <utility>
@@ -34,27 +34,6 @@ namespace {
 
 using Dataset = GdalDataset;
 using Feature = OgrFeature;
-
-// The kinds as the closing message names them.
-const char* KindName(int objectType)
-{
-    static const char* const names[] = {"rectangle", "rounded rectangle", "ellipse", "arc", "line", "node",
-                                        "polygon", "polyline", "multi-part polygon", "multi-part polyline",
-                                        "polygon with holes", "multi-part polygon with holes", "text", "image",
-                                        "chord", "pie", "spline"};
-    return objectType >= 0 && objectType < (int)std::size(names) ? names[objectType] : "object of an unknown kind";
-}
-
-CString FileTitleOf(const CString& path)
-{
-    return CString(std::filesystem::path(path.GetString()).stem().string().c_str());
-}
-
-void RemoveFile(const CString& path)
-{
-    std::error_code error;
-    std::filesystem::remove(path.GetString(), error);
-}
 
 // The attributes of one object that a GPX point or track takes.
 struct Texts {
@@ -314,14 +293,6 @@ private:
     long long m_nTrack = 0;
 };
 
-CString KindCounts(const std::map<int, int>& counts)
-{
-    CString text;
-    for (const auto& [type, count] : counts)
-        text.AppendFormat("%s%d %s(s)", text.IsEmpty() ? "" : ", ", count, KindName(type));
-    return text;
-}
-
 CString DescribeExport(const CMapLayer& layer, const GpxExportCounts& counts)
 {
     const bool written = counts.waypoints + counts.tracks > 0;
@@ -329,7 +300,7 @@ CString DescribeExport(const CMapLayer& layer, const GpxExportCounts& counts)
                            : "The layer " + layer.GetName() + " holds no node or polyline: no GPX file was written.";
     if (!counts.noGpxForm.empty()) {
         text.AppendFormat("\n\nA GPX file has no form for these objects, which were not written: %s.",
-                          KindCounts(counts.noGpxForm).GetString());
+                          ObjectKindCounts(counts.noGpxForm).GetString());
     }
     if (counts.unplaceable > 0) {
         text.AppendFormat("\n\n%d object(s) lie where no latitude and longitude give their position; they were "
@@ -352,49 +323,22 @@ CString DescribeExport(const CMapLayer& layer, const GpxExportCounts& counts)
 GpxExportResult ExportLayerFileToGpxFile(CMapModel* map, const CString& layerPath, const CString& gpxPath,
                                          GpxExportCounts* countsOut)
 {
-    CMapLayer* source = nullptr;
-    if (map) {
-        for (int i = 0; i < map->GetLayerCount() && !source; ++i) {
-            CMapLayer* layer = map->GetLayerAt(i);
-            if (IsDatabaseOfFile(layer->GetDatabase(), layerPath))
-                source = layer;
-        }
-    }
-    std::unique_ptr<CMapLayer> opened;
-    std::unique_ptr<OGRSpatialReference> fileSystem;
-    const OGRSpatialReference* system = nullptr;
-    try {
-        if (source) {
-            system = map->GetSpatialReference();
-        } else {
-            opened = std::make_unique<CMapLayer>(FileTitleOf(layerPath));
-            CString message;
-            if (opened->OpenFile(layerPath, nullptr, message) != CMapLayer::kOpened) {
-                AfxMessageBox(message + "\nThe GPX file was not written.", MB_OK | MB_ICONEXCLAMATION);
-                return GpxExportResult::kFailed;
-            }
-            source = opened.get();
-            const int code =
-                (int)source->GetDatabase()->QueryInt64("select ProjectionType from _MapProperty where ROWID=1");
-            if (code != -1)
-                fileSystem.reset(CProjectionCatalogue::CreateSpatialReference(code));
-            system = fileSystem.get();
-        }
-    } catch (const CSQLiteException& e) {
-        AfxMessageBox("The layer could not be read:\n" + e.GetMessage() + "\nThe GPX file was not written.",
-                      MB_OK | MB_ICONEXCLAMATION);
+    CExportSource source;
+    CString problem;
+    if (!source.Open(map, layerPath, problem)) {
+        AfxMessageBox(problem + "\nThe GPX file was not written.", MB_OK | MB_ICONEXCLAMATION);
         return GpxExportResult::kFailed;
     }
     GpxExportCounts counts;
     // Written whole under a temporary name, then put in place: a failure
     // leaves no half file and an older one as it was.
-    const CString partPath = gpxPath + ".part";
-    RemoveFile(partPath);
+    const CString partPath = PartFileOf(gpxPath);
+    RemoveFileIfAny(partPath);
     try {
-        CGpxWriter writer(*source, system, counts);
+        CGpxWriter writer(*source.Layer(), source.System(), counts);
         writer.Write(partPath);
     } catch (const CSQLiteException& e) {
-        RemoveFile(partPath);
+        RemoveFileIfAny(partPath);
         if (countsOut)
             *countsOut = counts;
         AfxMessageBox("The layer could not be exported:\n" + e.GetMessage() + "\nThe GPX file was not written.",
@@ -405,18 +349,12 @@ GpxExportResult ExportLayerFileToGpxFile(CMapModel* map, const CString& layerPat
         *countsOut = counts;
     const bool written = counts.waypoints + counts.tracks > 0;
     if (!written) {
-        RemoveFile(partPath);
-        AfxMessageBox(DescribeExport(*source, counts), MB_OK | MB_ICONEXCLAMATION);
+        RemoveFileIfAny(partPath);
+        AfxMessageBox(DescribeExport(*source.Layer(), counts), MB_OK | MB_ICONEXCLAMATION);
         return GpxExportResult::kNothingWritten;
     }
-    std::error_code error;
-    std::filesystem::rename(partPath.GetString(), gpxPath.GetString(), error);
-    if (error) {
-        RemoveFile(partPath);
-        AfxMessageBox("The GPX file " + gpxPath + " could not be written: " + CString(error.message().c_str()),
-                      MB_OK | MB_ICONEXCLAMATION);
+    if (!PutPartFileInPlace(gpxPath, "GPX file"))
         return GpxExportResult::kFailed;
-    }
-    AfxMessageBox(DescribeExport(*source, counts), MB_OK);
+    AfxMessageBox(DescribeExport(*source.Layer(), counts), MB_OK);
     return GpxExportResult::kWritten;
 }

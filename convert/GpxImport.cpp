@@ -5,17 +5,15 @@
 #include "convert/GdalHandles.h"
 #include "convert/ConvertHooks.h"
 #include "convert/LeftOutList.h"
+#include "convert/NewLayerFile.h"
 #include "convert/ShapeSystem.h"
 #include "convert/StorableCoordinates.h"
 #include "core/DoubleRect.h"
 #include "core/MapField.h"
 #include "core/MapFieldValue.h"
 #include "core/MapStyle.h"
-#include "core/MapUnits.h"
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
-#include "core/SQLiteStatement.h"
-#include "model/layers/LayerFileCheck.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapNotify.h"
@@ -28,14 +26,14 @@
 #include <gdal.h>
 #include <ogr_api.h>
 #include <ogr_spatialref.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -49,17 +47,6 @@ using Feature = OgrFeature;
 struct GpxRefusal {
     CString message;
 };
-
-void RemoveFile(const CString& path)
-{
-    std::error_code error;
-    std::filesystem::remove(path.GetString(), error);
-}
-
-CString FileTitleOf(const CString& path)
-{
-    return CString(std::filesystem::path(path.GetString()).stem().string().c_str());
-}
 
 // The shortest text that reads back as the same number.
 CString NumberText(double value)
@@ -113,6 +100,44 @@ struct PointFields {
     }
 };
 
+// Which of the element names "wpt" and "rte" the bytes of a file may hold.
+// OGR reads each of its GPX layers in a parse of the whole file of its own, so
+// a layer whose element cannot be in it is not read. An element of that name
+// (with any prefix, or brought in by an entity) cannot be there without its
+// bytes; a file in UTF-16 or UTF-32 spells its names in other bytes (with
+// zeros between them), so there every name may be.
+struct GpxNamesPresent {
+    bool waypoints = true;
+    bool routes = true;
+};
+
+GpxNamesPresent ScanGpxNames(const CString& path)
+{
+    GpxNamesPresent found{false, false};
+    std::ifstream in(path.GetString(), std::ios::binary);
+    if (!in)
+        return GpxNamesPresent();
+    // Each chunk starts with the last two bytes of the one before, so that a
+    // name cut between two chunks is still found.
+    std::string chunk;
+    std::vector<char> buffer(1 << 20);
+    while (!(found.waypoints && found.routes)) {
+        in.read(buffer.data(), (std::streamsize)buffer.size());
+        const std::streamsize got = in.gcount();
+        if (got <= 0)
+            break;
+        chunk.append(buffer.data(), (size_t)got);
+        if (chunk.find('\0') != std::string::npos)
+            return GpxNamesPresent();
+        found.waypoints = found.waypoints || chunk.find("wpt") != std::string::npos;
+        found.routes = found.routes || chunk.find("rte") != std::string::npos;
+        chunk.erase(0, chunk.size() - std::min<size_t>(chunk.size(), 2));
+    }
+    if (in.bad())
+        return GpxNamesPresent();
+    return found;
+}
+
 class CGpxReader {
 public:
     CGpxReader(CMapWindowLink* window, CMapLayer& layer, const CShapeTransform& transform, bool trackPointsAsNodes)
@@ -133,15 +158,17 @@ public:
             m_EmptyValues.emplace_back(m_Layer.GetField(f));
     }
 
-    void Read(GDALDatasetH dataset)
+    void Read(GDALDatasetH dataset, const GpxNamesPresent& names)
     {
         std::unique_ptr<CConvertProgress> progress =
             MakeConvertProgress(m_pWindow ? m_pWindow->GetLinkWindow() : nullptr, "Reading GPX file...", 3);
-        if (OGRLayerH waypoints = GDALDatasetGetLayerByName(dataset, "waypoints"))
+        OGRLayerH waypoints = names.waypoints ? GDALDatasetGetLayerByName(dataset, "waypoints") : nullptr;
+        if (waypoints)
             ReadWaypoints(waypoints);
         if (progress)
             progress->SetPos(1);
-        if (OGRLayerH routes = GDALDatasetGetLayerByName(dataset, "routes"))
+        OGRLayerH routes = names.routes ? GDALDatasetGetLayerByName(dataset, "routes") : nullptr;
+        if (routes)
             ReadRoutes(routes);
         if (progress)
             progress->SetPos(2);
@@ -296,11 +323,59 @@ private:
         }
     }
 
-    // The segments are read from the track points, in file order: each point
-    // keeps its time for the nodes the user asked for. The tracks' own names
-    // and texts come from the tracks layer.
+    // Without nodes the segments are read from the tracks' own lines, one
+    // feature a track: a track point's feature, with its texts and time, is
+    // made only for the nodes the user asked for.
+    void ReadTrackLines(OGRLayerH layer)
+    {
+        OGR_L_ResetReading(layer);
+        const PointFields fields(layer);
+        std::vector<double> x, y;
+        while (Feature feature = Next(layer, 0)) {
+            const GpxValues values = fields.Read(feature.get());
+            OGRGeometryH lines = OGR_F_GetGeometryRef(feature.get());
+            const int parts = lines ? OGR_G_GetGeometryCount(lines) : 0;
+            for (int p = 0; p < parts; ++p) {
+                OGRGeometryH line = OGR_G_GetGeometryRef(lines, p);
+                const int count = line ? OGR_G_GetPointCount(line) : 0;
+                // A segment without points has no track point either: no object.
+                if (count == 0)
+                    continue;
+                m_nPoints += count;
+                if (m_nPoints > kGpxMaxPoints)
+                    Next(layer, 0);   // throws the refusal of too many points
+                ++m_Counts.segments;
+                x.resize((size_t)count);
+                y.resize((size_t)count);
+                OGR_G_GetPoints(line, x.data(), sizeof(double), y.data(), sizeof(double), nullptr, 0);
+                // A coordinate that is no number makes its track point an
+                // empty one, which has no place in the segment either.
+                size_t kept = 0;
+                for (size_t i = 0; i < x.size(); ++i) {
+                    if (!std::isnan(x[i]) && !std::isnan(y[i])) {
+                        x[kept] = x[i];
+                        y[kept] = y[i];
+                        ++kept;
+                    }
+                }
+                x.resize(kept);
+                y.resize(kept);
+                m_Counts.trackPoints += (int)kept;
+                StoreLine(x, y, values);
+            }
+        }
+    }
+
+    // With nodes the segments are read from the track points, in file order:
+    // each point keeps its time for its node. The tracks' own names and texts
+    // come from the tracks layer.
     void ReadTracks(GDALDatasetH dataset, OGRLayerH points)
     {
+        if (!m_bTrackNodes) {
+            if (OGRLayerH layer = GDALDatasetGetLayerByName(dataset, "tracks"))
+                ReadTrackLines(layer);
+            return;
+        }
         std::unordered_map<long long, GpxValues> tracks;
         if (OGRLayerH layer = GDALDatasetGetLayerByName(dataset, "tracks")) {
             const char* ignored[] = {"OGR_GEOMETRY", nullptr};
@@ -369,42 +444,14 @@ private:
     std::optional<CDoubleRect> m_Bounds;
 };
 
-void WritePropertyRow(CMapLayer& layer, CMapModel& map, const CDoubleRect& bounds)
+void WriteLayerFile(CMapLayer& layer, CMapModel& map, CGpxReader& reader, GDALDatasetH dataset,
+                    const GpxNamesPresent& names)
 {
-    CSQLiteDatabase* db = layer.GetDatabase();
-    CString sql;
-    sql.Format("insert into _MapProperty values(%.17g, %.17g, %.17g, %i, ?, ?, ?, %u);", map.GetXOffset(),
-               map.GetYOffset(), map.GetZoom(), CMapLayer::kVersionCurrent, (unsigned)map.GetProjectionCode());
-    CSQLiteStatement stmt;
-    db->Prepare(sql, stmt);
-    const CMapStyle::Record style = CMapStyle().ToRecord();
-    const CDoubleRect::Record box = bounds.ToRecord();
-    const CMapUnits::Record units = map.GetUnits().ToRecord();
-    stmt.BindBlob(0, style.data(), (int)style.size(), nullptr);
-    stmt.BindBlob(1, box.data(), (int)box.size(), nullptr);
-    stmt.BindBlob(2, units.data(), (int)units.size(), nullptr);
-    db->ExecuteChecked(stmt);
-}
-
-void WriteLayerFile(CMapLayer& layer, CMapModel& map, CGpxReader& reader, GDALDatasetH dataset)
-{
-    CSQLiteDatabase* db = layer.GetDatabase();
-    // Renamed into place only once whole, removed on any failure: no journal.
-    db->Execute("PRAGMA journal_mode=OFF;");
-    db->Execute("PRAGMA cache_size=-65536;");
-    db->ExecuteChecked("BEGIN;");
-    db->ExecuteChecked("create table _MapProperty(dXOff DOUBLE, dYOff DOUBLE, dZoom DOUBLE, MapEVersion INT, "
-                       "SelProperty BLOB, Boundary BLOB, MapUnits BLOB, ProjectionType INT UNSIGNED);");
-    db->ExecuteChecked("create table _MapGeoData(mapeID INTEGER PRIMARY KEY,mapeLabelProp BLOB, mapeLabelText "
-                       "VARCHAR(255), mapeProperty BLOB, mapeBoundary BLOB, mapeGeoData BLOB, mapeObjectType "
-                       "SMALLINT, mapeAttribute INT UNSIGNED, mapeSelHandle INT)");
-    CString sql;
-    sql.Format("create table _MapMetaData(%s)", layer.GetMetaDataColumns().GetString());
-    db->ExecuteChecked(sql);
+    BeginLayerFileTables(layer);
     reader.AddFields();
-    reader.Read(dataset);
-    WritePropertyRow(layer, map, reader.Bounds());
-    db->ExecuteChecked("COMMIT;");
+    reader.Read(dataset, names);
+    WriteLayerPropertyRow(layer, map, CMapStyle(), reader.Bounds());
+    layer.GetDatabase()->ExecuteChecked("COMMIT;");
 }
 
 } // namespace
@@ -414,17 +461,9 @@ GpxImportResult ImportGpxFileToLayerFile(CMapWindowLink* window, const CString& 
 {
     std::unique_ptr<CMapModel> defaults;
     CMapModel* target = map ? map : window ? window->GetMapModel() : (defaults = std::make_unique<CMapModel>()).get();
-    if (target->IsOpenInMap(layerPath)) {
-        AfxMessageBox("The file " + layerPath + " is open in this map: the GPX file cannot replace it.",
-                      MB_OK | MB_ICONEXCLAMATION);
+    CNewLayerFile file(layerPath, "GPX file");
+    if (!file.MayReplace(*target))
         return GpxImportResult::kRefused;
-    }
-    if (IsDatabaseInUse(layerPath)) {
-        AfxMessageBox("The layer file " + layerPath +
-                          " is in use by another map or program: the GPX file cannot replace it.",
-                      MB_OK | MB_ICONEXCLAMATION);
-        return GpxImportResult::kRefused;
-    }
     GDALAllRegister();
     QuietGdal quiet;
     const char* const drivers[] = {"GPX", nullptr};
@@ -450,41 +489,26 @@ GpxImportResult ImportGpxFileToLayerFile(CMapWindowLink* window, const CString& 
         }
     }
 
-    const CString partPath = layerPath + ".part";
-    RemoveFile(partPath);
-    auto db = std::make_unique<CSQLiteDatabase>();
-    if (db->Open(partPath) != SQLITE_OK) {
-        AfxMessageBox("The layer file " + layerPath + " could not be created.", MB_OK | MB_ICONEXCLAMATION);
+    if (!file.Create())
         return GpxImportResult::kFailed;
-    }
-    CMapLayer layer(FileTitleOf(layerPath));
-    layer.SetFilePath(layerPath);
-    layer.SetDatabase(db.release());
-    CGpxReader reader(window, layer, transform, trackPointsAsNodes);
+    CGpxReader reader(window, file.Layer(), transform, trackPointsAsNodes);
     CString failure;
     try {
-        WriteLayerFile(layer, *target, reader, dataset.get());
+        WriteLayerFile(file.Layer(), *target, reader, dataset.get(), ScanGpxNames(gpxPath));
     } catch (const CSQLiteException& e) {
         failure = "The GPX file could not be converted:\n" + e.GetMessage();
     } catch (const GpxRefusal& refusal) {
         failure = refusal.message;
     }
-    layer.CloseDatabase();
     if (counts)
         *counts = reader.Counts();
     if (!failure.IsEmpty()) {
-        RemoveFile(partPath);
+        file.Discard();
         AfxMessageBox(gpxPath + ":\n" + failure + "\nNo layer file was written.", MB_OK | MB_ICONEXCLAMATION);
         return GpxImportResult::kFailed;
     }
-    std::error_code error;
-    std::filesystem::rename(partPath.GetString(), layerPath.GetString(), error);
-    if (error) {
-        RemoveFile(partPath);
-        AfxMessageBox("The layer file " + layerPath + " could not be written: " + CString(error.message().c_str()),
-                      MB_OK | MB_ICONEXCLAMATION);
+    if (!file.PutInPlace())
         return GpxImportResult::kFailed;
-    }
     if (!reader.Refused().empty()) {
         CString text;
         text.Format("%d object(s) of %s hold positions that are no latitude and longitude, that the map's "

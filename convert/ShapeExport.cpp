@@ -4,6 +4,7 @@
 #include "convert/ConvertHooks.h"
 #include "convert/DbfExport.h"
 #include "convert/LeftOutList.h"
+#include "convert/ObjectKindNames.h"
 #include "convert/ShapeFileHooks.h"
 #include "convert/ShapeRings.h"
 #include "convert/ShapeSystem.h"
@@ -43,27 +44,9 @@ int ShapeTypeOf(int objectType)
     }
 }
 
-// The kinds as the closing message names them.
-const char* KindName(int objectType)
-{
-    static const char* const names[] = {"rectangle", "rounded rectangle", "ellipse", "arc", "line", "node",
-                                        "polygon", "polyline", "multi-part polygon", "multi-part polyline",
-                                        "polygon with holes", "multi-part polygon with holes", "text", "image",
-                                        "chord", "pie", "spline"};
-    return objectType >= 0 && objectType < (int)std::size(names) ? names[objectType] : "object of an unknown kind";
-}
-
 const char* ShapeTypeName(int shapeType)
 {
     return shapeType == SHPT_POINT ? "points" : shapeType == SHPT_POLYGON ? "polygons" : "polylines";
-}
-
-CString KindCounts(const std::map<int, int>& counts)
-{
-    CString text;
-    for (const auto& [type, count] : counts)
-        text.AppendFormat("%s%d %s(s)", text.IsEmpty() ? "" : ", ", count, KindName(type));
-    return text;
 }
 
 // The parts of one shape as shapelib takes them: all vertices, each part's start.
@@ -346,11 +329,11 @@ CString CShapeConverter::DescribeExport() const
     if (!counts.otherShapeType.empty()) {
         text.AppendFormat("\n\nA shape file holds one type of shape; this one holds %s, as the first object "
                           "written. Not written: %s.",
-                          ShapeTypeName(counts.shapeType), KindCounts(counts.otherShapeType).GetString());
+                          ShapeTypeName(counts.shapeType), ObjectKindCounts(counts.otherShapeType).GetString());
     }
     if (!counts.noShapeForm.empty()) {
         text.AppendFormat("\n\nA shape file has no form for these objects, which were not written: %s.",
-                          KindCounts(counts.noShapeForm).GetString());
+                          ObjectKindCounts(counts.noShapeForm).GetString());
     }
     if (!counts.renamed.empty()) {
         text += "\n\nA .dbf column name holds 10 characters: these fields were written under other names:";

@@ -3,14 +3,13 @@
 
 #include "convert/ConvertHooks.h"
 #include "convert/LeftOutList.h"
+#include "convert/NewLayerFile.h"
 #include "convert/ShapeRings.h"
 #include "convert/ShapeSource.h"
 #include "convert/ShapeSystem.h"
 #include "convert/StorableCoordinates.h"
 #include "core/MapField.h"
-#include "core/MapUnits.h"
 #include "core/SQLiteDatabase.h"
-#include "core/SQLiteStatement.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapNotify.h"
@@ -501,8 +500,7 @@ void CShapeConverter::ReadDbfRecord(CMapObject* object, int record)
 
 void CShapeConverter::WritePropertyRow(const CDoubleRect& bounds)
 {
-    CSQLiteDatabase* db = m_pLayer->GetDatabase();
-    if (!db)
+    if (!m_pLayer->GetDatabase())
         return;
     std::unique_ptr<CMapModel> fallback;
     CMapModel* map = Map();
@@ -510,17 +508,5 @@ void CShapeConverter::WritePropertyRow(const CDoubleRect& bounds)
         fallback = std::make_unique<CMapModel>();
         map = fallback.get();
     }
-    CString sql;
-    sql.Format("insert into _MapProperty values(%g, %g, %g, %i, ?, ?, ?, %u);", map->GetXOffset(),
-               map->GetYOffset(), map->GetZoom(), CMapLayer::kVersionCurrent,
-               (unsigned)map->GetProjectionCode());
-    CSQLiteStatement stmt;
-    db->Prepare(sql, stmt);
-    const CMapStyle::Record style = m_Style.ToRecord();
-    const CDoubleRect::Record box = bounds.ToRecord();
-    const CMapUnits::Record units = map->GetUnits().ToRecord();
-    stmt.BindBlob(0, style.data(), (int)style.size(), nullptr);
-    stmt.BindBlob(1, box.data(), (int)box.size(), nullptr);
-    stmt.BindBlob(2, units.data(), (int)units.size(), nullptr);
-    db->ExecuteChecked(stmt);
+    WriteLayerPropertyRow(*m_pLayer, *map, m_Style, bounds);
 }

@@ -3,7 +3,7 @@
 // changes it, and OK writes every value whose text changed to its own field.
 #pragma once
 
-#include "dialogs/controls/ReportListCtrl.h"
+#include "controls/ReportListCtrl.h"
 #include "platform/controls/CButton.h"
 #include "platform/dialogs/CPropertyPage.h"
 

@@ -270,6 +270,37 @@ void WriteGeometrySeeds(const std::string& folder)
     Write("geometry_spline", "overshoot", overshoot.data(), overshoot.size());
 }
 
+// Rows as large as the geometry targets take (64 KiB) in their most costly
+// shapes: a ring and a chain whose every edge runs across the drawn window
+// from far beyond it on either side, so that clipping them to the window
+// meets two crossings an edge; and the multi-part kinds with a part or a
+// hole of one vertex every 16 bytes.
+void WriteHostileGeometrySeeds()
+{
+    constexpr size_t kMaxInput = 1 << 16;
+    std::vector<BYTE> zigzag;
+    for (int i = 0; zigzag.size() + 8 <= kMaxInput; ++i) {
+        const std::vector<BYTE> vertex = Floats({i % 2 ? 1e5f : -1e5f, (float)(i % 1000) * 0.1f});
+        zigzag.insert(zigzag.end(), vertex.begin(), vertex.end());
+    }
+    for (const char* name : {"polygon", "polyline"})
+        Write((std::string("geometry_") + name).c_str(), "border-crossings", zigzag.data(), zigzag.size());
+    const struct {
+        const char* target;
+        float separator;
+    } kinds[] = {{"geometry_polypolygon", FLT_MAX}, {"geometry_polypolyline", FLT_MAX},
+                 {"geometry_advpolygon", FLT_MIN}, {"geometry_polyadvpolygon", FLT_MIN}};
+    for (const auto& kind : kinds) {
+        std::vector<BYTE> parts = Floats({10, 10, 40, 10, 25, 40});
+        for (int i = 0; parts.size() + 16 <= kMaxInput; ++i) {
+            const std::vector<BYTE> part = Floats({kind.separator, kind.separator, 15 + (float)(i % 64) * 0.3f,
+                                                   12 + (float)(i / 64) * 0.3f});
+            parts.insert(parts.end(), part.begin(), part.end());
+        }
+        Write(kind.target, "many-parts", parts.data(), parts.size());
+    }
+}
+
 template <class Record>
 void WriteRecord(const char* target, const char* name, const Record& record)
 {
@@ -588,6 +619,7 @@ int main(int argc, char** argv)
     }
     CopyFile("workspace_file", "repeated-rows", folder + "/repeated.kws");
     WriteGeometrySeeds(folder);
+    WriteHostileGeometrySeeds();
     WriteGpsSeeds();
     WriteShapeSeeds(folder);
     WriteShapeValueSeed(folder);

@@ -1,7 +1,9 @@
 // Fuzz target: the GPX import. The input is the GPX file, imported with its
 // track points as nodes into a new layer file for a map in UTM zone 33
 // north; an import that fails leaves no layer file. The layer file then
-// opens as a layer of the kinds the import makes, and exports again.
+// opens as a layer of the kinds the import makes, and exports again. The
+// import without nodes, which reads the tracks' lines instead of their
+// points, finds the same waypoints, routes and segments.
 #include "fuzz/FuzzTarget.h"
 
 #include "convert/GpxFiles.h"
@@ -45,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartFuzzPlatform();
     const std::string folder = FuzzScratchFolder();
-    for (const char* name : {"/in.gpx", "/layer.klz", "/layer.klz.part", "/out.gpx", "/out.gpx.part"})
+    for (const char* name :
+         {"/in.gpx", "/layer.klz", "/layer.klz.part", "/lines.klz", "/lines.klz.part", "/out.gpx", "/out.gpx.part"})
         std::filesystem::remove(folder + name);
     std::ofstream(folder + "/in.gpx", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), (std::streamsize)size);
@@ -55,6 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const GpxImportResult result =
         ImportGpxFileToLayerFile(nullptr, (folder + "/in.gpx").c_str(), layerPath.c_str(), true, &UtmMap(), &counts);
     FuzzCheck(!std::filesystem::exists(layerPath + ".part"), "no temporary layer file stays behind");
+    GpxImportCounts lines;
+    if (ImportGpxFileToLayerFile(nullptr, (folder + "/in.gpx").c_str(), (folder + "/lines.klz").c_str(), false,
+                                 &UtmMap(), &lines) == GpxImportResult::kWritten &&
+        result == GpxImportResult::kWritten) {
+        FuzzCheck(lines.waypoints == counts.waypoints && lines.routes == counts.routes &&
+                      lines.segments == counts.segments && lines.trackPoints == counts.trackPoints &&
+                      lines.refused == counts.refused,
+                  "the import without nodes finds the same objects of the file");
+    }
+    FuzzCheck(!std::filesystem::exists(folder + "/lines.klz.part"), "no temporary layer file stays behind");
     if (result != GpxImportResult::kWritten) {
         FuzzCheck(!std::filesystem::exists(layerPath), "an import that failed leaves no layer file");
         return 0;

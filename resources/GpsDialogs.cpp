@@ -1,4 +1,5 @@
-// The GPS Data window (130): port and baud rate, the receiver's time, position,
+// The GPS Data window (130): port (a serial port, or a receiver shared
+// through gpsd at the host and port below) and baud rate, the receiver's time, position,
 // motion and satellites, the data logger's buttons and the status line; the
 // data logger's Download (131) and settings (132) dialogs; the GPS log viewer
 // (25402).
@@ -16,7 +17,7 @@ constexpr DWORD kCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST
 
 const char kPorts[] = "COM1\nCOM2\nCOM3\nCOM4\nCOM5\nCOM6\nCOM7\nCOM8\nCOM9\nCOM10\nCOM11\nCOM12\nCOM13\nCOM14\n"
                       "COM15\nCOM16\nCOM17\nCOM18\nCOM19\nCOM20\nCOM21\nCOM22\nCOM23\nCOM24\nCOM25\nCOM26\n"
-                      "COM27\nCOM28\nCOM29\nCOM30\nCOM31\nCOM32";
+                      "COM27\nCOM28\nCOM29\nCOM30\nCOM31\nCOM32\ngpsd";
 const char kRates[] = "1200\n2400\n4800\n9600\n14400\n19200\n38400\n57600\n115200";
 
 const DialogItemTemplate kGpsDataItems[] = {
@@ -59,8 +60,12 @@ const DialogItemTemplate kGpsDataItems[] = {
     {"Button", IDC_GPS_TRINE_SETTINGS, "Dataloger Setting", 122, 132, 80, 14, kButton},
     {"Button", IDC_GPS_CLOSE, "Close", 292, 132, 60, 14, kButton},
     {"Static", IDC_GPS_STATUS, "Ready", 7, 152, 345, 8, kLabel},
+    {"Static", IDC_GPS_GPSD_HOST_LABEL, "gpsd &Host", 7, 168, 40, 8, kLabel},
+    {"Edit", IDC_GPS_GPSD_HOST, "localhost", 50, 166, 110, 12, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
+    {"Static", IDC_GPS_GPSD_PORT_LABEL, "gpsd Por&t", 170, 168, 40, 8, kLabel},
+    {"Edit", IDC_GPS_GPSD_PORT, "2947", 212, 166, 40, 12, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
 };
-const DialogTemplate kGpsData = {IDD_GPS_DATA, "GPS Data", 0, 0, 360, 166,
+const DialogTemplate kGpsData = {IDD_GPS_DATA, "GPS Data", 0, 0, 360, 184,
                                  DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
                                  "MS Sans Serif", 8, kGpsDataItems};
 const DialogTemplateRegistration kGpsDataRegistration(kGpsData);

@@ -72,6 +72,10 @@
 #define IDC_GPS_ANIMATION 30039
 #define IDC_GPS_TRINE_SETTINGS 30040
 #define IDC_GPS_BAUD_LABEL 30041
+#define IDC_GPS_GPSD_HOST 30042
+#define IDC_GPS_GPSD_PORT 30043
+#define IDC_GPS_GPSD_HOST_LABEL 30044
+#define IDC_GPS_GPSD_PORT_LABEL 30045
 #define IDR_GPS_SEARCH_ANIMATION 25419   // a clip (the number is also a bitmap's: another type)
 
 // The data logger's Download (131) and settings (132) dialogs.

@@ -27,6 +27,7 @@ ORDER = ([[["platform/" + sub]] for sub in PLATFORM]
          + [[["resources"]], [["core"]], [["raster/" + sub for sub in RASTER]],
             [["model/" + sub for sub in MODEL]],
             [["convert"]],
+            [["controls"]],
             [["dialogs"], ["mapwindow"], ["gps/" + sub for sub in GPS]],
             [["app"], ["tools"], ["bench"], ["fuzz"]]])
 # Folders made of subfolders, each subfolder a folder of the order.
@@ -47,10 +48,11 @@ WHOLE_IN_TESTS = ("model", "gps", "raster")
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-# Outside platform/ nothing may include window, drawing, serial or thread headers;
+# Outside platform/ nothing may include window, drawing, serial, socket or thread headers;
 # benchmarks may, for the raw peer each figure is measured beside.
 QT_ALLOWED = ("platform", "tests/platform", "bench")
-PLATFORM_ONLY = re.compile(r"^(Q[A-Za-z]|Qt[A-Za-z]*/|X11/|xcb/|pthread\.h$|termios\.h$)")
+PLATFORM_ONLY = re.compile(r"^(Q[A-Za-z]|Qt[A-Za-z]*/|X11/|xcb/|pthread\.h$|termios\.h$|sys/socket\.h$|netdb\.h$|"
+                           r"netinet/|arpa/)")
 
 
 def folder_of(rel):
@@ -182,9 +184,9 @@ SELF_TEST_TREE = {
     "model/polygons/P.h": (['"model/layers/M.h"', '"model/objects/O.h"'], 1),
     "model/Stray.h": ([], 1),
     "gps/nmea/N.h": (['"core/A.h"', '"gps/link/K.h"'], 1),
-    "gps/link/K.h": (['"gps/nmea/N.h"', '"gps/dialogs/G.h"'], 1),
+    "gps/link/K.h": (['"gps/nmea/N.h"', '"gps/dialogs/G.h"', '<sys/socket.h>', '<netinet/in.h>'], 3),
     "gps/dialogs/G.cpp": (['"gps/link/K.h"', '"model/objects/O.h"', '"mapwindow/D.h"', '"dialogs/C.h"'], 2),
-    "gps/dialogs/G.h": ([], 0),
+    "gps/dialogs/G.h": (['"controls/R.h"'], 0),
     "raster/stream/S.h": (['"core/A.h"', '<pthread.h>', '"raster/image/I.h"'], 2),
     "raster/image/I.h": (['"raster/stream/S.h"', '"raster/codecs/C.h"'], 1),
     "raster/codecs/C.h": (['"raster/image/I.h"', '"raster/dispatch/D.h"'], 1),
@@ -195,8 +197,12 @@ SELF_TEST_TREE = {
     "convert/V.h": (['"model/objects/O.h"', '"core/A.h"', '"dialogs/C.h"', '"mapwindow/D.h"', '"gps/nmea/N.h"'], 3),
     "convert/V.cpp": (['"convert/V.h"', '"raster/stream/S.h"'], 0),
     "tests/convert/v/VTest.cpp": (['"convert/V.h"', '"tests/model/support/MS.h"', '"dialogs/C.h"'], 1),
-    "dialogs/C.h": ([], 0),
-    "mapwindow/D.h": (['"model/objects/O.h"', '"gps/nmea/N.h"'], 1),
+    "dialogs/C.h": (['"controls/R.h"'], 0),
+    "controls/R.h": (['"convert/V.h"', '"platform/base/B.h"', '"dialogs/C.h"', '"mapwindow/D.h"',
+                      '"gps/dialogs/G.h"'], 3),
+    "convert/Up.h": (['"controls/R.h"'], 1),
+    "tests/controls/r/RTest.cpp": (['"controls/R.h"', '"tests/support/TS.h"', '"dialogs/C.h"'], 1),
+    "mapwindow/D.h": (['"model/objects/O.h"', '"gps/nmea/N.h"', '"controls/R.h"'], 1),
     "app/P.cpp": (['"dialogs/C.h"', '"mapwindow/D.h"', '"gps/dialogs/G.h"'], 0),
     "bench/B.cpp": (['"platform/base/B.h"', '<QPainter>'], 0),
     "tools/T.cpp": (['<QTextDocument>', '<X11/Xlib.h>'], 2),

@@ -23,6 +23,9 @@ parallel=${FUZZ_JOBS:-4}
 bash tools/configure-sanitized.sh > /dev/null
 cmake --build build-sanitize -j "${JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 source tools/sanitizer/options.sh "$root"
+# The targets that import write their files into a scratch folder under TMPDIR; on a disk every run
+# waits for SQLite's syncs, on tmpfs it does not, which triples the runs a minute.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 out=build-sanitize/fuzz-logs
 mkdir -p "$out"
 run() {
@@ -32,7 +35,12 @@ run() {
   case "$t" in nmea_*|logger_reply|gps_log) corpora+=("tests/data/nmea") ;; esac
   case "$t" in bmp_decode|image_detect) corpora+=("tests/data/bmpsuite/g" "tests/data/bmpsuite/b") ;; esac
   mkdir -p "build-sanitize/fuzz-corpus/$t" "build-sanitize/fuzz-findings/$t"
-  QT_QPA_PLATFORM=offscreen "build-sanitize/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  # The receiver logs among the seeds are up to 180 KB; left to themselves they set the largest input,
+  # and a run of the sentence targets then reads thousands of lines (9 runs a second). Sentences are
+  # at most 82 characters: a few kilobytes hold dozens of lines, and the logs' openings seed them.
+  local limit=()
+  case "$t" in nmea_*|logger_reply) limit=(-max_len=4096) ;; gps_log) limit=(-max_len=16384) ;; esac
+  QT_QPA_PLATFORM=offscreen "build-sanitize/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 "${limit[@]}" \
     -print_final_stats=1 -artifact_prefix="build-sanitize/fuzz-findings/$t/" \
     "${corpora[@]}" > "$out/$t.log" 2>&1 || true
 }

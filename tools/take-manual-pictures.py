@@ -334,6 +334,7 @@ def play_receiver(s, log, rate):
 def gps_data(s):
     player = play_receiver(s, os.path.join(ROOT, "tests", "data", "nmea", "sirf2-haicom305n.nmea"), 50)
     new_map(s, s.path("Base.klz"), "Base", 4326, size=(700, 560))
+    s.locator_aside()  # beside the main window, out of the picture
     s.run(["xdotool", "windowmove", s.info, "720", "380"])  # out of the picture
     gps, _, _ = journey_gps.connect_new_layer(s, s.path("Track.klz"))
     ready, _, _ = select.select([player.stdout], [], [], 60)

@@ -60,6 +60,8 @@ constexpr int kSilentPolls = 5;
 // that speaks once a second, so that opening just after its burst still finds it.
 constexpr DWORD kFirstLineWaitMs = 2500;
 constexpr DWORD kFirstLinePollMs = 50;
+// The entry of the port list that stands for a receiver shared through gpsd.
+const char kGpsdChoice[] = "gpsd";
 }
 
 CGpsDataDlg::~CGpsDataDlg()
@@ -136,7 +138,8 @@ BOOL CGpsDataDlg::OnInitDialog()
             rate->SetCurSel(2);
         ShowItem(IDC_GPS_TRINE, FALSE);
     } else {
-        for (int id : {IDC_GPS_OPEN_PORT, IDC_GPS_PORT, IDC_GPS_BAUD_RATE, IDC_GPS_BAUD_LABEL})
+        for (int id : {IDC_GPS_OPEN_PORT, IDC_GPS_PORT, IDC_GPS_BAUD_RATE, IDC_GPS_BAUD_LABEL, IDC_GPS_GPSD_HOST,
+                       IDC_GPS_GPSD_PORT, IDC_GPS_GPSD_HOST_LABEL, IDC_GPS_GPSD_PORT_LABEL})
             ShowItem(id, FALSE);
         ShowItem(IDC_GPS_TRINE, TRUE);
     }
@@ -188,6 +191,25 @@ bool CGpsDataDlg::OpenLinkPort(const CString& port, DWORD rate, const char* fail
     return false;
 }
 
+bool CGpsDataDlg::OpenLinkGpsd()
+{
+    CString hostText, portText, error;
+    GetDlgItemText(IDC_GPS_GPSD_HOST, hostText);
+    GetDlgItemText(IDC_GPS_GPSD_PORT, portText);
+    GpsdAddress address;
+    if (!GpsdAddress::Parse(hostText, portText, address, error)) {
+        ::MessageBox(GetSafeHwnd(), error, "Error", MB_OK | MB_ICONEXCLAMATION);
+        SetStatus("Ready");
+        return false;
+    }
+    if (!PortIsFree())
+        return false;
+    m_Link.ResumeExchanges();
+    m_Link.OpenGpsd(address);
+    m_strPort = address.DisplayName();
+    return true;
+}
+
 void CGpsDataDlg::OnOpenPort()
 {
     CBusyScope busy(*this);
@@ -195,17 +217,17 @@ void CGpsDataDlg::OnOpenPort()
     CString port;
     DWORD rate = 0;
     GetChosenPort(port, rate);
-    if (!OpenLinkPort(port, rate))
+    if (port == kGpsdChoice ? !OpenLinkGpsd() : !OpenLinkPort(port, rate))
         return;
-    if (!AwaitReceiver(port))
+    if (!AwaitReceiver(m_strPort))
         return;
     if (!ChooseGpsLayer())
         return;
     EnableItem(IDC_GPS_CLOSE_PORT, TRUE);
     for (int id : {IDC_GPS_OPEN_PORT, IDC_GPS_PORT, IDC_GPS_BAUD_RATE, IDC_GPS_CLOSE, IDC_GPS_TRINE_DOWNLOAD,
-                   IDC_GPS_TRINE_SETTINGS})
+                   IDC_GPS_TRINE_SETTINGS, IDC_GPS_GPSD_HOST, IDC_GPS_GPSD_PORT})
         EnableItem(id, FALSE);
-    SetStatus("Receiver connected to " + port);
+    SetStatus("Receiver connected to " + m_strPort);
     m_nSilentPolls = 0;
     SetTimer(kTimerId, 1000);
     m_bTimerProcessing = TRUE;
@@ -217,15 +239,19 @@ bool CGpsDataDlg::AwaitReceiver(const CString& port)
     m_Link.StartReader();
     m_Link.SendSirfInit();
     bool connected = false;
-    for (DWORD waited = 0; waited < kFirstLineWaitMs && !connected; waited += kFirstLinePollMs) {
+    for (DWORD waited = 0; waited < kFirstLineWaitMs && !connected && !m_Link.HasLostReceiver();
+         waited += kFirstLinePollMs) {
         Sleep(kFirstLinePollMs);
         CStringArray lines;
         m_Link.CopyLines(lines, TRUE);
         connected = lines.GetSize() > 0;
     }
     if (!connected) {
+        // gpsd says why it could not be reached ("Connection refused").
+        const CString reason = m_Link.GetLostReason();
         m_Link.ClosePort();
-        AfxMessageBox("Receiver is not connected to " + port, MB_OK);
+        AfxMessageBox("Receiver is not connected to " + port + (reason.IsEmpty() ? CString() : " (" + reason + ")"),
+                      MB_OK);
         SetStatus("Ready");
         return false;
     }
@@ -545,7 +571,7 @@ void CGpsDataDlg::OnClosePort()
     }
     EnableItem(IDC_GPS_CLOSE_PORT, FALSE);
     for (int id : {IDC_GPS_OPEN_PORT, IDC_GPS_PORT, IDC_GPS_BAUD_RATE, IDC_GPS_CLOSE, IDC_GPS_TRINE,
-                   IDC_GPS_TRINE_DOWNLOAD, IDC_GPS_TRINE_SETTINGS})
+                   IDC_GPS_TRINE_DOWNLOAD, IDC_GPS_TRINE_SETTINGS, IDC_GPS_GPSD_HOST, IDC_GPS_GPSD_PORT})
         EnableItem(id, TRUE);
     ClearDisplay();
     UpdateData(FALSE);

@@ -13,6 +13,11 @@
 // reader receives it, so that a recording survives the program's end before
 // the map was saved, up to the last moment.
 //
+// Beside the serial ports the window offers a receiver shared through gpsd
+// (host and port, localhost:2947 at first), read and recorded as a serial
+// receiver is; gpsd going away is a receiver lost ("Receiver lost on gpsd
+// localhost:2947").
+//
 // A receiver that is unplugged is reported ("Receiver lost on COMn"), its
 // recording kept as Close Port keeps it, and the port can be opened again; one
 // that falls silent is reported while it is silent. While a handler waits for
@@ -114,6 +119,9 @@ private:
     // when the port cannot be opened or another GPS Data window holds it.
     bool OpenLinkPort(const CString& port, DWORD rate, const char* failure = "Could not open COM Port!!",
                       const char* caption = "Error");
+    // Opens the link on the receiver shared through gpsd at the window's host
+    // and port; false, the user told, when they are not a host and a port.
+    bool OpenLinkGpsd();
     // Told when another GPS Data window holds the port; true when none does.
     bool PortIsFree();
     // After a receiver was lost: the recording ends as Close Port ends it, and
@@ -145,7 +153,7 @@ private:
     CGpsReceiverLink m_Link;
     BOOL m_bConnected = FALSE;
     BOOL m_bTimerProcessing = FALSE;
-    CString m_strPort;             // of the connection
+    CString m_strPort;             // of the connection: "COM3", "gpsd localhost:2947"
     int m_nBusy = 0;               // handlers running (CBusyScope)
     BOOL m_bCloseWhenIdle = FALSE;
     BOOL m_bInTimer = FALSE;       // the timer's handler runs: a timer message it dispatches is not handled again

@@ -9,6 +9,7 @@
 // the port from the user-interface thread ends a read under way at once.
 #include "gps/link/GpsReceiverLink.h"
 
+#include "gps/link/GpsdFeed.h"
 #include "gps/nmea/NmeaLineCutter.h"
 
 #include "platform/wnd/CWnd.h"
@@ -23,6 +24,11 @@ namespace {
 struct LinkShared {
     CCriticalSection lock;
     CSerialPort port;
+    // Instead of the port, under the lock: the receiver shared through gpsd
+    // that the link opened. Its reader keeps it alive while it reads.
+    std::shared_ptr<CGpsdFeed> gpsd;
+    // Under the lock: why the last reader that ended by itself did so.
+    CString lostReason;
     CStringArray lines;
     std::atomic<int> running{0};
     std::atomic<int> nmeaSeen{0};
@@ -70,20 +76,46 @@ bool HasNmeaStart(const BYTE* data, DWORD n)
     return false;
 }
 
-// One read of the reader: the handle taken under the lock, the read without
-// it. False when the read failed or the port belongs to a later opening.
+// What the reader reads in one go, as a port's time-outs bound it (100 ms a byte).
+constexpr DWORD kChunk = 50;
+constexpr DWORD kChunkWaitMs = 100 * kChunk;
+
+// One read of the reader: the handle (or the gpsd feed) taken under the lock,
+// the read without it. False when the read failed or the port belongs to a
+// later opening.
 bool ReadChunk(unsigned generation, BYTE* buffer, DWORD& n)
 {
     LinkShared& s = Shared();
     HANDLE handle;
+    std::shared_ptr<CGpsdFeed> gpsd;
     {
         CSingleLock lock(&s.lock, TRUE);
         n = 0;
         if (s.generation.load() != generation)
             return false;
         handle = s.port.GetHandle();
+        gpsd = s.gpsd;
     }
-    return CSerialPort::ReadHandle(handle, buffer, 50, n) != FALSE;
+    if (gpsd) {
+        if (gpsd->Read(buffer, kChunk, kChunkWaitMs, n))
+            return true;
+        CSingleLock lock(&s.lock, TRUE);
+        if (s.generation.load() == generation)
+            s.lostReason = gpsd->GetError();
+        return false;
+    }
+    return CSerialPort::ReadHandle(handle, buffer, kChunk, n) != FALSE;
+}
+
+// Closes the port or the gpsd connection; under the lock.
+void CloseSource(LinkShared& s)
+{
+    if (s.port.IsOpen())
+        s.port.Close();
+    if (s.gpsd) {
+        s.gpsd->Close();
+        s.gpsd.reset();
+    }
 }
 
 // The reader ends by itself: it closes the port it was reading, not a later
@@ -94,7 +126,7 @@ void EndByItself(unsigned generation)
     CSingleLock lock(&s.lock, TRUE);
     if (s.generation.load() != generation)
         return;
-    s.port.Close();
+    CloseSource(s);
     s.endedByItself = generation;
 }
 }
@@ -158,7 +190,7 @@ BOOL CGpsReceiverLink::IsPortHeldElsewhere(CString* name) const
     if (HoldsPort())
         return FALSE;
     if (name)
-        *name = s.port.GetName();
+        *name = s.gpsd ? s.gpsd->GetAddress().DisplayName() : s.port.GetName();
     return TRUE;
 }
 
@@ -169,7 +201,28 @@ BOOL CGpsReceiverLink::HasLostReceiver() const
     return m_nGeneration != 0 && s.endedByItself == m_nGeneration && s.holder == this;
 }
 
+CString CGpsReceiverLink::GetLostReason() const
+{
+    LinkShared& s = Shared();
+    CSingleLock lock(&s.lock, TRUE);
+    return s.lostReason;
+}
+
 int CGpsReceiverLink::OpenPort(const CString& name, DWORD baud)
+{
+    return OpenSource([&](CSerialPort& port, std::shared_ptr<CGpsdFeed>&) { return port.Open(name, baud) != 0; });
+}
+
+int CGpsReceiverLink::OpenGpsd(const GpsdAddress& address)
+{
+    // Nothing of the network here: the reader connects.
+    return OpenSource([&](CSerialPort&, std::shared_ptr<CGpsdFeed>& gpsd) {
+        gpsd = std::make_shared<CGpsdFeed>(address);
+        return true;
+    });
+}
+
+int CGpsReceiverLink::OpenSource(const std::function<bool(CSerialPort&, std::shared_ptr<CGpsdFeed>&)>& open)
 {
     LinkShared& s = Shared();
     if (IsPortHeldElsewhere())
@@ -182,9 +235,9 @@ int CGpsReceiverLink::OpenPort(const CString& name, DWORD baud)
     m_nGeneration = ++s.generation;
     s.noNmeaChunks = 0;
     s.lines.RemoveAll();
-    if (s.port.IsOpen())
-        s.port.Close();
-    if (s.port.Open(name, baud)) {
+    s.lostReason.Empty();
+    CloseSource(s);
+    if (open(s.port, s.gpsd)) {
         s.running = 1;
         s.holder = this;
         return 1;
@@ -218,8 +271,7 @@ void CGpsReceiverLink::ClosePort()
         if (HoldsPort()) {
             s.running = 0;
             ++s.generation;
-            if (s.port.IsOpen())
-                s.port.Close();
+            CloseSource(s);
             s.lines.RemoveAll();
             s.sink.reset();
             s.holder = nullptr;
@@ -295,10 +347,12 @@ UINT CGpsReceiverLink::ReaderThreadProc(LPVOID)
 {
     LinkShared& s = Shared();
     unsigned generation;
+    bool fromGpsd;
     {
         CSingleLock lock(&s.lock, TRUE);
         s.nmeaSeen = 0;
         generation = s.generation.load();
+        fromGpsd = s.gpsd != nullptr;
     }
     {
         std::lock_guard lock(s.startMutex);
@@ -315,6 +369,7 @@ UINT CGpsReceiverLink::ReaderThreadProc(LPVOID)
             EndByItself(generation);
             return 0;
         }
+        static_assert(sizeof buffer > kChunk);
         if (n == 0 && !s.nmeaSeen) {
             for (int i = 0; i < 3 && n == 0; ++i)
                 ReadChunk(generation, buffer, n);
@@ -327,7 +382,7 @@ UINT CGpsReceiverLink::ReaderThreadProc(LPVOID)
         // lines, and the receiver has shown that it talks NMEA, so the rules
         // for a port that has not yet done so no longer apply.
         std::string switched;
-        if (!s.nmeaSeen) {
+        if (!s.nmeaSeen && !fromGpsd) {   // gpsd passes sentences alone, never a SiRF's binary
             for (DWORD i = 0; i + 1 < n; ++i) {
                 if (buffer[i] == 0xA0 && buffer[i + 1] == 0xA2) {
                     const CSerialPort::SwitchControl control{&s.lock, mine};

@@ -5,6 +5,11 @@
 // it until it closes it, and another link can neither open a port meanwhile
 // nor take its lines.
 //
+// The link may instead read a receiver shared through gpsd (OpenGpsd): its
+// reader connects, and takes gpsd's NMEA as it takes a port's bytes, so the
+// rest of the link (and the loss of the receiver when gpsd goes away) is the
+// same for both.
+//
 // Lines are cut by CNmeaLineCutter: CR LF, LF and CR all end one. The reader
 // holds the link lock only to hand its lines over, never across a read or a
 // wait, so the user-interface thread never waits for the receiver. It ends by
@@ -16,11 +21,13 @@
 // earlier port never pass for this one's.
 #pragma once
 
+#include "gps/link/GpsdFeed.h"
 #include "gps/link/SerialPort.h"
 
 #include "platform/base/Threads.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,6 +85,10 @@ public:
     // the queue; 1 on success. 0, touching nothing, while another link holds
     // the port (IsPortHeldElsewhere). Does not start the reader.
     int OpenPort(const CString& name, DWORD baud);
+    // The same for a receiver shared through gpsd: returns at once, the
+    // connection being the reader's first step; a gpsd that cannot be reached
+    // shows as a lost receiver (HasLostReceiver, GetLostReason).
+    int OpenGpsd(const GpsdAddress& address);
     void StartReader();
     // Clears the running flag, closes the port this link holds and empties the
     // queue under the lock, and waits for this link's reader to end, so that
@@ -89,6 +100,9 @@ public:
     // closed it: the receiver was unplugged, fell silent before it ever sent
     // NMEA, or sent no NMEA.
     BOOL HasLostReceiver() const;
+    // Why gpsd's connection ended ("Connection refused", "connection closed");
+    // empty for a serial port.
+    CString GetLostReason() const;
     // Replaces `lines` by the queue (emptied when `clear`); nothing while a
     // reply is awaited, an empty array while another link holds the port.
     void CopyLines(CStringArray& lines, int clear);
@@ -148,6 +162,7 @@ public:
 
 private:
     static UINT ReaderThreadProc(LPVOID param);
+    int OpenSource(const std::function<bool(CSerialPort&, std::shared_ptr<CGpsdFeed>&)>& open);
     // Waits for this link's reader, or, when the calling thread holds the lock
     // the reader may need, hands it to the process to be waited for later.
     void JoinReader();

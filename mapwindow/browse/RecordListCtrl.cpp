@@ -11,7 +11,6 @@
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapObject.h"
 #include "platform/base/MessageBox.h"
-#include "platform/controls/CHeaderCtrl.h"
 #include "resources/BrowseResources.h"
 
 #include <algorithm>
@@ -19,20 +18,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <sqlite3.h>
 
-IMPLEMENT_DYNAMIC(CRecordListCtrl, CListCtrl)
+IMPLEMENT_DYNAMIC(CRecordListCtrl, CReportListCtrl)
 
-BEGIN_MESSAGE_MAP(CRecordListCtrl, CListCtrl)
-    ON_NOTIFY_REFLECT(LVN_GETDISPINFO, OnGetDispInfo)
-    ON_NOTIFY_REFLECT(LVN_ODCACHEHINT, OnCacheHint)
-    ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
-    ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
-    ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClick)
+BEGIN_MESSAGE_MAP(CRecordListCtrl, CReportListCtrl)
     ON_WM_CHAR()
-    ON_WM_DESTROY()
-    ON_MESSAGE(kDropEditMessage, OnDropEdit)
     ON_MESSAGE(kReloadMessage, OnReload)
 END_MESSAGE_MAP()
 
@@ -83,13 +74,11 @@ bool IsValueOf(int type, const CString& text)
 
 BOOL CRecordListCtrl::CreateList(CWnd* parent, UINT id)
 {
-    if (!Create(WS_CHILD | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, CRect(0, 0, 10, 10),
-                parent, id))
+    const CRect start(0, 0, 10, 10);
+    if (!Create(parent, id, &start, WS_BORDER | WS_TABSTOP | LVS_OWNERDATA | LVS_SHOWSELALWAYS))
         return FALSE;
-    SetExtendedStyle(GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-    if (m_HeaderImages.Create(IDB_SORT_HEADER, 16, 0, RGB(255, 255, 255)))
-        if (CHeaderCtrl* header = GetHeaderCtrl())
-            header->SetImageList(&m_HeaderImages);
+    SetGridLines(TRUE);
+    SetHeaderImageList(IDB_SORT_HEADER, RGB(255, 255, 255));
     return TRUE;
 }
 
@@ -99,43 +88,31 @@ void CRecordListCtrl::Release()
     m_Row.Finalize();
     m_pLayer = nullptr;
     m_bReloadPending = false;
+    ForgetRows();
+}
+
+void CRecordListCtrl::ForgetRows()
+{
     m_Cache.clear();
     m_nCacheFirst = m_nCacheLast = -1;
-}
-
-void CRecordListCtrl::OnDestroy()
-{
-    EndEdit(FALSE);
-    m_pRetiredEdit.reset();
-    CListCtrl::OnDestroy();
-}
-
-LRESULT CRecordListCtrl::OnDropEdit(WPARAM, LPARAM)
-{
-    m_pRetiredEdit.reset();
-    return 0;
+    m_LoneCells.clear();
+    m_nLoneRow = -1;
 }
 
 void CRecordListCtrl::Refill(CMapLayer* layer)
 {
     EndEdit(TRUE);
     m_pLayer = layer;
-    m_bEditable = layer && layer->IsEditable();
+    SetEditable(layer && layer->IsEditable());
     m_Row.Finalize();
-    DeleteAllItems();
-    while (DeleteColumn(0)) {
-    }
-    m_Cache.clear();
-    m_nCacheFirst = m_nCacheLast = -1;
-    m_nSortColumn = 0;
-    m_bAscending = TRUE;
-    m_MatchedIds.clear();
     m_SortKeys.clear();
+    SetItemCount(0);
+    DeleteAllColumns();
+    ForgetRows();
+    m_MatchedIds.clear();
     m_bReloadPending = false;
-    if (!layer) {
-        SetItemCount(0);
+    if (!layer)
         return;
-    }
     InsertColumn(0, "ID", LVCFMT_LEFT, kColumnWidth);
     int column = 1;
     for (POSITION pos = layer->GetFirstFieldPosition(); pos; ++column)
@@ -144,28 +121,19 @@ void CRecordListCtrl::Refill(CMapLayer* layer)
     layer->GetAllIDs(ids, false);
     m_SortKeys.assign(ids.GetData(), ids.GetData() + ids.GetSize());
     SetItemCount((int)m_SortKeys.size());
-    SortRecords();
-    ShowSortImage();
+    // The new columns are unsorted: the IDs ascending sort afresh.
+    SortItems(0, TRUE);
 }
 
-void CRecordListCtrl::FillCache(int from, int to)
+std::vector<CString> CRecordListCtrl::ReadRow(int mapeID)
 {
-    const int count = (int)m_SortKeys.size();
-    from = std::max(from, 0);
-    to = std::min(to, count - 1);
-    m_Cache.clear();
-    m_nCacheFirst = m_nCacheLast = -1;
-    if (!m_pLayer || !m_pLayer->GetDatabase() || from > to)
-        return;
-    CSQLiteDatabase* db = m_pLayer->GetDatabase();
-    if (m_Row.IsEmpty() && db->Prepare("Select * from _MapMetaData where mapeID=?", m_Row) != SQLITE_OK)
-        return;
-    m_Cache.reserve((size_t)(to - from + 1));
-    for (int i = from; i <= to; ++i) {
-        const int id = m_SortKeys[(size_t)i];
-        std::vector<CString> row;
+    std::vector<CString> row;
+    CSQLiteDatabase* db = m_pLayer ? m_pLayer->GetDatabase() : nullptr;
+    if (db && m_Row.IsEmpty())
+        db->Prepare("Select * from _MapMetaData where mapeID=?", m_Row);
+    if (db && !m_Row.IsEmpty()) {
         m_Row.Reset();
-        m_Row.BindInt64(0, id);
+        m_Row.BindInt64(0, mapeID);
         try {
             if (m_Row.Step() == SQLITE_ROW) {
                 const int columns = m_Row.ColumnCount();
@@ -176,14 +144,27 @@ void CRecordListCtrl::FillCache(int from, int to)
         } catch (const CSQLiteException&) {
             row.clear();
         }
+        m_Row.Reset();
         ++m_nRowsRead;
-        // A record without attribute row keeps its place: its id and no values,
-        // so that the rows after it stay where they belong.
-        if (row.empty())
-            row.push_back(CString(std::to_string(id).c_str()));
-        m_Cache.push_back(std::move(row));
     }
-    m_Row.Reset();
+    // A record without attribute row keeps its place: its id and no values,
+    // so that the rows after it stay where they belong.
+    if (row.empty())
+        row.push_back(CString(std::to_string(mapeID).c_str()));
+    return row;
+}
+
+void CRecordListCtrl::FillCache(int from, int to)
+{
+    const int count = (int)m_SortKeys.size();
+    from = std::max(from, 0);
+    to = std::min(to, count - 1);
+    ForgetRows();
+    if (!m_pLayer || !m_pLayer->GetDatabase() || from > to)
+        return;
+    m_Cache.reserve((size_t)(to - from + 1));
+    for (int i = from; i <= to; ++i)
+        m_Cache.push_back(ReadRow(m_SortKeys[(size_t)i]));
     m_nCacheFirst = from;
     m_nCacheLast = to;
 }
@@ -196,24 +177,26 @@ CString CRecordListCtrl::GetCellText(int row, int column) const
     return (size_t)column < cells.size() ? cells[(size_t)column] : CString();
 }
 
-void CRecordListCtrl::OnCacheHint(NMHDR* nm, LRESULT* result)
+BOOL CRecordListCtrl::OnOwnerCacheHint(int from, int to)
 {
-    const auto* hint = reinterpret_cast<const NMLVCACHEHINT*>(nm);
-    FillCache(hint->iFrom, hint->iTo);
-    *result = 0;
+    FillCache(from, to);
+    return TRUE;
 }
 
-void CRecordListCtrl::OnGetDispInfo(NMHDR* nm, LRESULT* result)
+BOOL CRecordListCtrl::GetOwnerText(int item, int subItem, CString& text)
 {
-    auto* info = reinterpret_cast<NMLVDISPINFO*>(nm);
-    LVITEM& item = info->item;
-    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-        const CString text = GetCellText(item.iItem, item.iSubItem);
-        const size_t n = std::min((size_t)text.GetLength(), (size_t)item.cchTextMax - 1);
-        std::memcpy(item.pszText, text.GetString(), n);
-        item.pszText[n] = 0;
+    if (m_nCacheFirst >= 0 && item >= m_nCacheFirst && item <= m_nCacheLast) {
+        text = GetCellText(item, subItem);
+        return TRUE;
     }
-    *result = 0;
+    if (!m_pLayer || item < 0 || item >= (int)m_SortKeys.size() || subItem < 0)
+        return TRUE;
+    if (item != m_nLoneRow) {
+        m_LoneCells = ReadRow(m_SortKeys[(size_t)item]);
+        m_nLoneRow = item;
+    }
+    text = (size_t)subItem < m_LoneCells.size() ? m_LoneCells[(size_t)subItem] : CString();
+    return TRUE;
 }
 
 CString CRecordListCtrl::ColumnOfHeader(int column) const
@@ -227,25 +210,25 @@ CString CRecordListCtrl::ColumnOfHeader(int column) const
     return SqlIdentifier(name);
 }
 
-void CRecordListCtrl::SortRecords()
+BOOL CRecordListCtrl::SortRecords(int sortColumn, BOOL ascending)
 {
-    if (m_nSortColumn == 0) {
+    if (sortColumn == 0) {
         SortIdsAscending(m_SortKeys.data(), m_SortKeys.size());
-        if (!m_bAscending)
+        if (!ascending)
             std::reverse(m_SortKeys.begin(), m_SortKeys.end());
-        m_nCacheFirst = m_nCacheLast = -1;
-        return;
+        ForgetRows();
+        return TRUE;
     }
-    const CString column = ColumnOfHeader(m_nSortColumn);
+    const CString column = ColumnOfHeader(sortColumn);
     if (column.IsEmpty() || !m_pLayer->GetDatabase())
-        return;
+        return FALSE;
     CString sql;
     sql.Format("Select mapeID,%s from _MapMetaData", column.GetString());
     CSQLiteStatement values;
     if (m_pLayer->GetDatabase()->Prepare(sql.GetString(), values) != SQLITE_OK || values.IsEmpty())
-        return;
+        return FALSE;
     // Read into a copy: a file that fails part way leaves the order as it was.
-    const bool numeric = IsNumericField(m_pLayer->GetFieldType(m_nSortColumn - 1));
+    const bool numeric = IsNumericField(m_pLayer->GetFieldType(sortColumn - 1));
     std::vector<CRecordSortKey> keys(m_SortKeys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         keys[i].mapeID = m_SortKeys[i];
@@ -264,7 +247,7 @@ void CRecordListCtrl::SortRecords()
                 key.text = CString(values.ColumnTextView(1));
         }
     } catch (const CSQLiteException&) {
-        return;
+        return FALSE;
     }
     values.Finalize();
     // Numbers by value (34.5 before 112), texts by their bytes; a record
@@ -278,54 +261,38 @@ void CRecordListCtrl::SortRecords()
     };
     std::stable_sort(keys.begin(), keys.end(), [&](const CRecordSortKey& a, const CRecordSortKey& b) {
         const int c = compare(a, b);
-        return m_bAscending ? c < 0 : c > 0;
+        return ascending ? c < 0 : c > 0;
     });
     for (size_t i = 0; i < keys.size(); ++i)
         m_SortKeys[i] = keys[i].mapeID;
-    m_nCacheFirst = m_nCacheLast = -1;
+    ForgetRows();
+    return TRUE;
 }
 
 void CRecordListCtrl::SortByColumn(int column)
 {
-    if (column < 0)
-        return;
-    EndEdit(TRUE);
-    if (column == m_nSortColumn) {
-        m_bAscending = !m_bAscending;
+    if (column >= 0)
+        SortItems(column, column == GetSortColumn() ? !IsSortAscending() : TRUE);
+}
+
+BOOL CRecordListCtrl::SortOwnerRows(int column, BOOL ascending)
+{
+    if (column == GetSortColumn() && ascending != IsSortAscending()) {
         std::reverse(m_SortKeys.begin(), m_SortKeys.end());
-        m_nCacheFirst = m_nCacheLast = -1;
-    } else {
-        m_nSortColumn = column;
-        m_bAscending = TRUE;
-        SortRecords();
+        ForgetRows();
+    } else if (!SortRecords(column, ascending)) {
+        return FALSE;
     }
-    ShowSortImage();
+    ShowSortImage(column, ascending);
     // The rows show other records now: the next paint asks for them anew.
     SetItemCountEx((int)m_SortKeys.size(), 0);
-    Invalidate();
+    return TRUE;
 }
 
-void CRecordListCtrl::ShowSortImage()
+void CRecordListCtrl::ShowSortImage(int column, BOOL ascending)
 {
-    CHeaderCtrl* header = GetHeaderCtrl();
-    if (!header)
-        return;
-    for (int i = 0; i < header->GetItemCount(); ++i) {
-        HDITEM hd{};
-        hd.mask = HDI_FORMAT;
-        header->GetItem(i, &hd);
-        hd.mask = HDI_FORMAT | HDI_IMAGE;
-        hd.fmt |= HDF_IMAGE;
-        hd.fmt &= ~HDF_BITMAP_ON_RIGHT;
-        hd.iImage = i == m_nSortColumn ? (m_bAscending ? kImageDown : kImageUp) : kImageBlank;
-        header->SetItem(i, &hd);
-    }
-}
-
-void CRecordListCtrl::OnColumnClick(NMHDR* nm, LRESULT* result)
-{
-    SortByColumn(reinterpret_cast<const NMLISTVIEW*>(nm)->iSubItem);
-    *result = 0;
+    for (int i = 0; i < GetColumnCount(); ++i)
+        SetHeaderImage(i, i == column ? (ascending ? kImageDown : kImageUp) : kImageBlank, TRUE);
 }
 
 void CRecordListCtrl::SetMatchedIds(std::vector<int> ids)
@@ -339,96 +306,34 @@ bool CRecordListCtrl::IsMatched(int mapeID) const
     return std::binary_search(m_MatchedIds.begin(), m_MatchedIds.end(), mapeID);
 }
 
-void CRecordListCtrl::OnCustomDraw(NMHDR* nm, LRESULT* result)
+BOOL CRecordListCtrl::GetRowColors(int item, COLORREF& text, COLORREF& back) const
 {
-    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
-    const auto matched = [&] {
-        const CString id = GetCellText((int)cd->nmcd.dwItemSpec, 0);
-        return !id.IsEmpty() && IsMatched(atoi(id.GetString()));
-    };
-    switch (cd->nmcd.dwDrawStage) {
-    case CDDS_PREPAINT: *result = CDRF_NOTIFYITEMDRAW; return;
-    case CDDS_ITEMPREPAINT:
-        // A matched row keeps its colour when it is also the selected row:
-        // the selection's grey would hide the match.
-        if (matched())
-            cd->nmcd.uItemState &= ~(UINT)CDIS_SELECTED;
-        *result = CDRF_NOTIFYSUBITEMDRAW;
-        return;
-    case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
-        if (matched()) {
-            cd->clrText = kMatchText;
-            cd->clrTextBk = kMatchBack;
-        }
-        *result = CDRF_DODEFAULT;
-        return;
-    default: *result = CDRF_DODEFAULT; return;
-    }
-}
-
-// ---------------------------------------------------------------- editing in place
-void CRecordListCtrl::SetEditable(BOOL editable)
-{
-    if (!editable)
-        EndEdit(TRUE);
-    m_bEditable = editable;
-}
-
-void CRecordListCtrl::OnDblClick(NMHDR* nm, LRESULT* result)
-{
-    const auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(nm);
-    StartEdit(activate->iItem, activate->iSubItem);
-    *result = 0;
-}
-
-BOOL CRecordListCtrl::StartEdit(int row, int column)
-{
-    EndEdit(TRUE);
-    if (!m_bEditable || !m_pLayer || row < 0 || row >= (int)m_SortKeys.size() || column < 1 ||
-        column > m_pLayer->GetFieldCount())
+    // Only rows read for the paint are matched: no row is read for a colour.
+    const CString id = GetCellText(item, 0);
+    if (id.IsEmpty() || !IsMatched(atoi(id.GetString())))
         return FALSE;
-    EnsureVisible(row, FALSE);
-    CRect cell;
-    if (!GetSubItemRect(row, column, LVIR_LABEL, cell))
-        return FALSE;
-    // The text the cell shows; a row outside the cache is read first.
-    if (row < m_nCacheFirst || row > m_nCacheLast)
-        FillCache(row, row);
-    auto edit = std::make_unique<CRecordCellEdit>([this](BOOL commit) { EndEdit(commit); });
-    if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell, this, 1))
-        return FALSE;
-    edit->SetFont(GetFont());
-    edit->SetWindowText(GetCellText(row, column));
-    edit->SetSel(0, -1);
-    m_nEditRow = row;
-    m_nEditColumn = column;
-    m_pEdit = std::move(edit);
-    m_pEdit->SetFocus();
+    text = kMatchText;
+    back = kMatchBack;
     return TRUE;
 }
 
-void CRecordListCtrl::EndEdit(BOOL commit)
+// ---------------------------------------------------------------- editing in place
+BOOL CRecordListCtrl::CanEditCell(int item, int subItem) const
 {
-    if (!m_pEdit || m_nEditRow < 0)
-        return;
-    const int row = m_nEditRow, column = m_nEditColumn;
-    m_nEditRow = m_nEditColumn = -1;
-    CString text;
-    m_pEdit->GetWindowText(text);
-    // The control is hidden first (a message box below takes the focus from
-    // it) and destroyed later: this may run inside one of its own handlers.
-    m_pRetiredEdit = std::move(m_pEdit);
-    if (m_pRetiredEdit->GetSafeHwnd()) {
-        if (::GetFocus() == m_pRetiredEdit->m_hWnd && m_hWnd)
-            SetFocus();
-        m_pRetiredEdit->ShowWindow(SW_HIDE);
-    }
-    if (m_hWnd)
-        PostMessage(kDropEditMessage);
-    if (commit && text != GetCellText(row, column))
-        WriteCell(row, column, text);
+    return CReportListCtrl::CanEditCell(item, subItem) && m_pLayer && subItem >= 1 &&
+           subItem <= m_pLayer->GetFieldCount();
+}
+
+BOOL CRecordListCtrl::CommitEdit(int item, int subItem, const CString& text)
+{
+    const BOOL written = WriteCell(item, subItem, text);
     if (m_hWnd)
         Invalidate();
+    return written;
+}
+
+void CRecordListCtrl::OnEditEnded()
+{
     // A reload that waited for the edit.
     if (m_bReloadPending && m_hWnd)
         PostMessage(kReloadMessage);
@@ -443,6 +348,8 @@ void CRecordListCtrl::RecordChanged(int mapeID)
         if (m_SortKeys[(size_t)row] != mapeID)
             continue;
         FillCache(m_nCacheFirst, m_nCacheLast);
+        if (m_nCacheFirst < 0)
+            return;
         // A record whose attribute row went with it: the object was removed.
         const std::vector<CString>& cells = m_Cache[(size_t)(row - m_nCacheFirst)];
         if (cells.size() <= 1 && m_pLayer->GetFieldCount() > 0)
@@ -479,9 +386,8 @@ void CRecordListCtrl::Reload()
     m_pLayer->GetAllIDs(ids, false);
     m_SortKeys.assign(ids.GetData(), ids.GetData() + ids.GetSize());
     // Sorting by ID restores the order shown; by a field it reads that column.
-    SortRecords();
-    m_Cache.clear();
-    m_nCacheFirst = m_nCacheLast = -1;
+    SortRecords(std::max(GetSortColumn(), 0), IsSortAscending());
+    ForgetRows();
     if (!m_hWnd)
         return;
     SetItemCountEx((int)m_SortKeys.size(), 0);

@@ -1,27 +1,28 @@
-// The record list of one layer in the Browse Data bar: an owner-data report list
-// that stores one sort key (a mapeID) per record and only the rows the control
-// is about to show, each read from the layer file by its id. Sorting by ID or
-// reversing costs no query; sorting by a field reads that one column once and
-// orders it by the field's type: numbers as numbers, texts as texts.
+// The record list of one layer in the Browse Data bar: a report list of owner
+// data that stores one sort key (a mapeID) per record and only the rows the
+// control is about to show, each read from the layer file by its id (a cell
+// asked for outside them reads its one row). Sorting by ID or reversing costs
+// no query; sorting by a field reads that one column once and orders it by the
+// field's type: numbers as numbers, texts as texts. The report list's header
+// click sorts, its header images show the order, and it draws the rows of the
+// last Select in the match colours.
 //
-// On an editable layer a double click edits a value cell in place; Enter or
-// leaving the cell writes the value to the object's record in the layer file,
-// recorded in the layer's undo history; Escape gives it up. A value that the
-// field's type does not read (a BOOL takes T, F, TRUE or FALSE) is refused
-// with a message.
+// On an editable layer a second click on the current row (or a double click)
+// edits a value cell in place with the report list's editor; Enter, Tab, Up,
+// Down or leaving the cell writes the value to the object's record in the
+// layer file, recorded in the layer's undo history; Escape gives it up. A
+// value that the field's type does not read (a BOOL takes T, F, TRUE or FALSE)
+// is refused with a message.
 //
 // Records written elsewhere (the map's tools and dialogs, undo and redo) are
 // shown as they are now: the rows shown are read again, and ids that came or
 // went bring the list's ids anew (RecordChanged, ScheduleReload).
 #pragma once
 
+#include "controls/ReportListCtrl.h"
 #include "core/SQLiteStatement.h"
-#include "mapwindow/browse/RecordCellEdit.h"
-#include "platform/controls/CImageList.h"
-#include "platform/controls/CListCtrl.h"
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 class CMapLayer;
@@ -34,7 +35,7 @@ struct CRecordSortKey {
     bool null = true;    // no value: sorts before every value
 };
 
-class CRecordListCtrl : public CListCtrl {
+class CRecordListCtrl : public CReportListCtrl {
     DECLARE_DYNAMIC(CRecordListCtrl)
 
 public:
@@ -48,15 +49,7 @@ public:
     // Lets go of the layer: its statement is finalized and nothing of it is read again.
     void Release();
 
-    // ---- editing in place
-    void SetEditable(BOOL editable);
-    BOOL IsEditable() const { return m_bEditable; }
-    // Starts editing the cell (column 0, the ID, is never edited); FALSE when it cannot be.
-    BOOL StartEdit(int row, int column);
-    // Ends an edit, writing the value when `commit` is set.
-    void EndEdit(BOOL commit);
-    BOOL IsEditing() const { return m_nEditRow >= 0; }
-    CEdit* GetEditWnd() const { return m_pEdit.get(); }
+    // ---- editing in place (the report list's StartEdit and EndEdit; column 0, the ID, is never edited)
     // Writes `text` as the value of `column` of the record of row `row`: the
     // object's record in the file, with undo. FALSE (with a message) when the
     // text is no value of the field or the file refuses it.
@@ -64,17 +57,14 @@ public:
     // Told of every object whose value was written (the object lives only for the call).
     void SetCellWritten(std::function<void(CMapObject*)> written) { m_CellWritten = std::move(written); }
 
-    // A click on a column's header: flips the order of the current column, or
-    // sorts ascending by another one.
+    // As a click on a column's header: flips the order of the current column,
+    // or sorts ascending by another one.
     void SortByColumn(int column);
-    void SortRecords();
     // The ids a Select found, kept ascending for the highlight.
     void SetMatchedIds(std::vector<int> ids);
     const std::vector<int>& GetMatchedIds() const { return m_MatchedIds; }
     bool IsMatched(int mapeID) const;
 
-    int GetSortColumn() const { return m_nSortColumn; }
-    BOOL IsAscending() const { return m_bAscending; }
     // The mapeID shown in each row, in row order.
     const std::vector<int>& GetSortKeys() const { return m_SortKeys; }
     // The cached text of row `row`, column `column`; empty outside the cache.
@@ -97,22 +87,27 @@ public:
     void Reload();
 
 protected:
-    afx_msg void OnGetDispInfo(NMHDR* nm, LRESULT* result);
-    afx_msg void OnCacheHint(NMHDR* nm, LRESULT* result);
-    afx_msg void OnColumnClick(NMHDR* nm, LRESULT* result);
-    afx_msg void OnCustomDraw(NMHDR* nm, LRESULT* result);
+    BOOL GetOwnerText(int item, int subItem, CString& text) override;
+    BOOL OnOwnerCacheHint(int from, int to) override;
+    BOOL SortOwnerRows(int column, BOOL ascending) override;
+    BOOL CanEditCell(int item, int subItem) const override;
+    BOOL CommitEdit(int item, int subItem, const CString& text) override;
+    void OnEditEnded() override;
+    BOOL GetRowColors(int item, COLORREF& text, COLORREF& back) const override;
+
     afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
-    afx_msg void OnDblClick(NMHDR* nm, LRESULT* result);
-    afx_msg void OnDestroy();
-    afx_msg LRESULT OnDropEdit(WPARAM, LPARAM);
     afx_msg LRESULT OnReload(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
-    static constexpr UINT kDropEditMessage = WM_APP + 0x4245;
     static constexpr UINT kReloadMessage = WM_APP + 0x4246;
-    void ShowSortImage();
+    // Orders the keys by the column; FALSE (the order as it was) when the column cannot be read.
+    BOOL SortRecords(int column, BOOL ascending);
+    void ShowSortImage(int column, BOOL ascending);
     CString ColumnOfHeader(int column) const;
+    // All columns of the record `mapeID`; only its id when it has no attribute row.
+    std::vector<CString> ReadRow(int mapeID);
+    void ForgetRows();
 
     CMapLayer* m_pLayer = nullptr;
     // Between sorts only the ids are kept; a text sort pairs them with their
@@ -121,17 +116,13 @@ private:
     std::vector<std::vector<CString>> m_Cache;
     int m_nCacheFirst = -1;
     int m_nCacheLast = -1;
-    int m_nSortColumn = 0;
-    BOOL m_bAscending = TRUE;
+    // A row read outside the cache (the editor's, a caller's), so that the
+    // cache keeps the rows shown; -1 when none.
+    int m_nLoneRow = -1;
+    std::vector<CString> m_LoneCells;
     std::vector<int> m_MatchedIds;
-    CImageList m_HeaderImages;
     CSQLiteStatement m_Row;   // one record by mapeID
     long long m_nRowsRead = 0;
-    BOOL m_bEditable = FALSE;
-    std::unique_ptr<CRecordCellEdit> m_pEdit;
-    std::unique_ptr<CRecordCellEdit> m_pRetiredEdit;   // ended, destroyed once its handlers are left
-    int m_nEditRow = -1;
-    int m_nEditColumn = -1;
     bool m_bReloadPending = false;
     std::function<void(CMapObject*)> m_CellWritten;
 };

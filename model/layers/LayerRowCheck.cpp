@@ -22,21 +22,16 @@ constexpr size_t kNamedRows = 10;
 }
 
 CMapLayer::StoredRowCheck CMapLayer::CheckRows(CSQLiteDatabase& db, VertexLayout layout,
-                                               StoredLayoutEvidence* evidence) const
+                                               StoredLayoutEvidence& evidence) const
 {
     StoredRowCheck check;
     check.layout = layout;
     CString sql;
     // In id order (the table's own), so that the result is sorted by id.
     // Weighing reads the texts too, which the check passes over.
-    if (evidence)
-        sql.Format("select mapeID, mapeObjectType, mapeBoundary, mapeGeoData, %s, mapeObjectType!=%d from _MapGeoData "
-                   "order by mapeID;",
-                   kStoredLayoutColumns, MAP_OBJECT_TEXT);
-    else
-        sql.Format("select mapeID, mapeObjectType, mapeBoundary, mapeGeoData from _MapGeoData where "
-                   "mapeObjectType!=%d order by mapeID;",
-                   MAP_OBJECT_TEXT);
+    sql.Format("select mapeID, mapeObjectType, mapeBoundary, mapeGeoData, %s, mapeObjectType!=%d from _MapGeoData "
+               "order by mapeID;",
+               kStoredLayoutColumns, MAP_OBJECT_TEXT);
     CSQLiteStatement stmt;
     // Room for the rows of the id range at once (found through the table's
     // key, not counted): a million entries would otherwise be copied as the
@@ -50,29 +45,19 @@ CMapLayer::StoredRowCheck CMapLayer::CheckRows(CSQLiteDatabase& db, VertexLayout
     while (stmt.Step() == SQLITE_ROW) {
         const long long id = stmt.ColumnInt64(0);
         const int type = stmt.ColumnInt(1);
-        if (evidence) {
-            WeighStoredRow(*evidence, layout, id, stmt.ColumnInt(4), stmt.ColumnInt64(5), stmt.ColumnInt64(6),
-                           stmt.ColumnInt64(7));
-            if (stmt.ColumnInt(8) == 0)
-                continue;   // a text, which the check passes over
-        }
+        WeighStoredRow(evidence, layout, id, stmt.ColumnInt(4), stmt.ColumnInt64(5), stmt.ColumnInt64(6),
+                       stmt.ColumnInt64(7));
+        if (stmt.ColumnInt(8) == 0)
+            continue;   // a text, which the check passes over
         const void* boundary = stmt.ColumnBlob(2);
         const int boundarySize = boundary ? stmt.ColumnBytes(2) : 0;
-        const char* fault = id < INT_MIN || id > INT_MAX ? "the id is outside the range of object ids" : nullptr;
-        // A node's boundary is its position, which its geometry holds: it
-        // is checked as a node, and never indexed.
-        const bool node = type == MAP_OBJECT_NODE;
-        if (!fault && !node)
-            fault = FindStoredBoundaryFault(boundary, boundarySize);
-        if (!fault) {
-            const void* geometry = stmt.ColumnBlob(3);
-            fault = FindStoredGeometryFault(type, geometry, geometry ? stmt.ColumnBytes(3) : 0, layout);
-        }
-        if (fault) {
+        const void* geometry = stmt.ColumnBlob(3);
+        if (const char* fault = FindStoredRowFault(id, type, boundary, boundarySize, geometry,
+                                                   geometry ? stmt.ColumnBytes(3) : 0, layout)) {
             check.refused.emplace_back(id, CString(fault));
             continue;
         }
-        if (node)
+        if (type == MAP_OBJECT_NODE)
             continue;
         LayerIndexEntry entry;
         entry.id = (int)id;
@@ -82,19 +67,23 @@ CMapLayer::StoredRowCheck CMapLayer::CheckRows(CSQLiteDatabase& db, VertexLayout
     return check;
 }
 
-std::vector<LayerIndexEntry> CMapLayer::CheckStoredRows()
+const char* CMapLayer::FindStoredRowFault(long long id, int type, const void* boundary, int boundarySize,
+                                          const void* geometry, int geometrySize, VertexLayout layout)
 {
-    if (!m_pDatabase)
-        return {};
-    // The check made while the opening weighed the rows serves while the
-    // rows are read in the layout it was made in.
-    StoredRowCheck check = m_OpeningCheck && m_OpeningCheck->layout == m_VertexLayout
-                               ? std::move(*m_OpeningCheck)
-                               : CheckRows(*m_pDatabase, m_VertexLayout, nullptr);
-    m_OpeningCheck.reset();
-    if (!check.refused.empty())
-        AfxMessageBox(DamagedRowsMessage(check.refused), MB_OK | MB_ICONEXCLAMATION, 0);
-    return std::move(check.sound);
+    if (id < INT_MIN || id > INT_MAX)
+        return "the id is outside the range of object ids";
+    // A node's boundary is its position, which its geometry holds: it is
+    // checked as a node, and never indexed.
+    if (type != MAP_OBJECT_NODE)
+        if (const char* fault = FindStoredBoundaryFault(boundary, boundarySize))
+            return fault;
+    return FindStoredGeometryFault(type, geometry, geometrySize, layout);
+}
+
+void CMapLayer::ReportDamagedRows(const std::vector<std::pair<long long, CString>>& refused) const
+{
+    if (!refused.empty())
+        AfxMessageBox(DamagedRowsMessage(refused), MB_OK | MB_ICONEXCLAMATION, 0);
 }
 
 CString CMapLayer::DamagedRowsMessage(const std::vector<std::pair<long long, CString>>& refused) const

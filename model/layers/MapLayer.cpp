@@ -125,6 +125,17 @@ void CMapLayer::CloseDatabase()
     m_pDatabase.reset();
 }
 
+void CMapLayer::TuneForReading(CSQLiteDatabase& db)
+{
+    // Drawing, selections and hit tests read rows all over the file: a page
+    // cache of a few tens of megabytes keeps them off the disk reads that the
+    // default one of two megabytes leaves to every query, and the file's first
+    // gigabyte is read through a memory map, so a repaint of a view whose rows
+    // lie on more pages than that cache holds copies no page through a read.
+    db.Execute("PRAGMA cache_size=-32768;");
+    db.Execute("PRAGMA mmap_size=1073741824;");
+}
+
 void CMapLayer::SetDatabase(CSQLiteDatabase* db)
 {
     if (db == m_pDatabase.get())
@@ -133,14 +144,8 @@ void CMapLayer::SetDatabase(CSQLiteDatabase* db)
     m_Kept.Clear();
     m_DrawnRows.Clear();
     m_pDatabase.reset(db);
-    // Drawing, selections and hit tests read rows all over the file: a page
-    // cache of a few tens of megabytes keeps them off the disk reads that the
-    // default one of two megabytes leaves to every query, and the file's first
-    // gigabyte is read through a memory map, so a repaint of a view whose rows
-    // lie on more pages than that cache holds copies no page through a read.
     if (db) {
-        db->Execute("PRAGMA cache_size=-32768;");
-        db->Execute("PRAGMA mmap_size=1073741824;");
+        TuneForReading(*db);
         // A row drawn from the cache must be the row as it stands.
         db->SetRowListener([this](const char* table, long long rowid) {
             if (sqlite3_stricmp(table, "_MapGeoData") == 0)
@@ -537,22 +542,52 @@ CMapObject* CMapLayer::ReadObject(int id, BOOL tinyTest, BOOL withAttributes)
 // ---------------------------------------------------------------- nodes and texts
 bool CMapLayer::IsRefusedNodeRow(CSQLiteStatement& row) const
 {
-    const long long id = row.ColumnInt64(COL_ID);
     const void* geometry = row.ColumnBlob(COL_GEODATA);
-    return id < INT_MIN || id > INT_MAX
-        || FindStoredGeometryFault(MAP_OBJECT_NODE, geometry, geometry ? row.ColumnBytes(COL_GEODATA) : 0,
-                                   m_VertexLayout);
+    return FindStoredRowFault(row.ColumnInt64(COL_ID), MAP_OBJECT_NODE, nullptr, 0, geometry,
+                              geometry ? row.ColumnBytes(COL_GEODATA) : 0, m_VertexLayout) != nullptr;
 }
 
-void CMapLayer::LoadPointObjects(bool mayBeIndexed)
+void CMapLayer::NotePointsDataVersion()
 {
-    if (!m_pDatabase)
-        return;
     try {
         m_nPointsDataVersion = ReadDataVersion();
     } catch (const CSQLiteException&) {
         m_nPointsDataVersion = -1;
     }
+}
+
+bool CMapLayer::OpenValueScan(CSQLiteStatement& values)
+{
+    if (m_Fields.empty())
+        return false;
+    m_pDatabase->Prepare("select * from _MapMetaData order by mapeID;", values);
+    return !values.IsEmpty() && values.Step() == SQLITE_ROW;
+}
+
+void CMapLayer::LoadPointRow(CSQLiteStatement& row, CSQLiteStatement& values, bool& valueRow)
+{
+    CMapObject* object = CreateMapObject(row.ColumnInt(COL_TYPE));
+    if (!object)
+        return;
+    object->LoadFromRow(&row);
+    // The values are made from their row (each once, with its text); an
+    // object without a row gets empty ones.
+    if (valueRow)
+        ReadValuesOf(values, valueRow, row.ColumnInt64(COL_ID), object);
+    if (object->GetAttributeCount() == 0)
+        GiveEmptyValues(object);
+    m_PointObjects.AddTail(object);
+    NoteNodeHitChange();
+    // Nodes and texts never stay in the index (an empty one has none to drop).
+    if (m_Index.Count() > 0)
+        IndexRemove(object->GetMapeID(), object->GetBoundary());
+}
+
+void CMapLayer::LoadPointObjects()
+{
+    if (!m_pDatabase)
+        return;
+    NotePointsDataVersion();
     CString sql;
     // Both scans in id order, read side by side: one pass over each table.
     sql.Format("select * from _MapGeoData where mapeObjectType in(%d,%d) order by mapeID;", MAP_OBJECT_NODE,
@@ -562,33 +597,87 @@ void CMapLayer::LoadPointObjects(bool mayBeIndexed)
     if (rows.IsEmpty())
         return;
     CSQLiteStatement values;
-    bool valueRow = false;
-    if (!m_Fields.empty()) {
-        m_pDatabase->Prepare("select * from _MapMetaData order by mapeID;", values);
-        valueRow = !values.IsEmpty() && values.Step() == SQLITE_ROW;
-    }
+    bool valueRow = OpenValueScan(values);
     while (rows.Step() == SQLITE_ROW) {
         // A node the layer's check refuses (named when the file opened) is
         // no object of it, as for the indexed kinds.
-        const int type = rows.ColumnInt(COL_TYPE);
-        if (type == MAP_OBJECT_NODE && IsRefusedNodeRow(rows))
+        if (rows.ColumnInt(COL_TYPE) == MAP_OBJECT_NODE && IsRefusedNodeRow(rows))
             continue;
-        CMapObject* object = CreateMapObject(type);
-        if (!object)
-            continue;
-        object->LoadFromRow(&rows);
-        // The values are made from their row (each once, with its text); an
-        // object without a row gets empty ones.
-        if (valueRow)
-            ReadValuesOf(values, valueRow, rows.ColumnInt64(COL_ID), object);
-        if (object->GetAttributeCount() == 0)
-            GiveEmptyValues(object);
-        m_PointObjects.AddTail(object);
-        NoteNodeHitChange();
-        // Nodes and texts never stay in the index (an empty one has none to drop).
-        if (mayBeIndexed && m_Index.Count() > 0)
-            IndexRemove(object->GetMapeID(), object->GetBoundary());
+        LoadPointRow(rows, values, valueRow);
     }
+}
+
+namespace {
+// Whether the row's kind equals `kind` as SQL compares it
+// ("mapeObjectType=kind"): a kind stored as text or NULL equals none.
+bool StoredKindIs(CSQLiteStatement& row, int kind)
+{
+    switch (row.ColumnType(COL_TYPE)) {
+    case SQLITE_INTEGER: return row.ColumnInt64(COL_TYPE) == kind;
+    case SQLITE_FLOAT: return row.ColumnDouble(COL_TYPE) == kind;
+    default: return false;
+    }
+}
+}
+
+std::vector<LayerIndexEntry> CMapLayer::ReadStoredRows()
+{
+    std::vector<LayerIndexEntry> sound;
+    if (!m_pDatabase)
+        return sound;
+    // The check the opening made as it weighed the rows serves while the
+    // rows are read in the layout it was made in: only the nodes and texts
+    // are left to load.
+    if (m_OpeningCheck && m_OpeningCheck->layout == m_VertexLayout) {
+        StoredRowCheck check = std::move(*m_OpeningCheck);
+        m_OpeningCheck.reset();
+        LoadPointObjects();
+        ReportDamagedRows(check.refused);
+        return std::move(check.sound);
+    }
+    m_OpeningCheck.reset();
+    NotePointsDataVersion();
+    // In id order (the table's own), so that the result is sorted by id.
+    CSQLiteStatement rows;
+    m_pDatabase->Prepare("select * from _MapGeoData order by mapeID;", rows);
+    if (rows.IsEmpty())
+        return sound;
+    CSQLiteStatement values;
+    bool valueRow = OpenValueScan(values);
+    std::vector<std::pair<long long, CString>> refused;
+    while (rows.Step() == SQLITE_ROW) {
+        // Texts are loaded unchecked; a row of no kind is neither checked
+        // nor loaded.
+        if (StoredKindIs(rows, MAP_OBJECT_TEXT)) {
+            LoadPointRow(rows, values, valueRow);
+            continue;
+        }
+        if (rows.ColumnType(COL_TYPE) == SQLITE_NULL)
+            continue;
+        const long long id = rows.ColumnInt64(COL_ID);
+        const int type = rows.ColumnInt(COL_TYPE);
+        const void* boundary = rows.ColumnBlob(COL_BOUNDARY);
+        const int boundarySize = boundary ? rows.ColumnBytes(COL_BOUNDARY) : 0;
+        const void* geometry = rows.ColumnBlob(COL_GEODATA);
+        const int geometrySize = geometry ? rows.ColumnBytes(COL_GEODATA) : 0;
+        if (const char* fault =
+                FindStoredRowFault(id, type, boundary, boundarySize, geometry, geometrySize, m_VertexLayout)) {
+            refused.emplace_back(id, CString(fault));
+            continue;
+        }
+        if (type == MAP_OBJECT_NODE) {
+            if (StoredKindIs(rows, MAP_OBJECT_NODE))
+                LoadPointRow(rows, values, valueRow);
+            continue;
+        }
+        LayerIndexEntry entry;
+        entry.id = (int)id;
+        entry.rect.ReadRecord(boundary, boundarySize);
+        sound.push_back(entry);
+    }
+    rows.Finalize();
+    ReportDamagedRows(refused);
+    return sound;
 }
 
 void CMapLayer::ReadValuesOf(CSQLiteStatement& values, bool& more, long long id, CMapObject* object) const

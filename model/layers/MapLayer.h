@@ -203,8 +203,7 @@ public:
     // objects are copies built from their rows for the time they are used.
     static bool IsPointObjectType(int type) { return type == MAP_OBJECT_NODE || type == MAP_OBJECT_TEXT; }
     // Two table scans (rows and their values), not one query per object.
-    // `mayBeIndexed` false: the index is known to hold no entry of theirs.
-    void LoadPointObjects(bool mayBeIndexed = true);
+    void LoadPointObjects();
     // Frees them, after dropping them from the map's selection.
     void ClearPointObjects();
     const CList<CMapObject*, CMapObject*>& GetPointObjects() const { return m_PointObjects; }
@@ -306,6 +305,8 @@ public:
     void SetFileNeverSaved(bool flag) { m_bFileNeverSaved = flag; }
     // The layer owns the database it is given.
     void SetDatabase(CSQLiteDatabase* db);
+    // The page cache and memory map every connection to a layer file reads through.
+    static void TuneForReading(CSQLiteDatabase& db);
     CSQLiteDatabase* GetDatabase() const { return m_pDatabase.get(); }
     // Closes the database (finalizing every statement of it first).
     void CloseDatabase();
@@ -471,22 +472,38 @@ private:
     // nodes and texts, and the bounds: `given` when not null, else those of
     // what the layer holds.
     void ReadIndexFromFile(const CDoubleRect& given);
-    // The indexed rows whose boundary and geometry pass their kind's check, in
-    // id order; the others are named to the user in one message
-    // (model/LayerRowCheck.cpp).
-    // The nodes, which stay out of the index, pass their check there too, and
-    // are named with the rest.
-    std::vector<LayerIndexEntry> CheckStoredRows();
     // What the check of the rows found in one layout, before it is shown.
     struct StoredRowCheck {
         VertexLayout layout = VertexLayout::Double;
         std::vector<LayerIndexEntry> sound;
         std::vector<std::pair<long long, CString>> refused;
     };
-    // The check of `db`'s rows in `layout`; with `evidence` the same pass
-    // weighs every row's records of a fixed size against it too
-    // (StoredLayoutCheck.h), so that an opening reads the table once.
-    StoredRowCheck CheckRows(CSQLiteDatabase& db, VertexLayout layout, StoredLayoutEvidence* evidence) const;
+    // The check of `db`'s rows in `layout`, in the same pass that weighs
+    // every row's records of a fixed size against it into `evidence`
+    // (StoredLayoutCheck.h), so that an opening reads the table once before
+    // it loads (model/LayerRowCheck.cpp).
+    StoredRowCheck CheckRows(CSQLiteDatabase& db, VertexLayout layout, StoredLayoutEvidence& evidence) const;
+    // The indexed rows whose boundary and geometry pass their kind's check,
+    // in id order, with the nodes and texts loaded as LoadPointObjects loads
+    // them; the rows refused, nodes among them, are named to the user in one
+    // message. The check the opening made serves when it was made in the
+    // layer's layout; else one pass over the object table (and one over the
+    // values) in id order both checks and loads.
+    std::vector<LayerIndexEntry> ReadStoredRows();
+    // Why a row of an indexed kind or a node cannot be read in `layout` (an
+    // id outside the object ids, a boundary or geometry its kind cannot
+    // hold), or null.
+    static const char* FindStoredRowFault(long long id, int type, const void* boundary, int boundarySize,
+                                          const void* geometry, int geometrySize, VertexLayout layout);
+    void ReportDamagedRows(const std::vector<std::pair<long long, CString>>& refused) const;
+    // Takes the data version the loaded nodes and texts stand for.
+    void NotePointsDataVersion();
+    // Loads the node or text of `row` (of "select * from _MapGeoData") with
+    // its values from `values` (see ReadValuesOf) into the point list.
+    void LoadPointRow(CSQLiteStatement& row, CSQLiteStatement& values, bool& valueRow);
+    // Opens the scan of _MapMetaData in id order at its first row: whether
+    // there is one (none for a layer without fields).
+    bool OpenValueScan(CSQLiteStatement& values);
     // Whether a node's row (a row of "select *" on _MapGeoData) is one the
     // check refuses: an id outside the object ids, or a position record its
     // kind cannot hold.
@@ -539,7 +556,7 @@ private:
     // the layout they are in was taken, and the version is not followed.
     bool m_bLayoutFromRecords = false;
     // The check the opening made while it weighed the rows, until
-    // CheckStoredRows takes it (kept only while the layout it was made in holds).
+    // ReadStoredRows takes it (kept only while the layout it was made in holds).
     std::optional<StoredRowCheck> m_OpeningCheck;
     // Set only through SetVertexLayout, which empties the caches of rows.
     VertexLayout m_VertexLayout = VertexLayout::Double;

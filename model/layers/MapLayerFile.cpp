@@ -317,18 +317,18 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     // that cannot write, and never upgraded.
     const bool oldTable = NeedsUpgradeOf(*db);
     VertexLayout layout = VertexLayoutOfVersion(version);
+    // The page cache and memory map come first: the weighing is the first
+    // pass over the rows, and maps the pages that the loading then reads.
+    CMapLayer::TuneForReading(*db);
     // Objects in their table are weighed in the pass that checks them, whose
-    // result the index then takes (CheckStoredRows): one read of the table.
+    // result the loading then takes (ReadStoredRows): one read of the table's
+    // rows before the nodes and texts load.
     m_OpeningCheck.reset();
     StoredLayoutEvidence evidence;
     if (oldTable)
         evidence = WeighStoredLayout(*db, version == kVersionOld ? GetName() : "_MapData", layout);
-    else {
-        // Through the memory map the layer reads its file with (SetDatabase):
-        // no page of the table is copied through a read.
-        db->Execute("PRAGMA mmap_size=1073741824;");
-        m_OpeningCheck = CheckRows(*db, layout, &evidence);
-    }
+    else
+        m_OpeningCheck = CheckRows(*db, layout, evidence);
     if (evidence.Disagrees()) {
         const bool floats = layout == VertexLayout::Float;
         CString text;
@@ -451,8 +451,9 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
     CSQLiteDatabase* db = m_pDatabase.get();
     CSQLiteStatement stmt;
     const bool saved = db->QueryInt("select count(*) from _MapProperty") == 2;
-    // Only rows that pass their kind's check are indexed, sorted by id.
-    const std::vector<LayerIndexEntry> sound = CheckStoredRows();
+    // Only rows that pass their kind's check are indexed, sorted by id; the
+    // nodes and texts are loaded in the same pass.
+    const std::vector<LayerIndexEntry> sound = ReadStoredRows();
     // The saved entries come in tree order: their ids are looked up in a bit
     // per id of the sound rows' range where the ids are dense enough (a
     // binary search per entry would miss the cache at every step), else in
@@ -562,9 +563,6 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
 
     ReadMaxID();
     ReadMinID();
-    // The index holds sound rows of the indexed kinds alone: no node or text
-    // has an entry to drop.
-    LoadPointObjects(false);
     // What the layer holds decides its bounds: its workspace row may be older
     // than the file, which another map may have added to since.
     const bool indexedAll = (size_t)m_Index.Count() == sound.size();

@@ -112,8 +112,10 @@ public:
     // closed); any other type gives null. This polygon gets the crossing
     // points (a ring is also rotated and closed), so callers clip a copy.
     CMapMultiPart* ClipToRect(const CDoubleRect& rect, int type);
-    // ContainsXY of each point, in one walk of the edges.
-    std::vector<bool> ContainsEach(const std::vector<CDoublePoint>& points);
+    // ContainsXY of each point, in a time that grows as (vertices + points)
+    // times a logarithm of the points where the points lie on the border of
+    // `rect`; a point elsewhere costs a walk of the edges.
+    std::vector<bool> ContainsEach(const std::vector<CDoublePoint>& points, const CDoubleRect& rect);
 
     // ---- boolean operations (model/ClipBoolean.cpp)
     // Sets the forward flag so that traversal keeps the ring's interior on
@@ -149,7 +151,8 @@ public:
     CMapMultiPart* Traverse(int op, BOOL first);
 
     // The work the boolean operation of this ring counts in (model/polygons/
-    // ClipWork.h); without one the ring steps run without a bound.
+    // ClipWork.h); without one the ring steps run without a bound. View
+    // clipping counts its steps there too, without stopping.
     void SetWork(CClipWork* work) { m_pWork = work; }
     CClipWork* GetWork() const { return m_pWork; }
 

@@ -2,9 +2,14 @@
 // edge taken from a grid cell or tested against a segment, a point tested
 // against a ring, a vertex compared. Rows of random points cross each other
 // about n² times, which no operation finishes; each operation is therefore
-// given a budget in proportion to the vertices it starts from and stops,
-// refused, once its work passes it. Sound figures (even large ones, whose
-// edges meet few others) stay far below it.
+// given a budget and stops, refused, once its work passes it. Cutting the
+// rings against each other may take a small multiple of the vertices the
+// operation starts from; once cut, marking the pieces tests a point per
+// crossing against the other figure, after sorting its edges, and is given
+// work for that as n log n in the vertices and the crossings found, no more
+// of them counted than there are vertices. Sound figures (even large ones,
+// whose edges meet few others) stay far below it; rows of random points
+// pass the first part within a few seconds.
 #pragma once
 
 #include <cstddef>
@@ -14,14 +19,27 @@ class CMapPolyPolygon;
 
 class CClipWork {
 public:
-    // Units an operation may spend per vertex of both figures, beyond a base
+    // Units the cutting may spend per vertex of both figures, beyond a base
     // that small figures never reach.
-    static constexpr size_t kPerVertex = 256;
+    static constexpr size_t kPerVertex = 32;
     static constexpr size_t kBase = (size_t)1 << 22;
+    // Units the marking may spend per point and edge it sorts, times their
+    // logarithm.
+    static constexpr size_t kPerMarkedPoint = 8;
 
     // Without a budget (0) an operation sets the one its figures give.
     explicit CClipWork(size_t budget = 0) : m_nBudget(budget) {}
     static size_t BudgetFor(size_t vertices) { return kBase + kPerVertex * vertices; }
+    // What marking may add once the cutting found `crossings`: each enters a
+    // ring as a vertex and is tested as a point.
+    static size_t MarkingAllowance(size_t vertices, size_t crossings)
+    {
+        const size_t sorted = vertices + 2 * (crossings < vertices ? crossings : vertices);
+        size_t log = 1;
+        for (size_t n = sorted; n > 1; n >>= 1)
+            ++log;
+        return kPerMarkedPoint * sorted * log;
+    }
     void SetBudget(size_t budget) { m_nBudget = budget; }
 
     // Counts `units` about to be done; false, counting none, when they would
@@ -35,6 +53,8 @@ public:
         m_nDone += units;
         return true;
     }
+    // Counts `units` done by a step that never stops (view clipping).
+    void Add(size_t units) { m_nDone += units; }
     bool IsExhausted() const { return m_bExhausted; }
     size_t GetDone() const { return m_nDone; }
     size_t GetBudget() const { return m_nBudget; }

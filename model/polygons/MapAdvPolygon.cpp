@@ -104,9 +104,21 @@ void CMapAdvPolygon::AddInnerRing(CMapPolygon* ring)
     }
     m_Rings.AddPart(ring);
     // An empty ring (one per separator as a row is read) changes no bounds;
-    // recomputing them for each would make reading quadratic in the rings.
-    if (ring->GetPointCount() > 0)
+    // one with vertices widens them by its own box: recomputing them from
+    // every ring would make building a polygon of many holes quadratic.
+    if (ring->GetPointCount() == 0)
+        return;
+    if (m_nCount == 0) {
         UpdateLayerBounds();
+        return;
+    }
+    ring->UpdateLayerBounds();
+    CDoubleRect bounds = m_rcBoundary;
+    bounds.Union(ring->GetBoundary());
+    if (bounds == m_rcBoundary)
+        return;
+    SetBoundary(bounds);
+    CMapObject::UpdateLayerBounds();
 }
 
 void CMapAdvPolygon::RemoveInnerRingAt(POSITION pos)

@@ -243,6 +243,15 @@ size_t CountVertices(CMapMultiPart& set, CClipWork& work)
     return vertices;
 }
 
+// The crossings the cutting inserted into a ring set.
+size_t CountCrossings(const CMapMultiPart& set)
+{
+    size_t crossings = 0;
+    for (POSITION pos = set.GetHeadPartPosition(); pos;)
+        crossings += (size_t)static_cast<CClipPolygon*>(set.GetNextPart(pos))->CountIntersections();
+    return crossings;
+}
+
 // An operation with the budget its figures' vertices give it.
 CMapPolyPolygon* CombineWithinBudget(CMapObject* self, CMapObject* other, int op)
 {
@@ -261,10 +270,13 @@ CMapPolyPolygon* CombineAreas(CMapObject* self, CMapObject* other, int op, CClip
     CollectRings(b, other);
     // A work without a budget takes the one the figures' size gives.
     const size_t vertices = CountVertices(a, work) + CountVertices(b, work);
-    if (work.GetBudget() == 0)
+    const bool ownBudget = work.GetBudget() == 0;
+    if (ownBudget)
         work.SetBudget(CClipWork::BudgetFor(vertices));
     // Each step stops early once the work is spent; what it left is dropped.
     b.IntersectAllWith(&a);
+    if (ownBudget && !work.IsExhausted())
+        work.SetBudget(work.GetBudget() + CClipWork::MarkingAllowance(vertices, CountCrossings(a)));
     if (!work.IsExhausted())
         a.MarkAgainst(&b);
     if (!work.IsExhausted())

@@ -7,12 +7,17 @@
 #include "core/ClipEdgeList.h"
 #include "core/ClipSegments.h"
 #include "core/DoubleRect.h"
+#include "model/polygons/ClipWork.h"
 #include "model/polygons/MapMultiPart.h"
 #include "model/polygons/MapPointList.h"
 
 #include <algorithm>
-#include <list>
+#include <array>
+#include <cmath>
+#include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,40 +124,129 @@ CClipPolygon* ConnectAlongRect(const CClipVertex& from, const CClipVertex& to, c
     return connector;
 }
 
-std::vector<bool> CClipPolygon::ContainsEach(const std::vector<CDoublePoint>& points)
+namespace {
+// Work counted where the polygon has a work to count in: view clipping never
+// stops, it only reports what it did.
+void Count(CClipWork* work, size_t units)
 {
-    // ContainsXY for many points in one walk of the edges: each edge counts
-    // for the points level with it, found among the points sorted by y.
+    if (work)
+        work->Add(units);
+}
+
+size_t Log2(size_t n)
+{
+    size_t log = 1;
+    while (n > 1)
+        n >>= 1, ++log;
+    return log;
+}
+
+// The crossing test of ContainsXY for edge p-c and the point (x, y).
+bool CrossesRight(const CClipVertex& p, const CClipVertex& c, double x, double y)
+{
+    return (p.y > y) != (c.y > y) && ((p.x - x) * (c.y - y) - (c.x - x) * (p.y - y)) / (c.y - p.y) > 0;
+}
+}
+
+std::vector<bool> CClipPolygon::ContainsEach(const std::vector<CDoublePoint>& points, const CDoubleRect& rect)
+{
     std::vector<bool> inside(points.size(), false);
-    std::vector<size_t> order;
+    if (m_Vertices.IsEmpty())
+        return inside;
+    // The points of each side of the border, ordered along it. Along a side
+    // the test of one edge holds for one run of its points, since the
+    // edge's crossing with the ray moves steadily with the point; the run's
+    // ends are found by bisection, so each edge costs a logarithm of the
+    // points instead of one test each.
+    struct Side {
+        bool vertical;
+        double at;
+        std::vector<size_t> members;
+    };
+    Side sides[4] = {{true, rect.left, {}}, {true, rect.right, {}}, {false, rect.top, {}}, {false, rect.bottom, {}}};
+    std::vector<size_t> elsewhere;
     for (size_t i = 0; i < points.size(); ++i) {
         double x = points[i].x, y = points[i].y;
-        if (CMapObject::ContainsXY(&x, &y))
-            order.push_back(i);
+        if (!CMapObject::ContainsXY(&x, &y))
+            continue;
+        if (x == rect.left)
+            sides[0].members.push_back(i);
+        else if (x == rect.right)
+            sides[1].members.push_back(i);
+        else if (y == rect.top)
+            sides[2].members.push_back(i);
+        else if (y == rect.bottom)
+            sides[3].members.push_back(i);
+        else
+            elsewhere.push_back(i);
     }
-    if (order.empty() || m_Vertices.IsEmpty())
-        return inside;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return points[a].y < points[b].y; });
-    std::vector<double> ys;
-    for (size_t i : order)
-        ys.push_back(points[i].y);
-    std::vector<int> crossings(points.size(), 0);
-    CClipVertex p = m_Vertices.GetTail();
-    for (POSITION pos = m_Vertices.GetHeadPosition(); pos;) {
-        const CClipVertex& c = m_Vertices.GetNext(pos);
-        // (p.y > y) != (c.y > y) holds exactly for min <= y < max.
-        const double lo = std::min(p.y, c.y), hi = std::max(p.y, c.y);
-        const auto first = std::lower_bound(ys.begin(), ys.end(), lo);
-        const auto last = std::lower_bound(first, ys.end(), hi);
-        for (auto it = first; it != last; ++it) {
-            const CDoublePoint& q = points[order[(size_t)(it - ys.begin())]];
-            if (((p.x - q.x) * (c.y - q.y) - (c.x - q.x) * (p.y - q.y)) / (c.y - p.y) > 0)
-                ++crossings[order[(size_t)(it - ys.begin())]];
+    std::vector<CClipVertex> ring;
+    ring.reserve((size_t)m_Vertices.GetCount() + 1);
+    ring.push_back(m_Vertices.GetTail());
+    for (POSITION pos = m_Vertices.GetHeadPosition(); pos;)
+        ring.push_back(m_Vertices.GetNext(pos));
+    const size_t edges = ring.size() - 1;
+    Count(m_pWork, edges + (size_t)elsewhere.size() * edges);
+    for (size_t i : elsewhere) {
+        double x = points[i].x, y = points[i].y;
+        inside[i] = ContainsXY(&x, &y) != 0;
+    }
+    for (Side& side : sides) {
+        const size_t m = side.members.size();
+        if (m == 0)
+            continue;
+        const auto along = [&](size_t i) { return side.vertical ? points[i].y : points[i].x; };
+        std::sort(side.members.begin(), side.members.end(), [&](size_t a, size_t b) { return along(a) < along(b); });
+        std::vector<double> keys;
+        keys.reserve(m);
+        for (size_t i : side.members)
+            keys.push_back(along(i));
+        Count(m_pWork, (m + edges) * Log2(m));
+        // Flips of the parity at each run's ends, summed at the end.
+        std::vector<char> flips(m + 1, 0);
+        for (size_t e = 0; e < edges; ++e) {
+            const CClipVertex& p = ring[e];
+            const CClipVertex& c = ring[e + 1];
+            size_t first = 0, last = m;
+            if (side.vertical) {
+                // Only points level with the edge can count: min <= y < max.
+                const auto lo = std::lower_bound(keys.begin(), keys.end(), std::min(p.y, c.y));
+                first = (size_t)(lo - keys.begin());
+                last = (size_t)(std::lower_bound(lo, keys.end(), std::max(p.y, c.y)) - keys.begin());
+            } else if ((p.y > side.at) == (c.y > side.at)) {
+                continue;
+            }
+            if (first == last)
+                continue;
+            const auto crosses = [&](size_t k) {
+                const CDoublePoint& q = points[side.members[k]];
+                return CrossesRight(p, c, q.x, q.y);
+            };
+            const bool atFirst = crosses(first), atLast = crosses(last - 1);
+            size_t from = first, to = last;
+            if (atFirst != atLast) {
+                // The first point whose answer differs from that at `first`.
+                size_t low = first + 1, high = last - 1;
+                while (low < high) {
+                    const size_t mid = low + (high - low) / 2;
+                    if (crosses(mid) == atFirst)
+                        low = mid + 1;
+                    else
+                        high = mid;
+                }
+                (atFirst ? to : from) = low;
+            } else if (!atFirst) {
+                continue;
+            }
+            flips[from] ^= 1;
+            flips[to] ^= 1;
         }
-        p = c;
+        char parity = 0;
+        for (size_t k = 0; k < m; ++k) {
+            parity ^= flips[k];
+            inside[side.members[k]] = parity != 0;
+        }
     }
-    for (size_t i : order)
-        inside[i] = (crossings[i] & 1) != 0;
     return inside;
 }
 
@@ -162,6 +256,7 @@ CClipPolygon* CClipPolygon::IntersectWithRect(const CDoubleRect& rect, BOOL inse
     if (m_Vertices.IsEmpty() || !r.Intersects(m_rcBoundary))
         return nullptr;
     auto* found = new CClipPolygon;
+    Count(m_pWork, (size_t)m_Vertices.GetCount());
     POSITION pos = m_Vertices.GetHeadPosition();
     POSITION prevPos = pos;
     CClipVertex p = m_Vertices.GetNext(pos);
@@ -227,6 +322,7 @@ CMapMultiPart* CClipPolygon::ClipToRect(const CDoubleRect& rect, int type)
             return allInside ? SinglePart(Clone(nullptr)) : nullptr;
         }
         auto* result = new CMapMultiPart;
+        Count(m_pWork, (size_t)m_Vertices.GetCount());
         CClipPolygon* run = nullptr;
         for (POSITION pos = m_Vertices.GetHeadPosition(); pos;) {
             const CClipVertex& v = m_Vertices.GetNext(pos);
@@ -271,51 +367,80 @@ CMapMultiPart* CClipPolygon::ClipToRect(const CDoubleRect& rect, int type)
 
     // The pieces leave the container: they are joined into rings below, and
     // the container would recompute its boundary at every removal.
-    std::list<std::unique_ptr<CClipPolygon>> open;
+    std::vector<std::unique_ptr<CClipPolygon>> open;
     for (POSITION pos = pieces->GetHeadPartPosition(); pos;)
         open.emplace_back(static_cast<CClipPolygon*>(pieces->GetNextPart(pos)));
     pieces->RemoveAllParts();
 
-    CClipEdgeList ends;
+    // The ends on the border in clockwise order; ends at the same place keep
+    // the order of their pieces.
+    std::vector<CClipEdge> ends;
     for (const auto& piece : open) {
         for (const CClipVertex& v : {piece->GetHeadVertex(), piece->GetTailVertex()}) {
             const int side = GetRectSide(v, r);
             if (side != -1)
-                ends.InsertSorted(CClipEdge(PerimeterPosition(v, side, r), v));
+                ends.emplace_back(PerimeterPosition(v, side, r), v);
         }
     }
+    std::stable_sort(ends.begin(), ends.end(), [](const CClipEdge& a, const CClipEdge& b) { return a.key < b.key; });
+    Count(m_pWork, ends.size() * Log2(ends.size()));
     // The stretches of the border that run inside the ring close the pieces:
     // those whose first segment has its midpoint inside the ring.
     std::vector<std::unique_ptr<CClipPolygon>> connectors;
     std::vector<CDoublePoint> midpoints;
-    for (POSITION pos = ends.GetHeadPosition(); pos;) {
-        const CClipEdge from = ends.GetAt(pos);
-        ends.GetNext(pos);
-        const CClipEdge to = pos ? ends.GetAt(pos) : ends.GetHead();
+    for (size_t i = 0; i < ends.size(); ++i) {
+        const CClipEdge& from = ends[i];
+        const CClipEdge& to = ends[(i + 1) % ends.size()];
         connectors.emplace_back(ConnectAlongRect(from.vertex, to.vertex, r));
         const CClipVertex a = connectors.back()->GetVertexAt(0), b = connectors.back()->GetVertexAt(1);
         midpoints.emplace_back((a.x + b.x) / 2, (a.y + b.y) / 2);
     }
-    const std::vector<bool> keep = ContainsEach(midpoints);
+    const std::vector<bool> keep = ContainsEach(midpoints, r);
     for (size_t i = 0; i < connectors.size(); ++i) {
         if (keep[i])
             open.push_back(std::move(connectors[i]));
     }
 
-    // Each ring grows at its tail by the first piece that has an end there.
+    // Each ring grows at its tail by the first piece (in the order above)
+    // that has an end there, found through the pieces' ends by place.
+    std::map<std::pair<double, double>, std::set<size_t>> byEnd;
+    const auto ends_of = [&](size_t i) {
+        const CClipVertex head = open[i]->GetHeadVertex(), tail = open[i]->GetTailVertex();
+        return std::array<std::pair<double, double>, 2>{{{head.x, head.y}, {tail.x, tail.y}}};
+    };
+    // A NaN end meets no other (nor could it order a map).
+    const auto placed = [](const std::pair<double, double>& at) {
+        return !std::isnan(at.first) && !std::isnan(at.second);
+    };
+    for (size_t i = 0; i < open.size(); ++i) {
+        for (const auto& at : ends_of(i)) {
+            if (placed(at))
+                byEnd[at].insert(i);
+        }
+    }
+    Count(m_pWork, open.size() * Log2(open.size()));
+    const auto take = [&](size_t i) {
+        for (const auto& at : ends_of(i)) {
+            const auto found = placed(at) ? byEnd.find(at) : byEnd.end();
+            if (found != byEnd.end())
+                found->second.erase(i);
+        }
+        return std::move(open[i]);
+    };
     auto* result = new CMapMultiPart;
-    while (!open.empty()) {
-        std::unique_ptr<CClipPolygon> ring = std::move(open.front());
-        open.pop_front();
+    for (size_t next = 0; next < open.size(); ++next) {
+        if (!open[next])
+            continue;
+        std::unique_ptr<CClipPolygon> ring = take(next);
         for (;;) {
             const CClipVertex tail = ring->GetTailVertex();
-            const auto match = std::find_if(open.begin(), open.end(), [&](const auto& piece) {
-                return SamePoint(piece->GetHeadVertex(), tail) || SamePoint(piece->GetTailVertex(), tail);
-            });
-            if (match == open.end())
+            const std::pair<double, double> at{tail.x, tail.y};
+            const auto found = placed(at) ? byEnd.find(at) : byEnd.end();
+            if (found == byEnd.end() || found->second.empty())
                 break;
-            ring->Join(**match, FALSE);
-            open.erase(match);
+            const std::unique_ptr<CClipPolygon> piece = take(*found->second.begin());
+            Count(m_pWork, Log2(open.size()) + (size_t)piece->GetPointCount());
+            ring->Join(*piece, FALSE);
         }
         result->AddRing(ring.release());
     }

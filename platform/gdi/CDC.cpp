@@ -341,6 +341,7 @@ void CDC::AttachSurface(QImage* surface, const QRegion* clip)
         m_ownsDC = true;
     }
     d->surface = surface;
+    d->prepare = nullptr;
     if (clip)
         d->surfaceClip = *clip;
     else
@@ -351,6 +352,7 @@ void CDC::DetachSurface()
 {
     if (DCImpl* d = impl(this)) {
         d->surface = nullptr;
+        d->prepare = nullptr;
         d->surfaceClip.reset();
     }
 }
@@ -365,6 +367,26 @@ void CDC::SetSurfaceObserver(std::function<void(const RECT&)> observer)
 {
     if (DCImpl* d = impl(this))
         d->observer = std::move(observer);
+}
+
+void CDC::SetSurfacePreparer(std::function<void()> prepare)
+{
+    if (DCImpl* d = impl(this))
+        d->prepare = std::move(prepare);
+}
+
+bool CDC::GetSurfaceFill(HBRUSH brush, QRegion* region, uint32_t* pixel)
+{
+    DCImpl* d = impl(this);
+    const Brush* b = lookupAs<Brush>(brush, Kind::Brush);
+    if (!d || !d->surface || d->surface->depth() != 32 || !b || b->style != BS_SOLID || d->printing)
+        return false;
+    const DCState& st = d->st;
+    if (st.mapMode != MM_TEXT || st.viewportOrg.x || st.viewportOrg.y || st.windowOrg.x || st.windowOrg.y)
+        return false;
+    *region = d->clipRegion();
+    *pixel = 0xFF000000u | toPixel(b->color);
+    return true;
 }
 
 // ---------------------------------------------------------------- state

@@ -11,6 +11,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/base/WinTypes.h"
 
+#include <cstdint>
 #include <functional>
 
 class QImage;
@@ -247,6 +248,13 @@ public:
     QImage* GetSurface() const;
     // Called with the device rectangle (left, top, right, bottom) after each drawing call that changed pixels.
     void SetSurfaceObserver(std::function<void(const RECT&)> observer);
+    // Called before each drawing call reads or writes the surface's pixels: the window code writes
+    // a fill it held back then. Attaching or detaching a surface clears it.
+    void SetSurfacePreparer(std::function<void()> prepare);
+    // Whether FillRect of the clip box with `brush` would set the whole clip region of the surface
+    // to one colour (a solid brush, a DC on a surface with its device and logical pixels alike);
+    // then that region (device pixels) and the pixel (0xFFRRGGBB) it would get. Draws nothing.
+    bool GetSurfaceFill(HBRUSH brush, QRegion* region, uint32_t* pixel);
 
     // ---- state
     int SaveDC();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 using namespace gdi;
 
@@ -16,19 +17,44 @@ DCImpl* impl(const CDC* dc) { return dcFromHandle(dc->m_hDC); }
 
 // Where the source pixel of each destination pixel is: device pixel (x, y) reads the 32-bit pixel
 // at bits + (y + dy) * bytesPerLine + (x + dx) * 4, already in the destination's format.
+// `opaqueTop`: every source pixel has 0xFF in its top byte, as every image but a 32-bit DIB
+// section's keeps it, so a copy needs no OR to set it.
 struct SourceView {
     const uchar* bits;
     qsizetype bytesPerLine;
     int dx, dy;
+    int width; // of the source image, in pixels
+    bool opaqueTop;
     const uint32_t* at(int x, int y) const
     {
         return reinterpret_cast<const uint32_t*>(bits + (qsizetype)(y + dy) * bytesPerLine) + (x + dx);
     }
 };
 
-SourceView viewOf(const QImage& image, QPoint deviceOrigin)
+SourceView viewOf(const QImage& image, QPoint deviceOrigin, bool opaqueTop)
 {
-    return {image.constBits(), image.bytesPerLine(), -deviceOrigin.x(), -deviceOrigin.y()};
+    return {image.constBits(), image.bytesPerLine(), -deviceOrigin.x(), -deviceOrigin.y(), image.width(), opaqueTop};
+}
+
+// SRCCOPY of pixels that need nothing changed (the destination keeps the source's top byte, or the
+// source's is 0xFF already) is a move of bytes: rows whole in both images, lying one after the
+// other in each, are one block, so the C library can pick its widest (and, for large blocks,
+// cache-bypassing) stores; other rows go one at a time. The view never overlaps the rows written
+// (an overlapping source is copied out first).
+bool copyBytes(uchar* bits, qsizetype bpl, int width, const QRect& r, const SourceView& src, bool keepTop)
+{
+    if (!keepTop && !src.opaqueTop)
+        return false;
+    const size_t rowBytes = (size_t)r.width() * 4;
+    const auto* from = reinterpret_cast<const uchar*>(src.at(r.left(), r.top()));
+    uchar* to = bits + (qsizetype)r.top() * bpl + (qsizetype)r.left() * 4;
+    if (r.width() == width && src.width == width && src.dx == 0 && bpl == src.bytesPerLine && (qsizetype)rowBytes == bpl) {
+        std::memcpy(to, from, rowBytes * (size_t)r.height());
+        return true;
+    }
+    for (int y = 0; y < r.height(); ++y, from += src.bytesPerLine, to += bpl)
+        std::memcpy(to, from, rowBytes);
+    return true;
 }
 
 // Pixels [0, n) of a destination row combined with the source row `s` (when the operation reads
@@ -91,8 +117,10 @@ void bltCompose(DCImpl* d, const QRect& dst, const SourceView* src, const Paint*
         if (r.isEmpty())
             continue;
         changed |= r;
-        // A fill of whole rows of the image is one fill: the erase of a window's background.
         const unsigned code = (rop >> 16) & 0xFF;
+        if (code == 0xCC && !generalPathsOnly && copyBytes(bits, bpl, img->width(), r, *src, keepTop))
+            continue;
+        // A fill of whole rows of the image is one fill: the erase of a window's background.
         if (solidP && (code == 0xF0 || code == 0x00 || code == 0xFF) && r.left() == 0 && (qsizetype)r.width() * 4 == bpl) {
             const uint32_t v = code == 0xF0 ? 0xFF000000u | p : code == 0x00 ? 0xFF000000u : 0xFFFFFFFFu;
             fillPixels(reinterpret_cast<uint32_t*>(bits + (qsizetype)r.top() * bpl), r.width() * r.height(), v);
@@ -114,7 +142,9 @@ void bltCompose(DCImpl* d, const QRect& dst, const SourceView* src, const Paint*
                         pp = monoOf(pp);
                 }
                 const uint32_t sp = usesS ? sline[x - r.left()] & 0xFFFFFF : 0;
-                line[x] = 0xFF000000u | rop3(rop, pp, sp, line[x] & 0xFFFFFF);
+                // As in ropRow, a copy into a 32-bit DIB section carries the source's top byte.
+                const uint32_t top = keepTop && code == 0xCC ? sline[x - r.left()] & 0xFF000000u : 0xFF000000u;
+                line[x] = top | rop3(rop, pp, sp, line[x] & 0xFFFFFF);
             }
         }
     }
@@ -329,10 +359,11 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
     // (the destination reloads its pixels from the bytes, which replaces them).
     const QRect sv = v.translated(sr.topLeft() - r.topLeft());
     const Bitmap* sourceBitmap = s->surface ? nullptr : s->st.bitmap.get();
+    const bool opaqueTop = !(sourceBitmap && sourceBitmap->keepsTopByte());
     const bool sameImage = simg == d->target();
     if (!generalPathsOnly && sr.size() == r.size() && fx == sfx && fy == sfy && s->targetMono() == d->targetMono() &&
         simg->rect().contains(sv) && !(sameImage && (sv.intersects(v) || (sourceBitmap && sourceBitmap->dib)))) {
-        const SourceView view = viewOf(*simg, r.topLeft() - sr.topLeft());
+        const SourceView view = viewOf(*simg, r.topLeft() - sr.topLeft(), opaqueTop);
         bltCompose(d, v, &view, &p, rop);
         return TRUE;
     }
@@ -340,7 +371,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
     if (block.isNull())
         return FALSE;
     convertForDestination(block, s->targetMono(), s->st.bkColor, d);
-    const SourceView view = viewOf(block, v.topLeft());
+    const SourceView view = viewOf(block, v.topLeft(), opaqueTop);
     bltCompose(d, v, &view, &p, rop);
     return TRUE;
 }
@@ -801,7 +832,7 @@ int blitDib(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSr
                 line[x] = 0xFF000000u | monoOf(line[x]);
         }
     const Paint p = brushPaint(d, nullptr, true);
-    const SourceView view = viewOf(block, v.topLeft());
+    const SourceView view = viewOf(block, v.topLeft(), true); // decoded pixels carry 0xFF on top
     bltCompose(d, v, &view, &p, rop);
     return unscaled ? (int)std::min<UINT>(lines, (UINT)(end - first)) : sh;
 }

@@ -302,6 +302,7 @@ struct DCImpl {
     CDC* owner = nullptr;
     std::unique_ptr<CDC> wrapper;
     std::function<void(const RECT&)> observer;
+    std::function<void()> prepare; // before the surface's pixels are used (CDC::SetSurfacePreparer)
     // A printer's page (SetPrinterDevice): its resolution and size in pixels.
     bool printing = false;
     int logPixels = 96;

@@ -182,7 +182,7 @@ bool PopupMenuWindow::Paint(QPainter& painter) const
     Window* w = Find(m_hwnd);
     if (!w || !m_open || w->full.isNull())
         return false;
-    painter.drawImage(QPoint(0, 0), w->full);
+    PaintSurface(painter, w, QRegion(w->full.rect()));
     return true;
 }
 

@@ -76,7 +76,8 @@ void UnbindScreen(CDC* dc)
 
 void Bind(CDC* dc, HWND hwnd, const QRegion* clip, bool whole = false)
 {
-    dc->AttachSurface(whole ? wnd::WindowSurfaceOf(hwnd) : wnd::SurfaceOf(hwnd), clip);
+    dc->AttachSurface(whole ? wnd::WindowSurfaceOf(hwnd) : wnd::SurfaceForDC(hwnd), clip);
+    wnd::PrepareDC(dc, hwnd);
     dc->SetSurfaceObserver([hwnd, whole](const RECT& r) {
         const QRect changed(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
         if (whole)
@@ -103,7 +104,7 @@ bool BeginPaintInto(HWND hwnd, PAINTSTRUCT* ps, CDC* dc)
     if (!w)
         return false;
     ++w->beginPaints;
-    wnd::SurfaceOf(hwnd);
+    wnd::SurfaceForDC(hwnd);
     const QRegion clip = w->update & w->surface.rect();
     const bool erase = w->erase;
     w->update = QRegion();
@@ -153,6 +154,7 @@ namespace wnd {
 void BindWindowDC(CDC* dc, HWND hwnd, QImage* surface, const QRegion* clip)
 {
     dc->AttachSurface(Find(hwnd) ? surface : nullptr, clip);
+    PrepareDC(dc, hwnd);
     WindowDCs()[dc] = hwnd;
 }
 

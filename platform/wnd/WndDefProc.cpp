@@ -119,6 +119,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
         HBRUSH brush = w->cls ? RealBrush(w->cls->background) : nullptr;
         if (!brush || !wParam)
             return 0;
+        if (HoldBackgroundFill(hWnd, CDC::FromHandle((HDC)wParam), brush))
+            return 1;
         RECT clip;
         if (::GetClipBox((HDC)wParam, &clip) == ERROR)
             return 0;

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 
 class QMenuBar;
 class QScrollBar;
+class QPainter;
 
 // A cursor handle: a Qt cursor (standard shape or image with hot spot).
 struct HCURSOR__ {
@@ -108,6 +110,11 @@ struct Window {
     QMargins nc;                  // non-client insets (borders, edges, scroll bars)
     QImage full;                  // the whole window: frame and client area
     QImage surface;               // the client area: a view into `full`, sharing its pixels
+    // A background erase held back (client coordinates): these pixels of `surface` are `heldPixel`
+    // but not yet written. Whatever uses the pixels writes them first (WriteHeldFill); the
+    // screen gets the colour straight from the paint event, so a repaint writes each pixel once.
+    QRegion heldFill;
+    uint32_t heldPixel = 0;
     bool ncDirty = false;         // the frame waits for WM_NCPAINT until the window shows
     QRegion update;               // client coordinates
     bool erase = false;
@@ -141,7 +148,20 @@ CREATESTRUCT MakeCreateStruct(DWORD exStyle, LPCSTR className, LPCSTR windowName
 HWND DesktopHandle();
 // Where the client area starts inside the widget.
 QPoint ClientOrigin(HWND hwnd);
+// The client surface, its pixels up to date.
 QImage* SurfaceOf(HWND hwnd);
+// The client surface for a DC, sized, its held-back fill left unwritten: the DC writes it
+// (`PrepareDC`) before it first uses the pixels.
+QImage* SurfaceForDC(HWND hwnd);
+void PrepareDC(CDC* dc, HWND hwnd);
+// Writes the held-back fill into the surface.
+void WriteHeldFill(Window* w);
+// The default erase of a window with a solid class brush through a DC on its client surface:
+// held back instead of written (false: the DC draws otherwise; the caller fills).
+bool HoldBackgroundFill(HWND hwnd, CDC* dc, HBRUSH brush);
+// Paints the window's whole image (frame and client area) onto `p` within `region` (window
+// coordinates), held-back parts as their colour.
+void PaintSurface(QPainter& p, Window* w, const QRegion& region);
 // The whole window's image (what window DCs draw on); the client surface is part of it.
 QImage* WindowSurfaceOf(HWND hwnd);
 // The surface changed in `clientRect` (or `windowRect`): the widget repaints that part.

@@ -11,6 +11,9 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <algorithm>
+#include <utility>
+
 namespace wnd {
 
 HBRUSH RealBrush(HBRUSH brush)
@@ -31,6 +34,12 @@ QColor BackgroundColor(const Window* w)
     if (b && ::GetObject(b, sizeof(lb), &lb) && lb.lbStyle == BS_SOLID)
         return QColor(GetRValue(lb.lbColor), GetGValue(lb.lbColor), GetBValue(lb.lbColor));
     return QColor(Qt::white);
+}
+
+// Where the client area lies in the window's whole image: a surface widget draws the frame too.
+QPoint ClientOffset(const Window* w)
+{
+    return w->surfaceWidget && w->widget ? NcOrigin(w) : QPoint();
 }
 
 } // namespace
@@ -56,13 +65,75 @@ void ClientResized(Window* w, QSize before)
     }
 }
 
-QImage* SurfaceOf(HWND hwnd)
+QImage* SurfaceForDC(HWND hwnd)
 {
     Window* w = Find(hwnd);
     if (!w)
         return nullptr;
     ResizeSurface(w);
     return &w->surface;
+}
+
+QImage* SurfaceOf(HWND hwnd)
+{
+    QImage* surface = SurfaceForDC(hwnd);
+    if (surface)
+        WriteHeldFill(Find(hwnd));
+    return surface;
+}
+
+void PrepareDC(CDC* dc, HWND hwnd)
+{
+    dc->SetSurfacePreparer([hwnd] {
+        if (Window* w = Find(hwnd))
+            WriteHeldFill(w);
+    });
+}
+
+void WriteHeldFill(Window* w)
+{
+    if (w->heldFill.isEmpty())
+        return;
+    const QRegion held = std::exchange(w->heldFill, QRegion()) & w->surface.rect();
+    for (const QRect& r : held)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(reinterpret_cast<uint32_t*>(w->surface.scanLine(y)) + r.left(), r.width(), w->heldPixel);
+}
+
+bool HoldBackgroundFill(HWND hwnd, CDC* dc, HBRUSH brush)
+{
+    Window* w = Find(hwnd);
+    QRegion region;
+    uint32_t pixel = 0;
+    if (!w || !dc || w->surface.isNull() || dc->GetSurface() != &w->surface || !dc->GetSurfaceFill(brush, &region, &pixel))
+        return false;
+    // What stays held of another colour is written now: one colour is held at a time.
+    if (pixel != w->heldPixel) {
+        w->heldFill -= region;
+        WriteHeldFill(w);
+    }
+    w->heldFill += region;
+    w->heldPixel = pixel;
+    if (!region.isEmpty())
+        SurfaceChanged(hwnd, region.boundingRect());
+    return true;
+}
+
+void PaintSurface(QPainter& p, Window* w, const QRegion& region)
+{
+    if (w->full.isNull())
+        return;
+    const QRegion held = w->heldFill.translated(ClientOffset(w)) & region;
+    const QRegion drawn = region - held;
+    if (!drawn.isEmpty()) {
+        p.save();
+        p.setClipRegion(drawn, Qt::IntersectClip);
+        p.drawImage(0, 0, w->full);
+        p.restore();
+    }
+    const QColor colour = QColor::fromRgb(w->heldPixel);
+    for (const QRect& r : held)
+        p.fillRect(r, colour);
 }
 
 void SurfaceChanged(HWND hwnd, const QRect& clientRect)
@@ -77,12 +148,13 @@ void ResizeSurface(Window* w)
     const QSize client = ClientSize(w);
     const bool framed = w->surfaceWidget && w->widget;
     const QSize whole = framed ? w->widget->size() : client;
-    const QPoint origin = framed ? NcOrigin(w) : QPoint();
+    const QPoint origin = ClientOffset(w);
     const bool same = !w->full.isNull() && w->full.size() == whole && w->surface.size() == client &&
                       (client.isEmpty() || w->surface.constBits() == w->full.constBits() + origin.y() * w->full.bytesPerLine() + origin.x() * 4);
     if (same || (whole.isEmpty() && w->full.isNull()))
         return;
     // The client content stays where the client area is, even when the frame changes.
+    WriteHeldFill(w);
     const QImage oldClient = w->surface.copy();
     QImage full(whole, QImage::Format_RGB32);
     full.fill(BackgroundColor(w));
@@ -297,7 +369,8 @@ void SendEraseNow(HWND hWnd)
     w->erase = false;
     const QRegion clip = w->update;
     CDC dc;
-    dc.AttachSurface(SurfaceOf(hWnd), &clip);
+    dc.AttachSurface(SurfaceForDC(hWnd), &clip);
+    PrepareDC(&dc, hWnd);
     ::SendMessage(hWnd, WM_ERASEBKGND, (WPARAM)dc.GetSafeHdc(), 0);
     dc.DetachSurface();
     SurfaceChanged(hWnd, clip.boundingRect());

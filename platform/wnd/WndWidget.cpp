@@ -192,9 +192,7 @@ void SurfaceWidget::paintEvent(QPaintEvent* event)
     if (!w)
         return;
     QPainter p(this);
-    p.setClipRegion(event->region());
-    if (!w->full.isNull())
-        p.drawImage(0, 0, w->full);
+    PaintSurface(p, w, event->region());
 }
 
 // ---------------------------------------------------------------- Bridge

@@ -44,6 +44,13 @@ def play(fd, log, rate):
             heard += os.read(fd, 256)
         except OSError:   # hung up: the journey ended first
             return
+    play_log(fd, log, rate)
+    sys.stdin.read()
+
+
+def play_log(fd, log, rate):
+    """Writes the log's lines at a steady pace of `rate` lines a second, then
+    tells the journey on standard output."""
     with open(log, "rb") as f:
         lines = f.read().splitlines(keepends=True)
     start = time.monotonic()
@@ -53,7 +60,6 @@ def play(fd, log, rate):
             time.sleep(delay)
         os.write(fd, line)
     print("played", flush=True)
-    sys.stdin.read()
 
 
 def nmea_degrees(value, hemisphere):
@@ -96,6 +102,17 @@ def moves(fixes):
     return kept
 
 
+def first_fix_of_nodes(test, nodes, fixes):
+    """Where in `fixes` the first of the recorded `nodes` (rows of geometry,
+    latitude, longitude, ...) lies, once `test` has found every fix from it on
+    recorded."""
+    first = [i for i, f in enumerate(fixes)
+             if abs(f[0] - float(nodes[0][1])) < 1e-10 and abs(f[1] - float(nodes[0][2])) < 1e-10]
+    test.assertTrue(first, "the first node is at no fix of the log")
+    test.assertEqual(len(nodes), len(fixes) - first[0], "a fix of the log was not recorded")
+    return first[0]
+
+
 def journal_fixes(layer_file):
     """The fixes the editor's journal beside the layer file holds: what its
     reader has received of a recording, before the window polls it."""
@@ -104,6 +121,27 @@ def journal_fixes(layer_file):
             return sum(1 for line in f if line.startswith(b"$GPGGA"))
     except FileNotFoundError:
         return 0
+
+
+def journal_ends_at(layer_file, fix):
+    """Whether the journal's last fix is `fix` (its latitude and longitude)."""
+    if not journal_fixes(layer_file):
+        return False
+    with open(layer_file + ".recording.nmea", "rb") as f:
+        last = [line for line in f if line.startswith(b"$GPGGA")][-1].decode().split(",")
+    return (abs(nmea_degrees(last[2], last[3]) - fix[0]) < 1e-10 and
+            abs(nmea_degrees(last[4], last[5]) - fix[1]) < 1e-10)
+
+
+def close_and_save_in_place(s, gps, gx, gy, layer_file):
+    """Close in the GPS Data window at (gx, gy), then Ctrl+S, which saves a
+    map opened from its workspace in place; waits for the saved track."""
+    s.click(gx + 483, gy + 208)  # Close
+    s.wait_gone(gps, "the GPS Data window to close")
+    front(s)
+    s.key("ctrl+s")
+    ex.wait_rows(layer_file, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE, [(1,)],
+                 "the saved track")
 
 
 def wait_played(player):
@@ -129,13 +167,18 @@ def receiver_on_com1(s, log, rate):
         # The line hangs up with its last holder gone, which ends a
         # player still waiting to be spoken to.
         os.close(slave)
-        player.stdin.close()
-        try:
-            player.wait(10)
-        except subprocess.TimeoutExpired:
-            player.kill()
-            player.wait()
-        player.stdout.close()
+        end_player(player)
+
+
+def end_player(player):
+    """Ends a player's standard input, which ends it, and waits for it."""
+    player.stdin.close()
+    try:
+        player.wait(10)
+    except subprocess.TimeoutExpired:
+        player.kill()
+        player.wait()
+    player.stdout.close()
 
 
 def new_map_with_layer(s, layer_file):
@@ -160,15 +203,17 @@ def front(s):
     ex.wait_until(lambda: s.focused() == s.main, "the main window to take the keyboard")
 
 
-def connect_new_layer(s, layer_file, asked=lambda: None):
+def connect_new_layer(s, layer_file, asked=lambda: None, choose=lambda gx, gy: None):
     """GPS Device > Serial Port Conn..., Open Port (COM1 at 4800 baud as the
-    window offers); the map has a layer, so the window asks whether to record
-    into a new one (`asked` runs then): yes, "Track", stored at `layer_file`.
-    The GPS Data window and its position."""
+    window offers, or what `choose` picks in the window first); the map has a
+    layer, so the window asks whether to record into a new one (`asked` runs
+    then): yes, "Track", stored at `layer_file`. The GPS Data window and its
+    position."""
     front(s)
     s.menu("alt+g", "s")
     gps = s.wait_window("^GPS Data$", what="the GPS Data window")
     gx, gy, _, _ = s.geometry(gps)
+    choose(gx, gy)
     known = set(s.windows(""))
     s.click(gx + 387, gy + 20)  # Open Port
     question = s.wait_window("", what="the new layer question", accept=lambda w: w not in known)
@@ -196,13 +241,6 @@ def save_map_as(s, workspace):
 
 
 class GpsJourney(unittest.TestCase):
-    def journal_ends_at(self, layer_file, fix):
-        """Whether the journal's last fix is `fix` (its latitude and longitude)."""
-        with open(layer_file + ".recording.nmea", "rb") as f:
-            last = [line for line in f if line.startswith(b"$GPGGA")][-1].decode().split(",")
-        return (abs(nmea_degrees(last[2], last[3]) - fix[0]) < 1e-10 and
-                abs(nmea_degrees(last[4], last[5]) - fix[1]) < 1e-10)
-
     def test_record_a_receiver_into_a_new_layer(self):
         with ex.Session("gps") as s:
             base, track, workspace = s.path("Base.klz"), s.path("Track.klz"), s.path("Walk.kwz")
@@ -218,7 +256,7 @@ class GpsJourney(unittest.TestCase):
         wait_played(player)
         # Every fix of the log has reached the editor once its journal holds the last.
         last = moves(log_fixes(LOG))[-1]
-        ex.wait_until(lambda: journal_fixes(track) and self.journal_ends_at(track, last),
+        ex.wait_until(lambda: journal_ends_at(track, last),
                       "the editor to receive the log's last fix")
         s.click(gx + 483, gy + 20)  # Close Port: the track goes into the layer
         s.click(gx + 483, gy + 208)  # Close
@@ -236,11 +274,8 @@ class GpsJourney(unittest.TestCase):
         nodes = ex.rows(track, "select g.mapeGeoData, m.Latitude, m.Longitude, m.Time from _MapGeoData g "
                                "join _MapMetaData m using (mapeID) where g.mapeObjectType=%d order by mapeID" % NODE)
         self.assertGreater(len(nodes), 30, "too few fixes were recorded")
-        first = [i for i, f in enumerate(fixes)
-                 if abs(f[0] - float(nodes[0][1])) < 1e-10 and abs(f[1] - float(nodes[0][2])) < 1e-10]
-        self.assertTrue(first, "the first node is at no fix of the log")
-        self.assertEqual(len(nodes), len(fixes) - first[0], "a fix of the log was not recorded")
-        for (geometry, latitude, longitude, clock), (lat, lon, time_) in zip(nodes, fixes[first[0]:]):
+        first = first_fix_of_nodes(self, nodes, fixes)
+        for (geometry, latitude, longitude, clock), (lat, lon, time_) in zip(nodes, fixes[first:]):
             self.assertAlmostEqual(float(latitude), lat, delta=1e-10)
             self.assertAlmostEqual(float(longitude), lon, delta=1e-10)
             self.assertEqual(clock, time_)
@@ -266,15 +301,10 @@ class GpsJourney(unittest.TestCase):
                 gps, gx, gy = connect_new_layer(s, track)
                 wait_played(player)
                 last = moves(log_fixes(ZED_LOG))[-1]
-                ex.wait_until(lambda: journal_fixes(track) and self.journal_ends_at(track, last),
+                ex.wait_until(lambda: journal_ends_at(track, last),
                               "the editor to receive the log's last fix")
                 s.click(gx + 483, gy + 20)  # Close Port
-                s.click(gx + 483, gy + 208)  # Close
-                s.wait_gone(gps, "the GPS Data window to close")
-                front(s)
-                s.key("ctrl+s")   # the sample's own workspace: saved in place
-                ex.wait_rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE, [(1,)],
-                             "the saved track")
+                close_and_save_in_place(s, gps, gx, gy, track)
 
             self.assertEqual(ex.rows(track, "select MapEVersion from _MapProperty where ROWID=1"), [(212,)])
             nodes = ex.rows(track, "select g.mapeGeoData, m.Latitude, m.Longitude from _MapGeoData g "
@@ -284,11 +314,8 @@ class GpsJourney(unittest.TestCase):
             # coordinate or the other: from the first node on, every fix at a new
             # position is a node, at the receiver's own digits.
             fixes = moves(log_fixes(ZED_LOG))
-            first = [i for i, f in enumerate(fixes)
-                     if abs(f[0] - float(nodes[0][1])) < 1e-10 and abs(f[1] - float(nodes[0][2])) < 1e-10]
-            self.assertTrue(first, "the first node is at no fix of the log")
-            self.assertEqual(len(nodes), len(fixes) - first[0], "a fix of the log was not recorded")
-            for (_, latitude, longitude), (lat, lon, _) in zip(nodes, fixes[first[0]:]):
+            first = first_fix_of_nodes(self, nodes, fixes)
+            for (_, latitude, longitude), (lat, lon, _) in zip(nodes, fixes[first:]):
                 self.assertAlmostEqual(float(latitude), lat, delta=1e-10)
                 self.assertAlmostEqual(float(longitude), lon, delta=1e-10)
             # PROJ's own transformation of every fix of the log, in double precision.

@@ -20,7 +20,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import editor_x as ex  # noqa: E402
 from journey_gps import connect_new_layer, front, journal_fixes, log_fixes, new_map_with_layer  # noqa: E402
-from journey_gps import nmea_degrees, wait_played  # noqa: E402
+from journey_gps import end_player, nmea_degrees, wait_played  # noqa: E402
 from journey_gps import save_map_as as save_as  # noqa: E402
 
 MAKE_LAYER = os.path.join(ex.BUILD, "app", "MakeLayerFile")
@@ -119,13 +119,7 @@ class Receiver:
 
     def close(self):
         os.close(self.slave)
-        self.player.stdin.close()
-        try:
-            self.player.wait(10)
-        except subprocess.TimeoutExpired:
-            self.player.kill()
-            self.player.wait()
-        self.player.stdout.close()
+        end_player(self.player)
 
 
 def new_map_with_base(s, base):

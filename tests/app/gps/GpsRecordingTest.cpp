@@ -1,7 +1,8 @@
 // The GPS Data window recording a receiver played over a pseudo-terminal into
 // a real map window: the bytes sent on connect, nodes with their four
 // attributes at the fixes' own coordinates, the track on Close Port and on
-// closing the window, the satellite gate, and the 30 real receiver logs.
+// closing the window, the satellite gate, and the 30 real receiver logs; and
+// the same receiver shared through a real gpsd.
 #include "gps/dialogs/GpsDataDlg.h"
 #include "gps/dialogs/GpsLog.h"
 #include "gps/dialogs/GpsRecovery.h"
@@ -13,6 +14,7 @@
 #include "model/objects/MapNode.h"
 #include "model/polygons/MapPolyline.h"
 #include "platform/controls/CComboBox.h"
+#include "platform/testing/GpsdPeer.h"
 #include "platform/testing/ModalRecorder.h"
 #include "platform/testing/SerialPeer.h"
 #include "platform/wnd/WndTestInput.h"
@@ -720,4 +722,120 @@ TEST_F(GpsRecording, TheWindowNeverWaitsForASilentOrA10HzReceiver)
     PollUntilNodes(29);
     EXPECT_EQ(AfxWorkerWaitsUnderLock() - before, 0u);
     EXPECT_EQ(Nodes().size(), 29u);
+}
+
+// ---------------------------------------------------------------- through gpsd
+namespace {
+// The receiver behind gpsd: gpsd passes on only what comes once the window
+// watches, so it keeps saying where it stands (no new position: no node) until
+// the test has it move.
+class StandingReceiver {
+public:
+    explicit StandingReceiver(SerialPeer& peer)
+        : m_thread([this, &peer] {
+              while (!m_stop) {
+                  peer.Send(Gga(10, 20, 6));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {
+    }
+    ~StandingReceiver() { Stop(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Chooses gpsd in the window's port list, at `host` and `port`, and presses Open Port.
+void OpenGpsd(CGpsDataDlg& dlg, const char* host, const CString& port)
+{
+    auto* ports = dynamic_cast<CComboBox*>(dlg.GetDlgItem(IDC_GPS_PORT));
+    ports->SetCurSel(ports->GetCount() - 1);
+    CString chosen;
+    ports->GetLBText(ports->GetCurSel(), chosen);
+    EXPECT_EQ(chosen, "gpsd");
+    dlg.SetDlgItemText(IDC_GPS_GPSD_HOST, host);
+    dlg.SetDlgItemText(IDC_GPS_GPSD_PORT, port);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GPS_OPEN_PORT, BN_CLICKED), 0);
+}
+}
+
+TEST_F(GpsRecording, ThroughGpsdTheWindowRecordsAndTellsGpsdGoingAway)
+{
+    GpsdPeer gpsd(peer.DevicePath());
+    ASSERT_TRUE(gpsd.IsRunning()) << "gpsd did not start (tools/install-deps.sh installs it)";
+    CString port;
+    port.Format("%u", (unsigned)gpsd.Port());
+    dlg = std::make_unique<CGpsDataDlg>(&map, CGpsDataDlg::kModeSerial);
+    ASSERT_TRUE(dlg->Create());
+    EXPECT_EQ(Status(*dlg), "Ready");
+    const unsigned long long before = AfxWorkerWaitsUnderLock();
+    StandingReceiver standing(peer);
+    AfxSetTestClockScale(1.0);   // the first line's wait, as the program has it
+    OpenGpsd(*dlg, "localhost", port);
+    AfxSetTestClockScale(0.02);
+    standing.Stop();
+    ASSERT_TRUE(dlg->IsConnected()) << (boxes.Boxes().empty() ? "" : boxes.Boxes().back().text.GetString());
+    EXPECT_EQ(Status(*dlg), "Receiver connected to gpsd localhost:" + port);
+    EXPECT_FALSE(dlg->GetDlgItem(IDC_GPS_GPSD_PORT)->IsWindowEnabled());
+    dlg->KillTimer(CGpsDataDlg::kTimerId);
+    dlg->SetTimer(CGpsDataDlg::kTimerId, 1000, nullptr);
+
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(peer.Send(Gga(10 + i * 1e-4, 20 + i * 1e-4, 6)));
+    PollUntilNodes(5);
+    ASSERT_EQ(Nodes().size(), 5u);
+    EXPECT_NEAR(atof(Attribute(Nodes()[4], "LATITUDE")), 10.0005, 1e-9);
+
+    gpsd.Stop();
+    for (int i = 0; i < 3000 && dlg->IsConnected(); ++i)
+        Poll(10);
+    EXPECT_FALSE(dlg->IsConnected());
+    EXPECT_EQ(Status(*dlg), "Receiver lost on gpsd localhost:" + port +
+                                ": the recording so far is kept. Open the port again to go on.");
+    EXPECT_EQ(Nodes().size(), 5u);
+    EXPECT_EQ(Tracks(Layer()).size(), 1u);
+    EXPECT_TRUE(dlg->GetDlgItem(IDC_GPS_GPSD_PORT)->IsWindowEnabled());
+    EXPECT_FALSE(dlg->GetLink().IsReaderRunning());
+    EXPECT_EQ(AfxWorkerWaitsUnderLock() - before, 0u);
+}
+
+TEST_F(GpsRecording, AGpsdAddressThatCannotBeOneOrIsRefusedIsTold)
+{
+    dlg = std::make_unique<CGpsDataDlg>(&map, CGpsDataDlg::kModeSerial);
+    ASSERT_TRUE(dlg->Create());
+    const struct {
+        const char* host;
+        CString port;
+        const char* told;
+    } cases[] = {
+        {"localhost", "0", "\"0\" is not a port: enter a number from 1 to 65535 (gpsd listens on 2947)."},
+        {"localhost", "gps", "\"gps\" is not a port: enter a number from 1 to 65535 (gpsd listens on 2947)."},
+        {"", "2947", "Enter the name or address of the computer where gpsd runs (localhost for this one)."},
+        {"gps box", "2947",
+         "\"gps box\" is not a host name or address: use letters, digits, dots, hyphens and colons."},
+    };
+    for (const auto& c : cases) {
+        const size_t told = boxes.Boxes().size();
+        OpenGpsd(*dlg, c.host, c.port);
+        ASSERT_EQ(boxes.Boxes().size(), told + 1) << c.host << ":" << c.port;
+        EXPECT_EQ(boxes.Boxes().back().text, c.told);
+        EXPECT_EQ(boxes.Boxes().back().caption, "Error");
+        EXPECT_FALSE(dlg->IsConnected());
+        EXPECT_FALSE(dlg->GetLink().IsReaderRunning());
+    }
+    // Nothing listens there: told at once, with the reason.
+    CString port;
+    port.Format("%u", (unsigned)GpsdPeer::FreePort());
+    OpenGpsd(*dlg, "127.0.0.1", port);
+    EXPECT_FALSE(dlg->IsConnected());
+    EXPECT_EQ(boxes.Boxes().back().text, "Receiver is not connected to gpsd 127.0.0.1:" + port + " (Connection refused)");
+    EXPECT_EQ(Status(*dlg), "Ready");
 }

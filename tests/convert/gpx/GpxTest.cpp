@@ -77,6 +77,28 @@ GpxImportResult ImportInto(const std::string& gpx, const CString& layerPath, boo
     return result;
 }
 
+// The GPX text `text` imported into the new layer file `name`.klz of
+// `folder`, with its track points as nodes or not: what the import said and
+// what the file holds.
+struct TextImport {
+    GpxImportResult result = GpxImportResult::kFailed;
+    GpxImportCounts counts;
+    std::vector<std::string> boxes;
+    std::vector<StoredObject> objects;
+};
+
+TextImport ImportText(const TempFolder& folder, const char* name, const std::string& text, bool nodes, CMapModel& map)
+{
+    const std::string gpx = folder.Path() + "/" + name + ".gpx";
+    WriteText(gpx, text);
+    const CString layerPath = folder.File((std::string(name) + ".klz").c_str());
+    TextImport imported;
+    imported.result = ImportInto(gpx, layerPath, nodes, &map, &imported.counts, &imported.boxes);
+    if (imported.result == GpxImportResult::kWritten)
+        imported.objects = ReadLayer(layerPath);
+    return imported;
+}
+
 // A GPX file of either version, with extensions in the places each allows.
 std::string Sample(const char* version)
 {
@@ -299,6 +321,21 @@ TEST_F(Gpx, PositionsAreTransformedIntoTheMapsSystemAtFullPrecision)
     const auto second = Utm(15.1002, 47.1001);
     EXPECT_DOUBLE_EQ(objects[3].points[1].first, second.first);
     EXPECT_DOUBLE_EQ(objects[3].points[1].second, second.second);
+
+    // Track points kept as nodes follow their segment's line and lie on its vertices.
+    const CString nodesPath = folder.File("utmnodes.klz");
+    ASSERT_EQ(ImportInto(gpx, nodesPath, true, &window.model), GpxImportResult::kWritten);
+    const std::vector<StoredObject> withNodes = ReadLayer(nodesPath);
+    ASSERT_GE(withNodes.size(), 7u);
+    const StoredObject& line = withNodes[3];
+    ASSERT_EQ(line.type, MAP_OBJECT_POLYLINE);
+    ASSERT_EQ(line.points.size(), 3u);
+    for (size_t i = 0; i < line.points.size(); ++i) {
+        ASSERT_EQ(withNodes[4 + i].type, MAP_OBJECT_NODE);
+        EXPECT_EQ(withNodes[4 + i].points, (std::vector<std::pair<double, double>>{line.points[i]}));
+    }
+    EXPECT_DOUBLE_EQ(withNodes[5].points[0].first, second.first);
+    EXPECT_DOUBLE_EQ(withNodes[5].points[0].second, second.second);
 }
 
 // GPX written by GPSBabel from real receiver logs imports with every point.
@@ -385,26 +422,76 @@ TEST_F(Gpx, HostileFilesAreRefusedOrReadWithoutHarm)
 TEST_F(Gpx, PositionsBeyondTheEarthAreLeftOutAndNamed)
 {
     TempFolder folder("gpxhuge");
-    const std::string gpx = folder.Path() + "/huge.gpx";
-    WriteText(gpx, "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
-                   "xmlns=\"http://www.topografix.com/GPX/1/1\">"
-                   "<wpt lat=\"1e400\" lon=\"2\"/><wpt lat=\"45\" lon=\"1e308\"/><wpt lat=\"45\" lon=\"7\"/>"
-                   "<wpt lat=\"91\" lon=\"7\"><ele>1e999</ele></wpt>"
-                   "<trk><trkseg><trkpt lat=\"45.1\" lon=\"7\"/><trkpt lat=\"45.2\" lon=\"7\"/></trkseg>"
-                   "<trkseg><trkpt lat=\"45\" lon=\"7\"/><trkpt lat=\"-1e300\" lon=\"7\"/></trkseg></trk></gpx>");
+    const std::string text = "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+                             "xmlns=\"http://www.topografix.com/GPX/1/1\">"
+                             "<wpt lat=\"1e400\" lon=\"2\"/><wpt lat=\"45\" lon=\"1e308\"/><wpt lat=\"45\" lon=\"7\"/>"
+                             "<wpt lat=\"91\" lon=\"7\"><ele>1e999</ele></wpt>"
+                             "<trk><trkseg><trkpt lat=\"45.1\" lon=\"7\"/><trkpt lat=\"45.2\" lon=\"7\"/></trkseg>"
+                             "<trkseg><trkpt lat=\"45\" lon=\"7\"/><trkpt lat=\"-1e300\" lon=\"7\"/></trkseg></trk></gpx>";
     UtmMapWindow window;
-    const CString layerPath = folder.File("huge.klz");
-    GpxImportCounts counts;
-    std::vector<std::string> boxes;
     // The track points kept as nodes take no number of their own; the good
-    // point of the refused segment stays as a node.
-    ASSERT_EQ(ImportInto(gpx, layerPath, true, &window.model, &counts, &boxes), GpxImportResult::kWritten);
-    EXPECT_EQ(counts.objects, 5);
-    EXPECT_EQ(counts.refused, 4);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("4 object(s)"), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[0].find("(number 1, 2, 4, 6, counting"), std::string::npos) << boxes[0];
-    EXPECT_EQ(ReadLayer(layerPath).size(), 5u);
+    // point of the refused segment stays as a node. Without nodes the same
+    // objects are refused, by the same numbers.
+    for (bool nodes : {true, false}) {
+        const TextImport imported = ImportText(folder, nodes ? "nodes" : "lines", text, nodes, window.model);
+        ASSERT_EQ(imported.result, GpxImportResult::kWritten);
+        EXPECT_EQ(imported.counts.objects, nodes ? 5 : 2);
+        EXPECT_EQ(imported.counts.refused, 4);
+        EXPECT_EQ(imported.counts.segments, 2);
+        EXPECT_EQ(imported.counts.trackPoints, 4);
+        ASSERT_EQ(imported.boxes.size(), 1u);
+        EXPECT_NE(imported.boxes[0].find("4 object(s)"), std::string::npos) << imported.boxes[0];
+        EXPECT_NE(imported.boxes[0].find("(number 1, 2, 4, 6, counting"), std::string::npos) << imported.boxes[0];
+        EXPECT_EQ(imported.objects.size(), nodes ? 5u : 2u);
+    }
+}
+
+// A track point whose coordinate is no number is an empty point to OGR: it is
+// left out of its segment's line, whether the points are kept as nodes or not.
+TEST_F(Gpx, TrackPointsThatAreNoNumberAreLeftOutOfTheirLine)
+{
+    TempFolder folder("gpxnan");
+    const std::string text = "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+                             "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>"
+                             "<trkpt lat=\"45\" lon=\"7\"/><trkpt lat=\"nan\" lon=\"7\"/><trkpt lat=\"45.1\" lon=\"nan\"/>"
+                             "<trkpt lat=\"45.2\" lon=\"7\"/></trkseg><trkseg><trkpt lat=\"nan\" lon=\"nan\"/></trkseg>"
+                             "</trk></gpx>";
+    for (bool nodes : {false, true}) {
+        CMapModel map;
+        const TextImport imported = ImportText(folder, nodes ? "nodes" : "lines", text, nodes, map);
+        ASSERT_EQ(imported.result, GpxImportResult::kWritten);
+        EXPECT_EQ(imported.counts.segments, 2) << nodes;
+        EXPECT_EQ(imported.counts.trackPoints, 2) << nodes;
+        EXPECT_EQ(imported.counts.refused, 0) << nodes;
+        ASSERT_EQ(imported.objects.size(), nodes ? 3u : 1u);
+        EXPECT_EQ(imported.objects[0].type, MAP_OBJECT_POLYLINE);
+        EXPECT_EQ(imported.objects[0].points, (std::vector<std::pair<double, double>>{{7, 45}, {7, 45.2}})) << nodes;
+    }
+}
+
+// The file is scanned for its waypoints and routes in pieces of a mebibyte:
+// an element whose name is cut between two pieces is still read.
+TEST_F(Gpx, WaypointsAndRoutesCutBetweenThePiecesOfTheScanAreRead)
+{
+    TempFolder folder("gpxcut");
+    for (size_t cut : {1, 2}) {
+        std::string text = "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+                           "xmlns=\"http://www.topografix.com/GPX/1/1\">";
+        // "<wpt" and "<rte" with their first `cut` letters before the end of a piece.
+        text.append((1u << 20) - cut - 1 - text.size(), ' ');
+        text += "<wpt lat=\"45\" lon=\"7\"/>";
+        text.append((2u << 20) - cut - 1 - text.size(), ' ');
+        text += "<rte><rtept lat=\"45\" lon=\"7\"/><rtept lat=\"45.1\" lon=\"7\"/></rte></gpx>";
+        const std::string gpx = folder.Path() + "/cut" + std::to_string(cut) + ".gpx";
+        WriteText(gpx, text);
+        CMapModel map;
+        GpxImportCounts counts;
+        ASSERT_EQ(ImportInto(gpx, folder.File(("cut" + std::to_string(cut) + ".klz").c_str()), false, &map, &counts),
+                  GpxImportResult::kWritten);
+        EXPECT_EQ(counts.waypoints, 1) << cut;
+        EXPECT_EQ(counts.routes, 1) << cut;
+        EXPECT_EQ(counts.objects, 2) << cut;
+    }
 }
 
 // A million points, in segments of a hundred, each read and stored.

@@ -323,6 +323,25 @@ TEST_F(ShapeImport, WithoutDbfObjectsStoreWithoutValues)
     EXPECT_EQ(RawFile(layerPath).Int("select MapEVersion from _MapProperty"), CMapLayer::kVersionCurrent);
 }
 
+// The new layer file keeps the map's view as the map holds it: an offset of
+// a projected map has more digits than six.
+TEST_F(ShapeImport, ThePropertyRowKeepsTheMapsViewWhole)
+{
+    TempFolder folder("shapeimport");
+    const CString shp = folder.File("view.shp");
+    WriteShapes(shp, SHPT_ARC, {Make(SHPT_ARC, {0, 0, 1, 1})});
+    maptest::FakeMapWindow window;
+    window.model.SetXOffset(533412.125);
+    window.model.SetYOffset(5196789.0625);
+    window.model.SetZoom(0.123456789);
+    ModalRecorder answers;
+    const CString layerPath = folder.File("view.klz");
+    ASSERT_EQ(ImportShapeFileToLayerFile(&window, shp, layerPath, FALSE), ShapeImportResult::kWritten);
+    EXPECT_EQ(RawFile(layerPath).Int("select dXOff = 533412.125 and dYOff = 5196789.0625 and dZoom = 0.123456789 "
+                                     "from _MapProperty"),
+              1);
+}
+
 TEST_F(ShapeImport, AFileOpenInTheMapIsNotReplaced)
 {
     TempFolder folder("shapeimport");

@@ -5,6 +5,7 @@
 
 #include "gps/link/GpsReceiverLink.h"
 #include "platform/testing/SerialPeer.h"
+#include "tests/gps/support/WaitFor.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -12,18 +13,7 @@
 #include <thread>
 
 namespace {
-// The ceiling only ends a test whose awaited state never comes: a loaded
-// machine must not meet it.
-bool WaitFor(const std::function<bool()>& done, int ms = 60000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
 std::vector<std::string> Lines(CGpsReceiverLink& link)
 {

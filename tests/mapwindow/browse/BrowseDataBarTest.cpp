@@ -5,6 +5,7 @@
 #include "mapwindow/browse/BrowseProgress.h"
 #include "tests/mapwindow/browse/BrowseTestSupport.h"
 
+#include "platform/controls/CHeaderCtrl.h"
 #include "platform/frames/CFrameWnd.h"
 #include "platform/wnd/CMenu.h"
 #include "platform/wnd/WndTestInput.h"
@@ -63,7 +64,7 @@ TEST_F(BarTest, SortsByIdAndByFieldByItsType)
 {
     CRecordListCtrl* list = bar.GetCurrentList();
     list->SortByColumn(0);   // the current column: descending
-    EXPECT_FALSE(list->IsAscending());
+    EXPECT_FALSE(list->IsSortAscending());
     EXPECT_EQ(list->GetSortKeys().front(), 2000);
     // The application's progress window is told of every row read.
     struct Counter : CBrowseProgress {
@@ -80,7 +81,7 @@ TEST_F(BarTest, SortsByIdAndByFieldByItsType)
     SetBrowseProgressFactory(nullptr);
     EXPECT_EQ(upper, 2000);
     EXPECT_EQ(steps, 2000);
-    EXPECT_TRUE(list->IsAscending());
+    EXPECT_TRUE(list->IsSortAscending());
     const auto numOf = [&](int id) {
         return records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(id)).c_str());
     };
@@ -98,6 +99,59 @@ TEST_F(BarTest, SortsByIdAndByFieldByItsType)
         names.push_back(("name" + std::to_string((list->GetSortKeys()[i] - 1) % 50)));
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_EQ(names.front(), "name0");
+}
+
+// The record list is a report list: a click on a header sorts through it (the
+// bar is told), and the header shows the order by the report list's images.
+TEST_F(BarTest, HeaderClicksSortAndTheHeaderShowsTheOrder)
+{
+    CRecordListCtrl* list = bar.GetCurrentList();
+    CHeaderCtrl* header = list->GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    // The pixels of the image place at the left of a header item.
+    const auto imageOf = [&](int column) {
+        header->UpdateWindow();
+        CRect r;
+        header->GetItemRect(column, &r);
+        std::vector<COLORREF> pixels;
+        for (int y = r.top + 2; y < r.bottom - 2; ++y)
+            for (int x = r.left + 2; x < r.left + 26; ++x)
+                pixels.push_back(header->GetSurfacePixel(x, y));
+        return pixels;
+    };
+    const auto click = [&](int column) {
+        CRect r;
+        header->GetItemRect(column, &r);
+        AfxTestMouse(header->m_hWnd, WM_LBUTTONDOWN, r.CenterPoint().x, r.CenterPoint().y, MK_LBUTTON);
+        AfxTestMouse(header->m_hWnd, WM_LBUTTONUP, r.CenterPoint().x, r.CenterPoint().y, 0);
+        AfxTestProcessEvents();
+    };
+    EXPECT_EQ(list->GetSortColumn(), 0);
+    const auto down = imageOf(0), blank = imageOf(1);
+    EXPECT_NE(down, blank);   // the IDs ascending
+
+    click(2);   // NUM
+    EXPECT_EQ(list->GetSortColumn(), 2);
+    EXPECT_TRUE(list->IsSortAscending());
+    const auto numOf = [&](int id) {
+        return records.Count(("select NUM from _MapMetaData where mapeID=" + std::to_string(id)).c_str());
+    };
+    EXPECT_EQ(numOf(list->GetSortKeys().front()), 0);
+    EXPECT_EQ(numOf(list->GetSortKeys().back()), 11);
+    EXPECT_EQ(imageOf(2), down);
+    EXPECT_EQ(imageOf(0), blank);
+
+    click(2);   // the other way
+    EXPECT_FALSE(list->IsSortAscending());
+    EXPECT_EQ(numOf(list->GetSortKeys().front()), 11);
+    const auto up = imageOf(2);
+    EXPECT_NE(up, down);
+    EXPECT_NE(up, blank);
+    // The rows shown are the sorted ones, read as they are drawn.
+    list->UpdateWindow();
+    AfxTestProcessEvents();
+    EXPECT_EQ(list->GetItemText(0, 2), "11");
+    EXPECT_LT(list->GetRowsRead(), 200);
 }
 
 // A matched record shows the match colour, also as the list's selected row.

@@ -116,6 +116,49 @@ TEST_F(EditTest, NoValueEscapeAndALockedLayerChangeNothing)
     EXPECT_FALSE(list->StartEdit(0, 2));
 }
 
+// The report list's editor keys in the record list: Tab writes and goes on to
+// the next value cell (past the ID), Down to the same cell of the next record,
+// a click elsewhere writes too; a record beyond the rows shown is read alone.
+TEST_F(EditTest, EditorKeysWriteAndMoveBetweenValueCells)
+{
+    const int first = list->GetSortKeys()[0], second = list->GetSortKeys()[1];
+    ASSERT_TRUE(list->StartEdit(0, 1));
+    CEdit* edit = list->GetEditWnd();
+    edit->SetWindowText("tabbed");
+    AfxTestKeyStroke(edit->m_hWnd, VK_TAB, "\t");
+    EXPECT_EQ(records.Count(("select count(*) from _MapMetaData where NAME='tabbed' and mapeID=" +
+                             std::to_string(first)).c_str()),
+              1);
+    EXPECT_EQ(list->GetEditItem(), 0);
+    EXPECT_EQ(list->GetEditSubItem(), 2);
+    edit->SetWindowText("41");
+    AfxTestKeyStroke(edit->m_hWnd, VK_TAB, "\t");   // the last column: on past the ID to NAME
+    EXPECT_EQ(StoredNum(first), 41);
+    EXPECT_EQ(list->GetEditSubItem(), 1);
+    AfxTestKeyStroke(edit->m_hWnd, VK_DOWN);
+    EXPECT_EQ(list->GetEditItem(), 1);
+    edit->SetWindowText("down");
+    list->SetFocus();   // leaving the cell keeps the text
+    AfxTestProcessEvents();
+    EXPECT_FALSE(list->IsEditing());
+    EXPECT_EQ(records.Count(("select count(*) from _MapMetaData where NAME='down' and mapeID=" +
+                             std::to_string(second)).c_str()),
+              1);
+
+    // The last record, far below the rows shown: the editor shows its value,
+    // read alone, and the rows shown stay cached.
+    const int cachedFirst = list->GetCacheFirst(), cachedLast = list->GetCacheLast();
+    const long long read = list->GetRowsRead();
+    ASSERT_TRUE(list->StartEdit(29, 2));
+    CString text;
+    list->GetEditWnd()->GetWindowText(text);
+    EXPECT_EQ(text, "29");
+    EXPECT_EQ(list->GetRowsRead() - read, 1);
+    EXPECT_EQ(list->GetCacheFirst(), cachedFirst);
+    EXPECT_EQ(list->GetCacheLast(), cachedLast);
+    list->EndEdit(FALSE);
+}
+
 TEST_F(EditTest, UndoAndRedoShowTheRecordAsItIsNow)
 {
     const int id = list->GetSortKeys().front();

@@ -473,6 +473,33 @@ TEST_F(HostileRows, NodePositionsAreCheckedAsTheOtherKinds)
     }
 }
 
+// Nodes are checked in the pass that loads them, beside the indexed kinds:
+// the damaged rows of both are named in one message, in id order, and the
+// sound nodes load in id order among the rest.
+TEST_F(HostileRows, DamagedNodesAndOtherRowsAreNamedInOneMessageInIdOrder)
+{
+    std::vector<Row> rows = SoundRows();
+    rows.push_back({12, MAP_OBJECT_NODE, Records({{10, 20}}), Bounds(10, 20, 10, 20)});
+    rows.push_back({13, MAP_OBJECT_NODE, Records({{kNaN, 5}}), Bounds(10, 20, 10, 20)});
+    rows.push_back({14, MAP_OBJECT_POLYGON, Records({{1, 2}, {kNaN, 3}, {4, 5}}), Bounds(0, 100, 100, 0)});
+    rows.push_back({15, MAP_OBJECT_NODE, Records({{30, 40}}), Bounds(30, 40, 30, 40)});
+    MakeFile(rows);
+    ModalRecorder boxes;
+    Open();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const std::string text = boxes.Boxes()[0].text.GetString();
+    EXPECT_NE(text.find("2 damaged objects"), std::string::npos) << text;
+    const size_t node = text.find("id 13: "), polygon = text.find("id 14: ");
+    ASSERT_NE(node, std::string::npos) << text;
+    ASSERT_NE(polygon, std::string::npos) << text;
+    EXPECT_LT(node, polygon) << text;
+    EXPECT_EQ(layer->GetObjectCount(), 13);
+    std::vector<int> points;
+    for (POSITION pos = layer->GetPointObjects().GetHeadPosition(); pos;)
+        points.push_back(layer->GetPointObjects().GetNext(pos)->GetMapeID());
+    EXPECT_EQ(points, (std::vector<int>{12, 15}));
+}
+
 TEST_F(HostileRows, VastFiniteCoordinatesAreSoundAndMeasureFinite)
 {
     const float big = FLT_MAX / 2;

@@ -557,6 +557,14 @@ TEST(BooleanWork, HostileFiguresAreBoundedByTheirWork)
             EXPECT_TRUE(work.IsExhausted());
             EXPECT_LE(work.GetDone(), work.GetBudget());
         }
+        // The budget of their size (as Combine Areas gives it) is a small
+        // multiple of their vertices: the cutting is stopped within it.
+        CClipWork work;
+        std::unique_ptr<CMapPolyPolygon> result(CombineAreas(a.get(), b.get(), 0, work));
+        EXPECT_EQ(result, nullptr);
+        EXPECT_TRUE(work.IsExhausted());
+        EXPECT_LE(work.GetBudget(), 40 * 2 * (size_t)kPoints);
+        EXPECT_LE(work.GetDone(), work.GetBudget());
     }
 }
 

@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
+#include <utility>
 
 namespace {
 constexpr double kPi = 3.141592653589793;
@@ -204,6 +206,62 @@ TEST_F(View, PolylineHitUsesThePenWidthOnlyWithoutCachedPoints)
     line.BuildDevicePoints(nullptr, &client, &x0, &y0, &zoom);
     EXPECT_FALSE(line.HitTest(50, 57, &x0, &y0, &zoom));
     EXPECT_TRUE(line.HitTest(50, 53, &x0, &y0, &zoom));
+}
+
+// A polygon and a polyline of 10^6 random points seen so close that they are
+// cut to the window, through which some hundred of their edges run: both are
+// clipped (in n log n work, see ViewClipping) and hit where they lie. A
+// point the polygon holds, as its even-odd rule says, is held by an odd
+// number of the clipped rings, so it hits.
+TEST_F(View, RowsOfAMillionRandomPointsAreHitAtAFarZoom)
+{
+    constexpr int kPoints = 1000000;
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> coordinate(0.0, 100.0);
+    CMapPolygon polygon;
+    CMapPolyline line;
+    for (int i = 0; i < kPoints; ++i) {
+        const double x = coordinate(random), y = coordinate(random);
+        polygon.AddDoublePoint(x, y);
+        line.AddDoublePoint(x, y);
+    }
+    // 10^5 pixels to the map unit: the rows are 10^7 pixels wide.
+    double fine = 1e-5, originX = 50.0, originY = 50.0;
+    polygon.BuildDevicePoints(nullptr, &client, &originX, &originY, &fine);
+    line.BuildDevicePoints(nullptr, &client, &originX, &originY, &fine);
+    const auto mapOf = [&](int px, int py) { return std::make_pair(originX + px * fine, originY + (100 - py) * fine); };
+    int held = 0;
+    for (int py = 10; py < 100; py += 20) {
+        for (int px = 10; px < 100; px += 20) {
+            // Only where the rule gives the same answer a few pixels around.
+            bool same = true, inside = false;
+            for (int d = 0; d < 5 && same; ++d) {
+                auto [x, y] = mapOf(px + (d % 2 ? 3 : -3) * (d > 0), py + (d > 2 ? 3 : -3) * (d > 0));
+                const bool here = polygon.ContainsXY(&x, &y) != 0;
+                same = d == 0 || here == inside;
+                inside = here;
+            }
+            if (same && inside) {
+                ++held;
+                EXPECT_TRUE(polygon.HitTest(px, py, &originX, &originY, &fine)) << px << ", " << py;
+            }
+        }
+    }
+    EXPECT_GT(held, 0);
+    // The line is hit where its first edge across the window's middle row
+    // crosses that row.
+    const double rowY = originY + 50 * fine;
+    double crossX = -1;
+    for (int i = 1; i < kPoints && crossX < 0; ++i) {
+        const CFloatPoint a = line.GetPoint(i - 1), b = line.GetPoint(i);
+        if ((a.y > rowY) == (b.y > rowY))
+            continue;
+        const double x = a.x + (rowY - a.y) * (b.x - a.x) / (b.y - a.y);
+        if (x > originX + 10 * fine && x < originX + 90 * fine)
+            crossX = x;
+    }
+    ASSERT_GE(crossX, 0);
+    EXPECT_TRUE(line.HitTest((int)std::lround((crossX - originX) / fine), 50, &originX, &originY, &fine));
 }
 
 // ---------------------------------------------------------------- building shapes

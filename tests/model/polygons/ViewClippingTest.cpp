@@ -2,6 +2,7 @@
 // part list the pieces come back in.
 #include "core/DoubleRect.h"
 #include "model/polygons/ClipPolygon.h"
+#include "model/polygons/ClipWork.h"
 #include "model/geometry/DevicePointCache.h"
 #include "model/polygons/MapMultiPart.h"
 #include "model/polygons/MapPolygon.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -18,7 +20,7 @@ namespace {
 using XY = std::pair<double, double>;
 using Chain = std::vector<XY>;
 
-std::unique_ptr<CClipPolygon> MakeChain(std::initializer_list<XY> points)
+std::unique_ptr<CClipPolygon> MakeChain(const std::vector<XY>& points)
 {
     auto chain = std::make_unique<CClipPolygon>();
     for (const XY& p : points)
@@ -157,6 +159,174 @@ TEST(ViewClipping, SidesAndConnectorsRunClockwise)
         std::unique_ptr<CClipPolygon> connector(ConnectAlongRect(
             CClipVertex(c.from.first, c.from.second), CClipVertex(c.to.first, c.to.second), kRect));
         EXPECT_EQ(PointsOf(*connector), c.connector);
+    }
+}
+
+// ---------------------------------------------------------------- large and degenerate rings
+namespace {
+// The ring cut by the rectangle's half-plane x >= at (sign 1) or x <= at
+// (sign -1), on x or (transposed) on y: one step of a plain polygon clipper.
+Chain ClipHalf(const Chain& ring, bool onY, double at, double sign)
+{
+    const auto coord = [&](const XY& p) { return onY ? p.second : p.first; };
+    const auto in = [&](const XY& p) { return sign * (coord(p) - at) >= 0; };
+    Chain out;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const XY& a = ring[i];
+        const XY& b = ring[(i + 1) % ring.size()];
+        if (in(a))
+            out.push_back(a);
+        if (in(a) != in(b)) {
+            const double t = (at - coord(a)) / (coord(b) - coord(a));
+            out.emplace_back(a.first + t * (b.first - a.first), a.second + t * (b.second - a.second));
+        }
+    }
+    return out;
+}
+
+// The area of a simple ring inside the rectangle, by clipping it against
+// each side in turn.
+double ReferenceArea(Chain ring, const CDoubleRect& r)
+{
+    ring = ClipHalf(ring, false, r.left, 1);
+    ring = ClipHalf(ring, false, r.right, -1);
+    ring = ClipHalf(ring, true, r.bottom, 1);
+    ring = ClipHalf(ring, true, r.top, -1);
+    return ring.size() < 3 ? 0.0 : Area(ring);
+}
+
+// Whether (x, y) lies inside an odd number of the pieces.
+bool InsideOddlyMany(CMapMultiPart* pieces, double x, double y)
+{
+    bool inside = false;
+    for (POSITION pos = pieces ? pieces->GetHeadPartPosition() : nullptr; pos;) {
+        double px = x, py = y;
+        inside ^= static_cast<CClipPolygon*>(pieces->GetNextPart(pos))->ContainsXY(&px, &py) != 0;
+    }
+    return inside;
+}
+
+Chain RandomRing(std::mt19937& random, int n, double lo, double hi)
+{
+    std::uniform_real_distribution<double> coordinate(lo, hi);
+    Chain ring;
+    for (int i = 0; i < n; ++i)
+        ring.emplace_back(coordinate(random), coordinate(random));
+    return ring;
+}
+}
+
+// Points on the border are answered as ContainsXY answers each: rings with
+// vertices and edges on the border, through and touching the corners, and
+// random rings, at the corners, the vertices' places and random places.
+TEST(ViewClipping, BorderPointsAreInsideAsContainsXYSays)
+{
+    std::mt19937 random(3);
+    std::vector<Chain> rings = {
+        {{0, 0}, {20, 0}, {20, 10}, {0, 10}},                       // along the top and bottom sides
+        {{5, 0}, {15, 0}, {15, 10}, {5, 10}},                       // the rectangle itself
+        {{5, 5}, {10, 0}, {15, 5}, {10, 10}},                       // a diamond on the four sides
+        {{0, -5}, {5, 0}, {10, -5}},                                // touching the bottom-left corner
+        {{15, 10}, {20, 10}, {20, 15}},                             // a corner as a vertex
+        {{5, 2}, {5, 8}, {-5, 8}, {-5, 2}},                         // an edge along the left side
+        {{0, 5}, {20, 5}, {20, 6}, {10, 6}, {10, 20}, {9, 20}, {9, 6}, {0, 6}},
+    };
+    for (int k = 0; k < 20; ++k)
+        rings.push_back(RandomRing(random, 3 + k * 10, -10, 30));
+    std::uniform_real_distribution<double> alongX(5, 15), alongY(0, 10);
+    for (const Chain& points : rings) {
+        auto ring = MakeChain(points);
+        std::vector<CDoublePoint> border = {{5, 0}, {15, 0}, {15, 10}, {5, 10}, {10, 10}, {5, 5}, {10, 0}, {15, 5}};
+        for (const XY& p : points) {
+            border.emplace_back(5, p.second), border.emplace_back(15, p.second);
+            border.emplace_back(p.first, 0), border.emplace_back(p.first, 10);
+        }
+        for (int i = 0; i < 50; ++i) {
+            border.emplace_back(5, alongY(random)), border.emplace_back(15, alongY(random));
+            border.emplace_back(alongX(random), 0), border.emplace_back(alongX(random), 10);
+        }
+        // A point off the border is answered too.
+        border.emplace_back(10, 5);
+        const std::vector<bool> inside = ring->ContainsEach(border, kRect);
+        ASSERT_EQ(inside.size(), border.size());
+        for (size_t i = 0; i < border.size(); ++i) {
+            double x = border[i].x, y = border[i].y;
+            EXPECT_EQ(inside[i], ring->ContainsXY(&x, &y) != 0) << points.size() << " vertices at " << x << ", " << y;
+        }
+    }
+}
+
+// Simple rings, degenerate ones among them (vertices on the border, edges
+// along it, corners touched), cover inside the rectangle the area a plain
+// clipper gives, and random rings the same points: a point of the rectangle
+// lies inside the ring exactly when it lies inside an odd number of pieces.
+TEST(ViewClipping, ClippedRingsCoverWhatTheRingCoversInside)
+{
+    const std::vector<Chain> simple = {
+        {{0, 0}, {20, 0}, {20, 10}, {0, 10}},
+        {{5, 5}, {10, 0}, {15, 5}, {10, 10}},
+        {{0, -5}, {5, 0}, {10, -5}},
+        {{5, 2}, {5, 8}, {-5, 8}, {-5, 2}},
+        {{5, 2}, {8, 2}, {8, 8}, {5, 8}},
+        {{0, 5}, {20, 5}, {20, 6}, {10, 6}, {10, 20}, {9, 20}, {9, 6}, {0, 6}},
+        {{2, -3}, {18, 13}, {17, 14}, {1, -2}},
+        {{6, -1}, {7, -1}, {7, 11}, {8, 11}, {8, -1}, {9, -1}, {9, 12}, {6, 12}},
+        {{15, 10}, {20, 10}, {20, 15}, {10, 15}},
+    };
+    for (const Chain& points : simple) {
+        SCOPED_TRACE(points.size());
+        auto ring = MakeChain(points);
+        std::unique_ptr<CMapMultiPart> pieces(ring->ClipToRect(kRect, MAP_OBJECT_POLYGON));
+        double area = 0;
+        for (const Chain& piece : PartsOf(pieces.get()))
+            area += Area(piece);
+        EXPECT_NEAR(area, ReferenceArea(points, kRect), 1e-9);
+    }
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> alongX(5, 15), alongY(0, 10);
+    for (int n : {4, 7, 20, 60, 200}) {
+        SCOPED_TRACE(n);
+        const Chain points = RandomRing(random, n, -10, 30);
+        auto original = MakeChain(points), ring = MakeChain(points);
+        std::unique_ptr<CMapMultiPart> pieces(ring->ClipToRect(kRect, MAP_OBJECT_POLYGON));
+        for (int i = 0; i < 400; ++i) {
+            double x = alongX(random), y = alongY(random);
+            EXPECT_EQ(InsideOddlyMany(pieces.get(), x, y), original->ContainsXY(&x, &y) != 0) << x << ", " << y;
+        }
+    }
+}
+
+// Rows of 10^6 random points cross the border about 10^6 times: the ring
+// and the chain are clipped with work that grows as n log n (a quadratic
+// step would count about 10^12), and the ring's pieces still cover what it
+// covers.
+TEST(ViewClipping, RandomRowsOfAMillionPointsClipInNLogNWork)
+{
+    constexpr int kPoints = 1000000;
+    std::mt19937 random(11);
+    const Chain points = RandomRing(random, kPoints, -100, 120);
+    const double bound = 8.0 * kPoints * std::log2((double)kPoints);
+    for (int type : {MAP_OBJECT_POLYGON, MAP_OBJECT_POLYLINE}) {
+        SCOPED_TRACE(type);
+        auto ring = MakeChain(points);
+        CClipWork work;
+        ring->SetWork(&work);
+        std::unique_ptr<CMapMultiPart> pieces(ring->ClipToRect(kRect, type));
+        ASSERT_TRUE(pieces);
+        int vertices = 0;
+        for (POSITION pos = pieces->GetHeadPartPosition(); pos;)
+            vertices += pieces->GetNextPart(pos)->GetPointCount();
+        EXPECT_GT(vertices, 10000);
+        EXPECT_GT(work.GetDone(), (size_t)kPoints);
+        EXPECT_LT((double)work.GetDone(), bound);
+        if (type == MAP_OBJECT_POLYGON) {
+            auto original = MakeChain(points);
+            std::uniform_real_distribution<double> alongX(5, 15), alongY(0, 10);
+            for (int i = 0; i < 3; ++i) {
+                double x = alongX(random), y = alongY(random);
+                EXPECT_EQ(InsideOddlyMany(pieces.get(), x, y), original->ContainsXY(&x, &y) != 0);
+            }
+        }
     }
 }
 

@@ -4,7 +4,11 @@
 #include "platform/gdi/GradientFill.h"
 #include "platform/gdi/SystemColours.h"
 
+#include <QRegion>
+
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -363,6 +367,55 @@ TEST_F(DrawingTest, TheSurfaceClipOfAWindowDCLimitsDrawing)
     window.DetachSurface();
     EXPECT_EQ(window.GetSurface(), nullptr);
     EXPECT_EQ(window.SetPixel(1, 1, kWhite), CLR_INVALID) << "nothing to draw on";
+}
+
+// A window's erase may be held back only when filling the clip box would set the whole clip
+// region to one colour; the preparer runs before each use of the pixels, not for the query.
+TEST_F(DrawingTest, SurfaceFillIsReportedOnlyWhereItIsOneColourOverTheClip)
+{
+    CBrush solid, hatched;
+    solid.CreateSolidBrush(RGB(10, 20, 30));
+    hatched.CreateHatchBrush(HS_CROSS, RGB(10, 20, 30));
+    const RECT update{2, 3, 20, 9};
+    struct Case {
+        const char* name;
+        std::function<void(CDC&)> setup;
+        CBrush* brush;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"solid brush", [](CDC&) {}, &solid, true},
+        {"hatched brush", [](CDC&) {}, &hatched, false},
+        {"viewport origin", [](CDC& d) { d.SetViewportOrg(1, 0); }, &solid, false},
+        {"window origin", [](CDC& d) { d.SetWindowOrg(0, 2); }, &solid, false},
+        {"mapping mode", [](CDC& d) { d.SetMapMode(MM_LOMETRIC); }, &solid, false},
+        {"clip region", [](CDC& d) { d.ExcludeClipRect(4, 4, 6, 6); }, &solid, true},
+    };
+    for (const Case& c : cases) {
+        CDC window;
+        surface.AttachTo(window, &update);
+        int prepared = 0;
+        window.SetSurfacePreparer([&] { ++prepared; });
+        c.setup(window);
+        QRegion region;
+        uint32_t pixel = 0;
+        EXPECT_EQ(window.GetSurfaceFill((HBRUSH)c.brush->GetSafeHandle(), &region, &pixel), c.reported) << c.name;
+        EXPECT_EQ(prepared, 0) << c.name;
+        if (c.reported) {
+            QRegion expected(QRect(2, 3, 18, 6));
+            if (std::string(c.name) == "clip region")
+                expected -= QRegion(QRect(4, 4, 2, 2));
+            EXPECT_EQ(region, expected) << c.name;
+            EXPECT_EQ(pixel, 0xFF0A141Eu) << c.name;
+        }
+        window.SetPixel(5, 5, kBlack);
+        EXPECT_EQ(prepared, 1) << c.name;
+    }
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    QRegion region;
+    uint32_t pixel = 0;
+    EXPECT_FALSE(memory.GetSurfaceFill((HBRUSH)solid.GetSafeHandle(), &region, &pixel)) << "no surface";
 }
 
 TEST_F(DrawingTest, SaveDCAndRestoreDCRestoreTheState)

@@ -70,7 +70,8 @@ struct Target {
     void* bits = nullptr;
     size_t byteCount = 0;
 
-    Target(Kind k, int seed) : kind(k)
+    // `alpha`: a 32-bit DIB section's fourth bytes vary too (else they are 0, as SetDIBits leaves them).
+    Target(Kind k, int seed, bool alpha = false) : kind(k)
     {
         std::vector<uint32_t> pattern((size_t)W * H);
         for (int y = 0; y < H; ++y)
@@ -113,6 +114,9 @@ struct Target {
         BITMAPINFO info32 = TopDown32();
         SetDIBits(dc.GetSafeHdc(), handle, 0, H, pattern.data(), &info32, DIB_RGB_COLORS);
         oldBitmap = ::SelectObject(dc.GetSafeHdc(), handle);
+        if (alpha && k == Kind::Dib32)
+            for (size_t i = 0; i < byteCount / 4; ++i)
+                static_cast<BYTE*>(bits)[4 * i + 3] = (BYTE)(i * 29 + seed);
     }
     ~Target()
     {
@@ -145,12 +149,12 @@ struct Target {
 
 // Draws `draw(destination, source)` twice, generally and fast, and compares the destinations.
 void ExpectSameAsGeneral(Kind dstKind, Kind srcKind, const std::function<void(CDC&, CDC&)>& draw,
-                         const std::string& what)
+                         const std::string& what, bool alpha = false)
 {
     std::vector<uint32_t> result[2];
     for (int general = 0; general < 2; ++general) {
         GeneralPaths mode(general == 1);
-        Target dst(dstKind, 0), src(srcKind, 101);
+        Target dst(dstKind, 0, alpha), src(srcKind, 101, alpha);
         draw(dst.dc, src.dc);
         result[general] = dst.Pixels();
     }
@@ -238,6 +242,32 @@ TEST(FastPaths, BlockTransfersMatchTheGeneralPath)
                     },
                     std::string(g.name) + " with rop " + std::to_string(rop >> 16) + (hatched ? " hatched" : " solid"));
             }
+}
+
+// SRCCOPY moves bytes when nothing in a pixel changes: every pair of target kinds, each
+// geometry, with 32-bit DIB sections whose fourth bytes vary. A copy into a 32-bit DIB section
+// carries the source's fourth byte; any other target holds 0xFF there, which shows when its
+// pixels go on into a 32-bit DIB section.
+TEST(FastPaths, CopiesMatchTheGeneralPath)
+{
+    const Kind kinds[] = {Kind::Surface, Kind::Colour, Kind::Mono, Kind::Dib8, Kind::Dib32};
+    for (Kind dstKind : kinds)
+        for (Kind srcKind : kinds)
+            for (const Geometry& g : Geometries())
+                ExpectSameAsGeneral(
+                    dstKind, srcKind, [&](CDC& d, CDC& s) { g.blit(d, s, SRCCOPY); }, g.name, true);
+    for (Kind middle : kinds) {
+        // From a 32-bit DIB section through `middle` into another one.
+        std::vector<uint32_t> result[2];
+        for (int general = 0; general < 2; ++general) {
+            GeneralPaths mode(general == 1);
+            Target first(Kind::Dib32, 5, true), between(middle, 0), last(Kind::Dib32, 9, true);
+            between.dc.BitBlt(0, 0, W, H, &first.dc, 0, 0, SRCCOPY);
+            last.dc.BitBlt(3, 2, W, H, &between.dc, 0, 0, SRCCOPY);
+            result[general] = last.Pixels();
+        }
+        EXPECT_TRUE(result[0] == result[1]) << "through a " << Name(middle);
+    }
 }
 
 // Rows of 24- and 32-bit packed bitmaps copied onto colour targets go straight to the target's

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr COLORREF kBackground = RGB(0, 128, 255);
@@ -145,6 +150,85 @@ TEST_F(PaintTest, ScrollWindowMovesPixelsAndChildrenAndInvalidatesTheUncoveredPa
     AfxTestProcessEvents();
     EXPECT_EQ(log.With("W:Paint"), (std::vector<std::string>{"W:Paint 0,0,100,20 erase=0"}));
 }
+
+// A repaint erases with the class brush without writing the surface at once: the screen
+// gets the colour from the paint event and the surface gets it before anything uses its
+// pixels. Each case ends with what the screen shows and the surface both as expected.
+struct HeldEraseCase {
+    const char* name;
+    std::function<void(RecordingWnd&, CDC& kept)> steps;
+    std::vector<std::pair<CPoint, COLORREF>> expected;
+};
+
+class HeldEraseTest : public PaintTest, public ::testing::WithParamInterface<HeldEraseCase> {};
+
+void Repaint(RecordingWnd& w, const RECT* r = nullptr)
+{
+    w.InvalidateRect(r, TRUE);
+    w.UpdateWindow();
+}
+
+TEST_P(HeldEraseTest, ScreenAndSurfaceShowTheErase)
+{
+    Open();
+    Fill(10, 10, 5, 5, kRed);
+    Fill(60, 10, 5, 5, kRed);
+    CClientDC kept(&wnd); // a DC taken before the erase, drawn with after it
+    GetParam().steps(wnd, kept);
+    CClientDC screen(nullptr); // what the windows show now, before their surfaces are read
+    for (const auto& [p, colour] : GetParam().expected) {
+        EXPECT_EQ(screen.GetPixel(p.x + 20, p.y + 20), colour) << "screen at " << p.x << "," << p.y;
+        EXPECT_EQ(wnd.GetSurfacePixel(p.x, p.y), colour) << "surface at " << p.x << "," << p.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldEraseTest,
+    ::testing::Values(
+        HeldEraseCase{"WholeWindow", [](RecordingWnd& w, CDC&) { Repaint(w); },
+                      {{{12, 12}, kBackground}, {{62, 12}, kBackground}, {{99, 79}, kBackground}}},
+        HeldEraseCase{"KeptDCDrawsAfter",
+                      [](RecordingWnd& w, CDC& kept) {
+                          Repaint(w);
+                          kept.FillSolidRect(30, 30, 10, 10, kGreen);
+                      },
+                      {{{12, 12}, kBackground}, {{35, 35}, kGreen}, {{45, 45}, kBackground}}},
+        HeldEraseCase{"PaintDrawsOverPart",
+                      [](RecordingWnd& w, CDC&) {
+                          w.m_paintColor = kGreen;
+                          const CRect corner(0, 0, 8, 8);
+                          Repaint(w, &corner);
+                      },
+                      {{{2, 2}, kGreen}, {{12, 12}, kRed}, {{50, 50}, kBackground}}},
+        HeldEraseCase{"SecondColourOverPart",
+                      [](RecordingWnd& w, CDC&) {
+                          Repaint(w);
+                          static CBrush red;
+                          if (!red.GetSafeHandle())
+                              red.CreateSolidBrush(kRed);
+                          const LONG_PTR old = ::SetClassLongPtr(w.GetSafeHwnd(), GCLP_HBRBACKGROUND,
+                                                                 (LONG_PTR)red.GetSafeHandle());
+                          const CRect corner(0, 0, 8, 8);
+                          Repaint(w, &corner);
+                          ::SetClassLongPtr(w.GetSafeHwnd(), GCLP_HBRBACKGROUND, old);
+                      },
+                      {{{2, 2}, kRed}, {{12, 12}, kBackground}, {{50, 50}, kBackground}}},
+        HeldEraseCase{"Resized",
+                      [](RecordingWnd& w, CDC&) {
+                          Repaint(w);
+                          w.MoveWindow(20, 20, 130, 80);
+                          AfxTestProcessEvents();
+                      },
+                      {{{12, 12}, kBackground}, {{62, 12}, kBackground}, {{120, 40}, kBackground}}},
+        HeldEraseCase{"Scrolled",
+                      [](RecordingWnd& w, CDC&) {
+                          const CRect left(0, 0, 50, 80);
+                          Repaint(w, &left);
+                          w.ScrollWindow(-40, 0);
+                          w.ValidateRect(nullptr);
+                      },
+                      {{{12, 12}, kBackground}, {{22, 12}, kRed}, {{62, 12}, kRed}}}),
+    [](const ::testing::TestParamInfo<HeldEraseCase>& info) { return std::string(info.param.name); });
 
 class FramedWnd : public CWnd {
 public:

@@ -1,12 +1,14 @@
 // The report list: colour blocks per item, the in-place editor, mask-driven
 // states and the column sort.
-#include "dialogs/controls/ReportListCtrl.h"
+#include "controls/ReportListCtrl.h"
 
-#include "dialogs/controls/ReportListCompare.h"
+#include "controls/ReportListCompare.h"
 #include "platform/controls/CEdit.h"
 #include "platform/controls/CHeaderCtrl.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -18,7 +20,8 @@ const UINT kEditId = 1;
 } // namespace
 
 // The in-place editor: it wants every key, so that a dialog does not take Tab,
-// Enter or Escape from it, and hands the editing keys to its list.
+// Enter or Escape from it, and hands the editing keys to its list. The focus
+// leaving it keeps the text, as leaving the cell does.
 class CReportListEdit : public CEdit {
 public:
     explicit CReportListEdit(CReportListCtrl& list) : m_list(list) {}
@@ -36,6 +39,12 @@ protected:
             return;
         CEdit::OnChar(nChar, nRepCnt, nFlags);
     }
+    afx_msg void OnKillFocus(CWnd* newWnd)
+    {
+        CEdit::OnKillFocus(newWnd);
+        if (m_list.IsEditing() && IsWindowVisible())
+            m_list.EndEdit(TRUE);
+    }
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -46,6 +55,7 @@ BEGIN_MESSAGE_MAP(CReportListEdit, CEdit)
     ON_WM_GETDLGCODE()
     ON_WM_KEYDOWN()
     ON_WM_CHAR()
+    ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 IMPLEMENT_DYNAMIC(CReportListCtrl, CListCtrl)
@@ -53,6 +63,8 @@ IMPLEMENT_DYNAMIC(CReportListCtrl, CListCtrl)
 BEGIN_MESSAGE_MAP(CReportListCtrl, CListCtrl)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
     ON_NOTIFY_REFLECT_EX(LVN_COLUMNCLICK, OnColumnClick)
+    ON_NOTIFY_REFLECT_EX(LVN_GETDISPINFO, OnGetDispInfo)
+    ON_NOTIFY_REFLECT_EX(LVN_ODCACHEHINT, OnCacheHint)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONDBLCLK()
     ON_WM_MBUTTONDOWN()
@@ -104,9 +116,11 @@ void CReportListCtrl::ForceStyles()
     SetExtendedStyle(CListCtrl::GetExtendedStyle() | kForcedExStyles);
 }
 
+BOOL CReportListCtrl::IsOwnerData() const { return m_hWnd && (GetStyle() & LVS_OWNERDATA) != 0; }
+
 CReportListCtrl::ColorBlock* CReportListCtrl::BlockOf(int item) const
 {
-    if (!m_hWnd || item < 0 || item >= CListCtrl::GetItemCount())
+    if (!m_hWnd || IsOwnerData() || item < 0 || item >= CListCtrl::GetItemCount())
         return nullptr;
     return reinterpret_cast<ColorBlock*>(CListCtrl::GetItemData(item));
 }
@@ -117,6 +131,8 @@ CEdit* CReportListCtrl::GetEditWnd() const { return m_edit.get(); }
 
 int CReportListCtrl::InsertItem(int index, LPCTSTR text)
 {
+    if (IsOwnerData())
+        return -1;   // the owner keeps the rows
     EndEdit(TRUE);
     ClearSort();
     const int at = CListCtrl::InsertItem(index, text);
@@ -154,6 +170,8 @@ int CReportListCtrl::DeleteAllItems(DWORD mask)
         result = CListCtrl::GetItemCount();
         FreeAllBlocks();
         CListCtrl::DeleteAllItems();
+    } else if (IsOwnerData()) {
+        result = 0;   // rows of owner data go only as the owner's count falls
     } else {
         for (int i = CListCtrl::GetItemCount() - 1; i >= 0; --i) {
             if (ItemMatches(i, mask)) {
@@ -171,6 +189,8 @@ int CReportListCtrl::DeleteAllItems(DWORD mask)
 
 void CReportListCtrl::FreeAllBlocks()
 {
+    if (IsOwnerData())
+        return;
     for (int i = 0; i < CListCtrl::GetItemCount(); ++i) {
         delete BlockOf(i);
         CListCtrl::SetItemData(i, 0);
@@ -182,6 +202,13 @@ BOOL CReportListCtrl::SetItemText(int item, int subItem, LPCTSTR text)
     EndEdit(TRUE);
     ClearSort();
     return CListCtrl::SetItemText(item, subItem, text);
+}
+
+void CReportListCtrl::SetItemCount(int count, DWORD flags)
+{
+    EndEdit(TRUE);
+    if (m_hWnd)
+        CListCtrl::SetItemCountEx(count, flags);
 }
 
 BOOL CReportListCtrl::SetItemData(int item, DWORD_PTR data)
@@ -207,7 +234,7 @@ int CReportListCtrl::InsertColumn(int index, LPCTSTR title, int format, int widt
     const int at = CListCtrl::InsertColumn(index, title, format, width, subItem);
     if (at < 0)
         return at;
-    for (int i = 0; i < CListCtrl::GetItemCount(); ++i) {
+    for (int i = 0; !IsOwnerData() && i < CListCtrl::GetItemCount(); ++i) {
         if (ColorBlock* block = BlockOf(i)) {
             const size_t pos = std::min((size_t)at, block->text.size());
             block->text.insert(block->text.begin() + (std::ptrdiff_t)pos, GetSysColor(COLOR_WINDOWTEXT));
@@ -222,7 +249,7 @@ BOOL CReportListCtrl::DeleteColumn(int index)
     EndEdit(TRUE);
     if (!CListCtrl::DeleteColumn(index))
         return FALSE;
-    for (int i = 0; i < CListCtrl::GetItemCount(); ++i) {
+    for (int i = 0; !IsOwnerData() && i < CListCtrl::GetItemCount(); ++i) {
         ColorBlock* block = BlockOf(i);
         if (block && index >= 0 && (size_t)index < block->text.size()) {
             block->text.erase(block->text.begin() + index);
@@ -262,10 +289,15 @@ void CReportListCtrl::SetEditable(BOOL on)
 
 // ---- the in-place editor
 
+BOOL CReportListCtrl::CanEditCell(int item, int subItem) const
+{
+    return m_editable && m_hWnd && item >= 0 && item < CListCtrl::GetItemCount() && subItem >= 0 &&
+           subItem < GetColumnCount();
+}
+
 BOOL CReportListCtrl::StartEdit(int item, int subItem)
 {
-    if (!m_editable || !m_hWnd || item < 0 || item >= CListCtrl::GetItemCount() || subItem < 0 ||
-        subItem >= GetColumnCount())
+    if (!CanEditCell(item, subItem))
         return FALSE;
     if (item == m_editItem && subItem == m_editSubItem)
         return TRUE;
@@ -292,6 +324,7 @@ BOOL CReportListCtrl::StartEdit(int item, int subItem)
         m_editAlign = align;
     }
     m_edit->SetFont(GetFont());
+    EnsureVisible(item, FALSE);
     CRect cell;
     GetSubItemRect(item, subItem, LVIR_LABEL, cell);
     if (subItem > 0 && GetImageList(LVSIL_SMALL) && GetItemImage(item, subItem) >= 0)
@@ -311,26 +344,47 @@ BOOL CReportListCtrl::EndEdit(BOOL commit)
     const int item = m_editItem;
     const int subItem = m_editSubItem;
     // The edit cell is gone before anything is sent, so that a receiver that
-    // changes the list does not meet a half-ended edit.
+    // changes the list does not meet a half-ended edit; the editor is hidden
+    // before the text is kept, since keeping it may show a message.
     m_editItem = m_editSubItem = -1;
-    BOOL changed = FALSE;
-    if (commit && m_edit->m_hWnd) {
-        CString text;
+    CString text;
+    if (m_edit->m_hWnd)
         m_edit->GetWindowText(text);
-        if (text != CListCtrl::GetItemText(item, subItem)) {
-            CListCtrl::SetItemText(item, subItem, text);
-            ClearSort();
-            changed = TRUE;
-        }
-    }
     const bool hadFocus = m_edit->m_hWnd && ::GetFocus() == m_edit->m_hWnd;
     if (m_edit->m_hWnd)
         m_edit->ShowWindow(SW_HIDE);
-    if (hadFocus)
+    if (hadFocus && m_hWnd)
         SetFocus();
+    BOOL changed = FALSE;
+    if (commit && m_edit->m_hWnd && m_hWnd && text != CListCtrl::GetItemText(item, subItem))
+        changed = CommitEdit(item, subItem, text);
+    if (changed && !IsOwnerData())
+        ClearSort();
     if (changed && GetParent())
         GetParent()->SendMessage(WM_REPORT_CELLCHANGED, (WPARAM)item, (LPARAM)subItem);
+    OnEditEnded();
     return changed;
+}
+
+BOOL CReportListCtrl::CommitEdit(int item, int subItem, const CString& text)
+{
+    if (!IsOwnerData())
+        return CListCtrl::SetItemText(item, subItem, text);
+    // The owner keeps the texts: it is handed the new one as a label edit hands it.
+    NMLVDISPINFO info{};
+    info.hdr.hwndFrom = m_hWnd;
+    info.hdr.idFrom = (UINT_PTR)GetDlgCtrlID();
+    info.hdr.code = LVN_SETDISPINFO;
+    info.item.mask = LVIF_TEXT;
+    info.item.iItem = item;
+    info.item.iSubItem = subItem;
+    std::string copy(text.GetString());
+    info.item.pszText = copy.data();
+    info.item.cchTextMax = (int)copy.size() + 1;
+    if (GetParent())
+        GetParent()->SendMessage(WM_NOTIFY, info.hdr.idFrom, (LPARAM)&info);
+    RedrawItems(item, item);
+    return TRUE;
 }
 
 BOOL CReportListCtrl::HandleEditKey(UINT vk)
@@ -341,9 +395,12 @@ BOOL CReportListCtrl::HandleEditKey(UINT vk)
     const int subItem = m_editSubItem;
     switch (vk) {
     case VK_TAB: {
+        // On to the next cell of the item that may be edited, after the last column column 0.
         const int columns = GetColumnCount();
         EndEdit(TRUE);
-        StartEdit(item, columns > 0 ? (subItem + 1) % columns : 0);
+        for (int k = 1; k <= columns; ++k)
+            if (StartEdit(item, (subItem + k) % columns))
+                break;
         return TRUE;
     }
     case VK_RETURN:
@@ -381,7 +438,7 @@ void CReportListCtrl::SetItemBkColor(int item, int subItem, COLORREF color, BOOL
 {
     if (color == (COLORREF)-1)
         color = GetSysColor(COLOR_WINDOW);
-    const int count = CListCtrl::GetItemCount();
+    const int count = IsOwnerData() ? 0 : CListCtrl::GetItemCount();
     const int columns = GetColumnCount();
     const bool allItems = item < 0 || item >= count;
     const bool allColumns = subItem < 0 || subItem >= columns;
@@ -419,13 +476,23 @@ void CReportListCtrl::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)
     case CDDS_PREPAINT:
         *pResult = CDRF_NOTIFYITEMDRAW;
         break;
-    case CDDS_ITEMPREPAINT:
+    case CDDS_ITEMPREPAINT: {
+        // A row coloured whole keeps its colours when it is also selected:
+        // the selection's colour would hide them.
+        COLORREF text = 0, back = 0;
+        if (GetRowColors((int)draw->nmcd.dwItemSpec, text, back))
+            draw->nmcd.uItemState &= ~(UINT)CDIS_SELECTED;
         *pResult = CDRF_NOTIFYSUBITEMDRAW;
         break;
+    }
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
         const ColorBlock* block = BlockOf((int)draw->nmcd.dwItemSpec);
         const int sub = draw->iSubItem;
-        if (block && sub >= 0 && (size_t)sub < block->text.size()) {
+        COLORREF text = 0, back = 0;
+        if (GetRowColors((int)draw->nmcd.dwItemSpec, text, back)) {
+            draw->clrText = text;
+            draw->clrTextBk = back;
+        } else if (block && sub >= 0 && (size_t)sub < block->text.size()) {
             draw->clrText = block->text[(size_t)sub];
             draw->clrTextBk = block->back[(size_t)sub];
         }
@@ -434,6 +501,40 @@ void CReportListCtrl::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)
     default:
         break;
     }
+}
+
+BOOL CReportListCtrl::GetRowColors(int, COLORREF&, COLORREF&) const { return FALSE; }
+
+// ---- owner data
+
+BOOL CReportListCtrl::GetOwnerText(int, int, CString&) { return FALSE; }
+BOOL CReportListCtrl::OnOwnerCacheHint(int, int) { return FALSE; }
+BOOL CReportListCtrl::SortOwnerRows(int, BOOL) { return FALSE; }
+
+BOOL CReportListCtrl::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* info = reinterpret_cast<NMLVDISPINFO*>(pNMHDR);
+    LVITEM& item = info->item;
+    *pResult = 0;
+    if (!IsOwnerData() || !(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0)
+        return FALSE;
+    CString text;
+    if (!GetOwnerText(item.iItem, item.iSubItem, text))
+        return FALSE;
+    // Cut to the caller's buffer, at a whole character.
+    size_t n = std::min((size_t)text.GetLength(), (size_t)item.cchTextMax - 1);
+    while (n > 0 && n < (size_t)text.GetLength() && (text.GetString()[n] & 0xC0) == 0x80)
+        --n;
+    std::memcpy(item.pszText, text.GetString(), n);
+    item.pszText[n] = 0;
+    return TRUE;
+}
+
+BOOL CReportListCtrl::OnCacheHint(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    const auto* hint = reinterpret_cast<const NMLVCACHEHINT*>(pNMHDR);
+    *pResult = 0;
+    return IsOwnerData() && OnOwnerCacheHint(hint->iFrom, hint->iTo);
 }
 
 // ---- states
@@ -502,6 +603,23 @@ BOOL CReportListCtrl::SetItemStates(int item, DWORD command)
 
 int CReportListCtrl::SetAllItemStates(DWORD match, DWORD command)
 {
+    // Owner data may have millions of rows: selection and focus of them all
+    // change in one step, as the list view changes them for item -1.
+    const DWORD whole = ITEM_SELECTED | ITEM_UNSELECTED | ITEM_FOCUSED | ITEM_UNFOCUSED;
+    if (IsOwnerData() && (match & ITEM_ALL) && (command & ~whole) == 0) {
+        UINT state = 0, mask = 0;
+        if (command & (ITEM_SELECTED | ITEM_UNSELECTED)) {
+            mask |= LVIS_SELECTED;
+            state |= (command & ITEM_SELECTED) ? LVIS_SELECTED : 0;
+        }
+        if (command & (ITEM_FOCUSED | ITEM_UNFOCUSED)) {
+            mask |= LVIS_FOCUSED;
+            state |= (command & ITEM_FOCUSED) ? LVIS_FOCUSED : 0;
+        }
+        if (mask)
+            SetItemState(-1, state, mask);
+        return CListCtrl::GetItemCount();
+    }
     int n = 0;
     for (int i = 0; m_hWnd && i < CListCtrl::GetItemCount(); ++i) {
         if (ItemMatches(i, match)) {
@@ -629,9 +747,18 @@ BOOL CReportListCtrl::SortItems(int column, BOOL ascending)
     if (column < 0 || column >= GetColumnCount() || !header || (GetStyle() & LVS_NOCOLUMNHEADER) ||
         !(header->GetStyle() & HDS_BUTTONS))
         return FALSE;
+    if (IsOwnerData() ? !SortOwnerRows(column, ascending) : !SortStoredItems(column, ascending))
+        return FALSE;
     m_sortColumn = column;
     m_ascending = ascending;
+    Invalidate();
+    if (GetParent())
+        GetParent()->SendMessage(WM_REPORT_SORTED, (WPARAM)column, (LPARAM)ascending);
+    return TRUE;
+}
 
+BOOL CReportListCtrl::SortStoredItems(int column, BOOL ascending)
+{
     const int count = CListCtrl::GetItemCount();
     const int columns = GetColumnCount();
     std::vector<int> order((size_t)count);
@@ -667,9 +794,6 @@ BOOL CReportListCtrl::SortItems(int column, BOOL ascending)
         }
     }
     SetRedraw(TRUE);
-    Invalidate();
-    if (GetParent())
-        GetParent()->SendMessage(WM_REPORT_SORTED, (WPARAM)column, (LPARAM)ascending);
     return TRUE;
 }
 
@@ -682,6 +806,10 @@ void CReportListCtrl::MouseDown(UINT message, UINT nFlags, CPoint point)
     hit.pt = point;
     SubItemHitTest(&hit);
     const int item = hit.iItem;
+    // A press on the cell being edited (the rest of a double click that
+    // opened the editor) leaves the edit running.
+    if (item >= 0 && item == m_editItem && hit.iSubItem == m_editSubItem)
+        return;
     const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
     const BOOL checkedBefore = item >= 0 ? GetCheck(item) : FALSE;
     const bool wasEditing = m_editItem >= 0;

@@ -2,8 +2,8 @@
 // in-place editor driven by clicks and keys, and the state masks.
 #include <gtest/gtest.h>
 
-#include "dialogs/controls/ReportListCompare.h"
-#include "dialogs/controls/ReportListCtrl.h"
+#include "controls/ReportListCompare.h"
+#include "controls/ReportListCtrl.h"
 #include "platform/controls/CEdit.h"
 #include "platform/controls/CHeaderCtrl.h"
 #include "platform/gdi/CDC.h"
@@ -11,6 +11,8 @@
 #include "platform/wnd/WndTestInput.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -320,6 +322,19 @@ TEST_F(ReportList, ACheckBoxChangesByMouseAndNotBySpace)
     EXPECT_TRUE(m_list.GetCheck(1));
 }
 
+TEST_F(ReportList, LeavingTheEditorKeepsItsText)
+{
+    Fill({{"a", "1"}});
+    m_list.SetEditable(TRUE);
+    ASSERT_TRUE(m_list.StartEdit(0, 1));
+    m_list.GetEditWnd()->SetWindowText("kept");
+    m_parent.SetFocus();
+    AfxTestProcessEvents();
+    EXPECT_FALSE(m_list.IsEditing());
+    EXPECT_STREQ(m_list.GetItemText(0, 1), "kept");
+    EXPECT_EQ(Count(WM_REPORT_CELLCHANGED), 1u);
+}
+
 TEST_F(ReportList, HeaderTextAndImages)
 {
     EXPECT_STREQ(m_list.GetHeaderText(1), "Value");
@@ -328,6 +343,202 @@ TEST_F(ReportList, HeaderTextAndImages)
     EXPECT_TRUE(m_list.SetItemImage(0, 1, 3));
     EXPECT_EQ(m_list.GetItemImage(0, 1), 3);
     EXPECT_EQ(m_list.GetItemImage(7, 1), -1);
+}
+
+// ---- owner data
+
+// The owner of an owner-data list's rows: it answers the texts the list asks
+// for ("r<row>c<column>", or what an edit handed it) and records the asks.
+class OwnerWnd : public ParentWnd {
+public:
+    std::vector<int> rowsAsked;
+    std::vector<std::pair<int, int>> hints;
+    std::vector<std::string> handed;
+    std::map<std::pair<int, int>, std::string> edited;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY) {
+            auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+            if (hdr->code == LVN_GETDISPINFO) {
+                LVITEM& item = reinterpret_cast<NMLVDISPINFO*>(lParam)->item;
+                rowsAsked.push_back(item.iItem);
+                const auto it = edited.find({item.iItem, item.iSubItem});
+                const std::string text = it != edited.end() ? it->second
+                                                            : "r" + std::to_string(item.iItem) + "c" +
+                                                                  std::to_string(item.iSubItem);
+                if ((item.mask & LVIF_TEXT) && item.cchTextMax > 0)
+                    snprintf(item.pszText, (size_t)item.cchTextMax, "%s", text.c_str());
+                return 0;
+            }
+            if (hdr->code == LVN_ODCACHEHINT) {
+                const auto* hint = reinterpret_cast<NMLVCACHEHINT*>(lParam);
+                hints.push_back({hint->iFrom, hint->iTo});
+                return 0;
+            }
+            if (hdr->code == LVN_SETDISPINFO) {
+                const LVITEM& item = reinterpret_cast<NMLVDISPINFO*>(lParam)->item;
+                handed.push_back(item.pszText);
+                edited[{item.iItem, item.iSubItem}] = item.pszText;
+                return 0;
+            }
+        }
+        return ParentWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class OwnerDataList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_owner.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                                     0, 400, 300, nullptr, nullptr));
+        ASSERT_TRUE(m_list.Create(&m_owner, 100, nullptr, LVS_OWNERDATA));
+        m_list.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+        m_list.InsertColumn(1, "Value", LVCFMT_LEFT, 100);
+    }
+
+    OwnerWnd m_owner;
+    CReportListCtrl m_list;
+};
+
+TEST_F(OwnerDataList, OnlyTheRowsDrawnAreAskedFor)
+{
+    ASSERT_TRUE(m_list.IsOwnerData());
+    m_list.SetItemCount(1000000);
+    m_list.UpdateWindow();
+    AfxTestProcessEvents();
+    EXPECT_EQ(m_list.GetItemCount(), 1000000);
+    ASSERT_FALSE(m_owner.rowsAsked.empty());
+    const int perPage = m_list.GetCountPerPage();
+    EXPECT_LE(*std::max_element(m_owner.rowsAsked.begin(), m_owner.rowsAsked.end()), perPage + 1);
+    ASSERT_FALSE(m_owner.hints.empty());
+    EXPECT_EQ(m_owner.hints.back().first, 0);
+    EXPECT_LE(m_owner.hints.back().second, perPage + 1);
+
+    // Scrolled to the end: the rows there, and still no more than a page of them.
+    m_owner.rowsAsked.clear();
+    m_list.EnsureVisible(999999, FALSE);
+    m_list.UpdateWindow();
+    AfxTestProcessEvents();
+    ASSERT_FALSE(m_owner.rowsAsked.empty());
+    EXPECT_GE(*std::min_element(m_owner.rowsAsked.begin(), m_owner.rowsAsked.end()), 999999 - perPage - 1);
+    EXPECT_STREQ(m_list.GetItemText(999999, 1), "r999999c1");
+
+    // The list stores nothing of them: no item of its own, no colour block.
+    EXPECT_EQ(m_list.InsertItem(0, "x"), -1);
+    EXPECT_FALSE(m_list.SetItemData(5, 1));
+    EXPECT_EQ(m_list.GetItemCount(), 1000000);
+}
+
+TEST_F(OwnerDataList, AnEditIsHandedToTheOwnerAndTheSortStays)
+{
+    m_list.SetItemCount(20);
+    m_list.SetEditable(TRUE);
+    ASSERT_TRUE(m_list.StartEdit(3, 1));
+    CEdit* edit = m_list.GetEditWnd();
+    CString text;
+    edit->GetWindowText(text);
+    EXPECT_STREQ(text, "r3c1");   // the owner's text
+    EXPECT_EQ(m_list.GetItemCount(CReportListCtrl::ITEM_SELECTED), 1);
+    EXPECT_EQ(m_list.GetFirstItem(CReportListCtrl::ITEM_SELECTED | CReportListCtrl::ITEM_FOCUSED), 3);
+
+    edit->SetWindowText("thirty");
+    AfxTestKeyStroke(edit->m_hWnd, VK_RETURN, "\r");
+    AfxTestProcessEvents();
+    EXPECT_EQ(m_owner.handed, (std::vector<std::string>{"thirty"}));
+    EXPECT_STREQ(m_list.GetItemText(3, 1), "thirty");
+    ASSERT_EQ(m_owner.received.size(), 1u);
+    EXPECT_EQ(m_owner.received.back().message, (UINT)WM_REPORT_CELLCHANGED);
+
+    // Unchanged text hands nothing.
+    ASSERT_TRUE(m_list.StartEdit(4, 0));
+    AfxTestKeyStroke(m_list.GetEditWnd()->m_hWnd, VK_RETURN, "\r");
+    EXPECT_EQ(m_owner.handed.size(), 1u);
+
+    // Rows it does not order itself: a header click leaves them and the sort state as they are.
+    EXPECT_FALSE(m_list.SortItems(1, TRUE));
+    EXPECT_EQ(m_list.GetSortColumn(), -1);
+    EXPECT_EQ(m_owner.received.size(), 1u);
+}
+
+// An owner-data list that keeps its rows itself, as a derived list does:
+// numbers it orders by a column, and a row coloured whole.
+class NumberList : public CReportListCtrl {
+public:
+    std::vector<int> numbers;
+    int colouredRow = -1;
+    int asked = 0;
+
+protected:
+    BOOL GetOwnerText(int item, int subItem, CString& text) override
+    {
+        ++asked;
+        if (item < 0 || item >= (int)numbers.size())
+            return FALSE;
+        text.Format("%d", subItem == 0 ? numbers[(size_t)item] : numbers[(size_t)item] * 10);
+        return TRUE;
+    }
+    BOOL SortOwnerRows(int, BOOL ascending) override
+    {
+        std::sort(numbers.begin(), numbers.end());
+        if (!ascending)
+            std::reverse(numbers.begin(), numbers.end());
+        return TRUE;
+    }
+    BOOL GetRowColors(int item, COLORREF& text, COLORREF& back) const override
+    {
+        if (item != colouredRow)
+            return FALSE;
+        text = RGB(255, 255, 255);
+        back = RGB(0, 160, 0);
+        return TRUE;
+    }
+};
+
+TEST(OwnerDataDerived, HeaderClicksSortItsRowsAndAWholeRowColourShowsOverTheSelection)
+{
+    ParentWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                400, 300, nullptr, nullptr));
+    NumberList list;
+    ASSERT_TRUE(list.Create(&parent, 100, nullptr, LVS_OWNERDATA));
+    list.InsertColumn(0, "N", LVCFMT_LEFT, 100);
+    list.InsertColumn(1, "Ten", LVCFMT_LEFT, 100);
+    list.numbers = {5, 3, 9, 1};
+    list.SetItemCount(4);
+    AfxTestProcessEvents();
+    EXPECT_STREQ(list.GetItemText(0, 1), "50");   // asked of the derived list, not the parent
+
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    CRect r;
+    header->GetItemRect(1, &r);
+    for (int click = 0; click < 2; ++click) {
+        AfxTestMouse(header->m_hWnd, WM_LBUTTONDOWN, r.CenterPoint().x, r.CenterPoint().y, MK_LBUTTON);
+        AfxTestMouse(header->m_hWnd, WM_LBUTTONUP, r.CenterPoint().x, r.CenterPoint().y, 0);
+        AfxTestProcessEvents();
+        EXPECT_EQ(list.numbers, click == 0 ? (std::vector<int>{1, 3, 5, 9}) : (std::vector<int>{9, 5, 3, 1}));
+        EXPECT_EQ(list.GetSortColumn(), 1);
+        EXPECT_EQ(list.IsSortAscending(), click == 0);
+        ASSERT_EQ(parent.received.size(), (size_t)click + 1);
+        EXPECT_EQ(parent.received.back().message, (UINT)WM_REPORT_SORTED);
+    }
+    EXPECT_STREQ(list.GetItemText(0, 0), "9");
+
+    list.colouredRow = 1;
+    list.SetItemStates(1, CReportListCtrl::ITEM_SELECTED | CReportListCtrl::ITEM_FOCUSED);
+    list.SetItemStates(2, CReportListCtrl::ITEM_SELECTED);
+    list.SetFocus();
+    list.Invalidate();
+    list.UpdateWindow();
+    CRect coloured, plain;
+    ASSERT_TRUE(list.GetSubItemRect(1, 1, LVIR_BOUNDS, coloured));
+    ASSERT_TRUE(list.GetSubItemRect(2, 1, LVIR_BOUNDS, plain));
+    EXPECT_EQ(list.GetSurfacePixel(coloured.right - 3, coloured.CenterPoint().y), RGB(0, 160, 0));
+    const COLORREF selected = list.GetSurfacePixel(plain.right - 3, plain.CenterPoint().y);
+    EXPECT_NE(selected, RGB(0, 160, 0));
+    EXPECT_NE(selected, GetSysColor(COLOR_WINDOW));   // the selection shows where no row colour is
 }
 
 } // namespace

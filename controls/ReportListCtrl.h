@@ -8,6 +8,14 @@
 // own data value lives in the block (GetItemData / SetItemData). At most one
 // cell is edited at a time; the edit cell is (-1, -1) otherwise.
 //
+// Owner data (created with LVS_OWNERDATA): the list stores no items, only their
+// number (SetItemCount) and states. Texts are asked for as the rows are drawn or
+// read: a derived list answers through GetOwnerText and OnOwnerCacheHint, else
+// the parent gets LVN_GETDISPINFO and LVN_ODCACHEHINT. Such a list has no colour
+// blocks (GetRowColors colours whole rows), sorts through SortOwnerRows and
+// hands an edited text to CommitEdit (to the parent as LVN_SETDISPINFO); its
+// rows keep the owner's order, so an edit leaves the sort state as it is.
+//
 // The parent is told, by SendMessage:
 //   WM_REPORT_CHECKCHANGED (item, mouse message): a click changed a check box;
 //   WM_REPORT_SORTED       (column, ascending):   the items were sorted;
@@ -57,6 +65,9 @@ public:
     int DeleteAllItems(DWORD mask = ITEM_ALL);
     BOOL SetItemText(int item, int subItem, LPCTSTR text);
     using CListCtrl::GetItemText;
+    BOOL IsOwnerData() const;
+    // Owner data: the number of rows; ends any edit (committing) first.
+    void SetItemCount(int count, DWORD flags = 0);
     // The caller's data value of the item.
     BOOL SetItemData(int item, DWORD_PTR data);
     DWORD_PTR GetItemData(int item) const;
@@ -99,7 +110,8 @@ public:
     BOOL SetHeaderImage(int column, int image, BOOL leftSide);
     CString GetHeaderText(int column) const;
 
-    // Nothing when the column does not exist or the header is not clickable.
+    // Nothing when the column does not exist, the header is not clickable or
+    // the owner of owner data does not sort by it.
     BOOL SortItems(int column, BOOL ascending);
     int GetSortColumn() const { return m_sortColumn; }
     BOOL IsSortAscending() const { return m_ascending; }
@@ -112,8 +124,27 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void PreSubclassWindow() override;
 
+    // ---- what a derived list decides
+    // Owner data: the text of a cell; FALSE lets the parent answer.
+    virtual BOOL GetOwnerText(int item, int subItem, CString& text);
+    // Owner data: rows from..to are about to be asked for; FALSE lets the parent know.
+    virtual BOOL OnOwnerCacheHint(int from, int to);
+    // Owner data: orders the rows by the column, while GetSortColumn and
+    // IsSortAscending still tell the order shown; FALSE leaves it as it is.
+    virtual BOOL SortOwnerRows(int column, BOOL ascending);
+    // Whether the cell may be edited in place (an editable list, a cell that exists).
+    virtual BOOL CanEditCell(int item, int subItem) const;
+    // Keeps an edited text that differs from the cell's; TRUE when the cell took it.
+    virtual BOOL CommitEdit(int item, int subItem, const CString& text);
+    // Every edit's end, kept or given up, once the editor is hidden.
+    virtual void OnEditEnded() {}
+    // Colours for a whole row that show over the selection too; FALSE: the cells' own.
+    virtual BOOL GetRowColors(int item, COLORREF& text, COLORREF& back) const;
+
     afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg BOOL OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg BOOL OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg BOOL OnCacheHint(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnMButtonDown(UINT nFlags, CPoint point);
@@ -137,6 +168,8 @@ private:
     void ClearSort() { m_sortColumn = -1; }
     BOOL ItemMatches(int item, DWORD mask) const;
     void MouseDown(UINT message, UINT nFlags, CPoint point);
+    // Moves the stored items into the column's order, with their states, data, images and texts.
+    BOOL SortStoredItems(int column, BOOL ascending);
     void SortRange(std::vector<int>& order, int low, int high, int column, BOOL ascending) const;
     void FreeAllBlocks();
 

@@ -1,6 +1,6 @@
 // The report list's comparison. Every rule parses the whole text, so "12abc" is
 // neither a number nor a date and falls through to the byte comparison.
-#include "dialogs/controls/ReportListCompare.h"
+#include "controls/ReportListCompare.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,0 +1,115 @@
+// The gpsd of GpsdPeer.
+#include "platform/testing/GpsdPeer.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+// Whether something accepts connections on the loopback at `port`.
+bool Listens(unsigned short port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = fd >= 0 && ::connect(fd, (const sockaddr*)&at, sizeof at) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+}
+
+unsigned short GpsdPeer::FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    unsigned short port = 0;
+    if (fd >= 0 && ::bind(fd, (const sockaddr*)&at, sizeof at) == 0 &&
+        ::getsockname(fd, (sockaddr*)&at, &size) == 0)
+        port = ntohs(at.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+GpsdPeer::GpsdPeer(const CString& device)
+{
+    char folder[] = "/tmp/kvgpsd.XXXXXX";
+    if (!mkdtemp(folder))
+        return;
+    m_folder = folder;
+    const CString control = m_folder + "/control.sock";
+    // A port free when asked may be taken before gpsd binds it: another try
+    // then, on another port.
+    for (int attempt = 0; attempt < 5 && m_pid < 0; ++attempt) {
+        m_port = FreePort();
+        const std::string port = std::to_string(m_port);
+        const pid_t parent = getpid();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(127);
+            execlp("gpsd", "gpsd", "-N", "-n", "-b", "-S", port.c_str(), "-F", control.GetString(),
+                   device.GetString(), (char*)nullptr);
+            _exit(127);
+        }
+        if (pid < 0)
+            return;
+        // Generous: only a daemon that never listens meets it.
+        for (int waited = 0; waited < 60000; waited += 20) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                break;   // it ended: the port was taken, or gpsd is missing
+            if (Listens(m_port)) {
+                m_pid = pid;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (m_pid < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+}
+
+GpsdPeer::~GpsdPeer()
+{
+    Stop();
+    if (!m_folder.IsEmpty()) {
+        unlink(m_folder + "/control.sock");
+        rmdir(m_folder);
+    }
+}
+
+void GpsdPeer::Stop()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    for (int waited = 0; waited < 30000; waited += 20) {
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
