@@ -284,21 +284,29 @@ void ScanTables(const CString& path)
     benchmark::DoNotOptimize(sum);
 }
 
-void BM_OpenNodes_Project(benchmark::State& state)
+// The layer of kNodes nodes both sides read, made by whichever runs first
+// (outside the timed region): in a random order either may.
+const CString& NodesLayer()
 {
-    const CString path = BenchFolder() + "/opennodes.klz";
-    {
+    static const CString path = [] {
+        const CString made = BenchFolder() + "/opennodes.klz";
         std::vector<Shape> nodes;
         for (int i = 0; i < kNodes; ++i)
             nodes.push_back({MAP_OBJECT_NODE, {CFloatPoint(i % 1000, i / 1000)}});
-        BuildLayer(path, nodes);
-    }
-    TimeOpening(state, path, false);
+        BuildLayer(made, nodes);
+        return made;
+    }();
+    return path;
+}
+
+void BM_OpenNodes_Project(benchmark::State& state)
+{
+    TimeOpening(state, NodesLayer(), false);
 }
 
 void BM_OpenNodes_Peer(benchmark::State& state)
 {
-    const CString path = BenchFolder() + "/opennodes.klz";
+    const CString& path = NodesLayer();
     for (auto _ : state)
         ScanTables(path);
 }

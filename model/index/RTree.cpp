@@ -134,6 +134,73 @@ bool CRTree::Insert(float minX, float minY, float maxX, float maxY, int id)
     return true;
 }
 
+int CRTree::Load(std::vector<Branch> entries)
+{
+    const auto finite = [](const Rect& r) {
+        return std::isfinite(r.minX) && std::isfinite(r.minY) && std::isfinite(r.maxX) && std::isfinite(r.maxY)
+            && r.minX <= r.maxX && r.minY <= r.maxY;
+    };
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const Branch& b) { return !finite(b.rect); }),
+                  entries.end());
+    const int taken = (int)entries.size();
+    if (m_count > 0 || taken <= MAXNODES) {
+        for (const Branch& b : entries)
+            Insert(b.rect.minX, b.rect.minY, b.rect.maxX, b.rect.maxY, b.id);
+        return taken;
+    }
+    m_pool.Clear();
+    int level = 0;
+    while (entries.size() > 1)
+        entries = PackLevel(entries, level++);
+    root = entries.front().child;
+    m_count = taken;
+    return taken;
+}
+
+std::vector<CRTree::Branch> CRTree::PackLevel(std::vector<Branch>& branches, int level)
+{
+    // Centres doubled, so that no halving rounds.
+    const auto byX = [](const Branch& a, const Branch& b) {
+        return a.rect.minX + a.rect.maxX < b.rect.minX + b.rect.maxX;
+    };
+    const auto byY = [](const Branch& a, const Branch& b) {
+        return a.rect.minY + a.rect.maxY < b.rect.minY + b.rect.maxY;
+    };
+    const auto pack = [this, level](std::vector<Branch>::const_iterator from, std::vector<Branch>::const_iterator to) {
+        Node* node = AllocNode();
+        node->level = level;
+        for (; from != to; ++from)
+            AddBranch(*from, node, nullptr);
+        Branch parent;
+        parent.rect = NodeCover(node);
+        parent.child = node;
+        return parent;
+    };
+    const size_t n = branches.size();
+    std::vector<Branch> parents;
+    if (n <= MAXNODES) {
+        parents.push_back(pack(branches.begin(), branches.end()));
+        return parents;
+    }
+    // Runs and nodes share out their entries evenly: with at least 8 entries
+    // a run, a node gets at least 4.
+    const size_t nodes = (n + MAXNODES - 1) / MAXNODES;
+    size_t runs = (size_t)std::ceil(std::sqrt((double)nodes));
+    runs = std::max<size_t>(1, std::min(runs, n / MAXNODES));
+    std::sort(branches.begin(), branches.end(), byX);
+    parents.reserve(nodes);
+    for (size_t r = 0; r < runs; ++r) {
+        const auto runBegin = branches.begin() + (ptrdiff_t)(n * r / runs);
+        const auto runEnd = branches.begin() + (ptrdiff_t)(n * (r + 1) / runs);
+        std::sort(runBegin, runEnd, byY);
+        const size_t m = (size_t)(runEnd - runBegin);
+        const size_t tiles = (m + MAXNODES - 1) / MAXNODES;
+        for (size_t t = 0; t < tiles; ++t)
+            parents.push_back(pack(runBegin + (ptrdiff_t)(m * t / tiles), runBegin + (ptrdiff_t)(m * (t + 1) / tiles)));
+    }
+    return parents;
+}
+
 bool CRTree::Remove(float minX, float minY, float maxX, float maxY, int id)
 {
     const Rect rect{std::min(minX, maxX), std::min(minY, maxY), std::max(minX, maxX), std::max(minY, maxY)};

@@ -62,6 +62,13 @@ public:
     // with a coordinate that is not finite is refused (false): NaN compares
     // false with everything and would corrupt the covers of its ancestors.
     bool Insert(float minX, float minY, float maxX, float maxY, int id);
+    // Fills an empty index with `entries` at once (rectangles normalised and
+    // finite; one that is not is left out) and returns the number taken. The
+    // leaves are tiles of the entries sorted by x, each run of them by y, and
+    // each level above tiles the one below alike; every node but a lone root
+    // holds 4 to 8 branches, as after inserts, so that inserts and removals
+    // go on as usual. An index that is not empty takes them one by one.
+    int Load(std::vector<Branch> entries);
     // Removes the entry `id` reached through branches overlapping the rectangle;
     // an absent id leaves the index unchanged (false).
     bool Remove(float minX, float minY, float maxX, float maxY, int id);
@@ -149,6 +156,8 @@ private:
 
     Node* AllocNode();
     void FreeNode(Node* node);
+    // Packs `branches` (of nodes of `level` - 1, or entries for 0) into nodes of `level`.
+    std::vector<Branch> PackLevel(std::vector<Branch>& branches, int level);
     bool InsertRect(const Branch& branch, Node** top, int level);
     bool InsertRectRec(const Branch& branch, Node* node, Node** newNode, int level);
     bool AddBranch(const Branch& branch, Node* node, Node** newNode);

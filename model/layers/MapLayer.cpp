@@ -544,7 +544,7 @@ bool CMapLayer::IsRefusedNodeRow(CSQLiteStatement& row) const
 {
     const void* geometry = row.ColumnBlob(COL_GEODATA);
     return FindStoredRowFault(row.ColumnInt64(COL_ID), MAP_OBJECT_NODE, nullptr, 0, geometry,
-                              geometry ? row.ColumnBytes(COL_GEODATA) : 0) != nullptr;
+                              geometry ? row.ColumnBytes(COL_GEODATA) : 0, m_VertexLayout) != nullptr;
 }
 
 void CMapLayer::NotePointsDataVersion()
@@ -625,6 +625,17 @@ std::vector<LayerIndexEntry> CMapLayer::ReadStoredRows()
     std::vector<LayerIndexEntry> sound;
     if (!m_pDatabase)
         return sound;
+    // The check the opening made as it weighed the rows serves while the
+    // rows are read in the layout it was made in: only the nodes and texts
+    // are left to load.
+    if (m_OpeningCheck && m_OpeningCheck->layout == m_VertexLayout) {
+        StoredRowCheck check = std::move(*m_OpeningCheck);
+        m_OpeningCheck.reset();
+        LoadPointObjects();
+        ReportDamagedRows(check.refused);
+        return std::move(check.sound);
+    }
+    m_OpeningCheck.reset();
     NotePointsDataVersion();
     // In id order (the table's own), so that the result is sorted by id.
     CSQLiteStatement rows;
@@ -649,7 +660,8 @@ std::vector<LayerIndexEntry> CMapLayer::ReadStoredRows()
         const int boundarySize = boundary ? rows.ColumnBytes(COL_BOUNDARY) : 0;
         const void* geometry = rows.ColumnBlob(COL_GEODATA);
         const int geometrySize = geometry ? rows.ColumnBytes(COL_GEODATA) : 0;
-        if (const char* fault = FindStoredRowFault(id, type, boundary, boundarySize, geometry, geometrySize)) {
+        if (const char* fault =
+                FindStoredRowFault(id, type, boundary, boundarySize, geometry, geometrySize, m_VertexLayout)) {
             refused.emplace_back(id, CString(fault));
             continue;
         }

@@ -56,6 +56,8 @@ int ExtractNextToken(CString text, CString& out, int start, CString separator);
 extern CArray<int, int> g_LayerIdArray;
 extern CArray<LayerIndexEntry, const LayerIndexEntry&> g_LayerEntryArray;
 
+struct StoredLayoutEvidence;
+
 class CMapLayer : public CObject {
     DECLARE_SERIAL(CMapLayer)
 
@@ -470,16 +472,29 @@ private:
     // nodes and texts, and the bounds: `given` when not null, else those of
     // what the layer holds.
     void ReadIndexFromFile(const CDoubleRect& given);
-    // One pass over the object table (and one over the values) in id order:
-    // the nodes and texts are loaded as LoadPointObjects loads them, and the
-    // indexed rows whose boundary and geometry pass their kind's check are
-    // returned in id order; the rows refused, nodes among them, are named to
-    // the user in one message (model/LayerRowCheck.cpp).
+    // What the check of the rows found in one layout, before it is shown.
+    struct StoredRowCheck {
+        VertexLayout layout = VertexLayout::Double;
+        std::vector<LayerIndexEntry> sound;
+        std::vector<std::pair<long long, CString>> refused;
+    };
+    // The check of `db`'s rows in `layout`, in the same pass that weighs
+    // every row's records of a fixed size against it into `evidence`
+    // (StoredLayoutCheck.h), so that an opening reads the table once before
+    // it loads (model/LayerRowCheck.cpp).
+    StoredRowCheck CheckRows(CSQLiteDatabase& db, VertexLayout layout, StoredLayoutEvidence& evidence) const;
+    // The indexed rows whose boundary and geometry pass their kind's check,
+    // in id order, with the nodes and texts loaded as LoadPointObjects loads
+    // them; the rows refused, nodes among them, are named to the user in one
+    // message. The check the opening made serves when it was made in the
+    // layer's layout; else one pass over the object table (and one over the
+    // values) in id order both checks and loads.
     std::vector<LayerIndexEntry> ReadStoredRows();
-    // Why a row of an indexed kind or a node cannot be read (an id outside
-    // the object ids, a boundary or geometry its kind cannot hold), or null.
-    const char* FindStoredRowFault(long long id, int type, const void* boundary, int boundarySize,
-                                   const void* geometry, int geometrySize) const;
+    // Why a row of an indexed kind or a node cannot be read in `layout` (an
+    // id outside the object ids, a boundary or geometry its kind cannot
+    // hold), or null.
+    static const char* FindStoredRowFault(long long id, int type, const void* boundary, int boundarySize,
+                                          const void* geometry, int geometrySize, VertexLayout layout);
     void ReportDamagedRows(const std::vector<std::pair<long long, CString>>& refused) const;
     // Takes the data version the loaded nodes and texts stand for.
     void NotePointsDataVersion();
@@ -540,6 +555,9 @@ private:
     // The file's records of a fixed size disagreed with its stated version:
     // the layout they are in was taken, and the version is not followed.
     bool m_bLayoutFromRecords = false;
+    // The check the opening made while it weighed the rows, until
+    // ReadStoredRows takes it (kept only while the layout it was made in holds).
+    std::optional<StoredRowCheck> m_OpeningCheck;
     // Set only through SetVertexLayout, which empties the caches of rows.
     VertexLayout m_VertexLayout = VertexLayout::Double;
     CList<CMapObject*, CMapObject*> m_PointObjects;

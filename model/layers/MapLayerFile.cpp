@@ -10,6 +10,7 @@
 #include "core/Utilities.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
+#include "model/geometry/StoredGeometry.h"
 #include "model/layers/StoredLayoutCheck.h"
 #include "resources/resource.h"
 
@@ -316,12 +317,18 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     // that cannot write, and never upgraded.
     const bool oldTable = NeedsUpgradeOf(*db);
     VertexLayout layout = VertexLayoutOfVersion(version);
-    // The weighing is the first pass over the rows: it maps the pages that
-    // the loading pass then reads again.
+    // The page cache and memory map come first: the weighing is the first
+    // pass over the rows, and maps the pages that the loading then reads.
     CMapLayer::TuneForReading(*db);
-    const StoredLayoutEvidence evidence =
-        WeighStoredLayout(*db, !oldTable ? CString("_MapGeoData") : version == kVersionOld ? GetName() : "_MapData",
-                          layout);
+    // Objects in their table are weighed in the pass that checks them, whose
+    // result the loading then takes (ReadStoredRows): one read of the table's
+    // rows before the nodes and texts load.
+    m_OpeningCheck.reset();
+    StoredLayoutEvidence evidence;
+    if (oldTable)
+        evidence = WeighStoredLayout(*db, version == kVersionOld ? GetName() : "_MapData", layout);
+    else
+        m_OpeningCheck = CheckRows(*db, layout, evidence);
     if (evidence.Disagrees()) {
         const bool floats = layout == VertexLayout::Float;
         CString text;
@@ -346,6 +353,7 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
                 rc = SQLITE_CANTOPEN;
             }
             if (rc != SQLITE_OK) {
+                m_OpeningCheck.reset();
                 error = "The layer file " + path + " cannot be opened read-only: " + sqlite3_errstr(rc);
                 return kFailed;
             }
@@ -477,38 +485,76 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
         taken[(size_t)(at - sound.begin())] = true;
         return true;
     };
+    // The entries go into the index at once (CRTree::Load), not one insert
+    // each: at a million objects the inserts took most of the opening.
+    std::vector<CRTree::Branch> branches;
+    const auto branchOf = [&branches](int id, const CDoubleRect& rect) {
+        if (!IsIndexableRect(rect.left, rect.top, rect.right, rect.bottom))
+            return false;
+        CRTree::Branch branch;
+        branch.rect = CRTree::Enclosing(rect.left, rect.bottom, rect.right, rect.top);
+        branch.id = id;
+        branches.push_back(branch);
+        return true;
+    };
+    const auto indexSound = [&] {
+        branches.clear();
+        branches.reserve(sound.size());
+        for (const LayerIndexEntry& entry : sound)
+            branchOf(entry.id, entry.rect);
+        m_Index.RemoveAll();
+        return (size_t)m_Index.Load(std::move(branches));
+    };
     std::vector<BYTE> records;
     if (saved) {
-        size_t indexed = 0;
-        db->Prepare("select SelProperty from _MapProperty where ROWID=2", stmt);
-        if (stmt.Step() == SQLITE_ROW) {
-            const BYTE* data = static_cast<const BYTE*>(stmt.ColumnBlob(0));
-            const int count = data ? stmt.ColumnBytes(0) / LayerIndexEntry::kRecordSize : 0;
-            for (int i = 0; i < count; ++i) {
-                LayerIndexEntry entry;
-                if (!entry.ReadRecord(data + i * LayerIndexEntry::kRecordSize, LayerIndexEntry::kRecordSize))
-                    continue;
-                // An entry without a sound row of its own would count and draw
-                // an object the file does not hold.
-                if (take(entry.id) && IndexInsert(entry.id, entry.rect))
-                    ++indexed;
-                else
-                    m_dwFlags |= kIndexOutOfDate;
+        size_t offered = 0;
+        // The records are read a run at a time into one small buffer (an
+        // incremental read of the value), not copied whole into a buffer of
+        // their own size first: 48 MB for a million objects. A value that is
+        // no BLOB or text holds no records.
+        sqlite3_blob* blob = nullptr;
+        if (sqlite3_blob_open(db->GetHandle(), "main", "_MapProperty", "SelProperty", 2, 0, &blob) == SQLITE_OK) {
+            constexpr int kRunRecords = 1024;
+            const int count = sqlite3_blob_bytes(blob) / LayerIndexEntry::kRecordSize;
+            branches.reserve((size_t)count);
+            std::vector<BYTE> run((size_t)kRunRecords * LayerIndexEntry::kRecordSize);
+            for (int first = 0; first < count; first += kRunRecords) {
+                const int records = std::min(kRunRecords, count - first);
+                // A value that cannot be read leaves the rest out: the rows rebuild the index.
+                if (sqlite3_blob_read(blob, run.data(), records * LayerIndexEntry::kRecordSize,
+                                      first * LayerIndexEntry::kRecordSize) != SQLITE_OK)
+                    break;
+                for (int i = 0; i < records; ++i) {
+                    LayerIndexEntry entry;
+                    entry.ReadRecord(run.data() + (size_t)i * LayerIndexEntry::kRecordSize,
+                                     LayerIndexEntry::kRecordSize);
+                    // An entry without a sound row of its own would count and
+                    // draw an object the file does not hold.
+                    if (take(entry.id) && branchOf(entry.id, entry.rect))
+                        ++offered;
+                    else
+                        m_dwFlags |= kIndexOutOfDate;
+                }
             }
         }
-        stmt.Finalize();
+        sqlite3_blob_close(blob);
+        m_Index.RemoveAll();
+        const size_t indexed = (size_t)m_Index.Load(std::move(branches));
+        if (indexed != offered)
+            m_dwFlags |= kIndexOutOfDate;
         // A sound row without an entry would never be drawn, hit or counted,
         // and the next save would write the index without it: an index that
         // does not hold every sound row once is built again from the rows.
         if (indexed != sound.size()) {
-            m_Index.RemoveAll();
-            for (const LayerIndexEntry& entry : sound)
-                IndexInsert(entry.id, entry.rect);
+            indexSound();
             m_dwFlags |= kIndexOutOfDate;
         }
     } else {
+        indexSound();
+        // The records of the entries the index took, in id order.
+        records.reserve((size_t)m_Index.Count() * LayerIndexEntry::kRecordSize);
         for (const LayerIndexEntry& entry : sound) {
-            if (!IndexInsert(entry.id, entry.rect))
+            if (!IsIndexableRect(entry.rect.left, entry.rect.top, entry.rect.right, entry.rect.bottom))
                 continue;
             records.resize(records.size() + LayerIndexEntry::kRecordSize);
             entry.WriteRecord(records.data() + records.size() - LayerIndexEntry::kRecordSize);

@@ -53,21 +53,17 @@ constexpr VertexLayout Other(VertexLayout layout)
 }
 }
 
-StoredLayoutEvidence WeighStoredLayout(CSQLiteDatabase& db, const CString& table, VertexLayout stated)
+const char* const kStoredLayoutColumns =
+    "CAST(mapeObjectType AS INTEGER), "
+    "case when typeof(mapeGeoData)='blob' then length(mapeGeoData) else -1 end, "
+    "case when typeof(mapeLabelProp)='blob' then length(mapeLabelProp) else -1 end, "
+    "case when typeof(mapeProperty)='blob' then length(mapeProperty) else -1 end";
+
+void WeighStoredRow(StoredLayoutEvidence& evidence, VertexLayout stated, long long id, int type, long long geometry,
+                    long long label, long long property)
 {
-    StoredLayoutEvidence evidence;
     const VertexLayout other = Other(stated);
-    CString sql;
-    sql.Format("select mapeID, CAST(mapeObjectType AS INTEGER), "
-               "case when typeof(mapeGeoData)='blob' then length(mapeGeoData) else -1 end, "
-               "case when typeof(mapeLabelProp)='blob' then length(mapeLabelProp) else -1 end, "
-               "case when typeof(mapeProperty)='blob' then length(mapeProperty) else -1 end from %s;",
-               SqlIdentifier(table).GetString());
-    CSQLiteStatement stmt;
-    if (db.Prepare(sql, stmt) != SQLITE_OK || stmt.IsEmpty())
-        return evidence;
-    const auto weigh = [&](long long id, int type, const char* record, long long size, int statedSize,
-                           int otherSize) {
+    const auto weigh = [&](const char* record, long long size, int statedSize, int otherSize) {
         if (size == statedSize) {
             ++evidence.agreeing;
         } else if (size == otherSize) {
@@ -76,16 +72,24 @@ StoredLayoutEvidence WeighStoredLayout(CSQLiteDatabase& db, const CString& table
                                                  record, size);
         }
     };
-    while (stmt.Step() == SQLITE_ROW) {
-        const long long id = stmt.ColumnInt64(0);
-        const int type = stmt.ColumnInt(1);
-        if (const int statedSize = FixedGeometrySize(type, stated))
-            weigh(id, type, type == MAP_OBJECT_NODE ? "position record" : "geometry record", stmt.ColumnInt64(2),
-                  statedSize, FixedGeometrySize(type, other));
-        weigh(id, type, "label record", stmt.ColumnInt64(3), CMapLabel::RecordSize(stated),
-              CMapLabel::RecordSize(other));
-        if (type == MAP_OBJECT_TEXT)
-            weigh(id, type, "text record", stmt.ColumnInt64(4), TextRecordSize(stated), TextRecordSize(other));
-    }
+    if (const int statedSize = FixedGeometrySize(type, stated))
+        weigh(type == MAP_OBJECT_NODE ? "position record" : "geometry record", geometry, statedSize,
+              FixedGeometrySize(type, other));
+    weigh("label record", label, CMapLabel::RecordSize(stated), CMapLabel::RecordSize(other));
+    if (type == MAP_OBJECT_TEXT)
+        weigh("text record", property, TextRecordSize(stated), TextRecordSize(other));
+}
+
+StoredLayoutEvidence WeighStoredLayout(CSQLiteDatabase& db, const CString& table, VertexLayout stated)
+{
+    StoredLayoutEvidence evidence;
+    CString sql;
+    sql.Format("select mapeID, %s from %s;", kStoredLayoutColumns, SqlIdentifier(table).GetString());
+    CSQLiteStatement stmt;
+    if (db.Prepare(sql, stmt) != SQLITE_OK || stmt.IsEmpty())
+        return evidence;
+    while (stmt.Step() == SQLITE_ROW)
+        WeighStoredRow(evidence, stated, stmt.ColumnInt64(0), stmt.ColumnInt(1), stmt.ColumnInt64(2),
+                       stmt.ColumnInt64(3), stmt.ColumnInt64(4));
     return evidence;
 }

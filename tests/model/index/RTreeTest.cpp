@@ -223,6 +223,22 @@ void ExpectSearchesAgree(const CRTree& tree, const BruteForce& brute, RectSource
     EXPECT_EQ(Sorted(iterated), expectedIds);
 }
 
+// Removes `percent` of the entries, picked at random, from both; returns their ids.
+Ids RemoveShare(CRTree& tree, BruteForce& brute, RectSource& source, int percent)
+{
+    Ids order;
+    for (const auto& entry : brute.entries)
+        order.push_back(entry.first);
+    std::shuffle(order.begin(), order.end(), source.Random());
+    order.resize(order.size() * (size_t)percent / 100);
+    for (int id : order) {
+        const Rect r = brute.entries[id];
+        tree.Remove(r.minX, r.minY, r.maxX, r.maxY, id);
+        brute.entries.erase(id);
+    }
+    return order;
+}
+
 TEST(RTree, SearchesAgreeWithABruteForceScanThroughInsertsRemovalsAndReinsertions)
 {
     const struct {
@@ -253,16 +269,7 @@ TEST(RTree, SearchesAgreeWithABruteForceScanThroughInsertsRemovalsAndReinsertion
         ExpectSound(tree, brute.entries.size());
         ExpectSearchesAgree(tree, brute, source);
 
-        Ids order;
-        for (const auto& entry : brute.entries)
-            order.push_back(entry.first);
-        std::shuffle(order.begin(), order.end(), source.Random());
-        order.resize(order.size() * (size_t)c.removePercent / 100);
-        for (int id : order) {
-            const Rect r = brute.entries[id];
-            tree.Remove(r.minX, r.minY, r.maxX, r.maxY, id);
-            brute.entries.erase(id);
-        }
+        const Ids order = RemoveShare(tree, brute, source, c.removePercent);
         ExpectSound(tree, brute.entries.size());
         ExpectSearchesAgree(tree, brute, source);
 
@@ -275,6 +282,75 @@ TEST(RTree, SearchesAgreeWithABruteForceScanThroughInsertsRemovalsAndReinsertion
         ExpectSound(tree, brute.entries.size());
         ExpectSearchesAgree(tree, brute, source);
     }
+}
+
+// An index filled at once (as a layer file opens) holds what inserts would:
+// sound nodes, the same answers, and inserts and removals go on from it.
+TEST(RTree, LoadedIndexAgreesWithABruteForceScanAndTakesInsertsAndRemovals)
+{
+    const struct {
+        unsigned seed;
+        int count;
+    } cases[] = {
+        {21, 0}, {22, 8},   // a leaf root, entry by entry
+        {23, 9}, {24, 17}, {25, 65}, {26, 4000}, {27, 20011},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        RectSource source(c.seed);
+        CRTree tree;
+        BruteForce brute;
+        std::vector<CRTree::Branch> entries;
+        for (int id = 1; id <= c.count; ++id) {
+            CRTree::Branch b;
+            b.rect = source.Next();
+            b.id = id;
+            entries.push_back(b);
+            brute.entries[id] = b.rect;
+        }
+        // Entries the index refuses, as damaged rows give them: left out.
+        CRTree::Branch bad;
+        bad.rect = {std::nanf(""), 0, 1, 1};
+        bad.id = c.count + 1;
+        entries.insert(entries.begin() + entries.size() / 2, bad);
+        bad.rect = {0, 0, INFINITY, 1};
+        bad.id = c.count + 2;
+        entries.push_back(bad);
+
+        EXPECT_EQ(tree.Load(entries), c.count);
+        ExpectSound(tree, brute.entries.size());
+        ExpectSearchesAgree(tree, brute, source);
+
+        RemoveShare(tree, brute, source, 50);
+        for (int id = c.count + 3; id < c.count + 3 + 300; ++id) {
+            const Rect r = source.Next();
+            tree.Insert(r.minX, r.minY, r.maxX, r.maxY, id);
+            brute.entries[id] = r;
+        }
+        ExpectSound(tree, brute.entries.size());
+        ExpectSearchesAgree(tree, brute, source);
+    }
+
+    // An index that holds entries takes loaded ones as inserts.
+    CRTree tree;
+    BruteForce brute;
+    RectSource source(28);
+    std::vector<CRTree::Branch> entries;
+    for (int id = 1; id <= 500; ++id) {
+        const Rect r = source.Next();
+        brute.entries[id] = r;
+        if (id <= 100) {
+            tree.Insert(r.minX, r.minY, r.maxX, r.maxY, id);
+            continue;
+        }
+        CRTree::Branch b;
+        b.rect = r;
+        b.id = id;
+        entries.push_back(b);
+    }
+    EXPECT_EQ(tree.Load(entries), 400);
+    ExpectSound(tree, 500);
+    ExpectSearchesAgree(tree, brute, source);
 }
 
 TEST(RTree, EntriesThatAreNotFiniteAreRefusedAndHideNothing)

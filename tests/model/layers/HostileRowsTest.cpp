@@ -12,6 +12,7 @@
 #include "core/SQLiteStatement.h"
 #include "platform/testing/ModalRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -364,6 +365,54 @@ TEST_F(HostileRows, AnIndexThatMissesOrRepeatsARowIsRebuiltFromTheRows)
         model.reset();
         EXPECT_EQ(entries().size(), 22u * LayerIndexEntry::kRecordSize) << "the rows and their clones, once each";
         sqlite3_close(db);
+    }
+}
+
+// A saved index longer than one run of its reading, or a value in its place
+// that holds no records: every row is indexed once either way.
+TEST_F(HostileRows, ALongSavedIndexOrOneOfNoRecordsIndexesEveryRowOnce)
+{
+    constexpr int kRows = 2600;
+    std::vector<Row> rows;
+    for (int id = 1; id <= kRows; ++id) {
+        const float x = (float)(id % 50) * 2, y = (float)(id / 50) * 2;
+        rows.push_back({id, MAP_OBJECT_POLYGON, Records({{x, y}, {x + 1, y}, {x + 1, y + 1}}),
+                        Bounds(x, y + 1, x + 1, y)});
+    }
+    for (const char* value : {"SelProperty", "NULL", "7", "'no records'"}) {
+        SCOPED_TRACE(value);
+        MakeFile(rows);
+        Open();
+        layer->SaveProperties();
+        model.reset();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path, &db), SQLITE_OK);
+        const std::string sql = std::string("update _MapProperty set SelProperty=") + value + " where ROWID=2;";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        Open();
+        EXPECT_EQ(layer->GetObjectCount(), kRows);
+        std::vector<int> ids;
+        layer->GetIndex().Search(CRTree::Rect{-1, -1, 200, 200},
+                                 [](int id, void* out) {
+                                     static_cast<std::vector<int>*>(out)->push_back(id);
+                                     return true;
+                                 },
+                                 &ids);
+        std::sort(ids.begin(), ids.end());
+        ASSERT_EQ(ids.size(), (size_t)kRows);
+        for (int i = 0; i < kRows; ++i)
+            ASSERT_EQ(ids[(size_t)i], i + 1);
+        // A probe of one square finds it alone among its neighbours' corners.
+        std::vector<int> found;
+        layer->GetIndex().Search(CRTree::Rect{20.25f, 40.25f, 20.75f, 40.75f},
+                                 [](int id, void* out) {
+                                     static_cast<std::vector<int>*>(out)->push_back(id);
+                                     return true;
+                                 },
+                                 &found);
+        EXPECT_EQ(found, std::vector<int>{20 * 50 + 10});
     }
 }
 
