@@ -469,6 +469,29 @@ TEST_F(Gpx, TrackPointsThatAreNoNumberAreLeftOutOfTheirLine)
     }
 }
 
+// A damaged file with a track nested in a track point: OGR's tracks layer
+// ends the track at the nested one's end, its track points go on. The user
+// gets the same line whether the points are kept as nodes or not.
+TEST_F(Gpx, ATrackNestedInATrackPointGivesTheSameLineWithOrWithoutNodes)
+{
+    TempFolder folder("gpxnested");
+    const std::string text = "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+                             "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg><trkpt lat=\"45\" lon=\"7\">"
+                             "<trk><trkseg><trkpt lat=\"46\" lon=\"8\"/></trkseg></trk></trkpt>"
+                             "<trkpt lat=\"47\" lon=\"9\"/><trkpt lat=\"48\" lon=\"9\"/></trkseg></trk></gpx>";
+    for (bool nodes : {false, true}) {
+        CMapModel map;
+        const TextImport imported = ImportText(folder, nodes ? "nodes" : "lines", text, nodes, map);
+        ASSERT_EQ(imported.result, GpxImportResult::kWritten);
+        EXPECT_EQ(imported.counts.segments, 1) << nodes;
+        EXPECT_EQ(imported.counts.trackPoints, 3) << nodes;
+        ASSERT_EQ(imported.objects.size(), nodes ? 4u : 1u);
+        EXPECT_EQ(imported.objects[0].type, MAP_OBJECT_POLYLINE);
+        EXPECT_EQ(imported.objects[0].points, (std::vector<std::pair<double, double>>{{8, 46}, {9, 47}, {9, 48}}))
+            << nodes;
+    }
+}
+
 // The file is scanned for its waypoints and routes in pieces of a mebibyte:
 // an element whose name is cut between two pieces is still read.
 TEST_F(Gpx, WaypointsAndRoutesCutBetweenThePiecesOfTheScanAreRead)
