@@ -340,6 +340,19 @@ private:
             while (Feature feature = Next(layer, 0))
                 tracks[OGR_F_GetFID(feature.get())] = fields.Read(feature.get());
         }
+        if (!m_bTrackNodes) {
+            // Without nodes a point's texts and time are never read: OGR
+            // need not make them.
+            std::vector<const char*> ignored;
+            OGRFeatureDefnH defn = OGR_L_GetLayerDefn(points);
+            for (int f = 0; f < OGR_FD_GetFieldCount(defn); ++f) {
+                const char* name = OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(defn, f));
+                if (CString(name) != "track_fid" && CString(name) != "track_seg_id")
+                    ignored.push_back(name);
+            }
+            ignored.push_back(nullptr);
+            OGR_L_SetIgnoredFields(points, ignored.data());
+        }
         OGR_L_ResetReading(points);
         const PointFields fields(points);
         std::vector<double> x, y;
