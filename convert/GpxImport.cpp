@@ -323,59 +323,14 @@ private:
         }
     }
 
-    // Without nodes the segments are read from the tracks' own lines, one
-    // feature a track: a track point's feature, with its texts and time, is
-    // made only for the nodes the user asked for.
-    void ReadTrackLines(OGRLayerH layer)
-    {
-        OGR_L_ResetReading(layer);
-        const PointFields fields(layer);
-        std::vector<double> x, y;
-        while (Feature feature = Next(layer, 0)) {
-            const GpxValues values = fields.Read(feature.get());
-            OGRGeometryH lines = OGR_F_GetGeometryRef(feature.get());
-            const int parts = lines ? OGR_G_GetGeometryCount(lines) : 0;
-            for (int p = 0; p < parts; ++p) {
-                OGRGeometryH line = OGR_G_GetGeometryRef(lines, p);
-                const int count = line ? OGR_G_GetPointCount(line) : 0;
-                // A segment without points has no track point either: no object.
-                if (count == 0)
-                    continue;
-                m_nPoints += count;
-                if (m_nPoints > kGpxMaxPoints)
-                    Next(layer, 0);   // throws the refusal of too many points
-                ++m_Counts.segments;
-                x.resize((size_t)count);
-                y.resize((size_t)count);
-                OGR_G_GetPoints(line, x.data(), sizeof(double), y.data(), sizeof(double), nullptr, 0);
-                // A coordinate that is no number makes its track point an
-                // empty one, which has no place in the segment either.
-                size_t kept = 0;
-                for (size_t i = 0; i < x.size(); ++i) {
-                    if (!std::isnan(x[i]) && !std::isnan(y[i])) {
-                        x[kept] = x[i];
-                        y[kept] = y[i];
-                        ++kept;
-                    }
-                }
-                x.resize(kept);
-                y.resize(kept);
-                m_Counts.trackPoints += (int)kept;
-                StoreLine(x, y, values);
-            }
-        }
-    }
-
-    // With nodes the segments are read from the track points, in file order:
-    // each point keeps its time for its node. The tracks' own names and texts
-    // come from the tracks layer.
+    // The segments are read from the track points, in file order, with or
+    // without nodes: OGR's tracks layer builds its lines in a parse of its
+    // own, which on a damaged file (a track nested in a track point) ends a
+    // track where the track points go on, so the user would get other lines
+    // by the node option. Each point keeps its time for its node. The tracks'
+    // own names and texts come from the tracks layer.
     void ReadTracks(GDALDatasetH dataset, OGRLayerH points)
     {
-        if (!m_bTrackNodes) {
-            if (OGRLayerH layer = GDALDatasetGetLayerByName(dataset, "tracks"))
-                ReadTrackLines(layer);
-            return;
-        }
         std::unordered_map<long long, GpxValues> tracks;
         if (OGRLayerH layer = GDALDatasetGetLayerByName(dataset, "tracks")) {
             const char* ignored[] = {"OGR_GEOMETRY", nullptr};
@@ -384,6 +339,19 @@ private:
             const PointFields fields(layer);
             while (Feature feature = Next(layer, 0))
                 tracks[OGR_F_GetFID(feature.get())] = fields.Read(feature.get());
+        }
+        if (!m_bTrackNodes) {
+            // Without nodes a point's texts and time are never read: OGR
+            // need not make them.
+            std::vector<const char*> ignored;
+            OGRFeatureDefnH defn = OGR_L_GetLayerDefn(points);
+            for (int f = 0; f < OGR_FD_GetFieldCount(defn); ++f) {
+                const char* name = OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(defn, f));
+                if (CString(name) != "track_fid" && CString(name) != "track_seg_id")
+                    ignored.push_back(name);
+            }
+            ignored.push_back(nullptr);
+            OGR_L_SetIgnoredFields(points, ignored.data());
         }
         OGR_L_ResetReading(points);
         const PointFields fields(points);

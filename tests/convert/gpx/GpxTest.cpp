@@ -446,26 +446,44 @@ TEST_F(Gpx, PositionsBeyondTheEarthAreLeftOutAndNamed)
     }
 }
 
-// A track point whose coordinate is no number is an empty point to OGR: it is
-// left out of its segment's line, whether the points are kept as nodes or not.
-TEST_F(Gpx, TrackPointsThatAreNoNumberAreLeftOutOfTheirLine)
+// The user gets the same line whether the track points are kept as nodes or
+// not. A track point whose coordinate is no number is an empty point to OGR:
+// it is left out of its segment's line. In a damaged file with a track nested
+// in a track point OGR's tracks layer ends the track at the nested one's end
+// while its track points go on: the line takes them all.
+TEST_F(Gpx, TrackSegmentsAreTheSameLinesWithOrWithoutNodes)
 {
-    TempFolder folder("gpxnan");
-    const std::string text = "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
-                             "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>"
-                             "<trkpt lat=\"45\" lon=\"7\"/><trkpt lat=\"nan\" lon=\"7\"/><trkpt lat=\"45.1\" lon=\"nan\"/>"
-                             "<trkpt lat=\"45.2\" lon=\"7\"/></trkseg><trkseg><trkpt lat=\"nan\" lon=\"nan\"/></trkseg>"
-                             "</trk></gpx>";
-    for (bool nodes : {false, true}) {
-        CMapModel map;
-        const TextImport imported = ImportText(folder, nodes ? "nodes" : "lines", text, nodes, map);
-        ASSERT_EQ(imported.result, GpxImportResult::kWritten);
-        EXPECT_EQ(imported.counts.segments, 2) << nodes;
-        EXPECT_EQ(imported.counts.trackPoints, 2) << nodes;
-        EXPECT_EQ(imported.counts.refused, 0) << nodes;
-        ASSERT_EQ(imported.objects.size(), nodes ? 3u : 1u);
-        EXPECT_EQ(imported.objects[0].type, MAP_OBJECT_POLYLINE);
-        EXPECT_EQ(imported.objects[0].points, (std::vector<std::pair<double, double>>{{7, 45}, {7, 45.2}})) << nodes;
+    const std::string head = "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+                             "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>";
+    const struct {
+        const char* name;
+        std::string body;
+        int segments, trackPoints;
+        std::vector<std::pair<double, double>> line;
+    } cases[] = {
+        {"nan",
+         "<trkpt lat=\"45\" lon=\"7\"/><trkpt lat=\"nan\" lon=\"7\"/><trkpt lat=\"45.1\" lon=\"nan\"/>"
+         "<trkpt lat=\"45.2\" lon=\"7\"/></trkseg><trkseg><trkpt lat=\"nan\" lon=\"nan\"/></trkseg></trk></gpx>",
+         2, 2, {{7, 45}, {7, 45.2}}},
+        {"nested",
+         "<trkpt lat=\"45\" lon=\"7\"><trk><trkseg><trkpt lat=\"46\" lon=\"8\"/></trkseg></trk></trkpt>"
+         "<trkpt lat=\"47\" lon=\"9\"/><trkpt lat=\"48\" lon=\"9\"/></trkseg></trk></gpx>",
+         1, 3, {{8, 46}, {9, 47}, {9, 48}}},
+    };
+    TempFolder folder("gpxsameline");
+    for (const auto& c : cases) {
+        for (bool nodes : {false, true}) {
+            CMapModel map;
+            const std::string name = std::string(c.name) + (nodes ? "-nodes" : "-lines");
+            const TextImport imported = ImportText(folder, name.c_str(), head + c.body, nodes, map);
+            ASSERT_EQ(imported.result, GpxImportResult::kWritten) << name;
+            EXPECT_EQ(imported.counts.segments, c.segments) << name;
+            EXPECT_EQ(imported.counts.trackPoints, c.trackPoints) << name;
+            EXPECT_EQ(imported.counts.refused, 0) << name;
+            ASSERT_EQ(imported.objects.size(), nodes ? 1u + c.line.size() : 1u) << name;
+            EXPECT_EQ(imported.objects[0].type, MAP_OBJECT_POLYLINE) << name;
+            EXPECT_EQ(imported.objects[0].points, c.line) << name;
+        }
     }
 }
 
