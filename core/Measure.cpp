@@ -216,6 +216,23 @@ bool DevicePointNearPolyline(int count, const POINT* points, POINT p, double squ
     return false;
 }
 
+int DeviceWindingNumber(int count, const POINT* ring, int x, int y)
+{
+    int winding = 0;
+    for (int i = 0; i < count; ++i) {
+        const POINT s = ring[i], e = ring[(i + 1) % count];
+        const int64_t c = ((int64_t)e.x - s.x) * ((int64_t)y - s.y) - ((int64_t)e.y - s.y) * ((int64_t)x - s.x);
+        if (s.y <= y && y < e.y) {
+            if (c > 0)
+                ++winding;
+        } else if (e.y <= y && y < s.y) {
+            if (c < 0)
+                --winding;
+        }
+    }
+    return winding;
+}
+
 int64_t SquaredDeviceDistance(POINT a, POINT b)
 {
     // Each axis differs by less than 2^32, so its square fits in 64 unsigned

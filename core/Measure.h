@@ -49,6 +49,8 @@ double PointPolylineDistance(const CFloatPoint& p, const CFloatPoint* vertices, 
 bool DevicePointNearSegment(POINT p, POINT a, POINT b, double squaredTolerance);
 // Segments between consecutive points only, no closing segment.
 bool DevicePointNearPolyline(int count, const POINT* points, POINT p, double squaredTolerance);
+// Non-zero winding number of (x, y) over the closed ring of `count` device points.
+int DeviceWindingNumber(int count, const POINT* ring, int x, int y);
 // Squared pixel distance, in 64 bits: it exceeds 32 bits past 46340 pixels.
 // Saturates at INT64_MAX for points near opposite ends of the int range.
 int64_t SquaredDeviceDistance(POINT a, POINT b);

@@ -4,6 +4,7 @@
 #include "model/polygons/MapAdvPolygon.h"
 
 #include "core/MapStyle.h"
+#include "core/Measure.h"
 #include "core/SQLiteStatement.h"
 #include "model/geometry/StoredGeometry.h"
 #include "model/layers/MapLayer.h"
@@ -19,24 +20,6 @@
 
 namespace {
 constexpr int kGeoDataColumn = 5;
-
-// Non-zero winding number of (x, y) over a closed figure of device points.
-int FigureWinding(const POINT* ring, int n, int x, int y)
-{
-    int winding = 0;
-    for (int i = 0; i < n; ++i) {
-        const POINT s = ring[i], e = ring[(i + 1) % n];
-        const int64_t c = ((int64_t)e.x - s.x) * ((int64_t)y - s.y) - ((int64_t)e.y - s.y) * ((int64_t)x - s.x);
-        if (s.y <= y && y < e.y) {
-            if (c > 0)
-                ++winding;
-        } else if (e.y <= y && y < s.y) {
-            if (c < 0)
-                --winding;
-        }
-    }
-    return winding;
-}
 }
 
 CMapAdvPolygon::CMapAdvPolygon()
@@ -396,7 +379,7 @@ BOOL CMapAdvPolygon::HitTest(int x, int y, double* originX, double* originY, dou
         // The holes' device points of the last build, as a ring's cached ones.
         const POINT* figure = m_Packed.device.data();
         for (const INT n : m_Packed.deviceCounts) {
-            if (n > 0 && FigureWinding(figure, n, x, y) != 0)
+            if (n > 0 && DeviceWindingNumber(n, figure, x, y) != 0)
                 return FALSE;
             figure += n;
         }

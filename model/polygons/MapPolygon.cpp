@@ -16,27 +16,6 @@
 #include <cstdint>
 #include <memory>
 
-namespace {
-// Non-zero winding number of (x, y) over the closed ring of device points.
-int DeviceWinding(const CDevicePointArray& ring, int x, int y)
-{
-    const int n = ring.GetCount();
-    int winding = 0;
-    for (int i = 0; i < n; ++i) {
-        const POINT s = ring.GetAt(i), e = ring.GetAt((i + 1) % n);
-        const int64_t c = ((int64_t)e.x - s.x) * ((int64_t)y - s.y) - ((int64_t)e.y - s.y) * ((int64_t)x - s.x);
-        if (s.y <= y && y < e.y) {
-            if (c > 0)
-                ++winding;
-        } else if (e.y <= y && y < s.y) {
-            if (c < 0)
-                --winding;
-        }
-    }
-    return winding;
-}
-}
-
 CMapPolygon::CMapPolygon()
 {
     m_nType = MAP_OBJECT_POLYGON;
@@ -96,7 +75,7 @@ BOOL CMapPolygon::HitTest(int x, int y, double*, double*, double*)
     // The cached pieces of a clipped polygon are separate rings: inside any one is a hit.
     for (int c = 0; c < m_Cache.GetChunkCount(); ++c) {
         const CDevicePointArray* ring = m_Cache.GetChunk(c);
-        if (ring->GetCount() > 0 && DeviceWinding(*ring, x, y) != 0)
+        if (ring->GetCount() > 0 && DeviceWindingNumber(ring->GetCount(), ring->GetData(), x, y) != 0)
             return TRUE;
     }
     return FALSE;
