@@ -28,6 +28,18 @@ namespace {
 const char* const kGeoColumnNames = "mapeID, mapeLabelProp, mapeLabelText, mapeProperty, mapeBoundary, "
                                     "mapeGeoData, mapeObjectType, mapeAttribute, mapeSelHandle";
 
+// `database` replaced by a connection to `path` that cannot write; SQLite's
+// result code (SQLITE_CANTOPEN when the connection throws).
+int ReopenReadOnly(std::unique_ptr<CSQLiteDatabase>& database, const CString& path)
+{
+    database = std::make_unique<CSQLiteDatabase>();
+    try {
+        return database->OpenExisting(path, true);
+    } catch (const CSQLiteException&) {
+        return SQLITE_CANTOPEN;
+    }
+}
+
 int CountTables(CSQLiteDatabase& db, const char* names)
 {
     CString sql;
@@ -216,12 +228,7 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     bool readOnly = false;
     if (IsHeldElsewhere(*database)) {
         readOnly = true;
-        database = std::make_unique<CSQLiteDatabase>();
-        try {
-            rc = database->OpenExisting(path, true);
-        } catch (const CSQLiteException&) {
-            rc = SQLITE_CANTOPEN;
-        }
+        rc = ReopenReadOnly(database, path);
         if (rc != SQLITE_OK) {
             error = inUse;
             return kFailed;
@@ -346,12 +353,7 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
                        "edited and is not upgraded.";
         layout = evidence.RecordsLayout(layout);
         if (!readOnly) {
-            database = std::make_unique<CSQLiteDatabase>();
-            try {
-                rc = database->OpenExisting(path, true);
-            } catch (const CSQLiteException&) {
-                rc = SQLITE_CANTOPEN;
-            }
+            rc = ReopenReadOnly(database, path);
             if (rc != SQLITE_OK) {
                 m_OpeningCheck.reset();
                 error = "The layer file " + path + " cannot be opened read-only: " + sqlite3_errstr(rc);
