@@ -2,8 +2,8 @@
 // track points as nodes into a new layer file for a map in UTM zone 33
 // north; an import that fails leaves no layer file. The layer file then
 // opens as a layer of the kinds the import makes, and exports again. The
-// import without nodes, which reads the tracks' lines instead of their
-// points, finds the same waypoints, routes and segments.
+// import without nodes finds the same waypoints, routes and segments.
+#include "fuzz/FuzzImport.h"
 #include "fuzz/FuzzTarget.h"
 
 #include "convert/GpxFiles.h"
@@ -11,37 +11,11 @@
 #include "model/layers/MapModel.h"
 #include "platform/testing/FuzzPlatform.h"
 
-#include <ogr_spatialref.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-namespace {
-
-long long Count(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* stmt = nullptr;
-    long long n = -1;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        n = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
-    return n;
-}
-
-CMapModel& UtmMap()
-{
-    static CMapModel map;
-    if (!map.GetSpatialReference()) {
-        auto* utm = new OGRSpatialReference();
-        utm->importFromEPSG(32633);
-        map.SetSpatialReference(utm, 32633);
-    }
-    return map;
-}
-
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -56,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string layerPath = folder + "/layer.klz";
     GpxImportCounts counts;
     const GpxImportResult result =
-        ImportGpxFileToLayerFile(nullptr, (folder + "/in.gpx").c_str(), layerPath.c_str(), true, &UtmMap(), &counts);
+        ImportGpxFileToLayerFile(nullptr, (folder + "/in.gpx").c_str(), layerPath.c_str(), true, &FuzzUtmMap(), &counts);
     FuzzCheck(!std::filesystem::exists(layerPath + ".part"), "no temporary layer file stays behind");
     GpxImportCounts lines;
     if (ImportGpxFileToLayerFile(nullptr, (folder + "/in.gpx").c_str(), (folder + "/lines.klz").c_str(), false,
-                                 &UtmMap(), &lines) == GpxImportResult::kWritten &&
+                                 &FuzzUtmMap(), &lines) == GpxImportResult::kWritten &&
         result == GpxImportResult::kWritten) {
         FuzzCheck(lines.waypoints == counts.waypoints && lines.routes == counts.routes &&
                       lines.segments == counts.segments && lines.trackPoints == counts.trackPoints &&
@@ -75,12 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         sqlite3* db = nullptr;
         sqlite3_open_v2(layerPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        FuzzCheck(Count(db, "select count(*) from _MapGeoData where mapeObjectType not in (5, 7)") == 0,
+        FuzzCheck(FuzzCount(db, "select count(*) from _MapGeoData where mapeObjectType not in (5, 7)") == 0,
                   "the import makes only nodes and polylines");
-        FuzzCheck(Count(db, "select count(*) from _MapGeoData") == counts.objects, "every object counted is stored");
-        FuzzCheck(Count(db, "select count(*) from _MapGeoData") == Count(db, "select count(*) from _MapMetaData"),
+        FuzzCheck(FuzzCount(db, "select count(*) from _MapGeoData") == counts.objects, "every object counted is stored");
+        FuzzCheck(FuzzCount(db, "select count(*) from _MapGeoData") == FuzzCount(db, "select count(*) from _MapMetaData"),
                   "every object has its values row");
-        FuzzCheck(Count(db, "select count(*) from _MapProperty") == 1, "the layer file has its property row");
+        FuzzCheck(FuzzCount(db, "select count(*) from _MapProperty") == 1, "the layer file has its property row");
         sqlite3_close(db);
     }
     CMapModel map;

@@ -4,6 +4,7 @@
 // which transforms it by the .prj; an import that fails leaves no layer file. The layer file then
 // opens as a layer of kinds the import makes; that layer is exported again and every shape written
 // reads back.
+#include "fuzz/FuzzImport.h"
 #include "fuzz/FuzzTarget.h"
 
 #include "convert/ShapeConverter.h"
@@ -12,7 +13,6 @@
 #include "model/layers/MapModel.h"
 #include "platform/testing/FuzzPlatform.h"
 
-#include <ogr_spatialref.h>
 #include <shapefil.h>
 #include <sqlite3.h>
 
@@ -23,31 +23,9 @@
 namespace {
 uint32_t Length(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
 
-long long Count(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* stmt = nullptr;
-    long long n = -1;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        n = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
-    return n;
-}
-
 void WriteFile(const std::string& path, const uint8_t* data, size_t size)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), (std::streamsize)size);
-}
-
-// The map the import writes for, made once: in UTM zone 33 north, without layers.
-CMapModel& UtmMap()
-{
-    static CMapModel map;
-    if (!map.GetSpatialReference()) {
-        auto* utm = new OGRSpatialReference();
-        utm->importFromEPSG(32633);
-        map.SetSpatialReference(utm, 32633);
-    }
-    return map;
 }
 
 }
@@ -77,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string layerPath = folder + "/layer.klz";
     const ShapeImportResult result =
-        ImportShapeFileToLayerFile(nullptr, (folder + "/in.shp").c_str(), layerPath.c_str(), FALSE, &UtmMap());
+        ImportShapeFileToLayerFile(nullptr, (folder + "/in.shp").c_str(), layerPath.c_str(), FALSE, &FuzzUtmMap());
     FuzzCheck(!std::filesystem::exists(layerPath + ".part"), "no temporary layer file stays behind");
     if (result != ShapeImportResult::kWritten) {
         FuzzCheck(!std::filesystem::exists(layerPath), "an import that failed leaves no layer file");
@@ -86,11 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         sqlite3* db = nullptr;
         sqlite3_open_v2(layerPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        FuzzCheck(Count(db, "select count(*) from _MapGeoData where mapeObjectType not in (5, 6, 7, 8, 9, 10, 11)") == 0,
+        FuzzCheck(FuzzCount(db, "select count(*) from _MapGeoData where mapeObjectType not in (5, 6, 7, 8, 9, 10, 11)") == 0,
                   "the import makes only nodes, polygons and polylines");
-        FuzzCheck(Count(db, "select count(*) from _MapGeoData") == Count(db, "select count(*) from _MapMetaData"),
+        FuzzCheck(FuzzCount(db, "select count(*) from _MapGeoData") == FuzzCount(db, "select count(*) from _MapMetaData"),
                   "every object has its values row");
-        FuzzCheck(Count(db, "select count(*) from _MapProperty") == 1, "the layer file has its property row");
+        FuzzCheck(FuzzCount(db, "select count(*) from _MapProperty") == 1, "the layer file has its property row");
         sqlite3_close(db);
     }
     CMapModel map;
