@@ -83,6 +83,39 @@ void KillAtStep(int step)
         raise(SIGKILL);
 }
 
+// Runs `save` in a child process, which writes a byte to the descriptor it
+// is given as each save begins, and kills the child at a moment drawn over
+// one save's length (measured between the first two) after save `kill` began.
+template <class Save>
+void KillDuringSave(Save save, int kill, std::mt19937& random)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeEnds[0]);
+        _exit(save(pipeEnds[1]));
+    }
+    ASSERT_GT(pid, 0);
+    close(pipeEnds[1]);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point starts[2];
+    char go = 0;
+    for (int n = 1; n <= kill; ++n) {
+        ASSERT_EQ(read(pipeEnds[0], &go, 1), 1) << "the saving process ended at save " << n;
+        if (n <= 2)
+            starts[n - 1] = Clock::now();
+    }
+    const auto length = std::chrono::duration_cast<std::chrono::microseconds>(starts[1] - starts[0]);
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<long long>(0, length.count() * 5 / 4)(random)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(pipeEnds[0]);
+}
+
 // Generation g of the killed child's map: g + 2 wells, the parcels' pen
 // (g, 0, 0), and the view's x offset g, saved into folder b for odd g and
 // into folder c for even g, each save replacing the one from two before.
@@ -175,34 +208,11 @@ TEST_F(WorkspaceFiles, ASaveAsKilledAtRandomMomentsLeavesTheOldSetOrTheNew)
         for (const char* sub : {"/b", "/c"})
             std::filesystem::create_directories(dir + sub);
         std::filesystem::copy(Sub("base"), dir + "/a");
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(pipeEnds[0]);
-            _exit(SaveGenerations(dir, pipeEnds[1]));
-        }
-        ASSERT_GT(pid, 0);
-        close(pipeEnds[1]);
         // The kill falls into the third to fifth save, which replaces a set
         // of two saves before, at a moment drawn over a save's length.
-        using Clock = std::chrono::steady_clock;
-        const int kill = 3 + round % 3;
-        Clock::time_point starts[2];
-        char go = 0;
-        for (int n = 1; n <= kill; ++n) {
-            ASSERT_EQ(read(pipeEnds[0], &go, 1), 1) << "the saving process ended at save " << n;
-            if (n <= 2)
-                starts[n - 1] = Clock::now();
-        }
-        const auto length = std::chrono::duration_cast<std::chrono::microseconds>(starts[1] - starts[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            std::uniform_int_distribution<long long>(0, length.count() * 5 / 4)(random)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        close(pipeEnds[0]);
+        KillDuringSave([&](int announce) { return SaveGenerations(dir, announce); }, 3 + round % 3, random);
+        if (HasFatalFailure())
+            return;
 
         // Read as a new process reads them: this one never opened these files.
         for (const char* sub : {"/b", "/c"}) {
@@ -272,32 +282,10 @@ TEST_F(WorkspaceFiles, ASaveInPlaceKilledAtRandomMomentsLeavesTheOldSetOrTheNew)
         const std::string dir = Sub(("round" + std::to_string(round)).c_str());
         std::filesystem::create_directories(dir);
         std::filesystem::copy(Sub("base"), dir + "/a");
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(pipeEnds[0]);
-            _exit(SaveInPlace(dir, pipeEnds[1]));
-        }
-        ASSERT_GT(pid, 0);
-        close(pipeEnds[1]);
-        using Clock = std::chrono::steady_clock;
         const int kill = 3 + round % 3;
-        Clock::time_point starts[2];
-        char go = 0;
-        for (int n = 1; n <= kill; ++n) {
-            ASSERT_EQ(read(pipeEnds[0], &go, 1), 1) << "the saving process ended at save " << n;
-            if (n <= 2)
-                starts[n - 1] = Clock::now();
-        }
-        const auto length = std::chrono::duration_cast<std::chrono::microseconds>(starts[1] - starts[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            std::uniform_int_distribution<long long>(0, length.count() * 5 / 4)(random)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        close(pipeEnds[0]);
+        KillDuringSave([&](int announce) { return SaveInPlace(dir, announce); }, kill, random);
+        if (HasFatalFailure())
+            return;
 
         const std::string report = GenerationOf(dir + "/a");
         SCOPED_TRACE("round " + std::to_string(round) + ": " + report);
