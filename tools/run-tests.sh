@@ -14,6 +14,15 @@ jobs=${JOBS:-$(nproc)}
 # elsewhere (CI's) finds what an earlier build of the same sources left.
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 start=$(date +%s)
+# The sanitized build takes about 9 GB and the tests write to the temporary
+# folder: on a nearly full disk they fail one by one with puzzling reasons
+# (a screenshot that cannot be saved, a folder that cannot be made), so say it first.
+for place in . "${TMPDIR:-/tmp}"; do
+  free_mb=$(df -Pm "$place" | awk 'NR == 2 { print $4 }')
+  if [ "${free_mb:-0}" -lt 12000 ]; then
+    echo "run-tests: warning: only ${free_mb} MB free for $place; the build and the tests need about 12 GB" >&2
+  fi
+done
 flags="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DKV_FUZZ=replay -DKV_OPTIMIZE=-O1 \

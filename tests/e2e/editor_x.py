@@ -161,7 +161,6 @@ class Session:
         self.folder = tempfile.mkdtemp(prefix="kv-e2e-" + name + "-")
         self.procs = []
         self.editor = None
-        self.shots = 0
         self._start_x(window_manager)
 
     # ------------------------------------------------------------ life
@@ -439,8 +438,9 @@ class Session:
 
     def shot(self):
         """The whole screen now, after the editor has handled what it was sent."""
-        self.shots += 1
-        return Shot(self.grab(self.path("shot%03d.ppm" % self.shots)))
+        # One file, overwritten: a picture is read whole at once, and a journey
+        # takes hundreds of them at 3.5 MB each (a failure keeps its own PNG).
+        return Shot(self.grab(self.path("shot.ppm")))
 
     def settled_shot(self, rect, timeout=10):
         """A screenshot once rect stops changing: the editor repaints from its own queue."""

@@ -4,6 +4,7 @@
 
 #include "platform/base/CString.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,7 +20,10 @@ public:
     explicit TempFolder(const char* prefix)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-        m_path = mkdtemp(pattern.data());
+        // A full disk must fail the test with its reason, not hand on a null name.
+        if (!mkdtemp(pattern.data()))
+            throw std::system_error(errno, std::generic_category(), "cannot make the temporary folder " + pattern);
+        m_path = pattern;
     }
     ~TempFolder()
     {
