@@ -349,8 +349,14 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
     if (r.isEmpty() || sr.isEmpty())
         return TRUE;
     const QRect v = r & d->clipRegion().boundingRect();
+    if (v.isEmpty())
+        return TRUE;
+    const bool unscaled = sr.size() == r.size() && fx == sfx && fy == sfy;
+    // A copy out of a DIB section reads its stored rows, not the whole section decoded first.
+    if (unscaled && rop == SRCCOPY && copyFromDibSection(d, s, v, sr.topLeft() - r.topLeft()))
+        return TRUE;
     QImage* simg = s->target();
-    if (v.isEmpty() || !simg)
+    if (!simg)
         return TRUE;
     const Paint p = brushPaint(d, nullptr, true);
     // A same-size, unmirrored transfer between targets of one kind reads the source in place,
@@ -361,7 +367,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
     const Bitmap* sourceBitmap = s->surface ? nullptr : s->st.bitmap.get();
     const bool opaqueTop = !(sourceBitmap && sourceBitmap->keepsTopByte());
     const bool sameImage = simg == d->target();
-    if (!generalPathsOnly && sr.size() == r.size() && fx == sfx && fy == sfy && s->targetMono() == d->targetMono() &&
+    if (!generalPathsOnly && unscaled && s->targetMono() == d->targetMono() &&
         simg->rect().contains(sv) && !(sameImage && (sv.intersects(v) || (sourceBitmap && sourceBitmap->dib)))) {
         const SourceView view = viewOf(*simg, r.topLeft() - sr.topLeft(), opaqueTop);
         bltCompose(d, v, &view, &p, rop);
