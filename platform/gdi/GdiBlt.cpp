@@ -749,7 +749,8 @@ int copyRgbRows(DCImpl* d, int xDest, int yDest, int width, int height, int xSrc
     const QRegion clip = d->clipRegion();
     if ((r & clip.boundingRect()).isEmpty())
         return 0;
-    const int bytesPerPixel = h.biBitCount / 8;
+    // The fourth byte of a 32-bit pixel is no colour.
+    const DibRowFormat format = dibRowFormat(h, nullptr, 0);
     const qsizetype stride = dibStride(h.biWidth, h.biBitCount);
     uchar* out = img->bits();
     const qsizetype bpl = img->bytesPerLine();
@@ -765,17 +766,9 @@ int copyRgbRows(DCImpl* d, int xDest, int yDest, int width, int height, int xSrc
             for (int y = v.top() + (int)first; y < v.top() + (int)last; ++y) {
                 const int64_t row = partTop + (y - r.top());
                 const int64_t scan = bottomUp ? rows - 1 - row : row;
-                const uint8_t* in = static_cast<const uint8_t*>(bits) + (scan - (int64_t)startScan) * stride +
-                                    (left + (v.left() - r.left())) * bytesPerPixel;
-                auto* line = reinterpret_cast<uint32_t*>(out + (qsizetype)y * bpl) + v.left();
-                if (bytesPerPixel == 4) {
-                    // The fourth byte of a pixel is no colour.
-                    for (int x = 0; x < width; ++x, in += 4)
-                        line[x] = 0xFF000000u | ((uint32_t)in[2] << 16) | ((uint32_t)in[1] << 8) | in[0];
-                } else {
-                    for (int x = 0; x < width; ++x, in += 3)
-                        line[x] = 0xFF000000u | ((uint32_t)in[2] << 16) | ((uint32_t)in[1] << 8) | in[0];
-                }
+                const uint8_t* in = static_cast<const uint8_t*>(bits) + (scan - (int64_t)startScan) * stride;
+                decodeDibRow(format, in, (int)(left + (v.left() - r.left())), width,
+                             reinterpret_cast<uint32_t*>(out + (qsizetype)y * bpl) + v.left());
             }
         });
     }
