@@ -84,16 +84,23 @@ BENCHMARK(BM_BlitMemcpy_Peer)->Unit(benchmark::kMicrosecond);
 void BM_BlitDrawImage_Project(benchmark::State& state) { BM_BlitMemcpy_Project(state); }
 BENCHMARK(BM_BlitDrawImage_Project)->Unit(benchmark::kMicrosecond);
 
-void BM_BlitDrawImage_Peer(benchmark::State& state)
+// The peers of the copies into bitmaps: `src` drawn onto an RGB32 image of its size, replacing its pixels.
+void DrawImageOver(benchmark::State& state, const QImage& src)
 {
-    QImage src(kBlitW, kBlitH, QImage::Format_RGB32), dst(kBlitW, kBlitH, QImage::Format_RGB32);
-    src.fill(0xFF336699u);
+    QImage dst(src.size(), QImage::Format_RGB32);
     QPainter p(&dst);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     for (auto _ : state) {
         p.drawImage(0, 0, src);
         benchmark::ClobberMemory();
     }
+}
+
+void BM_BlitDrawImage_Peer(benchmark::State& state)
+{
+    QImage src(kBlitW, kBlitH, QImage::Format_RGB32);
+    src.fill(0xFF336699u);
+    DrawImageOver(state, src);
 }
 BENCHMARK(BM_BlitDrawImage_Peer)->Unit(benchmark::kMicrosecond);
 
@@ -197,14 +204,7 @@ void BM_BlitDibToBitmap_Peer(benchmark::State& state)
     std::vector<uint8_t> bytes((size_t)kBlitW * kBlitH * 4);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = DibSection::GradientByte(i);
-    const QImage src(bytes.data(), kBlitW, kBlitH, kBlitW * 4, QImage::Format_RGB32);
-    QImage dst(kBlitW, kBlitH, QImage::Format_RGB32);
-    QPainter p(&dst);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (auto _ : state) {
-        p.drawImage(0, 0, src);
-        benchmark::ClobberMemory();
-    }
+    DrawImageOver(state, QImage(bytes.data(), kBlitW, kBlitH, kBlitW * 4, QImage::Format_RGB32));
 }
 BENCHMARK(BM_BlitDibToBitmap_Peer)->Unit(benchmark::kMicrosecond);
 
