@@ -84,10 +84,10 @@ BENCHMARK(BM_BlitMemcpy_Peer)->Unit(benchmark::kMicrosecond);
 void BM_BlitDrawImage_Project(benchmark::State& state) { BM_BlitMemcpy_Project(state); }
 BENCHMARK(BM_BlitDrawImage_Project)->Unit(benchmark::kMicrosecond);
 
-void BM_BlitDrawImage_Peer(benchmark::State& state)
+// The peers of the copies into bitmaps: `src` drawn onto an RGB32 image of its size, replacing its pixels.
+void DrawImageOver(benchmark::State& state, const QImage& src)
 {
-    QImage src(kBlitW, kBlitH, QImage::Format_RGB32), dst(kBlitW, kBlitH, QImage::Format_RGB32);
-    src.fill(0xFF336699u);
+    QImage dst(src.size(), QImage::Format_RGB32);
     QPainter p(&dst);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     for (auto _ : state) {
@@ -95,7 +95,118 @@ void BM_BlitDrawImage_Peer(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
+
+void BM_BlitDrawImage_Peer(benchmark::State& state)
+{
+    QImage src(kBlitW, kBlitH, QImage::Format_RGB32);
+    src.fill(0xFF336699u);
+    DrawImageOver(state, src);
+}
 BENCHMARK(BM_BlitDrawImage_Peer)->Unit(benchmark::kMicrosecond);
+
+// Between DIB sections: two of the blit size and of the depth given (8 bits with a grey
+// colour table, 24 or 32), the source's bytes filled with the gradient; the peer moves the
+// same bytes. A DIB section's rows are bottom-up, as a BITMAPINFO of positive height gives.
+class DibSection {
+public:
+    DibSection(int bitCount, bool bottomUp)
+    {
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colours[256];
+        } info{};
+        info.header.biSize = sizeof(BITMAPINFOHEADER);
+        info.header.biWidth = kBlitW;
+        info.header.biHeight = bottomUp ? kBlitH : -kBlitH;
+        info.header.biPlanes = 1;
+        info.header.biBitCount = (WORD)bitCount;
+        for (int i = 0; i < 256; ++i)
+            info.colours[i] = RGBQUAD{(BYTE)i, (BYTE)i, (BYTE)i, 0};
+        m_handle = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &m_bits, nullptr, 0);
+        m_bytes = (size_t)(((kBlitW * bitCount + 31) / 32) * 4) * kBlitH;
+        m_dc.CreateCompatibleDC(nullptr);
+        m_old = ::SelectObject(m_dc.GetSafeHdc(), m_handle);
+    }
+    ~DibSection()
+    {
+        ::SelectObject(m_dc.GetSafeHdc(), m_old);
+        DeleteObject(m_handle);
+    }
+    DibSection(const DibSection&) = delete;
+    DibSection& operator=(const DibSection&) = delete;
+
+    void FillGradient()
+    {
+        auto* bytes = static_cast<uint8_t*>(m_bits);
+        for (size_t i = 0; i < m_bytes; ++i)
+            bytes[i] = GradientByte(i);
+    }
+    static uint8_t GradientByte(size_t i) { return (uint8_t)((i / 8191) * 3 + (i & 0x3F)); }
+    CDC& DC() { return m_dc; }
+    void* Bits() const { return m_bits; }
+    size_t Bytes() const { return m_bytes; }
+
+private:
+    CDC m_dc;
+    HBITMAP m_handle = nullptr;
+    HGDIOBJ m_old = nullptr;
+    void* m_bits = nullptr;
+    size_t m_bytes = 0;
+};
+
+void BM_BlitDib_Project(benchmark::State& state)
+{
+    const int bitCount = (int)state.range(0);
+    DibSection src(bitCount, true), dst(bitCount, true);
+    src.FillGradient();
+    for (auto _ : state) {
+        dst.DC().BitBlt(0, 0, kBlitW, kBlitH, &src.DC(), 0, 0, SRCCOPY);
+        benchmark::ClobberMemory();
+    }
+    if (std::memcmp(src.Bits(), dst.Bits(), src.Bytes()) != 0)
+        state.SkipWithError("the copy differs from its source");
+}
+BENCHMARK(BM_BlitDib_Project)->Arg(8)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+void BM_BlitDib_Peer(benchmark::State& state)
+{
+    const int bitCount = (int)state.range(0);
+    std::vector<uint8_t> src((size_t)(((kBlitW * bitCount + 31) / 32) * 4) * kBlitH), dst(src.size());
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = DibSection::GradientByte(i);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), src.size());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BlitDib_Peer)->Arg(8)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// From a 32-bit DIB section (rows top-down) into a compatible bitmap; the peer draws an image
+// that shares the section's bytes onto an image of the bitmap's format, the pixels replaced.
+void BM_BlitDibToBitmap_Project(benchmark::State& state)
+{
+    DibSection src(32, false);
+    src.FillGradient();
+    CDC dst;
+    CBitmap bitmap;
+    dst.CreateCompatibleDC(nullptr);
+    bitmap.CreateBitmap(kBlitW, kBlitH, 1, 32, nullptr);
+    dst.SelectObject(&bitmap);
+    for (auto _ : state) {
+        dst.BitBlt(0, 0, kBlitW, kBlitH, &src.DC(), 0, 0, SRCCOPY);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BlitDibToBitmap_Project)->Unit(benchmark::kMicrosecond);
+
+void BM_BlitDibToBitmap_Peer(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes((size_t)kBlitW * kBlitH * 4);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = DibSection::GradientByte(i);
+    DrawImageOver(state, QImage(bytes.data(), kBlitW, kBlitH, kBlitW * 4, QImage::Format_RGB32));
+}
+BENCHMARK(BM_BlitDibToBitmap_Peer)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- repaint
 

@@ -349,8 +349,14 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
     if (r.isEmpty() || sr.isEmpty())
         return TRUE;
     const QRect v = r & d->clipRegion().boundingRect();
+    if (v.isEmpty())
+        return TRUE;
+    const bool unscaled = sr.size() == r.size() && fx == sfx && fy == sfy;
+    // A copy out of a DIB section reads its stored rows, not the whole section decoded first.
+    if (unscaled && rop == SRCCOPY && copyFromDibSection(d, s, v, sr.topLeft() - r.topLeft()))
+        return TRUE;
     QImage* simg = s->target();
-    if (v.isEmpty() || !simg)
+    if (!simg)
         return TRUE;
     const Paint p = brushPaint(d, nullptr, true);
     // A same-size, unmirrored transfer between targets of one kind reads the source in place,
@@ -361,7 +367,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
     const Bitmap* sourceBitmap = s->surface ? nullptr : s->st.bitmap.get();
     const bool opaqueTop = !(sourceBitmap && sourceBitmap->keepsTopByte());
     const bool sameImage = simg == d->target();
-    if (!generalPathsOnly && sr.size() == r.size() && fx == sfx && fy == sfy && s->targetMono() == d->targetMono() &&
+    if (!generalPathsOnly && unscaled && s->targetMono() == d->targetMono() &&
         simg->rect().contains(sv) && !(sameImage && (sv.intersects(v) || (sourceBitmap && sourceBitmap->dib)))) {
         const SourceView view = viewOf(*simg, r.topLeft() - sr.topLeft(), opaqueTop);
         bltCompose(d, v, &view, &p, rop);
@@ -743,7 +749,8 @@ int copyRgbRows(DCImpl* d, int xDest, int yDest, int width, int height, int xSrc
     const QRegion clip = d->clipRegion();
     if ((r & clip.boundingRect()).isEmpty())
         return 0;
-    const int bytesPerPixel = h.biBitCount / 8;
+    // The fourth byte of a 32-bit pixel is no colour.
+    const DibRowFormat format = dibRowFormat(h, nullptr, 0);
     const qsizetype stride = dibStride(h.biWidth, h.biBitCount);
     uchar* out = img->bits();
     const qsizetype bpl = img->bytesPerLine();
@@ -759,17 +766,9 @@ int copyRgbRows(DCImpl* d, int xDest, int yDest, int width, int height, int xSrc
             for (int y = v.top() + (int)first; y < v.top() + (int)last; ++y) {
                 const int64_t row = partTop + (y - r.top());
                 const int64_t scan = bottomUp ? rows - 1 - row : row;
-                const uint8_t* in = static_cast<const uint8_t*>(bits) + (scan - (int64_t)startScan) * stride +
-                                    (left + (v.left() - r.left())) * bytesPerPixel;
-                auto* line = reinterpret_cast<uint32_t*>(out + (qsizetype)y * bpl) + v.left();
-                if (bytesPerPixel == 4) {
-                    // The fourth byte of a pixel is no colour.
-                    for (int x = 0; x < width; ++x, in += 4)
-                        line[x] = 0xFF000000u | ((uint32_t)in[2] << 16) | ((uint32_t)in[1] << 8) | in[0];
-                } else {
-                    for (int x = 0; x < width; ++x, in += 3)
-                        line[x] = 0xFF000000u | ((uint32_t)in[2] << 16) | ((uint32_t)in[1] << 8) | in[0];
-                }
+                const uint8_t* in = static_cast<const uint8_t*>(bits) + (scan - (int64_t)startScan) * stride;
+                decodeDibRow(format, in, (int)(left + (v.left() - r.left())), width,
+                             reinterpret_cast<uint32_t*>(out + (qsizetype)y * bpl) + v.left());
             }
         });
     }

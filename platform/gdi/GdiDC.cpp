@@ -118,6 +118,12 @@ void DCImpl::targetChanged(const QRect& r)
         observer(RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
 }
 
+void DCImpl::targetBytesChanged(const QRect& r)
+{
+    if (!r.isEmpty() && observer)
+        observer(RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+}
+
 QRect DCImpl::deviceBounds()
 {
     if (screen)

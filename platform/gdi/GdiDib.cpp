@@ -46,11 +46,7 @@ std::vector<RGBQUAD> standardColorTable(int bitCount)
 
 namespace {
 
-struct Masks {
-    uint32_t m[3];
-    int shift[3];
-    int bits[3];
-};
+using Masks = DibMasks;
 
 Masks makeMasks(uint32_t r, uint32_t g, uint32_t b)
 {
@@ -120,7 +116,117 @@ Masks masksOf(const BITMAPINFOHEADER& h, const RGBQUAD* colors)
     return makeMasks(0xFF0000, 0x00FF00, 0x0000FF);
 }
 
+// `n` words of `from` into `out` with their top byte set, in the widest registers the
+// processor has: in the 128-bit ones alone, a large block went at less than half the
+// speed of a memcpy of it.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void setTopBytes(const uint8_t* from, int n, uint32_t* out)
+{
+    for (int i = 0; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, from + 4 * (size_t)i, 4);
+        out[i] = 0xFF000000u | v;
+    }
+}
+
 } // namespace
+
+DibRowFormat dibRowFormat(const BITMAPINFOHEADER& h, const RGBQUAD* table, int count)
+{
+    DibRowFormat f;
+    f.bpp = h.biBitCount;
+    if (f.bpp <= 8) {
+        f.palette.assign((size_t)1 << f.bpp, 0u);
+        for (int i = 0; table && i < std::min(count, (int)f.palette.size()); ++i)
+            f.palette[(size_t)i] = ((uint32_t)table[i].rgbRed << 16) | ((uint32_t)table[i].rgbGreen << 8) | table[i].rgbBlue;
+    }
+    f.masks = masksOf(h, table);
+    f.plainRgb = (f.bpp == 24 || f.bpp == 32) && f.masks.m[0] == 0xFF0000u && f.masks.m[1] == 0xFF00u &&
+                 f.masks.m[2] == 0xFFu;
+    return f;
+}
+
+void decodeDibRow(const DibRowFormat& f, const uint8_t* row, int x, int n, uint32_t* out)
+{
+    constexpr uint32_t A = 0xFF000000u;
+    const auto masked = [&f](uint32_t v) {
+        return A | ((uint32_t)expand(v, f.masks, 0) << 16) | ((uint32_t)expand(v, f.masks, 1) << 8) |
+               (uint32_t)expand(v, f.masks, 2);
+    };
+    const uint32_t* palette = f.palette.data();
+    switch (f.bpp) {
+    case 1:
+        for (int i = 0, p = x; i < n; ++i, ++p)
+            out[i] = A | palette[(row[p >> 3] >> (7 - (p & 7))) & 1];
+        return;
+    case 4:
+        for (int i = 0, p = x; i < n; ++i, ++p)
+            out[i] = A | palette[(p & 1) ? (row[p >> 1] & 0x0F) : (row[p >> 1] >> 4)];
+        return;
+    case 8:
+        for (int i = 0; i < n; ++i)
+            out[i] = A | palette[row[x + i]];
+        return;
+    case 16:
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* q = row + 2 * (size_t)(x + i);
+            out[i] = masked(q[0] | (uint32_t)q[1] << 8);
+        }
+        return;
+    case 24:
+        // The masks of a 24-bit row are always those of plain bytes.
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* q = row + 3 * (size_t)(x + i);
+            out[i] = A | ((uint32_t)q[2] << 16) | ((uint32_t)q[1] << 8) | q[0];
+        }
+        return;
+    case 32:
+        if (f.plainRgb && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            // Blue, green, red and a byte that is no colour: the pixel's word with its top byte set.
+            setTopBytes(row + 4 * (size_t)x, n, out);
+            return;
+        }
+        for (int i = 0; i < n; ++i) {
+            const uint8_t* q = row + 4 * (size_t)(x + i);
+            const uint32_t v = q[0] | ((uint32_t)q[1] << 8) | ((uint32_t)q[2] << 16) | ((uint32_t)q[3] << 24);
+            out[i] = f.plainRgb ? A | (v & 0xFFFFFFu) : masked(v);
+        }
+        return;
+    }
+}
+
+void copyDibPixels(const uint8_t* from, int sx, uint8_t* to, int dx, int n, int bpp)
+{
+    if (n <= 0)
+        return;
+    if (bpp >= 8) {
+        const size_t bytes = (size_t)bpp / 8;
+        std::memmove(to + (size_t)dx * bytes, from + (size_t)sx * bytes, (size_t)n * bytes);
+        return;
+    }
+    // 1 or 4 bits: the leftmost pixel of a byte in its highest bits.
+    const int perByte = 8 / bpp;
+    const unsigned mask = (1u << bpp) - 1;
+    const auto shiftOf = [&](int p) { return 8 - bpp - (p % perByte) * bpp; };
+    const auto move = [&](int s, int d) {
+        const unsigned v = ((unsigned)from[s / perByte] >> shiftOf(s)) & mask;
+        uint8_t& out = to[d / perByte];
+        out = (uint8_t)((out & ~(mask << shiftOf(d))) | (v << shiftOf(d)));
+    };
+    int i = 0;
+    // Runs that start at one place in their bytes share their whole bytes.
+    if (sx % perByte == dx % perByte) {
+        for (; i < n && (dx + i) % perByte != 0; ++i)
+            move(sx + i, dx + i);
+        const int whole = (n - i) / perByte;
+        std::memmove(to + (dx + i) / perByte, from + (sx + i) / perByte, (size_t)whole);
+        i += whole * perByte;
+    }
+    for (; i < n; ++i)
+        move(sx + i, dx + i);
+}
 
 bool decodeDib(const BITMAPINFO* info, UINT usage, const void* bits, int scanStart, int scanCount, QImage* out,
                int* rowFirst, int* rowEnd)
@@ -134,16 +240,10 @@ bool decodeDib(const BITMAPINFO* info, UINT usage, const void* bits, int scanSta
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return false;
     const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(info) + h.biSize);
-    std::vector<RGBQUAD> palette;
-    const int ncolors = dibColorCount(h);
-    if (bpp <= 8) {
-        if (usage == DIB_RGB_COLORS)
-            palette.assign(table, table + ncolors);
-        else
-            palette = standardColorTable(bpp);
-        palette.resize((size_t)1 << bpp, RGBQUAD{0, 0, 0, 0});
-    }
-    const Masks masks = masksOf(h, table);
+    const std::vector<RGBQUAD> standard =
+        bpp <= 8 && usage != DIB_RGB_COLORS ? standardColorTable(bpp) : std::vector<RGBQUAD>();
+    const DibRowFormat format = standard.empty() ? dibRowFormat(h, table, dibColorCount(h))
+                                                  : dibRowFormat(h, standard.data(), (int)standard.size());
     *out = QImage(w, rows, QImage::Format_RGB32);
     if (out->isNull())
         return false;
@@ -156,36 +256,7 @@ bool decodeDib(const BITMAPINFO* info, UINT usage, const void* bits, int scanSta
         const uint8_t* src = static_cast<const uint8_t*>(bits) + (size_t)(scan - scanStart) * stride;
         const int y = bottomUp ? rows - 1 - scan : scan;
         top = std::min(top, y), bottom = std::max(bottom, y);
-        auto* dst = reinterpret_cast<uint32_t*>(out->scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = 0;
-            switch (bpp) {
-            case 1: case 4: case 8: {
-                int idx;
-                if (bpp == 8)
-                    idx = src[x];
-                else if (bpp == 4)
-                    idx = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
-                else
-                    idx = (src[x >> 3] >> (7 - (x & 7))) & 1;
-                const RGBQUAD& q = palette[(size_t)idx];
-                p = ((uint32_t)q.rgbRed << 16) | ((uint32_t)q.rgbGreen << 8) | q.rgbBlue;
-                break;
-            }
-            case 16: {
-                const uint32_t v = src[2 * x] | (src[2 * x + 1] << 8);
-                p = ((uint32_t)expand(v, masks, 0) << 16) | ((uint32_t)expand(v, masks, 1) << 8) | (uint32_t)expand(v, masks, 2);
-                break;
-            }
-            case 24: p = ((uint32_t)src[3 * x + 2] << 16) | ((uint32_t)src[3 * x + 1] << 8) | src[3 * x]; break;
-            case 32: {
-                const uint32_t v = src[4 * x] | (src[4 * x + 1] << 8) | (src[4 * x + 2] << 16) | ((uint32_t)src[4 * x + 3] << 24);
-                p = ((uint32_t)expand(v, masks, 0) << 16) | ((uint32_t)expand(v, masks, 1) << 8) | (uint32_t)expand(v, masks, 2);
-                break;
-            }
-            }
-            dst[x] = 0xFF000000u | p;
-        }
+        decodeDibRow(format, src, 0, w, reinterpret_cast<uint32_t*>(out->scanLine(y)));
     }
     if (rowFirst)
         *rowFirst = top == INT_MAX ? 0 : top;

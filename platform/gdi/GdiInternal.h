@@ -48,6 +48,21 @@ struct Pen : Object {
 
 struct Bitmap;
 
+// How the pixels of a packed bitmap's scan lines read (GdiDib.cpp): their depth and, for 8 bits
+// or fewer, the colour of each index as 0x00RRGGBB (black past the colour table), else the
+// bit-field masks of red, green and blue.
+struct DibMasks {
+    uint32_t m[3];
+    int shift[3];
+    int bits[3];
+};
+struct DibRowFormat {
+    int bpp = 0;
+    std::vector<uint32_t> palette;
+    DibMasks masks{};
+    bool plainRgb = false; // 24 or 32 bits, the masks of 0xFF0000, 0xFF00 and 0xFF
+};
+
 struct Brush : Object {
     Brush() : Object(Kind::Brush) {}
     UINT style = BS_SOLID;
@@ -77,6 +92,9 @@ struct Bitmap : Object {
 
     void loadFromBits();
     void storeToBits();
+    // A DIB section's stored row of image row `y` (a positive height stores the rows bottom-up).
+    uint8_t* scanLine(int y);
+    DibRowFormat rowFormat() const;
     // A 32-bit uncompressed DIB section keeps its fourth (alpha) byte: `image`
     // holds it inverted in its top byte, so that drawing, which sets that
     // byte to 0xFF, leaves 0 as GDI does, and copies carry it.
@@ -318,6 +336,9 @@ struct DCImpl {
     QImage* target();
     bool targetMono() const;
     void targetChanged(const QRect& deviceRect); // writes a DIB section back, tells the observer
+    // A DIB section's bytes were written where they are stored: its pixels are loaded from
+    // them at their next use; tells the observer.
+    void targetBytesChanged(const QRect& deviceRect);
     // Device; surface bounds, system region and clip region. Kept until one of them changes:
     // the inputs are compared on each call (regions that share their data compare at once).
     // The reference stays valid until the next call: a figure's drawing asks for it once
@@ -386,6 +407,19 @@ bool decodeDib(const BITMAPINFO* info, UINT usage, const void* bits, int scanSta
 // `h` and `colors` (the colour table for 8 bits or fewer).
 void encodeDib(const QImage& image, const BITMAPINFOHEADER& h, const RGBQUAD* colors, int colorCount, void* bits,
                int scanStart, int scanCount);
+// The format of a packed bitmap's rows: `table` holds the colour table (`count` entries) for 8
+// bits or fewer, the three masks for BI_BITFIELDS.
+DibRowFormat dibRowFormat(const BITMAPINFOHEADER& h, const RGBQUAD* table, int count);
+// Pixels [x, x + n) of the scan line `row` into `out` as RGB32, 0xFF in the top byte.
+void decodeDibRow(const DibRowFormat& format, const uint8_t* row, int x, int n, uint32_t* out);
+// Pixels [sx, sx + n) of the scan line `from` onto pixels [dx, dx + n) of the scan line `to`,
+// both of `bpp` bits a pixel, as they are stored: the other pixels of `to` keep their bits.
+void copyDibPixels(const uint8_t* from, int sx, uint8_t* to, int dx, int n, int bpp);
+// A SRCCOPY of the device rectangle `v` of `d` (within its clip's bounds) from the DC `s`,
+// whose device pixel p + `offset` lands on p, when `s` holds a DIB section that covers the
+// source pixels: its stored rows are read where they lie. False (nothing drawn) when the
+// transfer needs the general path (GdiDibSectionBlt.cpp).
+bool copyFromDibSection(DCImpl* d, DCImpl* s, const QRect& v, QPoint offset);
 // The colour table GetDIBits reports for a depth of 8 bits or fewer.
 std::vector<RGBQUAD> standardColorTable(int bitCount);
 

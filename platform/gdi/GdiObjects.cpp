@@ -197,6 +197,20 @@ void Bitmap::forEachTopByte(F f)
     }
 }
 
+uint8_t* Bitmap::scanLine(int y)
+{
+    const int rows = std::abs(header.biHeight);
+    const int scan = header.biHeight > 0 ? rows - 1 - y : y;
+    return bits.data() + (size_t)scan * (size_t)dibStride(header.biWidth, header.biBitCount);
+}
+
+DibRowFormat Bitmap::rowFormat() const
+{
+    // As loadFromBits reads the bytes: the colour table's first entries, or the masks.
+    return dibRowFormat(header, colors.empty() ? nullptr : colors.data(),
+                        std::min(dibColorCount(header), (int)colors.size()));
+}
+
 void Bitmap::storeToBits()
 {
     if (!dib || bits.empty())

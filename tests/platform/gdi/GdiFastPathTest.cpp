@@ -27,7 +27,12 @@ public:
     ~GeneralPaths() { gdi::generalPathsOnly = false; }
 };
 
-enum class Kind { Surface, Colour, Mono, Dib1, Dib8, Dib32 };
+enum class Kind {
+    Surface, Colour, Mono, Dib1, Dib8, Dib32,
+    // Further DIB sections: the formats a copy between sections moves as stored.
+    Dib4, Dib16, Dib16Masks, Dib24, Dib8OtherColours,
+    Dib1TopDown, Dib4TopDown, Dib8TopDown, Dib16TopDown, Dib24TopDown, Dib32TopDown,
+};
 const char* Name(Kind k)
 {
     switch (k) {
@@ -37,8 +42,54 @@ const char* Name(Kind k)
     case Kind::Dib1: return "1-bit DIB";
     case Kind::Dib8: return "8-bit DIB";
     case Kind::Dib32: return "32-bit DIB";
+    case Kind::Dib4: return "4-bit DIB";
+    case Kind::Dib16: return "16-bit DIB";
+    case Kind::Dib16Masks: return "16-bit 5-6-5 DIB";
+    case Kind::Dib24: return "24-bit DIB";
+    case Kind::Dib8OtherColours: return "8-bit DIB of other colours";
+    case Kind::Dib1TopDown: return "top-down 1-bit DIB";
+    case Kind::Dib4TopDown: return "top-down 4-bit DIB";
+    case Kind::Dib8TopDown: return "top-down 8-bit DIB";
+    case Kind::Dib16TopDown: return "top-down 16-bit DIB";
+    case Kind::Dib24TopDown: return "top-down 24-bit DIB";
+    case Kind::Dib32TopDown: return "top-down 32-bit DIB";
     }
     return "";
+}
+
+// The depth and row order of a DIB section kind.
+int BitsOf(Kind k)
+{
+    switch (k) {
+    case Kind::Dib1: case Kind::Dib1TopDown: return 1;
+    case Kind::Dib4: case Kind::Dib4TopDown: return 4;
+    case Kind::Dib8: case Kind::Dib8TopDown: case Kind::Dib8OtherColours: return 8;
+    case Kind::Dib16: case Kind::Dib16Masks: case Kind::Dib16TopDown: return 16;
+    case Kind::Dib24: case Kind::Dib24TopDown: return 24;
+    default: return 32;
+    }
+}
+bool TopDown(Kind k) { return k >= Kind::Dib1TopDown; }
+bool Is32BitDib(Kind k) { return k == Kind::Dib32 || k == Kind::Dib32TopDown; }
+// The DIB section kind of the same depth in the other row order (of other masks for 5-6-5).
+Kind OtherRowOrder(Kind k)
+{
+    switch (k) {
+    case Kind::Dib1: return Kind::Dib1TopDown;
+    case Kind::Dib4: return Kind::Dib4TopDown;
+    case Kind::Dib8: return Kind::Dib8TopDown;
+    case Kind::Dib16: return Kind::Dib16TopDown;
+    case Kind::Dib16Masks: return Kind::Dib16;
+    case Kind::Dib24: return Kind::Dib24TopDown;
+    case Kind::Dib32: return Kind::Dib32TopDown;
+    case Kind::Dib1TopDown: return Kind::Dib1;
+    case Kind::Dib4TopDown: return Kind::Dib4;
+    case Kind::Dib8TopDown: return Kind::Dib8;
+    case Kind::Dib16TopDown: return Kind::Dib16;
+    case Kind::Dib24TopDown: return Kind::Dib24;
+    case Kind::Dib32TopDown: return Kind::Dib32;
+    default: return k;
+    }
 }
 
 // The header of W x H 32-bit pixels, top row first.
@@ -95,17 +146,24 @@ struct Target {
             bitmap.CreateBitmap(W, H, 1, k == Kind::Mono ? 1 : 32, nullptr);
             handle = (HBITMAP)bitmap.GetSafeHandle();
         } else {
-            const int bpp = k == Kind::Dib1 ? 1 : k == Kind::Dib8 ? 8 : 32;
+            const int bpp = BitsOf(k);
             InfoWithColours info{};
             info.header.biSize = sizeof(BITMAPINFOHEADER);
             info.header.biWidth = W;
-            info.header.biHeight = H;
+            info.header.biHeight = TopDown(k) ? -H : H;
             info.header.biPlanes = 1;
             info.header.biBitCount = (WORD)bpp;
+            // Colours that differ, so that every stored value reads back as itself.
             for (int i = 0; i < 256; ++i)
-                info.colours[i] = RGBQUAD{(BYTE)(i * 7), (BYTE)(i * 3), (BYTE)i, 0};
+                info.colours[i] = k == Kind::Dib8OtherColours ? RGBQUAD{(BYTE)(i * 11), (BYTE)(255 - i), (BYTE)(i * 5), 0}
+                                                              : RGBQUAD{(BYTE)(i * 7), (BYTE)(i * 3), (BYTE)i, 0};
             if (bpp == 1)
                 info.colours[0] = RGBQUAD{0, 0, 0, 0}, info.colours[1] = RGBQUAD{255, 255, 255, 0};
+            if (k == Kind::Dib16Masks) {
+                info.header.biCompression = BI_BITFIELDS;
+                const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+                std::memcpy(info.colours, masks, sizeof masks);
+            }
             section = CreateDIBSection(dc.GetSafeHdc(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
                                        nullptr, 0);
             byteCount = (size_t)(((W * bpp + 31) / 32) * 4) * H;
@@ -114,7 +172,7 @@ struct Target {
         BITMAPINFO info32 = TopDown32();
         SetDIBits(dc.GetSafeHdc(), handle, 0, H, pattern.data(), &info32, DIB_RGB_COLORS);
         oldBitmap = ::SelectObject(dc.GetSafeHdc(), handle);
-        if (alpha && k == Kind::Dib32)
+        if (alpha && Is32BitDib(k))
             for (size_t i = 0; i < byteCount / 4; ++i)
                 static_cast<BYTE*>(bits)[4 * i + 3] = (BYTE)(i * 29 + seed);
     }
@@ -267,6 +325,93 @@ TEST(FastPaths, CopiesMatchTheGeneralPath)
             result[general] = last.Pixels();
         }
         EXPECT_TRUE(result[0] == result[1]) << "through a " << Name(middle);
+    }
+}
+
+// A copy out of a DIB section reads its stored rows: into a section of the same format (the same
+// depth, masks and colours) they move as they are, bit-aligned or not; into a colour bitmap or a
+// surface they are decoded on the way. Every DIB format, both row orders, each geometry; sections
+// of another format and the other raster operations go the general way and must still agree.
+TEST(FastPaths, CopiesOutOfDibSectionsMatchTheGeneralPath)
+{
+    const Kind dibs[] = {Kind::Dib1,        Kind::Dib4,        Kind::Dib8,        Kind::Dib16,
+                         Kind::Dib16Masks,  Kind::Dib24,       Kind::Dib32,       Kind::Dib1TopDown,
+                         Kind::Dib4TopDown, Kind::Dib8TopDown, Kind::Dib16TopDown, Kind::Dib24TopDown,
+                         Kind::Dib32TopDown};
+    const DWORD rops[] = {SRCCOPY, NOTSRCCOPY, SRCINVERT, SRCAND, MERGECOPY};
+    const std::vector<Geometry> geometries = Geometries();
+    for (Kind src : dibs) {
+        // The same format, the same depth in the other row order, another depth, and the colour targets.
+        const Kind flipped = OtherRowOrder(src);
+        const Kind other = BitsOf(src) == 8 ? Kind::Dib8OtherColours : BitsOf(src) == 16 ? Kind::Dib16Masks : Kind::Dib8;
+        for (Kind dst : {src, flipped, other, Kind::Colour, Kind::Surface, Kind::Mono})
+            for (const Geometry& g : geometries)
+                for (DWORD rop : rops) {
+                    // The general path of 16-bit sections of other masks is checked with SRCCOPY alone.
+                    if (rop != SRCCOPY && dst != src && dst != Kind::Colour)
+                        continue;
+                    ExpectSameAsGeneral(
+                        dst, src,
+                        [&](CDC& d, CDC& s) {
+                            CBrush brush;
+                            brush.CreateSolidBrush(RGB(30, 160, 220));
+                            CBrush* old = d.SelectObject(&brush);
+                            g.blit(d, s, rop);
+                            d.SelectObject(old);
+                        },
+                        std::string(g.name) + " with rop " + std::to_string(rop >> 16), true);
+                }
+    }
+}
+
+// A copy between DIB sections of one format moves the stored values: an index whose colour
+// another index shares too, and the unused top bit of a 5-5-5 pixel, arrive as they were, and
+// the pixels outside the copied rectangle keep theirs.
+TEST(FastPaths, CopiesBetweenDibSectionsKeepTheStoredValues)
+{
+    for (int bpp : {8, 16}) {
+        InfoWithColours info{};
+        info.header.biSize = sizeof(BITMAPINFOHEADER);
+        info.header.biWidth = W;
+        info.header.biHeight = H;
+        info.header.biPlanes = 1;
+        info.header.biBitCount = (WORD)bpp;
+        for (int i = 0; i < 256; ++i)
+            info.colours[i] = RGBQUAD{(BYTE)i, 0, 0, 0};
+        info.colours[5] = info.colours[2]; // two indices of one colour
+        const int stride = ((W * bpp + 31) / 32) * 4;
+        void* srcBits = nullptr;
+        void* dstBits = nullptr;
+        HBITMAP src = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &srcBits, nullptr, 0);
+        HBITMAP dst = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &dstBits, nullptr, 0);
+        ASSERT_TRUE(src && dst);
+        // Index 5 in the source, 2 and 5 in turn in the destination; 5-5-5 pixels with their top bit set.
+        const auto fill = [&](void* bits, int seed) {
+            auto* bytes = static_cast<BYTE*>(bits);
+            for (int i = 0; i < stride * H; ++i)
+                bytes[i] = bpp == 8 ? (seed == 0 || (i & 1) ? 5 : 2) : (i & 1) ? 0x80 | ((i + seed) % 0x7F) : (BYTE)(i * 3 + seed);
+        };
+        fill(srcBits, 0);
+        fill(dstBits, 1);
+        // What a move of the stored values gives: rows of the source's 20 pixels at (7, 1) in
+        // place of the destination's at (3, 4), bottom-up; the rest as it was.
+        std::vector<BYTE> expected(static_cast<BYTE*>(dstBits), static_cast<BYTE*>(dstBits) + stride * H);
+        const int pixelBytes = bpp / 8;
+        for (int y = 0; y < 10; ++y)
+            std::memcpy(expected.data() + (H - 1 - (4 + y)) * stride + 3 * pixelBytes,
+                        static_cast<const BYTE*>(srcBits) + (H - 1 - (1 + y)) * stride + 7 * pixelBytes,
+                        (size_t)(20 * pixelBytes));
+        CDC s, d;
+        s.CreateCompatibleDC(nullptr);
+        d.CreateCompatibleDC(nullptr);
+        HGDIOBJ oldS = ::SelectObject(s.GetSafeHdc(), src);
+        HGDIOBJ oldD = ::SelectObject(d.GetSafeHdc(), dst);
+        d.BitBlt(3, 4, 20, 10, &s, 7, 1, SRCCOPY);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), static_cast<const BYTE*>(dstBits))) << bpp << "-bit";
+        ::SelectObject(s.GetSafeHdc(), oldS);
+        ::SelectObject(d.GetSafeHdc(), oldD);
+        DeleteObject(src);
+        DeleteObject(dst);
     }
 }
 
