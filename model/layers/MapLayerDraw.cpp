@@ -60,7 +60,8 @@ const char* const kKeptRowRefresh = "select mapeID, mapeLabelProp, mapeLabelText
 // record comes only with a row in its own style (the row painter reads no
 // other): copying its 272 bytes out of every row in the layer's style cost as
 // much as the vertices. The test is the painter's own on the same value
-// (SQLite's integer of the column, as sqlite3_column_int gives it).
+// (SQLite's integer of the column, as sqlite3_column_int gives it); were they
+// ever to differ, a row in its own style would only go to its object.
 const char* const kWalkWhole = "select *, length(mapeGeoData) from _MapGeoData where mapeID>=?1 order by mapeID;";
 const char* const kWalkDrawn = "select mapeID, NULL, NULL, "
                                "case when mapeAttribute & 1048576 then NULL else mapeProperty end, "
