@@ -211,18 +211,15 @@ TEST(DrawnRowCache, DevicePointsServeOnlyTheViewTheyWereMadeFor)
     cache.Offer(9, row.View(), first, points, 6);     // more points than vertices: none kept
     cache.Offer(10, row.View(), 0, points, 3);        // drawn for no kept view
     CDrawnRow got;
-    ASSERT_TRUE(cache.Find(7, got));
-    ASSERT_NE(got.kept, nullptr);
-    EXPECT_EQ(got.kept->view, first);
-    ASSERT_EQ(got.kept->count, 3);
-    EXPECT_EQ(std::memcmp(got.kept->Points(), points, sizeof points), 0);
-    ExpectSame(got, row.View());
-    ASSERT_TRUE(cache.Find(11, got));
+    for (int id : {7, 11}) {
+        ASSERT_TRUE(cache.Find(id, got));
+        ASSERT_NE(got.kept, nullptr);
+        EXPECT_EQ(got.kept->view, first);
+        ASSERT_EQ(got.kept->count, 3);
+        EXPECT_EQ(std::memcmp(got.kept->Points(), points, sizeof points), 0);
+        ExpectSame(got, row.View());
+    }
     EXPECT_EQ(got.kept, room);
-    EXPECT_EQ(got.kept->view, first);
-    ASSERT_EQ(got.kept->count, 3);
-    EXPECT_EQ(std::memcmp(got.kept->Points(), points, sizeof points), 0);
-    ExpectSame(got, row.View());
     for (int id : {8, 9, 10}) {
         ASSERT_TRUE(cache.Find(id, got));
         EXPECT_EQ(got.kept->view, 0u) << id;
