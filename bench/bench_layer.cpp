@@ -9,7 +9,9 @@
 // kind of surface (the platform's DC, which paints with QPainter; no layer, no
 // SQL, no objects), the two pictures compared pixel by pixel -- each drawing
 // after the first drawing the rows the one before kept, and, for the full
-// extent, each one reading every row from the file --, and a
+// extent, each one reading every row from the file, where the peer makes its
+// device points from the same rows of the same file (by its first drawing, or
+// by each) --, and a
 // point hit test in a dense area against the same candidates
 // read by id and tested directly. The program starts as the application does
 // (AfxWinMain), so fonts and the resources are there as they are for the
@@ -397,15 +399,17 @@ void ShowView(CMapModel& map, View& v)
 // once, where the layer makes one per node.
 class PeerPicture {
 public:
-    PeerPicture(int n, bool full)
+    PeerPicture(int n, bool full) : m_View(ViewFor(full))
     {
-        const View v = ViewFor(full);
+        const View& v = m_View;
         const CRTree::Rect seen = CRTree::Enclosing(v.originX - 2 * v.zoom, v.originY - 2 * v.zoom,
                                                     v.originX + (kWidth + 2) * v.zoom,
                                                     v.originY + (kHeight + 2) * v.zoom);
         const double pixel = 2 * v.zoom;
         const int half = NodeSymbolSize(m_NodeStyle) / 2;
-        for (const Shape& s : ShapesFor(n)) {
+        const std::vector<Shape>& shapes = ShapesFor(n);
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const Shape& s = shapes[i];
             if (s.type == MAP_OBJECT_NODE) {
                 const CPoint c = s.points[0].ToDevice(v.originX, v.originY, v.zoom, kHeight);
                 m_Nodes.push_back(RECT{c.x - half - 2, c.y - half - 2, c.x + half + 3, c.y + half + 3});
@@ -426,19 +430,31 @@ public:
                 m_Pixels.push_back(MapToDevicePoint(entry.minX, entry.minY, v.originX, v.originY, v.zoom, kHeight));
             if (width < pixel && height < pixel)
                 continue;
-            Device d{s.type == MAP_OBJECT_POLYGON, {}};
-            double lastX = 0, lastY = 0;
-            for (size_t i = 0; i < s.points.size(); ++i) {
-                const CFloatPoint& p = s.points[i];
-                if (i > 0 && std::fabs(p.x - lastX) <= v.zoom && std::fabs(p.y - lastY) <= v.zoom)
-                    continue;
-                d.points.push_back(p.ToDevice(v.originX, v.originY, v.zoom, kHeight));
-                lastX = p.x;
-                lastY = p.y;
-            }
-            m_Device.push_back(std::move(d));
+            // The layer numbers its rows from 1 in the order they were added.
+            m_Shapes.push_back(Part{(int)i + 1, s.type == MAP_OBJECT_POLYGON, 0, 0});
+            Thin(m_Shapes.back(), (int)s.points.size(), [&](int k) { return s.points[(size_t)k]; });
         }
     }
+    // The device points made anew from the shapes' rows in the layer file at
+    // `rows` ("select mapeID, mapeGeoData from _MapGeoData;", prepared once),
+    // read in one scan, each vertex list used where SQLite holds it, into the
+    // buffer the points were made in before (its room kept).
+    void ReadRows(sqlite3_stmt* rows)
+    {
+        m_Points.clear();
+        size_t next = 0;
+        while (next < m_Shapes.size() && sqlite3_step(rows) == SQLITE_ROW) {
+            if (sqlite3_column_int(rows, 0) != m_Shapes[next].id)
+                continue;
+            const auto* stored = static_cast<const BYTE*>(sqlite3_column_blob(rows, 1));
+            const int count = sqlite3_column_bytes(rows, 1) / VertexRecordSize(VertexLayout::Double);
+            Thin(m_Shapes[next++], count,
+                 [&](int k) { return GetVertexRecord(stored + (size_t)k * 16, VertexLayout::Double); });
+        }
+        sqlite3_reset(rows);
+    }
+    // The room of the device points given back, as a picture never drawn has none.
+    void DropPoints() { std::vector<POINT>().swap(m_Points); }
     void Draw(CDC& dc) const
     {
         for (const POINT& p : m_Pixels)
@@ -447,11 +463,11 @@ public:
         CBrush brush(RGB(255, 255, 255));
         CPen* oldPen = dc.SelectObject(&pen);
         CBrush* oldBrush = dc.SelectObject(&brush);
-        for (const Device& d : m_Device) {
+        for (const Part& d : m_Shapes) {
             if (d.closed)
-                dc.Polygon(d.points.data(), (int)d.points.size());
+                dc.Polygon(m_Points.data() + d.start, d.count);
             else
-                dc.Polyline(d.points.data(), (int)d.points.size());
+                dc.Polyline(m_Points.data() + d.start, d.count);
         }
         dc.SelectObject(oldPen);
         dc.SelectObject(oldBrush);
@@ -467,11 +483,35 @@ public:
     }
 
 private:
-    struct Device {
+    // A shape drawn as a polygon or polyline: its row's id and its device
+    // points in m_Points.
+    struct Part {
+        int id;
         bool closed;
-        std::vector<POINT> points;
+        size_t start;
+        int count;
     };
-    std::vector<Device> m_Device;
+    // The thinned device points of the `count` vertices `at` gives, appended for `part`.
+    template <class At>
+    void Thin(Part& part, int count, const At& at)
+    {
+        const View& v = m_View;
+        part.start = m_Points.size();
+        double lastX = 0, lastY = 0;
+        for (int i = 0; i < count; ++i) {
+            const CFloatPoint p = at(i);
+            if (i > 0 && std::fabs(p.x - lastX) <= v.zoom && std::fabs(p.y - lastY) <= v.zoom)
+                continue;
+            m_Points.push_back(p.ToDevice(v.originX, v.originY, v.zoom, kHeight));
+            lastX = p.x;
+            lastY = p.y;
+        }
+        part.count = (int)(m_Points.size() - part.start);
+    }
+
+    const View m_View;
+    std::vector<Part> m_Shapes;
+    std::vector<POINT> m_Points;
     std::vector<POINT> m_Pixels;
     std::vector<RECT> m_Nodes;
     const CMapStyle m_NodeStyle = *CMapNode().GetStyle();
@@ -543,10 +583,51 @@ void DrawDirect(benchmark::State& state, bool full)
     }
 }
 
+// The peer of the drawings that read rows from the file: its device points
+// are made from the same rows read from the same file, by every drawing
+// (`everyDrawing`) or by the first alone, as the layer's first drawing after
+// it opened reads them and keeps them for the next; the first starts without
+// room for its points. Its connection reads the file with the layer's page
+// cache and memory map (CMapLayer::SetDatabase), and, as the layer's opening
+// checked every row of the file before its first drawing, it has read every
+// row once, untimed. The drawing left on the surface is compared with the
+// picture made from the shapes in memory.
+void DrawFromRows(benchmark::State& state, bool everyDrawing)
+{
+    PeerPicture picture((int)state.range(0), true);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(BuiltLayer((int)state.range(0)), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db, "PRAGMA cache_size=-32768; PRAGMA mmap_size=1073741824;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_prepare_v2(db, "select mapeID, mapeGeoData from _MapGeoData;", -1, &rows, nullptr);
+    long long bytes = 0;
+    while (sqlite3_step(rows) == SQLITE_ROW)
+        bytes += sqlite3_column_bytes(rows, 1);
+    sqlite3_reset(rows);
+    benchmark::DoNotOptimize(bytes);
+    picture.DropPoints();
+    Surface surface;
+    bool first = true;
+    for (auto _ : state) {
+        if (everyDrawing || first)
+            picture.ReadRows(rows);
+        first = false;
+        surface.Clear();
+        picture.Draw(surface.dc);
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    Surface shapes;
+    PeerPicture((int)state.range(0), true).Draw(shapes.dc);
+    char label[64];
+    std::snprintf(label, sizeof label, "differing pixels %.4f %%", DifferingPercent(surface.dc, shapes.dc));
+    state.SetLabel(label);
+}
+
 void BM_DrawFull_Project(benchmark::State& state) { DrawLayer(state, true); }
-void BM_DrawFull_Peer(benchmark::State& state) { DrawDirect(state, true); }
+void BM_DrawFull_Peer(benchmark::State& state) { DrawFromRows(state, false); }
 void BM_DrawFullFromFile_Project(benchmark::State& state) { DrawLayer(state, true, true); }
-void BM_DrawFullFromFile_Peer(benchmark::State& state) { DrawDirect(state, true); }
+void BM_DrawFullFromFile_Peer(benchmark::State& state) { DrawFromRows(state, true); }
 void BM_DrawView1pc_Project(benchmark::State& state) { DrawLayer(state, false); }
 void BM_DrawView1pc_Peer(benchmark::State& state) { DrawDirect(state, false); }
 

@@ -53,8 +53,8 @@ void DrawDevicePoints(CDC* pDC, const POINT* points, int count, BOOL closed)
 namespace {
 // One loop per layout, so that the per-vertex read is the layout's own.
 template <VertexLayout Layout>
-void ThinVertices(const BYTE* stored, int count, double originX, double originY, double zoom, int height,
-                  std::vector<POINT>& kept)
+POINT* ThinVertices(const BYTE* stored, int count, double originX, double originY, double zoom, int height,
+                    POINT* out)
 {
     constexpr int kSize = VertexRecordSize(Layout);
     double lastX = 0.0, lastY = 0.0;
@@ -62,21 +62,30 @@ void ThinVertices(const BYTE* stored, int count, double originX, double originY,
         const CFloatPoint v = GetVertexRecord(stored + (size_t)i * kSize, Layout);
         if (i > 0 && std::fabs(v.x - lastX) <= zoom && std::fabs(v.y - lastY) <= zoom)
             continue;
-        kept.push_back(MapToDevicePoint(v.x, v.y, originX, originY, zoom, height));
+        *out++ = MapToDevicePoint(v.x, v.y, originX, originY, zoom, height);
         lastX = v.x;
         lastY = v.y;
     }
+    return out;
 }
+}
+
+int ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, double originX, double originY,
+                       double zoom, int height, POINT* out)
+{
+    const POINT* end = layout == VertexLayout::Double
+                           ? ThinVertices<VertexLayout::Double>(stored, count, originX, originY, zoom, height, out)
+                           : ThinVertices<VertexLayout::Float>(stored, count, originX, originY, zoom, height, out);
+    return (int)(end - out);
 }
 
 void ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, double originX, double originY,
                         double zoom, int height, std::vector<POINT>& kept)
 {
-    kept.clear();
-    if (layout == VertexLayout::Double)
-        ThinVertices<VertexLayout::Double>(stored, count, originX, originY, zoom, height, kept);
-    else
-        ThinVertices<VertexLayout::Float>(stored, count, originX, originY, zoom, height, kept);
+    // Room for every vertex first: the buffer grows to the longest list
+    // and no point is appended one by one.
+    kept.resize((size_t)std::max(count, 0));
+    kept.resize((size_t)ThinStoredVertices(stored, count, layout, originX, originY, zoom, height, kept.data()));
 }
 
 void CDevicePointArray::Reserve(int n)

@@ -66,6 +66,10 @@ void DrawDevicePoints(CDC* pDC, const POINT* points, int count, BOOL closed);
 // units) from the last one kept, in x or in y; the first is always kept.
 void ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, double originX, double originY,
                         double zoom, int height, std::vector<POINT>& kept);
+// The same into `out`, room for `count` points (thinning never makes more);
+// returns how many it wrote.
+int ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, double originX, double originY,
+                       double zoom, int height, POINT* out);
 
 // The outline of the part of the ellipse inscribed in `ellipse` (device
 // pixels) that lies within `visible` (core/EllipseOutline.h), into `out`,

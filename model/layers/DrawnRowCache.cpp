@@ -174,30 +174,30 @@ uint32_t CDrawnRowCache::SetView(double originX, double originY, double zoom, in
     return m_nView;
 }
 
-void CDrawnRowCache::Offer(int id, const CDrawnRow& row, uint32_t view, const POINT* points, int pointCount)
+CKeptPoints* CDrawnRowCache::Offer(int id, const CDrawnRow& row, uint32_t view, const POINT* points, int pointCount)
 {
     if (!m_bValid || id < 0 || id > kLargestId || !row.hasBoundary || (row.ownStyle && !row.style)
         || row.count < 0 || (size_t)row.count > (SIZE_MAX - sizeof(Header) - sizeof(CKeptPoints)) / (m_nVertexSize + sizeof(POINT))
         || Slot(id) != 0)
-        return;
+        return nullptr;
     const size_t page = (size_t)id >> kPageBits;
     if (page >= m_Pages.size()) {
         const size_t added = (page + 1 - m_Pages.size()) * sizeof(CLargeBlock);
         if (m_nHeld + added > m_nBudget)
-            return;
+            return nullptr;
         m_nHeld += added;
         m_Pages.resize(page + 1);
     }
     if (!m_Pages[page]) {
         m_Pages[page] = NewBlock(sizeof(uint32_t) << kPageBits, true);
         if (!m_Pages[page])
-            return;
+            return nullptr;
     }
     int style = -1;
     if (row.ownStyle) {
         style = StyleIndex(row.style);
         if (style < 0)
-            return;
+            return nullptr;
     }
     // Room for the vertices and as many device points, also for a row
     // without geometry, so that an entry's points always follow its vertices.
@@ -205,7 +205,7 @@ void CDrawnRowCache::Offer(int id, const CDrawnRow& row, uint32_t view, const PO
     uint32_t slot = 0;
     BYTE* at = EntryRoom(sizeof(Header) + vertexBytes + (size_t)row.count * sizeof(POINT) + sizeof(CKeptPoints), slot);
     if (!at)
-        return;
+        return nullptr;
     const CDoubleRect& b = row.boundary;
     const Header header{b.left, b.top, b.right, b.bottom, row.count, row.type, style, row.vertices != nullptr};
     std::memcpy(at, &header, sizeof header);
@@ -219,4 +219,5 @@ void CDrawnRowCache::Offer(int id, const CDrawnRow& row, uint32_t view, const PO
     std::memcpy(at + sizeof header + vertexBytes, &kept, sizeof kept);
     reinterpret_cast<uint32_t*>(m_Pages[page].get())[(size_t)id & ((size_t{1} << kPageBits) - 1)] = slot;
     ++m_nCount;
+    return reinterpret_cast<CKeptPoints*>(at + sizeof header + vertexBytes);
 }

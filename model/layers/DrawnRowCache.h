@@ -81,8 +81,11 @@ public:
     bool Find(int id, CDrawnRow& row) const;
     // Keeps a copy of `row` for `id` while the budget allows, with the
     // `pointCount` device points it was drawn with in the view stamped
-    // `view` (none kept for 0).
-    void Offer(int id, const CDrawnRow& row, uint32_t view = 0, const POINT* points = nullptr, int pointCount = 0);
+    // `view` (none kept for 0). Returns the entry's device points, where a
+    // drawing may make the row's points in place of those given; null when
+    // the row is not kept.
+    CKeptPoints* Offer(int id, const CDrawnRow& row, uint32_t view = 0, const POINT* points = nullptr,
+                       int pointCount = 0);
     // The stamp of the view (origin, zoom, client height) a drawing is made
     // for: a new one whenever the view differs from the one before, so kept
     // device points of another view are never taken for this one.

@@ -83,14 +83,13 @@ bool CLayerRowPainter::ReadRow(const CSQLiteStatement& row, long long id, int ty
     return true;
 }
 
-bool CLayerRowPainter::Draw(const CDrawnRow& row)
+bool CLayerRowPainter::Takes(const CDrawnRow& row)
 {
     const Kind kind = KindOf(row.type);
     if (kind == Kind::Other)
         return false;
     // A short or missing own record, or the layer's override, makes the style something else.
-    const bool own = row.ownStyle;
-    if (own && (!row.style || m_pLayer->GetOverride()))
+    if (row.ownStyle && (!row.style || m_pLayer->GetOverride()))
         return false;
     const CDoubleRect& boundary = row.boundary;
     if (!row.hasBoundary || boundary.IsNull())
@@ -98,10 +97,21 @@ bool CLayerRowPainter::Draw(const CDrawnRow& row)
     if (!WellInsideDeviceRange(boundary)
         && boundary.ToDeviceFloatRect(m_dOriginX, m_dOriginY, m_dZoom, m_nHeight).ExceedsLimit(kDeviceExtentLimit))
         return false;
-    if (!row.vertices)
+    return row.vertices != nullptr;
+}
+
+bool CLayerRowPainter::Draw(const CDrawnRow& row)
+{
+    if (!Takes(row))
         return false;
-    const bool closed = kind == Kind::Polygon;
-    if (!own) {
+    DrawTaken(row);
+    return true;
+}
+
+void CLayerRowPainter::DrawTaken(const CDrawnRow& row)
+{
+    const bool closed = KindOf(row.type) == Kind::Polygon;
+    if (!row.ownStyle) {
         m_OwnTools.reset();
     } else if (!m_OwnTools || m_bOwnClosed != closed
                || std::memcmp(m_OwnRecord.data(), row.style, CMapStyle::kRecordSize) != 0) {
@@ -114,19 +124,20 @@ bool CLayerRowPainter::Draw(const CDrawnRow& row)
     }
     m_Points.clear();
     if (row.count < 1)
-        return true;
+        return;
+    // A kept row's points are made straight into its entry, which has room
+    // for as many points as the row has vertices.
     CKeptPoints* kept = m_nKeptView != 0 ? row.kept : nullptr;
-    if (kept && kept->view == m_nKeptView) {
+    if (kept) {
+        if (kept->view != m_nKeptView) {
+            kept->count = ThinStoredVertices(row.vertices, row.count, m_pLayer->GetVertexLayout(), m_dOriginX,
+                                             m_dOriginY, m_dZoom, m_nHeight, kept->Points());
+            kept->view = m_nKeptView;
+        }
         DrawDevicePoints(m_pDC, kept->Points(), kept->count, closed);
-        return true;
+        return;
     }
     ThinStoredVertices(row.vertices, row.count, m_pLayer->GetVertexLayout(), m_dOriginX, m_dOriginY, m_dZoom,
                        m_nHeight, m_Points);
-    if (kept && m_Points.size() <= (size_t)row.count) {
-        std::memcpy(kept->Points(), m_Points.data(), m_Points.size() * sizeof(POINT));
-        kept->count = (int32_t)m_Points.size();
-        kept->view = m_nKeptView;
-    }
     DrawDevicePoints(m_pDC, m_Points.data(), (int)m_Points.size(), closed);
-    return true;
 }

@@ -39,14 +39,17 @@ public:
     // false for no stored row (id -1).
     // `layout` is the layout of the file's positions (core/VertexRecord.h).
     static bool ReadRow(const CSQLiteStatement& row, long long id, int type, VertexLayout layout, CDrawnRow& out);
+    // Whether Draw draws `row` (else the row is the caller's), decided
+    // without drawing: a row is kept only when it is drawn from its bytes.
+    bool Takes(const CDrawnRow& row);
     // Draws `row` and returns true; false when nothing was drawn and the row
     // is the caller's. A kept row's device points serve while they were made
-    // for the view stamped `SetKeptView`, and are made and kept otherwise.
+    // for the view stamped `SetKeptView`, and are made into its entry otherwise.
     bool Draw(const CDrawnRow& row);
+    // Draws a row Takes() took.
+    void DrawTaken(const CDrawnRow& row);
     void SetKeptView(uint32_t view) { m_nKeptView = view; }
     uint32_t KeptView() const { return m_nKeptView; }
-    // The device points of the row drawn last.
-    const std::vector<POINT>& DrawnPoints() const { return m_Points; }
     // The layer's tools selected again, as they were before the first row.
     void Release() { m_OwnTools.reset(); }
 
@@ -63,7 +66,7 @@ private:
     int m_nHeight;
     double m_dSafeSpan = 0.0;   // see WellInsideDeviceRange; 0: always converted
     std::vector<Kind> m_Kinds;     // by type code, found on first use
-    std::vector<POINT> m_Points;   // the device points of the row drawn last
+    std::vector<POINT> m_Points;   // the device points of a row not kept, its room reused
     uint32_t m_nKeptView = 0;      // 0: kept points are neither used nor made
     // The own style selected now, with the record and kind it was made for.
     std::optional<CStyleDrawScope> m_OwnTools;

@@ -56,10 +56,18 @@ const char* const kKeptRowRefresh = "select mapeID, mapeLabelProp, mapeLabelText
 // walk reads only what a row drawn from its bytes needs, in the places those
 // columns have in the whole row, the others NULL: every row stepped on, drawn
 // or passed over, would otherwise copy out its label columns for nothing. A
-// row left to its object is then read whole by id (kWholeRow).
+// row left to its object is then read whole by id (kWholeRow). The style
+// record comes only with a row in its own style (the row painter reads no
+// other): copying its 272 bytes out of every row in the layer's style cost as
+// much as the vertices. The test is the painter's own on the same value
+// (SQLite's integer of the column, as sqlite3_column_int gives it); were they
+// ever to differ, a row in its own style would only go to its object.
 const char* const kWalkWhole = "select *, length(mapeGeoData) from _MapGeoData where mapeID>=?1 order by mapeID;";
-const char* const kWalkDrawn = "select mapeID, NULL, NULL, mapeProperty, mapeBoundary, mapeGeoData, mapeObjectType, "
+const char* const kWalkDrawn = "select mapeID, NULL, NULL, "
+                               "case when mapeAttribute & 1048576 then NULL else mapeProperty end, "
+                               "mapeBoundary, mapeGeoData, mapeObjectType, "
                                "mapeAttribute, NULL, NULL from _MapGeoData where mapeID>=?1 order by mapeID;";
+static_assert(CMapObject::kUseLayerStyle == 1048576, "kWalkDrawn tests the layer-style flag by its value");
 const char* const kWholeRow = "select *, length(mapeGeoData) from _MapGeoData where mapeID=?;";
 
 // The area selections' rows: whole rows, as an object reads its own (a kind
@@ -442,9 +450,11 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
                     return;
                 }
                 CDrawnRow row;
-                if (CLayerRowPainter::ReadRow(g_LayerQueryStatement, id, type, m_VertexLayout, row) && painter.Draw(row)) {
-                    const std::vector<POINT>& points = painter.DrawnPoints();
-                    m_DrawnRows.Offer(id, row, painter.KeptView(), points.data(), (int)points.size());
+                if (CLayerRowPainter::ReadRow(g_LayerQueryStatement, id, type, m_VertexLayout, row) && painter.Takes(row)) {
+                    // Kept before it is drawn, so that its device points are
+                    // made straight into its entry.
+                    row.kept = m_DrawnRows.Offer(id, row);
+                    painter.DrawTaken(row);
                     return;
                 }
                 painter.Release();

@@ -198,17 +198,28 @@ TEST(DrawnRowCache, DevicePointsServeOnlyTheViewTheyWereMadeFor)
     Row row;
     row.vertices = Bytes(5 * 16, 3);
     const POINT points[] = {{1, 2}, {3, 4}, {-5, 6}};
-    cache.Offer(7, row.View(), first, points, 3);
+    EXPECT_NE(cache.Offer(7, row.View(), first, points, 3), nullptr);
+    // Points a drawing makes into the entry Offer hands back are those found.
+    CKeptPoints* room = cache.Offer(11, row.View());
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->view, 0u);
+    std::memcpy(room->Points(), points, sizeof points);
+    room->count = 3;
+    room->view = first;
+    EXPECT_EQ(cache.Offer(11, row.View()), nullptr);   // kept already
     cache.Offer(8, row.View());                       // drawn without points
     cache.Offer(9, row.View(), first, points, 6);     // more points than vertices: none kept
     cache.Offer(10, row.View(), 0, points, 3);        // drawn for no kept view
     CDrawnRow got;
-    ASSERT_TRUE(cache.Find(7, got));
-    ASSERT_NE(got.kept, nullptr);
-    EXPECT_EQ(got.kept->view, first);
-    ASSERT_EQ(got.kept->count, 3);
-    EXPECT_EQ(std::memcmp(got.kept->Points(), points, sizeof points), 0);
-    ExpectSame(got, row.View());
+    for (int id : {7, 11}) {
+        ASSERT_TRUE(cache.Find(id, got));
+        ASSERT_NE(got.kept, nullptr);
+        EXPECT_EQ(got.kept->view, first);
+        ASSERT_EQ(got.kept->count, 3);
+        EXPECT_EQ(std::memcmp(got.kept->Points(), points, sizeof points), 0);
+        ExpectSame(got, row.View());
+    }
+    EXPECT_EQ(got.kept, room);
     for (int id : {8, 9, 10}) {
         ASSERT_TRUE(cache.Find(id, got));
         EXPECT_EQ(got.kept->view, 0u) << id;

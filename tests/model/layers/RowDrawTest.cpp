@@ -376,6 +376,25 @@ TEST_F(RowDrawing, RowsChangedBehindTheLayersBackAreDrawnAsTheyNowStand)
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), kWhite), (long)drawn.size());
 }
 
+// The drawing reads a row's style record only when the row's flags say it
+// is in its own style; however the flags column is stored, it decides as the
+// object reading the row decides.
+TEST_F(RowDrawing, TheLayerStyleFlagDecidesAsTheObjectReadsItHoweverItIsStored)
+{
+    const std::vector<int> ids = AddRandomShapes(41, 40);
+    const char* const stored[] = {"'1048576'", "'1048576 and more'", "1048576.75", "4296015872", "-1",
+                                  "'none'", "3.5", "NULL", "x'31303438353736'", "0"};
+    CSQLiteDatabase* db = layer->GetDatabase();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        CString sql;
+        sql.Format("update _MapGeoData set mapeAttribute = %s where mapeID = %d;", stored[i % std::size(stored)],
+                   ids[i]);
+        db->ExecuteChecked(sql);
+    }
+    ExpectDrawnAsObjects(ids);
+    ExpectDrawnAsObjects(ids);   // and from the rows kept
+}
+
 TEST_F(RowDrawing, AMapSharingTheFileDrawsWhatTheHolderSaved)
 {
     std::vector<int> ids = AddRandomShapes(41, 60);
