@@ -73,16 +73,15 @@ enum class TextField { kName, kEle, kTime, kDesc, kCmt };
 
 std::optional<TextField> TextFieldOf(std::string_view local)
 {
-    if (local == "name")
-        return TextField::kName;
-    if (local == "ele")
-        return TextField::kEle;
-    if (local == "time")
-        return TextField::kTime;
-    if (local == "desc")
-        return TextField::kDesc;
-    if (local == "cmt")
-        return TextField::kCmt;
+    static const std::pair<std::string_view, TextField> kFields[] = {{"name", TextField::kName},
+                                                                     {"ele", TextField::kEle},
+                                                                     {"time", TextField::kTime},
+                                                                     {"desc", TextField::kDesc},
+                                                                     {"cmt", TextField::kCmt}};
+    for (const auto& [name, field] : kFields) {
+        if (local == name)
+            return field;
+    }
     return std::nullopt;
 }
 

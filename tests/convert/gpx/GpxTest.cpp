@@ -99,6 +99,13 @@ TextImport ImportText(const TempFolder& folder, const char* name, const std::str
     return imported;
 }
 
+// What an import counted, in one row: waypoints, routes, segments, track
+// points, objects stored, objects refused, points left out.
+std::vector<int> CountRow(const GpxImportCounts& c)
+{
+    return {c.waypoints, c.routes, c.segments, c.trackPoints, c.objects, c.refused, c.leftOut};
+}
+
 // A GPX file of either version, with extensions in the places each allows.
 std::string Sample(const char* version)
 {
@@ -394,12 +401,29 @@ TEST_F(Gpx, HostileFilesAreRefusedOrReadWithoutHarm)
         const char* name;
         std::string text;
         bool written;   // else refused, with a message and no file
+        const char* why = "";   // what the refusal says
     };
     const std::vector<Case> cases = {
         {"unclosed", head + open + "<wpt lat=\"1\" lon=\"2\"><name>x</name><trk><trkseg><trkpt lat=\"1\"", false},
         {"not xml", "this is no GPX file", false},
         {"billion laughs", laughs, false},
         {"no gpx", head + "<kml><Placemark/></kml>", false},
+        // A name of more than a mebibyte, half of it through an entity.
+        {"huge text",
+         head + "<!DOCTYPE gpx [<!ENTITY big \"" + std::string(300000, 'x') + "\">]>" + open +
+             "<wpt lat=\"1\" lon=\"2\"><name>" + std::string(600000, 'y') + "&big;&big;</name></wpt></gpx>",
+         false, "a text of more than"},
+        // Extensions nested a hundred thousand deep are passed over.
+        {"deep extensions",
+         head + open + "<wpt lat=\"1\" lon=\"2\"><extensions>" + [] {
+             std::string deep;
+             for (int i = 0; i < 100000; ++i)
+                 deep += "<x:e xmlns:x=\"urn:x\">";
+             for (int i = 0; i < 100000; ++i)
+                 deep += "</x:e>";
+             return deep;
+         }() + "</extensions></wpt></gpx>",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,11 +433,20 @@ TEST_F(Gpx, HostileFilesAreRefusedOrReadWithoutHarm)
         const CString layerPath = folder.File("hostile.klz");
         std::vector<std::string> boxes;
         CMapModel map;
-        EXPECT_EQ(ImportInto(gpx, layerPath, true, &map, nullptr, &boxes), GpxImportResult::kFailed);
-        EXPECT_FALSE(std::filesystem::exists(std::string(layerPath)));
+        GpxImportCounts counts;
+        const GpxImportResult result = ImportInto(gpx, layerPath, true, &map, &counts, &boxes);
         EXPECT_FALSE(std::filesystem::exists(std::string(layerPath) + ".part"));
+        if (c.written) {
+            EXPECT_EQ(result, GpxImportResult::kWritten);
+            EXPECT_EQ(counts.objects, 1);
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+            continue;
+        }
+        EXPECT_EQ(result, GpxImportResult::kFailed);
+        EXPECT_FALSE(std::filesystem::exists(std::string(layerPath)));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find("No layer file was written."), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.why), std::string::npos) << boxes[0];
     }
 }
 
@@ -483,10 +516,7 @@ TEST_F(Gpx, JunkCoordinatesAreLeftOutAndNamedAndTheRestKeptAtFullPrecision)
             const TextImport imported =
                 ImportText(folder, nodes ? "nodes" : "lines", file(c.attributes), nodes, map);
             ASSERT_EQ(imported.result, GpxImportResult::kWritten);
-            EXPECT_EQ(imported.counts.leftOut, 3);
-            EXPECT_EQ(imported.counts.refused, 0);
-            EXPECT_EQ(imported.counts.waypoints, 1);
-            EXPECT_EQ(imported.counts.trackPoints, 2);
+            EXPECT_EQ(CountRow(imported.counts), (std::vector<int>{1, 1, 1, 2, nodes ? 5 : 3, 0, 3}));
             ASSERT_EQ(imported.boxes.size(), 1u);
             EXPECT_NE(imported.boxes[0].find("3 point(s) of "), std::string::npos) << imported.boxes[0];
             EXPECT_NE(imported.boxes[0].find("(waypoint 2 on line 4, route point 2 on line 6, track point 2 on line 8)"),
@@ -517,13 +547,11 @@ TEST_F(Gpx, CoordinatesInEveryWrittenFormAreReadAsOgrReadsThem)
                              "<wpt lat=\"-90.0\" lon=\"180.000\"/><wpt lat=\".5\" lon=\"-.25\"/>"
                              "<wpt lat=\"0.12345678901234567890123\" lon=\"5.\"/></gpx>";
     TempFolder folder("gpxforms");
-    const std::string gpx = folder.Path() + "/forms.gpx";
-    WriteText(gpx, text);
-    const std::vector<GpxPoint> peer = ReadGpxPoints(gpx, "waypoints");
-    ASSERT_EQ(peer.size(), 7u);
     CMapModel map;
     const TextImport imported = ImportText(folder, "forms", text, false, map);
     ASSERT_EQ(imported.result, GpxImportResult::kWritten);
+    const std::vector<GpxPoint> peer = ReadGpxPoints(folder.Path() + "/forms.gpx", "waypoints");
+    ASSERT_EQ(peer.size(), 7u);
     EXPECT_TRUE(imported.boxes.empty()) << imported.boxes[0];
     ASSERT_EQ(imported.objects.size(), peer.size());
     for (size_t i = 0; i < peer.size(); ++i) {
@@ -547,11 +575,7 @@ TEST_F(Gpx, ObjectsTheMapCannotTakeAreLeftOutAndNamedApartFromBadPoints)
     for (bool nodes : {true, false}) {
         const TextImport imported = ImportText(folder, nodes ? "nodes" : "lines", text, nodes, window.model);
         ASSERT_EQ(imported.result, GpxImportResult::kWritten);
-        EXPECT_EQ(imported.counts.objects, nodes ? 5 : 2);
-        EXPECT_EQ(imported.counts.refused, 2);
-        EXPECT_EQ(imported.counts.leftOut, 1);
-        EXPECT_EQ(imported.counts.segments, 2);
-        EXPECT_EQ(imported.counts.trackPoints, 4);
+        EXPECT_EQ(CountRow(imported.counts), (std::vector<int>{2, 0, 2, 4, nodes ? 5 : 2, 2, 1}));
         ASSERT_EQ(imported.boxes.size(), 1u);
         EXPECT_NE(imported.boxes[0].find("1 point(s) of "), std::string::npos) << imported.boxes[0];
         EXPECT_NE(imported.boxes[0].find("(waypoint 2 on line 3)"), std::string::npos) << imported.boxes[0];
@@ -580,13 +604,11 @@ TEST_F(Gpx, TextsInTheFilesEncodingAreReadAsOgrReadsThem)
         const std::string file = std::string(encoding) == "UTF-8"
                                      ? std::string(text).replace(text.find(" \x80\xA4"), 3, "")
                                      : text;
-        const std::string gpx = folder.Path() + "/texts.gpx";
-        WriteText(gpx, file);
-        const std::vector<GpxPoint> peer = ReadGpxPoints(gpx, "waypoints");
-        ASSERT_EQ(peer.size(), 2u);
         CMapModel map;
         const TextImport imported = ImportText(folder, "texts", file, false, map);
         ASSERT_EQ(imported.result, GpxImportResult::kWritten);
+        const std::vector<GpxPoint> peer = ReadGpxPoints(folder.Path() + "/texts.gpx", "waypoints");
+        ASSERT_EQ(peer.size(), 2u);
         ASSERT_EQ(imported.objects.size(), 2u);
         EXPECT_EQ(imported.objects[0].values.at("Name"), peer[0].name);
         EXPECT_EQ(imported.objects[1].values.at("Name"), peer[1].name);
