@@ -36,13 +36,18 @@ struct GpxRefusal {
     CString message;
 };
 
-// "track point 17 on line 40": a point or object as the user finds it in the file.
-CString PlaceText(const char* kind, const GpxPlace& place)
-{
-    CString text;
-    text.Format("%s %lld on line %lld", kind, place.number, place.line);
-    return text;
-}
+// A point or object of the file as the user finds it there: "track point 17
+// on line 40".
+struct Named {
+    const char* kind;
+    GpxPlace place;
+    CString Text() const
+    {
+        CString text;
+        text.Format("%s %lld on line %lld", kind, place.number, place.line);
+        return text;
+    }
+};
 
 // Stores what the file holds as objects of the new layer, in file order.
 class CGpxLayerWriter : public CGpxSink {
@@ -76,7 +81,8 @@ public:
     {
         ++m_Counts.waypoints;
         std::vector<double> x{lon}, y{lat};
-        if (Place(x, y, PlaceText("waypoint", place)))
+        const Named object{"waypoint", place};
+        if (Place(x, y, &object))
             StoreNode(x[0], y[0], values);
     }
 
@@ -84,19 +90,20 @@ public:
     {
         if (kind == GpxLineKind::kRoute) {
             ++m_Counts.routes;
-            StoreLine(line.lon, line.lat, values, PlaceText("route", line.place));
+            StoreLine(line.lon, line.lat, values, {"route", line.place});
             return;
         }
         ++m_Counts.segments;
         m_Counts.trackPoints += (int)line.lon.size();
+        const Named segment{"track segment", line.place};
         if (!m_bTrackNodes || line.values.size() != line.lon.size()) {
-            StoreLine(line.lon, line.lat, values, PlaceText("track segment", line.place));
+            StoreLine(line.lon, line.lat, values, segment);
             return;
         }
         // Each point as a node after its segment's line, on its vertex. A
         // point the map cannot take leaves out the line, not its neighbours.
         std::vector<double> lon = line.lon, lat = line.lat;
-        const bool placed = StoreLine(line.lon, line.lat, values, PlaceText("track segment", line.place));
+        const bool placed = StoreLine(line.lon, line.lat, values, segment);
         for (size_t i = 0; i < lon.size(); ++i) {
             std::vector<double> x{placed ? line.lon[i] : lon[i]}, y{placed ? line.lat[i] : lat[i]};
             if (placed || Place(x, y))
@@ -107,21 +114,21 @@ public:
     void BadPoint(GpxPointKind kind, const GpxPlace& place) override
     {
         ++m_Counts.leftOut;
-        m_BadPoints.push_back(PlaceText(GpxPointKindName(kind), place));
+        m_BadPoints.push_back(Named{GpxPointKindName(kind), place}.Text());
     }
 
 private:
     // Transforms the points in place and widens the bounds; false, with the
     // object named to be told (when it is one of the file), when any cannot
     // be stored.
-    bool Place(std::vector<double>& x, std::vector<double>& y, const CString& object = CString())
+    bool Place(std::vector<double>& x, std::vector<double>& y, const Named* object = nullptr)
     {
         bool ok = !x.empty() && m_Transform.Apply(x.data(), y.data(), (int)x.size());
         for (size_t i = 0; ok && i < x.size(); ++i)
             ok = IsStorableVertex(x[i], y[i]);
         if (!ok) {
-            if (!object.IsEmpty()) {
-                m_Refused.push_back(object);
+            if (object) {
+                m_Refused.push_back(object->Text());
                 ++m_Counts.refused;
             }
             return false;
@@ -167,9 +174,9 @@ private:
 
     // A line of one point has no length: it is kept as a node. False when
     // the line is empty or left out; its points are then untransformed.
-    bool StoreLine(std::vector<double>& x, std::vector<double>& y, const GpxValues& values, const CString& object)
+    bool StoreLine(std::vector<double>& x, std::vector<double>& y, const GpxValues& values, const Named& object)
     {
-        if (x.empty() || !Place(x, y, object))
+        if (x.empty() || !Place(x, y, &object))
             return false;
         if (x.size() == 1) {
             StoreNode(x[0], y[0], values);
