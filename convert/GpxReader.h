@@ -59,12 +59,13 @@ struct GpxReadOutcome {
 };
 
 // Reads the GPX file at `path` into `sink`, the track points' texts too when
-// `trackPointValues`. kNoGpx: the file cannot be opened or its first element
-// is no gpx. kDamaged: it breaks off, is no well-formed XML, expands entities
-// beyond reason, holds more than kGpxMaxPoints points or a text of more than
-// kGpxMaxText bytes; what the sink was given before stays given. An exception
-// the sink throws ends the read and is thrown on. `progress` (may be null)
-// goes from 0 to 100 with the bytes read.
+// `trackPointValues`. kNoGpx: the file cannot be opened, is no XML up to its
+// first element, or that element is no gpx. kDamaged: it breaks off, is no
+// well-formed XML, expands entities beyond reason, holds more than
+// kGpxMaxPoints points or a text of more than kGpxMaxText bytes; what the
+// sink was given before stays given. An exception the sink throws ends the
+// read and is thrown on. `progress` (may be null) goes from 0 to 100 with
+// the bytes read.
 GpxReadOutcome ReadGpxFile(const CString& path, bool trackPointValues, CGpxSink& sink, CConvertProgress* progress);
 
 // The bytes read at a time.
