@@ -1,5 +1,6 @@
 // GPX files (waypoints, routes and tracks in WGS 84) read into new layer
-// files and written from layers, through GDAL's GPX driver.
+// files (convert/GpxReader.h) and written from layers through GDAL's GPX
+// driver.
 #pragma once
 
 #include "platform/base/Afx.h"
@@ -43,7 +44,8 @@ struct GpxImportCounts {
     int segments = 0;      // track segments, one polyline each
     int trackPoints = 0;   // points of the track segments
     int objects = 0;       // objects stored
-    int refused = 0;       // points whose position the map cannot hold; their object is left out
+    int refused = 0;       // objects with a position the map cannot hold: left out
+    int leftOut = 0;       // points whose latitude or longitude is missing, no number or beyond its range
 };
 
 // Writes the GPX file at `gpxPath` as the new layer file `layerPath`, made
@@ -51,8 +53,11 @@ struct GpxImportCounts {
 // nodes, each route and each track segment a polyline, their positions
 // transformed from WGS 84 into the system of `map` (null: the map of
 // `window`, or a new map's defaults). With `trackPointsAsNodes` each track
-// point is stored as a node too, with its time and elevation. A file that is
-// no GPX, that cannot be read whole or that holds more than kGpxMaxPoints is
+// point is stored as a node too, with its time and elevation. A point whose
+// latitude or longitude is missing, no number or beyond its range is left
+// out of its object, and an object the map cannot hold is left out; the
+// closing message names each by kind, number and line. A file that is no
+// GPX, that cannot be read whole or that holds more than kGpxMaxPoints is
 // refused (kFailed) with a message and no file written; a layer file the map
 // has open or another program holds, likewise (kRefused).
 GpxImportResult ImportGpxFileToLayerFile(CMapWindowLink* window, const CString& gpxPath, const CString& layerPath,

@@ -1,8 +1,8 @@
 // The GPX import: a GPX file's waypoints, routes and track segments into the
 // objects of a new layer file.
 #include "convert/GpxFiles.h"
+#include "convert/GpxReader.h"
 
-#include "convert/GdalHandles.h"
 #include "convert/ConvertHooks.h"
 #include "convert/LeftOutList.h"
 #include "convert/NewLayerFile.h"
@@ -22,125 +22,37 @@
 #include "model/polygons/MapPolyline.h"
 #include "platform/base/MessageBox.h"
 
-#include <cpl_error.h>
-#include <gdal.h>
-#include <ogr_api.h>
 #include <ogr_spatialref.h>
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <fstream>
+#include <filesystem>
 #include <memory>
 #include <optional>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
-using Dataset = GdalDataset;
-using Feature = OgrFeature;
-
-
-// What stops an import: the file cannot be read whole or holds too much.
+// What stops an import after the layer file was begun.
 struct GpxRefusal {
     CString message;
 };
 
-// The shortest text that reads back as the same number.
-CString NumberText(double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof(text), value);
-    return CString(text, (int)(result.ptr - text));
-}
-
-CString FieldText(OGRFeatureH feature, int field)
-{
-    if (field < 0 || !OGR_F_IsFieldSetAndNotNull(feature, field))
-        return CString();
-    return CString(OGR_F_GetFieldAsString(feature, field));
-}
-
-// The attributes a GPX point, route or track gives its object.
-struct GpxValues {
-    CString name, elevation, time, desc, comment;
-};
-
-struct PointFields {
-    int name = -1, ele = -1, time = -1, desc = -1, cmt = -1;
-    int trackFid = -1, segment = -1;
-    explicit PointFields(OGRLayerH layer)
+// A point or object of the file as the user finds it there: "track point 17
+// on line 40".
+struct Named {
+    const char* kind;
+    GpxPlace place;
+    CString Text() const
     {
-        OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
-        name = OGR_FD_GetFieldIndex(defn, "name");
-        ele = OGR_FD_GetFieldIndex(defn, "ele");
-        time = OGR_FD_GetFieldIndex(defn, "time");
-        desc = OGR_FD_GetFieldIndex(defn, "desc");
-        cmt = OGR_FD_GetFieldIndex(defn, "cmt");
-        trackFid = OGR_FD_GetFieldIndex(defn, "track_fid");
-        segment = OGR_FD_GetFieldIndex(defn, "track_seg_id");
-    }
-    GpxValues Read(OGRFeatureH feature) const
-    {
-        GpxValues values;
-        values.name = FieldText(feature, name);
-        values.desc = FieldText(feature, desc);
-        values.comment = FieldText(feature, cmt);
-        if (ele >= 0 && OGR_F_IsFieldSetAndNotNull(feature, ele))
-            values.elevation = NumberText(OGR_F_GetFieldAsDouble(feature, ele));
-        if (time >= 0 && OGR_F_IsFieldSetAndNotNull(feature, time)) {
-            int y = 0, mo = 0, d = 0, h = 0, mi = 0, tz = 0;
-            float s = 0;
-            if (OGR_F_GetFieldAsDateTimeEx(feature, time, &y, &mo, &d, &h, &mi, &s, &tz))
-                values.time = FormatGpxTime(y, mo, d, h, mi, s, tz);
-        }
-        return values;
+        CString text;
+        text.Format("%s %lld on line %lld", kind, place.number, place.line);
+        return text;
     }
 };
 
-// Which of the element names "wpt" and "rte" the bytes of a file may hold.
-// OGR reads each of its GPX layers in a parse of the whole file of its own, so
-// a layer whose element cannot be in it is not read. An element of that name
-// (with any prefix, or brought in by an entity) cannot be there without its
-// bytes; a file in UTF-16 or UTF-32 spells its names in other bytes (with
-// zeros between them), so there every name may be.
-struct GpxNamesPresent {
-    bool waypoints = true;
-    bool routes = true;
-};
-
-GpxNamesPresent ScanGpxNames(const CString& path)
-{
-    GpxNamesPresent found{false, false};
-    std::ifstream in(path.GetString(), std::ios::binary);
-    if (!in)
-        return GpxNamesPresent();
-    // Each chunk starts with the last two bytes of the one before, so that a
-    // name cut between two chunks is still found.
-    std::string chunk;
-    std::vector<char> buffer(1 << 20);
-    while (!(found.waypoints && found.routes)) {
-        in.read(buffer.data(), (std::streamsize)buffer.size());
-        const std::streamsize got = in.gcount();
-        if (got <= 0)
-            break;
-        chunk.append(buffer.data(), (size_t)got);
-        if (chunk.find('\0') != std::string::npos)
-            return GpxNamesPresent();
-        found.waypoints = found.waypoints || chunk.find("wpt") != std::string::npos;
-        found.routes = found.routes || chunk.find("rte") != std::string::npos;
-        chunk.erase(0, chunk.size() - std::min<size_t>(chunk.size(), 2));
-    }
-    if (in.bad())
-        return GpxNamesPresent();
-    return found;
-}
-
-class CGpxReader {
+// Stores what the file holds as objects of the new layer, in file order.
+class CGpxLayerWriter : public CGpxSink {
 public:
-    CGpxReader(CMapWindowLink* window, CMapLayer& layer, const CShapeTransform& transform, bool trackPointsAsNodes)
+    CGpxLayerWriter(CMapWindowLink* window, CMapLayer& layer, const CShapeTransform& transform, bool trackPointsAsNodes)
         : m_pWindow(window), m_Layer(layer), m_Transform(transform), m_bTrackNodes(trackPointsAsNodes)
     {
     }
@@ -158,65 +70,65 @@ public:
             m_EmptyValues.emplace_back(m_Layer.GetField(f));
     }
 
-    void Read(GDALDatasetH dataset, const GpxNamesPresent& names)
-    {
-        std::unique_ptr<CConvertProgress> progress =
-            MakeConvertProgress(m_pWindow ? m_pWindow->GetLinkWindow() : nullptr, "Reading GPX file...", 3);
-        OGRLayerH waypoints = names.waypoints ? GDALDatasetGetLayerByName(dataset, "waypoints") : nullptr;
-        if (waypoints)
-            ReadWaypoints(waypoints);
-        if (progress)
-            progress->SetPos(1);
-        OGRLayerH routes = names.routes ? GDALDatasetGetLayerByName(dataset, "routes") : nullptr;
-        if (routes)
-            ReadRoutes(routes);
-        if (progress)
-            progress->SetPos(2);
-        if (OGRLayerH points = GDALDatasetGetLayerByName(dataset, "track_points"))
-            ReadTracks(dataset, points);
-        if (progress)
-            progress->SetPos(3);
-    }
-
     const GpxImportCounts& Counts() const { return m_Counts; }
-    const std::vector<long long>& Refused() const { return m_Refused; }
+    // The points left out for their coordinates, and the objects left out
+    // because the map cannot hold them, as the user is told them.
+    const std::vector<CString>& BadPoints() const { return m_BadPoints; }
+    const std::vector<CString>& Refused() const { return m_Refused; }
     CDoubleRect Bounds() const { return m_Bounds.value_or(CDoubleRect()); }
 
-private:
-    // Each feature read, checked for what GDAL could not parse and for the
-    // bound on the points of one import.
-    Feature Next(OGRLayerH layer, long long points)
+    void Waypoint(const GpxPlace& place, double lon, double lat, const GpxValues& values) override
     {
-        Feature feature(OGR_L_GetNextFeature(layer));
-        if (QuietGdal::Failed())
-            throw GpxRefusal{"The GPX file could not be read whole: " + QuietGdal::Message()};
-        m_nPoints += points;
-        if (m_nPoints > kGpxMaxPoints) {
-            CString text;
-            text.Format("The GPX file holds more than %lld points, more than one import takes.", kGpxMaxPoints);
-            throw GpxRefusal{text};
-        }
-        return feature;
+        ++m_Counts.waypoints;
+        std::vector<double> x{lon}, y{lat};
+        const Named object{"waypoint", place};
+        if (Place(x, y, &object))
+            StoreNode(x[0], y[0], values);
     }
 
-    // Transforms the points in place and widens the bounds; false, with the
-    // object's number kept to be told, when any cannot be stored. A track
-    // point kept as a node is no object of the file: it takes no number, and
-    // its good neighbours in a refused segment are still kept as nodes.
-    bool Place(std::vector<double>& x, std::vector<double>& y, bool numbered = true)
+    void Line(GpxLineKind kind, GpxLine& line, const GpxValues& values) override
     {
-        if (numbered)
-            ++m_nNumber;
-        bool ok = !x.empty();
-        for (size_t i = 0; ok && i < x.size(); ++i)
-            ok = std::isfinite(x[i]) && std::isfinite(y[i]) && std::fabs(x[i]) <= 180 && std::fabs(y[i]) <= 90;
-        ok = ok && m_Transform.Apply(x.data(), y.data(), (int)x.size());
+        if (kind == GpxLineKind::kRoute) {
+            ++m_Counts.routes;
+            StoreLine(line.lon, line.lat, values, {"route", line.place});
+            return;
+        }
+        ++m_Counts.segments;
+        m_Counts.trackPoints += (int)line.lon.size();
+        const Named segment{"track segment", line.place};
+        if (!m_bTrackNodes || line.values.size() != line.lon.size()) {
+            StoreLine(line.lon, line.lat, values, segment);
+            return;
+        }
+        // Each point as a node after its segment's line, on its vertex. A
+        // point the map cannot take leaves out the line, not its neighbours.
+        std::vector<double> lon = line.lon, lat = line.lat;
+        const bool placed = StoreLine(line.lon, line.lat, values, segment);
+        for (size_t i = 0; i < lon.size(); ++i) {
+            std::vector<double> x{placed ? line.lon[i] : lon[i]}, y{placed ? line.lat[i] : lat[i]};
+            if (placed || Place(x, y))
+                StoreNode(x[0], y[0], line.values[i]);
+        }
+    }
+
+    void BadPoint(GpxPointKind kind, const GpxPlace& place) override
+    {
+        ++m_Counts.leftOut;
+        m_BadPoints.push_back(Named{GpxPointKindName(kind), place}.Text());
+    }
+
+private:
+    // Transforms the points in place and widens the bounds; false, with the
+    // object named to be told (when it is one of the file), when any cannot
+    // be stored.
+    bool Place(std::vector<double>& x, std::vector<double>& y, const Named* object = nullptr)
+    {
+        bool ok = !x.empty() && m_Transform.Apply(x.data(), y.data(), (int)x.size());
         for (size_t i = 0; ok && i < x.size(); ++i)
             ok = IsStorableVertex(x[i], y[i]);
         if (!ok) {
-            // A track point's node is left out with its segment, told once.
-            if (numbered) {
-                m_Refused.push_back(m_nNumber);
+            if (object) {
+                m_Refused.push_back(object->Text());
                 ++m_Counts.refused;
             }
             return false;
@@ -260,14 +172,15 @@ private:
         Store(*m_pNode, values);
     }
 
-    // A line of one point has no length: it is kept as a node.
-    void StoreLine(std::vector<double>& x, std::vector<double>& y, const GpxValues& values)
+    // A line of one point has no length: it is kept as a node. False when
+    // the line is empty or left out; its points are then untransformed.
+    bool StoreLine(std::vector<double>& x, std::vector<double>& y, const GpxValues& values, const Named& object)
     {
-        if (x.empty() || !Place(x, y))
-            return;
+        if (x.empty() || !Place(x, y, &object))
+            return false;
         if (x.size() == 1) {
             StoreNode(x[0], y[0], values);
-            return;
+            return true;
         }
         if (!m_pLine)
             m_pLine = std::make_unique<CMapPolyline>();
@@ -276,124 +189,7 @@ private:
         for (size_t i = 0; i < x.size(); ++i)
             m_pLine->AddDoublePoint(x[i], y[i]);
         Store(*m_pLine, values);
-    }
-
-    static bool PointOf(OGRFeatureH feature, double& x, double& y)
-    {
-        OGRGeometryH point = OGR_F_GetGeometryRef(feature);
-        if (!point || OGR_G_IsEmpty(point))
-            return false;
-        x = OGR_G_GetX(point, 0);
-        y = OGR_G_GetY(point, 0);
         return true;
-    }
-
-    void ReadWaypoints(OGRLayerH layer)
-    {
-        OGR_L_ResetReading(layer);
-        const PointFields fields(layer);
-        std::vector<double> x(1), y(1);
-        while (Feature feature = Next(layer, 1)) {
-            ++m_Counts.waypoints;
-            if (!PointOf(feature.get(), x[0], y[0]) || !Place(x, y))
-                continue;
-            StoreNode(x[0], y[0], fields.Read(feature.get()));
-        }
-    }
-
-    void ReadRoutes(OGRLayerH layer)
-    {
-        OGR_L_ResetReading(layer);
-        const PointFields fields(layer);
-        std::vector<double> x, y;
-        while (Feature feature = Next(layer, 0)) {
-            ++m_Counts.routes;
-            x.clear();
-            y.clear();
-            OGRGeometryH line = OGR_F_GetGeometryRef(feature.get());
-            const int count = line ? OGR_G_GetPointCount(line) : 0;
-            m_nPoints += count;
-            if (m_nPoints > kGpxMaxPoints)
-                Next(layer, 0);   // throws the refusal of too many points
-            for (int i = 0; i < count; ++i) {
-                x.push_back(OGR_G_GetX(line, i));
-                y.push_back(OGR_G_GetY(line, i));
-            }
-            StoreLine(x, y, fields.Read(feature.get()));
-        }
-    }
-
-    // The segments are read from the track points, in file order, with or
-    // without nodes: OGR's tracks layer builds its lines in a parse of its
-    // own, which on a damaged file (a track nested in a track point) ends a
-    // track where the track points go on, so the user would get other lines
-    // by the node option. Each point keeps its time for its node. The tracks'
-    // own names and texts come from the tracks layer.
-    void ReadTracks(GDALDatasetH dataset, OGRLayerH points)
-    {
-        std::unordered_map<long long, GpxValues> tracks;
-        if (OGRLayerH layer = GDALDatasetGetLayerByName(dataset, "tracks")) {
-            const char* ignored[] = {"OGR_GEOMETRY", nullptr};
-            OGR_L_SetIgnoredFields(layer, ignored);
-            OGR_L_ResetReading(layer);
-            const PointFields fields(layer);
-            while (Feature feature = Next(layer, 0))
-                tracks[OGR_F_GetFID(feature.get())] = fields.Read(feature.get());
-        }
-        if (!m_bTrackNodes) {
-            // Without nodes a point's texts and time are never read: OGR
-            // need not make them.
-            std::vector<const char*> ignored;
-            OGRFeatureDefnH defn = OGR_L_GetLayerDefn(points);
-            for (int f = 0; f < OGR_FD_GetFieldCount(defn); ++f) {
-                const char* name = OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(defn, f));
-                if (CString(name) != "track_fid" && CString(name) != "track_seg_id")
-                    ignored.push_back(name);
-            }
-            ignored.push_back(nullptr);
-            OGR_L_SetIgnoredFields(points, ignored.data());
-        }
-        OGR_L_ResetReading(points);
-        const PointFields fields(points);
-        std::vector<double> x, y;
-        struct Kept {
-            double x, y;
-            GpxValues values;
-        };
-        std::vector<Kept> nodes;
-        std::optional<std::pair<long long, long long>> current;
-        auto flush = [&] {
-            if (!current)
-                return;
-            ++m_Counts.segments;
-            const auto found = tracks.find(current->first);
-            StoreLine(x, y, found != tracks.end() ? found->second : GpxValues());
-            x.clear();
-            y.clear();
-            for (Kept& node : nodes) {
-                std::vector<double> nx{node.x}, ny{node.y};
-                if (Place(nx, ny, false))
-                    StoreNode(nx[0], ny[0], node.values);
-            }
-            nodes.clear();
-        };
-        while (Feature feature = Next(points, 1)) {
-            const std::pair<long long, long long> key{OGR_F_GetFieldAsInteger64(feature.get(), fields.trackFid),
-                                                      OGR_F_GetFieldAsInteger64(feature.get(), fields.segment)};
-            if (current != key) {
-                flush();
-                current = key;
-            }
-            double px = 0, py = 0;
-            if (!PointOf(feature.get(), px, py))
-                continue;
-            ++m_Counts.trackPoints;
-            x.push_back(px);
-            y.push_back(py);
-            if (m_bTrackNodes)
-                nodes.push_back({px, py, fields.Read(feature.get())});
-        }
-        flush();
     }
 
     CMapWindowLink* m_pWindow;
@@ -405,21 +201,49 @@ private:
     std::vector<CMapFieldValue> m_EmptyValues;
     std::unique_ptr<CMapNode> m_pNode;
     std::unique_ptr<CMapPolyline> m_pLine;
-    long long m_nPoints = 0;
-    long long m_nNumber = 0;   // objects met, in file order: waypoints, routes, segments
     GpxImportCounts m_Counts;
-    std::vector<long long> m_Refused;
+    std::vector<CString> m_BadPoints;
+    std::vector<CString> m_Refused;
     std::optional<CDoubleRect> m_Bounds;
 };
 
-void WriteLayerFile(CMapLayer& layer, CMapModel& map, CGpxReader& reader, GDALDatasetH dataset,
-                    const GpxNamesPresent& names)
+void WriteLayerFile(CMapLayer& layer, CMapModel& map, CGpxLayerWriter& writer, CMapWindowLink* window,
+                    const CString& gpxPath, bool trackPointsAsNodes)
 {
     BeginLayerFileTables(layer);
-    reader.AddFields();
-    reader.Read(dataset, names);
-    WriteLayerPropertyRow(layer, map, CMapStyle(), reader.Bounds());
+    writer.AddFields();
+    // A file read in one piece is read before a window could show its progress.
+    std::error_code error;
+    std::unique_ptr<CConvertProgress> progress;
+    if (std::filesystem::file_size(gpxPath.GetString(), error) > kGpxReadPiece && !error)
+        progress = MakeConvertProgress(window ? window->GetLinkWindow() : nullptr, "Reading GPX file...", 100);
+    const GpxReadOutcome read = ReadGpxFile(gpxPath, trackPointsAsNodes, writer, progress.get());
+    if (read.result == GpxReadResult::kNoGpx)
+        throw GpxRefusal{"The file could not be read as a GPX file.\n" + read.message};
+    if (read.result == GpxReadResult::kDamaged)
+        throw GpxRefusal{"The GPX file could not be read whole: " + read.message};
+    WriteLayerPropertyRow(layer, map, CMapStyle(), writer.Bounds());
     layer.GetDatabase()->ExecuteChecked("COMMIT;");
+}
+
+// The closing message of an import that left out points or objects: each
+// named by its kind, its number among those of its kind and its line.
+void TellLeftOut(const CString& gpxPath, const CGpxLayerWriter& writer)
+{
+    CString text;
+    if (!writer.BadPoints().empty())
+        text.Format("%d point(s) of %s have a latitude or longitude that is missing, no number or beyond its "
+                    "range; they were left out (%s).",
+                    (int)writer.BadPoints().size(), gpxPath.GetString(), LeftOutList(writer.BadPoints()).GetString());
+    if (!writer.Refused().empty()) {
+        if (!text.IsEmpty())
+            text += "\n";
+        text.AppendFormat("%d object(s) of %s hold positions that the map's coordinate system cannot take or that "
+                          "lie beyond what a layer holds; they were left out (%s).",
+                          (int)writer.Refused().size(), gpxPath.GetString(), LeftOutList(writer.Refused()).GetString());
+    }
+    if (!text.IsEmpty())
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 } // namespace
@@ -432,17 +256,6 @@ GpxImportResult ImportGpxFileToLayerFile(CMapWindowLink* window, const CString& 
     CNewLayerFile file(layerPath, "GPX file");
     if (!file.MayReplace(*target))
         return GpxImportResult::kRefused;
-    GDALAllRegister();
-    QuietGdal quiet;
-    const char* const drivers[] = {"GPX", nullptr};
-    Dataset dataset(GDALOpenEx(gpxPath, GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
-    if (!dataset) {
-        AfxMessageBox("The file " + gpxPath + " could not be read as a GPX file." +
-                          (QuietGdal::Failed() ? "\n" + QuietGdal::Message() : CString()) +
-                          "\nNo layer file was written.",
-                      MB_OK | MB_ICONEXCLAMATION);
-        return GpxImportResult::kFailed;
-    }
     // GPX positions are WGS 84 longitudes and latitudes; a map without a
     // system takes them as they stand.
     CShapeTransform transform;
@@ -459,17 +272,17 @@ GpxImportResult ImportGpxFileToLayerFile(CMapWindowLink* window, const CString& 
 
     if (!file.Create())
         return GpxImportResult::kFailed;
-    CGpxReader reader(window, file.Layer(), transform, trackPointsAsNodes);
+    CGpxLayerWriter writer(window, file.Layer(), transform, trackPointsAsNodes);
     CString failure;
     try {
-        WriteLayerFile(file.Layer(), *target, reader, dataset.get(), ScanGpxNames(gpxPath));
+        WriteLayerFile(file.Layer(), *target, writer, window, gpxPath, trackPointsAsNodes);
     } catch (const CSQLiteException& e) {
         failure = "The GPX file could not be converted:\n" + e.GetMessage();
     } catch (const GpxRefusal& refusal) {
         failure = refusal.message;
     }
     if (counts)
-        *counts = reader.Counts();
+        *counts = writer.Counts();
     if (!failure.IsEmpty()) {
         file.Discard();
         AfxMessageBox(gpxPath + ":\n" + failure + "\nNo layer file was written.", MB_OK | MB_ICONEXCLAMATION);
@@ -477,13 +290,6 @@ GpxImportResult ImportGpxFileToLayerFile(CMapWindowLink* window, const CString& 
     }
     if (!file.PutInPlace())
         return GpxImportResult::kFailed;
-    if (!reader.Refused().empty()) {
-        CString text;
-        text.Format("%d object(s) of %s hold positions that are no latitude and longitude, that the map's "
-                    "coordinate system cannot take or that lie beyond what a layer holds; they were left out "
-                    "(number %s, counting waypoints, routes and track segments in that order).",
-                    (int)reader.Refused().size(), gpxPath.GetString(), LeftOutList(reader.Refused()).GetString());
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-    }
+    TellLeftOut(gpxPath, writer);
     return GpxImportResult::kWritten;
 }

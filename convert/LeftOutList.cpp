@@ -1,12 +1,30 @@
 #include "convert/LeftOutList.h"
 
-CString LeftOutList(const std::vector<long long>& numbers)
+namespace {
+constexpr size_t kShown = 10;
+}
+
+CString LeftOutList(const std::vector<CString>& names)
 {
-    constexpr size_t kShown = 10;
     CString list;
-    for (size_t k = 0; k < numbers.size() && k < kShown; ++k)
-        list.AppendFormat("%s%lld", k ? ", " : "", numbers[k]);
-    if (numbers.size() > kShown)
+    for (size_t k = 0; k < names.size() && k < kShown; ++k) {
+        if (k)
+            list += ", ";
+        list += names[k];
+    }
+    if (names.size() > kShown)
         list += ", ...";
     return list;
+}
+
+CString LeftOutList(const std::vector<long long>& numbers)
+{
+    // One number more than is shown tells the list there are more.
+    std::vector<CString> names;
+    for (size_t k = 0; k < numbers.size() && k <= kShown; ++k) {
+        CString number;
+        number.Format("%lld", numbers[k]);
+        names.push_back(number);
+    }
+    return LeftOutList(names);
 }

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         result == GpxImportResult::kWritten) {
         FuzzCheck(lines.waypoints == counts.waypoints && lines.routes == counts.routes &&
                       lines.segments == counts.segments && lines.trackPoints == counts.trackPoints &&
-                      lines.refused == counts.refused,
+                      lines.refused == counts.refused && lines.leftOut == counts.leftOut,
                   "the import without nodes finds the same objects of the file");
     }
     FuzzCheck(!std::filesystem::exists(folder + "/lines.klz.part"), "no temporary layer file stays behind");

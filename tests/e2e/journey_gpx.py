@@ -59,9 +59,10 @@ class GpxJourney(unittest.TestCase):
             for what in ("the question to keep the track's points", "the question to add the layer"):
                 question = s.wait_window("^" + re.escape(ex.MAIN_TITLE) + "$", what=what,
                                          accept=lambda w: w not in known and s.focused() == w)
+                # Taken before the answer: the next question may come before this one is seen gone.
+                known = set(s.windows(""))
                 s.key("Return")  # Yes, the default button
                 s.wait_gone(question, what + " to close")
-                known = set(s.windows(""))
 
             after = s.settled_shot(box)
             self.assertNotEqual(after.region(box), before.region(box), "the imported layer is not drawn")

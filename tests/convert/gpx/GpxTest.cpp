@@ -99,6 +99,13 @@ TextImport ImportText(const TempFolder& folder, const char* name, const std::str
     return imported;
 }
 
+// What an import counted, in one row: waypoints, routes, segments, track
+// points, objects stored, objects refused, points left out.
+std::vector<int> CountRow(const GpxImportCounts& c)
+{
+    return {c.waypoints, c.routes, c.segments, c.trackPoints, c.objects, c.refused, c.leftOut};
+}
+
 // A GPX file of either version, with extensions in the places each allows.
 std::string Sample(const char* version)
 {
@@ -394,12 +401,29 @@ TEST_F(Gpx, HostileFilesAreRefusedOrReadWithoutHarm)
         const char* name;
         std::string text;
         bool written;   // else refused, with a message and no file
+        const char* why = "";   // what the refusal says
     };
     const std::vector<Case> cases = {
         {"unclosed", head + open + "<wpt lat=\"1\" lon=\"2\"><name>x</name><trk><trkseg><trkpt lat=\"1\"", false},
         {"not xml", "this is no GPX file", false},
         {"billion laughs", laughs, false},
         {"no gpx", head + "<kml><Placemark/></kml>", false},
+        // A name of more than a mebibyte, half of it through an entity.
+        {"huge text",
+         head + "<!DOCTYPE gpx [<!ENTITY big \"" + std::string(300000, 'x') + "\">]>" + open +
+             "<wpt lat=\"1\" lon=\"2\"><name>" + std::string(600000, 'y') + "&big;&big;</name></wpt></gpx>",
+         false, "a text of more than"},
+        // Extensions nested a hundred thousand deep are passed over.
+        {"deep extensions",
+         head + open + "<wpt lat=\"1\" lon=\"2\"><extensions>" + [] {
+             std::string deep;
+             for (int i = 0; i < 100000; ++i)
+                 deep += "<x:e xmlns:x=\"urn:x\">";
+             for (int i = 0; i < 100000; ++i)
+                 deep += "</x:e>";
+             return deep;
+         }() + "</extensions></wpt></gpx>",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,48 +433,193 @@ TEST_F(Gpx, HostileFilesAreRefusedOrReadWithoutHarm)
         const CString layerPath = folder.File("hostile.klz");
         std::vector<std::string> boxes;
         CMapModel map;
-        EXPECT_EQ(ImportInto(gpx, layerPath, true, &map, nullptr, &boxes), GpxImportResult::kFailed);
-        EXPECT_FALSE(std::filesystem::exists(std::string(layerPath)));
+        GpxImportCounts counts;
+        const GpxImportResult result = ImportInto(gpx, layerPath, true, &map, &counts, &boxes);
         EXPECT_FALSE(std::filesystem::exists(std::string(layerPath) + ".part"));
+        if (c.written) {
+            EXPECT_EQ(result, GpxImportResult::kWritten);
+            EXPECT_EQ(counts.objects, 1);
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+            continue;
+        }
+        EXPECT_EQ(result, GpxImportResult::kFailed);
+        EXPECT_FALSE(std::filesystem::exists(std::string(layerPath)));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find("No layer file was written."), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.why), std::string::npos) << boxes[0];
     }
 }
 
-// Positions no latitude and longitude give are left out and named; the rest
-// of the file is kept.
-TEST_F(Gpx, PositionsBeyondTheEarthAreLeftOutAndNamed)
+// A point whose latitude or longitude is not wholly a number of degrees in its
+// range is left out of its object and named by kind, number and line; no
+// position is made up from the digits before the junk. The good points of
+// the file are kept to the last digit, as OGR reads them from a copy without
+// the junk points, and the same with or without track nodes.
+TEST_F(Gpx, JunkCoordinatesAreLeftOutAndNamedAndTheRestKeptAtFullPrecision)
 {
-    TempFolder folder("gpxhuge");
-    const std::string text = "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+    const struct {
+        const char* name;
+        std::string attributes;   // of the bad point, in place of its lat and lon
+    } cases[] = {
+        {"junk inside", "lat=\"-2$7.5\" lon=\"15.0\""},
+        {"junk after", "lat=\"47.5\" lon=\"15.0!\""},
+        {"empty", "lat=\"\" lon=\"15.0\""},
+        {"blank", "lat=\"47.5\" lon=\" \""},
+        {"nan", "lat=\"nan\" lon=\"15.0\""},
+        {"inf", "lat=\"47.5\" lon=\"inf\""},
+        {"-infinity", "lat=\"-infinity\" lon=\"15.0\""},
+        {"beyond the pole", "lat=\"91\" lon=\"15.0\""},
+        {"beyond the date line", "lat=\"47.5\" lon=\"-180.5\""},
+        {"overflow", "lat=\"1e400\" lon=\"15.0\""},
+        {"hexadecimal", "lat=\"0x2F\" lon=\"15.0\""},
+        {"two numbers", "lat=\"47 5\" lon=\"15.0\""},
+        {"two signs", "lat=\"+-47.5\" lon=\"15.0\""},
+        {"bare exponent", "lat=\"47e\" lon=\"15.0\""},
+        {"no digit", "lat=\".\" lon=\"15.0\""},
+        {"no latitude", "lon=\"15.0\""},
+        {"no longitude", "lat=\"47.5\""},
+    };
+    const std::string head = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                             "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+    // The bad points stand on lines 4, 6 and 8.
+    auto file = [&](const std::string& bad) {
+        return head + "<wpt lat=\"47.123456789012345\" lon=\"15.987654321098765\"><name>w1</name></wpt>\n" +
+               (bad.empty() ? "" : "<wpt " + bad + "><name>w2</name></wpt>") +
+               "\n"
+               "<rte><name>r</name><rtept lat=\"47.000000000000001\" lon=\"15.1\"/>\n" +
+               (bad.empty() ? "" : "<rtept " + bad + "/>") +
+               "<rtept lat=\"47.01\" lon=\"-179.999999999999\"/></rte>\n"
+               "<trk><name>t</name><trkseg><trkpt lat=\"-89.9999999999999\" lon=\"15.2\"><time>2024-05-06T08:00:00Z</time></trkpt>\n" +
+               (bad.empty() ? "" : "<trkpt " + bad + "><time>2024-05-06T08:00:01Z</time></trkpt>") +
+               "<trkpt lat=\"47.0000001\" lon=\"180\"><time>2024-05-06T08:00:02Z</time></trkpt>\n"
+               "</trkseg></trk>\n</gpx>\n";
+    };
+    TempFolder folder("gpxjunk");
+    const std::string clean = folder.Path() + "/clean.gpx";
+    WriteText(clean, file(""));
+    const std::vector<GpxPoint> waypoints = ReadGpxPoints(clean, "waypoints");
+    const std::vector<GpxPoint> routePoints = ReadGpxPoints(clean, "route_points");
+    const std::vector<GpxPoint> trackPoints = ReadGpxPoints(clean, "track_points");
+    ASSERT_EQ(waypoints.size(), 1u);
+    ASSERT_EQ(routePoints.size(), 2u);
+    ASSERT_EQ(trackPoints.size(), 2u);
+    auto points = [](const std::vector<GpxPoint>& read) {
+        std::vector<std::pair<double, double>> p;
+        for (const GpxPoint& point : read)
+            p.emplace_back(point.lon, point.lat);
+        return p;
+    };
+    for (const auto& c : cases) {
+        for (bool nodes : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (nodes ? " with track nodes" : ""));
+            CMapModel map;
+            const TextImport imported =
+                ImportText(folder, nodes ? "nodes" : "lines", file(c.attributes), nodes, map);
+            ASSERT_EQ(imported.result, GpxImportResult::kWritten);
+            EXPECT_EQ(CountRow(imported.counts), (std::vector<int>{1, 1, 1, 2, nodes ? 5 : 3, 0, 3}));
+            ASSERT_EQ(imported.boxes.size(), 1u);
+            EXPECT_NE(imported.boxes[0].find("3 point(s) of "), std::string::npos) << imported.boxes[0];
+            EXPECT_NE(imported.boxes[0].find("(waypoint 2 on line 4, route point 2 on line 6, track point 2 on line 8)"),
+                      std::string::npos)
+                << imported.boxes[0];
+            ASSERT_EQ(imported.objects.size(), nodes ? 5u : 3u);
+            EXPECT_EQ(imported.objects[0].points, points(waypoints));
+            EXPECT_EQ(imported.objects[0].values.at("Name"), "w1");
+            EXPECT_EQ(imported.objects[1].points, points(routePoints));
+            EXPECT_EQ(imported.objects[2].points, points(trackPoints));
+            if (nodes) {
+                EXPECT_EQ(imported.objects[3].values.at("Time"), trackPoints[0].time);
+                EXPECT_EQ(imported.objects[4].values.at("Time"), trackPoints[1].time);
+                EXPECT_EQ(imported.objects[4].points, (std::vector<std::pair<double, double>>{points(trackPoints)[1]}));
+            }
+        }
+    }
+}
+
+// What XML and the writers of GPX allow around a number is read as OGR reads
+// it: white space, a plus sign, an exponent, the limits themselves.
+TEST_F(Gpx, CoordinatesInEveryWrittenFormAreReadAsOgrReadsThem)
+{
+    const std::string text = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
                              "xmlns=\"http://www.topografix.com/GPX/1/1\">"
-                             "<wpt lat=\"1e400\" lon=\"2\"/><wpt lat=\"45\" lon=\"1e308\"/><wpt lat=\"45\" lon=\"7\"/>"
-                             "<wpt lat=\"91\" lon=\"7\"><ele>1e999</ele></wpt>"
-                             "<trk><trkseg><trkpt lat=\"45.1\" lon=\"7\"/><trkpt lat=\"45.2\" lon=\"7\"/></trkseg>"
-                             "<trkseg><trkpt lat=\"45\" lon=\"7\"/><trkpt lat=\"-1e300\" lon=\"7\"/></trkseg></trk></gpx>";
+                             "<wpt lat=\" 47.5 \" lon=\"\t15.25\n\"/><wpt lat=\"+47.5\" lon=\"1.5e-05\"/>"
+                             "<wpt lat=\"4.75E1\" lon=\"-0\"/><wpt lat=\"90\" lon=\"-180\"/>"
+                             "<wpt lat=\"-90.0\" lon=\"180.000\"/><wpt lat=\".5\" lon=\"-.25\"/>"
+                             "<wpt lat=\"0.12345678901234567890123\" lon=\"5.\"/></gpx>";
+    TempFolder folder("gpxforms");
+    CMapModel map;
+    const TextImport imported = ImportText(folder, "forms", text, false, map);
+    ASSERT_EQ(imported.result, GpxImportResult::kWritten);
+    const std::vector<GpxPoint> peer = ReadGpxPoints(folder.Path() + "/forms.gpx", "waypoints");
+    ASSERT_EQ(peer.size(), 7u);
+    EXPECT_TRUE(imported.boxes.empty()) << imported.boxes[0];
+    ASSERT_EQ(imported.objects.size(), peer.size());
+    for (size_t i = 0; i < peer.size(); ++i) {
+        EXPECT_EQ(imported.objects[i].points, (std::vector<std::pair<double, double>>{{peer[i].lon, peer[i].lat}}))
+            << i;
+    }
+}
+
+// Objects with a good latitude and longitude that the map's system cannot
+// take (90 degrees from UTM zone 33's meridian on the equator) are left out
+// and named apart from the bad points; a segment's good points stay as nodes.
+TEST_F(Gpx, ObjectsTheMapCannotTakeAreLeftOutAndNamedApartFromBadPoints)
+{
+    TempFolder folder("gpxutmrefused");
+    const std::string text = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" "
+                             "xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                             "<wpt lat=\"0\" lon=\"105\"/><wpt lat=\"45\" lon=\"1e308\"/><wpt lat=\"45\" lon=\"7\"/>\n"
+                             "<trk><trkseg><trkpt lat=\"45.1\" lon=\"7\"/><trkpt lat=\"45.2\" lon=\"7\"/></trkseg>\n"
+                             "<trkseg><trkpt lat=\"45\" lon=\"7\"/><trkpt lat=\"0\" lon=\"105\"/></trkseg></trk></gpx>";
     UtmMapWindow window;
-    // The track points kept as nodes take no number of their own; the good
-    // point of the refused segment stays as a node. Without nodes the same
-    // objects are refused, by the same numbers.
     for (bool nodes : {true, false}) {
         const TextImport imported = ImportText(folder, nodes ? "nodes" : "lines", text, nodes, window.model);
         ASSERT_EQ(imported.result, GpxImportResult::kWritten);
-        EXPECT_EQ(imported.counts.objects, nodes ? 5 : 2);
-        EXPECT_EQ(imported.counts.refused, 4);
-        EXPECT_EQ(imported.counts.segments, 2);
-        EXPECT_EQ(imported.counts.trackPoints, 4);
+        EXPECT_EQ(CountRow(imported.counts), (std::vector<int>{2, 0, 2, 4, nodes ? 5 : 2, 2, 1}));
         ASSERT_EQ(imported.boxes.size(), 1u);
-        EXPECT_NE(imported.boxes[0].find("4 object(s)"), std::string::npos) << imported.boxes[0];
-        EXPECT_NE(imported.boxes[0].find("(number 1, 2, 4, 6, counting"), std::string::npos) << imported.boxes[0];
+        EXPECT_NE(imported.boxes[0].find("1 point(s) of "), std::string::npos) << imported.boxes[0];
+        EXPECT_NE(imported.boxes[0].find("(waypoint 2 on line 3)"), std::string::npos) << imported.boxes[0];
+        EXPECT_NE(imported.boxes[0].find("2 object(s) of "), std::string::npos) << imported.boxes[0];
+        EXPECT_NE(imported.boxes[0].find("(waypoint 1 on line 3, track segment 2 on line 5)"), std::string::npos)
+            << imported.boxes[0];
         EXPECT_EQ(imported.objects.size(), nodes ? 5u : 2u);
     }
 }
 
+// Texts are read as OGR reads them: in the file's encoding (Windows-1252 and
+// ISO-8859-15 too, which expat does not know itself), with their entities,
+// character references and CDATA sections, and their white space kept.
+TEST_F(Gpx, TextsInTheFilesEncodingAreReadAsOgrReadsThem)
+{
+    TempFolder folder("gpxtexts");
+    for (const char* encoding : {"UTF-8", "ISO-8859-1", "windows-1252", "ISO-8859-15"}) {
+        SCOPED_TRACE(encoding);
+        const std::string eight = std::string(encoding) == "UTF-8" ? "Caf\xC3\xA9" : "Caf\xE9";
+        const std::string text = "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) +
+                                 "\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+                                 "<wpt lat=\"47\" lon=\"15\"><name>" + eight + " \x80\xA4</name></wpt>"
+                                 "<wpt lat=\"47\" lon=\"15\"><name>  Fish &amp; Chips &#x263A; <![CDATA[<b>]]>\n</name></wpt>"
+                                 "</gpx>";
+        // Bytes a UTF-8 file cannot hold are left out of it.
+        const std::string file = std::string(encoding) == "UTF-8"
+                                     ? std::string(text).replace(text.find(" \x80\xA4"), 3, "")
+                                     : text;
+        CMapModel map;
+        const TextImport imported = ImportText(folder, "texts", file, false, map);
+        ASSERT_EQ(imported.result, GpxImportResult::kWritten);
+        const std::vector<GpxPoint> peer = ReadGpxPoints(folder.Path() + "/texts.gpx", "waypoints");
+        ASSERT_EQ(peer.size(), 2u);
+        ASSERT_EQ(imported.objects.size(), 2u);
+        EXPECT_EQ(imported.objects[0].values.at("Name"), peer[0].name);
+        EXPECT_EQ(imported.objects[1].values.at("Name"), peer[1].name);
+        EXPECT_EQ(imported.objects[0].values.at("Name").substr(0, 5), "Caf\xC3\xA9");
+    }
+}
+
 // The user gets the same line whether the track points are kept as nodes or
-// not. A track point whose coordinate is no number is an empty point to OGR:
-// it is left out of its segment's line. In a damaged file with a track nested
-// in a track point OGR's tracks layer ends the track at the nested one's end
-// while its track points go on: the line takes them all.
+// not. A track point whose coordinate is no number is left out of its
+// segment's line. A track nested in a track point is where GPX puts no
+// track: it is passed over, and the outer point stays on its line.
 TEST_F(Gpx, TrackSegmentsAreTheSameLinesWithOrWithoutNodes)
 {
     const std::string head = "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
@@ -458,17 +627,17 @@ TEST_F(Gpx, TrackSegmentsAreTheSameLinesWithOrWithoutNodes)
     const struct {
         const char* name;
         std::string body;
-        int segments, trackPoints;
+        int segments, trackPoints, leftOut;
         std::vector<std::pair<double, double>> line;
     } cases[] = {
         {"nan",
          "<trkpt lat=\"45\" lon=\"7\"/><trkpt lat=\"nan\" lon=\"7\"/><trkpt lat=\"45.1\" lon=\"nan\"/>"
          "<trkpt lat=\"45.2\" lon=\"7\"/></trkseg><trkseg><trkpt lat=\"nan\" lon=\"nan\"/></trkseg></trk></gpx>",
-         2, 2, {{7, 45}, {7, 45.2}}},
+         2, 2, 3, {{7, 45}, {7, 45.2}}},
         {"nested",
          "<trkpt lat=\"45\" lon=\"7\"><trk><trkseg><trkpt lat=\"46\" lon=\"8\"/></trkseg></trk></trkpt>"
          "<trkpt lat=\"47\" lon=\"9\"/><trkpt lat=\"48\" lon=\"9\"/></trkseg></trk></gpx>",
-         1, 3, {{8, 46}, {9, 47}, {9, 48}}},
+         1, 3, 0, {{7, 45}, {9, 47}, {9, 48}}},
     };
     TempFolder folder("gpxsameline");
     for (const auto& c : cases) {
@@ -479,6 +648,7 @@ TEST_F(Gpx, TrackSegmentsAreTheSameLinesWithOrWithoutNodes)
             ASSERT_EQ(imported.result, GpxImportResult::kWritten) << name;
             EXPECT_EQ(imported.counts.segments, c.segments) << name;
             EXPECT_EQ(imported.counts.trackPoints, c.trackPoints) << name;
+            EXPECT_EQ(imported.counts.leftOut, c.leftOut) << name;
             EXPECT_EQ(imported.counts.refused, 0) << name;
             ASSERT_EQ(imported.objects.size(), nodes ? 1u + c.line.size() : 1u) << name;
             EXPECT_EQ(imported.objects[0].type, MAP_OBJECT_POLYLINE) << name;
@@ -487,9 +657,9 @@ TEST_F(Gpx, TrackSegmentsAreTheSameLinesWithOrWithoutNodes)
     }
 }
 
-// The file is scanned for its waypoints and routes in pieces of a mebibyte:
-// an element whose name is cut between two pieces is still read.
-TEST_F(Gpx, WaypointsAndRoutesCutBetweenThePiecesOfTheScanAreRead)
+// The file is read in pieces of a mebibyte: an element whose name is cut
+// between two pieces is still read.
+TEST_F(Gpx, WaypointsAndRoutesCutBetweenThePiecesOfTheReadAreRead)
 {
     TempFolder folder("gpxcut");
     for (size_t cut : {1, 2}) {
