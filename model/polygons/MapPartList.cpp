@@ -476,6 +476,9 @@ void CMapPartList::EnsureParts() const
     }
     self->m_rcBoundary = boundary;
     self->SetActiveHandle(m_nActiveHandle);
+    // Drawn before, the parts are drawn (and hit and given handles) at once.
+    if (flat.HasDevice())
+        self->RefreshDevicePoints();
 }
 
 int CMapPartList::ConvertFlatVertices(const std::function<bool(CFloatPoint*, int)>& convert)
