@@ -16,7 +16,6 @@ bool CFlatRuns::Read(const CFloatPoint* records, int count, bool own)
         return false;
     vertices.reserve((size_t)std::max(count - (int)runs + 1, 0));
     ends.reserve(runs);
-    double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0;
     for (int i = 0; i < count; ++i) {
         const CFloatPoint& p = records[i];
         const bool hole = IsHoleSeparator(p), part = IsPartSeparator(p);
@@ -32,15 +31,6 @@ bool CFlatRuns::Read(const CFloatPoint* records, int count, bool own)
             ends.push_back(closed);
             continue;
         }
-        if (vertices.empty()) {
-            left = right = p.x;
-            bottom = top = p.y;
-        } else {
-            left = std::min(left, p.x);
-            right = std::max(right, p.x);
-            bottom = std::min(bottom, p.y);
-            top = std::max(top, p.y);
-        }
         vertices.push_back(p);
     }
     if ((int)vertices.size() == (ends.empty() ? 0 : ends.back()) || ends.size() + 1 != runs) {
@@ -48,10 +38,24 @@ bool CFlatRuns::Read(const CFloatPoint* records, int count, bool own)
         return false;
     }
     ends.push_back((int)vertices.size());
-    box = CDoubleRect(left, bottom, right, top);
+    box = BoundsOfPoints(vertices);
     present = true;
     owned = own;
     return true;
+}
+
+CDoubleRect BoundsOfPoints(const std::vector<CFloatPoint>& points)
+{
+    if (points.empty())
+        return CDoubleRect();
+    double left = points[0].x, right = points[0].x, bottom = points[0].y, top = points[0].y;
+    for (const CFloatPoint& p : points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        bottom = std::min(bottom, p.y);
+        top = std::max(top, p.y);
+    }
+    return CDoubleRect(left, bottom, right, top);
 }
 
 void CFlatRuns::Drop()

@@ -491,15 +491,7 @@ int CMapPartList::ConvertFlatVertices(const std::function<bool(CFloatPoint*, int
     if (!convert(vertices.data(), (int)vertices.size()))
         return 0;
     m_Flat.vertices.swap(vertices);
-    CDoubleRect box;
-    for (size_t i = 0; i < m_Flat.vertices.size(); ++i) {
-        const CFloatPoint& p = m_Flat.vertices[i];
-        if (i == 0)
-            box = CDoubleRect(p.x, p.y, p.x, p.y);
-        else
-            box.UnionPoint(p);
-    }
-    m_Flat.box = box;
+    m_Flat.box = BoundsOfPoints(m_Flat.vertices);
     m_Flat.DropDevice();
     InvalidateDevicePoints();
     SetIndexStale();

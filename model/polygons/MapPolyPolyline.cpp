@@ -6,7 +6,6 @@
 #include "model/geometry/ObjectDrawScope.h"
 #include "model/polygons/MapPolyline.h"
 #include "platform/gdi/CDC.h"
-#include "platform/gdi/GdiObjects.h"
 
 void CMapPolyPolyline::CollectRuns(std::vector<StoredRun>& runs) const
 {
@@ -47,25 +46,12 @@ void CMapPolyPolyline::Draw(CDC* pDC, const RECT* client, double* originX, doubl
 void CMapPolyPolyline::DrawSelected(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
     if (!IsLayerEditable() && BuildFlatDevice(client, originX, originY, zoom)) {
-        CPen pen;
-        CreateMapPen(pen);
-        CPen* oldPen = pen.GetSafeHandle() ? pDC->SelectObject(&pen) : nullptr;
-        const int oldRop = pDC->SetROP2(R2_NOTXORPEN);
-        // Edge by edge, so that the XOR outline crosses itself without gaps.
+        CSelectedLineScope line(pDC, *this);
         const POINT* figure = Flat().device.data();
         for (const INT n : Flat().deviceCounts) {
-            for (INT i = 1; i < n; ++i) {
-                pDC->MoveTo(figure[i - 1]);
-                pDC->LineTo(figure[i]);
-            }
+            line.DrawEdges(figure, n);
             figure += n;
         }
-        if (oldPen)
-            pDC->SelectObject(oldPen);
-        else if (pen.GetSafeHandle())
-            pDC->SelectStockObject(NULL_PEN);
-        pDC->SetROP2(oldRop);
-        pen.DeleteObject();
         return;
     }
     const int attached = AttachGeometry();

@@ -38,6 +38,15 @@ const struct {
      2},
 };
 
+std::string Hex(const std::vector<BYTE>& bytes)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const BYTE b : bytes)
+        hex += {kDigits[b >> 4], kDigits[b & 15]};
+    return hex;
+}
+
 // The records in the layout of a file of version 212 on: doubles.
 Blob DoubleRecords(std::initializer_list<std::pair<float, float>> points)
 {
@@ -61,20 +70,20 @@ protected:
             object->GetFirstPart();
         return object;
     }
+    // The stored bytes of a row as the layer reads them back.
+    std::string RowHex(int id = 1)
+    {
+        const std::unique_ptr<CMapPartList> object = Read(false, id);
+        if (!object)
+            return "<no object>";
+        object->LoadGeometry();
+        return Hex(object->GetGeometryBlob());
+    }
     std::string StoredHex() const
     {
         return RawFile(path).Text("select hex(mapeGeoData) from _MapGeoData where mapeID = 1;");
     }
 };
-
-std::string Hex(const std::vector<BYTE>& bytes)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const BYTE b : bytes)
-        hex += {kDigits[b >> 4], kDigits[b & 15]};
-    return hex;
-}
 
 // The pixels of a 100 x 100 surface after `draw`.
 template <class Draw>
@@ -150,10 +159,7 @@ TEST_F(FlatParts, AFlatRowIsSavedClonedAndConvertedAsItsPartObjectsAre)
         EXPECT_EQ(clone->GetBoundary(), flat->GetBoundary());
         const std::unique_ptr<CMapObject> placed(flat->Clone(layer));
         ASSERT_NE(placed, nullptr);
-        const std::unique_ptr<CMapPartList> placedRow = Read(false, placed->GetMapeID());
-        ASSERT_TRUE(placedRow);
-        placedRow->LoadGeometry();
-        EXPECT_EQ(Hex(placedRow->GetGeometryBlob()), stored);
+        EXPECT_EQ(RowHex(placed->GetMapeID()), stored);
         // A scaled row: every vertex and the boundary, as with part objects.
         double factor = 0.5;
         ASSERT_EQ(flat->Scale(&factor), 1);
@@ -163,9 +169,7 @@ TEST_F(FlatParts, AFlatRowIsSavedClonedAndConvertedAsItsPartObjectsAre)
         EXPECT_EQ(flat->GetBoundary().right, 45);
         // Saved, the scaled runs are the row; the parts made afterwards hold them.
         flat->SaveChanges();
-        const std::unique_ptr<CMapPartList> saved = Read(false);
-        saved->LoadGeometry();
-        EXPECT_EQ(Hex(saved->GetGeometryBlob()), Hex(parts->GetGeometryBlob()));
+        EXPECT_EQ(RowHex(), Hex(parts->GetGeometryBlob()));
         EXPECT_EQ(flat->GetPartCount(), row.parts);
         flat->GetFirstPart();
         EXPECT_EQ(Hex(flat->GetGeometryBlob()), Hex(parts->GetGeometryBlob()));
@@ -174,8 +178,8 @@ TEST_F(FlatParts, AFlatRowIsSavedClonedAndConvertedAsItsPartObjectsAre)
     }
 }
 
-// An edit makes the part objects of a flat row: each holds its run, the
-// boundary stays the row's, and the edit is saved over the whole row.
+// An edit makes the part objects of a flat row, each holding its run, and
+// the edit is saved over the whole row.
 TEST_F(FlatParts, AnEditOfAFlatRowGoesThroughPartsThatHoldItsRuns)
 {
     for (const auto& row : kRows) {
@@ -194,10 +198,7 @@ TEST_F(FlatParts, AnEditOfAFlatRowGoesThroughPartsThatHoldItsRuns)
         EXPECT_EQ(flat->GetPartCount(), row.parts);
         EXPECT_EQ(flat->GetPointCount(), vertices - 1);
         flat->SaveChanges();
-        const std::unique_ptr<CMapPartList> reread = Read(false);
-        reread->LoadGeometry();
-        EXPECT_EQ(reread->GetPointCount(), vertices - 1);
-        EXPECT_EQ(Hex(reread->GetGeometryBlob()), Hex(flat->GetGeometryBlob()));
+        EXPECT_EQ(RowHex(), Hex(flat->GetGeometryBlob()));
         model.reset();
     }
 }
