@@ -4,7 +4,9 @@
 // with the platform's DC; a polygon of 16 000 and 10^5 holes read from its row
 // (and drawn) against the same BLOB read with SQLite and cut into rings (and
 // drawn as one polypolygon); a ring of 10^5 vertices drawn, hit and measured
-// against the same done on a plain array; and a spline of 1000 control points
+// against the same done on a plain array; a polypolygon of 16 384 and 131 072
+// triangles read (and drawn) against its BLOB cut into parts with SQLite (and
+// the parts drawn one by one with the DC); and a spline of 1000 control points
 // 300 km apart hit at a view that shows it whole (no peer: nothing else
 // evaluates the curve). The figures grow with the vertices, pieces or holes as
 // n log n or better; a quadratic path shows as a jump between sizes.
@@ -263,6 +265,102 @@ void BM_HolesDraw_Peer(benchmark::State& state)
         surface.dc.PolyPolygon(points.data(), counts.data(), (int)counts.size());
 }
 
+// ---------------------------------------------------------------- a polypolygon of many parts
+// `parts` triangles in a square grid over (50, 50)-(950, 950), each after the
+// part separator but the first.
+Blob Triangles(int parts)
+{
+    Blob blob;
+    const int side = (int)std::ceil(std::sqrt((double)parts));
+    const float step = 900.0f / (float)side;
+    for (int i = 0; i < parts; ++i) {
+        const float x = 50 + (float)(i % side) * step, y = 50 + (float)(i / side) * step;
+        if (i > 0)
+            Put(blob, FLT_MAX, FLT_MAX);
+        Put(blob, x, y);
+        Put(blob, x + step / 2, y);
+        Put(blob, x, y + step / 2);
+    }
+    return blob;
+}
+
+CString PartsLayer(int parts)
+{
+    return LayerWith("parts" + std::to_string(parts), MAP_OBJECT_POLYPOLYGON, Triangles(parts),
+                     CDoubleRect(0.0, 1000.0, 1000.0, 0.0));
+}
+
+void BM_PartsRead_Project(benchmark::State& state)
+{
+    OpenMap open(PartsLayer((int)state.range(0)), 1.0);
+    for (auto _ : state) {
+        std::unique_ptr<CMapObject> object(open.layer->LoadObject(1, TRUE));
+        object->LoadGeometry();
+        benchmark::DoNotOptimize(object.get());
+    }
+}
+
+// The row's BLOB read with a kept statement and cut into parts.
+void BM_PartsRead_Peer(benchmark::State& state)
+{
+    const CString path = PartsLayer((int)state.range(0));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "select mapeGeoData from _MapGeoData where mapeID=1;", -1, &stmt, nullptr);
+    for (auto _ : state) {
+        sqlite3_step(stmt);
+        const BYTE* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt, 0));
+        const int count = sqlite3_column_bytes(stmt, 0) / 16;
+        std::vector<std::vector<CFloatPoint>> parts(1);
+        for (int i = 0; i < count; ++i) {
+            const CFloatPoint p = GetVertexRecord(data + 16 * i, VertexLayout::Double);
+            if (IsPartSeparator(p))
+                parts.emplace_back();
+            else
+                parts.back().push_back(p);
+        }
+        sqlite3_reset(stmt);
+        benchmark::DoNotOptimize(parts.data());
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+void BM_PartsDraw_Project(benchmark::State& state)
+{
+    OpenMap open(PartsLayer((int)state.range(0)), 1.0);
+    Surface surface;
+    double ox = 0, oy = 0, zoom = 1.0;
+    for (auto _ : state)
+        open.layer->Draw(&surface.dc, &surface.client, &ox, &oy, &zoom);
+}
+
+// The parts' device points made once, each part drawn as one polygon.
+void BM_PartsDraw_Peer(benchmark::State& state)
+{
+    const Blob blob = Triangles((int)state.range(0));
+    std::vector<POINT> points;
+    std::vector<INT> counts(1, 0);
+    for (size_t at = 0; at < blob.size(); at += 16) {
+        const CFloatPoint p = GetVertexRecord(blob.data() + at, VertexLayout::Double);
+        if (IsPartSeparator(p)) {
+            counts.push_back(0);
+            continue;
+        }
+        points.push_back(p.ToDevice(0, 0, 1.0, kHeight));
+        ++counts.back();
+    }
+    Surface surface;
+    for (auto _ : state) {
+        const POINT* part = points.data();
+        for (const INT n : counts) {
+            surface.dc.Polygon(part, n);
+            part += n;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- a ring of many vertices
 std::vector<CFloatPoint> Ring(int n)
 {
@@ -334,6 +432,10 @@ BENCHMARK(BM_HolesRead_Project)->Arg(16000)->Arg(100000)->Unit(benchmark::kMilli
 BENCHMARK(BM_HolesRead_Peer)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HolesDraw_Project)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HolesDraw_Peer)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartsRead_Project)->Arg(16384)->Arg(131072)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartsRead_Peer)->Arg(16384)->Arg(131072)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartsDraw_Project)->Arg(16384)->Arg(131072)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartsDraw_Peer)->Arg(16384)->Arg(131072)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigRing_Project)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigRing_Peer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplineHit_Project)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -155,6 +155,20 @@ void CMapPartList::ShiftDevicePoints(int dx, int dy)
 
 void CMapPartList::DrawHandles(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
+    if (m_bFlat) {
+        // The parts' squares: one at each device point of the last build, the
+        // active handle's at its vertex.
+        for (const POINT& p : m_Flat.device)
+            pDC->PatBlt(p.x - 3, p.y - 3, 7, 7, DSTINVERT);
+        if (m_nActiveHandle < 0)
+            return;
+        LoadGeometry();
+        if (m_nActiveHandle >= m_Flat.VertexCount())
+            return;
+        const CPoint p = m_Flat.vertices[(size_t)m_nActiveHandle].ToDevice(*originX, *originY, *zoom, GetViewHeight());
+        pDC->PatBlt(p.x - 2, p.y - 2, 5, 5, DSTINVERT);
+        return;
+    }
     for (POSITION p = GetHeadPartPosition(); p;)
         GetNextPart(p)->DrawHandles(pDC, client, originX, originY, zoom);
 }
@@ -197,6 +211,14 @@ int CMapPartList::GetHandleCount()
 
 CFloatPoint CMapPartList::GetHandlePoint(int index)
 {
+    if (m_bFlat) {
+        const int attached = AttachGeometry();
+        const int count = m_Flat.VertexCount();
+        const CFloatPoint p = count > 0 ? m_Flat.vertices[(size_t)(((index % count) + count) % count)] : CFloatPoint();
+        if (attached)
+            DetachGeometry();
+        return p;
+    }
     const int count = GetHandleCount();
     if (count <= 0)
         return CFloatPoint();
@@ -213,6 +235,16 @@ CFloatPoint CMapPartList::GetHandlePoint(int index)
 
 int CMapPartList::HitTestHandle(int x, int y, double* originX, double* originY, double* zoom)
 {
+    if (m_bFlat) {
+        LoadGeometry();
+        const int height = GetViewHeight();
+        for (int i = 0; i < m_Flat.VertexCount(); ++i) {
+            const CPoint p = m_Flat.vertices[(size_t)i].ToDevice(*originX, *originY, *zoom, height);
+            if (CRect(p.x - 3, p.y - 3, p.x + 3, p.y + 3).PtInRect(CPoint(x, y)))
+                return i;
+        }
+        return -1;
+    }
     int before = 0;
     for (POSITION p = GetHeadPartPosition(); p;) {
         CMapObject* part = GetNextPart(p);

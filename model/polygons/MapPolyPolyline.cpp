@@ -45,23 +45,19 @@ void CMapPolyPolyline::Draw(CDC* pDC, const RECT* client, double* originX, doubl
 
 void CMapPolyPolyline::DrawSelected(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
-    if (!IsLayerEditable() && BuildFlatDevice(client, originX, originY, zoom)) {
+    const int attached = AttachGeometry();
+    if (IsLayerEditable()) {
+        DrawHandles(pDC, client, originX, originY, zoom);
+    } else if (BuildFlatDevice(client, originX, originY, zoom)) {
         CSelectedLineScope line(pDC, *this);
         const POINT* figure = Flat().device.data();
         for (const INT n : Flat().deviceCounts) {
             line.DrawEdges(figure, n);
             figure += n;
         }
-        return;
-    }
-    const int attached = AttachGeometry();
-    const bool editable = IsLayerEditable();
-    for (POSITION p = GetHeadPartPosition(); p;) {
-        CMapObject* part = GetNextPart(p);
-        if (editable)
-            part->DrawHandles(pDC, client, originX, originY, zoom);
-        else
-            part->DrawSelected(pDC, client, originX, originY, zoom);
+    } else {
+        for (POSITION p = GetHeadPartPosition(); p;)
+            GetNextPart(p)->DrawSelected(pDC, client, originX, originY, zoom);
     }
     if (attached)
         DetachGeometry();

@@ -111,18 +111,33 @@ TEST_F(FlatParts, AFlatRowDrawsAndHitsAsItsPartObjectsDo)
         // Parts made before any vertex was read leave the row's boundary.
         EXPECT_EQ(parts->GetBoundary(), flat->GetBoundary());
         double ox = 0, oy = 0, zoom = 1;
-        for (const bool selected : {false, true}) {
+        // Drawn, selected, and with handles (the second vertex's active).
+        for (const int way : {0, 1, 2}) {
             const auto drawn = [&](CMapPartList* object) {
                 return Pixels([&](Surface& s) {
-                    if (selected)
+                    if (way == 0)
+                        object->Draw(&s.dc, &s.client, &ox, &oy, &zoom);
+                    else if (way == 1)
                         object->DrawSelected(&s.dc, &s.client, &ox, &oy, &zoom);
                     else
-                        object->Draw(&s.dc, &s.client, &ox, &oy, &zoom);
+                        object->DrawHandles(&s.dc, &s.client, &ox, &oy, &zoom);
                 });
             };
+            if (way == 2) {
+                flat->SetActiveHandle(1);
+                parts->SetActiveHandle(1);
+            }
             const std::vector<COLORREF> ofFlat = drawn(flat.get());
-            EXPECT_EQ(ofFlat, drawn(parts.get())) << "selected " << selected;
+            EXPECT_EQ(ofFlat, drawn(parts.get())) << "drawn the way " << way;
             EXPECT_NE(std::count(ofFlat.begin(), ofFlat.end(), RGB(255, 255, 255)), (long)ofFlat.size());
+        }
+        // Every vertex is a handle at its place, in the order of the row.
+        ASSERT_EQ(flat->GetHandleCount(), parts->GetHandleCount());
+        for (int i = 0; i < flat->GetHandleCount(); ++i) {
+            const CFloatPoint p = flat->GetHandlePoint(i);
+            EXPECT_EQ(p, parts->GetHandlePoint(i)) << i;
+            const CPoint d = p.ToDevice(ox, oy, zoom, 100);
+            EXPECT_EQ(flat->HitTestHandle(d.x, d.y, &ox, &oy, &zoom), parts->HitTestHandle(d.x, d.y, &ox, &oy, &zoom));
         }
         flat->RefreshDevicePoints();
         parts->RefreshDevicePoints();
