@@ -64,6 +64,14 @@ BOOL CMapPolyAdvPolygon::ContainsPoint(CDoublePoint* pt)
 
 void CMapPolyAdvPolygon::DrawSelected(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
+    if (IsFlat() && IsLayerEditable()) {
+        // Each part's handles, as its outer ring's and holes' own draw them.
+        const int attached = AttachGeometry();
+        CMapPartList::DrawHandles(pDC, client, originX, originY, zoom);
+        if (attached)
+            DetachGeometry();
+        return;
+    }
     if (!IsLayerEditable() && BuildFlatDevice(client, originX, originY, zoom)) {
         DrawFlatRings(pDC, GetMapStyle(), true);
         return;

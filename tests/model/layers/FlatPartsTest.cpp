@@ -111,19 +111,21 @@ TEST_F(FlatParts, AFlatRowDrawsAndHitsAsItsPartObjectsDo)
         // Parts made before any vertex was read leave the row's boundary.
         EXPECT_EQ(parts->GetBoundary(), flat->GetBoundary());
         double ox = 0, oy = 0, zoom = 1;
-        // Drawn, selected, and with handles (the second vertex's active).
-        for (const int way : {0, 1, 2}) {
+        // Drawn, selected in an editable layer and in one that is not, and
+        // with handles (the second vertex's active).
+        for (const int way : {0, 1, 2, 3}) {
+            layer->SetEditable(way == 2 ? 0 : 1);
             const auto drawn = [&](CMapPartList* object) {
                 return Pixels([&](Surface& s) {
                     if (way == 0)
                         object->Draw(&s.dc, &s.client, &ox, &oy, &zoom);
-                    else if (way == 1)
+                    else if (way < 3)
                         object->DrawSelected(&s.dc, &s.client, &ox, &oy, &zoom);
                     else
                         object->DrawHandles(&s.dc, &s.client, &ox, &oy, &zoom);
                 });
             };
-            if (way == 2) {
+            if (way == 3) {
                 flat->SetActiveHandle(1);
                 parts->SetActiveHandle(1);
             }
