@@ -127,8 +127,10 @@ private:
     // Whether a row's records hold the parts this object has (StoredRunsFit).
     bool FitsParts(const CFloatPoint* records, int count) const;
 
-    // Calls `figures(first, last, isPart)` for each part's runs in order:
-    // each run alone unless `perPart`, else a part's outer ring with its holes.
+    // Calls `figures(first, last, start)` for the device figures of each
+    // part in order, `start` being where figure `first` begins; it returns
+    // where figure `last` begins. Each run is a part alone unless `perPart`,
+    // else a part is its outer ring with the holes after it.
     template <class Figures> void ForEachFlatPart(bool perPart, const Figures& figures) const;
     // The clone of flat runs (present in this object): the same runs owned.
     CMapObject* CloneFlat(CMapPartList* clone, CMapLayer* target, bool markLoaded);
