@@ -4,7 +4,9 @@
 // with the platform's DC; a polygon of 16 000 and 10^5 holes read from its row
 // (and drawn) against the same BLOB read with SQLite and cut into rings (and
 // drawn as one polypolygon); a ring of 10^5 vertices drawn, hit and measured
-// against the same done on a plain array; and a spline of 1000 control points
+// against the same done on a plain array; a polypolygon of 16 384 and 131 072
+// triangles read (and drawn) against its BLOB cut into parts with SQLite (and
+// the parts drawn one by one with the DC); and a spline of 1000 control points
 // 300 km apart hit at a view that shows it whole (no peer: nothing else
 // evaluates the curve). The figures grow with the vertices, pieces or holes as
 // n log n or better; a quadratic path shows as a jump between sizes.
@@ -172,18 +174,33 @@ void BM_ZigzagDraw_Peer(benchmark::State& state)
         surface.dc.Polyline(device.data(), (int)device.size());
 }
 
-// ---------------------------------------------------------------- a polygon with holes
-Blob Holes(int holes)
+// ---------------------------------------------------------------- objects of many runs
+// A polygon of holes (a square with a triangle hole per run) or a polypolygon
+// of triangle parts, the triangles in a square grid over (50, 50)-(950, 950).
+struct RunsKind {
+    const char* name;
+    int type;
+    bool holes;
+};
+constexpr RunsKind kHoles{"holes", MAP_OBJECT_ADVPOLYGON, true};
+constexpr RunsKind kParts{"parts", MAP_OBJECT_POLYPOLYGON, false};
+
+Blob Runs(const RunsKind& kind, int runs)
 {
     Blob blob;
-    for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, std::pair{1000.0f, 0.0f}, std::pair{1000.0f, 1000.0f},
-                               std::pair{0.0f, 1000.0f}})
-        Put(blob, x, y);
-    const int side = (int)std::ceil(std::sqrt((double)holes));
+    if (kind.holes) {
+        for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, std::pair{1000.0f, 0.0f}, std::pair{1000.0f, 1000.0f},
+                                   std::pair{0.0f, 1000.0f}})
+            Put(blob, x, y);
+    }
+    const int side = (int)std::ceil(std::sqrt((double)runs));
     const float step = 900.0f / (float)side;
-    for (int i = 0; i < holes; ++i) {
+    for (int i = 0; i < runs; ++i) {
         const float x = 50 + (float)(i % side) * step, y = 50 + (float)(i / side) * step;
-        Put(blob, FLT_MIN, FLT_MIN);
+        if (kind.holes)
+            Put(blob, FLT_MIN, FLT_MIN);
+        else if (i > 0)
+            Put(blob, FLT_MAX, FLT_MAX);
         Put(blob, x, y);
         Put(blob, x + step / 2, y);
         Put(blob, x, y + step / 2);
@@ -191,15 +208,14 @@ Blob Holes(int holes)
     return blob;
 }
 
-CString HolesLayer(int holes)
+CString RunsLayer(const RunsKind& kind, int runs)
 {
-    return LayerWith("holes" + std::to_string(holes), MAP_OBJECT_ADVPOLYGON, Holes(holes),
-                     CDoubleRect(0.0, 1000.0, 1000.0, 0.0));
+    return LayerWith(kind.name + std::to_string(runs), kind.type, Runs(kind, runs), CDoubleRect(0.0, 1000.0, 1000.0, 0.0));
 }
 
-void BM_HolesRead_Project(benchmark::State& state)
+void RunsRead_Project(benchmark::State& state, const RunsKind& kind)
 {
-    OpenMap open(HolesLayer((int)state.range(0)), 1.0);
+    OpenMap open(RunsLayer(kind, (int)state.range(0)), 1.0);
     for (auto _ : state) {
         std::unique_ptr<CMapObject> object(open.layer->LoadObject(1, TRUE));
         object->LoadGeometry();
@@ -207,10 +223,10 @@ void BM_HolesRead_Project(benchmark::State& state)
     }
 }
 
-// The row's BLOB read with a kept statement and cut into rings.
-void BM_HolesRead_Peer(benchmark::State& state)
+// The row's BLOB read with a kept statement and cut into its runs.
+void RunsRead_Peer(benchmark::State& state, const RunsKind& kind)
 {
-    const CString path = HolesLayer((int)state.range(0));
+    const CString path = RunsLayer(kind, (int)state.range(0));
     sqlite3* db = nullptr;
     sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
@@ -219,38 +235,40 @@ void BM_HolesRead_Peer(benchmark::State& state)
         sqlite3_step(stmt);
         const BYTE* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt, 0));
         const int count = sqlite3_column_bytes(stmt, 0) / 16;
-        std::vector<std::vector<CFloatPoint>> rings(1);
+        std::vector<std::vector<CFloatPoint>> runs(1);
         for (int i = 0; i < count; ++i) {
             const CFloatPoint p = GetVertexRecord(data + 16 * i, VertexLayout::Double);
-            if (IsHoleSeparator(p))
-                rings.emplace_back();
+            if (IsRunSeparator(p))
+                runs.emplace_back();
             else
-                rings.back().push_back(p);
+                runs.back().push_back(p);
         }
         sqlite3_reset(stmt);
-        benchmark::DoNotOptimize(rings.data());
+        benchmark::DoNotOptimize(runs.data());
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
 }
 
-void BM_HolesDraw_Project(benchmark::State& state)
+void RunsDraw_Project(benchmark::State& state, const RunsKind& kind)
 {
-    OpenMap open(HolesLayer((int)state.range(0)), 1.0);
+    OpenMap open(RunsLayer(kind, (int)state.range(0)), 1.0);
     Surface surface;
     double ox = 0, oy = 0, zoom = 1.0;
     for (auto _ : state)
         open.layer->Draw(&surface.dc, &surface.client, &ox, &oy, &zoom);
 }
 
-void BM_HolesDraw_Peer(benchmark::State& state)
+// The runs' device points made once; the holes drawn with their square as one
+// polypolygon, the parts one polygon each.
+void RunsDraw_Peer(benchmark::State& state, const RunsKind& kind)
 {
-    const Blob blob = Holes((int)state.range(0));
+    const Blob blob = Runs(kind, (int)state.range(0));
     std::vector<POINT> points;
     std::vector<INT> counts(1, 0);
     for (size_t at = 0; at < blob.size(); at += 16) {
         const CFloatPoint p = GetVertexRecord(blob.data() + at, VertexLayout::Double);
-        if (IsHoleSeparator(p)) {
+        if (IsRunSeparator(p)) {
             counts.push_back(0);
             continue;
         }
@@ -259,8 +277,37 @@ void BM_HolesDraw_Peer(benchmark::State& state)
     }
     Surface surface;
     surface.dc.SetPolyFillMode(ALTERNATE);
-    for (auto _ : state)
-        surface.dc.PolyPolygon(points.data(), counts.data(), (int)counts.size());
+    for (auto _ : state) {
+        if (kind.holes) {
+            surface.dc.PolyPolygon(points.data(), counts.data(), (int)counts.size());
+            continue;
+        }
+        const POINT* part = points.data();
+        for (const INT n : counts) {
+            surface.dc.Polygon(part, n);
+            part += n;
+        }
+    }
+}
+
+// The figures of both kinds, each under its name beside its peer.
+void RegisterRuns()
+{
+    using Figure = void (*)(benchmark::State&, const RunsKind&);
+    const struct {
+        const char* name;
+        Figure figure;
+    } figures[] = {{"Read_Project", RunsRead_Project}, {"Read_Peer", RunsRead_Peer},
+                   {"Draw_Project", RunsDraw_Project}, {"Draw_Peer", RunsDraw_Peer}};
+    for (const auto& [kind, sizes] : {std::pair{kHoles, std::pair{16000, 100000}}, std::pair{kParts, std::pair{16384, 131072}}}) {
+        for (const auto& f : figures) {
+            const std::string name = std::string("BM_") + (kind.holes ? "Holes" : "Parts") + f.name;
+            benchmark::RegisterBenchmark(name.c_str(), f.figure, kind)
+                ->Arg(sizes.first)
+                ->Arg(sizes.second)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- a ring of many vertices
@@ -330,15 +377,12 @@ void BM_SplineHit_Project(benchmark::State& state)
 
 BENCHMARK(BM_ZigzagDraw_Project)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZigzagDraw_Peer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HolesRead_Project)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HolesRead_Peer)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HolesDraw_Project)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HolesDraw_Peer)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigRing_Project)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigRing_Peer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplineHit_Project)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    RegisterRuns();
     return RunBenchmarksAsApplication(argc, argv);
 }

@@ -55,13 +55,13 @@ const char* SeparatorFault(const BYTE* data, int count, RunRules rules)
         if (afterSeparator)
             return "a part or ring without vertices";
         if (++runs > rules.maxRuns)
-            return "the object has more parts and rings than a layer holds in one row (131072)";
+            return "the object has more parts and rings than a layer holds in one row (2097152)";
         afterSeparator = true;
     }
     return afterSeparator ? "a part or ring without vertices" : nullptr;
 }
 
-static_assert(kMaxStoredPartObjects == 131072, "the refusal names the limit");
+static_assert(kMaxStoredPartObjects == 2097152, "the refusal names the limit");
 
 // The two ways a coordinate fails, for one kind of position.
 struct CoordinateFaults {

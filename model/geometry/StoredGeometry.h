@@ -18,8 +18,7 @@
 //                                separator records (StoredRuns.h), none first,
 //                                none last, never two in a row; 9 knows only
 //                                the part separator, 10 only the hole separator;
-//                                8, 9 and 11, whose parts and rings are objects
-//                                of their own, at most kMaxStoredPartObjects runs
+//                                8, 9 and 11 at most kMaxStoredPartObjects runs
 // Every coordinate is finite and within the float range (as a float file's
 // always were). The other kinds store no geometry checked here.
 #pragma once
@@ -57,9 +56,12 @@ inline bool IsRunSeparator(const CFloatPoint& p)
 // Control points a spline may have: beyond this a row is taken as damaged
 // (a curve is evaluated whole for every use).
 constexpr int kMaxSplineControlPoints = 1 << 20;
-// The runs a row of a kind whose every part or ring is an object of its own
-// may hold: each costs an object in memory, far more than its stored bytes.
-constexpr int kMaxStoredPartObjects = 1 << 17;
+// The runs a row of a multi-part kind (8, 9, 11) may hold. Such a row is
+// read, drawn, hit and saved flat, in a few times its bytes; but the first
+// edit of one part makes every part an object of its own, about 3 KB each.
+// The limit keeps that within a few gigabytes while a row of 2^20 parts
+// (each of one vertex, 32 MiB) still opens.
+constexpr int kMaxStoredPartObjects = 1 << 21;
 
 // Null when `data` (`size` bytes, null for NULL) is a sound mapeGeoData of an
 // object of `type` in `layout`, else why it is not, in words for the user.

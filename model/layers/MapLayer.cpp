@@ -231,7 +231,7 @@ void CMapLayer::CheckStorableBoundary(CMapObject& object) const
     // A row of more runs than its kind reads back would be refused at the next opening.
     if (object.GetStoredRunCount() > kMaxStoredPartObjects)
         throw CSQLiteException("The object cannot be stored in the layer " + m_strName
-                               + ": it has more parts and rings than a layer holds in one row (131072).");
+                               + ": it has more parts and rings than a layer holds in one row (2097152).");
 }
 
 void CMapLayer::AddObject(CMapObject* object, BOOL emptyValues)

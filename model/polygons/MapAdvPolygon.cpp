@@ -45,9 +45,9 @@ void CMapAdvPolygon::EnsureRings() const
     for (int h = 0; h < packed.count; ++h) {
         auto* ring = new CMapPolygon;
         self->AddInnerRing(ring);
-        if (packed.present) {
-            const int begin = h > 0 ? packed.ends[(size_t)h - 1] : 0;
-            ring->TakeStoredPoints(packed.vertices.data() + begin, packed.ends[(size_t)h] - begin, packed.owned);
+        if (packed.runs.present) {
+            const int begin = h > 0 ? packed.runs.ends[(size_t)h - 1] : 0;
+            ring->TakeStoredPoints(packed.runs.vertices.data() + begin, packed.runs.ends[(size_t)h] - begin, packed.runs.owned);
         }
     }
     int before = m_nCount;
@@ -141,7 +141,7 @@ CMapPolygon* CMapAdvPolygon::FindRingOfVertex(int index, POSITION& pos, int& loc
 int CMapAdvPolygon::GetTotalPointCount()
 {
     if (m_Packed.active)
-        return m_nCount + (m_Packed.present ? (int)m_Packed.vertices.size() : 0);
+        return m_nCount + (m_Packed.runs.present ? (int)m_Packed.runs.vertices.size() : 0);
     int count = m_nCount;
     for (CMapPolygon* ring : Rings())
         count += ring->GetPointCount();
@@ -209,7 +209,7 @@ void CMapAdvPolygon::MarkRings(BOOL set)
 void CMapAdvPolygon::ShiftDevicePoints(int dx, int dy)
 {
     CMapPolygon::ShiftDevicePoints(dx, dy);
-    for (POINT& p : m_Packed.device) {
+    for (POINT& p : m_Packed.runs.device) {
         p.x += dx;
         p.y += dy;
     }
@@ -295,20 +295,20 @@ void CMapAdvPolygon::DrawWithHoles(CDC* pDC, const CMapStyle* style, const RECT*
         points.clear();
         counts.clear();
         AppendCacheFigures(m_Cache, points, counts);
-        points.insert(points.end(), m_Packed.device.begin(), m_Packed.device.end());
-        counts.insert(counts.end(), m_Packed.deviceCounts.begin(), m_Packed.deviceCounts.end());
+        points.insert(points.end(), m_Packed.runs.device.begin(), m_Packed.runs.device.end());
+        counts.insert(counts.end(), m_Packed.runs.deviceCounts.begin(), m_Packed.runs.deviceCounts.end());
         FillAndStrokeFigures(pDC, points, counts);
     };
     // Device points still those of this zoom (scrolls shift them): drawn
     // again without reading the row, as a polygon's cached points are.
-    if (m_Packed.active && !m_Packed.deviceCounts.empty() && m_Packed.deviceZoom == *zoom && m_Cache.IsFilled()
+    if (m_Packed.active && !m_Packed.runs.deviceCounts.empty() && m_Packed.runs.deviceZoom == *zoom && m_Cache.IsFilled()
         && !m_Cache.IsClipped() && !AreDevicePointsStale() && m_Cache.GetZoom() == *zoom) {
         CStyleDrawScope selection(pDC, style, true);
         drawCached();
         return;
     }
     const int attached = AttachGeometry();
-    if (m_Packed.active && m_Packed.present && BuildPackedDevicePoints(client, *originX, *originY, *zoom)) {
+    if (m_Packed.active && m_Packed.runs.present && BuildPackedDevicePoints(client, *originX, *originY, *zoom)) {
         CStyleDrawScope selection(pDC, style, true);
         BuildDevicePoints(pDC, client, originX, originY, zoom);
         drawCached();
@@ -323,33 +323,7 @@ void CMapAdvPolygon::DrawWithHoles(CDC* pDC, const CMapStyle* style, const RECT*
 
 bool CMapAdvPolygon::BuildPackedDevicePoints(const RECT* client, double originX, double originY, double zoom)
 {
-    PackedHoles& packed = m_Packed;
-    if (!packed.present)
-        return false;
-    const int height = client->bottom - client->top;
-    if (packed.box.ToDeviceFloatRect(originX, originY, zoom, height).ExceedsLimit(kDeviceLimit))
-        return false;
-    packed.device.clear();
-    packed.deviceCounts.clear();
-    // Each hole thinned as a ring's device points are: a vertex within one
-    // zoom step of the last one kept is left out.
-    int begin = 0;
-    for (const int end : packed.ends) {
-        const size_t start = packed.device.size();
-        double lastX = 0.0, lastY = 0.0;
-        for (int i = begin; i < end; ++i) {
-            const CFloatPoint& p = packed.vertices[(size_t)i];
-            if (i > begin && std::fabs(p.x - lastX) <= zoom && std::fabs(p.y - lastY) <= zoom)
-                continue;
-            packed.device.push_back(MapToDevicePoint(p.x, p.y, originX, originY, zoom, height));
-            lastX = p.x;
-            lastY = p.y;
-        }
-        packed.deviceCounts.push_back((INT)(packed.device.size() - start));
-        begin = end;
-    }
-    packed.deviceZoom = zoom;
-    return true;
+    return m_Packed.runs.BuildDevice(client, originX, originY, zoom);
 }
 
 void CMapAdvPolygon::SetLayer(CMapLayer* layer)
@@ -377,8 +351,8 @@ BOOL CMapAdvPolygon::HitTest(int x, int y, double* originX, double* originY, dou
         return FALSE;
     if (m_Packed.active) {
         // The holes' device points of the last build, as a ring's cached ones.
-        const POINT* figure = m_Packed.device.data();
-        for (const INT n : m_Packed.deviceCounts) {
+        const POINT* figure = m_Packed.runs.device.data();
+        for (const INT n : m_Packed.runs.deviceCounts) {
             if (n > 0 && DeviceWindingNumber(n, figure, x, y) != 0)
                 return FALSE;
             figure += n;
@@ -416,8 +390,8 @@ void CMapAdvPolygon::UpdateLayerBounds()
             bounds.UnionPoint(m_pPoints[i]);
     }
     if (m_Packed.active) {
-        if (m_Packed.present && !m_Packed.vertices.empty())
-            bounds.Union(m_Packed.box);
+        if (m_Packed.runs.present && !m_Packed.runs.vertices.empty())
+            bounds.Union(m_Packed.runs.box);
     } else {
         for (CMapPolygon* ring : Rings()) {
             ring->UpdateLayerBounds();
@@ -572,10 +546,10 @@ void CMapAdvPolygon::CheckDeviceZoom(double* zoom)
 {
     CMapPolygon::CheckDeviceZoom(zoom);
     if (m_Packed.active) {
-        if (*zoom != m_Packed.deviceZoom) {
-            m_Packed.device.clear();
-            m_Packed.deviceCounts.clear();
-            m_Packed.deviceZoom = *zoom;
+        if (*zoom != m_Packed.runs.deviceZoom) {
+            m_Packed.runs.device.clear();
+            m_Packed.runs.deviceCounts.clear();
+            m_Packed.runs.deviceZoom = *zoom;
         }
         return;
     }
@@ -594,7 +568,7 @@ void CMapAdvPolygon::AdjustDeviceHeight(int newHeight)
 {
     // Device y counts from the bottom of the client area.
     const int dy = newHeight - GetViewHeight();
-    for (POINT& p : m_Packed.device)
+    for (POINT& p : m_Packed.runs.device)
         p.y += dy;
     CMapPolygon::AdjustDeviceHeight(newHeight);
     m_Rings.AdjustDeviceHeight(newHeight);
@@ -656,7 +630,7 @@ std::vector<BYTE> CMapAdvPolygon::GetGeometryBlob()
     if (m_Packed.active) {
         constexpr VertexLayout kLayout = VertexLayout::Double;
         constexpr size_t kSize = (size_t)VertexRecordSize(kLayout);
-        const size_t holeVertices = m_Packed.present ? m_Packed.vertices.size() : 0;
+        const size_t holeVertices = m_Packed.runs.present ? m_Packed.runs.vertices.size() : 0;
         std::vector<BYTE> blob(((size_t)m_nCount + (size_t)m_Packed.count + holeVertices) * kSize);
         BYTE* at = blob.data();
         for (int i = 0; i < m_nCount; ++i, at += kSize)
@@ -665,9 +639,9 @@ std::vector<BYTE> CMapAdvPolygon::GetGeometryBlob()
         for (int h = 0; h < m_Packed.count; ++h) {
             PutVertexRecord(at, CFloatPoint(FLT_MIN, FLT_MIN), kLayout);
             at += kSize;
-            const int end = m_Packed.present ? m_Packed.ends[(size_t)h] : 0;
+            const int end = m_Packed.runs.present ? m_Packed.runs.ends[(size_t)h] : 0;
             for (int i = begin; i < end; ++i, at += kSize)
-                PutVertexRecord(at, m_Packed.vertices[(size_t)i], kLayout);
+                PutVertexRecord(at, m_Packed.runs.vertices[(size_t)i], kLayout);
             begin = end;
         }
         return blob;
@@ -688,7 +662,7 @@ bool CMapAdvPolygon::SplitRecords(bool own)
 {
     // Packed holes were split as the row was taken (TakeBlob).
     if (m_Packed.active)
-        return m_Packed.present;
+        return m_Packed.runs.present;
     std::vector<StoredRun> runs;
     CollectRuns(runs, RunSeparator::None, false);
     // A row changed since the rings were made from it (another number of
@@ -716,7 +690,6 @@ bool ReadPackedHoles(const BYTE* data, int count, int outer, int holes, std::vec
         return holes == 0;
     vertices.reserve((size_t)std::max(count - outer - holes, 0));
     ends.reserve((size_t)holes);
-    double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0;
     for (int i = outer; i < count; ++i) {
         const CFloatPoint p = GetVertexRecord(data + (size_t)i * kSize, Layout);
         if (IsHoleSeparator(p)) {
@@ -731,21 +704,12 @@ bool ReadPackedHoles(const BYTE* data, int count, int outer, int holes, std::vec
         }
         if (IsPartSeparator(p) || i == outer)
             return false;
-        if (vertices.empty()) {
-            left = right = p.x;
-            bottom = top = p.y;
-        } else {
-            left = std::min(left, p.x);
-            right = std::max(right, p.x);
-            bottom = std::min(bottom, p.y);
-            top = std::max(top, p.y);
-        }
         vertices.push_back(p);
     }
     if ((ends.empty() ? 0 : ends.back()) == (int)vertices.size())
         return false;
     ends.push_back((int)vertices.size());
-    box = CDoubleRect(left, bottom, right, top);
+    box = BoundsOfPoints(vertices);
     return (int)ends.size() == holes && PointsInRange(vertices.data(), (int)vertices.size());
 }
 }
@@ -756,7 +720,7 @@ void CMapAdvPolygon::TakeBlob(const void* data, int size, bool own)
         CMapPolygon::TakeBlob(data, size, own);
         return;
     }
-    m_Packed.present = false;
+    m_Packed.runs.present = false;
     const VertexLayout layout = GetStoredLayout();
     const int vertexSize = VertexRecordSize(layout);
     const BYTE* bytes = static_cast<const BYTE*>(data);
@@ -767,18 +731,17 @@ void CMapAdvPolygon::TakeBlob(const void* data, int size, bool own)
     CMapPolygon::TakeBlob(data, outer * vertexSize, own);
     const bool holes = m_nCount == outer && outer > 0
         && (layout == VertexLayout::Double
-                ? ReadPackedHoles<VertexLayout::Double>(bytes, count, outer, m_Packed.count, m_Packed.vertices,
-                                                        m_Packed.ends, m_Packed.box)
-                : ReadPackedHoles<VertexLayout::Float>(bytes, count, outer, m_Packed.count, m_Packed.vertices,
-                                                       m_Packed.ends, m_Packed.box));
+                ? ReadPackedHoles<VertexLayout::Double>(bytes, count, outer, m_Packed.count, m_Packed.runs.vertices,
+                                                        m_Packed.runs.ends, m_Packed.runs.box)
+                : ReadPackedHoles<VertexLayout::Float>(bytes, count, outer, m_Packed.count, m_Packed.runs.vertices,
+                                                       m_Packed.runs.ends, m_Packed.runs.box));
     if (!holes) {
         CMapPolygon::TakeBlob(nullptr, 0, own);
-        std::vector<CFloatPoint>().swap(m_Packed.vertices);
-        std::vector<int>().swap(m_Packed.ends);
+        m_Packed.runs.Drop();
         return;
     }
-    m_Packed.present = true;
-    m_Packed.owned = own;
+    m_Packed.runs.present = true;
+    m_Packed.runs.owned = own;
 }
 
 int CMapAdvPolygon::AttachGeometry()
@@ -795,10 +758,8 @@ int CMapAdvPolygon::AttachGeometry()
 
 void CMapAdvPolygon::DetachGeometry()
 {
-    if (m_nMapeID != -1 && (m_dwFlags & kGeometryBorrowed) && m_Packed.active && !m_Packed.owned) {
-        m_Packed.present = false;
-        std::vector<CFloatPoint>().swap(m_Packed.vertices);
-        std::vector<int>().swap(m_Packed.ends);
+    if (m_nMapeID != -1 && (m_dwFlags & kGeometryBorrowed) && m_Packed.active && !m_Packed.runs.owned) {
+        m_Packed.runs.Drop();
     }
     if (m_nMapeID != -1 && (m_dwFlags & kGeometryBorrowed)) {
         for (POSITION p = m_Rings.GetHeadPartPosition(); p;)
@@ -822,7 +783,7 @@ void CMapAdvPolygon::LoadGeometry()
         // The outer ring's own copy; the rings hold theirs already.
         CMapPolygon::LoadGeometry();
         if (m_Packed.active) {
-            m_Packed.owned = true;
+            m_Packed.runs.owned = true;
             return;
         }
         for (CMapPolygon* ring : Rings())
@@ -841,9 +802,7 @@ void CMapAdvPolygon::LoadGeometry()
 void CMapAdvPolygon::UnloadGeometry()
 {
     if (m_Packed.active) {
-        m_Packed.present = m_Packed.owned = false;
-        std::vector<CFloatPoint>().swap(m_Packed.vertices);
-        std::vector<int>().swap(m_Packed.ends);
+        m_Packed.runs.Drop();
     }
     for (POSITION p = m_Rings.GetHeadPartPosition(); p;)
         m_Rings.GetNextPart(p)->UnloadGeometry();

@@ -10,6 +10,7 @@
 // separator (FLT_MIN, FLT_MIN) and its vertices (model/StoredRuns.h).
 #pragma once
 
+#include "model/polygons/FlatRuns.h"
 #include "model/polygons/MapPolyPolygon.h"
 #include "model/polygons/MapPolygon.h"
 #include "model/polygons/StoredRuns.h"
@@ -105,17 +106,10 @@ private:
     struct PackedHoles {
         bool active = false;
         int count = 0;   // the holes of the row
-        // The vertices of all holes and where each hole ends in them; read
-        // together with the outer ring, kept (owned) or for one use.
-        bool present = false;
-        bool owned = false;
-        std::vector<CFloatPoint> vertices;
-        std::vector<int> ends;
-        CDoubleRect box;
-        // The holes' device points as last built, one figure per hole.
-        std::vector<POINT> device;
-        std::vector<INT> deviceCounts;
-        double deviceZoom = -1.0;
+        // The vertices of all holes, where each hole ends in them and their
+        // device points, one figure per hole; read together with the outer
+        // ring, kept (owned) or for one use.
+        CFlatRuns runs;
     };
 
     // A stored row with packed holes: the outer ring as the vertex list, the

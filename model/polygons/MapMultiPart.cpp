@@ -26,6 +26,7 @@ void CMapMultiPart::TakeInBoundary(CMapObject* part)
 
 void CMapMultiPart::AddPart(CMapObject* part)
 {
+    EnsureParts();
     m_Parts.AddTail(part);
     TakeInBoundary(part);
     part->SetStyle(*GetStyle());
@@ -35,12 +36,15 @@ void CMapMultiPart::AddPart(CMapObject* part)
 
 void CMapMultiPart::AddRing(CMapObject* part)
 {
+    EnsureParts();
     m_Parts.AddTail(part);
     TakeInBoundary(part);
 }
 
 void CMapMultiPart::MoveParts(CMapMultiPart* other)
 {
+    EnsureParts();
+    other->EnsureParts();
     if (other == this)
         return;
     for (POSITION pos = other->m_Parts.GetHeadPosition(); pos;) {
@@ -54,6 +58,8 @@ void CMapMultiPart::MoveParts(CMapMultiPart* other)
 
 void CMapMultiPart::MergeParts(CMapMultiPart* other)
 {
+    EnsureParts();
+    other->EnsureParts();
     if (other == this)
         return;
     for (POSITION pos = other->m_Parts.GetHeadPosition(); pos;) {
@@ -72,6 +78,7 @@ void CMapMultiPart::MergeParts(CMapMultiPart* other)
 
 void CMapMultiPart::RemovePartAt(POSITION pos)
 {
+    EnsureParts();
     if (!pos)
         return;
     CMapObject* part = m_Parts.GetAt(pos);
@@ -84,6 +91,7 @@ void CMapMultiPart::RemovePartAt(POSITION pos)
 
 void CMapMultiPart::RemoveHeadPart()
 {
+    EnsureParts();
     if (m_Parts.IsEmpty())
         return;
     m_Parts.RemoveHead();
@@ -92,12 +100,14 @@ void CMapMultiPart::RemoveHeadPart()
 
 void CMapMultiPart::RemoveAllParts()
 {
+    EnsureParts();
     m_Parts.RemoveAll();
     UpdateLayerBounds();
 }
 
 CMapObject* CMapMultiPart::FindPartOfVertex(int index, POSITION& pos, int& localIndex) const
 {
+    EnsureParts();
     for (POSITION p = m_Parts.GetHeadPosition(); p;) {
         const POSITION here = p;
         CMapObject* part = m_Parts.GetNext(p);
@@ -116,6 +126,7 @@ CMapObject* CMapMultiPart::FindPartOfVertex(int index, POSITION& pos, int& local
 
 POSITION CMapMultiPart::FindPartByEndpoint(const double point[2]) const
 {
+    EnsureParts();
     for (POSITION p = m_Parts.GetHeadPosition(); p;) {
         const POSITION here = p;
         auto* ring = dynamic_cast<CClipPolygon*>(m_Parts.GetNext(p));
@@ -130,6 +141,7 @@ POSITION CMapMultiPart::FindPartByEndpoint(const double point[2]) const
 
 int CMapMultiPart::CountHoleParts() const
 {
+    EnsureParts();
     int count = 0;
     for (POSITION p = m_Parts.GetHeadPosition(); p;)
         count += m_Parts.GetNext(p)->GetRingFlag() ? 1 : 0;
@@ -138,6 +150,8 @@ int CMapMultiPart::CountHoleParts() const
 
 BOOL CMapMultiPart::IsSamePartList(CMapMultiPart* other)
 {
+    EnsureParts();
+    other->EnsureParts();
     if (GetPartCount() != other->GetPartCount())
         return FALSE;
     POSITION b = other->m_Parts.GetHeadPosition();
@@ -151,6 +165,7 @@ BOOL CMapMultiPart::IsSamePartList(CMapMultiPart* other)
 // ---------------------------------------------------------------- virtual operations
 BOOL CMapMultiPart::ContainsPoint(CDoublePoint* pt)
 {
+    EnsureParts();
     for (POSITION p = m_Parts.GetHeadPosition(); p;) {
         CMapObject* part = m_Parts.GetNext(p);
         if (part->GetRingFlag() && part->ContainsPoint(pt))
@@ -166,6 +181,7 @@ BOOL CMapMultiPart::ContainsPoint(CDoublePoint* pt)
 
 void CMapMultiPart::UpdateLayerBounds()
 {
+    EnsureParts();
     CDoubleRect bounds;
     bool first = true;
     for (POSITION p = m_Parts.GetHeadPosition(); p; first = false) {
@@ -183,8 +199,17 @@ void CMapMultiPart::UpdateLayerBounds()
 template <class Convert, class ConvertPart>
 int CMapMultiPart::ConvertParts(const Convert& convert, const ConvertPart& convertPart)
 {
+    const int flat = ConvertFlatVertices([&](CFloatPoint* points, int count) { return convert(points, count) != 0; });
+    if (flat >= 0) {
+        if (flat == 0)
+            return 0;
+        SetGeometryModified();
+        UpdateLayerBounds();
+        return 1;
+    }
     // Parts of the stored kinds are vertex lists: their vertices are converted
     // together as one copy, so a failure leaves every part as it was.
+    EnsureParts();
     std::vector<CMapPointList*> lists;
     for (POSITION p = m_Parts.GetHeadPosition(); p;) {
         auto* list = dynamic_cast<CMapPointList*>(m_Parts.GetNext(p));
@@ -248,6 +273,7 @@ int CMapMultiPart::Scale(double* factor)
 
 int CMapMultiPart::GetPointCount()
 {
+    EnsureParts();
     int count = 0;
     for (POSITION p = m_Parts.GetHeadPosition(); p;)
         count += m_Parts.GetNext(p)->GetPointCount();
@@ -256,6 +282,7 @@ int CMapMultiPart::GetPointCount()
 
 void CMapMultiPart::Deselect()
 {
+    EnsureParts();
     CMapObject::Deselect();
     for (POSITION p = m_Parts.GetHeadPosition(); p;)
         m_Parts.GetNext(p)->Deselect();
@@ -263,6 +290,7 @@ void CMapMultiPart::Deselect()
 
 void CMapMultiPart::SetCacheFlag(BOOL set)
 {
+    EnsureParts();
     CMapObject::SetCacheFlag(set);
     for (POSITION p = m_Parts.GetHeadPosition(); p;)
         m_Parts.GetNext(p)->SetCacheFlag(set);
@@ -270,6 +298,7 @@ void CMapMultiPart::SetCacheFlag(BOOL set)
 
 void CMapMultiPart::MarkRings(BOOL set)
 {
+    EnsureParts();
     CMapObject::MarkRings(set);
     // Only the parts of a polypolygon are rings; those of a polypolyline and
     // the engine's pieces keep their flags.
@@ -281,6 +310,7 @@ void CMapMultiPart::MarkRings(BOOL set)
 
 void CMapMultiPart::ShiftDevicePoints(int dx, int dy)
 {
+    EnsureParts();
     for (POSITION p = m_Parts.GetHeadPosition(); p;)
         m_Parts.GetNext(p)->ShiftDevicePoints(dx, dy);
 }

@@ -3,12 +3,16 @@
 // pieces, and the one set of part-list operations that the multi-part kinds
 // share. The whole owns its parts: deleting it deletes them, unless a removal
 // operation handed a part back to the caller first. The boundary is the union
-// of the part boundaries.
+// of the part boundaries. A kind may hold its parts flat instead (a stored
+// row read whole): the part objects are then made the first time anything
+// asks for one (EnsureParts), and the count is the flat one until then.
 #pragma once
 
 #include "platform/base/Collections.h"
 
 #include "model/layers/MapObject.h"
+
+#include <functional>
 
 class CClipPolygon;
 class CMapPolyPolygon;
@@ -19,13 +23,29 @@ public:
     ~CMapMultiPart() override;
 
     // ---- the part list
-    int GetPartCount() const { return (int)m_Parts.GetCount(); }
-    POSITION GetHeadPartPosition() const { return m_Parts.GetHeadPosition(); }
+    int GetPartCount() const
+    {
+        const int flat = FlatPartCount();
+        return flat >= 0 ? flat : (int)m_Parts.GetCount();
+    }
+    POSITION GetHeadPartPosition() const
+    {
+        EnsureParts();
+        return m_Parts.GetHeadPosition();
+    }
     // The part at `pos`; `pos` moves to the next one.
     CMapObject* GetNextPart(POSITION& pos) const { return m_Parts.GetNext(pos); }
     CMapObject* GetPartAt(POSITION pos) const { return m_Parts.GetAt(pos); }
-    CMapObject* GetFirstPart() const { return m_Parts.IsEmpty() ? nullptr : m_Parts.GetHead(); }
-    CMapObject* GetLastPart() const { return m_Parts.IsEmpty() ? nullptr : m_Parts.GetTail(); }
+    CMapObject* GetFirstPart() const
+    {
+        EnsureParts();
+        return m_Parts.IsEmpty() ? nullptr : m_Parts.GetHead();
+    }
+    CMapObject* GetLastPart() const
+    {
+        EnsureParts();
+        return m_Parts.IsEmpty() ? nullptr : m_Parts.GetTail();
+    }
 
     // Appends a part that takes the whole's effective style and layer and the
     // whole as its parent; the first part's boundary becomes the boundary,
@@ -85,6 +105,17 @@ public:
 protected:
     // How many vertices (and handles) of the whole's numbering a part holds.
     virtual int PartShare(CMapObject* part) const { return part->GetPointCount(); }
+    // A kind that holds its parts flat makes the part objects here, once.
+    virtual void EnsureParts() const {}
+    // The parts held flat, or -1 when the part list is the parts.
+    virtual int FlatPartCount() const { return -1; }
+    // `convert` on the flat vertices, when the parts are held flat: 1 when
+    // converted, 0 when it failed (nothing changed), -1 when not flat.
+    virtual int ConvertFlatVertices(const std::function<bool(CFloatPoint*, int)>& convert)
+    {
+        (void)convert;
+        return -1;
+    }
 
 private:
     void TakeInBoundary(CMapObject* part);

@@ -7,7 +7,11 @@
 #include "core/SQLiteStatement.h"
 #include "model/layers/MapLayer.h"
 #include "model/polygons/MapPointList.h"
+#include "model/geometry/ObjectDrawScope.h"
 #include "model/geometry/StoredGeometry.h"
+#include "model/layers/MapModel.h"
+#include "core/Measure.h"
+#include "platform/gdi/CDC.h"
 
 #include <sqlite3.h>
 
@@ -116,19 +120,69 @@ int CMapPartList::InsertVertex(int x, int y, double* originX, double* originY, d
 
 void CMapPartList::SetLayer(CMapLayer* layer)
 {
+    if (m_bFlat) {
+        CMapObject::SetLayer(layer);
+        return;
+    }
     CMapObject::SetLayer(layer);
     for (POSITION p = GetHeadPartPosition(); p;)
         GetNextPart(p)->SetLayer(layer);
 }
 
+void CMapPartList::Deselect()
+{
+    if (m_bFlat)
+        CMapObject::Deselect();
+    else
+        CMapMultiPart::Deselect();
+}
+
+void CMapPartList::SetCacheFlag(BOOL set)
+{
+    if (m_bFlat)
+        CMapObject::SetCacheFlag(set);
+    else
+        CMapMultiPart::SetCacheFlag(set);
+}
+
+void CMapPartList::ShiftDevicePoints(int dx, int dy)
+{
+    if (m_bFlat)
+        m_Flat.ShiftDevice(dx, dy);
+    else
+        CMapMultiPart::ShiftDevicePoints(dx, dy);
+}
+
 void CMapPartList::DrawHandles(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
+    if (m_bFlat) {
+        // The parts' squares: one at each device point of the last build, the
+        // active handle's at its vertex.
+        for (const POINT& p : m_Flat.device)
+            pDC->PatBlt(p.x - 3, p.y - 3, 7, 7, DSTINVERT);
+        if (m_nActiveHandle < 0)
+            return;
+        LoadGeometry();
+        if (m_nActiveHandle >= m_Flat.VertexCount())
+            return;
+        const CPoint p = m_Flat.vertices[(size_t)m_nActiveHandle].ToDevice(*originX, *originY, *zoom, GetViewHeight());
+        pDC->PatBlt(p.x - 2, p.y - 2, 5, 5, DSTINVERT);
+        return;
+    }
     for (POSITION p = GetHeadPartPosition(); p;)
         GetNextPart(p)->DrawHandles(pDC, client, originX, originY, zoom);
 }
 
 void CMapPartList::UpdateLayerBounds()
 {
+    if (m_bFlat) {
+        // Runs not present leave the row's boundary as it was read.
+        if (!m_Flat.present || m_Flat.vertices.empty() || m_Flat.box == m_rcBoundary)
+            return;
+        SetBoundary(m_Flat.box);
+        CMapObject::UpdateLayerBounds();
+        return;
+    }
     CDoubleRect bounds;
     bool first = true;
     for (POSITION p = GetHeadPartPosition(); p; first = false) {
@@ -147,6 +201,8 @@ void CMapPartList::UpdateLayerBounds()
 
 int CMapPartList::GetHandleCount()
 {
+    if (m_bFlat)
+        return m_Flat.VertexCount();
     int count = 0;
     for (POSITION p = GetHeadPartPosition(); p;)
         count += GetNextPart(p)->GetHandleCount();
@@ -155,6 +211,14 @@ int CMapPartList::GetHandleCount()
 
 CFloatPoint CMapPartList::GetHandlePoint(int index)
 {
+    if (m_bFlat) {
+        const int attached = AttachGeometry();
+        const int count = m_Flat.VertexCount();
+        const CFloatPoint p = count > 0 ? m_Flat.vertices[(size_t)(((index % count) + count) % count)] : CFloatPoint();
+        if (attached)
+            DetachGeometry();
+        return p;
+    }
     const int count = GetHandleCount();
     if (count <= 0)
         return CFloatPoint();
@@ -171,6 +235,16 @@ CFloatPoint CMapPartList::GetHandlePoint(int index)
 
 int CMapPartList::HitTestHandle(int x, int y, double* originX, double* originY, double* zoom)
 {
+    if (m_bFlat) {
+        LoadGeometry();
+        const int height = GetViewHeight();
+        for (int i = 0; i < m_Flat.VertexCount(); ++i) {
+            const CPoint p = m_Flat.vertices[(size_t)i].ToDevice(*originX, *originY, *zoom, height);
+            if (CRect(p.x - 3, p.y - 3, p.x + 3, p.y + 3).PtInRect(CPoint(x, y)))
+                return i;
+        }
+        return -1;
+    }
     int before = 0;
     for (POSITION p = GetHeadPartPosition(); p;) {
         CMapObject* part = GetNextPart(p);
@@ -184,6 +258,11 @@ int CMapPartList::HitTestHandle(int x, int y, double* originX, double* originY, 
 
 int CMapPartList::SetActiveHandle(int index)
 {
+    if (m_bFlat) {
+        // The parts take the handle when they are made.
+        m_nActiveHandle = index;
+        return m_Flat.VertexCount();
+    }
     m_nActiveHandle = index;
     int before = 0;
     for (POSITION p = GetHeadPartPosition(); p;) {
@@ -227,12 +306,28 @@ void CMapPartList::MoveHandle(CDC* pDC, int handle, int x, int y, double* origin
 
 void CMapPartList::RefreshDevicePoints()
 {
+    if (m_bFlat) {
+        CMapModel* map = GetMap();
+        if (!map)
+            return;
+        double originX = map->GetXOffset(), originY = map->GetYOffset(), zoom = map->GetZoom();
+        if (BuildFlatDevice(map->GetClientRect(), &originX, &originY, &zoom))
+            return;
+    }
     for (POSITION p = GetHeadPartPosition(); p;)
         GetNextPart(p)->RefreshDevicePoints();
 }
 
 void CMapPartList::CheckDeviceZoom(double* zoom)
 {
+    if (m_bFlat) {
+        if (*zoom != m_Flat.deviceZoom) {
+            std::vector<POINT>().swap(m_Flat.device);
+            std::vector<INT>().swap(m_Flat.deviceCounts);
+            m_Flat.deviceZoom = *zoom;
+        }
+        return;
+    }
     for (POSITION p = GetHeadPartPosition(); p;)
         GetNextPart(p)->CheckDeviceZoom(zoom);
 }
@@ -244,12 +339,19 @@ BOOL CMapPartList::IsInsidePolygon(const CFloatPoint* ring, int count)
 
 void CMapPartList::AdjustDeviceHeight(int newHeight)
 {
+    if (m_bFlat) {
+        // Device y counts from the bottom of the client area.
+        m_Flat.ShiftDevice(0, newHeight - GetViewHeight());
+        return;
+    }
     for (POSITION p = GetHeadPartPosition(); p;)
         GetNextPart(p)->AdjustDeviceHeight(newHeight);
 }
 
 int CMapPartList::GetPointCount()
 {
+    if (m_bFlat)
+        return m_Flat.VertexCount();
     int count = 0;
     for (POSITION p = GetHeadPartPosition(); p;)
         count += PartShare(GetNextPart(p));
@@ -258,6 +360,8 @@ int CMapPartList::GetPointCount()
 
 int CMapPartList::GetStoredRunCount()
 {
+    if (m_bFlat)
+        return m_Flat.RunCount();
     std::vector<StoredRun> runs;
     CollectRuns(runs);
     return (int)runs.size();
@@ -291,6 +395,17 @@ void CMapPartList::DrawTracking(CDC* pDC, const RECT* client, double* originX, d
 
 CMapObject* CMapPartList::CloneParts(CMapPartList* clone, CMapLayer* target, bool markLoaded)
 {
+    if (m_bFlat) {
+        const int attached = AttachGeometry();
+        if (m_Flat.present) {
+            CMapObject* copy = CloneFlat(clone, target, markLoaded);
+            if (attached)
+                DetachGeometry();
+            return copy;
+        }
+        if (attached)
+            DetachGeometry();
+    }
     const int attached = AttachGeometry();
     // A stored object whose vertices neither are in memory nor come from its
     // row (damaged since it was read) would be written as a damaged row.
@@ -313,6 +428,8 @@ CMapObject* CMapPartList::CloneParts(CMapPartList* clone, CMapLayer* target, boo
 // ---------------------------------------------------------------- storage
 std::vector<BYTE> CMapPartList::GetGeometryBlob()
 {
+    if (m_bFlat)
+        return m_Flat.Blob(VertexLayout::Double);
     std::vector<StoredRun> runs;
     CollectRuns(runs);
     return JoinStoredRuns(runs);
@@ -320,14 +437,12 @@ std::vector<BYTE> CMapPartList::GetGeometryBlob()
 
 void CMapPartList::BindGeometryColumn(CSQLiteStatement& stmt, int index) const
 {
-    std::vector<StoredRun> runs;
-    CollectRuns(runs);
-    const std::vector<BYTE> blob = JoinStoredRuns(runs);
+    const std::vector<BYTE> blob = const_cast<CMapPartList*>(this)->GetGeometryBlob();
     static const BYTE kNone = 0;
     stmt.BindBlob(index, blob.empty() ? &kNone : blob.data(), (int)blob.size(), SQLITE_TRANSIENT);
 }
 
-bool CMapPartList::LoadPartsFromRow(CSQLiteStatement* stmt, const std::function<void(RunSeparator)>& addPart)
+bool CMapPartList::LoadPartsFromRow(CSQLiteStatement* stmt)
 {
     const int size = stmt->ColumnBytes(kGeoDataColumn);
     const BYTE* data = static_cast<const BYTE*>(stmt->ColumnBlob(kGeoDataColumn));
@@ -341,16 +456,165 @@ bool CMapPartList::LoadPartsFromRow(CSQLiteStatement* stmt, const std::function<
         CMapObject::LoadFromRow(stmt);
         return false;
     }
-    addPart(RunSeparator::None);
+    const bool flat = m_bFlat || GetPartCount() == 0;
+    const auto addRun = [&](RunSeparator before) {
+        if (!flat) {
+            AddRunPart(before);
+            return;
+        }
+        m_Flat.separators.push_back(before);
+        if (before == RunSeparator::Hole)
+            ++m_nFlatHoles;
+        if (before != RunSeparator::Hole || RunsAreParts())
+            ++m_nFlatParts;
+    };
+    if (flat) {
+        m_bFlat = true;
+        m_Flat = CFlatRuns();
+        m_nFlatParts = m_nFlatHoles = 0;
+    }
+    addRun(RunSeparator::None);
     for (int at = 0; at + vertexSize <= size; at += vertexSize) {
         const CFloatPoint p = GetVertexRecord(data + at, layout);
         if (IsHoleSeparator(p))
-            addPart(RunSeparator::Hole);
+            addRun(RunSeparator::Hole);
         else if (IsPartSeparator(p))
-            addPart(RunSeparator::Part);
+            addRun(RunSeparator::Part);
     }
     CMapObject::LoadFromRow(stmt);
     return true;
+}
+
+// ---------------------------------------------------------------- flat runs
+void CMapPartList::EnsureParts() const
+{
+    if (!m_bFlat)
+        return;
+    auto* self = const_cast<CMapPartList*>(this);
+    CFlatRuns flat = std::move(m_Flat);
+    m_Flat = CFlatRuns();
+    m_bFlat = false;
+    // Parts added one by one would make the boundary theirs: it stays the row's.
+    const CDoubleRect boundary = m_rcBoundary;
+    for (const RunSeparator before : flat.separators)
+        self->AddRunPart(before);
+    if (flat.present) {
+        std::vector<StoredRun> runs;
+        CollectRuns(runs);
+        for (size_t r = 0; r < runs.size() && r < flat.ends.size(); ++r) {
+            const int begin = flat.RunBegin((int)r);
+            runs[r].target->TakeStoredPoints(flat.vertices.data() + begin, flat.ends[r] - begin, flat.owned);
+        }
+    }
+    self->m_rcBoundary = boundary;
+    self->SetActiveHandle(m_nActiveHandle);
+    // Drawn before, the parts are drawn (and hit and given handles) at once.
+    if (flat.HasDevice())
+        self->RefreshDevicePoints();
+}
+
+int CMapPartList::ConvertFlatVertices(const std::function<bool(CFloatPoint*, int)>& convert)
+{
+    if (!m_bFlat)
+        return -1;
+    LoadGeometry();
+    // Converted as one copy, so that a failure leaves every vertex as it was.
+    std::vector<CFloatPoint> vertices = m_Flat.vertices;
+    if (!convert(vertices.data(), (int)vertices.size()))
+        return 0;
+    m_Flat.vertices.swap(vertices);
+    m_Flat.box = BoundsOfPoints(m_Flat.vertices);
+    m_Flat.DropDevice();
+    InvalidateDevicePoints();
+    SetIndexStale();
+    return 1;
+}
+
+CMapObject* CMapPartList::CloneFlat(CMapPartList* clone, CMapLayer* target, bool markLoaded)
+{
+    CopyInto(clone, *GetStyle());
+    clone->m_bFlat = true;
+    clone->m_Flat.separators = m_Flat.separators;
+    clone->m_Flat.vertices = m_Flat.vertices;
+    clone->m_Flat.ends = m_Flat.ends;
+    clone->m_Flat.box = m_Flat.box;
+    clone->m_Flat.present = clone->m_Flat.owned = true;
+    clone->m_nFlatParts = m_nFlatParts;
+    clone->m_nFlatHoles = m_nFlatHoles;
+    clone->m_rcBoundary = m_rcBoundary;
+    clone->m_dwFlags &= ~kGeometryBorrowed;
+    if (markLoaded)
+        clone->SetGeometryLoaded();
+    return PlaceClone(clone, target);
+}
+
+bool CMapPartList::BuildFlatDevice(const RECT* client, double* originX, double* originY, double* zoom)
+{
+    if (!m_bFlat)
+        return false;
+    // Points of this zoom are shifted with every scroll: they serve until
+    // the geometry changes.
+    if (m_Flat.HasDevice() && m_Flat.deviceZoom == *zoom && !AreDevicePointsStale())
+        return true;
+    const int attached = AttachGeometry();
+    const bool built = m_Flat.BuildDevice(client, *originX, *originY, *zoom);
+    if (attached)
+        DetachGeometry();
+    if (built)
+        ValidateDevicePoints();
+    return built;
+}
+
+template <class Figures>
+void CMapPartList::ForEachFlatPart(bool perPart, const Figures& figures) const
+{
+    const int runs = (int)m_Flat.deviceCounts.size();
+    size_t start = 0;
+    for (int first = 0; first < runs;) {
+        int last = first + 1;
+        while (perPart && last < runs && m_Flat.separators[(size_t)last] == RunSeparator::Hole)
+            ++last;
+        start = figures(first, last, start);
+        first = last;
+    }
+}
+
+void CMapPartList::DrawFlatRings(CDC* pDC, const CMapStyle* style, bool perPart)
+{
+    CStyleDrawScope selection(pDC, style, true);
+    const int runs = (int)m_Flat.deviceCounts.size();
+    if (!perPart && FlatHasHoles()) {
+        FillFlatFigures(pDC, m_Flat, 0, runs, 0);
+        return;
+    }
+    ForEachFlatPart(perPart, [&](int first, int last, size_t start) {
+        return last - first > 1 ? FillFlatFigures(pDC, m_Flat, first, last, start)
+                                : DrawFlatFigures(pDC, m_Flat, first, last, start, TRUE);
+    });
+}
+
+BOOL CMapPartList::HitFlatRings(int x, int y, bool perPart) const
+{
+    int outer = 0, holes = 0;
+    bool hit = false;
+    ForEachFlatPart(perPart, [&](int first, int last, size_t start) {
+        bool inOuter = false, inHole = false;
+        for (int f = first; f < last; ++f) {
+            const INT n = m_Flat.deviceCounts[(size_t)f];
+            const bool inside = n > 0 && DeviceWindingNumber(n, m_Flat.device.data() + start, x, y) != 0;
+            start += (size_t)n;
+            if (!inside)
+                continue;
+            const bool isHole = m_Flat.separators[(size_t)f] == RunSeparator::Hole;
+            ++(isHole ? holes : outer);
+            (isHole ? inHole : inOuter) = true;
+        }
+        hit = hit || (inOuter && !inHole);
+        return start;
+    });
+    if (perPart)
+        return hit ? TRUE : FALSE;
+    return (FlatHasHoles() ? holes < outer : outer > 0) ? TRUE : FALSE;
 }
 
 void CMapPartList::Distribute(const CFloatPoint* records, int count, bool own)
@@ -371,6 +635,15 @@ bool CMapPartList::HoldsOwnedParts() const
 
 int CMapPartList::AttachGeometry()
 {
+    if (m_bFlat) {
+        if (IsGeometryLoaded() || m_Flat.present || m_nMapeID == -1)
+            return 0;
+        CStoredRecords records(m_pLayer, m_nMapeID);
+        if (!records.Borrow() || !m_Flat.Read(records.GetRecords(), records.GetCount(), false))
+            return 0;
+        SetGeometryBorrowed(TRUE);
+        return 1;
+    }
     if (IsGeometryLoaded() || IsGeometryBorrowed() || HoldsOwnedParts())
         return 0;
     if (m_nMapeID == -1)
@@ -386,6 +659,14 @@ int CMapPartList::AttachGeometry()
 
 void CMapPartList::DetachGeometry()
 {
+    if (m_bFlat) {
+        if (!(m_dwFlags & kGeometryBorrowed))
+            return;
+        if (!m_Flat.owned)
+            m_Flat.Drop();
+        SetGeometryBorrowed(FALSE);
+        return;
+    }
     if (m_nMapeID == -1) {
         if (m_pParent && !IsGeometryLoaded())
             m_pParent->DetachGeometry();
@@ -403,6 +684,23 @@ void CMapPartList::DetachGeometry()
 
 void CMapPartList::LoadGeometry()
 {
+    if (m_bFlat) {
+        if (IsGeometryLoaded())
+            return;
+        if (!m_Flat.present) {
+            if (m_nMapeID == -1)
+                return;
+            CStoredRecords records(m_pLayer, m_nMapeID);
+            records.Load();
+            // A row damaged since it was read gives none of its vertices.
+            if (!m_Flat.Read(records.GetRecords(), records.GetCount(), true))
+                return;
+        }
+        m_Flat.owned = true;
+        SetGeometryBorrowed(FALSE);
+        SetGeometryLoaded();
+        return;
+    }
     if (IsGeometryLoaded())
         return;
     if (m_nMapeID == -1) {
@@ -442,6 +740,12 @@ bool CMapPartList::FitsParts(const CFloatPoint* records, int count) const
 
 void CMapPartList::UnloadGeometry()
 {
+    if (m_bFlat) {
+        m_Flat.Drop();
+        SetGeometryBorrowed(FALSE);
+        ClearGeometryLoaded();
+        return;
+    }
     DetachGeometry();
     std::vector<StoredRun> runs;
     CollectRuns(runs);

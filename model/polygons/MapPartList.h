@@ -4,14 +4,24 @@
 // parts in that order. The geometry of all parts is one BLOB of the whole's
 // row (model/StoredRuns.h): the whole borrows or loads it for all its parts
 // at once, and parts ask their whole for it.
+//
+// A row read into an object without parts is held flat (model/FlatRuns.h):
+// opening, drawing, hitting, loading, converting, cloning and saving it make
+// no part objects, so that a row of a million parts costs a few times its
+// bytes. Whatever asks for a part (the editing tools, the measures, the
+// conversions to other formats) makes them all, once, with the vertices in
+// the state the flat ones are in; from then on the part list is the parts.
 #pragma once
 
+#include "model/polygons/FlatRuns.h"
 #include "model/polygons/MapMultiPart.h"
 #include "model/polygons/StoredRuns.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+class CMapStyle;
 
 class CMapPartList : public CMapMultiPart {
 public:
@@ -31,6 +41,9 @@ public:
     double GetDistance(CFloatPoint pt) override;
     int InsertVertex(int x, int y, double* originX, double* originY, double* zoom) override;
     void SetLayer(CMapLayer* layer) override;
+    void Deselect() override;
+    void SetCacheFlag(BOOL set) override;
+    void ShiftDevicePoints(int dx, int dy) override;
     void DrawHandles(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom) override;
     // The union of the part boundaries, through SetBoundary when it differs.
     void UpdateLayerBounds() override;
@@ -70,10 +83,35 @@ protected:
     virtual BOOL DeletePartVertex(CMapObject* part, int local) = 0;
     // Whether deleting vertex `local` of `part` would leave its outline too few.
     virtual bool IsPartAtMinimum(CMapObject* part, int local) = 0;
+    // Appends the empty part object of a run that follows `before` (None for
+    // the first run of the row).
+    virtual void AddRunPart(RunSeparator before) = 0;
+    // Whether each run is a part of its own (else a hole run belongs to the
+    // part before it).
+    virtual bool RunsAreParts() const { return true; }
     // Reads a row: from a BLOB shorter than one record nothing at all (false);
-    // else `addPart` runs for the first part (separator None) and once per
-    // separator record, creating the empty parts, then the base row reading.
-    bool LoadPartsFromRow(CSQLiteStatement* stmt, const std::function<void(RunSeparator)>& addPart);
+    // else its runs, flat when there are no part objects yet, else one empty
+    // part per run (AddRunPart), then the base row reading.
+    bool LoadPartsFromRow(CSQLiteStatement* stmt);
+    // The flat runs, while the parts are held flat.
+    bool IsFlat() const { return m_bFlat; }
+    const CFlatRuns& Flat() const { return m_Flat; }
+    // Whether any run of the flat row follows a hole separator.
+    bool FlatHasHoles() const { return m_nFlatHoles > 0; }
+    // The flat runs' device points for the view, the row borrowed for the
+    // time; false when the parts are not flat or would reach beyond the
+    // device range (the caller then goes through the parts).
+    bool BuildFlatDevice(const RECT* client, double* originX, double* originY, double* zoom);
+    // The flat runs as filled rings with `style` (null: what is selected):
+    // per part (a part's holes left empty) when `perPart`, else all runs as
+    // one figure set when there are holes, each run on its own when not.
+    void DrawFlatRings(CDC* pDC, const CMapStyle* style, bool perPart);
+    // The flat rings' hit: per part inside its outer ring and in none of its
+    // holes when `perPart`; else inside more outer rings than holes.
+    BOOL HitFlatRings(int x, int y, bool perPart) const;
+    void EnsureParts() const override;
+    int FlatPartCount() const override { return m_bFlat ? m_nFlatParts : -1; }
+    int ConvertFlatVertices(const std::function<bool(CFloatPoint*, int)>& convert) override;
     // The clone steps: values, style and boundary, each part cloned without layer.
     CMapObject* CloneParts(CMapPartList* clone, CMapLayer* target, bool markLoaded);
     // Whether there are parts and `test` holds for every one.
@@ -89,5 +127,17 @@ private:
     // Whether a row's records hold the parts this object has (StoredRunsFit).
     bool FitsParts(const CFloatPoint* records, int count) const;
 
+    // Calls `figures(first, last, start)` for the device figures of each
+    // part in order, `start` being where figure `first` begins; it returns
+    // where figure `last` begins. Each run is a part alone unless `perPart`,
+    // else a part is its outer ring with the holes after it.
+    template <class Figures> void ForEachFlatPart(bool perPart, const Figures& figures) const;
+    // The clone of flat runs (present in this object): the same runs owned.
+    CMapObject* CloneFlat(CMapPartList* clone, CMapLayer* target, bool markLoaded);
+
     std::unique_ptr<CStoredRecords> m_pBorrowed;
+    mutable bool m_bFlat = false;
+    mutable CFlatRuns m_Flat;
+    int m_nFlatParts = 0;
+    int m_nFlatHoles = 0;
 };

@@ -44,6 +44,10 @@ void CMapPolyAdvPolygon::MarkRings(BOOL set)
 void CMapPolyAdvPolygon::Draw(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
     CMapObject::Draw(pDC, client, originX, originY, zoom);
+    if (BuildFlatDevice(client, originX, originY, zoom)) {
+        DrawFlatRings(pDC, UsesLayerStyle() ? nullptr : GetStyle(), true);
+        return;
+    }
     const int attached = AttachGeometry();
     for (CMapAdvPolygon* part : Parts()) {
         part->SetUseLayerStyle(UsesLayerStyle());
@@ -60,6 +64,18 @@ BOOL CMapPolyAdvPolygon::ContainsPoint(CDoublePoint* pt)
 
 void CMapPolyAdvPolygon::DrawSelected(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
+    if (IsFlat() && IsLayerEditable()) {
+        // Each part's handles, as its outer ring's and holes' own draw them.
+        const int attached = AttachGeometry();
+        CMapPartList::DrawHandles(pDC, client, originX, originY, zoom);
+        if (attached)
+            DetachGeometry();
+        return;
+    }
+    if (!IsLayerEditable() && BuildFlatDevice(client, originX, originY, zoom)) {
+        DrawFlatRings(pDC, GetMapStyle(), true);
+        return;
+    }
     const int attached = AttachGeometry();
     for (CMapAdvPolygon* part : Parts())
         part->DrawSelected(pDC, client, originX, originY, zoom);
@@ -69,6 +85,8 @@ void CMapPolyAdvPolygon::DrawSelected(CDC* pDC, const RECT* client, double* orig
 
 BOOL CMapPolyAdvPolygon::HitTest(int x, int y, double* originX, double* originY, double* zoom)
 {
+    if (IsFlat())
+        return HitFlatRings(x, y, true);
     for (CMapAdvPolygon* part : Parts()) {
         if (part->HitTest(x, y, originX, originY, zoom))
             return TRUE;
@@ -117,15 +135,16 @@ BOOL CMapPolyAdvPolygon::ContainsFloatPoint(const CFloatPoint* pt)
     return inside;
 }
 
+void CMapPolyAdvPolygon::AddRunPart(RunSeparator before)
+{
+    auto* current = static_cast<CMapAdvPolygon*>(GetLastPart());
+    if (before == RunSeparator::Hole && current)
+        current->AddInnerRing(new CMapPolygon);
+    else
+        AddPart(new CMapAdvPolygon);
+}
+
 void CMapPolyAdvPolygon::LoadFromRow(CSQLiteStatement* stmt)
 {
-    CMapAdvPolygon* current = nullptr;
-    LoadPartsFromRow(stmt, [&](RunSeparator before) {
-        if (before == RunSeparator::Hole && current) {
-            current->AddInnerRing(new CMapPolygon);
-        } else {
-            current = new CMapAdvPolygon;
-            AddPart(current);
-        }
-    });
+    LoadPartsFromRow(stmt);
 }

@@ -33,6 +33,9 @@ public:
 
 protected:
     void CollectRuns(std::vector<StoredRun>& runs) const override;
+    // A hole run becomes a hole of the part before it.
+    void AddRunPart(RunSeparator before) override;
+    bool RunsAreParts() const override { return false; }
     int PartShare(CMapObject* part) const override;
     BOOL DeletePartVertex(CMapObject* part, int local) override;
     bool IsPartAtMinimum(CMapObject* part, int local) override;

@@ -36,6 +36,10 @@ bool CMapPolyPolygon::IsPartAtMinimum(CMapObject* part, int)
 void CMapPolyPolygon::Draw(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
     CMapObject::Draw(pDC, client, originX, originY, zoom);
+    if (BuildFlatDevice(client, originX, originY, zoom)) {
+        DrawFlatRings(pDC, UsesLayerStyle() ? nullptr : GetStyle(), false);
+        return;
+    }
     const int attached = AttachGeometry();
     if (!HasHoles()) {
         for (CMapPolygon* part : Rings()) {
@@ -51,6 +55,10 @@ void CMapPolyPolygon::Draw(CDC* pDC, const RECT* client, double* originX, double
 
 void CMapPolyPolygon::DrawSelected(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
+    if (!IsLayerEditable() && BuildFlatDevice(client, originX, originY, zoom)) {
+        DrawFlatRings(pDC, GetMapStyle(), false);
+        return;
+    }
     const int attached = AttachGeometry();
     if (IsLayerEditable()) {
         DrawHandles(pDC, client, originX, originY, zoom);
@@ -66,6 +74,10 @@ void CMapPolyPolygon::DrawSelected(CDC* pDC, const RECT* client, double* originX
 
 BOOL CMapPolyPolygon::HitTest(int x, int y, double* originX, double* originY, double* zoom)
 {
+    // Flat runs hit through the device points of their last build, as parts
+    // through their caches.
+    if (IsFlat())
+        return HitFlatRings(x, y, false);
     int outer = 0, holes = 0;
     for (CMapPolygon* part : Rings()) {
         if (part->HitTest(x, y, originX, originY, zoom))
@@ -119,11 +131,14 @@ BOOL CMapPolyPolygon::ContainsFloatPoint(const CFloatPoint* pt)
     return inPart && !inHole;
 }
 
+void CMapPolyPolygon::AddRunPart(RunSeparator before)
+{
+    auto* part = new CMapPolygon;
+    part->SetRingFlag(before == RunSeparator::Hole);
+    AddPart(part);
+}
+
 void CMapPolyPolygon::LoadFromRow(CSQLiteStatement* stmt)
 {
-    LoadPartsFromRow(stmt, [this](RunSeparator before) {
-        auto* part = new CMapPolygon;
-        part->SetRingFlag(before == RunSeparator::Hole);
-        AddPart(part);
-    });
+    LoadPartsFromRow(stmt);
 }

@@ -28,10 +28,11 @@ public:
 
 protected:
     void CollectRuns(std::vector<StoredRun>& runs) const override;
+    void AddRunPart(RunSeparator before) override;
     BOOL DeletePartVertex(CMapObject* part, int local) override;
     bool IsPartAtMinimum(CMapObject* part, int local) override;
 
 private:
-    bool HasHoles() const { return CountHoleParts() > 0; }
+    bool HasHoles() const { return IsFlat() ? FlatHasHoles() : CountHoleParts() > 0; }
     std::vector<CMapPolygon*> Rings() const;
 };

@@ -1,7 +1,11 @@
 // Polypolylines: each part drawn, hit and measured as a polyline.
 #include "model/polygons/MapPolyPolyline.h"
 
+#include "core/Measure.h"
+#include "core/Settings.h"
+#include "model/geometry/ObjectDrawScope.h"
 #include "model/polygons/MapPolyline.h"
+#include "platform/gdi/CDC.h"
 
 void CMapPolyPolyline::CollectRuns(std::vector<StoredRun>& runs) const
 {
@@ -24,6 +28,11 @@ bool CMapPolyPolyline::IsPartAtMinimum(CMapObject* part, int)
 void CMapPolyPolyline::Draw(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
     CMapObject::Draw(pDC, client, originX, originY, zoom);
+    if (BuildFlatDevice(client, originX, originY, zoom)) {
+        CStyleDrawScope selection(pDC, UsesLayerStyle() ? nullptr : GetStyle(), false);
+        DrawFlatFigures(pDC, Flat(), 0, (int)Flat().deviceCounts.size(), 0, FALSE);
+        return;
+    }
     const int attached = AttachGeometry();
     for (POSITION p = GetHeadPartPosition(); p;) {
         CMapObject* part = GetNextPart(p);
@@ -37,13 +46,18 @@ void CMapPolyPolyline::Draw(CDC* pDC, const RECT* client, double* originX, doubl
 void CMapPolyPolyline::DrawSelected(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
     const int attached = AttachGeometry();
-    const bool editable = IsLayerEditable();
-    for (POSITION p = GetHeadPartPosition(); p;) {
-        CMapObject* part = GetNextPart(p);
-        if (editable)
-            part->DrawHandles(pDC, client, originX, originY, zoom);
-        else
-            part->DrawSelected(pDC, client, originX, originY, zoom);
+    if (IsLayerEditable()) {
+        DrawHandles(pDC, client, originX, originY, zoom);
+    } else if (BuildFlatDevice(client, originX, originY, zoom)) {
+        CSelectedLineScope line(pDC, *this);
+        const POINT* figure = Flat().device.data();
+        for (const INT n : Flat().deviceCounts) {
+            line.DrawEdges(figure, n);
+            figure += n;
+        }
+    } else {
+        for (POSITION p = GetHeadPartPosition(); p;)
+            GetNextPart(p)->DrawSelected(pDC, client, originX, originY, zoom);
     }
     if (attached)
         DetachGeometry();
@@ -51,6 +65,19 @@ void CMapPolyPolyline::DrawSelected(CDC* pDC, const RECT* client, double* origin
 
 BOOL CMapPolyPolyline::HitTest(int x, int y, double* originX, double* originY, double* zoom)
 {
+    // Flat runs hit through the device points of their last build; without
+    // them the parts' own test measures in map units.
+    if (IsFlat() && Flat().HasDevice()) {
+        const POINT p{x, y};
+        const double snap = (double)g_SnapPoints * g_SnapPoints;
+        const POINT* figure = Flat().device.data();
+        for (const INT n : Flat().deviceCounts) {
+            if (n > 0 && DevicePointNearPolyline(n, figure, p, snap))
+                return TRUE;
+            figure += n;
+        }
+        return FALSE;
+    }
     for (POSITION p = GetHeadPartPosition(); p;) {
         if (GetNextPart(p)->HitTest(x, y, originX, originY, zoom))
             return TRUE;
@@ -63,11 +90,13 @@ CMapObject* CMapPolyPolyline::Clone(CMapLayer* target)
     return CloneParts(new CMapPolyPolyline, target, m_nMapeID >= 0);
 }
 
+void CMapPolyPolyline::AddRunPart(RunSeparator before)
+{
+    if (before != RunSeparator::Hole)
+        AddPart(new CMapPolyline);
+}
+
 void CMapPolyPolyline::LoadFromRow(CSQLiteStatement* stmt)
 {
-    // Only the part separator makes a part of a polyline.
-    LoadPartsFromRow(stmt, [this](RunSeparator before) {
-        if (before != RunSeparator::Hole)
-            AddPart(new CMapPolyline);
-    });
+    LoadPartsFromRow(stmt);
 }

@@ -16,6 +16,8 @@ public:
 
 protected:
     void CollectRuns(std::vector<StoredRun>& runs) const override;
+    // Only the part separator makes a part of a polyline.
+    void AddRunPart(RunSeparator before) override;
     BOOL DeletePartVertex(CMapObject* part, int local) override;
     bool IsPartAtMinimum(CMapObject* part, int local) override;
 };

@@ -36,25 +36,36 @@ void CMapPolyline::DrawSelected(CDC* pDC, const RECT* client, double* originX, d
         DrawHandles(pDC, client, originX, originY, zoom);
         return;
     }
-    CPen pen;
-    CreateMapPen(pen);
-    CPen* oldPen = pen.GetSafeHandle() ? pDC->SelectObject(&pen) : nullptr;
-    const int oldRop = pDC->SetROP2(R2_NOTXORPEN);
+    CSelectedLineScope line(pDC, *this);
     BuildDevicePoints(pDC, client, originX, originY, zoom);
-    // Edge by edge, so that the XOR outline crosses itself without gaps.
-    for (int c = 0; c < m_Cache.GetChunkCount(); ++c) {
-        const CDevicePointArray* chunk = m_Cache.GetChunk(c);
-        for (int i = 1; i < chunk->GetCount(); ++i) {
-            pDC->MoveTo(chunk->GetAt(i - 1));
-            pDC->LineTo(chunk->GetAt(i));
-        }
+    for (int c = 0; c < m_Cache.GetChunkCount(); ++c)
+        line.DrawEdges(m_Cache.GetChunk(c)->GetData(), m_Cache.GetChunk(c)->GetCount());
+}
+
+CSelectedLineScope::CSelectedLineScope(CDC* pDC, const CMapObject& object) : m_pDC(pDC)
+{
+    object.CreateMapPen(m_Pen);
+    if (m_Pen.GetSafeHandle())
+        m_pOldPen = m_pDC->SelectObject(&m_Pen);
+    m_nOldRop = m_pDC->SetROP2(R2_NOTXORPEN);
+}
+
+CSelectedLineScope::~CSelectedLineScope()
+{
+    if (m_pOldPen)
+        m_pDC->SelectObject(m_pOldPen);
+    else if (m_Pen.GetSafeHandle())
+        m_pDC->SelectStockObject(NULL_PEN);
+    m_pDC->SetROP2(m_nOldRop);
+    m_Pen.DeleteObject();
+}
+
+void CSelectedLineScope::DrawEdges(const POINT* points, int count) const
+{
+    for (int i = 1; i < count; ++i) {
+        m_pDC->MoveTo(points[i - 1]);
+        m_pDC->LineTo(points[i]);
     }
-    if (oldPen)
-        pDC->SelectObject(oldPen);
-    else if (pen.GetSafeHandle())
-        pDC->SelectStockObject(NULL_PEN);
-    pDC->SetROP2(oldRop);
-    pen.DeleteObject();
 }
 
 BOOL CMapPolyline::HitTest(int x, int y, double* originX, double* originY, double* zoom)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/polygons/MapPointList.h"
+#include "platform/gdi/GdiObjects.h"
 
 class CMapPolyline : public CMapPointList {
 public:
@@ -24,4 +25,23 @@ public:
 
     double GetPlanarLength() const;
     double GetSphericalLength() const;
+};
+
+// A selected line drawn edge by edge with the map's pen in R2_NOTXORPEN, so
+// that the outline crosses itself without gaps; the pen and the raster
+// operation are restored when the scope ends.
+class CSelectedLineScope {
+public:
+    CSelectedLineScope(CDC* pDC, const CMapObject& object);
+    ~CSelectedLineScope();
+    CSelectedLineScope(const CSelectedLineScope&) = delete;
+    CSelectedLineScope& operator=(const CSelectedLineScope&) = delete;
+
+    void DrawEdges(const POINT* points, int count) const;
+
+private:
+    CDC* m_pDC;
+    CPen m_Pen;
+    CPen* m_pOldPen = nullptr;
+    int m_nOldRop = 0;
 };

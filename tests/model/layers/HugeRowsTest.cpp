@@ -1,9 +1,9 @@
 // Rows of 2^20 parts or holes of one vertex each (32 MiB in the layout the
-// opening upgrades to): a polygon with holes opens, draws, hits and reads
-// whole with heap work that grows with its row, counted in allocations,
-// allocated bytes and the bytes held at once, not in time; the kinds whose
-// parts are objects of their own refuse such a row by the limit they state,
-// as the layer opens, and leave it in the file.
+// opening upgrades to): a polygon with holes and each multi-part kind open,
+// draw, hit and read whole with heap work that grows with the row, counted in
+// allocations, allocated bytes and the bytes held at once, not in time; a row
+// of more runs than the multi-part kinds' limit is refused as the layer
+// opens, and left in the file.
 #include "tests/model/layers/RawRowsSupport.h"
 
 #include "core/SQLiteDatabase.h"
@@ -131,12 +131,13 @@ class HugeRows : public RawRowsTest {
 protected:
     // Opens the file, draws the layer on `surface`, hits (50, 70) and reads
     // row 1 whole: the object hit and the object read.
-    std::pair<std::unique_ptr<CMapObject>, std::unique_ptr<CMapObject>> OpenDrawHitAndRead(Surface& surface)
+    std::pair<std::unique_ptr<CMapObject>, std::unique_ptr<CMapObject>> OpenDrawHitAndRead(Surface& surface,
+                                                                                          POINT at = {50, 30})
     {
         Open();
         surface.Draw(layer);
         double ox = 0, oy = 0, zoom = 1;
-        std::unique_ptr<CMapObject> hit(layer->HitTest(50, 100 - 70, &ox, &oy, &zoom, TRUE));
+        std::unique_ptr<CMapObject> hit(layer->HitTest(at.x, at.y, &ox, &oy, &zoom, TRUE));
         std::unique_ptr<CMapObject> object(layer->LoadObject(1, TRUE));
         if (object)
             object->LoadGeometry();
@@ -144,13 +145,15 @@ protected:
     }
 };
 
-// The kinds whose every part or ring is an object of its own, with the
-// separator their runs take.
+// The multi-part kinds, with the separator their runs take and a device
+// point that hits the row (inside the triangle, or on its base for lines).
 const struct {
     int type;
     std::pair<float, float> separator;
-} kObjectPerPartKinds[] = {{MAP_OBJECT_POLYPOLYGON, kPart}, {MAP_OBJECT_POLYPOLYLINE, kPart},
-                           {MAP_OBJECT_POLYADVPOLYGON, kHole}};
+    POINT hit;
+} kMultiPartKinds[] = {{MAP_OBJECT_POLYPOLYGON, kPart, {50, 30}},
+                       {MAP_OBJECT_POLYPOLYLINE, kPart, {50, 90}},
+                       {MAP_OBJECT_POLYADVPOLYGON, kHole, {50, 30}}};
 
 TEST_F(HugeRows, APolygonOfAMillionHolesOpensDrawsAndHitsWithHeapWorkInProportionToItsRow)
 {
@@ -174,13 +177,44 @@ TEST_F(HugeRows, APolygonOfAMillionHolesOpensDrawsAndHitsWithHeapWorkInProportio
     EXPECT_NE(surface.dc.GetPixel(50, 90), RGB(255, 255, 255));
 }
 
-// The kinds whose parts are objects of their own open, draw, hit and read a
-// row with heap work in proportion to its parts up to their limit: each part
-// costs the same few allocations, bytes and bytes held at once in a row of
-// 2^12 parts and in one of 2^16 (an object per part in each reading).
-TEST_F(HugeRows, MultiPartRowsOpenDrawHitAndReadWithHeapWorkLinearInTheirParts)
+// Each multi-part kind holds a row of 2^20 one-vertex parts (holes for the
+// multi-part polygon with holes) flat: opening, drawing, hitting and reading
+// it whole take a few allocations and a few times the row's bytes.
+TEST_F(HugeRows, MultiPartRowsOfAMillionPartsOpenDrawHitAndReadWithHeapWorkInProportionToTheirRow)
 {
-    for (const auto& kind : kObjectPerPartKinds) {
+    const long long rowBytes = 16LL * (3 + 2LL * kParts);
+    for (const auto& kind : kMultiPartKinds) {
+        SCOPED_TRACE(kind.type);
+        MakeFile({{1, kind.type, HugeRow(kind.separator), Bounds(10, 90, 90, 10)}});
+        const HeapWork work;
+        {
+            Surface surface;
+            const auto [hit, object] = OpenDrawHitAndRead(surface, kind.hit);
+            EXPECT_EQ(layer->GetObjectCount(), 1);
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(hit->GetMapeID(), 1);
+            ASSERT_TRUE(object);
+            EXPECT_EQ(object->GetHandleCount(), 3 + kParts);
+            EXPECT_EQ(object->GetStoredRunCount(), 1 + kParts);
+            // The triangle's base row is inked.
+            EXPECT_NE(surface.dc.GetPixel(50, 90), RGB(255, 255, 255));
+        }
+        // An object per part would take a thousand bytes and several
+        // allocations each; filling a part with its holes takes the drawing
+        // surface a buffer per figure.
+        EXPECT_LT(work.Allocations(), 2LL * kParts);
+        EXPECT_LT(work.Bytes(), 12 * rowBytes);
+        EXPECT_LT(work.PeakBytes(), 8 * rowBytes);
+        model.reset();
+    }
+}
+
+// The bytes held at once a part of the row (32 bytes a part in it) stay the
+// same few times its share from 2^12 parts to 2^16, and so do the bytes
+// allocated: an object per part held 42 to 85 times them.
+TEST_F(HugeRows, MultiPartRowsHoldAFewTimesTheirBytesAPartAtEverySize)
+{
+    for (const auto& kind : kMultiPartKinds) {
         SCOPED_TRACE(kind.type);
         struct PerPart {
             double allocations, bytes, peak;
@@ -191,23 +225,23 @@ TEST_F(HugeRows, MultiPartRowsOpenDrawHitAndReadWithHeapWorkLinearInTheirParts)
             const HeapWork work;
             {
                 Surface surface;
-                const auto [hit, object] = OpenDrawHitAndRead(surface);
+                const auto [hit, object] = OpenDrawHitAndRead(surface, kind.hit);
                 ASSERT_EQ(layer->GetObjectCount(), 1);
+                EXPECT_TRUE(hit);
                 ASSERT_TRUE(object);
                 EXPECT_EQ(object->GetHandleCount(), 3 + parts);
             }
             perPart.push_back({(double)work.Allocations() / parts, (double)work.Bytes() / parts,
                                (double)work.PeakBytes() / parts});
+            RecordProperty("BytesHeldPerPartOf" + std::to_string(kind.type) + "At" + std::to_string(parts),
+                           std::to_string((long long)perPart.back().peak));
             model.reset();
         }
-        EXPECT_LT(perPart[0].allocations, 16.0);
-        EXPECT_LT(perPart[0].bytes, 6000.0);
-        EXPECT_LT(perPart[1].allocations, perPart[0].allocations * 1.05);
+        EXPECT_LT(perPart[1].allocations, perPart[0].allocations);
         EXPECT_LT(perPart[1].bytes, perPart[0].bytes * 1.05);
-        // At most about 2.7 KB held at once a part, 85 times its 32 bytes in
-        // the row: why these kinds keep their limit of parts.
-        EXPECT_LT(perPart[0].peak, 4096.0);
         EXPECT_LT(perPart[1].peak, perPart[0].peak * 1.05);
+        EXPECT_LT(perPart[1].bytes, 12 * 32.0);
+        EXPECT_LT(perPart[1].peak, 8 * 32.0);
     }
 }
 
@@ -243,20 +277,21 @@ TEST_F(HugeRows, HolesAddedOneByOneCostHeapWorkInProportionToTheirNumber)
     EXPECT_EQ(std::max(bounds.top, bounds.bottom), 1000);
 }
 
-TEST_F(HugeRows, KindsWithAnObjectPerPartRefuseARowOfMorePartsThanTheyHoldAndKeepIt)
+TEST_F(HugeRows, MultiPartKindsRefuseARowOfMorePartsThanTheyHoldAndKeepIt)
 {
-    for (const auto& kind : kObjectPerPartKinds) {
+    for (const auto& kind : kMultiPartKinds) {
         SCOPED_TRACE(kind.type);
-        MakeFile({{1, kind.type, HugeRow(kind.separator), Bounds(10, 90, 90, 10)},
+        // The triangle and the limit's number of parts: one run too many.
+        MakeFile({{1, kind.type, HugeRow(kind.separator, kMaxStoredPartObjects), Bounds(10, 90, 90, 10)},
                   {2, MAP_OBJECT_POLYGON, Records({{60, 60}, {70, 60}, {70, 70}}), Bounds(60, 70, 70, 60)}});
         ModalRecorder boxes;
         const HeapWork work;
         Open();
         Surface().Draw(layer);
-        EXPECT_LT(work.Allocations(), kParts / 8);
+        EXPECT_LT(work.Allocations(), kMaxStoredPartObjects / 8);
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         const std::string text = boxes.Boxes()[0].text.GetString();
-        EXPECT_NE(text.find("id 1: the object has more parts and rings than a layer holds in one row (131072)"),
+        EXPECT_NE(text.find("id 1: the object has more parts and rings than a layer holds in one row (2097152)"),
                   std::string::npos)
             << text;
         EXPECT_EQ(layer->GetObjectCount(), 1);
@@ -265,22 +300,30 @@ TEST_F(HugeRows, KindsWithAnObjectPerPartRefuseARowOfMorePartsThanTheyHoldAndKee
     }
 }
 
+// A polypolyline whose row would hold one run more than the limit: its count
+// of runs stands in for two million part objects (gigabytes to build).
+class TooManyRuns : public CMapPolyPolyline {
+public:
+    int GetStoredRunCount() override { return kMaxStoredPartObjects + 1; }
+};
+
 // What the opening would refuse is never written: an object of more parts
 // than a row holds is refused as it is added, one within the limit is stored.
 TEST_F(HugeRows, AnObjectOfMorePartsThanARowHoldsIsRefusedBeforeItIsWritten)
 {
     MakeFile({});
     Open();
-    for (const int parts : {2, kMaxStoredPartObjects + 1}) {
-        SCOPED_TRACE(parts);
-        auto lines = std::make_unique<CMapPolyPolyline>();
-        for (int i = 0; i < parts; ++i) {
+    for (const bool tooMany : {false, true}) {
+        SCOPED_TRACE(tooMany);
+        std::unique_ptr<CMapPolyPolyline> lines(tooMany ? new TooManyRuns : new CMapPolyPolyline);
+        for (int i = 0; i < 2; ++i) {
             auto* part = new CMapPolyline;
-            part->AppendPoint(CFloatPoint(10 + i % 80, 10));
-            part->AppendPoint(CFloatPoint(10 + i % 80, 20));
+            part->AppendPoint(CFloatPoint(10 + i, 10));
+            part->AppendPoint(CFloatPoint(10 + i, 20));
             lines->AddPart(part);
         }
-        if (parts <= kMaxStoredPartObjects) {
+        if (!tooMany) {
+            EXPECT_EQ(lines->GetStoredRunCount(), 2);
             layer->AddObject(lines.get(), TRUE);
             EXPECT_EQ(layer->GetDatabase()->QueryInt("select count(*) from _MapGeoData;"), 1);
             continue;
@@ -299,7 +342,7 @@ TEST_F(HugeRows, AnObjectOfMorePartsThanARowHoldsIsRefusedBeforeItIsWritten)
 
 TEST_F(HugeRows, TheLimitOfPartsIsARowOfThatManyRuns)
 {
-    // The last row a kind with an object per part holds, and one run more.
+    // The last row a multi-part kind holds, and one run more.
     for (const int runs : {kMaxStoredPartObjects, kMaxStoredPartObjects + 1}) {
         SCOPED_TRACE(runs);
         Blob b = Records({{10, 10}, {20, 20}});

@@ -1,0 +1,157 @@
+// Flat vertex runs: reading them from a row's records, writing them back,
+// and their device points.
+#include "model/polygons/FlatRuns.h"
+
+#include "model/geometry/DevicePointCache.h"
+#include "platform/gdi/CDC.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool CFlatRuns::Read(const CFloatPoint* records, int count, bool own)
+{
+    Drop();
+    const size_t runs = separators.size();
+    if (runs == 0 || !records || count <= 0)
+        return false;
+    vertices.reserve((size_t)std::max(count - (int)runs + 1, 0));
+    ends.reserve(runs);
+    for (int i = 0; i < count; ++i) {
+        const CFloatPoint& p = records[i];
+        const bool hole = IsHoleSeparator(p), part = IsPartSeparator(p);
+        if (hole || part) {
+            // A separator closes a run of at least one vertex and opens the
+            // next one, which must be the run this separator was read for.
+            const int closed = (int)vertices.size();
+            if (closed == (ends.empty() ? 0 : ends.back()) || ends.size() + 1 >= runs
+                || separators[ends.size() + 1] != (hole ? RunSeparator::Hole : RunSeparator::Part)) {
+                Drop();
+                return false;
+            }
+            ends.push_back(closed);
+            continue;
+        }
+        vertices.push_back(p);
+    }
+    if ((int)vertices.size() == (ends.empty() ? 0 : ends.back()) || ends.size() + 1 != runs) {
+        Drop();
+        return false;
+    }
+    ends.push_back((int)vertices.size());
+    box = BoundsOfPoints(vertices);
+    present = true;
+    owned = own;
+    return true;
+}
+
+CDoubleRect BoundsOfPoints(const std::vector<CFloatPoint>& points)
+{
+    if (points.empty())
+        return CDoubleRect();
+    double left = points[0].x, right = points[0].x, bottom = points[0].y, top = points[0].y;
+    for (const CFloatPoint& p : points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        bottom = std::min(bottom, p.y);
+        top = std::max(top, p.y);
+    }
+    return CDoubleRect(left, bottom, right, top);
+}
+
+void CFlatRuns::Drop()
+{
+    present = owned = false;
+    std::vector<CFloatPoint>().swap(vertices);
+    std::vector<int>().swap(ends);
+}
+
+void CFlatRuns::DropDevice()
+{
+    std::vector<POINT>().swap(device);
+    std::vector<INT>().swap(deviceCounts);
+    deviceZoom = -1.0;
+}
+
+std::vector<BYTE> CFlatRuns::Blob(VertexLayout layout) const
+{
+    const size_t size = (size_t)VertexRecordSize(layout);
+    const size_t records = (size_t)VertexCount() + (separators.empty() ? 0 : separators.size() - 1);
+    std::vector<BYTE> blob(records * size);
+    BYTE* at = blob.data();
+    for (int r = 0; r < RunCount(); ++r) {
+        const RunSeparator before = separators[(size_t)r];
+        if (before != RunSeparator::None) {
+            const float mark = before == RunSeparator::Hole ? FLT_MIN : FLT_MAX;
+            PutVertexRecord(at, CFloatPoint(mark, mark), layout);
+            at += size;
+        }
+        if (!present)
+            continue;
+        for (int i = RunBegin(r); i < ends[(size_t)r]; ++i, at += size)
+            PutVertexRecord(at, vertices[(size_t)i], layout);
+    }
+    return blob;
+}
+
+bool CFlatRuns::BuildDevice(const RECT* client, double originX, double originY, double zoom)
+{
+    if (!present)
+        return false;
+    const int height = client->bottom - client->top;
+    if (box.ToDeviceFloatRect(originX, originY, zoom, height).ExceedsLimit(kDeviceExtentLimit))
+        return false;
+    device.clear();
+    deviceCounts.clear();
+    device.reserve(vertices.size());
+    deviceCounts.reserve(ends.size());
+    // Each run thinned as a part's device points are: a vertex within one
+    // zoom step of the last one kept is left out.
+    int begin = 0;
+    for (const int end : ends) {
+        const size_t start = device.size();
+        double lastX = 0.0, lastY = 0.0;
+        for (int i = begin; i < end; ++i) {
+            const CFloatPoint& p = vertices[(size_t)i];
+            if (i > begin && std::fabs(p.x - lastX) <= zoom && std::fabs(p.y - lastY) <= zoom)
+                continue;
+            device.push_back(MapToDevicePoint(p.x, p.y, originX, originY, zoom, height));
+            lastX = p.x;
+            lastY = p.y;
+        }
+        deviceCounts.push_back((INT)(device.size() - start));
+        begin = end;
+    }
+    deviceZoom = zoom;
+    return true;
+}
+
+void CFlatRuns::ShiftDevice(int dx, int dy)
+{
+    for (POINT& p : device) {
+        p.x += dx;
+        p.y += dy;
+    }
+}
+
+size_t DrawFlatFigures(CDC* pDC, const CFlatRuns& runs, int first, int last, size_t start, BOOL closed)
+{
+    for (int f = first; f < last; ++f) {
+        const INT n = runs.deviceCounts[(size_t)f];
+        if (n > 0)
+            DrawDevicePoints(pDC, runs.device.data() + start, n, closed);
+        start += (size_t)n;
+    }
+    return start;
+}
+
+size_t FillFlatFigures(CDC* pDC, const CFlatRuns& runs, int first, int last, size_t start)
+{
+    if (last <= first)
+        return start;
+    const int oldMode = pDC->SetPolyFillMode(ALTERNATE);
+    pDC->PolyPolygon(runs.device.data() + start, runs.deviceCounts.data() + first, last - first);
+    pDC->SetPolyFillMode(oldMode);
+    for (int f = first; f < last; ++f)
+        start += (size_t)runs.deviceCounts[(size_t)f];
+    return start;
+}

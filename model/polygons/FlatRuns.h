@@ -1,0 +1,63 @@
+// The vertex runs of a stored multi-part row held flat: the separator before
+// each run as the row has it, and, while the geometry is present, every
+// vertex in one array with where each run ends. Reading, drawing and hitting
+// a row of a million one-vertex parts this way costs a few arrays, not an
+// object a part. The device points of the last build are kept the same way,
+// one figure per run (a run thinned to one point per zoom step).
+#pragma once
+
+#include "platform/base/Afx.h"
+
+#include "core/DoubleRect.h"
+#include "core/FloatPoint.h"
+#include "model/geometry/StoredGeometry.h"
+
+#include <vector>
+
+class CDC;
+
+struct CFlatRuns {
+    // The separators before the runs: RunSeparator::None for the first.
+    std::vector<RunSeparator> separators;
+    // Whether `vertices` and `ends` hold the row, and whether they stay
+    // (loaded) or go with the borrow that read them.
+    bool present = false;
+    bool owned = false;
+    std::vector<CFloatPoint> vertices;
+    std::vector<int> ends;
+    CDoubleRect box;
+    std::vector<POINT> device;
+    std::vector<INT> deviceCounts;
+    double deviceZoom = -1.0;
+
+    int RunCount() const { return (int)separators.size(); }
+    int RunBegin(int run) const { return run > 0 ? ends[(size_t)run - 1] : 0; }
+    int VertexCount() const { return present ? (int)vertices.size() : 0; }
+
+    // Takes the decoded records of the row as the runs' vertices; false, and
+    // nothing present, unless they hold exactly these runs, each of at least
+    // one vertex after the separator named for it.
+    bool Read(const CFloatPoint* records, int count, bool own);
+    // The vertices dropped; the separators and device points stay.
+    void Drop();
+    void DropDevice();
+    // The stored bytes in `layout`: each run after its separator record (no
+    // vertices for runs not present).
+    std::vector<BYTE> Blob(VertexLayout layout) const;
+    // The device points of every run for the view; false when the runs would
+    // reach beyond the device range, where only objects cut to a window draw.
+    bool BuildDevice(const RECT* client, double originX, double originY, double zoom);
+    void ShiftDevice(int dx, int dy);
+    bool HasDevice() const { return !deviceCounts.empty(); }
+};
+
+// The bounding box of the points (zero for none).
+CDoubleRect BoundsOfPoints(const std::vector<CFloatPoint>& points);
+
+// Draws the figures `first` to `last` (exclusive) of the device points,
+// figure `first` starting at point `start`, each as a polygon (closed) or a
+// polyline call with what is selected; the start of figure `last`.
+size_t DrawFlatFigures(CDC* pDC, const CFlatRuns& runs, int first, int last, size_t start, BOOL closed);
+// Fills the figures as one figure set (the holes left empty) and strokes
+// them with what is selected; the start of figure `last`.
+size_t FillFlatFigures(CDC* pDC, const CFlatRuns& runs, int first, int last, size_t start);

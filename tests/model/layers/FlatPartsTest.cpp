@@ -1,0 +1,223 @@
+// Multi-part rows read without part objects (their runs held flat) against
+// the same rows once their part objects are made: the same pixels, the same
+// hits, the same stored bytes, and the same results of the operations that
+// go through the flat runs (conversions, clones, saving).
+#include "tests/model/layers/RawRowsSupport.h"
+
+#include "model/polygons/MapPolyAdvPolygon.h"
+#include "model/polygons/MapPolyPolygon.h"
+#include "model/polygons/MapPolyPolyline.h"
+
+#include <string>
+
+namespace {
+
+using namespace rawrows;
+
+// Each kind with parts and holes where it has them, within (0, 0)-(100, 100).
+const struct {
+    const char* name;
+    int type;
+    std::initializer_list<std::pair<float, float>> records;
+    int parts;
+} kRows[] = {
+    {"polypolygon",
+     MAP_OBJECT_POLYPOLYGON,
+     {{10, 10}, {45, 10}, {45, 45}, {10, 45}, kHole, {20, 20}, {30, 20}, {30, 30}, {20, 30}, kPart, {55, 55},
+      {90, 55}, {90, 90}, {55, 90}},
+     3},
+    {"polypolyline",
+     MAP_OBJECT_POLYPOLYLINE,
+     {{10, 10}, {50, 40}, {90, 90}, kPart, {10, 90}, {50, 60}, {90, 90}, kPart, {70, 20}},
+     3},
+    {"multi-part polygon with holes",
+     MAP_OBJECT_POLYADVPOLYGON,
+     {{10, 10}, {45, 10}, {45, 45}, {10, 45}, kHole, {20, 20}, {30, 20}, {30, 30}, {20, 30}, kPart, {55, 55},
+      {90, 55}, {90, 90}, {55, 90}, kHole, {65, 65}, {75, 65}, {75, 75}, {65, 75}, kHole, {80, 80}, {85, 80},
+      {85, 85}},
+     2},
+};
+
+std::string Hex(const std::vector<BYTE>& bytes)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const BYTE b : bytes)
+        hex += {kDigits[b >> 4], kDigits[b & 15]};
+    return hex;
+}
+
+// The records in the layout of a file of version 212 on: doubles.
+Blob DoubleRecords(std::initializer_list<std::pair<float, float>> points)
+{
+    Blob b;
+    for (const auto& [x, y] : points)
+        PutDouble(b, x), PutDouble(b, y);
+    return b;
+}
+
+class FlatParts : public RawRowsTest {
+protected:
+    void MakeRow(int type, std::initializer_list<std::pair<float, float>> records)
+    {
+        MakeFile({{1, type, DoubleRecords(records), Bounds(10, 90, 90, 10)}}, 212);
+    }
+    // Row 1 read whole, its runs flat, or with its part objects made.
+    std::unique_ptr<CMapPartList> Read(bool withParts, int id = 1)
+    {
+        std::unique_ptr<CMapPartList> object(dynamic_cast<CMapPartList*>(layer->LoadObject(id, TRUE)));
+        if (object && withParts)
+            object->GetFirstPart();
+        return object;
+    }
+    // The stored bytes of a row as the layer reads them back.
+    std::string RowHex(int id = 1)
+    {
+        const std::unique_ptr<CMapPartList> object = Read(false, id);
+        if (!object)
+            return "<no object>";
+        object->LoadGeometry();
+        return Hex(object->GetGeometryBlob());
+    }
+    std::string StoredHex() const
+    {
+        return RawFile(path).Text("select hex(mapeGeoData) from _MapGeoData where mapeID = 1;");
+    }
+};
+
+// The pixels of a 100 x 100 surface after `draw`.
+template <class Draw>
+std::vector<COLORREF> Pixels(const Draw& draw)
+{
+    Surface surface;
+    draw(surface);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            pixels.push_back(surface.dc.GetPixel(x, y));
+    return pixels;
+}
+
+TEST_F(FlatParts, AFlatRowDrawsAndHitsAsItsPartObjectsDo)
+{
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        MakeRow(row.type, row.records);
+        Open();
+        const std::unique_ptr<CMapPartList> flat = Read(false), parts = Read(true);
+        ASSERT_TRUE(flat && parts);
+        EXPECT_EQ(flat->GetPartCount(), row.parts);
+        EXPECT_EQ(parts->GetPartCount(), row.parts);
+        // Parts made before any vertex was read leave the row's boundary.
+        EXPECT_EQ(parts->GetBoundary(), flat->GetBoundary());
+        double ox = 0, oy = 0, zoom = 1;
+        // Drawn, selected in an editable layer and in one that is not, and
+        // with handles (the second vertex's active).
+        for (const int way : {0, 1, 2, 3}) {
+            layer->SetEditable(way == 2 ? 0 : 1);
+            const auto drawn = [&](CMapPartList* object) {
+                return Pixels([&](Surface& s) {
+                    if (way == 0)
+                        object->Draw(&s.dc, &s.client, &ox, &oy, &zoom);
+                    else if (way < 3)
+                        object->DrawSelected(&s.dc, &s.client, &ox, &oy, &zoom);
+                    else
+                        object->DrawHandles(&s.dc, &s.client, &ox, &oy, &zoom);
+                });
+            };
+            if (way == 3) {
+                flat->SetActiveHandle(1);
+                parts->SetActiveHandle(1);
+            }
+            const std::vector<COLORREF> ofFlat = drawn(flat.get());
+            EXPECT_EQ(ofFlat, drawn(parts.get())) << "drawn the way " << way;
+            EXPECT_NE(std::count(ofFlat.begin(), ofFlat.end(), RGB(255, 255, 255)), (long)ofFlat.size());
+        }
+        // Every vertex is a handle at its place, in the order of the row.
+        ASSERT_EQ(flat->GetHandleCount(), parts->GetHandleCount());
+        for (int i = 0; i < flat->GetHandleCount(); ++i) {
+            const CFloatPoint p = flat->GetHandlePoint(i);
+            EXPECT_EQ(p, parts->GetHandlePoint(i)) << i;
+            const CPoint d = p.ToDevice(ox, oy, zoom, 100);
+            EXPECT_EQ(flat->HitTestHandle(d.x, d.y, &ox, &oy, &zoom), parts->HitTestHandle(d.x, d.y, &ox, &oy, &zoom));
+        }
+        flat->RefreshDevicePoints();
+        parts->RefreshDevicePoints();
+        int hits = 0;
+        for (int y = 0; y < 100; y += 2)
+            for (int x = 0; x < 100; x += 2) {
+                const BOOL hit = flat->HitTest(x, y, &ox, &oy, &zoom);
+                ASSERT_EQ(hit, parts->HitTest(x, y, &ox, &oy, &zoom)) << x << ", " << y;
+                hits += hit ? 1 : 0;
+            }
+        EXPECT_GT(hits, 0);
+        model.reset();
+    }
+}
+
+TEST_F(FlatParts, AFlatRowIsSavedClonedAndConvertedAsItsPartObjectsAre)
+{
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        MakeRow(row.type, row.records);
+        Open();
+        const std::string stored = StoredHex();
+        const std::unique_ptr<CMapPartList> flat = Read(false), parts = Read(true);
+        ASSERT_TRUE(flat && parts);
+        flat->LoadGeometry();
+        parts->LoadGeometry();
+        EXPECT_EQ(flat->GetPointCount(), parts->GetPointCount());
+        EXPECT_EQ(flat->GetStoredRunCount(), parts->GetStoredRunCount());
+        EXPECT_EQ(Hex(flat->GetGeometryBlob()), stored);
+        EXPECT_EQ(Hex(parts->GetGeometryBlob()), stored);
+        // A clone holds the same runs, and so does its row.
+        std::unique_ptr<CMapPartList> clone(static_cast<CMapPartList*>(flat->Clone(nullptr)));
+        EXPECT_EQ(Hex(clone->GetGeometryBlob()), stored);
+        EXPECT_EQ(clone->GetBoundary(), flat->GetBoundary());
+        const std::unique_ptr<CMapObject> placed(flat->Clone(layer));
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(RowHex(placed->GetMapeID()), stored);
+        // A scaled row: every vertex and the boundary, as with part objects.
+        double factor = 0.5;
+        ASSERT_EQ(flat->Scale(&factor), 1);
+        ASSERT_EQ(parts->Scale(&factor), 1);
+        EXPECT_EQ(Hex(flat->GetGeometryBlob()), Hex(parts->GetGeometryBlob()));
+        EXPECT_EQ(flat->GetBoundary(), parts->GetBoundary());
+        EXPECT_EQ(flat->GetBoundary().right, 45);
+        // Saved, the scaled runs are the row; the parts made afterwards hold them.
+        flat->SaveChanges();
+        EXPECT_EQ(RowHex(), Hex(parts->GetGeometryBlob()));
+        EXPECT_EQ(flat->GetPartCount(), row.parts);
+        flat->GetFirstPart();
+        EXPECT_EQ(Hex(flat->GetGeometryBlob()), Hex(parts->GetGeometryBlob()));
+        EXPECT_EQ(flat->GetBoundary(), parts->GetBoundary());
+        model.reset();
+    }
+}
+
+// An edit makes the part objects of a flat row, each holding its run, and
+// the edit is saved over the whole row.
+TEST_F(FlatParts, AnEditOfAFlatRowGoesThroughPartsThatHoldItsRuns)
+{
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        MakeRow(row.type, row.records);
+        Open();
+        const std::unique_ptr<CMapPartList> flat = Read(false);
+        ASSERT_TRUE(flat);
+        flat->RefreshDevicePoints();
+        const int vertices = [&] {
+            flat->LoadGeometry();
+            return flat->GetPointCount();
+        }();
+        // The first vertex goes: a part of more than the minimum keeps the rest.
+        ASSERT_TRUE(flat->DeleteVertex(0));
+        EXPECT_EQ(flat->GetPartCount(), row.parts);
+        EXPECT_EQ(flat->GetPointCount(), vertices - 1);
+        flat->SaveChanges();
+        EXPECT_EQ(RowHex(), Hex(flat->GetGeometryBlob()));
+        model.reset();
+    }
+}
+
+}
