@@ -15,6 +15,7 @@
 #include "model/layers/MapObjectKinds.h"
 #include "model/layers/RowStatements.h"
 #include "model/geometry/StoredGeometry.h"
+#include "model/layers/StoredLayoutCheck.h"
 
 #include <sqlite3.h>
 
@@ -31,7 +32,7 @@ const char* const g_MapGeoDataColumns =
 
 namespace {
 // Column order of "select * from _MapGeoData".
-enum { COL_ID = 0, COL_BOUNDARY = 4, COL_GEODATA = 5, COL_TYPE = 6 };
+enum { COL_ID = 0, COL_LABEL_PROP = 1, COL_PROPERTY = 3, COL_BOUNDARY = 4, COL_GEODATA = 5, COL_TYPE = 6 };
 
 const char* const kInsertGeoRow = "insert into _MapGeoData values (?, ?, ?, ?, ?, ?, ?, ?, ?);";
 const char* const kDeleteGeoRow = "delete from _MapGeoData where mapeID=?;";
@@ -610,9 +611,10 @@ void CMapLayer::LoadPointObjects()
 namespace {
 // Whether the row's kind equals `kind` as SQL compares it
 // ("mapeObjectType=kind"): a kind stored as text or NULL equals none.
-bool StoredKindIs(CSQLiteStatement& row, int kind)
+// `storedType` is the column's storage class.
+bool StoredKindIs(CSQLiteStatement& row, int storedType, int kind)
 {
-    switch (row.ColumnType(COL_TYPE)) {
+    switch (storedType) {
     case SQLITE_INTEGER: return row.ColumnInt64(COL_TYPE) == kind;
     case SQLITE_FLOAT: return row.ColumnDouble(COL_TYPE) == kind;
     default: return false;
@@ -620,64 +622,66 @@ bool StoredKindIs(CSQLiteStatement& row, int kind)
 }
 }
 
-std::vector<LayerIndexEntry> CMapLayer::ReadStoredRows()
+CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence)
 {
-    std::vector<LayerIndexEntry> sound;
+    StoredRows rows;
     if (!m_pDatabase)
-        return sound;
-    // The check the opening made as it weighed the rows serves while the
-    // rows are read in the layout it was made in: only the nodes and texts
-    // are left to load.
-    if (m_OpeningCheck && m_OpeningCheck->layout == m_VertexLayout) {
-        StoredRowCheck check = std::move(*m_OpeningCheck);
-        m_OpeningCheck.reset();
-        LoadPointObjects();
-        ReportDamagedRows(check.refused);
-        return std::move(check.sound);
-    }
-    m_OpeningCheck.reset();
+        return rows;
     NotePointsDataVersion();
+    CSQLiteStatement stmt;
+    // Room for the rows of the id range at once (found through the table's
+    // key, not counted): a million entries would otherwise be copied as the
+    // list grows. A sparse range takes at most kReservedRows.
+    constexpr long long kReservedRows = 1 << 22;
+    m_pDatabase->Prepare("select max(mapeID) - min(mapeID) + 1 from _MapGeoData;", stmt);
+    if (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW)
+        rows.sound.reserve((size_t)std::clamp(stmt.ColumnInt64(0), 0LL, kReservedRows));
     // In id order (the table's own), so that the result is sorted by id.
-    CSQLiteStatement rows;
-    m_pDatabase->Prepare("select * from _MapGeoData order by mapeID;", rows);
-    if (rows.IsEmpty())
-        return sound;
+    m_pDatabase->Prepare("select * from _MapGeoData order by mapeID;", stmt);
+    if (stmt.IsEmpty())
+        return rows;
     CSQLiteStatement values;
     bool valueRow = OpenValueScan(values);
-    std::vector<std::pair<long long, CString>> refused;
-    while (rows.Step() == SQLITE_ROW) {
+    // The length of a record, -1 where the value is no BLOB.
+    const auto recordSize = [&stmt](int column) {
+        return stmt.ColumnType(column) == SQLITE_BLOB ? (long long)stmt.ColumnBytes(column) : -1LL;
+    };
+    while (stmt.Step() == SQLITE_ROW) {
+        const long long id = stmt.ColumnInt64(COL_ID);
+        const int storedType = stmt.ColumnType(COL_TYPE);
+        // The kind as CAST(mapeObjectType AS INTEGER) gives it.
+        const int type = stmt.ColumnInt(COL_TYPE);
+        if (evidence)
+            WeighStoredRow(*evidence, m_VertexLayout, id, type, recordSize(COL_GEODATA), recordSize(COL_LABEL_PROP),
+                           recordSize(COL_PROPERTY));
         // Texts are loaded unchecked; a row of no kind is neither checked
         // nor loaded.
-        if (StoredKindIs(rows, MAP_OBJECT_TEXT)) {
-            LoadPointRow(rows, values, valueRow);
+        if (StoredKindIs(stmt, storedType, MAP_OBJECT_TEXT)) {
+            LoadPointRow(stmt, values, valueRow);
             continue;
         }
-        if (rows.ColumnType(COL_TYPE) == SQLITE_NULL)
+        if (storedType == SQLITE_NULL)
             continue;
-        const long long id = rows.ColumnInt64(COL_ID);
-        const int type = rows.ColumnInt(COL_TYPE);
-        const void* boundary = rows.ColumnBlob(COL_BOUNDARY);
-        const int boundarySize = boundary ? rows.ColumnBytes(COL_BOUNDARY) : 0;
-        const void* geometry = rows.ColumnBlob(COL_GEODATA);
-        const int geometrySize = geometry ? rows.ColumnBytes(COL_GEODATA) : 0;
+        const void* boundary = stmt.ColumnBlob(COL_BOUNDARY);
+        const int boundarySize = boundary ? stmt.ColumnBytes(COL_BOUNDARY) : 0;
+        const void* geometry = stmt.ColumnBlob(COL_GEODATA);
+        const int geometrySize = geometry ? stmt.ColumnBytes(COL_GEODATA) : 0;
         if (const char* fault =
                 FindStoredRowFault(id, type, boundary, boundarySize, geometry, geometrySize, m_VertexLayout)) {
-            refused.emplace_back(id, CString(fault));
+            rows.refused.emplace_back(id, CString(fault));
             continue;
         }
         if (type == MAP_OBJECT_NODE) {
-            if (StoredKindIs(rows, MAP_OBJECT_NODE))
-                LoadPointRow(rows, values, valueRow);
+            if (StoredKindIs(stmt, storedType, MAP_OBJECT_NODE))
+                LoadPointRow(stmt, values, valueRow);
             continue;
         }
         LayerIndexEntry entry;
         entry.id = (int)id;
         entry.rect.ReadRecord(boundary, boundarySize);
-        sound.push_back(entry);
+        rows.sound.push_back(entry);
     }
-    rows.Finalize();
-    ReportDamagedRows(refused);
-    return sound;
+    return rows;
 }
 
 void CMapLayer::ReadValuesOf(CSQLiteStatement& values, bool& more, long long id, CMapObject* object) const

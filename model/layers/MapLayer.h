@@ -468,28 +468,23 @@ private:
     // After a rebuild that failed: the fields that match `columns` (the table's
     // definitions) again, and the nodes' and texts' values read anew.
     void RestoreTableFields(const CString& columns);
-    // The saved index (or one rebuilt from the rows), the id counters, the
-    // nodes and texts, and the bounds: `given` when not null, else those of
-    // what the layer holds.
-    void ReadIndexFromFile(const CDoubleRect& given);
-    // What the check of the rows found in one layout, before it is shown.
-    struct StoredRowCheck {
-        VertexLayout layout = VertexLayout::Double;
+    // The indexed rows whose boundary and geometry pass their kind's check,
+    // in id order, and the rows refused, nodes among them, to be named to
+    // the user in one message.
+    struct StoredRows {
         std::vector<LayerIndexEntry> sound;
         std::vector<std::pair<long long, CString>> refused;
     };
-    // The check of `db`'s rows in `layout`, in the same pass that weighs
-    // every row's records of a fixed size against it into `evidence`
-    // (StoredLayoutCheck.h), so that an opening reads the table once before
-    // it loads (model/LayerRowCheck.cpp).
-    StoredRowCheck CheckRows(CSQLiteDatabase& db, VertexLayout layout, StoredLayoutEvidence& evidence) const;
-    // The indexed rows whose boundary and geometry pass their kind's check,
-    // in id order, with the nodes and texts loaded as LoadPointObjects loads
-    // them; the rows refused, nodes among them, are named to the user in one
-    // message. The check the opening made serves when it was made in the
-    // layer's layout; else one pass over the object table (and one over the
-    // values) in id order both checks and loads.
-    std::vector<LayerIndexEntry> ReadStoredRows();
+    // One pass over the object table (and one over the values) in id order
+    // checks the rows in the layer's layout and loads the nodes and texts as
+    // LoadPointObjects loads them; with `evidence` the same pass weighs every
+    // row's records of a fixed size against that layout (StoredLayoutCheck.h),
+    // so that an opening reads the table once.
+    StoredRows ReadStoredRows(StoredLayoutEvidence* evidence);
+    // The saved index (or one rebuilt from `sound`, the rows ReadStoredRows
+    // found sound), the id counters and the bounds: `given` when not null,
+    // else those of what the layer holds.
+    void ReadIndexFromFile(const CDoubleRect& given, const std::vector<LayerIndexEntry>& sound);
     // Why a row of an indexed kind or a node cannot be read in `layout` (an
     // id outside the object ids, a boundary or geometry its kind cannot
     // hold), or null.
@@ -555,9 +550,6 @@ private:
     // The file's records of a fixed size disagreed with its stated version:
     // the layout they are in was taken, and the version is not followed.
     bool m_bLayoutFromRecords = false;
-    // The check the opening made while it weighed the rows, until
-    // ReadStoredRows takes it (kept only while the layout it was made in holds).
-    std::optional<StoredRowCheck> m_OpeningCheck;
     // Set only through SetVertexLayout, which empties the caches of rows.
     VertexLayout m_VertexLayout = VertexLayout::Double;
     CList<CMapObject*, CMapObject*> m_PointObjects;

@@ -318,49 +318,30 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     }
     stmt.Finalize();
 
-    // The version must agree with the records before anything is read in its
-    // layout or written: a file whose records of a fixed size are of the
-    // other layout is read as its records are laid out, through a connection
-    // that cannot write, and never upgraded.
+    // The version must agree with the records before anything is written: a
+    // file whose records of a fixed size are of the other layout is read as
+    // its records are laid out, through a connection that cannot write, and
+    // never upgraded. Objects still in an old table are weighed there, since
+    // only a write moves them; the others in the one pass that checks and
+    // loads them.
     const bool oldTable = NeedsUpgradeOf(*db);
-    VertexLayout layout = VertexLayoutOfVersion(version);
-    // The page cache and memory map come first: the weighing is the first
-    // pass over the rows, and maps the pages that the loading then reads.
-    CMapLayer::TuneForReading(*db);
-    // Objects in their table are weighed in the pass that checks them, whose
-    // result the loading then takes (ReadStoredRows): one read of the table's
-    // rows before the nodes and texts load.
-    m_OpeningCheck.reset();
-    StoredLayoutEvidence evidence;
-    if (oldTable)
-        evidence = WeighStoredLayout(*db, version == kVersionOld ? GetName() : "_MapData", layout);
-    else
-        m_OpeningCheck = CheckRows(*db, layout, evidence);
-    if (evidence.Disagrees()) {
-        const bool floats = layout == VertexLayout::Float;
+    const VertexLayout statedLayout = VertexLayoutOfVersion(version);
+    const auto disagreement = [&](const StoredLayoutEvidence& evidence) {
+        const bool floats = statedLayout == VertexLayout::Float;
         CString text;
         text.Format("The layer file %s states version %d, whose positions are %s, but its records disagree: %s, "
                     "as only a file of %s positions holds (%lld such record%s, %lld of the stated layout).",
                     path.GetString(), version, floats ? "floats" : "doubles",
                     evidence.firstDisagreeing.GetString(), floats ? "double" : "float", evidence.disagreeing,
                     evidence.disagreeing == 1 ? "" : "s", evidence.agreeing);
-        if (oldTable) {
-            // Its objects sit in an old table, which only a write moves.
-            error = text + " It is not opened, and stays as it was.";
+        return text;
+    };
+    if (oldTable) {
+        const StoredLayoutEvidence evidence =
+            WeighStoredLayout(*db, version == kVersionOld ? GetName() : "_MapData", statedLayout);
+        if (evidence.Disagrees()) {
+            error = disagreement(evidence) + " It is not opened, and stays as it was.";
             return kFailed;
-        }
-        error = text + " Its version is not trusted: it is opened read-only as its records are laid out, cannot be "
-                       "edited and is not upgraded.";
-        layout = evidence.RecordsLayout(layout);
-        if (!readOnly) {
-            rc = ReopenReadOnly(database, path);
-            if (rc != SQLITE_OK) {
-                m_OpeningCheck.reset();
-                error = "The layer file " + path + " cannot be opened read-only: " + sqlite3_errstr(rc);
-                return kFailed;
-            }
-            db = database.get();
-            readOnly = true;
         }
     }
 
@@ -372,8 +353,8 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     m_Index.RemoveAll();
     SetDatabase(database.release());
     m_bReadOnly = readOnly;
-    m_bLayoutFromRecords = evidence.Disagrees();
-    SetVertexLayout(layout);
+    m_bLayoutFromRecords = false;
+    SetVertexLayout(statedLayout);
 
     try {
         if (version == kVersionOld && NeedsTableUpgrade())
@@ -389,6 +370,32 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
 
     ReadFieldsFromFile();
 
+    StoredLayoutEvidence evidence;
+    StoredRows rows = ReadStoredRows(oldTable ? nullptr : &evidence);
+    if (evidence.Disagrees()) {
+        error = disagreement(evidence) + " Its version is not trusted: it is opened read-only as its records are "
+                                         "laid out, cannot be edited and is not upgraded.";
+        ClearPointObjects();
+        if (!m_bReadOnly) {
+            auto readOnlyDatabase = std::make_unique<CSQLiteDatabase>();
+            rc = ReopenReadOnly(readOnlyDatabase, path);
+            if (rc != SQLITE_OK) {
+                SetDatabase(nullptr);
+                error = "The layer file " + path + " cannot be opened read-only: " + sqlite3_errstr(rc);
+                return kFailed;
+            }
+            SetDatabase(readOnlyDatabase.release());
+            db = m_pDatabase.get();
+            m_bReadOnly = true;
+        }
+        m_bLayoutFromRecords = true;
+        SetVertexLayout(evidence.RecordsLayout(statedLayout));
+        // Checked and loaded again in the records' layout, from the
+        // connection the layer keeps.
+        rows = ReadStoredRows(nullptr);
+    }
+    ReportDamagedRows(rows.refused);
+
     if (version == kVersionOld && !m_bReadOnly) {
         db->Execute("BEGIN TRANSACTION;");
         CString sql;
@@ -397,7 +404,7 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         db->Execute("COMMIT;");
     }
 
-    ReadIndexFromFile(given);
+    ReadIndexFromFile(given, rows.sound);
     BeginFileTransaction();
     // A file of float positions is read as it is and written in doubles: it
     // is upgraded in the transaction its next save commits. One that cannot
@@ -448,14 +455,11 @@ void CMapLayer::ReadFieldsFromFile()
     m_TableFields.reset();
 }
 
-void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
+void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, const std::vector<LayerIndexEntry>& sound)
 {
     CSQLiteDatabase* db = m_pDatabase.get();
     CSQLiteStatement stmt;
     const bool saved = db->QueryInt("select count(*) from _MapProperty") == 2;
-    // Only rows that pass their kind's check are indexed, sorted by id; the
-    // nodes and texts are loaded in the same pass.
-    const std::vector<LayerIndexEntry> sound = ReadStoredRows();
     // The saved entries come in tree order: their ids are looked up in a bit
     // per id of the sound rows' range where the ids are dense enough (a
     // binary search per entry would miss the cache at every step), else in
