@@ -622,7 +622,7 @@ bool StoredKindIs(CSQLiteStatement& row, int storedType, int kind)
 }
 }
 
-CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence)
+CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, bool withRecords)
 {
     StoredRows rows;
     if (!m_pDatabase)
@@ -634,8 +634,12 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence)
     // list grows. A sparse range takes at most kReservedRows.
     constexpr long long kReservedRows = 1 << 22;
     m_pDatabase->Prepare("select max(mapeID) - min(mapeID) + 1 from _MapGeoData;", stmt);
-    if (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW)
-        rows.sound.reserve((size_t)std::clamp(stmt.ColumnInt64(0), 0LL, kReservedRows));
+    if (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {
+        const size_t reserved = (size_t)std::clamp(stmt.ColumnInt64(0), 0LL, kReservedRows);
+        rows.entries.reserve(reserved);
+        if (withRecords)
+            rows.records.reserve(reserved * LayerIndexEntry::kRecordSize);
+    }
     // In id order (the table's own), so that the result is sorted by id.
     m_pDatabase->Prepare("select * from _MapGeoData order by mapeID;", stmt);
     if (stmt.IsEmpty())
@@ -679,7 +683,22 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence)
         LayerIndexEntry entry;
         entry.id = (int)id;
         entry.rect.ReadRecord(boundary, boundarySize);
-        rows.sound.push_back(entry);
+        ++rows.soundCount;
+        if (rows.soundBounds)
+            rows.soundBounds->Union(entry.rect);
+        else
+            rows.soundBounds = entry.rect;
+        const CDoubleRect& rect = entry.rect;
+        if (!IsIndexableRect(rect.left, rect.top, rect.right, rect.bottom))
+            continue;
+        CRTree::Branch branch;
+        branch.rect = CRTree::Enclosing(rect.left, rect.bottom, rect.right, rect.top);
+        branch.id = entry.id;
+        rows.entries.push_back(branch);
+        if (withRecords) {
+            rows.records.resize(rows.records.size() + LayerIndexEntry::kRecordSize);
+            entry.WriteRecord(rows.records.data() + rows.records.size() - LayerIndexEntry::kRecordSize);
+        }
     }
     return rows;
 }
@@ -750,6 +769,18 @@ void CMapLayer::RecalcBounds()
 
 void CMapLayer::RecalcBoundsFrom(const std::vector<LayerIndexEntry>& entries)
 {
+    std::optional<CDoubleRect> indexed;
+    for (const LayerIndexEntry& entry : entries) {
+        if (indexed)
+            indexed->Union(entry.rect);
+        else
+            indexed = entry.rect;
+    }
+    RecalcBoundsFrom(indexed);
+}
+
+void CMapLayer::RecalcBoundsFrom(const std::optional<CDoubleRect>& indexed)
+{
     CDoubleRect bounds;
     bool first = true;
     const auto add = [&bounds, &first](const CDoubleRect& rect) {
@@ -759,8 +790,8 @@ void CMapLayer::RecalcBoundsFrom(const std::vector<LayerIndexEntry>& entries)
             bounds.Union(rect);
         first = false;
     };
-    for (const LayerIndexEntry& entry : entries)
-        add(entry.rect);
+    if (indexed)
+        add(*indexed);
     for (POSITION pos = m_PointObjects.GetHeadPosition(); pos;)
         add(m_PointObjects.GetNext(pos)->GetBoundary());
     m_rcBounds = bounds;
