@@ -611,11 +611,11 @@ void CMapLayer::LoadPointObjects()
 namespace {
 // Whether the row's kind equals `kind` as SQL compares it
 // ("mapeObjectType=kind"): a kind stored as text or NULL equals none.
-// `storedType` is the column's storage class.
-bool StoredKindIs(CSQLiteStatement& row, int storedType, int kind)
+// `storedType` is the column's storage class, `integer` its value as an integer.
+bool StoredKindIs(CSQLiteStatement& row, int storedType, long long integer, int kind)
 {
     switch (storedType) {
-    case SQLITE_INTEGER: return row.ColumnInt64(COL_TYPE) == kind;
+    case SQLITE_INTEGER: return integer == kind;
     case SQLITE_FLOAT: return row.ColumnDouble(COL_TYPE) == kind;
     default: return false;
     }
@@ -646,21 +646,24 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
         return rows;
     CSQLiteStatement values;
     bool valueRow = OpenValueScan(values);
-    // The length of a record, -1 where the value is no BLOB.
+    // Every column asked for costs a call at a million rows: each is asked
+    // once. The length of a record is -1 where the value is no BLOB.
     const auto recordSize = [&stmt](int column) {
         return stmt.ColumnType(column) == SQLITE_BLOB ? (long long)stmt.ColumnBytes(column) : -1LL;
     };
     while (stmt.Step() == SQLITE_ROW) {
         const long long id = stmt.ColumnInt64(COL_ID);
         const int storedType = stmt.ColumnType(COL_TYPE);
+        const long long storedKind = stmt.ColumnInt64(COL_TYPE);
         // The kind as CAST(mapeObjectType AS INTEGER) gives it.
-        const int type = stmt.ColumnInt(COL_TYPE);
+        const int type = (int)storedKind;
+        const long long geometryLength = recordSize(COL_GEODATA);
         if (evidence)
-            WeighStoredRow(*evidence, m_VertexLayout, id, type, recordSize(COL_GEODATA), recordSize(COL_LABEL_PROP),
+            WeighStoredRow(*evidence, m_VertexLayout, id, type, geometryLength, recordSize(COL_LABEL_PROP),
                            recordSize(COL_PROPERTY));
         // Texts are loaded unchecked; a row of no kind is neither checked
         // nor loaded.
-        if (StoredKindIs(stmt, storedType, MAP_OBJECT_TEXT)) {
+        if (StoredKindIs(stmt, storedType, storedKind, MAP_OBJECT_TEXT)) {
             LoadPointRow(stmt, values, valueRow);
             continue;
         }
@@ -668,15 +671,18 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
             continue;
         const void* boundary = stmt.ColumnBlob(COL_BOUNDARY);
         const int boundarySize = boundary ? stmt.ColumnBytes(COL_BOUNDARY) : 0;
+        // A value that is no BLOB is read as its text, as the checks read it.
         const void* geometry = stmt.ColumnBlob(COL_GEODATA);
-        const int geometrySize = geometry ? stmt.ColumnBytes(COL_GEODATA) : 0;
+        const int geometrySize = !geometry              ? 0
+                                 : geometryLength >= 0 ? (int)geometryLength
+                                                       : stmt.ColumnBytes(COL_GEODATA);
         if (const char* fault =
                 FindStoredRowFault(id, type, boundary, boundarySize, geometry, geometrySize, m_VertexLayout)) {
             rows.refused.emplace_back(id, CString(fault));
             continue;
         }
         if (type == MAP_OBJECT_NODE) {
-            if (StoredKindIs(stmt, storedType, MAP_OBJECT_NODE))
+            if (StoredKindIs(stmt, storedType, storedKind, MAP_OBJECT_NODE))
                 LoadPointRow(stmt, values, valueRow);
             continue;
         }
