@@ -394,6 +394,40 @@ TEST_F(LayerVersions, ARecordOfTheOtherLayoutKeepsTheFileFromBeingUpgraded)
     EXPECT_TRUE(FileBytes(path) == before);
 }
 
+// A file whose version lies and that has no saved index: the opening that
+// would write the rebuilt one learns of the lie in the same pass over the
+// rows, before it writes, so the index is built in memory only and the file
+// stays as it was.
+TEST_F(LayerVersions, AVersionThatLiesKeepsARebuiltIndexOutOfTheFile)
+{
+    AddEveryKind();
+    layer->SaveProperties();
+    model.reset();
+    {
+        CSQLiteDatabase db;
+        ASSERT_EQ(db.Open(path), SQLITE_OK);
+        db.ExecuteChecked("update _MapProperty set MapEVersion=211 where ROWID=1;");
+        db.ExecuteChecked("delete from _MapProperty where ROWID=2;");
+    }
+    const std::string before = FileBytes(path);
+    {
+        CMapModel map;
+        auto* opened = new CMapLayer("Test");
+        map.AddLayer(opened);
+        CString error;
+        ASSERT_EQ(opened->OpenFile(path, &map, error), CMapLayer::kOpened);
+        EXPECT_TRUE(opened->IsReadOnly());
+        EXPECT_EQ(opened->GetVertexLayout(), VertexLayout::Double);
+        EXPECT_NE(error.Find("records disagree"), -1) << error.GetString();
+        // Every object, the indexed ones found through the index built in memory.
+        EXPECT_EQ(opened->GetObjectCount(), 8);
+        EXPECT_GT(opened->GetIndex().Count(), 0);
+        opened->SaveProperties();
+        opened->CloseDatabase();
+    }
+    EXPECT_TRUE(FileBytes(path) == before);
+}
+
 // A save that upgrades, cut off by kill -9 at any moment, leaves the old file
 // or the new one whole: each opens with every object.
 TEST_F(LayerVersions, KillDuringTheUpgradingSaveLeavesTheOldOrTheNewFile)
