@@ -399,7 +399,7 @@ private:
 // dropped first (untimed), as for the layer.
 void TimePeerOpening(benchmark::State& state, const CString& path, bool rebuild)
 {
-    PeerOpening peer;
+    static PeerOpening peer;
     for (auto _ : state) {
         if (rebuild) {
             state.PauseTiming();
