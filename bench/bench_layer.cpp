@@ -1,7 +1,8 @@
 // A layer file beside raw SQLite and raw QPainter doing the same work: adding
 // 100 000 nodes through the layer against prepared inserts of the same rows in
-// one transaction; opening a layer against sequential scans of its tables;
-// and, for layers of 10^5 and 10^6 mixed objects (polygons, polylines and
+// one transaction; opening a layer against SQLite reading the rows it reads,
+// keeping the nodes' and texts' rows and packing an index of the rest (and
+// writing it, where the opening rebuilds it); and, for layers of 10^5 and 10^6 mixed objects (polygons, polylines and
 // nodes), building the layer, opening it with its saved index and with a
 // rebuild, drawing the full extent and a 1 % view onto a 1920 x 1080 surface
 // against drawing the same picture (the device polygons, pixels and node
@@ -39,6 +40,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -266,24 +268,150 @@ void TimeOpening(benchmark::State& state, const CString& path, bool rebuild)
     }
 }
 
-// Sequential scans of both tables, every column touched.
-void ScanTables(const CString& path)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr);
-    long long sum = 0;
-    for (const char* sql : {"select * from _MapGeoData;", "select * from _MapMetaData;"}) {
+// What a program of its own makes of a layer file as it opens it, done
+// with SQLite alone: the rows the layer reads (the objects' table, every
+// column; the values' table when it holds values; the saved index), the
+// nodes' and texts' rows kept as they were read, and a spatial index of the
+// other objects packed at once from the saved entries or, without them,
+// from the rows' boundaries -- then written as the file's index, as the
+// layer writes it. Its buffers are kept from one opening to the next.
+class PeerOpening {
+public:
+    void Open(const CString& path)
+    {
+        m_Kept.clear();
+        m_Entries.clear();
+        m_Records.clear();
+        sqlite3* db = nullptr;
+        sqlite3_open(path, &db);
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const int columns = sqlite3_column_count(stmt);
-            for (int i = 0; i < columns; ++i)
-                sum += sqlite3_column_bytes(stmt, i);
+        sqlite3_prepare_v2(db, "select SelProperty from _MapProperty where ROWID=2;", -1, &stmt, nullptr);
+        const bool saved = sqlite3_step(stmt) == SQLITE_ROW;
+        if (saved) {
+            const BYTE* record = static_cast<const BYTE*>(sqlite3_column_blob(stmt, 0));
+            const int count = sqlite3_column_bytes(stmt, 0) / kIndexRecord;
+            for (int i = 0; i < count; ++i, record += kIndexRecord)
+                AddEntry(record, record + 8);
         }
         sqlite3_finalize(stmt);
+        sqlite3_prepare_v2(db, "select * from _MapGeoData order by mapeID;", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const int type = sqlite3_column_int(stmt, 6);
+            if (type == MAP_OBJECT_NODE || type == MAP_OBJECT_TEXT) {
+                for (int i = 1; i <= 5; ++i) {
+                    const BYTE* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt, i));
+                    m_Kept.insert(m_Kept.end(), data, data + sqlite3_column_bytes(stmt, i));
+                }
+                continue;
+            }
+            if (saved)
+                continue;
+            const int id = sqlite3_column_int(stmt, 0);
+            const BYTE* boundary = static_cast<const BYTE*>(sqlite3_column_blob(stmt, 4));
+            if (!boundary || sqlite3_column_bytes(stmt, 4) < CDoubleRect::kRecordSize)
+                continue;
+            AddEntry(reinterpret_cast<const BYTE*>(&id), boundary);
+            m_Records.resize(m_Records.size() + kIndexRecord);
+            BYTE* record = m_Records.data() + m_Records.size() - kIndexRecord;
+            std::memcpy(record, &id, 4);
+            std::memcpy(record + 8, boundary, CDoubleRect::kRecordSize);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_prepare_v2(db, "select * from _MapMetaData order by mapeID;", -1, &stmt, nullptr);
+        const int valueColumns = sqlite3_column_count(stmt);
+        long long values = 0;
+        while (valueColumns > 1 && sqlite3_step(stmt) == SQLITE_ROW)
+            for (int i = 1; i < valueColumns; ++i)
+                values += sqlite3_column_bytes(stmt, i);
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(values);
+        if (!saved) {
+            sqlite3_prepare_v2(db, "insert into _MapProperty values(0, 0, 0, 0, ?, NULL, NULL, 0);", -1, &stmt,
+                               nullptr);
+            sqlite3_bind_blob(stmt, 1, m_Records.data(), (int)m_Records.size(), SQLITE_STATIC);
+            sqlite3_step(stmt);
+            sqlite3_finalize(stmt);
+        }
+        Pack();
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(m_Levels.back().data());
     }
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(sum);
+
+private:
+    static constexpr int kIndexRecord = 48;
+    static constexpr size_t kFanout = 8;
+    struct Box {
+        float minX, minY, maxX, maxY;
+        int id;   // the object, or the first child one level down
+    };
+
+    void AddEntry(const BYTE* id, const BYTE* boundary)
+    {
+        Box box;
+        std::memcpy(&box.id, id, 4);
+        double edge[4];
+        std::memcpy(edge, boundary + CDoubleRect::kLeftOffset, sizeof edge);
+        box.minX = (float)std::min(edge[0], edge[2]);
+        box.maxX = (float)std::max(edge[0], edge[2]);
+        box.minY = (float)std::min(edge[1], edge[3]);
+        box.maxY = (float)std::max(edge[1], edge[3]);
+        m_Entries.push_back(box);
+    }
+
+    // Sort-tile-recursive packing: each level's boxes in vertical runs by
+    // their centres' x, each run by y, every kFanout boxes under one parent.
+    void Pack()
+    {
+        m_Levels.resize(1);
+        m_Levels[0] = m_Entries;
+        for (size_t level = 0; m_Levels[level].size() > 1; ++level) {
+            if (m_Levels.size() <= level + 1)
+                m_Levels.emplace_back();
+            std::vector<Box>& boxes = m_Levels[level];
+            const size_t n = boxes.size(), parents = (n + kFanout - 1) / kFanout;
+            const size_t runs = std::max<size_t>(1, (size_t)std::ceil(std::sqrt((double)parents)));
+            std::sort(boxes.begin(), boxes.end(),
+                      [](const Box& a, const Box& b) { return a.minX + a.maxX < b.minX + b.maxX; });
+            for (size_t r = 0; r < runs; ++r)
+                std::sort(boxes.begin() + (ptrdiff_t)(n * r / runs), boxes.begin() + (ptrdiff_t)(n * (r + 1) / runs),
+                          [](const Box& a, const Box& b) { return a.minY + a.maxY < b.minY + b.maxY; });
+            std::vector<Box>& up = m_Levels[level + 1];
+            up.clear();
+            for (size_t first = 0; first < n; first += kFanout) {
+                Box parent = boxes[first];
+                parent.id = (int)first;
+                for (size_t i = first + 1; i < std::min(n, first + kFanout); ++i) {
+                    parent.minX = std::min(parent.minX, boxes[i].minX);
+                    parent.minY = std::min(parent.minY, boxes[i].minY);
+                    parent.maxX = std::max(parent.maxX, boxes[i].maxX);
+                    parent.maxY = std::max(parent.maxY, boxes[i].maxY);
+                }
+                up.push_back(parent);
+            }
+        }
+    }
+
+    std::vector<BYTE> m_Kept;
+    std::vector<Box> m_Entries;
+    std::vector<BYTE> m_Records;
+    std::vector<std::vector<Box>> m_Levels;
+};
+
+// Times the peer's opening of `path`; with `rebuild` the saved index is
+// dropped first (untimed), as for the layer.
+void TimePeerOpening(benchmark::State& state, const CString& path, bool rebuild)
+{
+    static PeerOpening peer;
+    for (auto _ : state) {
+        if (rebuild) {
+            state.PauseTiming();
+            CSQLiteDatabase db;
+            db.Open(path);
+            db.Execute("delete from _MapProperty where ROWID=2;");
+            state.ResumeTiming();
+        }
+        peer.Open(path);
+    }
 }
 
 // The layer of kNodes nodes both sides read, made by whichever runs first
@@ -308,9 +436,7 @@ void BM_OpenNodes_Project(benchmark::State& state)
 
 void BM_OpenNodes_Peer(benchmark::State& state)
 {
-    const CString& path = NodesLayer();
-    for (auto _ : state)
-        ScanTables(path);
+    TimePeerOpening(state, NodesLayer(), false);
 }
 
 // ---------------------------------------------------------------- mixed layers
@@ -337,17 +463,14 @@ void BM_OpenRebuild_Project(benchmark::State& state)
     TimeOpening(state, BuiltLayer((int)state.range(0)), true);
 }
 
-// Both openings beside the same scans of the tables.
 void BM_OpenSavedIndex_Peer(benchmark::State& state)
 {
-    const CString& path = BuiltLayer((int)state.range(0));
-    for (auto _ : state)
-        ScanTables(path);
+    TimePeerOpening(state, BuiltLayer((int)state.range(0)), false);
 }
 
 void BM_OpenRebuild_Peer(benchmark::State& state)
 {
-    BM_OpenSavedIndex_Peer(state);
+    TimePeerOpening(state, BuiltLayer((int)state.range(0)), true);
 }
 
 // The view: the full extent, or a 1 % part of it (a tenth of each side) in

@@ -187,11 +187,24 @@ std::vector<CRTree::Branch> CRTree::PackLevel(std::vector<Branch>& branches, int
     const size_t nodes = (n + MAXNODES - 1) / MAXNODES;
     size_t runs = (size_t)std::ceil(std::sqrt((double)nodes));
     runs = std::max<size_t>(1, std::min(runs, n / MAXNODES));
-    std::sort(branches.begin(), branches.end(), byX);
+    // A run needs the entries a sort by x would give it, not their order
+    // (which the sort by y sets): the run boundaries are placed by selection,
+    // halving the runs each time, which costs log(runs) passes instead of
+    // the log(n) of a whole sort.
+    const auto runStart = [&branches, n, runs](size_t run) { return branches.begin() + (ptrdiff_t)(n * run / runs); };
+    const auto splitRuns = [&](const auto& self, size_t first, size_t last) -> void {
+        if (last - first < 2)
+            return;
+        const size_t middle = first + (last - first) / 2;
+        std::nth_element(runStart(first), runStart(middle), runStart(last), byX);
+        self(self, first, middle);
+        self(self, middle, last);
+    };
+    splitRuns(splitRuns, 0, runs);
     parents.reserve(nodes);
     for (size_t r = 0; r < runs; ++r) {
-        const auto runBegin = branches.begin() + (ptrdiff_t)(n * r / runs);
-        const auto runEnd = branches.begin() + (ptrdiff_t)(n * (r + 1) / runs);
+        const auto runBegin = runStart(r);
+        const auto runEnd = runStart(r + 1);
         std::sort(runBegin, runEnd, byY);
         const size_t m = (size_t)(runEnd - runBegin);
         const size_t tiles = (m + MAXNODES - 1) / MAXNODES;

@@ -9,62 +9,15 @@
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
 #include "model/geometry/StoredGeometry.h"
-#include "model/layers/StoredLayoutCheck.h"
 #include "platform/base/MessageBox.h"
 
 #include <sqlite3.h>
 
-#include <algorithm>
+#include <climits>
 
 namespace {
 // The refused rows named one by one in the message; the rest are counted.
 constexpr size_t kNamedRows = 10;
-}
-
-CMapLayer::StoredRowCheck CMapLayer::CheckRows(CSQLiteDatabase& db, VertexLayout layout,
-                                               StoredLayoutEvidence& evidence) const
-{
-    StoredRowCheck check;
-    check.layout = layout;
-    CString sql;
-    // In id order (the table's own), so that the result is sorted by id.
-    // Weighing reads the texts too, which the check passes over.
-    sql.Format("select mapeID, mapeObjectType, mapeBoundary, mapeGeoData, %s, mapeObjectType!=%d from _MapGeoData "
-               "order by mapeID;",
-               kStoredLayoutColumns, MAP_OBJECT_TEXT);
-    CSQLiteStatement stmt;
-    // Room for the rows of the id range at once (found through the table's
-    // key, not counted): a million entries would otherwise be copied as the
-    // list grows. A sparse range takes at most kReservedRows.
-    constexpr long long kReservedRows = 1 << 22;
-    db.Prepare("select max(mapeID) - min(mapeID) + 1 from _MapGeoData;", stmt);
-    if (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW)
-        check.sound.reserve((size_t)std::clamp(stmt.ColumnInt64(0), 0LL, kReservedRows));
-    if (db.Prepare(sql, stmt) != SQLITE_OK || stmt.IsEmpty())
-        return check;
-    while (stmt.Step() == SQLITE_ROW) {
-        const long long id = stmt.ColumnInt64(0);
-        const int type = stmt.ColumnInt(1);
-        WeighStoredRow(evidence, layout, id, stmt.ColumnInt(4), stmt.ColumnInt64(5), stmt.ColumnInt64(6),
-                       stmt.ColumnInt64(7));
-        if (stmt.ColumnInt(8) == 0)
-            continue;   // a text, which the check passes over
-        const void* boundary = stmt.ColumnBlob(2);
-        const int boundarySize = boundary ? stmt.ColumnBytes(2) : 0;
-        const void* geometry = stmt.ColumnBlob(3);
-        if (const char* fault = FindStoredRowFault(id, type, boundary, boundarySize, geometry,
-                                                   geometry ? stmt.ColumnBytes(3) : 0, layout)) {
-            check.refused.emplace_back(id, CString(fault));
-            continue;
-        }
-        if (type == MAP_OBJECT_NODE)
-            continue;
-        LayerIndexEntry entry;
-        entry.id = (int)id;
-        entry.rect.ReadRecord(boundary, boundarySize);
-        check.sound.push_back(entry);
-    }
-    return check;
 }
 
 const char* CMapLayer::FindStoredRowFault(long long id, int type, const void* boundary, int boundarySize,

@@ -15,6 +15,7 @@
 #include "model/layers/MapObjectKinds.h"
 #include "model/layers/RowStatements.h"
 #include "model/geometry/StoredGeometry.h"
+#include "model/layers/StoredLayoutCheck.h"
 
 #include <sqlite3.h>
 
@@ -31,7 +32,7 @@ const char* const g_MapGeoDataColumns =
 
 namespace {
 // Column order of "select * from _MapGeoData".
-enum { COL_ID = 0, COL_BOUNDARY = 4, COL_GEODATA = 5, COL_TYPE = 6 };
+enum { COL_ID = 0, COL_LABEL_PROP = 1, COL_PROPERTY = 3, COL_BOUNDARY = 4, COL_GEODATA = 5, COL_TYPE = 6 };
 
 const char* const kInsertGeoRow = "insert into _MapGeoData values (?, ?, ?, ?, ?, ?, ?, ?, ?);";
 const char* const kDeleteGeoRow = "delete from _MapGeoData where mapeID=?;";
@@ -610,74 +611,102 @@ void CMapLayer::LoadPointObjects()
 namespace {
 // Whether the row's kind equals `kind` as SQL compares it
 // ("mapeObjectType=kind"): a kind stored as text or NULL equals none.
-bool StoredKindIs(CSQLiteStatement& row, int kind)
+// `storedType` is the column's storage class, `integer` its value as an integer.
+bool StoredKindIs(CSQLiteStatement& row, int storedType, long long integer, int kind)
 {
-    switch (row.ColumnType(COL_TYPE)) {
-    case SQLITE_INTEGER: return row.ColumnInt64(COL_TYPE) == kind;
+    switch (storedType) {
+    case SQLITE_INTEGER: return integer == kind;
     case SQLITE_FLOAT: return row.ColumnDouble(COL_TYPE) == kind;
     default: return false;
     }
 }
 }
 
-std::vector<LayerIndexEntry> CMapLayer::ReadStoredRows()
+CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, bool withRecords)
 {
-    std::vector<LayerIndexEntry> sound;
+    StoredRows rows;
     if (!m_pDatabase)
-        return sound;
-    // The check the opening made as it weighed the rows serves while the
-    // rows are read in the layout it was made in: only the nodes and texts
-    // are left to load.
-    if (m_OpeningCheck && m_OpeningCheck->layout == m_VertexLayout) {
-        StoredRowCheck check = std::move(*m_OpeningCheck);
-        m_OpeningCheck.reset();
-        LoadPointObjects();
-        ReportDamagedRows(check.refused);
-        return std::move(check.sound);
-    }
-    m_OpeningCheck.reset();
+        return rows;
     NotePointsDataVersion();
+    CSQLiteStatement stmt;
+    // Room for the rows of the id range at once (found through the table's
+    // key, not counted): a million entries would otherwise be copied as the
+    // list grows. A sparse range takes at most kReservedRows.
+    constexpr long long kReservedRows = 1 << 22;
+    m_pDatabase->Prepare("select max(mapeID) - min(mapeID) + 1 from _MapGeoData;", stmt);
+    if (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {
+        const size_t reserved = (size_t)std::clamp(stmt.ColumnInt64(0), 0LL, kReservedRows);
+        rows.entries.reserve(reserved);
+        if (withRecords)
+            rows.records.reserve(reserved * LayerIndexEntry::kRecordSize);
+    }
     // In id order (the table's own), so that the result is sorted by id.
-    CSQLiteStatement rows;
-    m_pDatabase->Prepare("select * from _MapGeoData order by mapeID;", rows);
-    if (rows.IsEmpty())
-        return sound;
+    m_pDatabase->Prepare("select * from _MapGeoData order by mapeID;", stmt);
+    if (stmt.IsEmpty())
+        return rows;
     CSQLiteStatement values;
     bool valueRow = OpenValueScan(values);
-    std::vector<std::pair<long long, CString>> refused;
-    while (rows.Step() == SQLITE_ROW) {
+    // Every column asked for costs a call at a million rows: each is asked
+    // once. The length of a record is -1 where the value is no BLOB.
+    const auto recordSize = [&stmt](int column) {
+        return stmt.ColumnType(column) == SQLITE_BLOB ? (long long)stmt.ColumnBytes(column) : -1LL;
+    };
+    while (stmt.Step() == SQLITE_ROW) {
+        const long long id = stmt.ColumnInt64(COL_ID);
+        const int storedType = stmt.ColumnType(COL_TYPE);
+        const long long storedKind = stmt.ColumnInt64(COL_TYPE);
+        // The kind as CAST(mapeObjectType AS INTEGER) gives it.
+        const int type = (int)storedKind;
+        const long long geometryLength = recordSize(COL_GEODATA);
+        if (evidence)
+            WeighStoredRow(*evidence, m_VertexLayout, id, type, geometryLength, recordSize(COL_LABEL_PROP),
+                           recordSize(COL_PROPERTY));
         // Texts are loaded unchecked; a row of no kind is neither checked
         // nor loaded.
-        if (StoredKindIs(rows, MAP_OBJECT_TEXT)) {
-            LoadPointRow(rows, values, valueRow);
+        if (StoredKindIs(stmt, storedType, storedKind, MAP_OBJECT_TEXT)) {
+            LoadPointRow(stmt, values, valueRow);
             continue;
         }
-        if (rows.ColumnType(COL_TYPE) == SQLITE_NULL)
+        if (storedType == SQLITE_NULL)
             continue;
-        const long long id = rows.ColumnInt64(COL_ID);
-        const int type = rows.ColumnInt(COL_TYPE);
-        const void* boundary = rows.ColumnBlob(COL_BOUNDARY);
-        const int boundarySize = boundary ? rows.ColumnBytes(COL_BOUNDARY) : 0;
-        const void* geometry = rows.ColumnBlob(COL_GEODATA);
-        const int geometrySize = geometry ? rows.ColumnBytes(COL_GEODATA) : 0;
+        const void* boundary = stmt.ColumnBlob(COL_BOUNDARY);
+        const int boundarySize = boundary ? stmt.ColumnBytes(COL_BOUNDARY) : 0;
+        // A value that is no BLOB is read as its text, as the checks read it.
+        const void* geometry = stmt.ColumnBlob(COL_GEODATA);
+        const int geometrySize = !geometry              ? 0
+                                 : geometryLength >= 0 ? (int)geometryLength
+                                                       : stmt.ColumnBytes(COL_GEODATA);
         if (const char* fault =
                 FindStoredRowFault(id, type, boundary, boundarySize, geometry, geometrySize, m_VertexLayout)) {
-            refused.emplace_back(id, CString(fault));
+            rows.refused.emplace_back(id, CString(fault));
             continue;
         }
         if (type == MAP_OBJECT_NODE) {
-            if (StoredKindIs(rows, MAP_OBJECT_NODE))
-                LoadPointRow(rows, values, valueRow);
+            if (StoredKindIs(stmt, storedType, storedKind, MAP_OBJECT_NODE))
+                LoadPointRow(stmt, values, valueRow);
             continue;
         }
         LayerIndexEntry entry;
         entry.id = (int)id;
         entry.rect.ReadRecord(boundary, boundarySize);
-        sound.push_back(entry);
+        ++rows.soundCount;
+        if (rows.soundBounds)
+            rows.soundBounds->Union(entry.rect);
+        else
+            rows.soundBounds = entry.rect;
+        const CDoubleRect& rect = entry.rect;
+        if (!IsIndexableRect(rect.left, rect.top, rect.right, rect.bottom))
+            continue;
+        CRTree::Branch branch;
+        branch.rect = CRTree::Enclosing(rect.left, rect.bottom, rect.right, rect.top);
+        branch.id = entry.id;
+        rows.entries.push_back(branch);
+        if (withRecords) {
+            rows.records.resize(rows.records.size() + LayerIndexEntry::kRecordSize);
+            entry.WriteRecord(rows.records.data() + rows.records.size() - LayerIndexEntry::kRecordSize);
+        }
     }
-    rows.Finalize();
-    ReportDamagedRows(refused);
-    return sound;
+    return rows;
 }
 
 void CMapLayer::ReadValuesOf(CSQLiteStatement& values, bool& more, long long id, CMapObject* object) const
@@ -746,6 +775,18 @@ void CMapLayer::RecalcBounds()
 
 void CMapLayer::RecalcBoundsFrom(const std::vector<LayerIndexEntry>& entries)
 {
+    std::optional<CDoubleRect> indexed;
+    for (const LayerIndexEntry& entry : entries) {
+        if (indexed)
+            indexed->Union(entry.rect);
+        else
+            indexed = entry.rect;
+    }
+    RecalcBoundsFrom(indexed);
+}
+
+void CMapLayer::RecalcBoundsFrom(const std::optional<CDoubleRect>& indexed)
+{
     CDoubleRect bounds;
     bool first = true;
     const auto add = [&bounds, &first](const CDoubleRect& rect) {
@@ -755,8 +796,8 @@ void CMapLayer::RecalcBoundsFrom(const std::vector<LayerIndexEntry>& entries)
             bounds.Union(rect);
         first = false;
     };
-    for (const LayerIndexEntry& entry : entries)
-        add(entry.rect);
+    if (indexed)
+        add(*indexed);
     for (POSITION pos = m_PointObjects.GetHeadPosition(); pos;)
         add(m_PointObjects.GetNext(pos)->GetBoundary());
     m_rcBounds = bounds;

@@ -229,6 +229,8 @@ public:
     void RecalcBounds();
     // From `entries` (the indexed objects' boundaries) and every node and text.
     void RecalcBoundsFrom(const std::vector<LayerIndexEntry>& entries);
+    // The bounds of the indexed objects' union `indexed` (none without one) and the nodes and texts.
+    void RecalcBoundsFrom(const std::optional<CDoubleRect>& indexed);
 
     // ---- spatial index (model/MapLayerSearch.cpp for the searches)
     // FALSE, nothing inserted, for a rectangle not finite in the index's float
@@ -468,28 +470,31 @@ private:
     // After a rebuild that failed: the fields that match `columns` (the table's
     // definitions) again, and the nodes' and texts' values read anew.
     void RestoreTableFields(const CString& columns);
-    // The saved index (or one rebuilt from the rows), the id counters, the
-    // nodes and texts, and the bounds: `given` when not null, else those of
-    // what the layer holds.
-    void ReadIndexFromFile(const CDoubleRect& given);
-    // What the check of the rows found in one layout, before it is shown.
-    struct StoredRowCheck {
-        VertexLayout layout = VertexLayout::Double;
-        std::vector<LayerIndexEntry> sound;
+    // What one pass over the objects found: the indexed rows whose boundary
+    // and geometry pass their kind's check (sound), and the rows refused,
+    // nodes among them, to be named to the user in one message.
+    struct StoredRows {
+        // The sound rows the index can hold, as its entries, in id order.
+        std::vector<CRTree::Branch> entries;
+        // Their 48-byte index records, in the same order, when asked for.
+        std::vector<BYTE> records;
+        size_t soundCount = 0;
+        // The union of every sound row's boundary (none without one).
+        std::optional<CDoubleRect> soundBounds;
         std::vector<std::pair<long long, CString>> refused;
     };
-    // The check of `db`'s rows in `layout`, in the same pass that weighs
-    // every row's records of a fixed size against it into `evidence`
-    // (StoredLayoutCheck.h), so that an opening reads the table once before
-    // it loads (model/LayerRowCheck.cpp).
-    StoredRowCheck CheckRows(CSQLiteDatabase& db, VertexLayout layout, StoredLayoutEvidence& evidence) const;
-    // The indexed rows whose boundary and geometry pass their kind's check,
-    // in id order, with the nodes and texts loaded as LoadPointObjects loads
-    // them; the rows refused, nodes among them, are named to the user in one
-    // message. The check the opening made serves when it was made in the
-    // layer's layout; else one pass over the object table (and one over the
-    // values) in id order both checks and loads.
-    std::vector<LayerIndexEntry> ReadStoredRows();
+    // One pass over the object table (and one over the values) in id order
+    // checks the rows in the layer's layout and loads the nodes and texts as
+    // LoadPointObjects loads them; with `evidence` the same pass weighs every
+    // row's records of a fixed size against that layout (StoredLayoutCheck.h),
+    // so that an opening reads the table once. Only the entries the index
+    // takes are kept: at a million rows the memory the pass first touches
+    // costs it more than reading them.
+    StoredRows ReadStoredRows(StoredLayoutEvidence* evidence, bool withRecords);
+    // The saved index (or one rebuilt from the sound rows, whose records
+    // `rows` then holds), the id counters and the bounds: `given` when not
+    // null, else those of what the layer holds.
+    void ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows);
     // Why a row of an indexed kind or a node cannot be read in `layout` (an
     // id outside the object ids, a boundary or geometry its kind cannot
     // hold), or null.
@@ -555,9 +560,6 @@ private:
     // The file's records of a fixed size disagreed with its stated version:
     // the layout they are in was taken, and the version is not followed.
     bool m_bLayoutFromRecords = false;
-    // The check the opening made while it weighed the rows, until
-    // ReadStoredRows takes it (kept only while the layout it was made in holds).
-    std::optional<StoredRowCheck> m_OpeningCheck;
     // Set only through SetVertexLayout, which empties the caches of rows.
     VertexLayout m_VertexLayout = VertexLayout::Double;
     CList<CMapObject*, CMapObject*> m_PointObjects;

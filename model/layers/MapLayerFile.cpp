@@ -73,6 +73,12 @@ bool IsHeldElsewhere(CSQLiteDatabase& db)
     return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
 }
 
+// Whether row 2 of _MapProperty, the saved index, is there.
+bool HoldsSavedIndex(CSQLiteDatabase& db)
+{
+    return db.QueryInt("select count(*) from _MapProperty") == 2;
+}
+
 // Whether the objects still sit in an old table (NeedsTableUpgrade without a layer).
 bool NeedsUpgradeOf(CSQLiteDatabase& db)
 {
@@ -318,49 +324,30 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     }
     stmt.Finalize();
 
-    // The version must agree with the records before anything is read in its
-    // layout or written: a file whose records of a fixed size are of the
-    // other layout is read as its records are laid out, through a connection
-    // that cannot write, and never upgraded.
+    // The version must agree with the records before anything is written: a
+    // file whose records of a fixed size are of the other layout is read as
+    // its records are laid out, through a connection that cannot write, and
+    // never upgraded. Objects still in an old table are weighed there, since
+    // only a write moves them; the others in the one pass that checks and
+    // loads them.
     const bool oldTable = NeedsUpgradeOf(*db);
-    VertexLayout layout = VertexLayoutOfVersion(version);
-    // The page cache and memory map come first: the weighing is the first
-    // pass over the rows, and maps the pages that the loading then reads.
-    CMapLayer::TuneForReading(*db);
-    // Objects in their table are weighed in the pass that checks them, whose
-    // result the loading then takes (ReadStoredRows): one read of the table's
-    // rows before the nodes and texts load.
-    m_OpeningCheck.reset();
-    StoredLayoutEvidence evidence;
-    if (oldTable)
-        evidence = WeighStoredLayout(*db, version == kVersionOld ? GetName() : "_MapData", layout);
-    else
-        m_OpeningCheck = CheckRows(*db, layout, evidence);
-    if (evidence.Disagrees()) {
-        const bool floats = layout == VertexLayout::Float;
+    const VertexLayout statedLayout = VertexLayoutOfVersion(version);
+    const auto disagreement = [&](const StoredLayoutEvidence& evidence) {
+        const bool floats = statedLayout == VertexLayout::Float;
         CString text;
         text.Format("The layer file %s states version %d, whose positions are %s, but its records disagree: %s, "
                     "as only a file of %s positions holds (%lld such record%s, %lld of the stated layout).",
                     path.GetString(), version, floats ? "floats" : "doubles",
                     evidence.firstDisagreeing.GetString(), floats ? "double" : "float", evidence.disagreeing,
                     evidence.disagreeing == 1 ? "" : "s", evidence.agreeing);
-        if (oldTable) {
-            // Its objects sit in an old table, which only a write moves.
-            error = text + " It is not opened, and stays as it was.";
+        return text;
+    };
+    if (oldTable) {
+        const StoredLayoutEvidence evidence =
+            WeighStoredLayout(*db, version == kVersionOld ? GetName() : "_MapData", statedLayout);
+        if (evidence.Disagrees()) {
+            error = disagreement(evidence) + " It is not opened, and stays as it was.";
             return kFailed;
-        }
-        error = text + " Its version is not trusted: it is opened read-only as its records are laid out, cannot be "
-                       "edited and is not upgraded.";
-        layout = evidence.RecordsLayout(layout);
-        if (!readOnly) {
-            rc = ReopenReadOnly(database, path);
-            if (rc != SQLITE_OK) {
-                m_OpeningCheck.reset();
-                error = "The layer file " + path + " cannot be opened read-only: " + sqlite3_errstr(rc);
-                return kFailed;
-            }
-            db = database.get();
-            readOnly = true;
         }
     }
 
@@ -372,8 +359,8 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     m_Index.RemoveAll();
     SetDatabase(database.release());
     m_bReadOnly = readOnly;
-    m_bLayoutFromRecords = evidence.Disagrees();
-    SetVertexLayout(layout);
+    m_bLayoutFromRecords = false;
+    SetVertexLayout(statedLayout);
 
     try {
         if (version == kVersionOld && NeedsTableUpgrade())
@@ -389,6 +376,34 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
 
     ReadFieldsFromFile();
 
+    StoredLayoutEvidence evidence;
+    // The rebuilt index is written with the records of its entries.
+    const bool rebuild = !HoldsSavedIndex(*db);
+    StoredRows rows = ReadStoredRows(oldTable ? nullptr : &evidence, rebuild);
+    if (evidence.Disagrees()) {
+        error = disagreement(evidence) + " Its version is not trusted: it is opened read-only as its records are "
+                                         "laid out, cannot be edited and is not upgraded.";
+        ClearPointObjects();
+        if (!m_bReadOnly) {
+            auto readOnlyDatabase = std::make_unique<CSQLiteDatabase>();
+            rc = ReopenReadOnly(readOnlyDatabase, path);
+            if (rc != SQLITE_OK) {
+                SetDatabase(nullptr);
+                error = "The layer file " + path + " cannot be opened read-only: " + sqlite3_errstr(rc);
+                return kFailed;
+            }
+            SetDatabase(readOnlyDatabase.release());
+            db = m_pDatabase.get();
+            m_bReadOnly = true;
+        }
+        m_bLayoutFromRecords = true;
+        SetVertexLayout(evidence.RecordsLayout(statedLayout));
+        // Checked and loaded again in the records' layout, from the
+        // connection the layer keeps.
+        rows = ReadStoredRows(nullptr, false);
+    }
+    ReportDamagedRows(rows.refused);
+
     if (version == kVersionOld && !m_bReadOnly) {
         db->Execute("BEGIN TRANSACTION;");
         CString sql;
@@ -397,7 +412,7 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         db->Execute("COMMIT;");
     }
 
-    ReadIndexFromFile(given);
+    ReadIndexFromFile(given, rows);
     BeginFileTransaction();
     // A file of float positions is read as it is and written in doubles: it
     // is upgraded in the transaction its next save commits. One that cannot
@@ -448,67 +463,54 @@ void CMapLayer::ReadFieldsFromFile()
     m_TableFields.reset();
 }
 
-void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
+void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows)
 {
     CSQLiteDatabase* db = m_pDatabase.get();
     CSQLiteStatement stmt;
-    const bool saved = db->QueryInt("select count(*) from _MapProperty") == 2;
-    // Only rows that pass their kind's check are indexed, sorted by id; the
-    // nodes and texts are loaded in the same pass.
-    const std::vector<LayerIndexEntry> sound = ReadStoredRows();
+    const bool saved = HoldsSavedIndex(*db);
+    std::vector<CRTree::Branch>& sound = rows.entries;
     // The saved entries come in tree order: their ids are looked up in a bit
     // per id of the sound rows' range where the ids are dense enough (a
     // binary search per entry would miss the cache at every step), else in
     // the sorted list. An id is taken once: its bit (or its place's mark) is
-    // cleared when an entry takes it, so that a repeated entry is not.
-    const long long first = sound.empty() ? 0 : sound.front().id, last = sound.empty() ? -1 : sound.back().id;
-    std::vector<bool> soundIds;
-    std::vector<bool> taken;
-    if (last - first < 64LL * (long long)sound.size() + 64) {
-        soundIds.assign((size_t)(last - first + 1), false);
-        for (const LayerIndexEntry& entry : sound)
-            soundIds[(size_t)(entry.id - first)] = true;
-    } else {
-        taken.assign(sound.size(), false);
-    }
-    const auto take = [&](int id) {
-        if (id < first || id > last)
-            return false;
-        if (!soundIds.empty()) {
-            const size_t bit = (size_t)(id - first);
-            const bool free = soundIds[bit];
-            soundIds[bit] = false;
-            return free;
-        }
-        const auto at = std::lower_bound(sound.begin(), sound.end(), id,
-                                         [](const LayerIndexEntry& e, int v) { return e.id < v; });
-        if (at == sound.end() || at->id != id || taken[(size_t)(at - sound.begin())])
-            return false;
-        taken[(size_t)(at - sound.begin())] = true;
-        return true;
-    };
-    // The entries go into the index at once (CRTree::Load), not one insert
-    // each: at a million objects the inserts took most of the opening.
-    std::vector<CRTree::Branch> branches;
-    const auto branchOf = [&branches](int id, const CDoubleRect& rect) {
-        if (!IsIndexableRect(rect.left, rect.top, rect.right, rect.bottom))
-            return false;
-        CRTree::Branch branch;
-        branch.rect = CRTree::Enclosing(rect.left, rect.bottom, rect.right, rect.top);
-        branch.id = id;
-        branches.push_back(branch);
-        return true;
-    };
-    const auto indexSound = [&] {
-        branches.clear();
-        branches.reserve(sound.size());
-        for (const LayerIndexEntry& entry : sound)
-            branchOf(entry.id, entry.rect);
+    // cleared when an entry takes it, so that a repeated entry is not. Only
+    // the sound rows the index can hold are offered: an entry of any other
+    // row would count and draw an object the file does not hold.
+    const auto loadSound = [&] {
         m_Index.RemoveAll();
-        return (size_t)m_Index.Load(std::move(branches));
+        return (size_t)m_Index.Load(std::move(sound));
     };
-    std::vector<BYTE> records;
     if (saved) {
+        const long long first = sound.empty() ? 0 : sound.front().id, last = sound.empty() ? -1 : sound.back().id;
+        std::vector<bool> soundIds;
+        std::vector<bool> taken;
+        if (last - first < 64LL * (long long)sound.size() + 64) {
+            soundIds.assign((size_t)(last - first + 1), false);
+            for (const CRTree::Branch& entry : sound)
+                soundIds[(size_t)(entry.id - first)] = true;
+        } else {
+            taken.assign(sound.size(), false);
+        }
+        const auto take = [&](int id) {
+            if (id < first || id > last)
+                return false;
+            if (!soundIds.empty()) {
+                const size_t bit = (size_t)(id - first);
+                const bool free = soundIds[bit];
+                soundIds[bit] = false;
+                return free;
+            }
+            const auto at = std::lower_bound(sound.begin(), sound.end(), id,
+                                             [](const CRTree::Branch& e, int v) { return e.id < v; });
+            if (at == sound.end() || at->id != id || taken[(size_t)(at - sound.begin())])
+                return false;
+            taken[(size_t)(at - sound.begin())] = true;
+            return true;
+        };
+        // The entries go into the index at once (CRTree::Load), not one
+        // insert each: at a million objects the inserts took most of the
+        // opening.
+        std::vector<CRTree::Branch> branches;
         size_t offered = 0;
         // The records are read a run at a time into one small buffer (an
         // incremental read of the value), not copied whole into a buffer of
@@ -530,12 +532,16 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
                     LayerIndexEntry entry;
                     entry.ReadRecord(run.data() + (size_t)i * LayerIndexEntry::kRecordSize,
                                      LayerIndexEntry::kRecordSize);
-                    // An entry without a sound row of its own would count and
-                    // draw an object the file does not hold.
-                    if (take(entry.id) && branchOf(entry.id, entry.rect))
+                    const CDoubleRect& rect = entry.rect;
+                    if (take(entry.id) && IsIndexableRect(rect.left, rect.top, rect.right, rect.bottom)) {
+                        CRTree::Branch branch;
+                        branch.rect = CRTree::Enclosing(rect.left, rect.bottom, rect.right, rect.top);
+                        branch.id = entry.id;
+                        branches.push_back(branch);
                         ++offered;
-                    else
+                    } else {
                         m_dwFlags |= kIndexOutOfDate;
+                    }
                 }
             }
         }
@@ -547,31 +553,23 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
         // A sound row without an entry would never be drawn, hit or counted,
         // and the next save would write the index without it: an index that
         // does not hold every sound row once is built again from the rows.
-        if (indexed != sound.size()) {
-            indexSound();
+        if (indexed != rows.soundCount) {
+            loadSound();
             m_dwFlags |= kIndexOutOfDate;
         }
     } else {
-        indexSound();
-        // The records of the entries the index took, in id order.
-        records.reserve((size_t)m_Index.Count() * LayerIndexEntry::kRecordSize);
-        for (const LayerIndexEntry& entry : sound) {
-            if (!IsIndexableRect(entry.rect.left, entry.rect.top, entry.rect.right, entry.rect.bottom))
-                continue;
-            records.resize(records.size() + LayerIndexEntry::kRecordSize);
-            entry.WriteRecord(records.data() + records.size() - LayerIndexEntry::kRecordSize);
-        }
+        loadSound();
     }
 
     ReadMaxID();
     ReadMinID();
     // What the layer holds decides its bounds: its workspace row may be older
     // than the file, which another map may have added to since.
-    const bool indexedAll = (size_t)m_Index.Count() == sound.size();
+    const bool indexedAll = (size_t)m_Index.Count() == rows.soundCount;
     if (GetObjectCount() > 0 || given.IsNull()) {
         // The sound rows' own boundaries, as the index holds floats around them.
         if (indexedAll)
-            RecalcBoundsFrom(sound);
+            RecalcBoundsFrom(rows.soundBounds);
         else
             RecalcBounds();
     } else
@@ -584,9 +582,11 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given)
         const CDoubleRect::Record bounds = m_rcBounds.ToRecord();
         stmt.BindBlob(0, bounds.data(), CDoubleRect::kRecordSize, SQLITE_TRANSIENT);
         stmt.Execute();
+        // The records of the entries the index took, in id order; they stay
+        // until the step, so SQLite takes them without a copy of its own.
         db->Prepare("insert into _MapProperty values(0, 0, 0, 0, ?, NULL, NULL, 0);", stmt);
-        if (!records.empty())
-            stmt.BindBlob(0, records.data(), (int)records.size(), SQLITE_TRANSIENT);
+        if (!rows.records.empty())
+            stmt.BindBlob(0, rows.records.data(), (int)rows.records.size(), SQLITE_STATIC);
         stmt.Execute();
     }
 }

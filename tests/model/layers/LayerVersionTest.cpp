@@ -45,6 +45,12 @@ CMapPolygon* Ring(std::initializer_list<CFloatPoint> points)
     return ring;
 }
 
+std::string FileBytes(const CString& path)
+{
+    std::ifstream in(path.GetString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class LayerVersions : public LayerTest {
 protected:
     // One object of each kind that stores positions, at UTM coordinates that
@@ -94,6 +100,26 @@ protected:
         text->SetText("Gate");
         text->MoveTo(CFloatPoint(e + 3.5, n - 7));
         layer->AddObject(text, TRUE);
+    }
+
+    // The file opened into a new layer of `map` as one whose version is not
+    // trusted: read-only, in `layout`; the opening's message in `error`.
+    CMapLayer* OpenUntrusted(CMapModel& map, VertexLayout layout, CString& error)
+    {
+        auto* opened = new CMapLayer("Test");
+        map.AddLayer(opened);
+        EXPECT_EQ(opened->OpenFile(path, &map, error), CMapLayer::kOpened);
+        EXPECT_TRUE(opened->IsReadOnly());
+        EXPECT_EQ(opened->GetVertexLayout(), layout);
+        return opened;
+    }
+
+    // Saving and closing `opened` leaves the file's bytes `before`.
+    void ExpectSaveLeaves(CMapLayer* opened, const std::string& before)
+    {
+        opened->SaveProperties();
+        opened->CloseDatabase();
+        EXPECT_TRUE(FileBytes(path) == before);
     }
 };
 
@@ -279,12 +305,6 @@ TEST_F(LayerVersions, AFileOfALaterVersionIsRefusedAndLeftAsItWas)
     EXPECT_EQ(Rows(path), before);
 }
 
-std::string FileBytes(const CString& path)
-{
-    std::ifstream in(path.GetString(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A version field that lies, over the records of either layout: a value the
 // program knows but the records contradict opens the file read-only, read as
 // its records are laid out, and a value that is no version refuses it. Either
@@ -378,20 +398,40 @@ TEST_F(LayerVersions, ARecordOfTheOtherLayoutKeepsTheFileFromBeingUpgraded)
     }
     const std::string before = FileBytes(path);
     CMapModel map;
-    auto* opened = new CMapLayer("Test");
-    map.AddLayer(opened);
     CString error;
-    ASSERT_EQ(opened->OpenFile(path, &map, error), CMapLayer::kOpened);
-    EXPECT_TRUE(opened->IsReadOnly());
-    EXPECT_EQ(opened->GetVertexLayout(), VertexLayout::Float);
+    CMapLayer* opened = OpenUntrusted(map, VertexLayout::Float, error);
     char named[64];
     snprintf(named, sizeof named, "the node of id %d has a position record of 16 bytes", secondId);
     EXPECT_NE(error.Find(named), -1) << error.GetString();
     // The damaged node is refused; the rest reads as it stands.
     EXPECT_EQ(opened->GetObjectCount(), 8);
-    opened->SaveProperties();
-    opened->CloseDatabase();
-    EXPECT_TRUE(FileBytes(path) == before);
+    ExpectSaveLeaves(opened, before);
+}
+
+// A file whose version lies and that has no saved index: the opening that
+// would write the rebuilt one learns of the lie in the same pass over the
+// rows, before it writes, so the index is built in memory only and the file
+// stays as it was.
+TEST_F(LayerVersions, AVersionThatLiesKeepsARebuiltIndexOutOfTheFile)
+{
+    AddEveryKind();
+    layer->SaveProperties();
+    model.reset();
+    {
+        CSQLiteDatabase db;
+        ASSERT_EQ(db.Open(path), SQLITE_OK);
+        db.ExecuteChecked("update _MapProperty set MapEVersion=211 where ROWID=1;");
+        db.ExecuteChecked("delete from _MapProperty where ROWID=2;");
+    }
+    const std::string before = FileBytes(path);
+    CMapModel map;
+    CString error;
+    CMapLayer* opened = OpenUntrusted(map, VertexLayout::Double, error);
+    EXPECT_NE(error.Find("records disagree"), -1) << error.GetString();
+    // Every object, the indexed ones found through the index built in memory.
+    EXPECT_EQ(opened->GetObjectCount(), 8);
+    EXPECT_GT(opened->GetIndex().Count(), 0);
+    ExpectSaveLeaves(opened, before);
 }
 
 // A save that upgrades, cut off by kill -9 at any moment, leaves the old file
