@@ -420,6 +420,21 @@ BOOL CMapPartList::ContainsPoint(CDoublePoint* pt)
     return inPart && !inHole;
 }
 
+bool CMapPartList::VisitFlatRuns(const std::function<void(const CFloatPoint*, int, RunSeparator)>& visit)
+{
+    if (!m_bFlat)
+        return false;
+    const int attached = AttachGeometry();
+    const bool present = m_Flat.present;
+    for (int run = 0; present && run < m_Flat.RunCount(); ++run) {
+        const int begin = m_Flat.RunBegin(run);
+        visit(m_Flat.vertices.data() + begin, m_Flat.ends[(size_t)run] - begin, m_Flat.separators[(size_t)run]);
+    }
+    if (attached)
+        DetachGeometry();
+    return present;
+}
+
 int CMapPartList::FlatPartEnd(int first) const
 {
     int end = first + 1;

@@ -8,10 +8,11 @@
 // A row read into an object without parts is held flat (model/FlatRuns.h):
 // opening, drawing, hitting, loading, converting, cloning and saving it make
 // no part objects, so that a row of a million parts costs a few times its
-// bytes, and so do its areas, lengths and containment tests. Whatever asks
-// for a part (the editing tools, the conversions to other formats) makes
-// them all, once, with the vertices in the state the flat ones are in; from
-// then on the part list is the parts.
+// bytes, and so do its areas, lengths, containment tests and its export to
+// shapefiles and GPX files. Whatever asks for a part (the editing tools, the
+// boolean operations, drawing beyond the device range) makes them all, once,
+// with the vertices in the state the flat ones are in; from then on the part
+// list is the parts.
 #pragma once
 
 #include "model/polygons/FlatRuns.h"
@@ -73,6 +74,13 @@ public:
     void UnloadGeometry() override;
     void LoadGeometry() override;
     void BindGeometryColumn(CSQLiteStatement& stmt, int index) const override;
+
+    // Calls `visit(vertices, count, before)` for each run of a row held flat,
+    // in order, with the separator before it (None for the first), the row
+    // borrowed for the time: no part object is made. False, and nothing
+    // called, when the parts are objects or the row cannot be read: the
+    // caller then goes through the parts.
+    bool VisitFlatRuns(const std::function<void(const CFloatPoint*, int, RunSeparator)>& visit);
 
     // Removes vertex `index` (counted through the parts); a part that would
     // keep fewer than its kind's minimum goes as a whole, unless it is the
