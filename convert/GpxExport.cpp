@@ -32,6 +32,23 @@
 
 namespace {
 
+// A row held flat gives its runs; one whose parts are objects, their vertices.
+std::vector<std::vector<CFloatPoint>> PartsOfPolyPolyline(CMapPolyPolyline* whole)
+{
+    std::vector<std::vector<CFloatPoint>> parts;
+    const auto addRun = [&](const CFloatPoint* run, int count, RunSeparator) { parts.emplace_back(run, run + count); };
+    if (whole->VisitFlatRuns(addRun))
+        return parts;
+    for (POSITION pos = whole->GetHeadPartPosition(); pos;) {
+        if (auto* list = dynamic_cast<CMapPointList*>(whole->GetNextPart(pos))) {
+            parts.emplace_back();
+            list->GatherVertices(parts.back());
+        }
+    }
+    return parts;
+}
+
+
 using Dataset = GdalDataset;
 using Feature = OgrFeature;
 
@@ -119,19 +136,7 @@ public:
             std::unique_ptr<CMapObject> object(m_Layer.ReadObject((int)id, FALSE, TRUE));
             if (!object || object->GetType() != type)
                 continue;
-            std::vector<std::vector<CFloatPoint>> parts;
-            if (type == MAP_OBJECT_POLYLINE) {
-                parts.emplace_back();
-                static_cast<CMapPointList*>(object.get())->GatherVertices(parts.back());
-            } else {
-                auto* whole = static_cast<CMapPolyPolyline*>(object.get());
-                for (POSITION pos = whole->GetHeadPartPosition(); pos;) {
-                    if (auto* list = dynamic_cast<CMapPointList*>(whole->GetNextPart(pos))) {
-                        parts.emplace_back();
-                        list->GatherVertices(parts.back());
-                    }
-                }
-            }
+            const std::vector<std::vector<CFloatPoint>> parts = GpxTrackSegments(object.get());
             if (!tracks)
                 tracks = TrackLayer();
             if (WriteTrack(tracks, parts, TextsOf(*object)))
@@ -357,4 +362,16 @@ GpxExportResult ExportLayerFileToGpxFile(CMapModel* map, const CString& layerPat
         return GpxExportResult::kFailed;
     AfxMessageBox(DescribeExport(*source.Layer(), counts), MB_OK);
     return GpxExportResult::kWritten;
+}
+
+std::vector<std::vector<CFloatPoint>> GpxTrackSegments(CMapObject* object)
+{
+    if (auto* whole = dynamic_cast<CMapPolyPolyline*>(object))
+        return PartsOfPolyPolyline(whole);
+    std::vector<std::vector<CFloatPoint>> parts;
+    if (auto* line = dynamic_cast<CMapPointList*>(object)) {
+        parts.emplace_back();
+        line->GatherVertices(parts.back());
+    }
+    return parts;
 }

@@ -5,9 +5,13 @@
 
 #include "platform/base/Afx.h"
 
+#include "core/FloatPoint.h"
+
 #include <map>
+#include <vector>
 
 class CMapModel;
+class CMapObject;
 class CMapWindowLink;
 
 // The layer fields an import gives every object, and the ones an export reads.
@@ -84,3 +88,7 @@ struct GpxExportCounts {
 // receives the counts.
 GpxExportResult ExportLayerFileToGpxFile(CMapModel* map, const CString& layerPath, const CString& gpxPath,
                                          GpxExportCounts* counts = nullptr);
+
+// The track segments an export writes of a polyline (one) or a polypolyline
+// (one a part, in order), in the layer's system; none for other objects.
+std::vector<std::vector<CFloatPoint>> GpxTrackSegments(CMapObject* object);

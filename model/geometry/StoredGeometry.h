@@ -57,10 +57,12 @@ inline bool IsRunSeparator(const CFloatPoint& p)
 // (a curve is evaluated whole for every use).
 constexpr int kMaxSplineControlPoints = 1 << 20;
 // The runs a row of a multi-part kind (8, 9, 11) may hold. Such a row is
-// read, drawn, hit and saved flat, in a few times its bytes; but the first
-// edit of one part makes every part an object of its own, about 3 KB each.
-// The limit keeps that within a few gigabytes while a row of 2^20 parts
-// (each of one vertex, 32 MiB) still opens.
+// read, drawn, hit, measured (areas, lengths, containment), exported to a
+// shapefile or GPX file and saved flat, in a few times its bytes; but a
+// boolean operation on it, drawing it at a zoom that reaches beyond the
+// device range, or the first edit of one part makes every part an object of
+// its own, about 3 KB each. The limit keeps that within a few gigabytes
+// while a row of 2^20 parts (each of one vertex, 32 MiB) still opens.
 constexpr int kMaxStoredPartObjects = 1 << 21;
 
 // Null when `data` (`size` bytes, null for NULL) is a sound mapeGeoData of an

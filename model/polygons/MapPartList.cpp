@@ -7,12 +7,14 @@
 #include "core/SQLiteStatement.h"
 #include "model/layers/MapLayer.h"
 #include "model/polygons/MapPointList.h"
+#include "model/polygons/VertexRun.h"
 #include "model/geometry/ObjectDrawScope.h"
 #include "model/geometry/StoredGeometry.h"
 #include "model/layers/MapModel.h"
 #include "core/Measure.h"
 #include "platform/gdi/CDC.h"
 
+#include <ogr_spatialref.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -379,12 +381,111 @@ double CMapPartList::MeasureParts(const std::function<double()>& measure)
 double CMapPartList::GetLength(OGRSpatialReference* srs)
 {
     srs = MeasureReference(srs);
+    if (m_bFlat) {
+        const bool spherical = srs && srs->IsGeographic();
+        const bool lines = GetType() == MAP_OBJECT_POLYPOLYLINE;
+        return MeasureParts([&] {
+            return SumFlatParts(
+                [&](int run) {
+                    if (!lines)
+                        return FlatRingPerimeter(run, spherical);
+                    const int begin = m_Flat.RunBegin(run);
+                    return RunChainLength(m_Flat.vertices.data() + begin, m_Flat.ends[(size_t)run] - begin, false,
+                                          spherical);
+                },
+                [&](double part, int hole) { return part + FlatRingPerimeter(hole, spherical); });
+        });
+    }
     return MeasureParts([&] {
         double sum = 0.0;
         for (POSITION p = GetHeadPartPosition(); p;)
             sum += GetNextPart(p)->GetLength(srs);
         return sum;
     });
+}
+
+BOOL CMapPartList::ContainsPoint(CDoublePoint* pt)
+{
+    if (!m_bFlat)
+        return CMapMultiPart::ContainsPoint(pt);
+    const int attached = AttachGeometry();
+    bool inPart = false, inHole = false;
+    for (int run = 0; m_Flat.present && run < m_Flat.RunCount(); ++run) {
+        const int begin = m_Flat.RunBegin(run);
+        if (BoxOfRun(m_Flat.vertices.data() + begin, m_Flat.ends[(size_t)run] - begin).ContainsPoint(*pt))
+            (m_Flat.separators[(size_t)run] == RunSeparator::Hole ? inHole : inPart) = true;
+    }
+    if (attached)
+        DetachGeometry();
+    return inPart && !inHole;
+}
+
+bool CMapPartList::VisitFlatRuns(const std::function<void(const CFloatPoint*, int, RunSeparator)>& visit)
+{
+    if (!m_bFlat)
+        return false;
+    const int attached = AttachGeometry();
+    const bool present = m_Flat.present;
+    for (int run = 0; present && run < m_Flat.RunCount(); ++run) {
+        const int begin = m_Flat.RunBegin(run);
+        visit(m_Flat.vertices.data() + begin, m_Flat.ends[(size_t)run] - begin, m_Flat.separators[(size_t)run]);
+    }
+    if (attached)
+        DetachGeometry();
+    return present;
+}
+
+int CMapPartList::FlatPartEnd(int first) const
+{
+    int end = first + 1;
+    while (!RunsAreParts() && end < m_Flat.RunCount() && m_Flat.separators[(size_t)end] == RunSeparator::Hole)
+        ++end;
+    return end;
+}
+
+double CMapPartList::SumFlatParts(const std::function<double(int)>& ofRun,
+                                  const std::function<double(double, int)>& withHole) const
+{
+    double sum = 0.0;
+    for (int first = 0; m_Flat.present && first < m_Flat.RunCount();) {
+        const int end = FlatPartEnd(first);
+        double part = ofRun(first);
+        for (int hole = first + 1; hole < end; ++hole)
+            part = withHole(part, hole);
+        sum += part;
+        first = end;
+    }
+    return sum;
+}
+
+double CMapPartList::FlatRingPerimeter(int run, bool spherical) const
+{
+    const int begin = m_Flat.RunBegin(run), count = m_Flat.ends[(size_t)run] - begin;
+    // A ring of two vertices has no perimeter on the sphere.
+    if (spherical && count <= 2)
+        return 0.0;
+    return RunChainLength(m_Flat.vertices.data() + begin, count, true, spherical);
+}
+
+double CMapPartList::FlatRingArea(int run, bool spherical) const
+{
+    const int begin = m_Flat.RunBegin(run), count = m_Flat.ends[(size_t)run] - begin;
+    if (count < 3)
+        return 0.0;
+    const CFloatPoint* ring = m_Flat.vertices.data() + begin;
+    return spherical ? SphericalRingArea(ring, count) : PlanarRingArea(ring, count);
+}
+
+bool CMapPartList::FlatRingContains(int run, const CFloatPoint& pt) const
+{
+    const int begin = m_Flat.RunBegin(run), count = m_Flat.ends[(size_t)run] - begin;
+    const CFloatPoint* ring = m_Flat.vertices.data() + begin;
+    const CDoubleRect box = BoxOfRun(ring, count);
+    const double x = pt.x, y = pt.y;
+    if (!(box.left - kEpsilon <= x && x <= box.right + kEpsilon && box.bottom - kEpsilon <= y
+          && y <= box.top + kEpsilon))
+        return false;
+    return RingHasPointInside(ring, count, x, y);
 }
 
 void CMapPartList::DrawTracking(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)

@@ -8,9 +8,11 @@
 // A row read into an object without parts is held flat (model/FlatRuns.h):
 // opening, drawing, hitting, loading, converting, cloning and saving it make
 // no part objects, so that a row of a million parts costs a few times its
-// bytes. Whatever asks for a part (the editing tools, the measures, the
-// conversions to other formats) makes them all, once, with the vertices in
-// the state the flat ones are in; from then on the part list is the parts.
+// bytes, and so do its areas, lengths, containment tests and its export to
+// shapefiles and GPX files. Whatever asks for a part (the editing tools, the
+// boolean operations, drawing beyond the device range) makes them all, once,
+// with the vertices in the state the flat ones are in; from then on the part
+// list is the parts.
 #pragma once
 
 #include "model/polygons/FlatRuns.h"
@@ -61,6 +63,8 @@ public:
     int GetStoredRunCount() override;
     // The sum of the parts' lengths, holes included.
     double GetLength(OGRSpatialReference* srs) override;
+    // Outside every hole part's box and inside some other part's.
+    BOOL ContainsPoint(CDoublePoint* pt) override;
     void DrawTracking(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom) override;
 
     // ---- storage
@@ -70,6 +74,13 @@ public:
     void UnloadGeometry() override;
     void LoadGeometry() override;
     void BindGeometryColumn(CSQLiteStatement& stmt, int index) const override;
+
+    // Calls `visit(vertices, count, before)` for each run of a row held flat,
+    // in order, with the separator before it (None for the first), the row
+    // borrowed for the time: no part object is made. False, and nothing
+    // called, when the parts are objects or the row cannot be read: the
+    // caller then goes through the parts.
+    bool VisitFlatRuns(const std::function<void(const CFloatPoint*, int, RunSeparator)>& visit);
 
     // Removes vertex `index` (counted through the parts); a part that would
     // keep fewer than its kind's minimum goes as a whole, unless it is the
@@ -112,6 +123,22 @@ protected:
     void EnsureParts() const override;
     int FlatPartCount() const override { return m_bFlat ? m_nFlatParts : -1; }
     int ConvertFlatVertices(const std::function<bool(CFloatPoint*, int)>& convert) override;
+    // The run after the last run of the flat part that starts at `first`:
+    // a part is one run, or, unless runs are parts, its outer run and the
+    // hole runs after it.
+    int FlatPartEnd(int first) const;
+    // The sum over the flat parts in order, each part's value its first
+    // run's `ofRun`, then taking in each of its holes by `withHole`: the
+    // order in which the part objects add up the same measure. 0 without
+    // vertices present.
+    double SumFlatParts(const std::function<double(int)>& ofRun,
+                        const std::function<double(double, int)>& withHole) const;
+    // The perimeter of a flat run as a polygon part measures it.
+    double FlatRingPerimeter(int run, bool spherical) const;
+    double FlatRingArea(int run, bool spherical) const;
+    // The containment test of a polygon part on a flat run: inside its box,
+    // with the slack of the tests, and inside the ring.
+    bool FlatRingContains(int run, const CFloatPoint& pt) const;
     // The clone steps: values, style and boundary, each part cloned without layer.
     CMapObject* CloneParts(CMapPartList* clone, CMapLayer* target, bool markLoaded);
     // Whether there are parts and `test` holds for every one.

@@ -11,6 +11,7 @@
 #include "model/layers/MapModel.h"
 #include "model/polygons/MapPolygon.h"
 #include "model/polygons/MapPolyline.h"
+#include "model/polygons/VertexRun.h"
 #include "model/geometry/ObjectDrawScope.h"
 
 #include <ogr_spatialref.h>
@@ -484,23 +485,7 @@ bool CMapPointList::MeasuresOnSphere(OGRSpatialReference* srs) const
 
 double CMapPointList::ChainLength(bool spherical) const
 {
-    constexpr double kDegreesToRadians = 0.017453292519943295;
-    const auto edge = [&](const CFloatPoint& p, const CFloatPoint& q) {
-        // Planar: MapDistance without a reference, inline on a long chain.
-        if (!spherical) {
-            const double dx = p.x - q.x, dy = p.y - q.y;
-            return std::sqrt(dx * dx + dy * dy);
-        }
-        // Clamped inside: two equal vertices measure 0, not NaN.
-        return SphericalDistance(p.x * kDegreesToRadians, p.y * kDegreesToRadians, q.x * kDegreesToRadians,
-                                 q.y * kDegreesToRadians);
-    };
-    double sum = 0.0;
-    for (int i = 1; i < m_nCount; ++i)
-        sum += edge(m_pPoints[i - 1], m_pPoints[i]);
-    if (IsClosedRing() && m_nCount > 1)
-        sum += edge(m_pPoints[m_nCount - 1], m_pPoints[0]);
-    return sum;
+    return RunChainLength(m_pPoints, m_nCount, IsClosedRing(), spherical);
 }
 
 BOOL CMapPointList::PointAtDistance(double d, double* x, double* y) const

@@ -10,6 +10,7 @@
 #include "model/layers/MapLayer.h"
 #include "model/layers/RowStatements.h"
 #include "model/geometry/StoredGeometry.h"
+#include "model/polygons/VertexRun.h"
 #include "platform/base/MessageBox.h"
 
 #include <sqlite3.h>
@@ -263,12 +264,8 @@ void CMapPointList::TakeStoredPoints(const CFloatPoint* points, int count, bool 
     m_nCount = std::max(count, 0);
     // The part's own box, without touching the index or the layer: the
     // containment tests of a part start from it.
-    if (m_nCount > 0) {
-        CDoubleRect box(m_pPoints[0].x, m_pPoints[0].y, m_pPoints[0].x, m_pPoints[0].y);
-        for (int i = 1; i < m_nCount; ++i)
-            box.UnionPoint(m_pPoints[i]);
-        m_rcBoundary = box;
-    }
+    if (m_nCount > 0)
+        m_rcBoundary = BoxOfRun(m_pPoints, m_nCount);
 }
 
 void CMapPointList::ReleaseStoredPoints()

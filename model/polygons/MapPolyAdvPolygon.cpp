@@ -4,6 +4,8 @@
 
 #include "model/polygons/MapAdvPolygon.h"
 
+#include <ogr_spatialref.h>
+
 std::vector<CMapAdvPolygon*> CMapPolyAdvPolygon::Parts() const
 {
     std::vector<CMapAdvPolygon*> parts;
@@ -110,6 +112,13 @@ CMapObject* CMapPolyAdvPolygon::Clone(CMapLayer* target)
 double CMapPolyAdvPolygon::GetArea(OGRSpatialReference* srs)
 {
     srs = MeasureReference(srs);
+    if (IsFlat()) {
+        const bool spherical = srs && srs->IsGeographic();
+        return MeasureParts([&] {
+            return SumFlatParts([&](int run) { return FlatRingArea(run, spherical); },
+                                [&](double part, int hole) { return part - FlatRingArea(hole, spherical); });
+        });
+    }
     return MeasureParts([&] {
         double sum = 0.0;
         for (CMapAdvPolygon* part : Parts())
@@ -124,6 +133,20 @@ BOOL CMapPolyAdvPolygon::ContainsFloatPoint(const CFloatPoint* pt)
         return FALSE;
     const int attached = AttachGeometry();
     BOOL inside = FALSE;
+    if (IsFlat()) {
+        // A part holds the point when its outer ring does and none of its holes.
+        for (int first = 0; Flat().present && first < Flat().RunCount() && !inside;) {
+            const int end = FlatPartEnd(first);
+            bool inPart = FlatRingContains(first, *pt);
+            for (int hole = first + 1; inPart && hole < end; ++hole)
+                inPart = !FlatRingContains(hole, *pt);
+            inside = inPart ? TRUE : FALSE;
+            first = end;
+        }
+        if (attached)
+            DetachGeometry();
+        return inside;
+    }
     for (CMapAdvPolygon* part : Parts()) {
         if (part->ContainsFloatPoint(pt)) {
             inside = TRUE;

@@ -6,6 +6,8 @@
 #include "model/polygons/MapPolygon.h"
 #include "model/polygons/RingPath.h"
 
+#include <ogr_spatialref.h>
+
 std::vector<CMapPolygon*> CMapPolyPolygon::Rings() const
 {
     std::vector<CMapPolygon*> rings;
@@ -108,6 +110,17 @@ CFloatPoint CMapPolyPolygon::GetLabelPoint()
 double CMapPolyPolygon::GetArea(OGRSpatialReference* srs)
 {
     srs = MeasureReference(srs);
+    if (IsFlat()) {
+        const bool spherical = srs && srs->IsGeographic();
+        return MeasureParts([&] {
+            return SumFlatParts(
+                [&](int run) {
+                    const double area = FlatRingArea(run, spherical);
+                    return Flat().separators[(size_t)run] == RunSeparator::Hole ? -area : area;
+                },
+                [](double part, int) { return part; });
+        });
+    }
     return MeasureParts([&] {
         double sum = 0.0;
         for (CMapPolygon* part : Rings())
@@ -122,6 +135,15 @@ BOOL CMapPolyPolygon::ContainsFloatPoint(const CFloatPoint* pt)
         return FALSE;
     const int attached = AttachGeometry();
     bool inPart = false, inHole = false;
+    if (IsFlat()) {
+        for (int run = 0; Flat().present && run < Flat().RunCount(); ++run) {
+            if (FlatRingContains(run, *pt))
+                (Flat().separators[(size_t)run] == RunSeparator::Hole ? inHole : inPart) = true;
+        }
+        if (attached)
+            DetachGeometry();
+        return inPart && !inHole;
+    }
     for (CMapPolygon* part : Rings()) {
         if (part->ContainsFloatPoint(pt))
             (part->GetRingFlag() ? inHole : inPart) = true;

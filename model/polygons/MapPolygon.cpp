@@ -9,6 +9,7 @@
 #include "model/layers/MapModel.h"
 #include "model/polygons/MapMultiPart.h"
 #include "model/polygons/MapPolyParts.h"
+#include "model/polygons/VertexRun.h"
 #include "model/geometry/ObjectDrawScope.h"
 #include "platform/gdi/CDC.h"
 
@@ -41,21 +42,10 @@ BOOL CMapPolygon::ContainsXY(double* x, double* y)
     if (!CMapObject::ContainsXY(x, y))
         return FALSE;
     const int attached = AttachGeometry();
-    const double px = *x, py = *y;
-    int crossings = 0;
-    for (int i = 0; i < m_nCount; ++i) {
-        const CFloatPoint& prev = m_pPoints[(i + m_nCount - 1) % m_nCount];
-        const CFloatPoint& cur = m_pPoints[i];
-        if ((prev.y > py && cur.y <= py) || (cur.y > py && prev.y <= py)) {
-            if ((((double)prev.x - px) * ((double)cur.y - py) - ((double)cur.x - px) * ((double)prev.y - py))
-                    / ((double)cur.y - prev.y)
-                > 0)
-                ++crossings;
-        }
-    }
+    const bool inside = RingHasPointInside(m_pPoints, m_nCount, *x, *y);
     if (attached)
         DetachGeometry();
-    return (crossings & 1) != 0;
+    return inside;
 }
 
 void CMapPolygon::DrawSelected(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)

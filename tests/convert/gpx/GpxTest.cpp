@@ -755,6 +755,30 @@ GpxExportResult ExportTo(CMapModel& map, CMapLayer* layer, const std::string& gp
 // A layer recorded from a receiver in the UTM map: nodes with their times on
 // the track's vertices. The track's points take the nodes' times and
 // elevations; OGR and GPSBabel read the same positions and times.
+// A polypolyline row read from the layer gives its track segments from its
+// runs held flat, without part objects, as its part objects give them.
+TEST_F(Gpx, APolypolylineRowGivesItsSegmentsFromItsFlatRunsAsItsPartObjectsDo)
+{
+    TempFolder folder("gpxsegments");
+    CMapModel map;
+    CMapLayer* layer = shapetest::AddLayerFile(map, folder, "tracks");
+    auto twoParts = std::make_unique<CMapPolyPolyline>();
+    twoParts->AddPart(Line({{500000, 5500000}, {500100, 5500100}}).release());
+    twoParts->AddPart(Line({{500200, 5500000}, {500300.25, 5500050.5}, {500400, 5500000}}).release());
+    twoParts->AddPart(Line({{500500, 5500500}}).release());
+    layer->AddObject(twoParts.get(), FALSE);
+    const int id = twoParts->GetMapeID();
+    std::unique_ptr<CMapObject> flat(layer->ReadObject(id, FALSE, TRUE));
+    std::unique_ptr<CMapObject> parts(layer->ReadObject(id, FALSE, TRUE));
+    ASSERT_TRUE(flat && parts);
+    static_cast<CMapMultiPart*>(parts.get())->GetFirstPart();
+    const std::vector<std::vector<CFloatPoint>> segments = GpxTrackSegments(flat.get());
+    EXPECT_EQ(segments.size(), 3u);
+    EXPECT_EQ(segments, GpxTrackSegments(parts.get()));
+    EXPECT_TRUE(static_cast<CMapPartList*>(flat.get())->VisitFlatRuns([](const CFloatPoint*, int, RunSeparator) {}))
+        << "the row made its part objects";
+}
+
 TEST_F(Gpx, ExportedNodesAndTracksAreReadByPeersWithTheirPositionsAndTimes)
 {
     TempFolder folder("gpxexport");

@@ -2,6 +2,7 @@
 #include "tests/convert/shape/ShapeTestSupport.h"
 
 #include "convert/ShapeConverter.h"
+#include "convert/ShapeParts.h"
 #include "core/MapFieldValue.h"
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteStatement.h"
@@ -401,6 +402,50 @@ TEST_F(ShapeExport, PolylinesAndTheirPartsAsOgrinfoReadsThem)
     const std::string text = FileText(out);
     EXPECT_NE(text.find("MULTILINESTRING ((0 5,1 6),(3 5,4 6,5 5,6 6))"), std::string::npos) << text;
     EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+}
+
+// A multi-part row read from the layer gives its shape from its runs held
+// flat, without part objects: the same vertices, part starts and ring
+// orders as its part objects give, which are all the shape is written from.
+TEST_F(ShapeExport, MultiPartRowsGiveTheirShapesFromTheirFlatRunsAsTheirPartObjectsDo)
+{
+    TempFolder folder("shapeexport");
+    CMapModel map;
+    CMapLayer* layer = AddLayerFile(map, folder, "flat");
+    auto withHoles = std::make_unique<CMapPolyAdvPolygon>();
+    withHoles->AddPart(WithHoles({0, 0, 0, 100, 100, 100, 100, 0}, {{10, 10, 10, 20, 20, 20, 20, 10},
+                                                                  {30, 30, 40, 30, 40, 40}}).release());
+    withHoles->AddPart(WithHoles({200, 0, 200, 50, 250, 50, 250, 0}, {}).release());
+    Add(layer, std::move(withHoles), {});
+    // Nested rings whose roles come from their nesting, one marked a hole.
+    auto nested = std::make_unique<CMapPolyPolygon>();
+    nested->AddPart(Ring<CMapPolygon>({0, 0, 0, 10, 10, 10, 10, 0, 0, 0}).release());
+    nested->AddPart(Ring<CMapPolygon>({2, 2, 8, 2, 8, 8, 2, 8}).release());
+    auto island = Ring<CMapPolygon>({4, 4, 4, 6, 6, 6, 6, 4});
+    island->SetRingFlag(TRUE);
+    nested->AddPart(island.release());
+    nested->AddPart(Ring<CMapPolygon>({20, 0, 20, 5, 25, 5, 25, 0}).release());
+    Add(layer, std::move(nested), {});
+    auto lines = std::make_unique<CMapPolyPolyline>();
+    lines->AddPart(Ring<CMapPolyline>({0, 5, 1, 6}).release());
+    lines->AddPart(Ring<CMapPolyline>({3, 5, 4, 6, 5, 5, 6, 6}).release());
+    Add(layer, std::move(lines), {});
+    for (int id = 1; id <= 3; ++id) {
+        SCOPED_TRACE(id);
+        std::unique_ptr<CMapObject> flat(layer->ReadObject(id, FALSE, FALSE));
+        std::unique_ptr<CMapObject> parts(layer->ReadObject(id, FALSE, FALSE));
+        ASSERT_TRUE(flat && parts);
+        static_cast<CMapMultiPart*>(parts.get())->GetFirstPart();
+        ShapeParts ofFlat, ofParts;
+        CollectParts(flat.get(), ofFlat);
+        CollectParts(parts.get(), ofParts);
+        EXPECT_GT(ofFlat.starts.size(), 1u);
+        EXPECT_EQ(ofFlat.starts, ofParts.starts);
+        EXPECT_EQ(ofFlat.x, ofParts.x);
+        EXPECT_EQ(ofFlat.y, ofParts.y);
+        EXPECT_TRUE(static_cast<CMapPartList*>(flat.get())->VisitFlatRuns([](const CFloatPoint*, int, RunSeparator) {}))
+            << "the row made its part objects";
+    }
 }
 
 TEST_F(ShapeExport, NothingExportableWritesNoFileAndNamesWhatTheLayerHolds)

@@ -8,6 +8,8 @@
 #include "model/polygons/MapPolyPolygon.h"
 #include "model/polygons/MapPolyPolyline.h"
 
+#include <ogr_spatialref.h>
+
 #include <string>
 
 namespace {
@@ -152,6 +154,51 @@ TEST_F(FlatParts, AFlatRowDrawsAndHitsAsItsPartObjectsDo)
             }
         EXPECT_GT(hits, 0);
         model.reset();
+    }
+}
+
+// Areas, lengths and containment on the flat runs are the part objects'
+// to the bit: the same sums in the same order, planar and on the sphere.
+TEST_F(FlatParts, AFlatRowMeasuresAndContainsAsItsPartObjectsDo)
+{
+    OGRSpatialReference geographic;
+    geographic.SetWellKnownGeogCS("WGS84");
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        // With its box upright: the containment tests start from it.
+        MakeFile({{1, row.type, DoubleRecords(row.records), Bounds(10, 10, 90, 90)}}, 212);
+        Open();
+        const std::unique_ptr<CMapPartList> flat = Read(false), parts = Read(true);
+        ASSERT_TRUE(flat && parts);
+        for (OGRSpatialReference* srs : {(OGRSpatialReference*)nullptr, &geographic}) {
+            EXPECT_EQ(flat->GetLength(srs), parts->GetLength(srs));
+            EXPECT_GT(flat->GetLength(srs), 0.0);
+            EXPECT_EQ(flat->GetArea(srs), parts->GetArea(srs));
+            EXPECT_EQ(flat->GetArea(srs) > 0.0, row.type != MAP_OBJECT_POLYPOLYLINE);
+        }
+        // Every point of a grid over the rows and around their edges, the
+        // vertices and the points a float epsilon off them included.
+        int inside = 0;
+        for (float x = 0; x <= 100; x += 2.5f) {
+            for (float y = 0; y <= 100; y += 2.5f) {
+                for (const float off : {0.0f, 1e-7f, -1e-7f}) {
+                    const CFloatPoint p(x + off, y - off);
+                    CDoublePoint d(p.x, p.y);
+                    EXPECT_EQ(flat->ContainsPoint(&d), parts->ContainsPoint(&d)) << x << ", " << y;
+                    BOOL byFlat = FALSE, byParts = FALSE;
+                    if (auto* polygons = dynamic_cast<CMapPolyPolygon*>(flat.get())) {
+                        byFlat = polygons->ContainsFloatPoint(&p);
+                        byParts = static_cast<CMapPolyPolygon*>(parts.get())->ContainsFloatPoint(&p);
+                    } else if (auto* withHoles = dynamic_cast<CMapPolyAdvPolygon*>(flat.get())) {
+                        byFlat = withHoles->ContainsFloatPoint(&p);
+                        byParts = static_cast<CMapPolyAdvPolygon*>(parts.get())->ContainsFloatPoint(&p);
+                    }
+                    EXPECT_EQ(byFlat, byParts) << x << ", " << y;
+                    inside += byFlat ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(inside > 0, row.type != MAP_OBJECT_POLYPOLYLINE);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "core/SQLiteException.h"
 #include "model/geometry/StoredGeometry.h"
 #include "model/polygons/MapAdvPolygon.h"
+#include "model/polygons/MapPolyAdvPolygon.h"
+#include "model/polygons/MapPolyPolygon.h"
 #include "model/polygons/MapPolyPolyline.h"
 #include "model/polygons/MapPolyline.h"
 #include "platform/testing/ModalRecorder.h"
@@ -154,6 +156,48 @@ const struct {
 } kMultiPartKinds[] = {{MAP_OBJECT_POLYPOLYGON, kPart, {50, 30}},
                        {MAP_OBJECT_POLYPOLYLINE, kPart, {50, 90}},
                        {MAP_OBJECT_POLYADVPOLYGON, kHole, {50, 30}}};
+
+// Areas, lengths and containment of a row of many parts are taken on its
+// flat runs, without an object a part, and are what the part objects give.
+TEST_F(HugeRows, MultiPartRowsAreMeasuredAndTestedWithoutPartObjects)
+{
+    constexpr int kManyParts = 1 << 14;
+    for (const auto& kind : kMultiPartKinds) {
+        SCOPED_TRACE(kind.type);
+        MakeFile({{1, kind.type, HugeRow(kind.separator, kManyParts), Bounds(10, 10, 90, 90)}});
+        Open();
+        const std::unique_ptr<CMapObject> object(layer->LoadObject(1, TRUE));
+        ASSERT_TRUE(object);
+        object->LoadGeometry();
+        // Inside the triangle, on a part's vertex, and outside every run.
+        const CFloatPoint points[] = {{50, 60}, {20, 20}, {95, 95}};
+        const auto measure = [&] {
+            std::vector<double> values{object->GetArea(nullptr), object->GetLength(nullptr)};
+            for (const CFloatPoint& p : points) {
+                CDoublePoint d(p.x, p.y);
+                values.push_back(object->ContainsPoint(&d));
+                if (auto* polygons = dynamic_cast<CMapPolyPolygon*>(object.get()))
+                    values.push_back(polygons->ContainsFloatPoint(&p));
+                if (auto* withHoles = dynamic_cast<CMapPolyAdvPolygon*>(object.get()))
+                    values.push_back(withHoles->ContainsFloatPoint(&p));
+            }
+            return values;
+        };
+        const HeapWork work;
+        const std::vector<double> flat = measure();
+        // An object per part would take several allocations each.
+        EXPECT_LT(work.Allocations(), 64);
+        EXPECT_GT(flat[1], 0.0);
+        // Inside the triangle, its holes being single vertices.
+        if (kind.type != MAP_OBJECT_POLYPOLYLINE) {
+            EXPECT_EQ(flat[3], 1.0);
+        }
+        static_cast<CMapMultiPart*>(object.get())->GetFirstPart();
+        EXPECT_GT(work.Allocations(), kManyParts);
+        EXPECT_EQ(flat, measure());
+        model.reset();
+    }
+}
 
 TEST_F(HugeRows, APolygonOfAMillionHolesOpensDrawsAndHitsWithHeapWorkInProportionToItsRow)
 {
