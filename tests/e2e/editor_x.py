@@ -424,11 +424,15 @@ class Session:
         self.run(["xdotool", "type", "--delay", "10", text])
 
     def menu(self, *keys):
-        """Opens the menu of the first key chord, waits until it shows, then presses the rest."""
-        known = set(self.windows(""))
-        self.key(keys[0])
-        self.wait_window("", what="the menu of " + keys[0], accept=lambda w: w not in known)
-        self.key(*keys[1:])
+        """Opens the menu of the first key chord and the submenu of each key after it
+        but the last, waiting until each shows before the next key: a key pressed
+        before its submenu opens goes to the menu above and may pick another item."""
+        for i, key in enumerate(keys):
+            known = set(self.windows(""))
+            self.key(key)
+            if i < len(keys) - 1:
+                self.wait_window("", what="the menu of " + " ".join(keys[:i + 1]),
+                                 accept=lambda w: w not in known)
 
     # ------------------------------------------------------------ pictures
 

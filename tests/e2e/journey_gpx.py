@@ -51,8 +51,7 @@ class GpxJourney(unittest.TestCase):
             with open(source, "w") as f:
                 f.write(GPX)
             layer = s.path("walk.klz")
-            s.menu("alt+l", "i")
-            s.key("p")
+            s.menu("alt+l", "i", "p")
             choose_file(s, "^Open$", source, "the GPX file dialog")
             known = set(s.windows(""))
             choose_file(s, "^Save As$", layer, "the new layer file dialog")

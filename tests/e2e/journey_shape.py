@@ -220,8 +220,7 @@ class ShapeJourney(unittest.TestCase):
             pdb = s.path("walk.PDB")
             make_pdb(pdb, HANDHELD)
             layer = s.path("Handheld.klz")
-            s.menu("alt+l", "i")
-            s.key("h")
+            s.menu("alt+l", "i", "h")
             known = set(s.windows(""))
             choose_file(s, "^Open$", pdb, "the PDB file dialog")
             # The map has an active layer: Yes to a new one, named and stored.
@@ -272,8 +271,7 @@ class ShapeJourney(unittest.TestCase):
         s.wait_gone(box, "the message to close")
 
     def import_shapefile(self, s, shapefile, layer, before_yes=None):
-        s.menu("alt+l", "i")
-        s.key("s")
+        s.menu("alt+l", "i", "s")
         choose_file(s, "^Open$", shapefile, "the shape file dialog")
         choose_file(s, "^Save As$", layer, "the new layer file dialog")
         dialog = s.wait_dialog("^Setting Properties$", what="the drawing properties dialog")
