@@ -491,10 +491,11 @@ private:
     // takes are kept: at a million rows the memory the pass first touches
     // costs it more than reading them.
     StoredRows ReadStoredRows(StoredLayoutEvidence* evidence, bool withRecords);
-    // The saved index (or one rebuilt from the sound rows, whose records
-    // `rows` then holds), the id counters and the bounds: `given` when not
+    // The saved index when `saved` (the file held one before its rows were
+    // read), else one rebuilt from the sound rows, whose records `rows` then
+    // holds; the id counters and the bounds: `given` when not
     // null, else those of what the layer holds.
-    void ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows);
+    void ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bool saved);
     // Why a row of an indexed kind or a node cannot be read in `layout` (an
     // id outside the object ids, a boundary or geometry its kind cannot
     // hold), or null.

@@ -412,7 +412,7 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         db->Execute("COMMIT;");
     }
 
-    ReadIndexFromFile(given, rows);
+    ReadIndexFromFile(given, rows, !rebuild);
     BeginFileTransaction();
     // A file of float positions is read as it is and written in doubles: it
     // is upgraded in the transaction its next save commits. One that cannot
@@ -463,11 +463,10 @@ void CMapLayer::ReadFieldsFromFile()
     m_TableFields.reset();
 }
 
-void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows)
+void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bool saved)
 {
     CSQLiteDatabase* db = m_pDatabase.get();
     CSQLiteStatement stmt;
-    const bool saved = HoldsSavedIndex(*db);
     std::vector<CRTree::Branch>& sound = rows.entries;
     // The saved entries come in tree order: their ids are looked up in a bit
     // per id of the sound rows' range where the ids are dense enough (a
