@@ -36,38 +36,32 @@ SourceView viewOf(const QImage& image, QPoint deviceOrigin, bool opaqueTop)
     return {image.constBits(), image.bytesPerLine(), -deviceOrigin.x(), -deviceOrigin.y(), image.width(), opaqueTop};
 }
 
-// SRCCOPY of pixels that need nothing changed (the destination keeps the source's top byte, or the
-// source's is 0xFF already) is a move of bytes: rows whole in both images, lying one after the
-// other in each, are one block, so the C library can pick its widest (and, for large blocks,
-// cache-bypassing) stores; other rows go one at a time. The view never overlaps the rows written
-// (an overlapping source is copied out first).
-bool copyBytes(uchar* bits, qsizetype bpl, int width, const QRect& r, const SourceView& src, bool keepTop)
+// A SRCCOPY whose rows are whole in both images and lie one after the other in each is one
+// block, so the C library can pick its widest (and, for large blocks, cache-bypassing) stores.
+// Only for pixels that need nothing changed (ropRow's `asIs`). The view never overlaps the rows
+// written (an overlapping source is copied out first).
+bool copyBlock(uchar* bits, qsizetype bpl, int width, const QRect& r, const SourceView& src)
 {
-    if (!keepTop && !src.opaqueTop)
+    if (r.width() != width || src.width != width || src.dx != 0 || bpl != src.bytesPerLine ||
+        (qsizetype)r.width() * 4 != bpl)
         return false;
-    const size_t rowBytes = (size_t)r.width() * 4;
-    const auto* from = reinterpret_cast<const uchar*>(src.at(r.left(), r.top()));
-    uchar* to = bits + (qsizetype)r.top() * bpl + (qsizetype)r.left() * 4;
-    if (r.width() == width && src.width == width && src.dx == 0 && bpl == src.bytesPerLine && (qsizetype)rowBytes == bpl) {
-        std::memcpy(to, from, rowBytes * (size_t)r.height());
-        return true;
-    }
-    for (int y = 0; y < r.height(); ++y, from += src.bytesPerLine, to += bpl)
-        std::memcpy(to, from, rowBytes);
+    std::memcpy(bits + (qsizetype)r.top() * bpl + (qsizetype)r.left() * 4, src.at(r.left(), r.top()),
+                (size_t)bpl * (size_t)r.height());
     return true;
 }
 
 // Pixels [0, n) of a destination row combined with the source row `s` (when the operation reads
 // one) and the pattern colour `p`: the codes that copy, fill or mix without the pattern's pixels
-// go a row at a time; the loop bodies are what rop3() computes for each.
-void ropRow(uint32_t* d, const uint32_t* s, int n, DWORD rop, uint32_t p, bool keepTop = false)
+// go a row at a time; the loop bodies are what rop3() computes for each. `asIs`: a copy needs
+// no top byte set, as the destination keeps the source's (a 32-bit DIB section) or the source's
+// is 0xFF already, so its bytes move unchanged.
+void ropRow(uint32_t* d, const uint32_t* s, int n, DWORD rop, uint32_t p, bool asIs)
 {
     constexpr uint32_t A = 0xFF000000u;
     switch ((rop >> 16) & 0xFF) {
     case 0xCC:
-        // Into a 32-bit DIB section a copy carries the source's top byte.
-        if (keepTop)
-            std::copy(s, s + n, d);
+        if (asIs)
+            std::memcpy(d, s, (size_t)n * 4);
         else
             for (int x = 0; x < n; ++x) d[x] = A | s[x];
         return;
@@ -111,6 +105,7 @@ void bltCompose(DCImpl* d, const QRect& dst, const SourceView* src, const Paint*
     const QRegion clip = d->clipRegion();
     const Bitmap* target = d->surface ? nullptr : d->st.bitmap.get();
     const bool keepTop = target && target->keepsTopByte();
+    const bool asIs = usesS && (keepTop || src->opaqueTop);
     QRect changed;
     for (const QRect& c : clip) {
         const QRect r = c & dst;
@@ -118,7 +113,7 @@ void bltCompose(DCImpl* d, const QRect& dst, const SourceView* src, const Paint*
             continue;
         changed |= r;
         const unsigned code = (rop >> 16) & 0xFF;
-        if (code == 0xCC && !generalPathsOnly && copyBytes(bits, bpl, img->width(), r, *src, keepTop))
+        if (code == 0xCC && solidP && asIs && copyBlock(bits, bpl, img->width(), r, *src))
             continue;
         // A fill of whole rows of the image is one fill: the erase of a window's background.
         if (solidP && (code == 0xF0 || code == 0x00 || code == 0xFF) && r.left() == 0 && (qsizetype)r.width() * 4 == bpl) {
@@ -130,7 +125,7 @@ void bltCompose(DCImpl* d, const QRect& dst, const SourceView* src, const Paint*
             auto* line = reinterpret_cast<uint32_t*>(bits + (qsizetype)y * bpl);
             const uint32_t* sline = usesS ? src->at(r.left(), y) : nullptr;
             if (solidP) {
-                ropRow(line + r.left(), sline, r.width(), rop, p, keepTop);
+                ropRow(line + r.left(), sline, r.width(), rop, p, asIs);
                 continue;
             }
             for (int x = r.left(); x <= r.right(); ++x) {
