@@ -166,17 +166,13 @@ HGDIOBJ defaultBitmapHandle()
 
 void Bitmap::loadFromBits()
 {
-    if (!dib || bits.empty())
+    // A section's image has its size from its making on.
+    const int w = header.biWidth, rows = std::abs(header.biHeight);
+    if (!dib || bits.empty() || image.width() != w || image.height() != rows)
         return;
-    std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + colors.size() * sizeof(RGBQUAD));
-    std::memcpy(info.data(), &header, sizeof header);
-    if (!colors.empty())
-        std::memcpy(info.data() + sizeof header, colors.data(), colors.size() * sizeof(RGBQUAD));
-    int first = 0, end = 0;
-    QImage decoded;
-    if (decodeDib(reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, bits.data(), 0,
-                  std::abs(header.biHeight), &decoded, &first, &end))
-        image = decoded;
+    const DibRowFormat format = rowFormat();
+    for (int y = 0; y < rows; ++y)
+        decodeDibRow(format, scanLine(y), 0, w, reinterpret_cast<uint32_t*>(image.scanLine(y)));
     if (keepsTopByte())
         forEachTopByte([](uint32_t& pixel, uint8_t& top) { pixel = (pixel & 0xFFFFFFu) | ((uint32_t)(255 - top) << 24); });
 }
@@ -206,7 +202,7 @@ uint8_t* Bitmap::scanLine(int y)
 
 DibRowFormat Bitmap::rowFormat() const
 {
-    // As loadFromBits reads the bytes: the colour table's first entries, or the masks.
+    // The colour table's first entries, or the masks.
     return dibRowFormat(header, colors.empty() ? nullptr : colors.data(),
                         std::min(dibColorCount(header), (int)colors.size()));
 }
