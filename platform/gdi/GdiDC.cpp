@@ -114,8 +114,7 @@ void DCImpl::targetChanged(const QRect& r)
     if (!surface)
         if (Bitmap* b = st.bitmap.get())
             b->storeToBits();
-    if (observer)
-        observer(RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    targetBytesChanged(r);
 }
 
 void DCImpl::targetBytesChanged(const QRect& r)
