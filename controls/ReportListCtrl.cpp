@@ -17,6 +17,22 @@ const DWORD kRefusedStyles = LVS_EDITLABELS | LVS_NOSCROLL;
 const DWORD kForcedExStyles = LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES;
 const UINT kEditId = 1;
 
+// The list view's selection and focus bits that a state command sets (`state`) and changes
+// (`mask`). A command that both sets and clears one of them clears it.
+void SelectionAndFocusOf(DWORD command, UINT& state, UINT& mask)
+{
+    using R = CReportListCtrl;
+    state = mask = 0;
+    if (command & (R::ITEM_SELECTED | R::ITEM_UNSELECTED)) {
+        mask |= LVIS_SELECTED;
+        state |= (command & (R::ITEM_SELECTED | R::ITEM_UNSELECTED)) == R::ITEM_SELECTED ? LVIS_SELECTED : 0;
+    }
+    if (command & (R::ITEM_FOCUSED | R::ITEM_UNFOCUSED)) {
+        mask |= LVIS_FOCUSED;
+        state |= (command & (R::ITEM_FOCUSED | R::ITEM_UNFOCUSED)) == R::ITEM_FOCUSED ? LVIS_FOCUSED : 0;
+    }
+}
+
 } // namespace
 
 // The in-place editor: it wants every key, so that a dialog does not take Tab,
@@ -477,22 +493,22 @@ void CReportListCtrl::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)
         *pResult = CDRF_NOTIFYITEMDRAW;
         break;
     case CDDS_ITEMPREPAINT: {
-        // A row coloured whole keeps its colours when it is also selected:
-        // the selection's colour would hide them.
+        // A row coloured whole has its colours for every cell; it keeps them when it is also
+        // selected: the selection's colour would hide them. Other rows colour cell by cell.
         COLORREF text = 0, back = 0;
-        if (GetRowColors((int)draw->nmcd.dwItemSpec, text, back))
+        if (GetRowColors((int)draw->nmcd.dwItemSpec, text, back)) {
             draw->nmcd.uItemState &= ~(UINT)CDIS_SELECTED;
-        *pResult = CDRF_NOTIFYSUBITEMDRAW;
+            draw->clrText = text;
+            draw->clrTextBk = back;
+        } else {
+            *pResult = CDRF_NOTIFYSUBITEMDRAW;
+        }
         break;
     }
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
         const ColorBlock* block = BlockOf((int)draw->nmcd.dwItemSpec);
         const int sub = draw->iSubItem;
-        COLORREF text = 0, back = 0;
-        if (GetRowColors((int)draw->nmcd.dwItemSpec, text, back)) {
-            draw->clrText = text;
-            draw->clrTextBk = back;
-        } else if (block && sub >= 0 && (size_t)sub < block->text.size()) {
+        if (block && sub >= 0 && (size_t)sub < block->text.size()) {
             draw->clrText = block->text[(size_t)sub];
             draw->clrTextBk = block->back[(size_t)sub];
         }
@@ -522,10 +538,8 @@ BOOL CReportListCtrl::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
     if (!GetOwnerText(item.iItem, item.iSubItem, text))
         return FALSE;
     // Cut to the caller's buffer, at a whole character.
-    size_t n = std::min((size_t)text.GetLength(), (size_t)item.cchTextMax - 1);
-    while (n > 0 && n < (size_t)text.GetLength() && (text.GetString()[n] & 0xC0) == 0x80)
-        --n;
-    std::memcpy(item.pszText, text.GetString(), n);
+    const int n = CString::Utf8FitLength(text.GetString(), text.GetLength(), item.cchTextMax - 1);
+    std::memcpy(item.pszText, text.GetString(), (size_t)n);
     item.pszText[n] = 0;
     return TRUE;
 }
@@ -586,18 +600,14 @@ BOOL CReportListCtrl::SetItemStates(int item, DWORD command)
 {
     if (!m_hWnd || item < 0 || item >= CListCtrl::GetItemCount())
         return FALSE;
-    if (command & ITEM_SELECTED)
-        SetItemState(item, LVIS_SELECTED, LVIS_SELECTED);
-    if (command & ITEM_UNSELECTED)
-        SetItemState(item, 0, LVIS_SELECTED);
+    UINT state = 0, mask = 0;
+    SelectionAndFocusOf(command, state, mask);
+    if (mask)
+        SetItemState(item, state, mask);
     if (command & ITEM_CHECKED)
         SetCheck(item, TRUE);
     if (command & ITEM_UNCHECKED)
         SetCheck(item, FALSE);
-    if (command & ITEM_FOCUSED)
-        SetItemState(item, LVIS_FOCUSED, LVIS_FOCUSED);
-    if (command & ITEM_UNFOCUSED)
-        SetItemState(item, 0, LVIS_FOCUSED);
     return TRUE;
 }
 
@@ -608,14 +618,7 @@ int CReportListCtrl::SetAllItemStates(DWORD match, DWORD command)
     const DWORD whole = ITEM_SELECTED | ITEM_UNSELECTED | ITEM_FOCUSED | ITEM_UNFOCUSED;
     if (IsOwnerData() && (match & ITEM_ALL) && (command & ~whole) == 0) {
         UINT state = 0, mask = 0;
-        if (command & (ITEM_SELECTED | ITEM_UNSELECTED)) {
-            mask |= LVIS_SELECTED;
-            state |= (command & ITEM_SELECTED) ? LVIS_SELECTED : 0;
-        }
-        if (command & (ITEM_FOCUSED | ITEM_UNFOCUSED)) {
-            mask |= LVIS_FOCUSED;
-            state |= (command & ITEM_FOCUSED) ? LVIS_FOCUSED : 0;
-        }
+        SelectionAndFocusOf(command, state, mask);
         if (mask)
             SetItemState(-1, state, mask);
         return CListCtrl::GetItemCount();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -461,6 +462,61 @@ TEST_F(OwnerDataList, AnEditIsHandedToTheOwnerAndTheSortStays)
     EXPECT_FALSE(m_list.SortItems(1, TRUE));
     EXPECT_EQ(m_list.GetSortColumn(), -1);
     EXPECT_EQ(m_owner.received.size(), 1u);
+}
+
+// A command that both sets and clears selection or focus clears it, item by item and for
+// every row of owner data at once alike.
+TEST_F(OwnerDataList, ACommandThatSetsAndClearsAStateClearsIt)
+{
+    using R = CReportListCtrl;
+    m_list.SetItemCount(5);
+    m_list.SetItemStates(2, R::ITEM_SELECTED | R::ITEM_FOCUSED);
+    EXPECT_EQ(m_list.SetAllItemStates(R::ITEM_ALL, R::ITEM_SELECTED | R::ITEM_UNSELECTED | R::ITEM_FOCUSED |
+                                                      R::ITEM_UNFOCUSED), 5);
+    EXPECT_EQ(m_list.GetItemCount(R::ITEM_SELECTED), 0);
+    EXPECT_EQ(m_list.GetItemCount(R::ITEM_FOCUSED), 0);
+    m_list.SetItemStates(3, R::ITEM_SELECTED | R::ITEM_FOCUSED);
+    m_list.SetItemStates(3, R::ITEM_SELECTED | R::ITEM_UNSELECTED);
+    EXPECT_EQ(m_list.GetItemCount(R::ITEM_SELECTED), 0);
+    EXPECT_EQ(m_list.GetFirstItem(R::ITEM_FOCUSED), 3);
+}
+
+// An owner-data list whose every cell reads `text`.
+class TextList : public CReportListCtrl {
+public:
+    std::string text;
+
+protected:
+    BOOL GetOwnerText(int, int, CString& out) override
+    {
+        out = text.c_str();
+        return TRUE;
+    }
+};
+
+TEST(OwnerDataDerived, ATextCutToTheCallersBufferKeepsWholeCharacters)
+{
+    ParentWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                400, 300, nullptr, nullptr));
+    TextList list;
+    ASSERT_TRUE(list.Create(&parent, 100, nullptr, LVS_OWNERDATA));
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+    list.text = "a\xC3\xA9\xE2\x82\xAC" "b"; // a, e acute (2 bytes), euro sign (3 bytes), b
+    list.SetItemCount(1);
+    const struct {
+        int buffer;
+        const char* expected;
+    } cases[] = {
+        {1, ""}, {2, "a"}, {3, "a"}, {4, "a\xC3\xA9"}, {6, "a\xC3\xA9"}, {7, "a\xC3\xA9\xE2\x82\xAC"},
+        {8, "a\xC3\xA9\xE2\x82\xAC" "b"}, {64, "a\xC3\xA9\xE2\x82\xAC" "b"},
+    };
+    for (const auto& c : cases) {
+        char buffer[64];
+        std::memset(buffer, 'x', sizeof buffer);
+        list.GetItemText(0, 0, buffer, c.buffer);
+        EXPECT_EQ(std::string(buffer, strnlen(buffer, (size_t)c.buffer)), c.expected) << "buffer of " << c.buffer;
+    }
 }
 
 // An owner-data list that keeps its rows itself, as a derived list does:
