@@ -17,7 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import editor_x as ex  # noqa: E402
-from journey_gps import SAMPLE, ZED_LOG, close_and_save_in_place, connect_new_layer, end_player  # noqa: E402
+from journey_gps import ZED_LOG, close_and_save_in_place, connect_new_layer, end_player  # noqa: E402
 from journey_gps import first_fix_of_nodes, journal_ends_at, log_fixes, moves, play_log, wait_played  # noqa: E402
 
 NODE = 5
@@ -132,16 +132,10 @@ def choose_gpsd(s, port):
 class GpsdJourney(unittest.TestCase):
     def test_record_through_gpsd_into_the_sample_map_and_lose_gpsd(self):
         with ex.Session("gpsd") as s:
-            for f in os.listdir(SAMPLE):
-                if f.endswith((".klz", ".kwz")):
-                    with open(os.path.join(SAMPLE, f), "rb") as src, open(s.path(f), "wb") as dst:
-                        dst.write(src.read())
             track = s.path("Track.klz")
             gpsd = Gpsd(ZED_LOG, LINES_PER_SECOND)
             try:
-                s.start_editor(s.path("Sample.kwz"))
-                s.wait_window("Sample", what="the sample map")
-                s.locator_aside()
+                s.open_sample()
                 gps, gx, gy = connect_new_layer(s, track, choose=choose_gpsd(s, gpsd.port))
                 status = (gx + 380, gy + 226, gx + 520, gy + 242)  # beyond "Receiver connected to gpsd ..."
                 self.assertEqual(s.shot().count(status, ex.dark), 0, "the status says more than it is connected")
