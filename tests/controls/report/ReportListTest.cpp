@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -481,6 +482,17 @@ TEST_F(OwnerDataList, ACommandThatSetsAndClearsAStateClearsIt)
     EXPECT_EQ(m_list.GetFirstItem(R::ITEM_FOCUSED), 3);
 }
 
+// `list` made an owner-data list of the named columns in the visible `parent`.
+void CreateOwnerData(ParentWnd& parent, CReportListCtrl& list, std::initializer_list<const char*> columns)
+{
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                400, 300, nullptr, nullptr));
+    ASSERT_TRUE(list.Create(&parent, 100, nullptr, LVS_OWNERDATA));
+    int column = 0;
+    for (const char* name : columns)
+        list.InsertColumn(column++, name, LVCFMT_LEFT, 100);
+}
+
 // An owner-data list whose every cell reads `text`.
 class TextList : public CReportListCtrl {
 public:
@@ -497,11 +509,8 @@ protected:
 TEST(OwnerDataDerived, ATextCutToTheCallersBufferKeepsWholeCharacters)
 {
     ParentWnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                400, 300, nullptr, nullptr));
     TextList list;
-    ASSERT_TRUE(list.Create(&parent, 100, nullptr, LVS_OWNERDATA));
-    list.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+    ASSERT_NO_FATAL_FAILURE(CreateOwnerData(parent, list, {"Name"}));
     list.text = "a\xC3\xA9\xE2\x82\xAC" "b"; // a, e acute (2 bytes), euro sign (3 bytes), b
     list.SetItemCount(1);
     const struct {
@@ -556,12 +565,8 @@ protected:
 TEST(OwnerDataDerived, HeaderClicksSortItsRowsAndAWholeRowColourShowsOverTheSelection)
 {
     ParentWnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                400, 300, nullptr, nullptr));
     NumberList list;
-    ASSERT_TRUE(list.Create(&parent, 100, nullptr, LVS_OWNERDATA));
-    list.InsertColumn(0, "N", LVCFMT_LEFT, 100);
-    list.InsertColumn(1, "Ten", LVCFMT_LEFT, 100);
+    ASSERT_NO_FATAL_FAILURE(CreateOwnerData(parent, list, {"N", "Ten"}));
     list.numbers = {5, 3, 9, 1};
     list.SetItemCount(4);
     AfxTestProcessEvents();
