@@ -593,7 +593,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
     const int bpp = h.biBitCount;
     if (h.biWidth <= 0 || h.biHeight == 0 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))
         return nullptr;
-    if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS)
+    // Masks describe 16- and 32-bit pixels only; a palette format with masks has no colour table to read.
+    if (h.biCompression != BI_RGB && (h.biCompression != BI_BITFIELDS || (bpp != 16 && bpp != 32)))
         return nullptr;
     const int64_t rows = std::abs((int64_t)h.biHeight);
     const int64_t size = (int64_t)dibStride(h.biWidth, bpp) * rows;

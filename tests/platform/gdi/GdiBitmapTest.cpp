@@ -183,6 +183,37 @@ TEST_F(BitmapTest, DibSectionBytesAndDrawingStayTheSame)
     DeleteObject(section);
 }
 
+TEST_F(BitmapTest, DibSectionsWithColourMasksAreMadeOnlyForSixteenAndThirtyTwoBits)
+{
+    struct Case { WORD bpp; DWORD compression; bool made; };
+    const Case cases[] = {
+        {1, BI_BITFIELDS, false}, {4, BI_BITFIELDS, false}, {8, BI_BITFIELDS, false}, {24, BI_BITFIELDS, false},
+        {16, BI_BITFIELDS, true}, {32, BI_BITFIELDS, true}, {8, BI_RGB, true}, {8, BI_RLE8, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> store(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
+        auto* info = reinterpret_cast<BITMAPINFO*>(store.data());
+        info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info->bmiHeader.biWidth = 4;
+        info->bmiHeader.biHeight = 2;
+        info->bmiHeader.biPlanes = 1;
+        info->bmiHeader.biBitCount = c.bpp;
+        info->bmiHeader.biCompression = c.compression;
+        if (c.compression == BI_BITFIELDS) {
+            auto* masks = reinterpret_cast<DWORD*>(info->bmiColors);
+            masks[0] = c.bpp == 16 ? 0xF800 : 0xFF0000;
+            masks[1] = c.bpp == 16 ? 0x07E0 : 0x00FF00;
+            masks[2] = c.bpp == 16 ? 0x001F : 0x0000FF;
+        }
+        void* raw = reinterpret_cast<void*>(1);
+        HBITMAP section = CreateDIBSection(dc.GetSafeHdc(), info, DIB_RGB_COLORS, &raw, nullptr, 0);
+        EXPECT_EQ(section != nullptr, c.made) << c.bpp << " bits, compression " << c.compression;
+        EXPECT_EQ(raw != nullptr, c.made) << c.bpp << " bits, compression " << c.compression;
+        if (section)
+            DeleteObject(section);
+    }
+}
+
 TEST_F(BitmapTest, PackedBitmapsGoToTheDeviceAndBack)
 {
     // 3 x 2, 8 bits with a palette of three colours, bottom-up.
