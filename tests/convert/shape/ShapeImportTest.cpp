@@ -402,14 +402,25 @@ TEST_F(ShapeImport, WholeNumbersKeep64BitsAndNullsStayNull)
     EXPECT_STREQ(second->GetAttributeText(0), "");
     EXPECT_STREQ(second->GetAttributeText(2), "");
 
-    // Columns written by shapelib: whole numbers of up to 18 digits are integers.
+    // Columns written by shapelib: whole numbers of up to 18 digits are
+    // integers; wider ones too where every value fits 64 bits (the widest an
+    // export writes), else fractions.
     const CString wide = folder.File("wide.shp");
-    WriteShapes(wide, SHPT_POINT, {Make(SHPT_POINT, {1, 1})});
+    WriteShapes(wide, SHPT_POINT, {Make(SHPT_POINT, {1, 1}), Make(SHPT_POINT, {2, 2})});
     WriteDbf(wide, {{"Id", FTDouble, 12, 0}, {"Huge", FTDouble, 20, 0}, {"Part", FTDouble, 12, 2}},
-             {{"123456789012", "12345678901234567890", "1.25"}});
+             {{"123456789012", "12345678901234567890", "1.25"}, {"1", "1", "1"}});
+    DBFHandle dbf = DBFOpen(wide, "rb+");
+    ASSERT_NE(dbf, nullptr);
+    ASSERT_EQ(DBFAddField(dbf, "Max", FTDouble, 20, 0), 3);
+    char widest[] = "9223372036854775807", lowest[] = "-9223372036854775808";
+    DBFWriteAttributeDirectly(dbf, 0, 3, widest);
+    DBFWriteAttributeDirectly(dbf, 1, 3, lowest);
+    DBFClose(dbf);
     RawFile wideRaw(Import(folder, wide, nullptr, "wide"));
-    EXPECT_EQ(wideRaw.Text("select typeof(Id)||' '||Id||'|'||typeof(Huge)||'|'||typeof(Part) from _MapMetaData"),
-              "integer 123456789012|real|real");
+    EXPECT_EQ(wideRaw.Column("select typeof(Id)||' '||Id||'|'||typeof(Huge)||'|'||typeof(Part)||'|'||quote(Max) "
+                             "from _MapMetaData order by mapeID"),
+              (std::vector<std::string>{"integer 123456789012|real|real|9223372036854775807",
+                                        "integer 1|real|real|-9223372036854775808"}));
 }
 
 // A .dbf with fewer records than the .shp has shapes: every shape is imported,
