@@ -285,16 +285,21 @@ TEST_F(ShapeImport, NumbersAreTheTablesOwnDigits)
     TempFolder folder("shapeimport");
     const CString shp = folder.File("numbers.shp");
     WriteShapes(shp, SHPT_POINT, {Make(SHPT_POINT, {1, 1}), Make(SHPT_POINT, {2, 2})});
-    WriteDbf(shp, {{"Whole", FTInteger, 9, 0}, {"Part", FTDouble, 12, 4}, {"Ok", FTLogical, 1, 0}},
-             {{"-42", "1.5", "T"}, {"0", "-0.0625", "F"}});
-    OpenedLayer opened(Import(folder, shp));
+    // Fractions as GDAL writes a Real: 15 decimals, more than six of them counting.
+    WriteDbf(shp,
+             {{"Whole", FTInteger, 9, 0}, {"Part", FTDouble, 12, 4}, {"Ok", FTLogical, 1, 0}, {"Fine", FTDouble, 24, 15}},
+             {{"-42", "1.5", "T", "3.14159265358979"}, {"0", "-0.0625", "F", "0.0000001"}});
+    const CString layerPath = Import(folder, shp);
+    OpenedLayer opened(layerPath);
     std::vector<std::string> texts;
     for (POSITION pos = opened.layer->GetPointObjects().GetHeadPosition(); pos;) {
         CMapObject* node = opened.layer->GetPointObjects().GetNext(pos);
         texts.push_back(std::string(node->GetAttributeText(0)) + "|" + std::string(node->GetAttributeText(1)) + "|" +
-                        std::string(node->GetAttributeText(2)));
+                        std::string(node->GetAttributeText(2)) + "|" + std::string(node->GetAttributeText(3)));
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"-42|1.500000|T", "0|-0.062500|F"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"-42|1.500000|T|3.14159265358979", "0|-0.062500|F|1e-07"}));
+    EXPECT_EQ(RawFile(layerPath).Column("select quote(Fine) from _MapMetaData order by mapeID"),
+              (std::vector<std::string>{"3.14159265358979", "1.0e-07"}));
 }
 
 TEST_F(ShapeImport, DuplicateFieldNamesKeepTheOtherColumnsInPlace)
