@@ -23,7 +23,9 @@
 #include "platform/base/MessageBox.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 namespace {
@@ -37,6 +39,29 @@ constexpr int kWidestWholeColumn = 18;
 bool IsWholeNumberColumn(char nativeType, int width, int decimals)
 {
     return (nativeType == 'N' || nativeType == 'F') && decimals == 0 && width <= kWidestWholeColumn;
+}
+
+// Whether every value of a whole-number column wider than GDAL's Integer64
+// reads as a 64-bit integer (a null as none): an export writes the widest
+// 64-bit values so, and a fraction would keep only 15 or 16 of their digits.
+bool Holds64BitIntegers(DBFInfo* dbf, int column)
+{
+    for (int r = 0; r < DBFGetRecordCount(dbf); ++r) {
+        const char* tuple = DBFReadTuple(dbf, r);
+        if (!tuple)
+            return false;
+        std::string_view text(tuple + dbf->panFieldOffset[column],
+                              strnlen(tuple + dbf->panFieldOffset[column], (size_t)dbf->panFieldSize[column]));
+        const size_t first = text.find_first_not_of(' ');
+        if (first == std::string_view::npos || text[first] == '*')
+            continue;   // null
+        text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+        long long value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size())
+            return false;
+    }
+    return true;
 }
 
 int LayerFieldType(DBFFieldType type)
@@ -151,9 +176,10 @@ BOOL CShapeConverter::ReadDbfFields(const CString& shapePath)
         int width = 0;
         int decimals = 0;
         const DBFFieldType type = DBFGetFieldInfo(dbf, j, name, &width, &decimals);
-        const int fieldType = IsWholeNumberColumn(DBFGetNativeFieldType(dbf, j), width, decimals)
-                                  ? FIELD_TYPE_INTEGER
-                                  : LayerFieldType(type);
+        const char native = DBFGetNativeFieldType(dbf, j);
+        const bool whole = IsWholeNumberColumn(native, width, decimals) ||
+                           (IsWholeNumberColumn(native, kWidestWholeColumn, decimals) && Holds64BitIntegers(dbf, j));
+        const int fieldType = whole ? FIELD_TYPE_INTEGER : LayerFieldType(type);
         // A name the layer has already (in any case) is not added: its values
         // are dropped rather than given to the column of another field.
         m_DbfToField.push_back(m_pLayer->AddField(CMapField(names.Decode(name, strlen(name)), fieldType, width)));

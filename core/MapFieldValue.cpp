@@ -8,6 +8,8 @@
 
 #include "platform/base/CArchive.h"
 
+#include <sqlite3.h>
+
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -68,13 +70,22 @@ CString WriteInteger(long long value)
     return CString(buffer, (int)(end - buffer));
 }
 
-// Zero has no sign in a field: -0 would read back from the file as 0.
+// Six decimals where they give the number back, as a field has always shown
+// it; else the shortest text that does, so that a value of a shapefile, of
+// another program or typed by the user keeps every digit (a millionth of a
+// metre, or 1e-7, is no zero). Zero has no sign in a field: -0 would read
+// back from the file as 0.
 CString WriteDouble(double value)
 {
+    if (value == 0)
+        return "0.000000";
     char buffer[DBL_MAX_10_EXP + 32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6).ptr;
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6).ptr;
     const CString text(buffer, (int)(end - buffer));
-    return text == "-0.000000" ? CString("0.000000") : text;
+    if (!std::isfinite(value) || std::strtod(text, nullptr) == value)
+        return text;
+    end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return CString(buffer, (int)(end - buffer));
 }
 
 // Whether the number of a DOUBLE field's text is one a field can hold.
@@ -86,7 +97,8 @@ bool IsFiniteDoubleText(const CString& text)
 CString Normalise(const CString& text, const CMapField& field)
 {
     // A plain decimal is what reading and writing it gives back (padded to six
-    // decimals for a double) as long as it is small enough: |value| < 10^4
+    // decimals for a double, more where the number needs them) as long as it
+    // is small enough: |value| < 10^4
     // fits a SHORT, < 10^18 a (64-bit) INTEGER, and a double below 10^9 (2^30) is held
     // to far better than a millionth. Values read back from a file nearly
     // always are such texts, so they are not converted twice. "-0" is not how
@@ -187,6 +199,20 @@ void CMapFieldValue::SetStoredText(const CString& text)
         m_value = text;
         break;
     }
+}
+
+CString CMapFieldValue::DoubleText(double value) { return WriteDouble(value); }
+
+void CMapFieldValue::SetStoredColumn(CSQLiteStatement& stmt, int column)
+{
+    if (m_field.GetType() != FIELD_TYPE_DOUBLE || stmt.ColumnType(column) != SQLITE_FLOAT) {
+        SetStoredText(stmt.ColumnText(column));
+        return;
+    }
+    // The text is made once, and so is already normalised.
+    const double value = stmt.ColumnDouble(column);
+    if (!DoubleFieldText(value, m_value))
+        m_value = WriteDouble(value);
 }
 
 bool CMapFieldValue::DoubleFieldText(double value, CString& text)

@@ -23,8 +23,10 @@ public:
     const CMapField& GetField() const { return m_field; }
 
     // The value in the form of its type, without changing the stored text:
-    // SHORT "%d", INTEGER a 64-bit decimal, DOUBLE "%f", STRING cut to the
-    // width, BOOL "T"/"F"; an empty number stays empty (NULL in the file).
+    // SHORT "%d", INTEGER a 64-bit decimal, DOUBLE "%f" where that gives the
+    // number back and its shortest exact text where not (DoubleText), STRING
+    // cut to the width, BOOL "T"/"F"; an empty number stays empty (NULL in the
+    // file).
     CString GetValueText() const;
     // Stores `text` normalised by the field type (BOOL: "T" only for "T" or "TRUE").
     // A number a DOUBLE field cannot hold (1e400, inf, nan) is refused: false,
@@ -36,6 +38,10 @@ public:
     // file holds is kept even where a user's text would be refused, so that
     // reading and writing the row back loses nothing.
     void SetStoredText(const CString& text);
+    // SetStoredText of column `column` of a stored row; a REAL of a DOUBLE
+    // field is written from its number (SQLite's own rendering keeps 15
+    // significant digits, which not every double reads back from).
+    void SetStoredColumn(CSQLiteStatement& stmt, int column);
 
     // The value as an SQL literal: NULL when GetValueText is empty, else the text
     // in single quotes with every quote doubled.
@@ -44,6 +50,9 @@ public:
     // GetValueText is empty, else that text whole (a zero byte included).
     void BindValue(CSQLiteStatement& stmt, int index) const;
 
+    // The text a DOUBLE field holds for `value`: "%f" where it reads back as
+    // `value`, else the shortest text that does.
+    static CString DoubleText(double value);
     // The text a DOUBLE field holds after SetValueText of SQLite's rendering of
     // the REAL `value`, worked out from the number alone; false, with `text`
     // unchanged, for a value where the two could differ (only the rendering

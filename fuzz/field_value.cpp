@@ -1,8 +1,8 @@
 // Fuzz target: attribute values. The first byte picks the field type, the next two its width, the
 // rest is the text stored; the value read back must fit its field, never end inside a UTF-8
 // character the input had whole, and quote back to itself as an SQL literal; a DOUBLE field holds a
-// finite number without a signed zero or refuses the text; the value written to a column as a bound
-// parameter comes back whole.
+// finite number without a signed zero, the given one to the bit, or refuses the text; the value
+// written to a column as a bound parameter comes back whole.
 #include "fuzz/FuzzTarget.h"
 
 #include "core/MapFieldValue.h"
@@ -63,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (type == FIELD_TYPE_DOUBLE) {
         FuzzCheck(std::isfinite(std::atof(shown)), "a double field holds a finite number");
         FuzzCheck(out != "-0.000000", "zero has no sign");
+        if (taken && !shown.IsEmpty())
+            FuzzCheck(std::atof(shown) == std::atof(given), "a double field keeps every digit of its number");
     }
     if (type == FIELD_TYPE_STRING) {
         FuzzCheck((int)out.size() <= width || width <= 0, "a string value fits its width");

@@ -19,7 +19,6 @@
 #include "platform/wnd/CWnd.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -179,9 +178,7 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
 
     CMapPolyline track;
     double lastLat = 0, lastLon = 0;
-    long long lastPixelX = LLONG_MIN, lastPixelY = LLONG_MIN;
-    bool haveOrigin = false;
-    CDoublePoint origin;
+    bool placed = false;
     double zoom = CGpsFixTransform::kFirstZoomDegrees;   // map units per pixel of the first view
     CDoubleRect extent;
     CString satellites;   // from the last GGA; empty before the first
@@ -192,8 +189,11 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
             return;
         if (options.keep && !options.keep(fix))
             return;
-        if (!options.everyFix && (fix.latitude == lastLat || fix.longitude == lastLon)) {
-            ++counts.repeated;   // both must change
+        // A walk along a meridian or a parallel moves in one coordinate only,
+        // and a fix near the last one is the user's all the same: only a fix
+        // at the very position of the last node adds nothing.
+        if (!options.everyFix && placed && !IsNewGpsPosition(fix.latitude, fix.longitude, lastLat, lastLon)) {
+            ++counts.repeated;
             return;
         }
         if (fix.satellites >= 0)
@@ -203,17 +203,9 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
             ++counts.impossible;   // outside what the map's system can hold
             return;
         }
-        if (!haveOrigin) {
-            origin = at;
+        if (!placed) {
             zoom = transform.FirstZoomAt(fix.longitude, fix.latitude);
-            haveOrigin = true;
             extent = CDoubleRect(at.x, at.y, at.x, at.y);
-        }
-        const long long px = std::llround(std::clamp((at.x - origin.x) / zoom, -9e18, 9e18));
-        const long long py = std::llround(std::clamp((at.y - origin.y) / zoom, -9e18, 9e18));
-        if (!options.everyFix && px == lastPixelX && py == lastPixelY) {
-            ++counts.repeated;
-            return;
         }
         CMapObject* node = map.PlaceNodeAt(at.x, at.y, layer);
         track.AddDoublePoint(at.x, at.y);
@@ -227,8 +219,7 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
         }
         lastLat = fix.latitude;
         lastLon = fix.longitude;
-        lastPixelX = px;
-        lastPixelY = py;
+        placed = true;
     }, [](double) {});
     ReleaseCapture();
 
@@ -270,7 +261,7 @@ CString DescribeGpsLogImport(const GpsLogImportResult& result)
         {c.notSentences, "that are no NMEA sentence"},
         {c.unknownTypes, "of a sentence type the program does not read"},
         {c.tooLong, "longer than 1024 characters"},
-        {c.repeated, "at the latitude or longitude of the position before"},
+        {c.repeated, "at the position of the one before"},
     };
     CString reasons;
     for (const auto& [count, why] : skipped)

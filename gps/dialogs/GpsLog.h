@@ -31,7 +31,7 @@ struct GpsLogCounts {
     long long impossible = 0;       // positions or times that cannot be
     long long withoutPosition = 0;  // position sentences without a position (the receiver had no fix)
     long long tooLong = 0;          // lines longer than CNmeaLineCutter::kMaxLine
-    long long repeated = 0;         // fixes where latitude or longitude did not change (import only)
+    long long repeated = 0;         // fixes at the position of the one before (import only)
 };
 
 // Told the share of the file read so far (0 to 1) now and then; false cancels.
@@ -49,8 +49,8 @@ bool ReadGpsLogPositions(const CString& path, std::vector<GpsLogPosition>& posit
 bool ReadGpsLogFixes(const CString& path, std::vector<CNmeaFix>& fixes, GpsLogCounts* counts = nullptr);
 
 struct GpsLogImportOptions {
-    // Every fix becomes a node, also where latitude or longitude did not change
-    // or where it falls on the pixel of the one before (a recording given back).
+    // Every fix becomes a node, also one at the position of the one before (a
+    // recording given back).
     bool everyFix = false;
     // Fixes for which this says false are passed over without a word.
     std::function<bool(const CNmeaFix&)> keep;
@@ -66,9 +66,9 @@ struct GpsLogImportResult {
 };
 
 // Draws the GGA, GLL and RMC fixes (of any talker) of the file into `layer`
-// through `map`: a node at each fix, in the map's coordinate system, where both
-// latitude and longitude changed and the fix does not fall on the pixel of the
-// last one at the first view's scale; the track through them joins the layer at
+// through `map`: a node at each fix, in the map's coordinate system, whose
+// position differs from the last node's in latitude or longitude, however near
+// it lies (IsNewGpsPosition); the track through them joins the layer at
 // the end, also when the progress cancelled. The layer gets the four GPS fields
 // first. The view shows the track afterwards.
 GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CString& path,

@@ -724,18 +724,13 @@ void CMapLayer::ReadValuesOf(CSQLiteStatement& values, bool& more, long long id,
     // An object without values gets one per field, each made with its text.
     const bool make = object->GetAttributeCount() == 0;
     const int fields = GetFieldCount();
-    CString text;
     for (int i = 1; i < columns && (!make || i <= fields); ++i) {
-        // A double field's REAL is written by the field itself where that gives
-        // the text SQLite's own rendering would: no text is made twice.
-        const bool written = GetFieldType(i - 1) == FIELD_TYPE_DOUBLE && values.ColumnType(i) == SQLITE_FLOAT
-                          && CMapFieldValue::DoubleFieldText(values.ColumnDouble(i), text);
         if (!make) {
-            object->SetStoredAttributeText(i - 1, written ? text : values.ColumnText(i));
+            object->SetStoredAttributeColumn(i - 1, values, i);
             continue;
         }
         CMapFieldValue value(m_Fields[(size_t)i - 1]);
-        value.SetStoredText(written ? text : values.ColumnText(i));
+        value.SetStoredColumn(values, i);
         object->AddAttribute(value);
     }
     for (int i = object->GetAttributeCount(); make && i < fields; ++i)

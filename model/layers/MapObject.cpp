@@ -299,6 +299,12 @@ void CMapObject::SetStoredAttributeText(int index, const CString& text)
         m_Attributes.GetAt(m_Attributes.FindIndex(index)).SetStoredText(text);
 }
 
+void CMapObject::SetStoredAttributeColumn(int index, CSQLiteStatement& stmt, int column)
+{
+    if (index >= 0 && index < GetAttributeCount())
+        m_Attributes.GetAt(m_Attributes.FindIndex(index)).SetStoredColumn(stmt, column);
+}
+
 CMapFieldValue* CMapObject::FindAttribute(const CString& name)
 {
     for (POSITION pos = m_Attributes.GetHeadPosition(); pos;) {

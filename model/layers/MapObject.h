@@ -200,6 +200,8 @@ public:
     // A value as its row holds it (CMapFieldValue::SetStoredText); the
     // attributes are not marked modified.
     void SetStoredAttributeText(int index, const CString& text);
+    // The same with column `column` of a stored row (CMapFieldValue::SetStoredColumn).
+    void SetStoredAttributeColumn(int index, CSQLiteStatement& stmt, int column);
 
     // ---- area label (never stored)
     void SetAreaLabelFont(const MapLabelFontBlock& block);

@@ -64,7 +64,7 @@ void CMapObject::LoadFromRow(CSQLiteStatement* stmt)
     // the columns twice is harmless.
     const int columns = stmt->ColumnCount();
     for (int i = COL_FIRST_VALUE; i < columns; ++i)
-        SetStoredAttributeText(i - COL_FIRST_VALUE, stmt->ColumnText(i));
+        SetStoredAttributeColumn(i - COL_FIRST_VALUE, *stmt, i);
     m_dwFlags &= ~kAttributesModified;
 }
 
@@ -216,7 +216,10 @@ void CMapObject::LoadAttributes()
     const bool row = stmt.Step() == SQLITE_ROW;
     const int columns = stmt.ColumnCount();
     for (int i = 1; i < columns; ++i)
-        SetStoredAttributeText(i - 1, row ? stmt.ColumnText(i) : CString());
+        if (row)
+            SetStoredAttributeColumn(i - 1, stmt, i);
+        else
+            SetStoredAttributeText(i - 1, CString());
     // Marked modified, so that a following save writes the values back.
     if (columns > 1)
         m_dwFlags |= kAttributesModified;

@@ -138,19 +138,20 @@ TEST_F(GpsLog, MixedLogBecomesNodesAtItsFixesAndATrackThatTheFileKeeps)
     const CString path = WriteLog("walk.nmea", log);
     const GpsLogImportResult result = ImportGpsLog(*map, Layer(), path);
     ASSERT_TRUE(result.fileRead);
-    EXPECT_EQ(result.nodes, 5);
-    EXPECT_EQ(result.trackPoints, 5);
+    EXPECT_EQ(result.nodes, 6);
+    EXPECT_EQ(result.trackPoints, 6);
     const auto nodes = Nodes(Layer());
-    ASSERT_EQ(nodes.size(), 5u);
+    ASSERT_EQ(nodes.size(), 6u);
     const Fix expected[] = {{-33.8601, -70.6501}, {-33.8602, -70.6502}, {-33.8603, -70.6503},
-                            {-33.8606, -70.6506}, {-33.8607, -70.6507}};
+                            {-33.8603, -70.6504}, {-33.8606, -70.6506}, {-33.8607, -70.6507}};
     for (size_t i = 0; i < nodes.size(); ++i)
         ExpectAt(nodes[i], expected[i].lat, expected[i].lon);
     EXPECT_EQ(Attribute(nodes[0], "SATELLITEVIEW"), "");   // no GGA yet
     EXPECT_EQ(Attribute(nodes[0], "TIME"), "10:10:10");
     EXPECT_EQ(Attribute(nodes[2], "SATELLITEVIEW"), "7");   // from the last GGA
-    EXPECT_EQ(Attribute(nodes[3], "SATELLITEVIEW"), "9");
-    EXPECT_EQ(nodes[3]->GetStyle()->GetSymbolChar(), '.');
+    EXPECT_EQ(Attribute(nodes[3], "SATELLITEVIEW"), "8");
+    EXPECT_EQ(Attribute(nodes[4], "SATELLITEVIEW"), "9");
+    EXPECT_EQ(nodes[4]->GetStyle()->GetSymbolChar(), '.');
     EXPECT_EQ(map->GetSelectionCount(), 0);
 
     // The layer file holds the nodes and the track in another map.
@@ -161,8 +162,8 @@ TEST_F(GpsLog, MixedLogBecomesNodesAtItsFixesAndATrackThatTheFileKeeps)
     reader.LoadWorkspace(folder.File("map.kwz"));
     CMapLayer* reopened = reader.GetMapModel()->GetLayerAt(0);
     ASSERT_NE(reopened, nullptr);
-    ASSERT_EQ(reopened->GetPointObjects().GetCount(), 5);
-    EXPECT_EQ(TrackPoints(reopened), 5);
+    ASSERT_EQ(reopened->GetPointObjects().GetCount(), 6);
+    EXPECT_EQ(TrackPoints(reopened), 6);
     EXPECT_NEAR(atof(reopened->GetPointObjects().GetHead()->GetAttributeText(reopened->FindField("LATITUDE"))),
                 -33.8601, 1e-6);
 }
@@ -172,10 +173,10 @@ TEST_F(GpsLog, OtherTalkersImportAsFullyAsGp)
     for (const char* talker : {"GN", "GL", "BD"}) {
         Open();
         const GpsLogImportResult result = ImportGpsLog(*map, Layer(), WriteLog("walk.nmea", Walk(talker)));
-        EXPECT_EQ(result.nodes, 5) << talker;
+        EXPECT_EQ(result.nodes, 6) << talker;
         const auto nodes = Nodes(Layer());
-        ASSERT_EQ(nodes.size(), 5u) << talker;
-        ExpectAt(nodes[4], -33.8607, -70.6507);
+        ASSERT_EQ(nodes.size(), 6u) << talker;
+        ExpectAt(nodes[5], -33.8607, -70.6507);
     }
 }
 
@@ -195,9 +196,9 @@ TEST_F(GpsLog, ShortLogsAndASecondLogStandOnTheirOwn)
                               Nmea("GPGGA,120001," + Lat(60.001) + "," + Lon(10.001) + ",1,05,0.9,1.0,M,46.9,M,,");
     EXPECT_EQ(ImportGpsLog(*map, Layer(), WriteLog("north.nmea", north)).nodes, 2);
     const auto nodes = Nodes(Layer());
-    ASSERT_EQ(nodes.size(), 7u);
-    ExpectAt(nodes[5], 60.0, 10.0);
-    ExpectAt(nodes[6], 60.001, 10.001);
+    ASSERT_EQ(nodes.size(), 8u);
+    ExpectAt(nodes[6], 60.0, 10.0);
+    ExpectAt(nodes[7], 60.001, 10.001);
     EXPECT_EQ(TrackPoints(Layer()), -2);   // one track per log
 
     EXPECT_FALSE(ImportGpsLog(*map, Layer(), folder.File("missing.nmea")).fileRead);
@@ -216,11 +217,11 @@ TEST_F(GpsLog, EveryRealLogImportsAtItsOwnFixes)
         const auto nodes = Nodes(Layer());
         EXPECT_EQ((int)nodes.size(), result.nodes);
         EXPECT_EQ(result.trackPoints, result.nodes);
-        EXPECT_LE(nodes.size(), fixes.size());
-        // Logs with fixes that move give nodes.
-        if (fixes.size() >= 2 && fixes.front().lat != fixes.back().lat && fixes.front().lon != fixes.back().lon) {
-            EXPECT_GT(result.nodes, 0);
-        }
+        // A node for every fix at another position than the one before.
+        size_t moved = 0;
+        for (size_t i = 0; i < fixes.size(); ++i)
+            moved += i == 0 || fixes[i].lat != fixes[i - 1].lat || fixes[i].lon != fixes[i - 1].lon;
+        EXPECT_EQ(nodes.size(), moved);
         for (CMapNode* node : nodes) {
             const double lat = atof(Attribute(node, "LATITUDE")), lon = atof(Attribute(node, "LONGITUDE"));
             const bool known = std::any_of(fixes.begin(), fixes.end(), [&](const Fix& f) {
@@ -231,6 +232,39 @@ TEST_F(GpsLog, EveryRealLogImportsAtItsOwnFixes)
         }
     }
     EXPECT_GE(logs, 30);
+}
+
+// A walk due north, then due east, ten fixes a second 0.00001 minutes (under
+// 2 cm, a tenth of a pixel of the first view) apart: each position is a node;
+// a fix that repeats the last one's position adds none and is counted.
+TEST_F(GpsLog, AWalkAlongAMeridianOrAParallelIsANodeAtEveryFix)
+{
+    std::string log;
+    std::vector<Fix> walk;
+    char position[64];
+    for (int i = 0; i < 40; ++i) {
+        const int north = std::min(i, 19), east = std::max(i - 19, 0);
+        snprintf(position, sizeof position, "4730.%05d,N,00830.%05d,E", 100 + north, 100 + east);
+        walk.push_back({47.5 + (0.001 + north * 1e-5) / 60, 8.5 + (0.001 + east * 1e-5) / 60});
+        char clock[32];
+        snprintf(clock, sizeof clock, "1000%02d.%d0", 10 + i / 10, i % 10);
+        log += Nmea(std::string("GPGGA,") + clock + "," + position + ",1,09,0.9,400.0,M,48.0,M,,");
+    }
+    log += Nmea(std::string("GPGGA,100015.00,") + position + ",1,09,0.9,400.0,M,48.0,M,,");
+    const GpsLogImportResult result = ImportGpsLog(*map, Layer(), WriteLog("north-east.nmea", log));
+    EXPECT_EQ(result.nodes, (int)walk.size());
+    EXPECT_EQ(result.trackPoints, (int)walk.size());
+    EXPECT_EQ(result.counts.repeated, 1);
+    const auto nodes = Nodes(Layer());
+    ASSERT_EQ(nodes.size(), walk.size());
+    for (size_t i = 0; i < walk.size(); ++i) {
+        // Twelve decimals of a recurring degree: 0.1 micrometre.
+        EXPECT_NEAR(atof(Attribute(nodes[i], "LATITUDE")), walk[i].lat, 1e-12) << i;
+        EXPECT_NEAR(atof(Attribute(nodes[i], "LONGITUDE")), walk[i].lon, 1e-12) << i;
+    }
+    EXPECT_EQ(Attribute(nodes[21], "TIME"), "10:00:12.10");
+    EXPECT_NE(std::string(DescribeGpsLogImport(result)).find("1 lines at the position of the one before"),
+              std::string::npos);
 }
 
 TEST_F(GpsLog, ViewerListsRawValuesAndDrawsNorthUpEastRight)

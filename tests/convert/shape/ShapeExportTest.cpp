@@ -516,18 +516,21 @@ TEST_F(ShapeExport, ImportOfAnExportGivesTheSameObjects)
     const CString shp = folder.File("trip.shp");
     {
         CMapModel map;
-        CMapLayer* layer = LayerWithFields(map, folder, "trip", {CMapField("Name", 3, 10), CMapField("Ok", 4, 1)});
+        CMapLayer* layer = LayerWithFields(map, folder, "trip",
+                                           {CMapField("Name", 3, 10), CMapField("Ok", 4, 1), CMapField("Count", 1, 20)});
         auto islands = std::make_unique<CMapPolyPolygon>();
         islands->AddPart(Ring<CMapPolygon>({10, 10, 10, 11, 11, 11, 10, 10}).release());
         islands->AddPart(Ring<CMapPolygon>({20, 20, 20, 21, 21, 21, 21, 20, 20, 20}).release());
-        Add(layer, std::move(islands), {"isles", "T"});
-        Add(layer, WithHoles({0, 0, 0, 9, 9, 9, 9, 0, 0, 0}, {{2, 2, 3, 2, 3, 3, 2, 2}}), {"holed", "F"});
+        Add(layer, std::move(islands), {"isles", "T", "9223372036854775807"});
+        Add(layer, WithHoles({0, 0, 0, 9, 9, 9, 9, 0, 0, 0}, {{2, 2, 3, 2, 3, 3, 2, 2}}),
+            {"holed", "F", "-9223372036854775808"});
         ASSERT_EQ(Export(layer, shp)->GetExportCounts().written, 2);
     }
     const CString back = Import(folder, shp, nullptr, "back");
     EXPECT_EQ(Types(back), (std::vector<std::string>{"8", "10"}));
-    EXPECT_EQ(RawFile(back).Column("select Name||'|'||Ok from _MapMetaData order by mapeID"),
-              (std::vector<std::string>{"isles|T", "holed|F"}));
+    // The widest 64-bit counts come back whole, as integers.
+    EXPECT_EQ(RawFile(back).Column("select Name||'|'||Ok||'|'||quote(Count) from _MapMetaData order by mapeID"),
+              (std::vector<std::string>{"isles|T|9223372036854775807", "holed|F|-9223372036854775808"}));
     OpenedLayer opened(back);
     const Parts islands = {{{10, 10}, {10, 11}, {11, 11}, {10, 10}}, {{20, 20}, {20, 21}, {21, 21}, {21, 20}, {20, 20}}};
     EXPECT_EQ(opened.PartsOfId(1), islands);

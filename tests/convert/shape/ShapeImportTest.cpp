@@ -285,16 +285,21 @@ TEST_F(ShapeImport, NumbersAreTheTablesOwnDigits)
     TempFolder folder("shapeimport");
     const CString shp = folder.File("numbers.shp");
     WriteShapes(shp, SHPT_POINT, {Make(SHPT_POINT, {1, 1}), Make(SHPT_POINT, {2, 2})});
-    WriteDbf(shp, {{"Whole", FTInteger, 9, 0}, {"Part", FTDouble, 12, 4}, {"Ok", FTLogical, 1, 0}},
-             {{"-42", "1.5", "T"}, {"0", "-0.0625", "F"}});
-    OpenedLayer opened(Import(folder, shp));
+    // Fractions as GDAL writes a Real: 15 decimals, more than six of them counting.
+    WriteDbf(shp,
+             {{"Whole", FTInteger, 9, 0}, {"Part", FTDouble, 12, 4}, {"Ok", FTLogical, 1, 0}, {"Fine", FTDouble, 24, 15}},
+             {{"-42", "1.5", "T", "3.14159265358979"}, {"0", "-0.0625", "F", "0.0000001"}});
+    const CString layerPath = Import(folder, shp);
+    OpenedLayer opened(layerPath);
     std::vector<std::string> texts;
     for (POSITION pos = opened.layer->GetPointObjects().GetHeadPosition(); pos;) {
         CMapObject* node = opened.layer->GetPointObjects().GetNext(pos);
         texts.push_back(std::string(node->GetAttributeText(0)) + "|" + std::string(node->GetAttributeText(1)) + "|" +
-                        std::string(node->GetAttributeText(2)));
+                        std::string(node->GetAttributeText(2)) + "|" + std::string(node->GetAttributeText(3)));
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"-42|1.500000|T", "0|-0.062500|F"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"-42|1.500000|T|3.14159265358979", "0|-0.062500|F|1e-07"}));
+    EXPECT_EQ(RawFile(layerPath).Column("select quote(Fine) from _MapMetaData order by mapeID"),
+              (std::vector<std::string>{"3.14159265358979", "1.0e-07"}));
 }
 
 TEST_F(ShapeImport, DuplicateFieldNamesKeepTheOtherColumnsInPlace)
@@ -402,14 +407,25 @@ TEST_F(ShapeImport, WholeNumbersKeep64BitsAndNullsStayNull)
     EXPECT_STREQ(second->GetAttributeText(0), "");
     EXPECT_STREQ(second->GetAttributeText(2), "");
 
-    // Columns written by shapelib: whole numbers of up to 18 digits are integers.
+    // Columns written by shapelib: whole numbers of up to 18 digits are
+    // integers; wider ones too where every value fits 64 bits (the widest an
+    // export writes), else fractions.
     const CString wide = folder.File("wide.shp");
-    WriteShapes(wide, SHPT_POINT, {Make(SHPT_POINT, {1, 1})});
+    WriteShapes(wide, SHPT_POINT, {Make(SHPT_POINT, {1, 1}), Make(SHPT_POINT, {2, 2})});
     WriteDbf(wide, {{"Id", FTDouble, 12, 0}, {"Huge", FTDouble, 20, 0}, {"Part", FTDouble, 12, 2}},
-             {{"123456789012", "12345678901234567890", "1.25"}});
+             {{"123456789012", "12345678901234567890", "1.25"}, {"1", "1", "1"}});
+    DBFHandle dbf = DBFOpen(wide, "rb+");
+    ASSERT_NE(dbf, nullptr);
+    ASSERT_EQ(DBFAddField(dbf, "Max", FTDouble, 20, 0), 3);
+    char widest[] = "9223372036854775807", lowest[] = "-9223372036854775808";
+    DBFWriteAttributeDirectly(dbf, 0, 3, widest);
+    DBFWriteAttributeDirectly(dbf, 1, 3, lowest);
+    DBFClose(dbf);
     RawFile wideRaw(Import(folder, wide, nullptr, "wide"));
-    EXPECT_EQ(wideRaw.Text("select typeof(Id)||' '||Id||'|'||typeof(Huge)||'|'||typeof(Part) from _MapMetaData"),
-              "integer 123456789012|real|real");
+    EXPECT_EQ(wideRaw.Column("select typeof(Id)||' '||Id||'|'||typeof(Huge)||'|'||typeof(Part)||'|'||quote(Max) "
+                             "from _MapMetaData order by mapeID"),
+              (std::vector<std::string>{"integer 123456789012|real|real|9223372036854775807",
+                                        "integer 1|real|real|-9223372036854775808"}));
 }
 
 // A .dbf with fewer records than the .shp has shapes: every shape is imported,

@@ -76,8 +76,11 @@ TEST(MapFieldValue, SetValueTextNormalisesByType)
         // Zero has no sign: -0 would come back from the file as 0.
         {FIELD_TYPE_DOUBLE, 0, "-0.000000", "0.000000"},
         {FIELD_TYPE_DOUBLE, 0, "-0.0", "0.000000"},
-        {FIELD_TYPE_DOUBLE, 0, "-0.0000001", "0.000000"},
-        {FIELD_TYPE_DOUBLE, 0, "-1e-300", "0.000000"},
+        // A number six decimals do not give back keeps its shortest exact text.
+        {FIELD_TYPE_DOUBLE, 0, "-0.0000001", "-1e-07"},
+        {FIELD_TYPE_DOUBLE, 0, "-1e-300", "-1e-300"},
+        {FIELD_TYPE_DOUBLE, 0, "3.14159265358979", "3.14159265358979"},
+        {FIELD_TYPE_DOUBLE, 0, "0.30000000000000004", "0.30000000000000004"},
         {FIELD_TYPE_DOUBLE, 0, "123456789.123456", "123456789.123456"},
         {FIELD_TYPE_DOUBLE, 0, "01.500000", "1.500000"},
         {FIELD_TYPE_DOUBLE, 0, "2.50000", "2.500000"},
@@ -88,7 +91,7 @@ TEST(MapFieldValue, SetValueTextNormalisesByType)
         {FIELD_TYPE_DOUBLE, 0, "-0", "0.000000"},
         {FIELD_TYPE_DOUBLE, 0, "1e-05", "0.000010"},
         {FIELD_TYPE_DOUBLE, 0, "1234567890.5", "1234567890.500000"},
-        {FIELD_TYPE_DOUBLE, 0, "0.1234564", "0.123456"},
+        {FIELD_TYPE_DOUBLE, 0, "0.1234564", "0.1234564"},
         {FIELD_TYPE_DOUBLE, 0, "-1e20", "-100000000000000000000.000000"},
         {FIELD_TYPE_STRING, 3, "abcdef", "abc"},
         {FIELD_TYPE_STRING, 0, "abcdef", ""},

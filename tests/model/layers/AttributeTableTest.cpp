@@ -3,6 +3,7 @@
 #include "tests/model/layers/LayersTestSupport.h"
 
 #include "core/SQLiteException.h"
+#include "core/SQLiteStatement.h"
 
 #include <cfloat>
 #include <cstdio>
@@ -213,6 +214,57 @@ TEST(FieldColumns, NamesAreMadeSafeAndQuotedOnlyWhereTheyMustBe)
     EXPECT_EQ(layer.GetMetaDataColumns(), "mapeID INTEGER PRIMARY KEY,Name VARCHAR(12),\"Depth_(m)\" DOUBLE,"
                                           "\"Order\" SMALLINT,Done BOOL,Count INT");
     EXPECT_EQ(layer.BuildCreateMetaDataSql(), "create table _MapMetaData (" + layer.GetMetaDataColumns() + ");");
+}
+
+// A fraction keeps every digit, typed or written by another program: read
+// back (row by row and with the nodes) and saved again with another value of
+// its object changed, it is the same double.
+TEST_F(Attributes, FractionsKeepEveryDigitThroughReadingAndSaving)
+{
+    const int typed = AddWithValues("typed", "0.30000000000000004", "1");
+    const int other = AddWithValues("other", "1", "2");
+    CMapNode* node = AddNode(2, 2);
+    node->SetAttributeText(1, "1e-07");
+    node->SaveChanges();
+    {
+        CSQLiteStatement update;
+        ASSERT_EQ(layer->GetDatabase()->Prepare("update _MapMetaData set Depth=? where mapeID=?", update), SQLITE_OK);
+        sqlite3_bind_double(update.GetHandle(), 1, 2.0 / 3);
+        sqlite3_bind_int(update.GetHandle(), 2, other);
+        ASSERT_EQ(update.Step(), SQLITE_DONE);
+    }
+    SaveAndReopen();
+    // The doubles of the file, as another program reads them.
+    const auto stored = [this] {
+        std::vector<double> values;
+        sqlite3* db = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(db, "select Depth from _MapMetaData order by mapeID", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            values.push_back(sqlite3_column_double(stmt, 0));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return values;
+    };
+    const std::vector<double> exact = {0.1 + 0.2, 2.0 / 3, 1e-7};
+    EXPECT_EQ(stored(), exact);
+    for (const int id : {typed, other}) {
+        std::unique_ptr<CMapObject> read(layer->ReadObject(id, FALSE, TRUE));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetAttributeText(1), id == typed ? "0.30000000000000004" : "0.6666666666666666");
+        read->SetAttributeText(2, "9");
+        layer->RewriteObject(read.get());
+        read->SetAttributesModified(TRUE);
+        read->SaveChanges();
+    }
+    ASSERT_EQ(layer->GetPointObjects().GetCount(), 1);
+    CMapObject* loaded = layer->GetPointObjects().GetHead();
+    EXPECT_EQ(loaded->GetAttributeText(1), "1e-07");
+    loaded->SetAttributeText(0, "renamed");
+    loaded->SaveChanges();
+    layer->SaveProperties();
+    EXPECT_EQ(stored(), exact);
 }
 
 TEST_F(Attributes, LabelTextsComeFromTheLabelFieldQuotesAndAll)
