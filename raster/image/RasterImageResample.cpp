@@ -1,5 +1,6 @@
 // Scaling to a new size (nearest pixel, bicubic B-spline, bilinear, and an
 // area average for shrinking true-colour images) and thumbnails.
+#include "raster/image/RasterHalving.h"
 #include "raster/image/RasterImage.h"
 #include "raster/image/RasterRegion.h"
 
@@ -93,9 +94,7 @@ long AreaAverage(const BYTE* src, size_t srcStride, long width, long height, BYT
                         out[i + j] = BYTE((a[k + j] + a[k + j + 3]) >> 2);
                 return v + 1;
             }
-            for (size_t i = 0, k = 0; i < n; i += 3, k += 6)
-                for (size_t j = 0; j < 3; ++j)
-                    out[i + j] = BYTE((a[k + j] + a[k + j + 3] + b[k + j] + b[k + j + 3]) >> 2);
+            HalveRow24(a, b, out, size_t(newWidth));
         }
         for (long y = 2 * newHeight; y < height; ++y)
             if (!step(y))

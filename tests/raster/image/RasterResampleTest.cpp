@@ -1,9 +1,12 @@
 // Scaling by nearest pixel, bicubic, bilinear and area average, and thumbnails.
 #include "ImageOpsTestSupport.h"
 
+#include "raster/image/RasterHalving.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -263,6 +266,27 @@ TEST(RasterResample, TargetsThatCannotLendKeepTheirPixelsOrGetAFreshBlock)
     ASSERT_TRUE(image.Resample(4, 3, 0, &other));
     ASSERT_EQ(other.GetSize(), expected.GetSize());
     EXPECT_EQ(0, std::memcmp(other.GetDIB(), expected.GetDIB(), expected.GetSize()));
+}
+
+TEST(RasterResample, WideHalvingMatchesThePlainLoop)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> level(0, 255);
+    for (size_t pixels = 1; pixels < 80; pixels += pixels < 20 ? 1 : 7) {
+        SCOPED_TRACE(pixels);
+        // Exactly the bytes the kernel may touch, so that a read or write past
+        // them is caught; the extremes test the sums' width.
+        std::vector<BYTE> a(6 * pixels), b(6 * pixels), wide(3 * pixels), plain(3 * pixels);
+        for (int round = 0; round < 3; ++round) {
+            for (size_t k = 0; k < a.size(); ++k) {
+                a[k] = round == 0 ? 255 : BYTE(level(random));
+                b[k] = round == 0 ? 255 : round == 1 ? BYTE(level(random) | 0xF0) : BYTE(level(random));
+            }
+            HalveRow24(a.data(), b.data(), wide.data(), pixels);
+            HalveRow24Plain(a.data(), b.data(), plain.data(), pixels);
+            ASSERT_EQ(wide, plain) << "round " << round;
+        }
+    }
 }
 
 TEST(RasterResample, BilinearEnlargementRepeatsTheLastColumnAndRow)
