@@ -56,11 +56,13 @@ const QImage& PeerPicture()
     return picture;
 }
 
+// The result image is kept between runs, as the peer keeps its buffer: from
+// the second run on, Resample builds the quarter in the target's own block.
 void BM_ResampleQuarter_Project(benchmark::State& state)
 {
     CRasterImage& image = Picture();
+    CRasterImage result;
     for (auto _ : state) {
-        CRasterImage result;
         image.Resample(kWidth / 2, kHeight / 2, 0, &result);
         benchmark::DoNotOptimize(result.GetBits(0));
     }

@@ -118,6 +118,37 @@ void* CRasterImage::Create(DWORD width, DWORD height, DWORD bits, DWORD type)
     return CreateIn(width, height, bits, type, nullptr, 0);
 }
 
+namespace {
+
+// The shape of the block of a bitmap of a normalised depth, or the text of why
+// there can be none.
+struct BlockLayout {
+    const char* error = nullptr;
+    uint64_t effWidth = 0, sizeImage = 0, paletteBytes = 0;
+    uint64_t Bytes() const { return 40 + paletteBytes + sizeImage; }
+};
+
+BlockLayout LayoutOf(DWORD width, DWORD height, DWORD bits)
+{
+    BlockLayout layout;
+    const uint64_t w = width, h = height;
+    // w * h fits 64 bits for any 32-bit sizes; times the depth it may not.
+    if ((h && w > UINT64_MAX / h) || w * h > UINT64_MAX / bits || w * h * bits / 256 > kRasterMaxMemory) {
+        layout.error = "RASTER_MAX_MEMORY exceeded";
+        return layout;
+    }
+    // The header's fields are 32-bit (the width and height signed): sizes
+    // that pass the memory limit may still not fit them.
+    layout.effWidth = ((w * bits + 31) / 32) * 4;
+    layout.sizeImage = layout.effWidth * h;
+    layout.paletteBytes = PaletteEntries(bits) * 4u;
+    if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || layout.Bytes() > 0xFFFFFFFFu)
+        layout.error = "RASTER image size out of range";
+    return layout;
+}
+
+} // namespace
+
 void* CRasterImage::CreateIn(DWORD width, DWORD height, DWORD bits, DWORD type, void* block, size_t blockSize)
 {
     // The block is this call's to use or to free, whatever the outcome.
@@ -125,21 +156,12 @@ void* CRasterImage::CreateIn(DWORD width, DWORD height, DWORD bits, DWORD type, 
     if (!Destroy())
         return nullptr;
     bits = NormalisedDepth(bits);
-    const uint64_t w = width, h = height;
-    // w * h fits 64 bits for any 32-bit sizes; times the depth it may not.
-    if ((h && w > UINT64_MAX / h) || w * h > UINT64_MAX / bits || w * h * bits / 256 > kRasterMaxMemory) {
-        SetError("RASTER_MAX_MEMORY exceeded");
+    const BlockLayout layout = LayoutOf(width, height, bits);
+    if (layout.error) {
+        SetError(layout.error);
         return nullptr;
     }
-    // The header's fields are 32-bit (the width and height signed): sizes
-    // that pass the memory limit may still not fit them.
-    const uint64_t effWidth = ((w * bits + 31) / 32) * 4;
-    const uint64_t sizeImage = effWidth * h;
-    const uint64_t paletteBytes = PaletteEntries(bits) * 4u;
-    if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || sizeImage + paletteBytes + 40 > 0xFFFFFFFFu) {
-        SetError("RASTER image size out of range");
-        return nullptr;
-    }
+    const uint64_t effWidth = layout.effWidth, sizeImage = layout.sizeImage;
 
     head.biSize = 40;
     head.biWidth = (LONG)width;
@@ -156,13 +178,17 @@ void* CRasterImage::CreateIn(DWORD width, DWORD height, DWORD bits, DWORD type, 
     // Zero-filled: a short read by a decoder must not expose old heap bytes.
     // A given block of the right size is taken as it stands: its caller
     // writes every pixel (see MakeWork).
-    dib = given && blockSize == GetSize() ? given.release() : AllocatePixelBlock(GetSize());
+    const bool reused = given && blockSize == GetSize();
+    dib = reused ? given.release() : AllocatePixelBlock(GetSize());
     if (!dib) {
         info.bits = nullptr;
         SetError("CRasterImage::Create can't allocate memory");
         return nullptr;
     }
     std::memcpy(dib, &head, sizeof head);
+    // The palette starts black, as in a fresh block.
+    if (reused)
+        std::memset(static_cast<BYTE*>(dib) + sizeof head, 0, GetPaletteSize());
     info.bits = static_cast<BYTE*>(dib) + sizeof head + GetPaletteSize();
     return dib;
 }
@@ -328,6 +354,21 @@ bool CRasterImage::TransferKeepingSpare(CRasterImage& work)
     spare = replaced;
     spareSize = replacedSize;
     return true;
+}
+
+void* CRasterImage::TakeBlockFor(CRasterImage& donor, DWORD width, DWORD height, DWORD bits, size_t& blockSize)
+{
+    blockSize = 0;
+    if (&donor == this || donor.info.ghost || !donor.dib || donor.dib == dib)
+        return nullptr;
+    const BlockLayout layout = LayoutOf(width, height, NormalisedDepth(bits));
+    if (layout.error || layout.Bytes() != donor.GetSize())
+        return nullptr;
+    void* block = donor.dib;
+    blockSize = donor.GetSize();
+    donor.dib = nullptr;
+    donor.info.bits = nullptr;
+    return block;
 }
 
 void CRasterImage::Ghost(const CRasterImage* source)

@@ -382,8 +382,10 @@ protected:
     bool EncodeSafeCheck(CRasterStream* file);
     static float b3spline(float x);
     // A fresh copy of the settings: this image's information record, a new
-    // bitmap of the given size and depth, and this image's palette.
-    bool CreateLike(CRasterImage& result, DWORD width, DWORD height, DWORD bits);
+    // bitmap of the given size and depth, and this image's palette; the
+    // pixels in `block` as CreateIn takes it.
+    bool CreateLike(CRasterImage& result, DWORD width, DWORD height, DWORD bits, void* block = nullptr,
+                    size_t blockSize = 0);
     bool RotateQuarter(bool clockwise, CRasterImage* target);
     // Draw's work within the context's clip box: the image into (x, y, cx, cy),
     // composed over the context's pixels or copied, mirrored as asked.
@@ -407,6 +409,12 @@ protected:
     // repeated operations on a large picture reuse it instead of having the
     // system clear a fresh one each time.
     bool TransferKeepingSpare(CRasterImage& work);
+    // For CreateIn: the pixel block of `donor` (another image, not a ghost,
+    // not the one whose ghost this image is) when it has the bytes that a
+    // bitmap of this size and depth needs, else
+    // none (donor untouched). A donor that gave its block keeps its records
+    // but no pixels: nothing may fail before Transfer replaces them.
+    void* TakeBlockFor(CRasterImage& donor, DWORD width, DWORD height, DWORD bits, size_t& blockSize);
 
     void* dib = nullptr;
     BITMAPINFOHEADER head{};

@@ -1,12 +1,15 @@
 // Scaling to a new size (nearest pixel, bicubic B-spline, bilinear, and an
 // area average for shrinking true-colour images) and thumbnails.
+#include "raster/image/RasterHalving.h"
 #include "raster/image/RasterImage.h"
 #include "raster/image/RasterRegion.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -65,8 +68,11 @@ struct ResultColumn {
 // added up first and weighed once. Only the split columns of split rows divide
 // by A, each part as the pixel-by-pixel walk divides it; every other sum is
 // exact, so its order does not matter.
+//
+// Returns the count of result rows from the first on whose pixel bytes it
+// wrote, all of each; it writes no other byte.
 template <class Step>
-void AreaAverage(const BYTE* src, size_t srcStride, long width, long height, BYTE* dst, size_t dstStride,
+long AreaAverage(const BYTE* src, size_t srcStride, long width, long height, BYTE* dst, size_t dstStride,
                  long newWidth, long newHeight, float xScale, float yScale, Step step)
 {
     if (xScale == 2.0f && yScale == 2.0f && width >= 2 * newWidth && height >= 2 * newHeight) {
@@ -77,7 +83,7 @@ void AreaAverage(const BYTE* src, size_t srcStride, long width, long height, BYT
         const size_t n = 3 * size_t(newWidth);
         for (long v = 0; v < newHeight; ++v) {
             if (!step(2 * v))
-                return;
+                return v;
             const BYTE* a = src + size_t(2 * v) * srcStride;
             const BYTE* b = a + srcStride;
             BYTE* out = dst + size_t(v) * dstStride;
@@ -86,16 +92,14 @@ void AreaAverage(const BYTE* src, size_t srcStride, long width, long height, BYT
                 for (size_t i = 0, k = 0; i < n; i += 3, k += 6)
                     for (size_t j = 0; j < 3; ++j)
                         out[i + j] = BYTE((a[k + j] + a[k + j + 3]) >> 2);
-                return;
+                return v + 1;
             }
-            for (size_t i = 0, k = 0; i < n; i += 3, k += 6)
-                for (size_t j = 0; j < 3; ++j)
-                    out[i + j] = BYTE((a[k + j] + a[k + j + 3] + b[k + j] + b[k + j + 3]) >> 2);
+            HalveRow24(a, b, out, size_t(newWidth));
         }
         for (long y = 2 * newHeight; y < height; ++y)
             if (!step(y))
-                return;
-        return;
+                break;
+        return newHeight;
     }
     constexpr int64_t A = 1000;
     const int64_t S = std::max<int64_t>(1, int64_t(double(A) * double(xScale) * double(yScale)));
@@ -202,6 +206,8 @@ void AreaAverage(const BYTE* src, size_t srcStride, long width, long height, BYT
             for (int j = 0; j < 3; ++j)
                 out[3 * u + size_t(j)] = level(a[j]);
         }
+        // Result columns that no source column reached stay black.
+        std::fill(out + 3 * columns.size(), out + rowBytes, BYTE(0));
         std::swap(acc, carry);
         carry[0] = carry[1] = carry[2] = 0;
         ++v;
@@ -211,7 +217,9 @@ void AreaAverage(const BYTE* src, size_t srcStride, long width, long height, BYT
         BYTE* out = dst + size_t(v) * dstStride;
         for (size_t k = 0; k < rowBytes; ++k)
             out[k] = level(acc[k]);
+        ++v;
     }
+    return v;
 }
 
 } // namespace
@@ -247,9 +255,36 @@ bool CRasterImage::Resample(long newWidth, long newHeight, int mode, CRasterImag
     }
     const float xScale = float(width) / float(newWidth);
     const float yScale = float(height) / float(newHeight);
+    // Everything that may fail comes before the target lends its block: a
+    // failure leaves the target as it was.
+    std::unique_ptr<BYTE, void (*)(void*)> alphaPlane(nullptr, std::free);
+    if (alpha) {
+        alphaPlane.reset(static_cast<BYTE*>(std::malloc(size_t(newWidth) * size_t(newHeight))));
+        if (!alphaPlane) {
+            SetError("CRasterImage::Resample can't allocate memory");
+            return false;
+        }
+    }
+    size_t blockSize = 0;
+    void* block = target && target != this
+                      ? TakeBlockFor(*target, DWORD(newWidth), DWORD(newHeight), head.biBitCount, blockSize)
+                      : nullptr;
+    const bool reused = block != nullptr;
     CRasterImage result;
-    if (!CreateLike(result, DWORD(newWidth), DWORD(newHeight), head.biBitCount))
+    if (!CreateLike(result, DWORD(newWidth), DWORD(newHeight), head.biBitCount, block, blockSize))
         return false;
+    // A lent block holds old bytes where a fresh one holds zeros: the bits
+    // past the last pixel of each row are cleared before the pixels go in (a
+    // partial byte is written bit by bit), and the rows a stop leaves
+    // unwritten after.
+    const size_t rowBytes = size_t(result.info.effWidth);
+    if (reused) {
+        const size_t used = (size_t(newWidth) * result.head.biBitCount) / 8;
+        if (used < rowBytes)
+            for (long y = 0; y < newHeight; ++y)
+                std::memset(result.GetBits(DWORD(y)) + used, 0, rowBytes - used);
+    }
+    long written = 0; // the rows from the first on that got every pixel
     const bool trueColor = head.biBitCount == 24;
     auto sourceX = [&](long x) { return std::min<long>(long(float(x) * xScale), width - 1); };
     auto sourceY = [&](long y) { return std::min<long>(long(float(y) * yScale), height - 1); };
@@ -259,7 +294,8 @@ bool CRasterImage::Resample(long newWidth, long newHeight, int mode, CRasterImag
     };
 
     if (mode == 1) {
-        for (long y = 0; y < newHeight && rowStep(y); ++y) {
+        for (; written < newHeight && rowStep(written); ++written) {
+            const long y = written;
             const long sy = sourceY(y);
             if (trueColor) {
                 const BYTE* from = GetBits(DWORD(sy));
@@ -272,7 +308,8 @@ bool CRasterImage::Resample(long newWidth, long newHeight, int mode, CRasterImag
             }
         }
     } else if (mode == 2) {
-        for (long y = 0; y < newHeight && rowStep(y); ++y) {
+        for (; written < newHeight && rowStep(written); ++written) {
+            const long y = written;
             const float fy = float(y) * yScale - 0.5f;
             const float iyf = std::floor(fy);
             const float dy = fy - iyf;
@@ -309,15 +346,14 @@ bool CRasterImage::Resample(long newWidth, long newHeight, int mode, CRasterImag
             }
         }
     } else if (newWidth < width && newHeight < height && trueColor) {
-        // Rows and columns no result pixel reaches are left black, not undefined.
-        result.Clear(0);
-        AreaAverage(GetBits(0), info.effWidth, width, height, result.GetBits(0), result.info.effWidth, newWidth,
-                    newHeight, xScale, yScale, [&](long y) {
-                        info.progress = ProgressPercent(y, height);
-                        return info.escape == 0;
-                    });
+        written = AreaAverage(GetBits(0), info.effWidth, width, height, result.GetBits(0), result.info.effWidth,
+                              newWidth, newHeight, xScale, yScale, [&](long y) {
+                                  info.progress = ProgressPercent(y, height);
+                                  return info.escape == 0;
+                              });
     } else {
-        for (long y = 0; y < newHeight && rowStep(y); ++y) {
+        for (; written < newHeight && rowStep(written); ++written) {
+            const long y = written;
             const float fy = float(y) * yScale;
             const long iy = std::min<long>(long(fy), height - 1);
             const long iy1 = std::min<long>(iy + 1, height - 1);
@@ -345,10 +381,11 @@ bool CRasterImage::Resample(long newWidth, long newHeight, int mode, CRasterImag
         }
     }
 
+    if (reused && written < newHeight)
+        std::memset(result.GetBits(DWORD(written)), 0, size_t(newHeight - written) * rowBytes);
+
     if (alpha) {
-        result.AlphaCreate();
-        if (!result.alpha)
-            return false;
+        result.alpha = alphaPlane.release();
         for (long y = 0; y < newHeight; ++y) {
             const BYTE* from = alpha + size_t(sourceY(y)) * size_t(width);
             BYTE* to = result.alpha + size_t(y) * size_t(newWidth);

@@ -88,14 +88,15 @@ bool IsFiniteNumber(double v)
 
 } // namespace
 
-bool CRasterImage::CreateLike(CRasterImage& result, DWORD width, DWORD height, DWORD bits)
+bool CRasterImage::CreateLike(CRasterImage& result, DWORD width, DWORD height, DWORD bits, void* block,
+                              size_t blockSize)
 {
     result.CopyInfo(*this);
     // The result owns its data: nobody's ghost, no layers of this image's.
     result.info.ghost = nullptr;
     result.info.bits = nullptr;
     result.info.numLayers = 0;
-    if (!result.Create(width, height, bits, info.type)) {
+    if (!result.CreateIn(width, height, bits, info.type, block, blockSize)) {
         SetError(result.info.lastError);
         return false;
     }

@@ -74,6 +74,11 @@ public:
             copy.CopyIn(*this, true, true, true, nullptr, 0);
             Check(copy.GetWidth() == GetWidth(), "CopyIn");
             Check(copy.CreateIn(2, 2, 8, 0, nullptr, 0) != nullptr, "CreateIn");
+            CRasterImage donor(3, 3, 24, 0);
+            size_t lent = 0;
+            void* block = copy.TakeBlockFor(donor, 3, 3, 24, lent);
+            Check(block != nullptr && !donor.IsValid(), "TakeBlockFor");
+            Check(copy.CreateIn(3, 3, 24, 0, block, lent) == block, "CreateIn into a lent block");
         }
         double re[4] = {1, 1, 1, 1}, im[4] = {}, re2[4], im2[4];
         Check(FFT(1, 2, re, im) && re[0] == 1.0, "FFT");

@@ -1,9 +1,12 @@
 // Scaling by nearest pixel, bicubic, bilinear and area average, and thumbnails.
 #include "ImageOpsTestSupport.h"
 
+#include "raster/image/RasterHalving.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -165,6 +168,124 @@ TEST(RasterResample, AreaAverageMatchesThePixelWalk)
             ASSERT_EQ(0, std::memcmp(result.GetBits(DWORD(y)), expected.data() + size_t(y) * 3 * size_t(s[2]),
                                      3 * size_t(s[2])))
                 << "row " << y;
+    }
+}
+
+// A target that already holds a picture of the result's size and depth lends
+// its block; the result must not show any of its old bytes: row padding,
+// palette, rows a stop leaves unwritten, all as in a fresh block.
+TEST(RasterResample, ReusedTargetGivesTheBytesOfAFreshOne)
+{
+    struct Case {
+        long width, height, newWidth, newHeight;
+        DWORD bits;
+        int mode;
+        bool stop, withAlpha;
+    };
+    const Case cases[] = {
+        {10, 8, 5, 4, 24, 0, false, false},     // halving, rows of 15 bytes padded to 16
+        {14, 6, 7, 3, 24, 0, false, true},      // halving, odd width, alpha
+        {142, 10, 71, 5, 24, 0, false, false},  // halving through the wide path, padded
+        {17, 13, 7, 5, 24, 0, false, false},    // uneven shrink
+        {31, 29, 1, 28, 24, 0, false, false},   // one column
+        {29, 31, 28, 1, 24, 0, false, false},   // one row
+        {14, 6, 7, 3, 24, 0, true, false},      // halving stopped
+        {17, 13, 7, 5, 24, 0, true, false},     // uneven shrink stopped
+        {5, 3, 9, 7, 24, 0, false, false},      // bilinear enlargement
+        {6, 4, 3, 2, 24, 1, false, false},      // nearest
+        {7, 5, 11, 3, 24, 2, false, false},     // bicubic
+        {9, 7, 5, 3, 24, 1, true, false},       // nearest stopped
+        {9, 7, 4, 3, 8, 0, false, false},       // palette, bilinear
+        {9, 7, 5, 3, 8, 1, true, true},         // palette stopped, alpha
+        {9, 5, 5, 3, 4, 1, false, false},       // half-byte pixels, partial last byte
+        {13, 5, 7, 3, 1, 2, false, false},      // one-bit pixels
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.newWidth << "x" << c.newHeight
+                                        << ", " << c.bits << " bits, mode " << c.mode << (c.stop ? ", stopped" : ""));
+        CRasterImage image;
+        if (c.bits == 24) {
+            Fill24(image, c.width, c.height, [](long x, long y) {
+                const unsigned n = unsigned(x * 2654435761u ^ y * 40503u);
+                return Rgb(int(n % 256), int(n / 256 % 256), int(n / 65536 % 256));
+            });
+        } else {
+            FillIndexed(image, c.width, c.height, c.bits,
+                        [&](long x, long y) { return BYTE((x * 37 + y * 11) % (1 << c.bits)); });
+        }
+        if (c.withAlpha) {
+            image.AlphaCreate();
+            ASSERT_TRUE(image.AlphaIsValid());
+            for (long y = 0; y < c.height; ++y)
+                for (long x = 0; x < c.width; ++x)
+                    image.AlphaSet(x, y, BYTE(x * 20 + y));
+        }
+        image.SetEscape(c.stop ? 1 : 0);
+
+        CRasterImage fresh;
+        ASSERT_TRUE(image.Resample(c.newWidth, c.newHeight, c.mode, &fresh));
+
+        CRasterImage reused(DWORD(c.newWidth), DWORD(c.newHeight), c.bits, 0);
+        ASSERT_TRUE(reused.IsValid());
+        const DWORD pixelBytes = reused.GetEffWidth() * reused.GetHeight();
+        std::memset(reused.GetBits(0), 0xA5, pixelBytes);
+        if (reused.GetPaletteSize())
+            std::memset(reused.GetPalette(), 0x5A, reused.GetPaletteSize());
+        const void* lent = reused.GetDIB();
+        ASSERT_TRUE(image.Resample(c.newWidth, c.newHeight, c.mode, &reused));
+        EXPECT_EQ(reused.GetDIB(), lent) << "the target's block is kept";
+
+        ASSERT_EQ(reused.GetSize(), fresh.GetSize());
+        const BYTE* got = static_cast<const BYTE*>(reused.GetDIB());
+        const BYTE* want = static_cast<const BYTE*>(fresh.GetDIB());
+        for (DWORD k = 0; k < fresh.GetSize(); ++k)
+            ASSERT_EQ(got[k], want[k]) << "byte " << k << " of " << fresh.GetSize();
+        ASSERT_EQ(reused.AlphaIsValid(), fresh.AlphaIsValid());
+        if (fresh.AlphaIsValid()) {
+            EXPECT_EQ(0, std::memcmp(reused.AlphaGetBits(), fresh.AlphaGetBits(),
+                                     size_t(c.newWidth) * size_t(c.newHeight)));
+        }
+    }
+}
+
+TEST(RasterResample, TargetsThatCannotLendKeepTheirPixelsOrGetAFreshBlock)
+{
+    CRasterImage image;
+    Fill24(image, 8, 6, Label);
+    // A failure leaves the target as it was.
+    CRasterImage kept;
+    Fill24(kept, 4, 3, Label);
+    EXPECT_FALSE(image.Resample(200000, 200000, 0, &kept));
+    ASSERT_TRUE(kept.IsValid());
+    EXPECT_TRUE(RgbEq(kept.GetPixelColor(3, 2, false), Label(3, 2)));
+    // A target of another size is replaced by a fresh block.
+    CRasterImage expected;
+    ASSERT_TRUE(image.Resample(4, 3, 0, &expected));
+    CRasterImage other(5, 3, 24, 0);
+    other.Clear(0xA5);
+    ASSERT_TRUE(image.Resample(4, 3, 0, &other));
+    ASSERT_EQ(other.GetSize(), expected.GetSize());
+    EXPECT_EQ(0, std::memcmp(other.GetDIB(), expected.GetDIB(), expected.GetSize()));
+}
+
+TEST(RasterResample, WideHalvingMatchesThePlainLoop)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> level(0, 255);
+    for (size_t pixels = 1; pixels < 80; pixels += pixels < 20 ? 1 : 7) {
+        SCOPED_TRACE(pixels);
+        // Exactly the bytes the kernel may touch, so that a read or write past
+        // them is caught; the extremes test the sums' width.
+        std::vector<BYTE> a(6 * pixels), b(6 * pixels), wide(3 * pixels), plain(3 * pixels);
+        for (int round = 0; round < 3; ++round) {
+            for (size_t k = 0; k < a.size(); ++k) {
+                a[k] = round == 0 ? 255 : BYTE(level(random));
+                b[k] = round == 0 ? 255 : round == 1 ? BYTE(level(random) | 0xF0) : BYTE(level(random));
+            }
+            HalveRow24(a.data(), b.data(), wide.data(), pixels);
+            HalveRow24Plain(a.data(), b.data(), plain.data(), pixels);
+            ASSERT_EQ(wide, plain) << "round " << round;
+        }
     }
 }
 
