@@ -78,6 +78,7 @@ bool CLayerRowPainter::ReadRow(const CSQLiteStatement& row, long long id, int ty
     }
     const void* bounds = row.ColumnBlob(COL_BOUNDARY);
     out.hasBoundary = bounds && out.boundary.ReadRecord(bounds, row.ColumnBytes(COL_BOUNDARY));
+    out.kept = nullptr;
     out.vertices = static_cast<const BYTE*>(row.ColumnBlob(COL_GEODATA));
     out.count = out.vertices ? row.ColumnBytes(COL_GEODATA) / VertexRecordSize(layout) : 0;
     return true;
@@ -113,31 +114,60 @@ void CLayerRowPainter::DrawTaken(const CDrawnRow& row)
     const bool closed = KindOf(row.type) == Kind::Polygon;
     if (!row.ownStyle) {
         m_OwnTools.reset();
-    } else if (!m_OwnTools || m_bOwnClosed != closed
-               || std::memcmp(m_OwnRecord.data(), row.style, CMapStyle::kRecordSize) != 0) {
-        m_OwnTools.reset();
-        CMapStyle style;
-        style.ReadRecord(row.style, CMapStyle::kRecordSize);
-        m_OwnTools.emplace(m_pDC, &style, closed);
-        std::memcpy(m_OwnRecord.data(), row.style, CMapStyle::kRecordSize);
-        m_bOwnClosed = closed;
+    } else {
+        Flush();
+        if (!m_OwnTools || m_bOwnClosed != closed
+            || std::memcmp(m_OwnRecord.data(), row.style, CMapStyle::kRecordSize) != 0) {
+            m_OwnTools.reset();
+            CMapStyle style;
+            style.ReadRecord(row.style, CMapStyle::kRecordSize);
+            m_OwnTools.emplace(m_pDC, &style, closed);
+            std::memcpy(m_OwnRecord.data(), row.style, CMapStyle::kRecordSize);
+            m_bOwnClosed = closed;
+        }
     }
-    m_Points.clear();
     if (row.count < 1)
         return;
+    const VertexLayout layout = m_pLayer->GetVertexLayout();
     // A kept row's points are made straight into its entry, which has room
-    // for as many points as the row has vertices.
+    // for as many points as the row has vertices; entries never move.
+    Queued queued{nullptr, 0, 0, closed};
     CKeptPoints* kept = m_nKeptView != 0 ? row.kept : nullptr;
     if (kept) {
         if (kept->view != m_nKeptView) {
-            kept->count = ThinStoredVertices(row.vertices, row.count, m_pLayer->GetVertexLayout(), m_dOriginX,
-                                             m_dOriginY, m_dZoom, m_nHeight, kept->Points());
+            kept->count = ThinStoredVertices(row.vertices, row.count, layout, m_dOriginX, m_dOriginY, m_dZoom,
+                                             m_nHeight, kept->Points());
             kept->view = m_nKeptView;
         }
-        DrawDevicePoints(m_pDC, kept->Points(), kept->count, closed);
+        queued.kept = kept->Points();
+        queued.count = kept->count;
+    } else {
+        queued.start = m_Points.size();
+        m_Points.resize(queued.start + (size_t)row.count);
+        queued.count = ThinStoredVertices(row.vertices, row.count, layout, m_dOriginX, m_dOriginY, m_dZoom, m_nHeight,
+                                          m_Points.data() + queued.start);
+        m_Points.resize(queued.start + (size_t)queued.count);
+    }
+    if (row.ownStyle) {
+        DrawDevicePoints(m_pDC, queued.kept ? queued.kept : m_Points.data() + queued.start, queued.count, closed);
+        m_Points.clear();
         return;
     }
-    ThinStoredVertices(row.vertices, row.count, m_pLayer->GetVertexLayout(), m_dOriginX, m_dOriginY, m_dZoom,
-                       m_nHeight, m_Points);
-    DrawDevicePoints(m_pDC, m_Points.data(), (int)m_Points.size(), closed);
+    m_Queue.push_back(queued);
+    if (m_Queue.size() >= kBatchRows)
+        Flush();
+}
+
+void CLayerRowPainter::Flush()
+{
+    for (const Queued& q : m_Queue)
+        DrawDevicePoints(m_pDC, q.kept ? q.kept : m_Points.data() + q.start, q.count, q.closed);
+    m_Queue.clear();
+    m_Points.clear();
+}
+
+void CLayerRowPainter::Release()
+{
+    Flush();
+    m_OwnTools.reset();
 }

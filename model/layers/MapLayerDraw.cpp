@@ -439,7 +439,8 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
         };
         if (viewPoints)
             painter.SetKeptView(m_DrawnRows.SetView(*originX, *originY, *zoom, client->bottom - client->top));
-        CDrawnRow cached;
+        // Filled anew by every row read; one for the whole walk.
+        CDrawnRow cached, row;
         ForEachCandidateRow(
             *m_pDatabase, withLabels ? kWalkWhole : kWalkDrawn, g_LayerQueryStatement, g_LayerIdArray.GetData(),
             (size_t)g_LayerIdArray.GetSize(), m_Kept,
@@ -449,7 +450,6 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
                     drawFromObject(g_LayerQueryStatement, id, type);
                     return;
                 }
-                CDrawnRow row;
                 if (CLayerRowPainter::ReadRow(g_LayerQueryStatement, id, type, m_VertexLayout, row) && painter.Takes(row)) {
                     // Kept before it is drawn, so that its device points are
                     // made straight into its entry.
