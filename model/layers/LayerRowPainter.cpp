@@ -12,14 +12,16 @@
 #include "model/geometry/StoredGeometry.h"
 #include "model/layers/MapObjectKinds.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace {
-// Columns of "select * from _MapGeoData".
-enum { COL_PROPERTY = 3, COL_BOUNDARY = 4, COL_GEODATA = 5, COL_ATTRIBUTE = 7 };
+// Columns of the rows ReadRow reads.
+enum { COL_TYPE = 1, COL_OWN_STYLE = 2, COL_BOUNDARY = 3, COL_GEODATA = 5 };
 }
 
 CLayerRowPainter::CLayerRowPainter(CMapLayer* layer, CDC* pDC, const RECT* client, double originX, double originY,
@@ -59,21 +61,20 @@ CLayerRowPainter::Kind CLayerRowPainter::KindOf(int type)
     return kind;
 }
 
-bool CLayerRowPainter::ReadRow(const CSQLiteStatement& row, long long id, int type, VertexLayout layout,
-                               CDrawnRow& out)
+bool CLayerRowPainter::ReadRow(const CSQLiteStatement& row, long long id, VertexLayout layout, CDrawnRow& out)
 {
     // An id of -1 is no stored row.
     if (id == -1)
         return false;
-    out.type = type;
-    out.ownStyle = !((DWORD)row.ColumnInt(COL_ATTRIBUTE) & CMapObject::kUseLayerStyle);
+    out.type = row.ColumnInt(COL_TYPE);
+    out.ownStyle = row.ColumnType(COL_OWN_STYLE) != SQLITE_NULL;
     // An object in its own style draws with its whole record, read into a new
     // style as the object reads it; a short or missing record makes its style
     // something else.
     out.style = nullptr;
     if (out.ownStyle) {
-        const BYTE* record = static_cast<const BYTE*>(row.ColumnBlob(COL_PROPERTY));
-        if (record && row.ColumnBytes(COL_PROPERTY) >= CMapStyle::kRecordSize)
+        const BYTE* record = static_cast<const BYTE*>(row.ColumnBlob(COL_OWN_STYLE));
+        if (record && row.ColumnBytes(COL_OWN_STYLE) >= CMapStyle::kRecordSize)
             out.style = record;
     }
     const void* bounds = row.ColumnBlob(COL_BOUNDARY);

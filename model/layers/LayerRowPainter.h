@@ -41,11 +41,13 @@ public:
     // The view of one drawing; the layer builds the kinds' samples.
     CLayerRowPainter(CMapLayer* layer, CDC* pDC, const RECT* client, double originX, double originY, double zoom);
 
-    // The columns of the row of "select * from _MapGeoData" that `row`
-    // stands on, whose id and type the caller read, as Draw reads them;
-    // false for no stored row (id -1).
+    // The row `row` stands on, whose id the caller read, as Draw reads it;
+    // false for no stored row (id -1). Its columns, in this order: mapeID,
+    // mapeObjectType, the row's own style record (NULL for a row in the
+    // layer's style, else mapeProperty, an empty blob where that is NULL),
+    // mapeBoundary, one not read, and mapeGeoData.
     // `layout` is the layout of the file's positions (core/VertexRecord.h).
-    static bool ReadRow(const CSQLiteStatement& row, long long id, int type, VertexLayout layout, CDrawnRow& out);
+    static bool ReadRow(const CSQLiteStatement& row, long long id, VertexLayout layout, CDrawnRow& out);
     // Whether Draw draws `row` (else the row is the caller's), decided
     // without drawing: a row is kept only when it is drawn from its bytes.
     bool Takes(const CDrawnRow& row);
