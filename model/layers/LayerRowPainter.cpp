@@ -12,14 +12,16 @@
 #include "model/geometry/StoredGeometry.h"
 #include "model/layers/MapObjectKinds.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace {
-// Columns of "select * from _MapGeoData".
-enum { COL_PROPERTY = 3, COL_BOUNDARY = 4, COL_GEODATA = 5, COL_ATTRIBUTE = 7 };
+// Columns of the rows ReadRow reads.
+enum { COL_TYPE = 1, COL_OWN_STYLE = 2, COL_BOUNDARY = 3, COL_GEODATA = 5 };
 }
 
 CLayerRowPainter::CLayerRowPainter(CMapLayer* layer, CDC* pDC, const RECT* client, double originX, double originY,
@@ -59,25 +61,25 @@ CLayerRowPainter::Kind CLayerRowPainter::KindOf(int type)
     return kind;
 }
 
-bool CLayerRowPainter::ReadRow(const CSQLiteStatement& row, long long id, int type, VertexLayout layout,
-                               CDrawnRow& out)
+bool CLayerRowPainter::ReadRow(const CSQLiteStatement& row, long long id, VertexLayout layout, CDrawnRow& out)
 {
     // An id of -1 is no stored row.
     if (id == -1)
         return false;
-    out.type = type;
-    out.ownStyle = !((DWORD)row.ColumnInt(COL_ATTRIBUTE) & CMapObject::kUseLayerStyle);
+    out.type = row.ColumnInt(COL_TYPE);
+    out.ownStyle = row.ColumnType(COL_OWN_STYLE) != SQLITE_NULL;
     // An object in its own style draws with its whole record, read into a new
     // style as the object reads it; a short or missing record makes its style
     // something else.
     out.style = nullptr;
     if (out.ownStyle) {
-        const BYTE* record = static_cast<const BYTE*>(row.ColumnBlob(COL_PROPERTY));
-        if (record && row.ColumnBytes(COL_PROPERTY) >= CMapStyle::kRecordSize)
+        const BYTE* record = static_cast<const BYTE*>(row.ColumnBlob(COL_OWN_STYLE));
+        if (record && row.ColumnBytes(COL_OWN_STYLE) >= CMapStyle::kRecordSize)
             out.style = record;
     }
     const void* bounds = row.ColumnBlob(COL_BOUNDARY);
     out.hasBoundary = bounds && out.boundary.ReadRecord(bounds, row.ColumnBytes(COL_BOUNDARY));
+    out.kept = nullptr;
     out.vertices = static_cast<const BYTE*>(row.ColumnBlob(COL_GEODATA));
     out.count = out.vertices ? row.ColumnBytes(COL_GEODATA) / VertexRecordSize(layout) : 0;
     return true;
@@ -113,31 +115,60 @@ void CLayerRowPainter::DrawTaken(const CDrawnRow& row)
     const bool closed = KindOf(row.type) == Kind::Polygon;
     if (!row.ownStyle) {
         m_OwnTools.reset();
-    } else if (!m_OwnTools || m_bOwnClosed != closed
-               || std::memcmp(m_OwnRecord.data(), row.style, CMapStyle::kRecordSize) != 0) {
-        m_OwnTools.reset();
-        CMapStyle style;
-        style.ReadRecord(row.style, CMapStyle::kRecordSize);
-        m_OwnTools.emplace(m_pDC, &style, closed);
-        std::memcpy(m_OwnRecord.data(), row.style, CMapStyle::kRecordSize);
-        m_bOwnClosed = closed;
+    } else {
+        Flush();
+        if (!m_OwnTools || m_bOwnClosed != closed
+            || std::memcmp(m_OwnRecord.data(), row.style, CMapStyle::kRecordSize) != 0) {
+            m_OwnTools.reset();
+            CMapStyle style;
+            style.ReadRecord(row.style, CMapStyle::kRecordSize);
+            m_OwnTools.emplace(m_pDC, &style, closed);
+            std::memcpy(m_OwnRecord.data(), row.style, CMapStyle::kRecordSize);
+            m_bOwnClosed = closed;
+        }
     }
-    m_Points.clear();
     if (row.count < 1)
         return;
+    const VertexLayout layout = m_pLayer->GetVertexLayout();
     // A kept row's points are made straight into its entry, which has room
-    // for as many points as the row has vertices.
+    // for as many points as the row has vertices; entries never move.
+    Queued queued{nullptr, 0, 0, closed};
     CKeptPoints* kept = m_nKeptView != 0 ? row.kept : nullptr;
     if (kept) {
         if (kept->view != m_nKeptView) {
-            kept->count = ThinStoredVertices(row.vertices, row.count, m_pLayer->GetVertexLayout(), m_dOriginX,
-                                             m_dOriginY, m_dZoom, m_nHeight, kept->Points());
+            kept->count = ThinStoredVertices(row.vertices, row.count, layout, m_dOriginX, m_dOriginY, m_dZoom,
+                                             m_nHeight, kept->Points());
             kept->view = m_nKeptView;
         }
-        DrawDevicePoints(m_pDC, kept->Points(), kept->count, closed);
+        queued.kept = kept->Points();
+        queued.count = kept->count;
+    } else {
+        queued.start = m_Points.size();
+        m_Points.resize(queued.start + (size_t)row.count);
+        queued.count = ThinStoredVertices(row.vertices, row.count, layout, m_dOriginX, m_dOriginY, m_dZoom, m_nHeight,
+                                          m_Points.data() + queued.start);
+        m_Points.resize(queued.start + (size_t)queued.count);
+    }
+    if (row.ownStyle) {
+        DrawDevicePoints(m_pDC, queued.kept ? queued.kept : m_Points.data() + queued.start, queued.count, closed);
+        m_Points.clear();
         return;
     }
-    ThinStoredVertices(row.vertices, row.count, m_pLayer->GetVertexLayout(), m_dOriginX, m_dOriginY, m_dZoom,
-                       m_nHeight, m_Points);
-    DrawDevicePoints(m_pDC, m_Points.data(), (int)m_Points.size(), closed);
+    m_Queue.push_back(queued);
+    if (m_Queue.size() >= kBatchRows)
+        Flush();
+}
+
+void CLayerRowPainter::Flush()
+{
+    for (const Queued& q : m_Queue)
+        DrawDevicePoints(m_pDC, q.kept ? q.kept : m_Points.data() + q.start, q.count, q.closed);
+    m_Queue.clear();
+    m_Points.clear();
+}
+
+void CLayerRowPainter::Release()
+{
+    Flush();
+    m_OwnTools.reset();
 }

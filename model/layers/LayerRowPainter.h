@@ -13,6 +13,13 @@
 // record and kind, as if each row selected and restored them; before any
 // other row, and before the caller draws an object or restores its own
 // tools, Release() puts the layer's back.
+//
+// Rows in the layer's style are queued with their device points and drawn
+// a batch at a time, in their order, once the batch is full, before a row in
+// its own style and by Release(): reading rows from the file and drawing them
+// then each run many times over with their own code and data at hand, not
+// one row of each in turn. What the device shows once Release() returned is
+// what drawing each row at once would have shown.
 #pragma once
 
 #include "platform/base/Afx.h"
@@ -34,11 +41,13 @@ public:
     // The view of one drawing; the layer builds the kinds' samples.
     CLayerRowPainter(CMapLayer* layer, CDC* pDC, const RECT* client, double originX, double originY, double zoom);
 
-    // The columns of the row of "select * from _MapGeoData" that `row`
-    // stands on, whose id and type the caller read, as Draw reads them;
-    // false for no stored row (id -1).
+    // The row `row` stands on, whose id the caller read, as Draw reads it;
+    // false for no stored row (id -1). Its columns, in this order: mapeID,
+    // mapeObjectType, the row's own style record (NULL for a row in the
+    // layer's style, else mapeProperty, an empty blob where that is NULL),
+    // mapeBoundary, one not read, and mapeGeoData.
     // `layout` is the layout of the file's positions (core/VertexRecord.h).
-    static bool ReadRow(const CSQLiteStatement& row, long long id, int type, VertexLayout layout, CDrawnRow& out);
+    static bool ReadRow(const CSQLiteStatement& row, long long id, VertexLayout layout, CDrawnRow& out);
     // Whether Draw draws `row` (else the row is the caller's), decided
     // without drawing: a row is kept only when it is drawn from its bytes.
     bool Takes(const CDrawnRow& row);
@@ -50,8 +59,13 @@ public:
     void DrawTaken(const CDrawnRow& row);
     void SetKeptView(uint32_t view) { m_nKeptView = view; }
     uint32_t KeptView() const { return m_nKeptView; }
-    // The layer's tools selected again, as they were before the first row.
-    void Release() { m_OwnTools.reset(); }
+    // The queued rows drawn, and the layer's tools selected again, as they
+    // were before the first row.
+    void Release();
+    // Queued rows are drawn however the caller's walk ends.
+    ~CLayerRowPainter() { Flush(); }
+    CLayerRowPainter(const CLayerRowPainter&) = delete;
+    CLayerRowPainter& operator=(const CLayerRowPainter&) = delete;
 
 private:
     enum class Kind : unsigned char { Unknown, Polygon, Polyline, Other };
@@ -59,6 +73,17 @@ private:
     // True when every corner of `r` is sure to fall inside the device range,
     // without converting it; false says nothing.
     bool WellInsideDeviceRange(const CDoubleRect& r) const;
+    // Draws the queued rows in their order.
+    void Flush();
+
+    // A queued row: its points in a kept entry, or from `start` in m_Points.
+    struct Queued {
+        const POINT* kept;
+        size_t start;
+        int count;
+        bool closed;
+    };
+    static constexpr size_t kBatchRows = 256;
 
     CMapLayer* m_pLayer;
     CDC* m_pDC;
@@ -66,7 +91,8 @@ private:
     int m_nHeight;
     double m_dSafeSpan = 0.0;   // see WellInsideDeviceRange; 0: always converted
     std::vector<Kind> m_Kinds;     // by type code, found on first use
-    std::vector<POINT> m_Points;   // the device points of a row not kept, its room reused
+    std::vector<POINT> m_Points;   // the device points of the queued rows not kept, its room reused
+    std::vector<Queued> m_Queue;   // rows in the layer's style not drawn yet
     uint32_t m_nKeptView = 0;      // 0: kept points are neither used nor made
     // The own style selected now, with the record and kind it was made for.
     std::optional<CStyleDrawScope> m_OwnTools;

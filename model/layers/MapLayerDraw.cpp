@@ -39,34 +39,36 @@
 #include <unordered_set>
 
 namespace {
-// Columns of the drawing's row statement: those of _MapGeoData, then the
-// length of mapeGeoData.
+// Columns of the whole rows the drawing reads (kWalkWhole, kWholeRow): those
+// of _MapGeoData, then the length of mapeGeoData.
 enum { COL_ID = 0, COL_LABEL_PROP = 1, COL_BOUNDARY = 4, COL_TYPE = 6, COL_GEO_LENGTH = 9 };
 
 // The checks of a kept object's row: the columns before mapeGeoData and its
 // length, never those after it (reaching them reads a picture's every page).
 const char* const kKeptRowCheck = "select mapeLabelProp, mapeLabelText, mapeProperty, mapeBoundary, "
                                   "length(mapeGeoData) from _MapGeoData where mapeID=?;";
-// The row without its picture, in the columns of the drawing's row statement.
+// The row without its picture, in the columns of the whole rows the drawing reads.
 const char* const kKeptRowRefresh = "select mapeID, mapeLabelProp, mapeLabelText, mapeProperty, mapeBoundary, NULL, "
                                     "mapeObjectType, mapeAttribute, mapeSelHandle, length(mapeGeoData) "
                                     "from _MapGeoData where mapeID=?;";
 
 // The drawing's walks over the table from a candidate on. Without labels the
-// walk reads only what a row drawn from its bytes needs, in the places those
-// columns have in the whole row, the others NULL: every row stepped on, drawn
-// or passed over, would otherwise copy out its label columns for nothing. A
-// row left to its object is then read whole by id (kWholeRow). The style
-// record comes only with a row in its own style (the row painter reads no
-// other): copying its 272 bytes out of every row in the layer's style cost as
-// much as the vertices. The test is the painter's own on the same value
-// (SQLite's integer of the column, as sqlite3_column_int gives it); were they
-// ever to differ, a row in its own style would only go to its object.
+// walk reads only what a row drawn from its bytes needs, in the columns the
+// row painter reads (CLayerRowPainter::ReadRow), and nothing else: every row
+// stepped on, drawn or passed over, would otherwise copy out its label
+// columns for nothing, and each further column is work for every row. Its id
+// and vertices keep their places of the whole row (0 and 5): an object read
+// while the walk stands on its row takes its geometry from there. A row
+// left to its object is then read whole by id (kWholeRow). The style record
+// comes only with a row in its own style (the painter reads no other):
+// copying its 272 bytes out of every row in the layer's style cost as much as
+// the vertices. Whether a row is in the layer's style is decided here alone,
+// by SQLite's integer of the column, as the object's sqlite3_column_int reads
+// it.
 const char* const kWalkWhole = "select *, length(mapeGeoData) from _MapGeoData where mapeID>=?1 order by mapeID;";
-const char* const kWalkDrawn = "select mapeID, NULL, NULL, "
-                               "case when mapeAttribute & 1048576 then NULL else mapeProperty end, "
-                               "mapeBoundary, mapeGeoData, mapeObjectType, "
-                               "mapeAttribute, NULL, NULL from _MapGeoData where mapeID>=?1 order by mapeID;";
+const char* const kWalkDrawn = "select mapeID, mapeObjectType, "
+                               "case when mapeAttribute & 1048576 then NULL else coalesce(mapeProperty, x'') end, "
+                               "mapeBoundary, NULL, mapeGeoData from _MapGeoData where mapeID>=?1 order by mapeID;";
 static_assert(CMapObject::kUseLayerStyle == 1048576, "kWalkDrawn tests the layer-style flag by its value");
 const char* const kWholeRow = "select *, length(mapeGeoData) from _MapGeoData where mapeID=?;";
 
@@ -124,8 +126,8 @@ CString ClauseFor(const int* ids, INT_PTR count)
 // kStepsBeforeSeek ids ahead, and seeks to it past a wider gap, since stepping
 // over a row costs a fraction of a seek. No clause of ids is built and parsed,
 // and no row far from every candidate is read. `visit` runs once per candidate
-// that has a row, with the statement standing on it; its columns are in the
-// places of those of _MapGeoData and, as column 9, the length of mapeGeoData.
+// that has a row, with the statement standing on it; its columns 0 and 5 are
+// mapeID and mapeGeoData, as in the whole row.
 // Each candidate goes first to `visitCached`, in its place in the order: true
 // from it, and the candidate is done without its row (the statement is not
 // even prepared while every candidate so far was). A candidate whose object
@@ -439,18 +441,17 @@ void CMapLayer::DrawIndexedObjects(CDC* pDC, const RECT* client, const CDoubleRe
         };
         if (viewPoints)
             painter.SetKeptView(m_DrawnRows.SetView(*originX, *originY, *zoom, client->bottom - client->top));
-        CDrawnRow cached;
+        // Filled anew by every row read; one for the whole walk.
+        CDrawnRow cached, row;
         ForEachCandidateRow(
             *m_pDatabase, withLabels ? kWalkWhole : kWalkDrawn, g_LayerQueryStatement, g_LayerIdArray.GetData(),
             (size_t)g_LayerIdArray.GetSize(), m_Kept,
             [&](int id) {
-                const int type = g_LayerQueryStatement.ColumnInt(COL_TYPE);
                 if (withLabels) {
-                    drawFromObject(g_LayerQueryStatement, id, type);
+                    drawFromObject(g_LayerQueryStatement, id, g_LayerQueryStatement.ColumnInt(COL_TYPE));
                     return;
                 }
-                CDrawnRow row;
-                if (CLayerRowPainter::ReadRow(g_LayerQueryStatement, id, type, m_VertexLayout, row) && painter.Takes(row)) {
+                if (CLayerRowPainter::ReadRow(g_LayerQueryStatement, id, m_VertexLayout, row) && painter.Takes(row)) {
                     // Kept before it is drawn, so that its device points are
                     // made straight into its entry.
                     row.kept = m_DrawnRows.Offer(id, row);

@@ -186,7 +186,8 @@ protected:
 
     std::array<double, 3> view{0, 0, 1};
 
-    std::vector<int> AddRandomShapes(unsigned seed, int count)
+    // `ownShare`: the share of shapes in their own style.
+    std::vector<int> AddRandomShapes(unsigned seed, int count, double ownShare = 0.4)
     {
         std::mt19937 random(seed);
         std::uniform_real_distribution<double> at(5, 95), size(3, 25), unit(0, 1);
@@ -200,7 +201,7 @@ protected:
                 const double a = 6.2831853 * k / corners;
                 points.emplace_back(x + r * std::cos(a) * (0.4 + unit(random)), y + r * std::sin(a));
             }
-            const COLORREF own = unit(random) < 0.4 ? owns[(size_t)(unit(random) * 4)] : CLR_INVALID;
+            const COLORREF own = unit(random) < ownShare ? owns[(size_t)(unit(random) * 4)] : CLR_INVALID;
             ids.push_back(AddShape(unit(random) < 0.5, points, own));
         }
         return ids;
@@ -226,6 +227,24 @@ TEST_F(RowDrawing, LayerAndOwnStylesAlternatingDrawAsTheirObjects)
     const std::vector<COLORREF> labelled = LayerDrawn();
     layer->SetAutoLabel(0);
     EXPECT_EQ(labelled, LayerDrawn());
+}
+
+// Rows in the layer's style are drawn a batch at a time: a run of them longer
+// than a batch, overlapping so that their order shows, then a row in its own
+// style, one its object draws and a short run, come out in their order,
+// whether their points are kept or not.
+TEST_F(RowDrawing, LongRunsInTheLayersStyleDrawInTheirOrderAmongOtherRows)
+{
+    std::vector<int> ids = AddRandomShapes(51, 700, 0.0);
+    ids.push_back(AddSquare(30, 30, 40, RGB(200, 0, 0)));
+    ids.push_back(AddShape(false, {CFloatPoint(-1e6f, 40), CFloatPoint(1e6f, 60)}));
+    for (int id : AddRandomShapes(52, 30, 0.0))
+        ids.push_back(id);
+    ExpectDrawnAsObjects(ids);
+    ExpectDrawnAsObjects(ids);
+    layer->GetDrawnRows().SetBudget(0);
+    layer->GetDrawnRows().Clear();
+    ExpectDrawnAsObjects(ids);
 }
 
 TEST_F(RowDrawing, EditsUndoAndReopeningAreDrawnAsTheRowsNowStand)
