@@ -170,6 +170,13 @@ CString SqlText(const CString& text)
     return "'" + quoted + "'";
 }
 
+void CSqlRowValues::Add(const char* column, const CString& value)
+{
+    const bool first = m_strSet.IsEmpty();
+    m_strSet += CString(first ? "" : ", ") + column + "=" + value;
+    m_strSame += CString(first ? "" : " and ") + column + " is " + value;
+}
+
 CString SqlIdentifier(const CString& name)
 {
     CString quoted(name);

@@ -84,3 +84,18 @@ CString SqlIdentifier(const CString& name);
 // underscores, not starting with a digit, not a keyword), else quoted as an
 // identifier: stored schemas keep their readable form wherever that is safe.
 CString SqlColumnName(const CString& name);
+
+// The values an UPDATE gives a row, column by column: `Set` for its SET
+// clause, and `Differs`, for its WHERE, true only for a row that does not
+// hold them all already (compared with IS, so NULLs compare too). An UPDATE
+// that matches no row writes no page.
+class CSqlRowValues {
+public:
+    // `value` is SQL as it stands: a literal or a parameter (?1, ?2, ...).
+    void Add(const char* column, const CString& value);
+    const CString& Set() const { return m_strSet; }
+    CString Differs() const { return "not (" + m_strSame + ")"; }
+
+private:
+    CString m_strSet, m_strSame;
+};

@@ -8,10 +8,26 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+
+namespace {
+// Makes what was written to `file` durable; false when the disk refused.
+bool SyncFile(const CString& file)
+{
+    const int fd = open(file, O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+}
 
 void WriteDatabaseFile(const CString& file, const std::function<void(CSQLiteDatabase&)>& write)
 {
@@ -23,8 +39,17 @@ void WriteDatabaseFile(const CString& file, const std::function<void(CSQLiteData
         // A file that cannot even be made says why, in the user's terms.
         if (db.Open(file) != SQLITE_OK)
             throw CSQLiteException(CannotWriteMessage(file));
+        // No one reads the file under this name, and a file cut off half-way
+        // is removed, never played back: a rollback journal on disk and a sync
+        // at every statement's commit would guard nothing. The journal stays
+        // in memory, where a statement that fails still rolls back; the file
+        // is synchronised once, whole, before anything can rename it.
+        db.Execute("PRAGMA journal_mode=MEMORY;");
+        db.Execute("PRAGMA synchronous=OFF;");
         write(db);
         db.Close();
+        if (!SyncFile(file))
+            throw CSQLiteException(CannotWriteMessage(file));
     } catch (const CSQLiteException&) {
         std::filesystem::remove(file.GetString(), error);
         throw;

@@ -16,8 +16,8 @@ void WriteWholeDatabaseFile(const CString& path, const char* suffix,
                             const std::function<void(CSQLiteDatabase&)>& write);
 
 // The first half of the above: a new database at `file` (replacing one of that
-// name), filled by `write` and closed. A failure throws CSQLiteException and
-// leaves no file.
+// name), filled by `write`, closed and synchronised to the disk. A failure
+// throws CSQLiteException and leaves no file.
 void WriteDatabaseFile(const CString& file, const std::function<void(CSQLiteDatabase&)>& write);
 
 // Writes the database of `source` as that connection sees it, the changes of

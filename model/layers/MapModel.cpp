@@ -345,13 +345,23 @@ void CMapModel::InsertMapPropertyRow(CSQLiteDatabase* db, const CDoubleRect& bou
 
 void CMapModel::UpdateMapPropertyRow(CSQLiteDatabase* db, ProjectionFormat format, const CDoubleRect& bounds)
 {
-    CString sql;
-    sql.Format(format == ProjectionFormat::Signed
-                   ? "update _MapProperty set dXOff=%.17g, dYOff=%.17g, dZoom=%.17g, SelProperty=?, Boundary=?, "
-                     "MapUnits=?, ProjectionType=%i where ROWID=1;"
-                   : "update _MapProperty set dXOff=%.17g, dYOff=%.17g, dZoom=%.17g, SelProperty=?, Boundary=?, "
-                     "MapUnits=?, ProjectionType=%u where ROWID=1;",
-               m_dXOff, m_dYOff, m_dZoom, m_nEPSG);
+    // A row that already holds these values is not written: a save whose
+    // file changes nowhere else then dirties no page, and its commit writes
+    // and syncs nothing.
+    CSqlRowValues row;
+    CString number;
+    const double view[] = {m_dXOff, m_dYOff, m_dZoom};
+    const char* const viewColumns[] = {"dXOff", "dYOff", "dZoom"};
+    for (int i = 0; i < 3; ++i) {
+        number.Format("%.17g", view[i]);
+        row.Add(viewColumns[i], number);
+    }
+    row.Add("SelProperty", "?1");
+    row.Add("Boundary", "?2");
+    row.Add("MapUnits", "?3");
+    number.Format(format == ProjectionFormat::Signed ? "%i" : "%u", m_nEPSG);
+    row.Add("ProjectionType", number);
+    const CString sql = "update _MapProperty set " + row.Set() + " where ROWID=1 and " + row.Differs() + ";";
     CSQLiteStatement stmt;
     db->Prepare(sql, stmt);
     BindMapRecords(stmt, bounds);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -266,12 +267,22 @@ BOOL CMapModel::SaveMapDatabase()
         }
         for (POSITION pos = m_Layers.GetHeadPosition(); pos && sameRows;) {
             CMapLayer* layer = m_Layers.GetNext(pos);
-            CString sql;
-            sql.Format("update _LayerProperty set Property=?, Boundary=?, AutoLabel=%u, Editable=%u, Override=%u, "
-                       "Visible=%u, Selectable=%u, LabelField=%s where LayerName=%s;",
-                       Flag(layer->GetAutoLabel()), Flag(layer->GetEditableSetting()), Flag(layer->GetOverride()),
-                       Flag(layer->IsVisible()), Flag(layer->IsSelectable()),
-                       SqlText(StoredLabelField(layer)).GetString(), SqlText(layer->GetName()).GetString());
+            // Unchanged rows stay unwritten, as the map's row does.
+            CSqlRowValues row;
+            row.Add("Property", "?1");
+            row.Add("Boundary", "?2");
+            const std::pair<const char*, int> flags[] = {
+                {"AutoLabel", layer->GetAutoLabel()}, {"Editable", layer->GetEditableSetting()},
+                {"Override", layer->GetOverride()},   {"Visible", layer->IsVisible()},
+                {"Selectable", layer->IsSelectable()}};
+            for (const auto& [column, value] : flags) {
+                CString flag;
+                flag.Format("%u", Flag(value));
+                row.Add(column, flag);
+            }
+            row.Add("LabelField", SqlText(StoredLabelField(layer)));
+            const CString sql = "update _LayerProperty set " + row.Set() + " where LayerName=" +
+                                SqlText(layer->GetName()) + " and " + row.Differs() + ";";
             CSQLiteStatement stmt;
             db->Prepare(sql, stmt);
             BindLayerRecords(stmt, layer);
@@ -383,7 +394,9 @@ BOOL CMapModel::StageLayerFiles(const CString& workspacePath, bool everyLayer, C
                                 LayerCopies& copies)
 {
     const CString folder = GetFolderFromPath(workspacePath);
-    const std::set<CString> listed = ListedLayerNames(workspacePath);
+    // Read only for a file that is not the layer's own: a save of the map's
+    // own files opens no second connection to the workspace.
+    std::optional<std::set<CString>> listed;
     struct Step {
         CMapLayer* layer;
         CString target;
@@ -413,7 +426,9 @@ BOOL CMapModel::StageLayerFiles(const CString& workspacePath, bool everyLayer, C
                 throw CSQLiteException(InUseMessage(target));
             // The workspace being replaced lists its own layers' files; any
             // other file of the name is someone else's.
-            if (!listed.count(layer->GetName()))
+            if (!listed)
+                listed = ListedLayerNames(workspacePath);
+            if (!listed->count(layer->GetName()))
                 foreign += (foreign.IsEmpty() ? "" : ", ") + layer->GetName() + ".klz";
         }
         steps.push_back({layer, target, Step::Copy});

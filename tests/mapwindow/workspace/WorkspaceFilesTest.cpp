@@ -513,3 +513,28 @@ TEST_F(WorkspaceFiles, AFileOfAnotherMapInTheTargetFolderIsReplacedOnlyWhenTheUs
 }
 
 }
+
+TEST_F(WorkspaceFiles, ASaveWritesTheWorkspaceRowsThatChangedAndLeavesAnUnchangedWorkspaceAsItIs)
+{
+    const CString path = MakeFilledWorkspace(Sub("ws"));
+    CMUIMap window;
+    window.LoadWorkspace(path);
+    CMapModel* map = window.GetMapModel();
+    ASSERT_EQ(map->GetLayerCount(), 2);
+    ASSERT_TRUE(map->SaveMapDatabase());
+    const Bytes saved = FileBytes(path);
+    // Nothing the workspace holds changed: not even its change counter moves.
+    ASSERT_TRUE(map->SaveMapDatabase());
+    EXPECT_EQ(FileBytes(path), saved);
+
+    map->GetLayerAt(1)->SetVisible(0);
+    map->SetXOffset(1234.5);
+    ASSERT_TRUE(map->SaveMapDatabase());
+    EXPECT_NE(FileBytes(path), saved);
+    Reader reader(path);
+    EXPECT_EQ(reader.Row("select Visible from _LayerProperty where LayerName='Parcels';"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(reader.Row("select Visible from _LayerProperty where LayerName='Wells';"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(reader.Double("select dXOff from _MapProperty where ROWID=1;"), 1234.5);
+}
