@@ -3,6 +3,7 @@
 #include "model/polygons/FlatRuns.h"
 
 #include "model/geometry/DevicePointCache.h"
+#include "model/polygons/VertexRun.h"
 #include "platform/gdi/CDC.h"
 
 #include <algorithm>
@@ -38,24 +39,10 @@ bool CFlatRuns::Read(const CFloatPoint* records, int count, bool own)
         return false;
     }
     ends.push_back((int)vertices.size());
-    box = BoundsOfPoints(vertices);
+    box = BoxOfRun(vertices.data(), (int)vertices.size());
     present = true;
     owned = own;
     return true;
-}
-
-CDoubleRect BoundsOfPoints(const std::vector<CFloatPoint>& points)
-{
-    if (points.empty())
-        return CDoubleRect();
-    double left = points[0].x, right = points[0].x, bottom = points[0].y, top = points[0].y;
-    for (const CFloatPoint& p : points) {
-        left = std::min(left, p.x);
-        right = std::max(right, p.x);
-        bottom = std::min(bottom, p.y);
-        top = std::max(top, p.y);
-    }
-    return CDoubleRect(left, bottom, right, top);
 }
 
 void CFlatRuns::Drop()

@@ -51,9 +51,6 @@ struct CFlatRuns {
     bool HasDevice() const { return !deviceCounts.empty(); }
 };
 
-// The bounding box of the points (zero for none).
-CDoubleRect BoundsOfPoints(const std::vector<CFloatPoint>& points);
-
 // Draws the figures `first` to `last` (exclusive) of the device points,
 // figure `first` starting at point `start`, each as a polygon (closed) or a
 // polyline call with what is selected; the start of figure `last`.

@@ -11,6 +11,7 @@
 #include "model/geometry/ObjectDrawScope.h"
 #include "model/layers/MapModel.h"
 #include "model/polygons/RingPath.h"
+#include "model/polygons/VertexRun.h"
 
 #include <sqlite3.h>
 
@@ -382,13 +383,7 @@ void CMapAdvPolygon::DrawHandles(CDC* pDC, const RECT* client, double* originX, 
 
 void CMapAdvPolygon::UpdateLayerBounds()
 {
-    CDoubleRect bounds;
-    for (int i = 0; i < m_nCount; ++i) {
-        if (i == 0)
-            bounds = CDoubleRect(m_pPoints[0].x, m_pPoints[0].y, m_pPoints[0].x, m_pPoints[0].y);
-        else
-            bounds.UnionPoint(m_pPoints[i]);
-    }
+    CDoubleRect bounds = BoxOfRun(m_pPoints, m_nCount);
     if (m_Packed.active) {
         if (m_Packed.runs.present && !m_Packed.runs.vertices.empty())
             bounds.Union(m_Packed.runs.box);
@@ -709,7 +704,7 @@ bool ReadPackedHoles(const BYTE* data, int count, int outer, int holes, std::vec
     if ((ends.empty() ? 0 : ends.back()) == (int)vertices.size())
         return false;
     ends.push_back((int)vertices.size());
-    box = BoundsOfPoints(vertices);
+    box = BoxOfRun(vertices.data(), (int)vertices.size());
     return (int)ends.size() == holes && PointsInRange(vertices.data(), (int)vertices.size());
 }
 }

@@ -624,7 +624,7 @@ int CMapPartList::ConvertFlatVertices(const std::function<bool(CFloatPoint*, int
     if (!convert(vertices.data(), (int)vertices.size()))
         return 0;
     m_Flat.vertices.swap(vertices);
-    m_Flat.box = BoundsOfPoints(m_Flat.vertices);
+    m_Flat.box = BoxOfRun(m_Flat.vertices.data(), (int)m_Flat.vertices.size());
     m_Flat.DropDevice();
     InvalidateDevicePoints();
     SetIndexStale();
