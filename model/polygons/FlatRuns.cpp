@@ -11,14 +11,41 @@
 
 bool CFlatRuns::Read(const CFloatPoint* records, int count, bool own)
 {
+    return ReadRecords([records](int i) -> const CFloatPoint& { return records[i]; }, records ? count : 0, own);
+}
+
+namespace {
+// Record i of stored records in `Layout`.
+template <VertexLayout Layout> auto StoredRecordAt(const BYTE* data)
+{
+    return [data](int i) { return GetVertexRecord(data + (size_t)i * VertexRecordSize(Layout), Layout); };
+}
+}
+
+bool CFlatRuns::ReadStored(const BYTE* data, int count, VertexLayout layout, bool own)
+{
+    if (!data)
+        count = 0;
+    const bool read = layout == VertexLayout::Double
+                          ? ReadRecords(StoredRecordAt<VertexLayout::Double>(data), count, own)
+                          : ReadRecords(StoredRecordAt<VertexLayout::Float>(data), count, own);
+    if (read && PointsInRange(vertices.data(), VertexCount()))
+        return true;
+    Drop();
+    return false;
+}
+
+template <class RecordAt>
+bool CFlatRuns::ReadRecords(const RecordAt& recordAt, int count, bool own)
+{
     Drop();
     const size_t runs = separators.size();
-    if (runs == 0 || !records || count <= 0)
+    if (runs == 0 || count <= 0)
         return false;
     vertices.reserve((size_t)std::max(count - (int)runs + 1, 0));
     ends.reserve(runs);
     for (int i = 0; i < count; ++i) {
-        const CFloatPoint& p = records[i];
+        const CFloatPoint p = recordAt(i);
         const bool hole = IsHoleSeparator(p), part = IsPartSeparator(p);
         if (hole || part) {
             // A separator closes a run of at least one vertex and opens the
@@ -62,7 +89,9 @@ void CFlatRuns::DropDevice()
 std::vector<BYTE> CFlatRuns::Blob(VertexLayout layout) const
 {
     const size_t size = (size_t)VertexRecordSize(layout);
-    const size_t records = (size_t)VertexCount() + (separators.empty() ? 0 : separators.size() - 1);
+    const size_t marks =
+        separators.size() - (!separators.empty() && separators[0] == RunSeparator::None ? 1 : 0);
+    const size_t records = (size_t)VertexCount() + marks;
     std::vector<BYTE> blob(records * size);
     BYTE* at = blob.data();
     for (int r = 0; r < RunCount(); ++r) {
