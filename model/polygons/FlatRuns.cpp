@@ -7,7 +7,6 @@
 #include "platform/gdi/CDC.h"
 
 #include <algorithm>
-#include <cmath>
 
 bool CFlatRuns::Read(const CFloatPoint* records, int count, bool own)
 {
@@ -116,27 +115,21 @@ bool CFlatRuns::BuildDevice(const RECT* client, double originX, double originY, 
     const int height = client->bottom - client->top;
     if (box.ToDeviceFloatRect(originX, originY, zoom, height).ExceedsLimit(kDeviceExtentLimit))
         return false;
-    device.clear();
+    // Room for every vertex: thinning never makes more points.
+    device.resize(vertices.size());
     deviceCounts.clear();
-    device.reserve(vertices.size());
     deviceCounts.reserve(ends.size());
-    // Each run thinned as a part's device points are: a vertex within one
-    // zoom step of the last one kept is left out.
+    // Each run thinned as a part's device points are.
+    size_t used = 0;
     int begin = 0;
     for (const int end : ends) {
-        const size_t start = device.size();
-        double lastX = 0.0, lastY = 0.0;
-        for (int i = begin; i < end; ++i) {
-            const CFloatPoint& p = vertices[(size_t)i];
-            if (i > begin && std::fabs(p.x - lastX) <= zoom && std::fabs(p.y - lastY) <= zoom)
-                continue;
-            device.push_back(MapToDevicePoint(p.x, p.y, originX, originY, zoom, height));
-            lastX = p.x;
-            lastY = p.y;
-        }
-        deviceCounts.push_back((INT)(device.size() - start));
+        const int n = ThinVertices(vertices.data() + begin, end - begin, originX, originY, zoom, height,
+                                   device.data() + used);
+        deviceCounts.push_back((INT)n);
+        used += (size_t)n;
         begin = end;
     }
+    device.resize(used);
     deviceZoom = zoom;
     return true;
 }
