@@ -210,10 +210,7 @@ void CMapAdvPolygon::MarkRings(BOOL set)
 void CMapAdvPolygon::ShiftDevicePoints(int dx, int dy)
 {
     CMapPolygon::ShiftDevicePoints(dx, dy);
-    for (POINT& p : m_Packed.runs.device) {
-        p.x += dx;
-        p.y += dy;
-    }
+    m_Packed.runs.ShiftDevice(dx, dy);
     m_Rings.ShiftDevicePoints(dx, dy);
 }
 
@@ -541,11 +538,8 @@ void CMapAdvPolygon::CheckDeviceZoom(double* zoom)
 {
     CMapPolygon::CheckDeviceZoom(zoom);
     if (m_Packed.active) {
-        if (*zoom != m_Packed.runs.deviceZoom) {
-            m_Packed.runs.device.clear();
-            m_Packed.runs.deviceCounts.clear();
-            m_Packed.runs.deviceZoom = *zoom;
-        }
+        if (*zoom != m_Packed.runs.deviceZoom)
+            m_Packed.runs.DropDevice();
         return;
     }
     for (CMapPolygon* ring : Rings())
@@ -562,9 +556,7 @@ BOOL CMapAdvPolygon::IsInsidePolygon(const CFloatPoint* ring, int count)
 void CMapAdvPolygon::AdjustDeviceHeight(int newHeight)
 {
     // Device y counts from the bottom of the client area.
-    const int dy = newHeight - GetViewHeight();
-    for (POINT& p : m_Packed.runs.device)
-        p.y += dy;
+    m_Packed.runs.ShiftDevice(0, newHeight - GetViewHeight());
     CMapPolygon::AdjustDeviceHeight(newHeight);
     m_Rings.AdjustDeviceHeight(newHeight);
 }

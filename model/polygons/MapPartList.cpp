@@ -323,11 +323,8 @@ void CMapPartList::RefreshDevicePoints()
 void CMapPartList::CheckDeviceZoom(double* zoom)
 {
     if (m_bFlat) {
-        if (*zoom != m_Flat.deviceZoom) {
-            std::vector<POINT>().swap(m_Flat.device);
-            std::vector<INT>().swap(m_Flat.deviceCounts);
-            m_Flat.deviceZoom = *zoom;
-        }
+        if (*zoom != m_Flat.deviceZoom)
+            m_Flat.DropDevice();
         return;
     }
     for (POSITION p = GetHeadPartPosition(); p;)
