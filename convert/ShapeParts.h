@@ -13,9 +13,12 @@
 struct ShapeParts {
     std::vector<double> x, y;
     std::vector<int> starts;
-    // Scratch of one ring.
+    // Scratch: the vertices of one member, the coordinates of one ring, and
+    // the rings of a multi-part polygon gathered to find their roles.
     std::vector<CFloatPoint> vertices;
     std::vector<double> ringX, ringY;
+    std::vector<double> allX, allY;
+    std::vector<RingRange> rings;
 
     void Clear()
     {
@@ -26,74 +29,19 @@ struct ShapeParts {
     // The members of a multi-part polygon, in member order: each plain
     // polygon a hole or an outer ring by its nesting among the others, as
     // the editor draws them (even-odd), each polygon with holes as it is.
-    void AddEvenOdd(CMapMultiPart* whole)
-    {
-        std::vector<double> allX, allY;
-        std::vector<RingRange> rings;
-        std::vector<CMapPointList*> members;
-        for (POSITION pos = whole->GetHeadPartPosition(); pos;) {
-            CMapObject* part = whole->GetNextPart(pos);
-            auto* list = dynamic_cast<CMapPointList*>(part);
-            if (!list || dynamic_cast<CMapAdvPolygon*>(part))
-                continue;
-            vertices.clear();
-            list->GatherVertices(vertices);
-            const int first = (int)allX.size();
-            for (const CFloatPoint& p : vertices) {
-                allX.push_back(p.x);
-                allY.push_back(p.y);
-            }
-            rings.emplace_back(first, (int)allX.size());
-            members.push_back(list);
-        }
-        const std::vector<bool> holes = EvenOddHoles(allX.data(), allY.data(), rings);
-        size_t ring = 0;
-        for (POSITION pos = whole->GetHeadPartPosition(); pos;) {
-            CMapObject* part = whole->GetNextPart(pos);
-            if (auto* withHoles = dynamic_cast<CMapAdvPolygon*>(part)) {
-                AddWithHoles(withHoles);
-            } else if (ring < members.size() && part == members[ring]) {
-                AddList(members[ring], true, holes[ring]);
-                ++ring;
-            }
-        }
-    }
-    // Vertices [from, to) of `vertices` as a part; a polygon's ring closed and
-    // oriented as its role asks (ShapeRings.h), a line's as it is.
-    void AddPart(size_t from, size_t to, bool ring, bool hole)
-    {
-        if (to <= from)
-            return;
-        starts.push_back((int)x.size());
-        if (!ring) {
-            for (size_t i = from; i < to; ++i) {
-                x.push_back(vertices[i].x);
-                y.push_back(vertices[i].y);
-            }
-            return;
-        }
-        ringX.clear();
-        ringY.clear();
-        for (size_t i = from; i < to; ++i) {
-            ringX.push_back(vertices[i].x);
-            ringY.push_back(vertices[i].y);
-        }
-        AppendOrientedRing(x, y, ringX, ringY, hole);
-    }
+    void AddEvenOdd(CMapMultiPart* whole);
+    // `count` vertices as a part; a polygon's ring closed and oriented as its
+    // role asks (ShapeRings.h), a line's as it is.
+    void AddPart(const CFloatPoint* run, size_t count, bool ring, bool hole);
     // The runs of a multi-part row held flat, as AddEvenOdd, AddWithHoles
     // and AddList take them from its part objects; false, and nothing added,
     // when its parts are objects.
     bool AddFlatRuns(CMapPartList* whole);
-    void AddRun(const CFloatPoint* run, int count, bool ring, bool hole)
-    {
-        vertices.assign(run, run + count);
-        AddPart(0, vertices.size(), ring, hole);
-    }
     void AddList(CMapPointList* list, bool ring, bool hole)
     {
         vertices.clear();
         list->GatherVertices(vertices);
-        AddPart(0, vertices.size(), ring, hole);
+        AddPart(vertices.data(), vertices.size(), ring, hole);
     }
     // The outer ring of a polygon with holes, then each hole.
     void AddWithHoles(CMapAdvPolygon* polygon)
@@ -101,14 +49,23 @@ struct ShapeParts {
         vertices.clear();
         polygon->GatherVertices(vertices);
         size_t at = std::min(vertices.size(), (size_t)std::max(polygon->GetOuterPointCount(), 0));
-        AddPart(0, at, true, false);
+        AddPart(vertices.data(), at, true, false);
         for (POSITION pos = polygon->GetFirstInnerRingPosition(); pos;) {
             const size_t count = (size_t)std::max(polygon->GetNextInnerRing(pos)->GetPointCount(), 0);
             const size_t end = std::min(vertices.size(), at + count);
-            AddPart(at, end, true, true);
+            AddPart(vertices.data() + at, end - at, true, true);
             at = end;
         }
     }
+
+private:
+    // Rings whose roles are their even-odd nesting among each other:
+    // `gather(add)` hands each ring to `add(points, count)` and is false when
+    // there is nothing to hand (nothing is added then); `walk(addRing)` then
+    // adds them where they belong, addRing(r) adding ring r with its role.
+    template <class Gather, class Walk> bool AddEvenOddRings(const Gather& gather, const Walk& walk);
+    // The ring in ringX and ringY as a part, closed and oriented for its role.
+    void AddRing(bool hole);
 };
 
 // The parts of `object` in member order, each polygon ring with its role.

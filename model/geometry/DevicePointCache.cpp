@@ -51,15 +51,14 @@ void DrawDevicePoints(CDC* pDC, const POINT* points, int count, BOOL closed)
 }
 
 namespace {
-// One loop per layout, so that the per-vertex read is the layout's own.
-template <VertexLayout Layout>
-POINT* ThinVertices(const BYTE* stored, int count, double originX, double originY, double zoom, int height,
-                    POINT* out)
+// One loop per source of vertices (each stored layout, memory), so that the
+// per-vertex read, `vertexAt(i)`, is the source's own.
+template <class VertexAt>
+POINT* Thin(const VertexAt& vertexAt, int count, double originX, double originY, double zoom, int height, POINT* out)
 {
-    constexpr int kSize = VertexRecordSize(Layout);
     double lastX = 0.0, lastY = 0.0;
     for (int i = 0; i < count; ++i) {
-        const CFloatPoint v = GetVertexRecord(stored + (size_t)i * kSize, Layout);
+        const CFloatPoint v = vertexAt(i);
         if (i > 0 && std::fabs(v.x - lastX) <= zoom && std::fabs(v.y - lastY) <= zoom)
             continue;
         *out++ = MapToDevicePoint(v.x, v.y, originX, originY, zoom, height);
@@ -68,15 +67,28 @@ POINT* ThinVertices(const BYTE* stored, int count, double originX, double origin
     }
     return out;
 }
+
+template <VertexLayout Layout> auto StoredVertexAt(const BYTE* stored)
+{
+    return [stored](int i) { return GetVertexRecord(stored + (size_t)i * VertexRecordSize(Layout), Layout); };
+}
 }
 
 int ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, double originX, double originY,
                        double zoom, int height, POINT* out)
 {
-    const POINT* end = layout == VertexLayout::Double
-                           ? ThinVertices<VertexLayout::Double>(stored, count, originX, originY, zoom, height, out)
-                           : ThinVertices<VertexLayout::Float>(stored, count, originX, originY, zoom, height, out);
+    const POINT* end =
+        layout == VertexLayout::Double
+            ? Thin(StoredVertexAt<VertexLayout::Double>(stored), count, originX, originY, zoom, height, out)
+            : Thin(StoredVertexAt<VertexLayout::Float>(stored), count, originX, originY, zoom, height, out);
     return (int)(end - out);
+}
+
+int ThinVertices(const CFloatPoint* vertices, int count, double originX, double originY, double zoom, int height,
+                 POINT* out)
+{
+    const auto at = [vertices](int i) -> const CFloatPoint& { return vertices[i]; };
+    return (int)(Thin(at, count, originX, originY, zoom, height, out) - out);
 }
 
 void ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, double originX, double originY,

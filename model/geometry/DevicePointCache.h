@@ -70,6 +70,9 @@ void ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, doub
 // returns how many it wrote.
 int ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, double originX, double originY,
                        double zoom, int height, POINT* out);
+// The same for `count` vertices in memory.
+int ThinVertices(const CFloatPoint* vertices, int count, double originX, double originY, double zoom, int height,
+                 POINT* out);
 
 // The outline of the part of the ellipse inscribed in `ellipse` (device
 // pixels) that lies within `visible` (core/EllipseOutline.h), into `out`,

@@ -351,7 +351,7 @@ public:
                 continue;
             }
             size_t first = 0, last = cuts.points.size() - 2;
-            if (!Spend(m_pWork, Log2(cuts.points.size())))
+            if (!Spend(m_pWork, CClipWork::Log2(cuts.points.size())))
                 return;
             const Point &head = cuts.points.front(), &tail = cuts.points.back();
             Window(cuts, head.x <= tail.x, minX, maxX, cuts.slackX, &Point::x, first, last);
@@ -412,13 +412,6 @@ private:
     {
         const CClipVertex& v = ring.GetVertices().GetAt(pos);
         return {pos, v.x, v.y};
-    }
-    static size_t Log2(size_t n)
-    {
-        size_t log = 1;
-        for (; n > 1; n >>= 1)
-            ++log;
-        return log;
     }
     // Adds to the slack how far the point just inserted after point k lies
     // outside the box of the piece it cut.

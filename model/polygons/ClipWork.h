@@ -38,10 +38,16 @@ public:
     static size_t MarkingAllowance(size_t vertices, size_t crossings)
     {
         const size_t sorted = vertices + 2 * crossings;
+        return kPerMarkedPoint * sorted * Log2(sorted);
+    }
+    // The logarithm the work of sorting or searching n items is counted
+    // with: 1 + floor(log2 n), 1 for n <= 1.
+    static constexpr size_t Log2(size_t n)
+    {
         size_t log = 1;
-        for (size_t n = sorted; n > 1; n >>= 1)
+        for (; n > 1; n >>= 1)
             ++log;
-        return kPerMarkedPoint * sorted * log;
+        return log;
     }
     void SetBudget(size_t budget) { m_nBudget = budget; }
     // Lets the budget grow by kPerCrossing for each crossing found, up to

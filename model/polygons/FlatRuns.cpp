@@ -3,21 +3,48 @@
 #include "model/polygons/FlatRuns.h"
 
 #include "model/geometry/DevicePointCache.h"
+#include "model/polygons/VertexRun.h"
 #include "platform/gdi/CDC.h"
 
 #include <algorithm>
-#include <cmath>
 
 bool CFlatRuns::Read(const CFloatPoint* records, int count, bool own)
 {
+    return ReadRecords([records](int i) -> const CFloatPoint& { return records[i]; }, records ? count : 0, own);
+}
+
+namespace {
+// Record i of stored records in `Layout`.
+template <VertexLayout Layout> auto StoredRecordAt(const BYTE* data)
+{
+    return [data](int i) { return GetVertexRecord(data + (size_t)i * VertexRecordSize(Layout), Layout); };
+}
+}
+
+bool CFlatRuns::ReadStored(const BYTE* data, int count, VertexLayout layout, bool own)
+{
+    if (!data)
+        count = 0;
+    const bool read = layout == VertexLayout::Double
+                          ? ReadRecords(StoredRecordAt<VertexLayout::Double>(data), count, own)
+                          : ReadRecords(StoredRecordAt<VertexLayout::Float>(data), count, own);
+    if (read && PointsInRange(vertices.data(), VertexCount()))
+        return true;
+    Drop();
+    return false;
+}
+
+template <class RecordAt>
+bool CFlatRuns::ReadRecords(const RecordAt& recordAt, int count, bool own)
+{
     Drop();
     const size_t runs = separators.size();
-    if (runs == 0 || !records || count <= 0)
+    if (runs == 0 || count <= 0)
         return false;
     vertices.reserve((size_t)std::max(count - (int)runs + 1, 0));
     ends.reserve(runs);
     for (int i = 0; i < count; ++i) {
-        const CFloatPoint& p = records[i];
+        const CFloatPoint p = recordAt(i);
         const bool hole = IsHoleSeparator(p), part = IsPartSeparator(p);
         if (hole || part) {
             // A separator closes a run of at least one vertex and opens the
@@ -38,24 +65,10 @@ bool CFlatRuns::Read(const CFloatPoint* records, int count, bool own)
         return false;
     }
     ends.push_back((int)vertices.size());
-    box = BoundsOfPoints(vertices);
+    box = BoxOfRun(vertices.data(), (int)vertices.size());
     present = true;
     owned = own;
     return true;
-}
-
-CDoubleRect BoundsOfPoints(const std::vector<CFloatPoint>& points)
-{
-    if (points.empty())
-        return CDoubleRect();
-    double left = points[0].x, right = points[0].x, bottom = points[0].y, top = points[0].y;
-    for (const CFloatPoint& p : points) {
-        left = std::min(left, p.x);
-        right = std::max(right, p.x);
-        bottom = std::min(bottom, p.y);
-        top = std::max(top, p.y);
-    }
-    return CDoubleRect(left, bottom, right, top);
 }
 
 void CFlatRuns::Drop()
@@ -75,7 +88,9 @@ void CFlatRuns::DropDevice()
 std::vector<BYTE> CFlatRuns::Blob(VertexLayout layout) const
 {
     const size_t size = (size_t)VertexRecordSize(layout);
-    const size_t records = (size_t)VertexCount() + (separators.empty() ? 0 : separators.size() - 1);
+    const size_t marks =
+        separators.size() - (!separators.empty() && separators[0] == RunSeparator::None ? 1 : 0);
+    const size_t records = (size_t)VertexCount() + marks;
     std::vector<BYTE> blob(records * size);
     BYTE* at = blob.data();
     for (int r = 0; r < RunCount(); ++r) {
@@ -100,27 +115,21 @@ bool CFlatRuns::BuildDevice(const RECT* client, double originX, double originY, 
     const int height = client->bottom - client->top;
     if (box.ToDeviceFloatRect(originX, originY, zoom, height).ExceedsLimit(kDeviceExtentLimit))
         return false;
-    device.clear();
+    // Room for every vertex: thinning never makes more points.
+    device.resize(vertices.size());
     deviceCounts.clear();
-    device.reserve(vertices.size());
     deviceCounts.reserve(ends.size());
-    // Each run thinned as a part's device points are: a vertex within one
-    // zoom step of the last one kept is left out.
+    // Each run thinned as a part's device points are.
+    size_t used = 0;
     int begin = 0;
     for (const int end : ends) {
-        const size_t start = device.size();
-        double lastX = 0.0, lastY = 0.0;
-        for (int i = begin; i < end; ++i) {
-            const CFloatPoint& p = vertices[(size_t)i];
-            if (i > begin && std::fabs(p.x - lastX) <= zoom && std::fabs(p.y - lastY) <= zoom)
-                continue;
-            device.push_back(MapToDevicePoint(p.x, p.y, originX, originY, zoom, height));
-            lastX = p.x;
-            lastY = p.y;
-        }
-        deviceCounts.push_back((INT)(device.size() - start));
+        const int n = ThinVertices(vertices.data() + begin, end - begin, originX, originY, zoom, height,
+                                   device.data() + used);
+        deviceCounts.push_back((INT)n);
+        used += (size_t)n;
         begin = end;
     }
+    device.resize(used);
     deviceZoom = zoom;
     return true;
 }

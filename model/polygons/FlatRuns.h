@@ -17,7 +17,9 @@
 class CDC;
 
 struct CFlatRuns {
-    // The separators before the runs: RunSeparator::None for the first.
+    // The separators before the runs: RunSeparator::None before the first
+    // run of a row; runs read after other records (the holes after a
+    // polygon's outer ring) have their own before the first too.
     std::vector<RunSeparator> separators;
     // Whether `vertices` and `ends` hold the row, and whether they stay
     // (loaded) or go with the borrow that read them.
@@ -38,21 +40,25 @@ struct CFlatRuns {
     // nothing present, unless they hold exactly these runs, each of at least
     // one vertex after the separator named for it.
     bool Read(const CFloatPoint* records, int count, bool own);
+    // The same from `count` stored records in `layout`, read where they lie;
+    // false too when a coordinate is not finite within the float range.
+    bool ReadStored(const BYTE* data, int count, VertexLayout layout, bool own);
     // The vertices dropped; the separators and device points stay.
     void Drop();
     void DropDevice();
-    // The stored bytes in `layout`: each run after its separator record (no
-    // vertices for runs not present).
+    // The stored bytes in `layout`: each run after its separator record, if
+    // it has one (no vertices for runs not present).
     std::vector<BYTE> Blob(VertexLayout layout) const;
     // The device points of every run for the view; false when the runs would
     // reach beyond the device range, where only objects cut to a window draw.
     bool BuildDevice(const RECT* client, double originX, double originY, double zoom);
     void ShiftDevice(int dx, int dy);
     bool HasDevice() const { return !deviceCounts.empty(); }
-};
 
-// The bounding box of the points (zero for none).
-CDoubleRect BoundsOfPoints(const std::vector<CFloatPoint>& points);
+private:
+    // Read's walk, record i being `recordAt(i)`.
+    template <class RecordAt> bool ReadRecords(const RecordAt& recordAt, int count, bool own);
+};
 
 // Draws the figures `first` to `last` (exclusive) of the device points,
 // figure `first` starting at point `start`, each as a polygon (closed) or a

@@ -11,6 +11,7 @@
 #include "model/geometry/ObjectDrawScope.h"
 #include "model/layers/MapModel.h"
 #include "model/polygons/RingPath.h"
+#include "model/polygons/VertexRun.h"
 
 #include <sqlite3.h>
 
@@ -42,11 +43,11 @@ void CMapAdvPolygon::EnsureRings() const
     PackedHoles packed = std::move(m_Packed);
     m_Packed = PackedHoles();
     auto* self = const_cast<CMapAdvPolygon*>(this);
-    for (int h = 0; h < packed.count; ++h) {
+    for (int h = 0; h < packed.runs.RunCount(); ++h) {
         auto* ring = new CMapPolygon;
         self->AddInnerRing(ring);
         if (packed.runs.present) {
-            const int begin = h > 0 ? packed.runs.ends[(size_t)h - 1] : 0;
+            const int begin = packed.runs.RunBegin(h);
             ring->TakeStoredPoints(packed.runs.vertices.data() + begin, packed.runs.ends[(size_t)h] - begin, packed.runs.owned);
         }
     }
@@ -209,10 +210,7 @@ void CMapAdvPolygon::MarkRings(BOOL set)
 void CMapAdvPolygon::ShiftDevicePoints(int dx, int dy)
 {
     CMapPolygon::ShiftDevicePoints(dx, dy);
-    for (POINT& p : m_Packed.runs.device) {
-        p.x += dx;
-        p.y += dy;
-    }
+    m_Packed.runs.ShiftDevice(dx, dy);
     m_Rings.ShiftDevicePoints(dx, dy);
 }
 
@@ -382,13 +380,7 @@ void CMapAdvPolygon::DrawHandles(CDC* pDC, const RECT* client, double* originX, 
 
 void CMapAdvPolygon::UpdateLayerBounds()
 {
-    CDoubleRect bounds;
-    for (int i = 0; i < m_nCount; ++i) {
-        if (i == 0)
-            bounds = CDoubleRect(m_pPoints[0].x, m_pPoints[0].y, m_pPoints[0].x, m_pPoints[0].y);
-        else
-            bounds.UnionPoint(m_pPoints[i]);
-    }
+    CDoubleRect bounds = BoxOfRun(m_pPoints, m_nCount);
     if (m_Packed.active) {
         if (m_Packed.runs.present && !m_Packed.runs.vertices.empty())
             bounds.Union(m_Packed.runs.box);
@@ -546,11 +538,8 @@ void CMapAdvPolygon::CheckDeviceZoom(double* zoom)
 {
     CMapPolygon::CheckDeviceZoom(zoom);
     if (m_Packed.active) {
-        if (*zoom != m_Packed.runs.deviceZoom) {
-            m_Packed.runs.device.clear();
-            m_Packed.runs.deviceCounts.clear();
-            m_Packed.runs.deviceZoom = *zoom;
-        }
+        if (*zoom != m_Packed.runs.deviceZoom)
+            m_Packed.runs.DropDevice();
         return;
     }
     for (CMapPolygon* ring : Rings())
@@ -567,9 +556,7 @@ BOOL CMapAdvPolygon::IsInsidePolygon(const CFloatPoint* ring, int count)
 void CMapAdvPolygon::AdjustDeviceHeight(int newHeight)
 {
     // Device y counts from the bottom of the client area.
-    const int dy = newHeight - GetViewHeight();
-    for (POINT& p : m_Packed.runs.device)
-        p.y += dy;
+    m_Packed.runs.ShiftDevice(0, newHeight - GetViewHeight());
     CMapPolygon::AdjustDeviceHeight(newHeight);
     m_Rings.AdjustDeviceHeight(newHeight);
 }
@@ -630,20 +617,12 @@ std::vector<BYTE> CMapAdvPolygon::GetGeometryBlob()
     if (m_Packed.active) {
         constexpr VertexLayout kLayout = VertexLayout::Double;
         constexpr size_t kSize = (size_t)VertexRecordSize(kLayout);
-        const size_t holeVertices = m_Packed.runs.present ? m_Packed.runs.vertices.size() : 0;
-        std::vector<BYTE> blob(((size_t)m_nCount + (size_t)m_Packed.count + holeVertices) * kSize);
+        std::vector<BYTE> blob((size_t)m_nCount * kSize);
         BYTE* at = blob.data();
         for (int i = 0; i < m_nCount; ++i, at += kSize)
             PutVertexRecord(at, m_pPoints[i], kLayout);
-        int begin = 0;
-        for (int h = 0; h < m_Packed.count; ++h) {
-            PutVertexRecord(at, CFloatPoint(FLT_MIN, FLT_MIN), kLayout);
-            at += kSize;
-            const int end = m_Packed.runs.present ? m_Packed.runs.ends[(size_t)h] : 0;
-            for (int i = begin; i < end; ++i, at += kSize)
-                PutVertexRecord(at, m_Packed.runs.vertices[(size_t)i], kLayout);
-            begin = end;
-        }
+        const std::vector<BYTE> holes = m_Packed.runs.Blob(kLayout);
+        blob.insert(blob.end(), holes.begin(), holes.end());
         return blob;
     }
     std::vector<StoredRun> runs;
@@ -674,53 +653,12 @@ bool CMapAdvPolygon::SplitRecords(bool own)
     return true;
 }
 
-namespace {
-// The holes of stored records after the outer ring's `outer` ones, each
-// after its hole separator, into `vertices` and their ends into `ends`;
-// false unless there are exactly `holes`, none empty, no other separator and
-// every coordinate finite in the float range.
-template <VertexLayout Layout>
-bool ReadPackedHoles(const BYTE* data, int count, int outer, int holes, std::vector<CFloatPoint>& vertices,
-                     std::vector<int>& ends, CDoubleRect& box)
-{
-    constexpr int kSize = VertexRecordSize(Layout);
-    vertices.clear();
-    ends.clear();
-    if (outer >= count)
-        return holes == 0;
-    vertices.reserve((size_t)std::max(count - outer - holes, 0));
-    ends.reserve((size_t)holes);
-    for (int i = outer; i < count; ++i) {
-        const CFloatPoint p = GetVertexRecord(data + (size_t)i * kSize, Layout);
-        if (IsHoleSeparator(p)) {
-            // A separator closes the hole before it, which must hold a vertex.
-            if (i > outer && (ends.empty() ? 0 : ends.back()) == (int)vertices.size())
-                return false;
-            if (i > outer)
-                ends.push_back((int)vertices.size());
-            if ((int)ends.size() >= holes)
-                return false;
-            continue;
-        }
-        if (IsPartSeparator(p) || i == outer)
-            return false;
-        vertices.push_back(p);
-    }
-    if ((ends.empty() ? 0 : ends.back()) == (int)vertices.size())
-        return false;
-    ends.push_back((int)vertices.size());
-    box = BoundsOfPoints(vertices);
-    return (int)ends.size() == holes && PointsInRange(vertices.data(), (int)vertices.size());
-}
-}
-
 void CMapAdvPolygon::TakeBlob(const void* data, int size, bool own)
 {
     if (!m_Packed.active || m_nMapeID == -1) {
         CMapPolygon::TakeBlob(data, size, own);
         return;
     }
-    m_Packed.runs.present = false;
     const VertexLayout layout = GetStoredLayout();
     const int vertexSize = VertexRecordSize(layout);
     const BYTE* bytes = static_cast<const BYTE*>(data);
@@ -729,19 +667,15 @@ void CMapAdvPolygon::TakeBlob(const void* data, int size, bool own)
     while (outer < count && !IsRunSeparator(GetVertexRecord(bytes + (size_t)outer * vertexSize, layout)))
         ++outer;
     CMapPolygon::TakeBlob(data, outer * vertexSize, own);
-    const bool holes = m_nCount == outer && outer > 0
-        && (layout == VertexLayout::Double
-                ? ReadPackedHoles<VertexLayout::Double>(bytes, count, outer, m_Packed.count, m_Packed.runs.vertices,
-                                                        m_Packed.runs.ends, m_Packed.runs.box)
-                : ReadPackedHoles<VertexLayout::Float>(bytes, count, outer, m_Packed.count, m_Packed.runs.vertices,
-                                                       m_Packed.runs.ends, m_Packed.runs.box));
+    // The outer ring ends at a hole separator, after which the holes read
+    // must follow, each of at least one vertex, with no other separator.
+    const bool holes = m_nCount == outer && outer > 0 && outer < count
+        && IsHoleSeparator(GetVertexRecord(bytes + (size_t)outer * vertexSize, layout))
+        && m_Packed.runs.ReadStored(bytes + (size_t)(outer + 1) * vertexSize, count - outer - 1, layout, own);
     if (!holes) {
         CMapPolygon::TakeBlob(nullptr, 0, own);
         m_Packed.runs.Drop();
-        return;
     }
-    m_Packed.runs.present = true;
-    m_Packed.runs.owned = own;
 }
 
 int CMapAdvPolygon::AttachGeometry()
@@ -842,7 +776,7 @@ void CMapAdvPolygon::LoadFromRow(CSQLiteStatement* stmt)
     }
     if (m_Packed.active || (holes > 0 && m_Rings.GetPartCount() == 0)) {
         m_Packed.active = true;
-        m_Packed.count += holes;
+        m_Packed.runs.separators.insert(m_Packed.runs.separators.end(), (size_t)holes, RunSeparator::Hole);
     } else {
         for (int h = 0; h < holes; ++h)
             AddInnerRing(new CMapPolygon);

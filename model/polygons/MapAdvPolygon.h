@@ -30,7 +30,7 @@ public:
         return m_Rings.GetHeadPartPosition();
     }
     CMapPolygon* GetNextInnerRing(POSITION& pos) const { return static_cast<CMapPolygon*>(m_Rings.GetNextPart(pos)); }
-    int GetInnerRingCount() const { return m_Packed.active ? m_Packed.count : m_Rings.GetPartCount(); }
+    int GetInnerRingCount() const { return m_Packed.active ? m_Packed.runs.RunCount() : m_Rings.GetPartCount(); }
     // The object owns the ring from then on.
     void AddInnerRing(CMapPolygon* ring);
     // Takes the ring out (not deleted: the caller owns it).
@@ -105,10 +105,10 @@ private:
     // first (EnsureRings), and from then on the rings are m_Rings.
     struct PackedHoles {
         bool active = false;
-        int count = 0;   // the holes of the row
-        // The vertices of all holes, where each hole ends in them and their
-        // device points, one figure per hole; read together with the outer
-        // ring, kept (owned) or for one use.
+        // The holes of the row, each after its hole separator: their
+        // vertices, where each hole ends in them and their device points,
+        // one figure per hole; read together with the outer ring, kept
+        // (owned) or for one use.
         CFlatRuns runs;
     };
 

@@ -323,11 +323,8 @@ void CMapPartList::RefreshDevicePoints()
 void CMapPartList::CheckDeviceZoom(double* zoom)
 {
     if (m_bFlat) {
-        if (*zoom != m_Flat.deviceZoom) {
-            std::vector<POINT>().swap(m_Flat.device);
-            std::vector<INT>().swap(m_Flat.deviceCounts);
-            m_Flat.deviceZoom = *zoom;
-        }
+        if (*zoom != m_Flat.deviceZoom)
+            m_Flat.DropDevice();
         return;
     }
     for (POSITION p = GetHeadPartPosition(); p;)
@@ -435,26 +432,19 @@ bool CMapPartList::VisitFlatRuns(const std::function<void(const CFloatPoint*, in
     return present;
 }
 
-int CMapPartList::FlatPartEnd(int first) const
-{
-    int end = first + 1;
-    while (!RunsAreParts() && end < m_Flat.RunCount() && m_Flat.separators[(size_t)end] == RunSeparator::Hole)
-        ++end;
-    return end;
-}
-
 double CMapPartList::SumFlatParts(const std::function<double(int)>& ofRun,
                                   const std::function<double(double, int)>& withHole) const
 {
     double sum = 0.0;
-    for (int first = 0; m_Flat.present && first < m_Flat.RunCount();) {
-        const int end = FlatPartEnd(first);
+    if (!m_Flat.present)
+        return sum;
+    ForEachFlatPart(!RunsAreParts(), [&](int first, int end) {
         double part = ofRun(first);
         for (int hole = first + 1; hole < end; ++hole)
             part = withHole(part, hole);
         sum += part;
-        first = end;
-    }
+        return true;
+    });
     return sum;
 }
 
@@ -566,13 +556,11 @@ bool CMapPartList::LoadPartsFromRow(CSQLiteStatement* stmt)
         m_Flat.separators.push_back(before);
         if (before == RunSeparator::Hole)
             ++m_nFlatHoles;
-        if (before != RunSeparator::Hole || RunsAreParts())
-            ++m_nFlatParts;
     };
     if (flat) {
         m_bFlat = true;
         m_Flat = CFlatRuns();
-        m_nFlatParts = m_nFlatHoles = 0;
+        m_nFlatHoles = 0;
     }
     addRun(RunSeparator::None);
     for (int at = 0; at + vertexSize <= size; at += vertexSize) {
@@ -624,7 +612,7 @@ int CMapPartList::ConvertFlatVertices(const std::function<bool(CFloatPoint*, int
     if (!convert(vertices.data(), (int)vertices.size()))
         return 0;
     m_Flat.vertices.swap(vertices);
-    m_Flat.box = BoundsOfPoints(m_Flat.vertices);
+    m_Flat.box = BoxOfRun(m_Flat.vertices.data(), (int)m_Flat.vertices.size());
     m_Flat.DropDevice();
     InvalidateDevicePoints();
     SetIndexStale();
@@ -640,7 +628,6 @@ CMapObject* CMapPartList::CloneFlat(CMapPartList* clone, CMapLayer* target, bool
     clone->m_Flat.ends = m_Flat.ends;
     clone->m_Flat.box = m_Flat.box;
     clone->m_Flat.present = clone->m_Flat.owned = true;
-    clone->m_nFlatParts = m_nFlatParts;
     clone->m_nFlatHoles = m_nFlatHoles;
     clone->m_rcBoundary = m_rcBoundary;
     clone->m_dwFlags &= ~kGeometryBorrowed;
@@ -667,17 +654,16 @@ bool CMapPartList::BuildFlatDevice(const RECT* client, double* originX, double* 
 }
 
 template <class Figures>
-void CMapPartList::ForEachFlatPart(bool perPart, const Figures& figures) const
+void CMapPartList::ForEachFlatFigureSet(bool perPart, const Figures& figures) const
 {
-    const int runs = (int)m_Flat.deviceCounts.size();
+    // A build makes one figure per run.
+    if (m_Flat.deviceCounts.size() != (size_t)m_Flat.RunCount())
+        return;
     size_t start = 0;
-    for (int first = 0; first < runs;) {
-        int last = first + 1;
-        while (perPart && last < runs && m_Flat.separators[(size_t)last] == RunSeparator::Hole)
-            ++last;
+    ForEachFlatPart(perPart, [&](int first, int last) {
         start = figures(first, last, start);
-        first = last;
-    }
+        return true;
+    });
 }
 
 void CMapPartList::DrawFlatRings(CDC* pDC, const CMapStyle* style, bool perPart)
@@ -688,7 +674,7 @@ void CMapPartList::DrawFlatRings(CDC* pDC, const CMapStyle* style, bool perPart)
         FillFlatFigures(pDC, m_Flat, 0, runs, 0);
         return;
     }
-    ForEachFlatPart(perPart, [&](int first, int last, size_t start) {
+    ForEachFlatFigureSet(perPart, [&](int first, int last, size_t start) {
         return last - first > 1 ? FillFlatFigures(pDC, m_Flat, first, last, start)
                                 : DrawFlatFigures(pDC, m_Flat, first, last, start, TRUE);
     });
@@ -698,7 +684,7 @@ BOOL CMapPartList::HitFlatRings(int x, int y, bool perPart) const
 {
     int outer = 0, holes = 0;
     bool hit = false;
-    ForEachFlatPart(perPart, [&](int first, int last, size_t start) {
+    ForEachFlatFigureSet(perPart, [&](int first, int last, size_t start) {
         bool inOuter = false, inHole = false;
         for (int f = first; f < last; ++f) {
             const INT n = m_Flat.deviceCounts[(size_t)f];

@@ -121,12 +121,26 @@ protected:
     // holes when `perPart`; else inside more outer rings than holes.
     BOOL HitFlatRings(int x, int y, bool perPart) const;
     void EnsureParts() const override;
-    int FlatPartCount() const override { return m_bFlat ? m_nFlatParts : -1; }
+    int FlatPartCount() const override
+    {
+        return m_bFlat ? m_Flat.RunCount() - (RunsAreParts() ? 0 : m_nFlatHoles) : -1;
+    }
     int ConvertFlatVertices(const std::function<bool(CFloatPoint*, int)>& convert) override;
-    // The run after the last run of the flat part that starts at `first`:
-    // a part is one run, or, unless runs are parts, its outer run and the
-    // hole runs after it.
-    int FlatPartEnd(int first) const;
+    // Calls `visit(first, end)` for the runs [first, end) of each flat part
+    // in order, until it returns false: a part is one run, or, when
+    // `withHoles`, its outer run and the hole runs after it.
+    template <class Visit> void ForEachFlatPart(bool withHoles, const Visit& visit) const
+    {
+        const int runs = m_Flat.RunCount();
+        for (int first = 0; first < runs;) {
+            int end = first + 1;
+            while (withHoles && end < runs && m_Flat.separators[(size_t)end] == RunSeparator::Hole)
+                ++end;
+            if (!visit(first, end))
+                return;
+            first = end;
+        }
+    }
     // The sum over the flat parts in order, each part's value its first
     // run's `ofRun`, then taking in each of its holes by `withHole`: the
     // order in which the part objects add up the same measure. 0 without
@@ -155,16 +169,16 @@ private:
     bool FitsParts(const CFloatPoint* records, int count) const;
 
     // Calls `figures(first, last, start)` for the device figures of each
-    // part in order, `start` being where figure `first` begins; it returns
-    // where figure `last` begins. Each run is a part alone unless `perPart`,
-    // else a part is its outer ring with the holes after it.
-    template <class Figures> void ForEachFlatPart(bool perPart, const Figures& figures) const;
+    // part in order (ForEachFlatPart), `start` being where figure `first`
+    // begins; it returns where figure `last` begins. Nothing without device
+    // points.
+    template <class Figures> void ForEachFlatFigureSet(bool perPart, const Figures& figures) const;
     // The clone of flat runs (present in this object): the same runs owned.
     CMapObject* CloneFlat(CMapPartList* clone, CMapLayer* target, bool markLoaded);
 
     std::unique_ptr<CStoredRecords> m_pBorrowed;
     mutable bool m_bFlat = false;
     mutable CFlatRuns m_Flat;
-    int m_nFlatParts = 0;
+    // The runs of the flat row that follow a hole separator.
     int m_nFlatHoles = 0;
 };

@@ -263,14 +263,7 @@ BOOL CMapPointList::JoinAtEnds(CMapPointList* other)
 
 void CMapPointList::RecomputeBoundary()
 {
-    CDoubleRect box;
-    for (int i = 0; i < m_nCount; ++i) {
-        const CFloatPoint& p = m_pPoints[i];
-        if (i == 0)
-            box = CDoubleRect(p.x, p.y, p.x, p.y);
-        else
-            box.UnionPoint(p);
-    }
+    const CDoubleRect box = BoxOfRun(m_pPoints, m_nCount);
     if (box == m_rcBoundary)
         return;
     SetBoundary(box);

@@ -29,30 +29,24 @@ bool CoversClient(const CInt64Rect& r, const RECT& client)
         && std::max(r.top, r.bottom) >= client.bottom;
 }
 
-// Fills a free chunk of `cache` with the device points of `count` map points
-// read by `at`, keeping a point only when it lies more than one zoom step (map
-// units) from the last point kept, in x or in y. The points are thinned
-// first, so that the chunk's array is made once at the size it ends with.
-template <class At>
-void AppendThinned(CDevicePointCache& cache, int count, const At& at, double originX, double originY, double zoom,
-                   int height)
+// Fills a free chunk of `cache` with the device points kept, the chunk's
+// array made once at the size it ends with.
+void AppendKept(CDevicePointCache& cache, const std::vector<POINT>& kept)
 {
-    static thread_local std::vector<POINT> kept;
-    kept.clear();
-    double lastX = 0.0, lastY = 0.0;
-    for (int i = 0; i < count; ++i) {
-        double x, y;
-        at(i, x, y);
-        if (i > 0 && std::fabs(x - lastX) <= zoom && std::fabs(y - lastY) <= zoom)
-            continue;
-        kept.push_back(MapToDevicePoint(x, y, originX, originY, zoom, height));
-        lastX = x;
-        lastY = y;
-    }
     CDevicePointArray* chunk = cache.TakeFreeChunk((int)kept.size());
     for (const POINT& p : kept)
         chunk->Append(p);
     chunk->Shrink();
+}
+
+// The same for `count` map points, thinned first (ThinVertices).
+void AppendThinned(CDevicePointCache& cache, const CFloatPoint* points, int count, double originX, double originY,
+                   double zoom, int height)
+{
+    static thread_local std::vector<POINT> kept;
+    kept.resize((size_t)count);
+    kept.resize((size_t)ThinVertices(points, count, originX, originY, zoom, height, kept.data()));
+    AppendKept(cache, kept);
 }
 }
 
@@ -96,16 +90,15 @@ void CMapPointList::BuildDevicePoints(CDC* pDC, const RECT* client, double* orig
         if (auto* parts = dynamic_cast<CMapMultiPart*>(pieces.get())) {
             for (POSITION pos = parts->GetHeadPartPosition(); pos;) {
                 auto* piece = static_cast<CClipPolygon*>(parts->GetNextPart(pos));
-                std::vector<CClipVertex> vertices;
+                std::vector<CFloatPoint> vertices;
                 vertices.reserve((size_t)piece->GetPointCount());
-                for (POSITION v = piece->GetHeadPosition(); v;)
-                    vertices.push_back(piece->GetNext(v));
+                for (POSITION v = piece->GetHeadPosition(); v;) {
+                    const CClipVertex p = piece->GetNext(v);
+                    vertices.emplace_back(p.x, p.y);
+                }
                 if (vertices.empty())
                     continue;
-                AppendThinned(
-                    cache, (int)vertices.size(),
-                    [&](int i, double& x, double& y) { x = vertices[(size_t)i].x, y = vertices[(size_t)i].y; },
-                    *originX, *originY, z, height);
+                AppendThinned(cache, vertices.data(), (int)vertices.size(), *originX, *originY, z, height);
             }
         }
         ValidateDevicePoints();
@@ -130,10 +123,7 @@ void CMapPointList::BuildDevicePoints(CDC* pDC, const RECT* client, double* orig
         if (count >= 1) {
             static thread_local std::vector<POINT> kept;
             ThinStoredVertices(stored, count, layout, *originX, *originY, z, height, kept);
-            CDevicePointArray* chunk = cache.TakeFreeChunk((int)kept.size());
-            for (const POINT& p : kept)
-                chunk->Append(p);
-            chunk->Shrink();
+            AppendKept(cache, kept);
             finish();
         }
         return;
@@ -146,10 +136,7 @@ void CMapPointList::BuildDevicePoints(CDC* pDC, const RECT* client, double* orig
         device = m_rcBoundary.ToDeviceFloatRect(*originX, *originY, z, height);
     }
     if (m_nCount >= 1) {
-        const CFloatPoint* points = m_pPoints;
-        AppendThinned(
-            cache, m_nCount, [&](int i, double& x, double& y) { x = points[i].x, y = points[i].y; }, *originX,
-            *originY, z, height);
+        AppendThinned(cache, m_pPoints, m_nCount, *originX, *originY, z, height);
         finish();
     }
     if (attached)

@@ -135,13 +135,14 @@ BOOL CMapPolyAdvPolygon::ContainsFloatPoint(const CFloatPoint* pt)
     BOOL inside = FALSE;
     if (IsFlat()) {
         // A part holds the point when its outer ring does and none of its holes.
-        for (int first = 0; Flat().present && first < Flat().RunCount() && !inside;) {
-            const int end = FlatPartEnd(first);
-            bool inPart = FlatRingContains(first, *pt);
-            for (int hole = first + 1; inPart && hole < end; ++hole)
-                inPart = !FlatRingContains(hole, *pt);
-            inside = inPart ? TRUE : FALSE;
-            first = end;
+        if (Flat().present) {
+            ForEachFlatPart(true, [&](int first, int end) {
+                bool inPart = FlatRingContains(first, *pt);
+                for (int hole = first + 1; inPart && hole < end; ++hole)
+                    inPart = !FlatRingContains(hole, *pt);
+                inside = inPart ? TRUE : FALSE;
+                return !inside;
+            });
         }
         if (attached)
             DetachGeometry();

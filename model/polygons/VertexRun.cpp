@@ -3,6 +3,7 @@
 
 #include "core/Measure.h"
 
+#include <algorithm>
 #include <cmath>
 
 double RunChainLength(const CFloatPoint* points, int count, bool closed, bool spherical)
@@ -44,8 +45,16 @@ bool RingHasPointInside(const CFloatPoint* points, int count, double x, double y
 
 CDoubleRect BoxOfRun(const CFloatPoint* points, int count)
 {
-    CDoubleRect box(points[0].x, points[0].y, points[0].x, points[0].y);
-    for (int i = 1; i < count; ++i)
-        box.UnionPoint(points[i]);
-    return box;
+    if (count <= 0)
+        return CDoubleRect();
+    // The edges CDoubleRect::UnionPoint would give point by point, without
+    // normalising the box again at every vertex.
+    double left = points[0].x, right = points[0].x, bottom = points[0].y, top = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, points[i].x);
+        right = std::max(right, points[i].x);
+        bottom = std::min(bottom, points[i].y);
+        top = std::max(top, points[i].y);
+    }
+    return CDoubleRect(left, bottom, right, top);
 }

@@ -11,5 +11,6 @@
 double RunChainLength(const CFloatPoint* points, int count, bool closed, bool spherical);
 // Whether the crossing number of (x, y) over the closed ring is odd.
 bool RingHasPointInside(const CFloatPoint* points, int count, double x, double y);
-// The box of `count` > 0 vertices, grown point by point as a part's is.
+// The box of `count` vertices (all zero for none): every run's box, a part's,
+// a row's flat runs' or a polygon's holes', is this one.
 CDoubleRect BoxOfRun(const CFloatPoint* points, int count);

@@ -133,14 +133,6 @@ void Count(CClipWork* work, size_t units)
         work->Add(units);
 }
 
-size_t Log2(size_t n)
-{
-    size_t log = 1;
-    while (n > 1)
-        n >>= 1, ++log;
-    return log;
-}
-
 // The crossing test of ContainsXY for edge p-c and the point (x, y).
 bool CrossesRight(const CClipVertex& p, const CClipVertex& c, double x, double y)
 {
@@ -201,7 +193,7 @@ std::vector<bool> CClipPolygon::ContainsEach(const std::vector<CDoublePoint>& po
         keys.reserve(m);
         for (size_t i : side.members)
             keys.push_back(along(i));
-        Count(m_pWork, (m + edges) * Log2(m));
+        Count(m_pWork, (m + edges) * CClipWork::Log2(m));
         // Flips of the parity at each run's ends, summed at the end.
         std::vector<char> flips(m + 1, 0);
         for (size_t e = 0; e < edges; ++e) {
@@ -383,7 +375,7 @@ CMapMultiPart* CClipPolygon::ClipToRect(const CDoubleRect& rect, int type)
         }
     }
     std::stable_sort(ends.begin(), ends.end(), [](const CClipEdge& a, const CClipEdge& b) { return a.key < b.key; });
-    Count(m_pWork, ends.size() * Log2(ends.size()));
+    Count(m_pWork, ends.size() * CClipWork::Log2(ends.size()));
     // The stretches of the border that run inside the ring close the pieces:
     // those whose first segment has its midpoint inside the ring.
     std::vector<std::unique_ptr<CClipPolygon>> connectors;
@@ -418,7 +410,7 @@ CMapMultiPart* CClipPolygon::ClipToRect(const CDoubleRect& rect, int type)
                 byEnd[at].insert(i);
         }
     }
-    Count(m_pWork, open.size() * Log2(open.size()));
+    Count(m_pWork, open.size() * CClipWork::Log2(open.size()));
     const auto take = [&](size_t i) {
         for (const auto& at : ends_of(i)) {
             const auto found = placed(at) ? byEnd.find(at) : byEnd.end();
@@ -439,7 +431,7 @@ CMapMultiPart* CClipPolygon::ClipToRect(const CDoubleRect& rect, int type)
             if (found == byEnd.end() || found->second.empty())
                 break;
             const std::unique_ptr<CClipPolygon> piece = take(*found->second.begin());
-            Count(m_pWork, Log2(open.size()) + (size_t)piece->GetPointCount());
+            Count(m_pWork, CClipWork::Log2(open.size()) + (size_t)piece->GetPointCount());
             ring->Join(*piece, FALSE);
         }
         result->AddRing(ring.release());
