@@ -497,9 +497,9 @@ private:
     // costs it more than reading them.
     StoredRows ReadStoredRows(StoredLayoutEvidence* evidence, bool withRecords);
     // The saved index when `saved` (the file held one before its rows were
-    // read), else one rebuilt from the sound rows, whose records `rows` then
-    // holds; the id counters and the bounds: `given` when not
-    // null, else those of what the layer holds.
+    // read), else one rebuilt from the sound rows, whose records are written
+    // from the ids and boundaries `rows` then holds; the id counters and the
+    // bounds: `given` when not null, else those of what the layer holds.
     void ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bool saved);
     // Why a row of an indexed kind or a node cannot be read in `layout` (an
     // id outside the object ids, a boundary or geometry its kind cannot

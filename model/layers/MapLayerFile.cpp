@@ -193,13 +193,15 @@ CString StatedVersionText(CSQLiteStatement& stmt, int column)
 // boundaries `edges` (left, top, right, bottom), in this order; NULL where
 // there are none. The row goes in as zeros of the records' length and the
 // records are written into it a run at a time (an incremental write), in one
-// transaction and through a small page cache: the file comes out byte for
-// byte as from an insert of the records whole, without building them whole
-// (48 MB at a million entries), without SQLite's copy of them into the row
-// and without a page cache of their size: memory an opening would touch
-// first, which costs it more than the writing. A write that fails is taken
-// back and the opening goes on: the file stays without a saved index, and
-// its next opening builds one again.
+// transaction: the file comes out byte for byte as from an insert of the
+// records whole, without building them whole (48 MB at a million entries)
+// and without SQLite's copy of them into the row, memory an opening would
+// touch first, which costs it more than the writing. Records that would fill
+// more than half the page cache go through a small one instead: its pages
+// are written out before the commit either way, and a cache of their size
+// would be more such memory. A write that fails is taken back and the
+// opening goes on: the file stays without a saved index, and its next
+// opening builds one again.
 void WriteIndexRecords(CSQLiteDatabase& db, const std::vector<int>& ids,
                        const std::vector<std::array<double, 4>>& edges)
 {
@@ -212,8 +214,12 @@ void WriteIndexRecords(CSQLiteDatabase& db, const std::vector<int>& ids,
     const long long bytes = (long long)ids.size() * LayerIndexEntry::kRecordSize;
     if (bytes > INT_MAX)
         return;
+    // A cache size below zero is in kibibytes, else in pages.
     const long long cacheSize = db.QueryInt64("PRAGMA cache_size;");
-    db.Execute("PRAGMA cache_size=-2000;");
+    const long long cacheBytes = cacheSize < 0 ? -cacheSize * 1024 : cacheSize * db.QueryInt64("PRAGMA page_size;");
+    const bool smallCache = bytes > cacheBytes / 2;
+    if (smallCache)
+        db.Execute("PRAGMA cache_size=-2000;");
     sqlite3* handle = db.GetHandle();
     bool open = false;
     try {
@@ -251,9 +257,11 @@ void WriteIndexRecords(CSQLiteDatabase& db, const std::vector<int>& ids,
         sqlite3_exec(handle, "ROLLBACK TO index_records;", nullptr, nullptr, nullptr);
         sqlite3_exec(handle, "RELEASE index_records;", nullptr, nullptr, nullptr);
     }
-    CString sql;
-    sql.Format("PRAGMA cache_size=%lld;", cacheSize);
-    db.Execute(sql);
+    if (smallCache) {
+        CString sql;
+        sql.Format("PRAGMA cache_size=%lld;", cacheSize);
+        db.Execute(sql);
+    }
 }
 
 // The columns of _MapGeoData (g_MapGeoDataColumns).
