@@ -101,27 +101,6 @@ void CRTree::FreeNode(Node* node)
     m_pool.Free(node);
 }
 
-namespace {
-// The largest float not above `v` and the smallest not below it.
-float FloatBelow(double v)
-{
-    const float f = (float)v;
-    return (double)f > v ? std::nextafter(f, -INFINITY) : f;
-}
-
-float FloatAbove(double v)
-{
-    const float f = (float)v;
-    return (double)f < v ? std::nextafter(f, INFINITY) : f;
-}
-}
-
-CRTree::Rect CRTree::Enclosing(double x1, double y1, double x2, double y2)
-{
-    return {FloatBelow(std::min(x1, x2)), FloatBelow(std::min(y1, y2)), FloatAbove(std::max(x1, x2)),
-            FloatAbove(std::max(y1, y2))};
-}
-
 bool CRTree::Insert(float minX, float minY, float maxX, float maxY, int id)
 {
     if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY))

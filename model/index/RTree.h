@@ -17,6 +17,9 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -29,7 +32,9 @@ public:
     };
     // The smallest float rectangle that holds the rectangle of these double
     // edges (given in any order), normalised; edges beyond the float range
-    // become infinite, and NaN stays NaN (Insert refuses both).
+    // become infinite, and NaN stays NaN (Insert refuses both). Inline and
+    // without a branch on the rounding: an opening makes the rectangle of
+    // every object it reads.
     static Rect Enclosing(double x1, double y1, double x2, double y2);
 
     struct Node;
@@ -181,3 +186,35 @@ private:
     NodePool m_pool;
     int m_count = 0;
 };
+
+namespace rtree_detail {
+// The largest float not above `v` and the smallest not below it: the nearest
+// float, moved one step where it rounded the wrong way. A step is one unit of
+// the float's bits, towards or away from zero by its sign; a step down
+// starts from -0 at the least (a value that rounds to +0 is not below it) and
+// a step up from +0 at the least, so the bits never cross zero. NaN compares
+// false and stays.
+inline float FloatBelow(double v)
+{
+    const float f = (float)v;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+    const float down = std::bit_cast<float>((bits >> 31) ? bits + 1 : bits - 1);
+    return (double)f > v ? down : f;
+}
+
+inline float FloatAbove(double v)
+{
+    const float f = (float)v;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+    const float up = std::bit_cast<float>((bits >> 31) ? bits - 1 : bits + 1);
+    return (double)f < v ? up : f;
+}
+}
+
+inline CRTree::Rect CRTree::Enclosing(double x1, double y1, double x2, double y2)
+{
+    using rtree_detail::FloatAbove;
+    using rtree_detail::FloatBelow;
+    return {FloatBelow(std::min(x1, x2)), FloatBelow(std::min(y1, y2)), FloatAbove(std::max(x1, x2)),
+            FloatAbove(std::max(y1, y2))};
+}

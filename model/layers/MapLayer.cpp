@@ -126,7 +126,9 @@ void CMapLayer::CloseDatabase()
     m_pDatabase.reset();
 }
 
-void CMapLayer::TuneForReading(CSQLiteDatabase& db)
+namespace {
+// The page cache and memory map every connection to a layer file reads through.
+void TuneForReading(CSQLiteDatabase& db)
 {
     // Drawing, selections and hit tests read rows all over the file: a page
     // cache of a few tens of megabytes keeps them off the disk reads that the
@@ -135,6 +137,7 @@ void CMapLayer::TuneForReading(CSQLiteDatabase& db)
     // lie on more pages than that cache holds copies no page through a read.
     db.Execute("PRAGMA cache_size=-32768;");
     db.Execute("PRAGMA mmap_size=1073741824;");
+}
 }
 
 void CMapLayer::SetDatabase(CSQLiteDatabase* db)
@@ -609,6 +612,15 @@ void CMapLayer::LoadPointObjects()
 }
 
 namespace {
+// `bounds` (none yet, or a union) widened to take in `rect`.
+void UniteBounds(std::optional<CDoubleRect>& bounds, const CDoubleRect& rect)
+{
+    if (bounds)
+        bounds->Union(rect);
+    else
+        bounds = rect;
+}
+
 // Whether the row's kind equals `kind` as SQL compares it
 // ("mapeObjectType=kind"): a kind stored as text or NULL equals none.
 // `storedType` is the column's storage class, `integer` its value as an integer.
@@ -637,8 +649,10 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
     if (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {
         const size_t reserved = (size_t)std::clamp(stmt.ColumnInt64(0), 0LL, kReservedRows);
         rows.entries.reserve(reserved);
-        if (withRecords)
-            rows.records.reserve(reserved * LayerIndexEntry::kRecordSize);
+        if (withRecords) {
+            rows.recordIds.reserve(reserved);
+            rows.recordEdges.reserve(reserved);
+        }
     }
     // In id order (the table's own), so that the result is sorted by id.
     m_pDatabase->Prepare("select * from _MapGeoData order by mapeID;", stmt);
@@ -686,24 +700,17 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
                 LoadPointRow(stmt, values, valueRow);
             continue;
         }
-        LayerIndexEntry entry;
-        entry.id = (int)id;
-        entry.rect.ReadRecord(boundary, boundarySize);
+        CDoubleRect rect;
+        rect.ReadRecord(boundary, boundarySize);
         ++rows.soundCount;
-        if (rows.soundBounds)
-            rows.soundBounds->Union(entry.rect);
-        else
-            rows.soundBounds = entry.rect;
-        const CDoubleRect& rect = entry.rect;
-        if (!IsIndexableRect(rect.left, rect.top, rect.right, rect.bottom))
-            continue;
+        UniteBounds(rows.soundBounds, rect);
         CRTree::Branch branch;
-        branch.rect = CRTree::Enclosing(rect.left, rect.bottom, rect.right, rect.top);
-        branch.id = entry.id;
+        if (!MakeIndexBranch((int)id, rect, branch))
+            continue;
         rows.entries.push_back(branch);
         if (withRecords) {
-            rows.records.resize(rows.records.size() + LayerIndexEntry::kRecordSize);
-            entry.WriteRecord(rows.records.data() + rows.records.size() - LayerIndexEntry::kRecordSize);
+            rows.recordIds.push_back(branch.id);
+            rows.recordEdges.push_back({rect.left, rect.top, rect.right, rect.bottom});
         }
     }
     return rows;
@@ -771,31 +778,17 @@ void CMapLayer::RecalcBounds()
 void CMapLayer::RecalcBoundsFrom(const std::vector<LayerIndexEntry>& entries)
 {
     std::optional<CDoubleRect> indexed;
-    for (const LayerIndexEntry& entry : entries) {
-        if (indexed)
-            indexed->Union(entry.rect);
-        else
-            indexed = entry.rect;
-    }
+    for (const LayerIndexEntry& entry : entries)
+        UniteBounds(indexed, entry.rect);
     RecalcBoundsFrom(indexed);
 }
 
 void CMapLayer::RecalcBoundsFrom(const std::optional<CDoubleRect>& indexed)
 {
-    CDoubleRect bounds;
-    bool first = true;
-    const auto add = [&bounds, &first](const CDoubleRect& rect) {
-        if (first)
-            bounds = rect;
-        else
-            bounds.Union(rect);
-        first = false;
-    };
-    if (indexed)
-        add(*indexed);
+    std::optional<CDoubleRect> bounds = indexed;
     for (POSITION pos = m_PointObjects.GetHeadPosition(); pos;)
-        add(m_PointObjects.GetNext(pos)->GetBoundary());
-    m_rcBounds = bounds;
+        UniteBounds(bounds, m_PointObjects.GetNext(pos)->GetBoundary());
+    m_rcBounds = bounds.value_or(CDoubleRect());
 }
 
 std::vector<LayerIndexEntry> CMapLayer::ExactIndexEntries()
@@ -837,11 +830,21 @@ std::vector<LayerIndexEntry> CMapLayer::ExactIndexEntries()
 }
 
 // ---------------------------------------------------------------- spatial index
-BOOL CMapLayer::IndexInsert(int id, const CDoubleRect& rect)
+bool CMapLayer::MakeIndexBranch(int id, const CDoubleRect& rect, CRTree::Branch& branch)
 {
     if (!IsIndexableRect(rect.left, rect.top, rect.right, rect.bottom))
+        return false;
+    branch.rect = CRTree::Enclosing(rect.left, rect.bottom, rect.right, rect.top);
+    branch.id = id;
+    return true;
+}
+
+BOOL CMapLayer::IndexInsert(int id, const CDoubleRect& rect)
+{
+    CRTree::Branch branch;
+    if (!MakeIndexBranch(id, rect, branch))
         return FALSE;
-    const CRTree::Rect r = CRTree::Enclosing(rect.left, rect.bottom, rect.right, rect.top);
+    const CRTree::Rect& r = branch.rect;
     return m_Index.Insert(r.minX, r.minY, r.maxX, r.maxY, id) ? TRUE : FALSE;
 }
 

@@ -307,8 +307,6 @@ public:
     void SetFileNeverSaved(bool flag) { m_bFileNeverSaved = flag; }
     // The layer owns the database it is given.
     void SetDatabase(CSQLiteDatabase* db);
-    // The page cache and memory map every connection to a layer file reads through.
-    static void TuneForReading(CSQLiteDatabase& db);
     CSQLiteDatabase* GetDatabase() const { return m_pDatabase.get(); }
     // Closes the database (finalizing every statement of it first).
     void CloseDatabase();
@@ -470,14 +468,21 @@ private:
     // After a rebuild that failed: the fields that match `columns` (the table's
     // definitions) again, and the nodes' and texts' values read anew.
     void RestoreTableFields(const CString& columns);
+    // The index's entry for object `id` of boundary `rect` (the floats around
+    // it), into `branch`; false, and nothing made, where IndexInsert refuses it.
+    static bool MakeIndexBranch(int id, const CDoubleRect& rect, CRTree::Branch& branch);
     // What one pass over the objects found: the indexed rows whose boundary
     // and geometry pass their kind's check (sound), and the rows refused,
     // nodes among them, to be named to the user in one message.
     struct StoredRows {
         // The sound rows the index can hold, as its entries, in id order.
         std::vector<CRTree::Branch> entries;
-        // Their 48-byte index records, in the same order, when asked for.
-        std::vector<BYTE> records;
+        // Their ids and boundaries as stored (left, top, right, bottom), in
+        // the same order, when asked for: the rebuilt index's records are
+        // written from them once the index has taken the entries into its
+        // own order.
+        std::vector<int> recordIds;
+        std::vector<std::array<double, 4>> recordEdges;
         size_t soundCount = 0;
         // The union of every sound row's boundary (none without one).
         std::optional<CDoubleRect> soundBounds;
@@ -492,9 +497,9 @@ private:
     // costs it more than reading them.
     StoredRows ReadStoredRows(StoredLayoutEvidence* evidence, bool withRecords);
     // The saved index when `saved` (the file held one before its rows were
-    // read), else one rebuilt from the sound rows, whose records `rows` then
-    // holds; the id counters and the bounds: `given` when not
-    // null, else those of what the layer holds.
+    // read), else one rebuilt from the sound rows, whose records are written
+    // from the ids and boundaries `rows` then holds; the id counters and the
+    // bounds: `given` when not null, else those of what the layer holds.
     void ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bool saved);
     // Why a row of an indexed kind or a node cannot be read in `layout` (an
     // id outside the object ids, a boundary or geometry its kind cannot

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <filesystem>
 #include <system_error>
@@ -185,6 +186,81 @@ CString StatedVersionText(CSQLiteStatement& stmt, int column)
     case SQLITE_FLOAT: text.Format("%.17g", stmt.ColumnDouble(column)); return text;
     case SQLITE_TEXT: return "the text \"" + CString(stmt.ColumnText(column)) + "\"";
     default: return "a BLOB";
+    }
+}
+
+// Row 2 of _MapProperty: the records of the index entries of `ids` with the
+// boundaries `edges` (left, top, right, bottom), in this order; NULL where
+// there are none. The row goes in as zeros of the records' length and the
+// records are written into it a run at a time (an incremental write), in one
+// transaction: the file comes out byte for byte as from an insert of the
+// records whole, without building them whole (48 MB at a million entries)
+// and without SQLite's copy of them into the row, memory an opening would
+// touch first, which costs it more than the writing. Records that would fill
+// more than half the page cache go through a small one instead: its pages
+// are written out before the commit either way, and a cache of their size
+// would be more such memory. A write that fails is taken back and the
+// opening goes on: the file stays without a saved index, and its next
+// opening builds one again.
+void WriteIndexRecords(CSQLiteDatabase& db, const std::vector<int>& ids,
+                       const std::vector<std::array<double, 4>>& edges)
+{
+    CSQLiteStatement stmt;
+    if (ids.empty()) {
+        db.Prepare("insert into _MapProperty values(0, 0, 0, 0, NULL, NULL, NULL, 0);", stmt);
+        stmt.Execute();
+        return;
+    }
+    const long long bytes = (long long)ids.size() * LayerIndexEntry::kRecordSize;
+    if (bytes > INT_MAX)
+        return;
+    // A cache size below zero is in kibibytes, else in pages.
+    const long long cacheSize = db.QueryInt64("PRAGMA cache_size;");
+    const long long cacheBytes = cacheSize < 0 ? -cacheSize * 1024 : cacheSize * db.QueryInt64("PRAGMA page_size;");
+    const bool smallCache = bytes > cacheBytes / 2;
+    if (smallCache)
+        db.Execute("PRAGMA cache_size=-2000;");
+    sqlite3* handle = db.GetHandle();
+    bool open = false;
+    try {
+        open = db.Execute("SAVEPOINT index_records;") == SQLITE_DONE;
+        db.Prepare("insert into _MapProperty values(0, 0, 0, 0, zeroblob(?), NULL, NULL, 0);", stmt);
+        stmt.BindInt64(0, bytes);
+        bool written = open && stmt.Execute() == SQLITE_DONE;
+        sqlite3_blob* blob = nullptr;
+        written = written && sqlite3_blob_open(handle, "main", "_MapProperty", "SelProperty",
+                                               sqlite3_last_insert_rowid(handle), 1, &blob) == SQLITE_OK;
+        constexpr size_t kRunRecords = 1024;
+        std::vector<BYTE> run(kRunRecords * LayerIndexEntry::kRecordSize);
+        for (size_t first = 0; written && first < ids.size(); first += kRunRecords) {
+            const size_t records = std::min(kRunRecords, ids.size() - first);
+            for (size_t i = 0; i < records; ++i) {
+                LayerIndexEntry entry;
+                entry.id = ids[first + i];
+                const std::array<double, 4>& e = edges[first + i];
+                entry.rect.left = e[0];
+                entry.rect.top = e[1];
+                entry.rect.right = e[2];
+                entry.rect.bottom = e[3];
+                entry.WriteRecord(run.data() + i * LayerIndexEntry::kRecordSize);
+            }
+            written = sqlite3_blob_write(blob, run.data(), (int)(records * LayerIndexEntry::kRecordSize),
+                                         (int)(first * LayerIndexEntry::kRecordSize)) == SQLITE_OK;
+        }
+        sqlite3_blob_close(blob);
+        if (written && db.Execute("RELEASE index_records;") == SQLITE_DONE)
+            open = false;
+    } catch (const CSQLiteException&) {
+        // Taken back below, as a write that failed without throwing.
+    }
+    if (open) {
+        sqlite3_exec(handle, "ROLLBACK TO index_records;", nullptr, nullptr, nullptr);
+        sqlite3_exec(handle, "RELEASE index_records;", nullptr, nullptr, nullptr);
+    }
+    if (smallCache) {
+        CString sql;
+        sql.Format("PRAGMA cache_size=%lld;", cacheSize);
+        db.Execute(sql);
     }
 }
 
@@ -531,11 +607,8 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bo
                     LayerIndexEntry entry;
                     entry.ReadRecord(run.data() + (size_t)i * LayerIndexEntry::kRecordSize,
                                      LayerIndexEntry::kRecordSize);
-                    const CDoubleRect& rect = entry.rect;
-                    if (take(entry.id) && IsIndexableRect(rect.left, rect.top, rect.right, rect.bottom)) {
-                        CRTree::Branch branch;
-                        branch.rect = CRTree::Enclosing(rect.left, rect.bottom, rect.right, rect.top);
-                        branch.id = entry.id;
+                    CRTree::Branch branch;
+                    if (take(entry.id) && MakeIndexBranch(entry.id, entry.rect, branch)) {
                         branches.push_back(branch);
                         ++offered;
                     } else {
@@ -581,12 +654,8 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bo
         const CDoubleRect::Record bounds = m_rcBounds.ToRecord();
         stmt.BindBlob(0, bounds.data(), CDoubleRect::kRecordSize, SQLITE_TRANSIENT);
         stmt.Execute();
-        // The records of the entries the index took, in id order; they stay
-        // until the step, so SQLite takes them without a copy of its own.
-        db->Prepare("insert into _MapProperty values(0, 0, 0, 0, ?, NULL, NULL, 0);", stmt);
-        if (!rows.records.empty())
-            stmt.BindBlob(0, rows.records.data(), (int)rows.records.size(), SQLITE_STATIC);
-        stmt.Execute();
+        stmt.Finalize();
+        WriteIndexRecords(*db, rows.recordIds, rows.recordEdges);
     }
 }
 

@@ -51,13 +51,17 @@ constexpr VertexLayout Other(VertexLayout layout)
 {
     return layout == VertexLayout::Float ? VertexLayout::Double : VertexLayout::Float;
 }
-}
 
+// The columns a weighing reads after the id: the type as an integer, then
+// the lengths of the geometry, label and property records (-1 where the
+// value is no BLOB). SQLite answers them from the record header, without the
+// values' content.
 const char* const kStoredLayoutColumns =
     "CAST(mapeObjectType AS INTEGER), "
     "case when typeof(mapeGeoData)='blob' then length(mapeGeoData) else -1 end, "
     "case when typeof(mapeLabelProp)='blob' then length(mapeLabelProp) else -1 end, "
     "case when typeof(mapeProperty)='blob' then length(mapeProperty) else -1 end";
+}
 
 void WeighStoredRow(StoredLayoutEvidence& evidence, VertexLayout stated, long long id, int type, long long geometry,
                     long long label, long long property)

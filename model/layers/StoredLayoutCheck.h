@@ -42,11 +42,6 @@ struct StoredLayoutEvidence {
 // A table that does not exist or cannot be read gives no evidence.
 StoredLayoutEvidence WeighStoredLayout(CSQLiteDatabase& db, const CString& table, VertexLayout stated);
 
-// The columns a weighing reads, in this order after the ones a query puts
-// before them: the type as an integer, then the lengths of the geometry,
-// label and property records (-1 where the value is no BLOB). SQLite answers
-// them from the record header, without the values' content.
-extern const char* const kStoredLayoutColumns;
 // One row's records weighed into `evidence`.
 void WeighStoredRow(StoredLayoutEvidence& evidence, VertexLayout stated, long long id, int type, long long geometry,
                     long long label, long long property);

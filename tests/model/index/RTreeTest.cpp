@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <random>
@@ -568,6 +570,35 @@ TEST(LayerIndex, DoubleBoundariesAreHeldByTheirFloatsAndFoundByEverySearch)
         // The smallest such floats: one step inwards leaves the edge out.
         EXPECT_GT(std::nextafter(f.minX, INFINITY), l);
         EXPECT_LT(std::nextafter(f.maxY, -INFINITY), t);
+    }
+
+    // The floats around every kind of double, bit for bit as the library's
+    // step gives them: zeros of both signs, values that round to either zero,
+    // subnormals, the ends of the float range and beyond, infinities, NaN.
+    const auto below = [](double v) {
+        const float f = (float)v;
+        return (double)f > v ? std::nextafter(f, -INFINITY) : f;
+    };
+    const auto above = [](double v) {
+        const float f = (float)v;
+        return (double)f < v ? std::nextafter(f, INFINITY) : f;
+    };
+    const auto bits = [](float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    std::vector<double> values{0.0, -0.0, 1e-50, -1e-50, 1e-45, -1e-45, 1.4e-45, -1.4e-45, 1e-39, -1e-39,
+                               1.1754943508222875e-38, (double)FLT_MAX, -(double)FLT_MAX, 3.4028235677973366e38,
+                               -3.4028235677973366e38, 3.5e38, -3.5e38, 1e300, -1e300, INFINITY, -INFINITY, NAN,
+                               0.1, -0.1, 16777217.0, -16777217.0, 5827999.93, -5827999.93};
+    std::uniform_real_distribution<double> exponent(-160.0, 130.0), sign(-1.0, 1.0);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(std::copysign(std::pow(2.0, exponent(random)), sign(random)));
+    for (const double v : values) {
+        const CRTree::Rect f = CRTree::Enclosing(v, v, v, v);
+        EXPECT_EQ(bits(f.minX), bits(below(v))) << v;
+        EXPECT_EQ(bits(f.maxX), bits(above(v))) << v;
     }
 
     // An object a few centimetres inside or beyond a view's edge, at a

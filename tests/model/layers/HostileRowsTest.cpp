@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -414,6 +416,58 @@ TEST_F(HostileRows, ALongSavedIndexOrOneOfNoRecordsIndexesEveryRowOnce)
                                  &found);
         EXPECT_EQ(found, std::vector<int>{20 * 50 + 10});
     }
+}
+
+// The index an opening rebuilds (here of more entries than one run of its
+// writing, on many pages) reaches the file byte for byte as the two writes
+// of a plain program would put it there: the layer's bounds into row 1, then
+// the records whole, in id order, as row 2.
+TEST_F(HostileRows, ARebuiltIndexIsWrittenAsAnInsertOfItsRecordsWhole)
+{
+    constexpr int kRows = 2600;
+    std::vector<Row> rows;
+    Blob records;
+    for (int id = 1; id <= kRows; ++id) {
+        const double x = (id % 50) * 2.1, y = (id / 50) * 2.3;
+        Blob geometry;
+        for (const double v : {x, y, x + 1.7, y, x + 1.7, y + 1.3})
+            PutDouble(geometry, v);
+        rows.push_back({id, MAP_OBJECT_POLYGON, geometry, Bounds(x, y + 1.3, x + 1.7, y)});
+        for (int i = 0; i < 4; ++i)
+            records.push_back((BYTE)(id >> (8 * i)));
+        records.insert(records.end(), 4, 0);
+        records.insert(records.end(), rows.back().boundary.begin(), rows.back().boundary.end());
+    }
+    MakeFile(rows, CMapLayer::kVersionCurrent);
+    const CString expected = m_folder.File("Expected.klz");
+    std::filesystem::copy_file(path.GetString(), expected.GetString());
+    Open();
+    ASSERT_EQ(layer->GetIndex().Count(), kRows);
+    model.reset();
+
+    EXPECT_EQ(RawFile(path).Int("select length(SelProperty) from _MapProperty where ROWID=2;"),
+              (long long)records.size());
+    const std::string stored = RawFile(path).Text("select Boundary from _MapProperty where ROWID=1;");
+    const Blob bounds(stored.begin(), stored.end());
+    ASSERT_EQ(bounds.size(), (size_t)CDoubleRect::kRecordSize);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(expected, &db), SQLITE_OK);
+    const std::pair<const char*, const Blob*> writes[] = {
+        {"update _MapProperty set Boundary=? where ROWID=1;", &bounds},
+        {"insert into _MapProperty values(0, 0, 0, 0, ?, NULL, NULL, 0);", &records}};
+    for (const auto& [sql, value] : writes) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        sqlite3_bind_blob(stmt, 1, value->data(), (int)value->size(), SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    const auto bytes = [](const CString& file) {
+        std::ifstream in(file.GetString(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_TRUE(bytes(path) == bytes(expected));
 }
 
 // Nodes are checked as the other kinds are: a position record of another
