@@ -574,10 +574,15 @@ void CMapLayer::LoadPointRow(CSQLiteStatement& row, CSQLiteStatement& values, bo
     if (!object)
         return;
     object->LoadFromRow(&row);
+    TakePointObject(object, row.ColumnInt64(COL_ID), values, valueRow);
+}
+
+void CMapLayer::TakePointObject(CMapObject* object, long long id, CSQLiteStatement& values, bool& valueRow)
+{
     // The values are made from their row (each once, with its text); an
     // object without a row gets empty ones.
     if (valueRow)
-        ReadValuesOf(values, valueRow, row.ColumnInt64(COL_ID), object);
+        ReadValuesOf(values, valueRow, id, object);
     if (object->GetAttributeCount() == 0)
         GiveEmptyValues(object);
     m_PointObjects.AddTail(object);
@@ -643,9 +648,12 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
     CSQLiteStatement stmt;
     // Room for the rows of the id range at once (found through the table's
     // key, not counted): a million entries would otherwise be copied as the
-    // list grows. A sparse range takes at most kReservedRows.
+    // list grows. A sparse range takes at most kReservedRows. Each end is a
+    // query of its own: SQLite finds a lone min() or max() at an end of the
+    // key, where one expression of both reads the whole table.
     constexpr long long kReservedRows = 1 << 22;
-    m_pDatabase->Prepare("select max(mapeID) - min(mapeID) + 1 from _MapGeoData;", stmt);
+    m_pDatabase->Prepare("select (select max(mapeID) from _MapGeoData) - (select min(mapeID) from _MapGeoData) + 1;",
+                         stmt);
     if (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {
         const size_t reserved = (size_t)std::clamp(stmt.ColumnInt64(0), 0LL, kReservedRows);
         rows.entries.reserve(reserved);
@@ -665,6 +673,8 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
     const auto recordSize = [&stmt](int column) {
         return stmt.ColumnType(column) == SQLITE_BLOB ? (long long)stmt.ColumnBytes(column) : -1LL;
     };
+    // A node is filled from the columns read here, each asked for once.
+    CMapObject::RowColumns node;
     while (stmt.Step() == SQLITE_ROW) {
         const long long id = stmt.ColumnInt64(COL_ID);
         const int storedType = stmt.ColumnType(COL_TYPE);
@@ -672,9 +682,11 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
         // The kind as CAST(mapeObjectType AS INTEGER) gives it.
         const int type = (int)storedKind;
         const long long geometryLength = recordSize(COL_GEODATA);
+        const long long labelLength = evidence || type == MAP_OBJECT_NODE ? recordSize(COL_LABEL_PROP) : -1;
+        // The property record is weighed for texts alone.
         if (evidence)
-            WeighStoredRow(*evidence, m_VertexLayout, id, type, geometryLength, recordSize(COL_LABEL_PROP),
-                           recordSize(COL_PROPERTY));
+            WeighStoredRow(*evidence, m_VertexLayout, id, type, geometryLength, labelLength,
+                           type == MAP_OBJECT_TEXT ? recordSize(COL_PROPERTY) : -1);
         // Texts are loaded unchecked; a row of no kind is neither checked
         // nor loaded.
         if (StoredKindIs(stmt, storedType, storedKind, MAP_OBJECT_TEXT)) {
@@ -696,8 +708,25 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
             continue;
         }
         if (type == MAP_OBJECT_NODE) {
-            if (StoredKindIs(stmt, storedType, storedKind, MAP_OBJECT_NODE))
-                LoadPointRow(stmt, values, valueRow);
+            if (!StoredKindIs(stmt, storedType, storedKind, MAP_OBJECT_NODE))
+                continue;
+            CMapObject* object = CreateMapObject(MAP_OBJECT_NODE);
+            if (!object)
+                continue;
+            node.id = (int)id;
+            node.boundary = boundary;
+            node.boundarySize = boundarySize;
+            node.geometry = geometry;
+            node.geometrySize = geometrySize;
+            // The label record as the object reads it: an empty BLOB is
+            // none, and a value of another class is read as its text.
+            node.labelRecord = labelLength == 0 ? nullptr : stmt.ColumnBlob(COL_LABEL_PROP);
+            node.labelSize = !node.labelRecord ? 0
+                             : labelLength > 0 ? (int)labelLength
+                                               : stmt.ColumnBytes(COL_LABEL_PROP);
+            CMapObject::ReadOwnColumns(stmt, node);
+            object->LoadFromStoredRow(node);
+            TakePointObject(object, id, values, valueRow);
             continue;
         }
         CDoubleRect rect;

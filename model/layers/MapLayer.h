@@ -512,6 +512,9 @@ private:
     // Loads the node or text of `row` (of "select * from _MapGeoData") with
     // its values from `values` (see ReadValuesOf) into the point list.
     void LoadPointRow(CSQLiteStatement& row, CSQLiteStatement& values, bool& valueRow);
+    // Takes `object`, just filled from row `id`, into the point list with
+    // its values from `values`, as LoadPointRow does.
+    void TakePointObject(CMapObject* object, long long id, CSQLiteStatement& values, bool& valueRow);
     // Opens the scan of _MapMetaData in id order at its first row: whether
     // there is one (none for a layer without fields).
     bool OpenValueScan(CSQLiteStatement& values);

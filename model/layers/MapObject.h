@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class CDC;
@@ -264,6 +265,32 @@ public:
     virtual void LoadGeometry();
     // Fills the object from the current row of a layer query.
     virtual void LoadFromRow(CSQLiteStatement* stmt);
+    // The columns of an object's row that every kind takes (and a node's
+    // position), each asked of SQLite once: the pointers are the row's own,
+    // valid until its statement steps. A NULL is a null pointer and size 0.
+    struct RowColumns {
+        int id = 0;
+        const void* labelRecord = nullptr;
+        int labelSize = 0;
+        std::string_view labelText;
+        const void* property = nullptr;
+        int propertySize = 0;
+        const void* boundary = nullptr;
+        int boundarySize = 0;
+        // Only where the reader asked for it (the opening pass, for nodes).
+        const void* geometry = nullptr;
+        int geometrySize = 0;
+        int attribute = 0;
+        int selHandle = 0;
+    };
+    // The row's columns that a layer's check of it does not read: the
+    // property record, the label text, the attribute word and the handle.
+    static void ReadOwnColumns(const CSQLiteStatement& stmt, RowColumns& row);
+    // Fills the object from the columns of its row that the layer's opening
+    // pass read, as LoadFromRow fills it from a query of that table; the
+    // layer works out its bounds once the pass is done, so a node's position
+    // is not folded into them here.
+    virtual void LoadFromStoredRow(const RowColumns& row);
     virtual void AdjustDeviceHeight(int newHeight);
     virtual CDoubleRect GetDeviceBoundary(double* originX, double* originY, double* zoom);
     virtual int GetPointCount();
@@ -355,6 +382,9 @@ protected:
     // an id of its own there) or, without one, is a free copy that keeps this
     // object's id. Returns the clone.
     CMapObject* PlaceClone(CMapObject* clone, CMapLayer* target) const;
+    // What LoadFromRow takes of the columns every kind has: id, property,
+    // boundary, flags, handle and label.
+    void LoadColumns(const RowColumns& row);
     // Makes the label a copy of `label` (text, anchor, font block), as new otherwise.
     void ReplaceLabel(const CMapLabel& label);
     // The area label, made on first use.

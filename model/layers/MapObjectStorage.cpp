@@ -28,37 +28,33 @@ enum GeoDataColumn {
 };
 }
 
+namespace {
+// The column as the object reads it: a NULL is no data; the size of a NULL
+// is not asked for, as every column read costs.
+const void* ReadBlob(const CSQLiteStatement& stmt, int column, int& size)
+{
+    const void* data = stmt.ColumnBlob(column);
+    size = data ? stmt.ColumnBytes(column) : 0;
+    return data;
+}
+}
+
+void CMapObject::ReadOwnColumns(const CSQLiteStatement& stmt, RowColumns& row)
+{
+    row.property = ReadBlob(stmt, COL_PROPERTY, row.propertySize);
+    row.labelText = stmt.ColumnTextView(COL_LABEL_TEXT);
+    row.attribute = stmt.ColumnInt(COL_ATTRIBUTE);
+    row.selHandle = stmt.ColumnInt(COL_SEL_HANDLE);
+}
+
 void CMapObject::LoadFromRow(CSQLiteStatement* stmt)
 {
-    m_nMapeID = stmt->ColumnInt(COL_ID);
-    // The size of a NULL column is not asked for: every column read costs.
-    const auto blob = [stmt](int column, int& size) {
-        const void* data = stmt->ColumnBlob(column);
-        size = data ? stmt->ColumnBytes(column) : 0;
-        return data;
-    };
-    int size = 0;
-    const void* data = blob(COL_PROPERTY, size);
-    ReadPropertyColumn(data, size);
-
-    CDoubleRect boundary;
-    data = blob(COL_BOUNDARY, size);
-    if (boundary.ReadRecord(data, size))
-        SetBoundary(boundary);
-
-    m_dwFlags = (DWORD)stmt->ColumnInt(COL_ATTRIBUTE) & kUseLayerStyle;
-    SetActiveHandle(stmt->ColumnInt(COL_SEL_HANDLE));
-
-    // The base label point (the boundary's centre), not a subclass's.
-    data = blob(COL_LABEL_PROP, size);
-    m_Label.ReadRecord(data, size, CMapObject::GetLabelPoint(), GetStoredLayout());
-    // Most rows have no label text: an unchanged text builds no string.
-    const std::string_view text = stmt->ColumnTextView(COL_LABEL_TEXT);
-    const CString& current = m_Label.GetTextRef();
-    if (text != std::string_view(current.GetString(), (size_t)current.GetLength()))
-        m_Label.SetText(CString(text));
-    m_Label.SetMapeID(m_nMapeID);
-    m_Label.SetDatabase(m_pLayer ? m_pLayer->GetDatabase() : nullptr);
+    RowColumns row;
+    row.id = stmt->ColumnInt(COL_ID);
+    row.boundary = ReadBlob(*stmt, COL_BOUNDARY, row.boundarySize);
+    row.labelRecord = ReadBlob(*stmt, COL_LABEL_PROP, row.labelSize);
+    ReadOwnColumns(*stmt, row);
+    LoadColumns(row);
 
     // Indexes beyond the object's values are ignored, so a query that returns
     // the columns twice is harmless.
@@ -66,6 +62,33 @@ void CMapObject::LoadFromRow(CSQLiteStatement* stmt)
     for (int i = COL_FIRST_VALUE; i < columns; ++i)
         SetStoredAttributeColumn(i - COL_FIRST_VALUE, *stmt, i);
     m_dwFlags &= ~kAttributesModified;
+}
+
+void CMapObject::LoadFromStoredRow(const RowColumns& row)
+{
+    LoadColumns(row);
+}
+
+void CMapObject::LoadColumns(const RowColumns& row)
+{
+    m_nMapeID = row.id;
+    ReadPropertyColumn(row.property, row.propertySize);
+
+    CDoubleRect boundary;
+    if (boundary.ReadRecord(row.boundary, row.boundarySize))
+        SetBoundary(boundary);
+
+    m_dwFlags = (DWORD)row.attribute & kUseLayerStyle;
+    SetActiveHandle(row.selHandle);
+
+    // The base label point (the boundary's centre), not a subclass's.
+    m_Label.ReadRecord(row.labelRecord, row.labelSize, CMapObject::GetLabelPoint(), GetStoredLayout());
+    // Most rows have no label text: an unchanged text builds no string.
+    const CString& current = m_Label.GetTextRef();
+    if (row.labelText != std::string_view(current.GetString(), (size_t)current.GetLength()))
+        m_Label.SetText(CString(row.labelText));
+    m_Label.SetMapeID(m_nMapeID);
+    m_Label.SetDatabase(m_pLayer ? m_pLayer->GetDatabase() : nullptr);
 }
 
 void CMapObject::ReadPropertyColumn(const void* data, int size)

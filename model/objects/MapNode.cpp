@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 CMapNode::CMapNode()
 {
@@ -30,14 +31,25 @@ void CMapNode::SetPosition(double x, double y)
     UpdateLayerBounds();
 }
 
+namespace {
+// The position of a record its check accepts, or none: a record of another
+// size, or a position no layer can hold (a NaN or an infinity would make the
+// layer's bounds and the map's extent endless).
+std::optional<CFloatPoint> StoredPosition(const void* record, int size, VertexLayout layout)
+{
+    if (FindStoredGeometryFault(MAP_OBJECT_NODE, record, record ? size : 0, layout))
+        return std::nullopt;
+    return GetVertexRecord(static_cast<const BYTE*>(record), layout);
+}
+}
+
 BOOL CMapNode::SetGeometry(const void* record, int size, VertexLayout layout)
 {
-    // A record of another size, or a position no layer can hold (a NaN or
-    // an infinity would make the layer's bounds and the map's extent
-    // endless), leaves the node where it was.
-    if (FindStoredGeometryFault(MAP_OBJECT_NODE, record, record ? size : 0, layout))
+    // A record its check refuses leaves the node where it was.
+    const std::optional<CFloatPoint> position = StoredPosition(record, size, layout);
+    if (!position)
         return FALSE;
-    m_Position = GetVertexRecord(static_cast<const BYTE*>(record), layout);
+    m_Position = *position;
     UpdateLayerBounds();
     return TRUE;
 }
@@ -269,6 +281,19 @@ void CMapNode::LoadFromRow(CSQLiteStatement* stmt)
     // The position is the node's geometry: a stored boundary (stale, damaged or NaN) that says
     // otherwise would place the symbol and its hit area somewhere else.
     if (positioned)
+        SetBoundary(CDoubleRect(m_Position.x, m_Position.y, m_Position.x, m_Position.y));
+}
+
+void CMapNode::LoadFromStoredRow(const RowColumns& row)
+{
+    // As LoadFromRow, with the layer's bounds left to the layer.
+    const std::optional<CFloatPoint> position = StoredPosition(row.geometry, row.geometrySize, GetStoredLayout());
+    if (position) {
+        m_Position = *position;
+        SetBoundary(CDoubleRect(m_Position.x, m_Position.y, m_Position.x, m_Position.y));
+    }
+    LoadColumns(row);
+    if (position)
         SetBoundary(CDoubleRect(m_Position.x, m_Position.y, m_Position.x, m_Position.y));
 }
 

@@ -49,6 +49,7 @@ public:
     BOOL IsInsidePolygon(const CFloatPoint* ring, int count) override;
     void SaveChanges() override;
     void LoadFromRow(CSQLiteStatement* stmt) override;
+    void LoadFromStoredRow(const RowColumns& row) override;
     // The 8-byte position record.
     void BindGeometryColumn(CSQLiteStatement& stmt, int index) const override;
     CDoubleRect GetDeviceBoundary(double* originX, double* originY, double* zoom) override;

@@ -411,6 +411,104 @@ TEST_F(OldFiles, Version211WithoutTheTablesIsUpgradedFromMapData)
     EXPECT_EQ(layer->GetField(0).GetType(), FIELD_TYPE_INTEGER);
 }
 
+// Nodes of a layer with a field, as the program writes their rows and as
+// another writer may leave them.
+class NodeRows : public LayerTest {
+protected:
+    std::vector<CMapField> Fields() const override { return {CMapField("Name", FIELD_TYPE_STRING, 20)}; }
+
+    void SetColumns(int id, const char* assignments, const std::vector<BYTE>& blob = {})
+    {
+        CString sql;
+        sql.Format("update _MapGeoData set %s where mapeID=%d;", assignments, id);
+        CSQLiteStatement stmt;
+        ASSERT_EQ(layer->GetDatabase()->Prepare(sql, stmt), SQLITE_OK);
+        if (!blob.empty())
+            stmt.BindBlob(0, blob.data(), (int)blob.size(), SQLITE_TRANSIENT);
+        stmt.Execute();
+    }
+
+    // The node of row `id` filled from its whole row by LoadFromRow, as a
+    // layer query fills it.
+    std::unique_ptr<CMapObject> ReadRow(int id) const
+    {
+        CString sql;
+        sql.Format("select * from _MapGeoData, _MapMetaData where _MapGeoData.mapeID=%d and _MapMetaData.mapeID=%d;",
+                   id, id);
+        CSQLiteStatement stmt;
+        EXPECT_EQ(layer->GetDatabase()->Prepare(sql, stmt), SQLITE_OK);
+        EXPECT_EQ(stmt.Step(), SQLITE_ROW);
+        std::unique_ptr<CMapObject> read(layer->CreateMapObject(MAP_OBJECT_NODE));
+        for (int i = 0; i < layer->GetFieldCount(); ++i)
+            read->AddAttribute(CMapFieldValue(layer->GetField(i)));
+        read->LoadFromRow(&stmt);
+        return read;
+    }
+};
+
+TEST_F(NodeRows, EachNodeTheOpeningLoadsIsTheNodeItsWholeRowReadsBackAs)
+{
+    AddNode(1, 2);
+    CMapNode* styled = AddNode(3, 4);
+    styled->GetOwnStyle()->SetSymbolColor(RGB(200, 0, 0));
+    styled->GetOwnStyle()->SetSymbolSize(21);
+    styled->GetLabel()->SetText("Nord");
+    styled->SetAttributeText(0, "well");
+    layer->RewriteObject(styled);
+    CMapNode* layerStyled = AddNode(5, 6);
+    layerStyled->SetUseLayerStyle(TRUE);
+    layer->RewriteObject(layerStyled);
+    // No style record, a handle, and a boundary that disagrees with the position.
+    const int stale = AddNode(7, 8)->GetMapeID();
+    const CDoubleRect::Record bounds = CDoubleRect(0.0, 0.0, 50.0, 60.0).ToRecord();
+    SetColumns(stale, "mapeProperty=NULL, mapeSelHandle=3, mapeBoundary=?",
+               std::vector<BYTE>(bounds.begin(), bounds.end()));
+    // A label record that is text, a style record too short to be one, and
+    // more in the attribute word than the layer-style bit.
+    const int odd = AddNode(9, 10)->GetMapeID();
+    SetColumns(odd, "mapeLabelProp='label', mapeLabelText=NULL, mapeAttribute=1048583, mapeProperty=?", {1, 2, 3});
+    // No label record but a text, and a label record of no bytes.
+    SetColumns(AddNode(11, 12)->GetMapeID(), "mapeLabelProp=NULL, mapeLabelText='Sued'");
+    SetColumns(AddNode(13, 14)->GetMapeID(), "mapeLabelProp=zeroblob(0)");
+
+    SaveAndReopen();
+    const CList<CMapObject*, CMapObject*>& nodes = layer->GetPointObjects();
+    ASSERT_EQ(nodes.GetCount(), 7);
+    CDoubleRect positions = nodes.GetHead()->GetBoundary();
+    for (POSITION pos = nodes.GetHeadPosition(); pos;)
+        positions.Union(nodes.GetNext(pos)->GetBoundary());
+    EXPECT_EQ(layer->GetBounds(), positions);
+    EXPECT_EQ(positions, CDoubleRect(1.0, 2.0, 13.0, 14.0));
+
+    for (POSITION pos = nodes.GetHeadPosition(); pos;) {
+        CMapObject* loaded = nodes.GetNext(pos);
+        SCOPED_TRACE(loaded->GetMapeID());
+        const std::unique_ptr<CMapObject> read = ReadRow(loaded->GetMapeID());
+        EXPECT_EQ(static_cast<CMapNode*>(loaded)->GetPosition().x, static_cast<CMapNode*>(read.get())->GetPosition().x);
+        EXPECT_EQ(static_cast<CMapNode*>(loaded)->GetPosition().y, static_cast<CMapNode*>(read.get())->GetPosition().y);
+        EXPECT_EQ(loaded->GetFlags(), read->GetFlags());
+        EXPECT_EQ(loaded->GetBoundary(), read->GetBoundary());
+        EXPECT_EQ(loaded->GetPrevBoundary(), read->GetPrevBoundary());
+        EXPECT_EQ(loaded->GetActiveHandle(), read->GetActiveHandle());
+        EXPECT_EQ(loaded->GetOwnStyle()->ToRecord(), read->GetOwnStyle()->ToRecord());
+        EXPECT_EQ(loaded->GetStyle()->ToRecord(), read->GetStyle()->ToRecord());
+        EXPECT_EQ(loaded->GetLabel()->ToRecord(), read->GetLabel()->ToRecord());
+        EXPECT_EQ(loaded->GetLabel()->GetText(), read->GetLabel()->GetText());
+        EXPECT_EQ(loaded->GetLabel()->GetMapeID(), loaded->GetMapeID());
+        EXPECT_EQ(loaded->GetLabel()->GetDatabase(), layer->GetDatabase());
+        ASSERT_EQ(loaded->GetAttributeCount(), 1);
+        EXPECT_EQ(loaded->GetAttributeText(0), read->GetAttributeText(0));
+        EXPECT_FALSE(loaded->IsAttributesModified());
+    }
+    EXPECT_EQ(nodes.GetAt(nodes.FindIndex(1))->GetOwnStyle()->GetSymbolColor(), RGB(200, 0, 0));
+    EXPECT_EQ(nodes.GetAt(nodes.FindIndex(1))->GetLabel()->GetText(), "Nord");
+    EXPECT_EQ(nodes.GetAt(nodes.FindIndex(1))->GetAttributeText(0), "well");
+    EXPECT_EQ(nodes.GetAt(nodes.FindIndex(3))->GetBoundary(), CDoubleRect(7.0, 8.0, 7.0, 8.0));
+    EXPECT_EQ(nodes.GetAt(nodes.FindIndex(3))->GetPrevBoundary(), CDoubleRect(0.0, 0.0, 50.0, 60.0));
+    EXPECT_EQ(layer->GetDatabase()->QueryInt64("PRAGMA mmap_size;"), 1073741824);
+    EXPECT_EQ(layer->GetDatabase()->QueryInt("PRAGMA cache_size;"), -32768);
+}
+
 // Fields come back from the file with their types.
 class FieldTypes : public LayerTest {
 protected:
