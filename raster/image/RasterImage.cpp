@@ -330,14 +330,18 @@ bool CRasterImage::MakeWork(CRasterImage& work)
     work.CopyIn(*this, copyPixels, true, true, block, blockSize);
     if (!work.IsValid())
         return false;
-    // The caller writes every pixel; the bits past the last one in each row
-    // stay zero as in a fresh block (a partial byte is written bit by bit).
-    if (reused && !copyPixels) {
-        const size_t used = (size_t(work.head.biWidth) * work.head.biBitCount) / 8;
-        for (DWORD y = 0; y < DWORD(work.head.biHeight); ++y)
-            std::memset(work.GetBits(y) + used, 0, work.info.effWidth - used);
-    }
+    // The caller writes every pixel; the padding stays as in a fresh block.
+    if (reused && !copyPixels)
+        work.ClearRowPadding();
     return true;
+}
+
+void CRasterImage::ClearRowPadding()
+{
+    const size_t used = (size_t(head.biWidth) * head.biBitCount) / 8, rowBytes = info.effWidth;
+    if (used < rowBytes)
+        for (DWORD y = 0; y < DWORD(head.biHeight); ++y)
+            std::memset(GetBits(y) + used, 0, rowBytes - used);
 }
 
 bool CRasterImage::TransferKeepingSpare(CRasterImage& work)

@@ -415,6 +415,10 @@ protected:
     // none (donor untouched). A donor that gave its block keeps its records
     // but no pixels: nothing may fail before Transfer replaces them.
     void* TakeBlockFor(CRasterImage& donor, DWORD width, DWORD height, DWORD bits, size_t& blockSize);
+    // Clears the bits past the last pixel of each row, as a fresh block has
+    // them: a reused block holds old bytes there, and its pixels' writer
+    // writes a partial byte bit by bit.
+    void ClearRowPadding();
 
     void* dib = nullptr;
     BITMAPINFOHEADER head{};

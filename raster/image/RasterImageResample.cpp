@@ -278,12 +278,8 @@ bool CRasterImage::Resample(long newWidth, long newHeight, int mode, CRasterImag
     // partial byte is written bit by bit), and the rows a stop leaves
     // unwritten after.
     const size_t rowBytes = size_t(result.info.effWidth);
-    if (reused) {
-        const size_t used = (size_t(newWidth) * result.head.biBitCount) / 8;
-        if (used < rowBytes)
-            for (long y = 0; y < newHeight; ++y)
-                std::memset(result.GetBits(DWORD(y)) + used, 0, rowBytes - used);
-    }
+    if (reused)
+        result.ClearRowPadding();
     long written = 0; // the rows from the first on that got every pixel
     const bool trueColor = head.biBitCount == 24;
     auto sourceX = [&](long x) { return std::min<long>(long(float(x) * xScale), width - 1); };

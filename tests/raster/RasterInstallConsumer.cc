@@ -79,6 +79,9 @@ public:
             void* block = copy.TakeBlockFor(donor, 3, 3, 24, lent);
             Check(block != nullptr && !donor.IsValid(), "TakeBlockFor");
             Check(copy.CreateIn(3, 3, 24, 0, block, lent) == block, "CreateIn into a lent block");
+            copy.GetBits(0)[9] = 0xAB; // the padding of a row of three 24-bit pixels
+            copy.ClearRowPadding();
+            Check(copy.GetBits(0)[9] == 0, "ClearRowPadding");
         }
         double re[4] = {1, 1, 1, 1}, im[4] = {}, re2[4], im2[4];
         Check(FFT(1, 2, re, im) && re[0] == 1.0, "FFT");
