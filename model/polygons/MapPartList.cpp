@@ -405,15 +405,11 @@ BOOL CMapPartList::ContainsPoint(CDoublePoint* pt)
 {
     if (!m_bFlat)
         return CMapMultiPart::ContainsPoint(pt);
-    const int attached = AttachGeometry();
     bool inPart = false, inHole = false;
-    for (int run = 0; m_Flat.present && run < m_Flat.RunCount(); ++run) {
-        const int begin = m_Flat.RunBegin(run);
-        if (BoxOfRun(m_Flat.vertices.data() + begin, m_Flat.ends[(size_t)run] - begin).ContainsPoint(*pt))
-            (m_Flat.separators[(size_t)run] == RunSeparator::Hole ? inHole : inPart) = true;
-    }
-    if (attached)
-        DetachGeometry();
+    VisitFlatRuns([&](const CFloatPoint* run, int count, RunSeparator before) {
+        if (BoxOfRun(run, count).ContainsPoint(*pt))
+            (before == RunSeparator::Hole ? inHole : inPart) = true;
+    });
     return inPart && !inHole;
 }
 
