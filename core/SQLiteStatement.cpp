@@ -136,6 +136,44 @@ int CSQLiteStatement::ColumnType(int i) const
     return sqlite3_column_type(m_stmt, i);
 }
 
+CSQLiteValue CSQLiteStatement::ColumnValue(int i) const
+{
+    return CSQLiteValue(sqlite3_column_value(m_stmt, i));
+}
+
+int CSQLiteValue::Type() const
+{
+    return sqlite3_value_type(m_value);
+}
+
+int CSQLiteValue::Bytes() const
+{
+    return sqlite3_value_bytes(m_value);
+}
+
+const void* CSQLiteValue::Blob() const
+{
+    return sqlite3_value_blob(m_value);
+}
+
+long long CSQLiteValue::Int64() const
+{
+    return sqlite3_value_int64(m_value);
+}
+
+double CSQLiteValue::Double() const
+{
+    return sqlite3_value_double(m_value);
+}
+
+std::string_view CSQLiteValue::TextView() const
+{
+    const unsigned char* text = sqlite3_value_text(m_value);
+    if (!text)
+        return {};
+    return std::string_view(reinterpret_cast<const char*>(text), (size_t)sqlite3_value_bytes(m_value));
+}
+
 int CSQLiteStatement::ColumnCount() const
 {
     return sqlite3_column_count(m_stmt);

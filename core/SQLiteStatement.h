@@ -8,8 +8,30 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 class CSQLiteDatabase;
+
+// One column of a statement's current row, asked of the statement once: its
+// type, size and content then cost no call into the statement each (a read
+// of a column through the statement is one at every row of a table). Read
+// in the order the statement's calls would be made: asking for the content
+// in another form converts the value as they do. Valid only until the
+// statement's next step, reset or finalize.
+class CSQLiteValue {
+public:
+    explicit CSQLiteValue(sqlite3_value* value) : m_value(value) {}
+    int Type() const;
+    int Bytes() const;
+    const void* Blob() const;
+    long long Int64() const;
+    double Double() const;
+    // An SQL NULL reads as the empty string.
+    std::string_view TextView() const;
+
+private:
+    sqlite3_value* m_value;
+};
 
 class CSQLiteStatement {
 public:
@@ -50,6 +72,7 @@ public:
     long long ColumnInt64(int i) const;
     double ColumnDouble(int i) const;
     int ColumnType(int i) const;
+    CSQLiteValue ColumnValue(int i) const;
     int ColumnCount() const;
     // An SQL NULL reads as the empty string.
     CString ColumnText(int i) const;

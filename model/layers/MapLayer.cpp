@@ -629,11 +629,11 @@ void UniteBounds(std::optional<CDoubleRect>& bounds, const CDoubleRect& rect)
 // Whether the row's kind equals `kind` as SQL compares it
 // ("mapeObjectType=kind"): a kind stored as text or NULL equals none.
 // `storedType` is the column's storage class, `integer` its value as an integer.
-bool StoredKindIs(CSQLiteStatement& row, int storedType, long long integer, int kind)
+bool StoredKindIs(const CSQLiteValue& column, int storedType, long long integer, int kind)
 {
     switch (storedType) {
     case SQLITE_INTEGER: return integer == kind;
-    case SQLITE_FLOAT: return row.ColumnDouble(COL_TYPE) == kind;
+    case SQLITE_FLOAT: return column.Double() == kind;
     default: return false;
     }
 }
@@ -668,47 +668,53 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
         return rows;
     CSQLiteStatement values;
     bool valueRow = OpenValueScan(values);
-    // Every column asked for costs a call at a million rows: each is asked
-    // once. The length of a record is -1 where the value is no BLOB.
-    const auto recordSize = [&stmt](int column) {
-        return stmt.ColumnType(column) == SQLITE_BLOB ? (long long)stmt.ColumnBytes(column) : -1LL;
+    // Every call into the statement costs at a million rows: each column is
+    // asked for once, and read from its value. The length of a record is -1
+    // where the value is no BLOB.
+    const auto recordSize = [](const CSQLiteValue& column) {
+        return column.Type() == SQLITE_BLOB ? (long long)column.Bytes() : -1LL;
     };
     // A node is filled from the columns read here, each asked for once.
     CMapObject::RowColumns node;
     while (stmt.Step() == SQLITE_ROW) {
         const long long id = stmt.ColumnInt64(COL_ID);
-        const int storedType = stmt.ColumnType(COL_TYPE);
-        const long long storedKind = stmt.ColumnInt64(COL_TYPE);
+        const CSQLiteValue kind = stmt.ColumnValue(COL_TYPE);
+        const int storedType = kind.Type();
+        const long long storedKind = kind.Int64();
         // The kind as CAST(mapeObjectType AS INTEGER) gives it.
         const int type = (int)storedKind;
-        const long long geometryLength = recordSize(COL_GEODATA);
-        const long long labelLength = evidence || type == MAP_OBJECT_NODE ? recordSize(COL_LABEL_PROP) : -1;
+        const CSQLiteValue geometryColumn = stmt.ColumnValue(COL_GEODATA);
+        const long long geometryLength = recordSize(geometryColumn);
+        const bool withLabel = evidence || type == MAP_OBJECT_NODE;
+        const CSQLiteValue label = withLabel ? stmt.ColumnValue(COL_LABEL_PROP) : CSQLiteValue(nullptr);
+        const long long labelLength = withLabel ? recordSize(label) : -1;
         // The property record is weighed for texts alone.
         if (evidence)
             WeighStoredRow(*evidence, m_VertexLayout, id, type, geometryLength, labelLength,
-                           type == MAP_OBJECT_TEXT ? recordSize(COL_PROPERTY) : -1);
+                           type == MAP_OBJECT_TEXT ? recordSize(stmt.ColumnValue(COL_PROPERTY)) : -1);
         // Texts are loaded unchecked; a row of no kind is neither checked
         // nor loaded.
-        if (StoredKindIs(stmt, storedType, storedKind, MAP_OBJECT_TEXT)) {
+        if (StoredKindIs(kind, storedType, storedKind, MAP_OBJECT_TEXT)) {
             LoadPointRow(stmt, values, valueRow);
             continue;
         }
         if (storedType == SQLITE_NULL)
             continue;
-        const void* boundary = stmt.ColumnBlob(COL_BOUNDARY);
-        const int boundarySize = boundary ? stmt.ColumnBytes(COL_BOUNDARY) : 0;
+        const CSQLiteValue boundaryColumn = stmt.ColumnValue(COL_BOUNDARY);
+        const void* boundary = boundaryColumn.Blob();
+        const int boundarySize = boundary ? boundaryColumn.Bytes() : 0;
         // A value that is no BLOB is read as its text, as the checks read it.
-        const void* geometry = stmt.ColumnBlob(COL_GEODATA);
+        const void* geometry = geometryColumn.Blob();
         const int geometrySize = !geometry              ? 0
                                  : geometryLength >= 0 ? (int)geometryLength
-                                                       : stmt.ColumnBytes(COL_GEODATA);
+                                                       : geometryColumn.Bytes();
         if (const char* fault =
                 FindStoredRowFault(id, type, boundary, boundarySize, geometry, geometrySize, m_VertexLayout)) {
             rows.refused.emplace_back(id, CString(fault));
             continue;
         }
         if (type == MAP_OBJECT_NODE) {
-            if (!StoredKindIs(stmt, storedType, storedKind, MAP_OBJECT_NODE))
+            if (!StoredKindIs(kind, storedType, storedKind, MAP_OBJECT_NODE))
                 continue;
             CMapObject* object = CreateMapObject(MAP_OBJECT_NODE);
             if (!object)
@@ -720,10 +726,8 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
             node.geometrySize = geometrySize;
             // The label record as the object reads it: an empty BLOB is
             // none, and a value of another class is read as its text.
-            node.labelRecord = labelLength == 0 ? nullptr : stmt.ColumnBlob(COL_LABEL_PROP);
-            node.labelSize = !node.labelRecord ? 0
-                             : labelLength > 0 ? (int)labelLength
-                                               : stmt.ColumnBytes(COL_LABEL_PROP);
+            node.labelRecord = labelLength == 0 ? nullptr : label.Blob();
+            node.labelSize = !node.labelRecord ? 0 : labelLength > 0 ? (int)labelLength : label.Bytes();
             CMapObject::ReadOwnColumns(stmt, node);
             object->LoadFromStoredRow(node);
             TakePointObject(object, id, values, valueRow);

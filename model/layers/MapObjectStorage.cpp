@@ -41,8 +41,11 @@ const void* ReadBlob(const CSQLiteStatement& stmt, int column, int& size)
 
 void CMapObject::ReadOwnColumns(const CSQLiteStatement& stmt, RowColumns& row)
 {
-    row.property = ReadBlob(stmt, COL_PROPERTY, row.propertySize);
-    row.labelText = stmt.ColumnTextView(COL_LABEL_TEXT);
+    // Each column asked of the statement once, its size read from its value.
+    const CSQLiteValue property = stmt.ColumnValue(COL_PROPERTY);
+    row.property = property.Blob();
+    row.propertySize = row.property ? property.Bytes() : 0;
+    row.labelText = stmt.ColumnValue(COL_LABEL_TEXT).TextView();
     row.attribute = stmt.ColumnInt(COL_ATTRIBUTE);
     row.selHandle = stmt.ColumnInt(COL_SEL_HANDLE);
 }
