@@ -10,6 +10,7 @@
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
+#include "model/layers/LayerReadTune.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
 #include "model/layers/MapObjectKinds.h"
@@ -124,20 +125,6 @@ void CMapLayer::CloseDatabase()
     FinalizeStatements();
     m_pDatabase->SetRowListener(nullptr);
     m_pDatabase.reset();
-}
-
-namespace {
-// The page cache and memory map every connection to a layer file reads through.
-void TuneForReading(CSQLiteDatabase& db)
-{
-    // Drawing, selections and hit tests read rows all over the file: a page
-    // cache of a few tens of megabytes keeps them off the disk reads that the
-    // default one of two megabytes leaves to every query, and the file's first
-    // gigabyte is read through a memory map, so a repaint of a view whose rows
-    // lie on more pages than that cache holds copies no page through a read.
-    db.Execute("PRAGMA cache_size=-32768;");
-    db.Execute("PRAGMA mmap_size=1073741824;");
-}
 }
 
 void CMapLayer::SetDatabase(CSQLiteDatabase* db)
@@ -645,6 +632,8 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
     if (!m_pDatabase)
         return rows;
     NotePointsDataVersion();
+    // Declared before the statements: they are finalized when it ends.
+    const OpeningPassTune tune(*m_pDatabase);
     CSQLiteStatement stmt;
     // Room for the rows of the id range at once (found through the table's
     // key, not counted): a million entries would otherwise be copied as the
