@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 CArray<int, int> g_LayerIdArray;
@@ -613,6 +614,12 @@ void UniteBounds(std::optional<CDoubleRect>& bounds, const CDoubleRect& rect)
         bounds = rect;
 }
 
+bool IsFinite(const CDoubleRect& rect)
+{
+    return std::isfinite(rect.left) && std::isfinite(rect.top) && std::isfinite(rect.right) &&
+           std::isfinite(rect.bottom);
+}
+
 // Whether the row's kind equals `kind` as SQL compares it
 // ("mapeObjectType=kind"): a kind stored as text or NULL equals none.
 // `storedType` is the column's storage class, `integer` its value as an integer.
@@ -665,6 +672,18 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
     };
     // A node is filled from the columns read here, each asked for once.
     CMapObject::RowColumns node;
+    // The boundary of each node and text is taken into the bounds as it is
+    // loaded, while the object is at hand: a walk over the point list once
+    // the pass is done reads every one of them from memory again.
+    const size_t pointsBefore = (size_t)m_PointObjects.GetCount();
+    const auto takeLoadedBounds = [&] {
+        if ((size_t)m_PointObjects.GetCount() == pointsBefore + rows.pointCount)
+            return;
+        ++rows.pointCount;
+        const CDoubleRect rect = m_PointObjects.GetTail()->GetBoundary();
+        rows.pointBoundsFinite = rows.pointBoundsFinite && IsFinite(rect);
+        UniteBounds(rows.pointBounds, rect);
+    };
     while (stmt.Step() == SQLITE_ROW) {
         const long long id = stmt.ColumnInt64(COL_ID);
         const CSQLiteValue kind = stmt.ColumnValue(COL_TYPE);
@@ -685,6 +704,7 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
         // nor loaded.
         if (StoredKindIs(kind, storedType, storedKind, MAP_OBJECT_TEXT)) {
             LoadPointRow(stmt, values, valueRow);
+            takeLoadedBounds();
             continue;
         }
         if (storedType == SQLITE_NULL)
@@ -720,6 +740,7 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
             CMapObject::ReadOwnColumns(stmt, node);
             object->LoadFromStoredRow(node);
             TakePointObject(object, id, values, valueRow);
+            takeLoadedBounds();
             continue;
         }
         CDoubleRect rect;
@@ -810,6 +831,23 @@ void CMapLayer::RecalcBoundsFrom(const std::optional<CDoubleRect>& indexed)
     std::optional<CDoubleRect> bounds = indexed;
     for (POSITION pos = m_PointObjects.GetHeadPosition(); pos;)
         UniteBounds(bounds, m_PointObjects.GetNext(pos)->GetBoundary());
+    m_rcBounds = bounds.value_or(CDoubleRect());
+}
+
+void CMapLayer::RecalcBoundsFrom(const StoredRows& rows)
+{
+    // A union of finite edges is the same in whatever order it is taken: the
+    // pass's union then stands for the walk, where the list holds just the
+    // objects it was taken from. Elsewhere (a NaN, whose union depends on
+    // the order) the list is walked.
+    if (!rows.pointBoundsFinite || (size_t)m_PointObjects.GetCount() != rows.pointCount ||
+        (rows.soundBounds && !IsFinite(*rows.soundBounds))) {
+        RecalcBoundsFrom(rows.soundBounds);
+        return;
+    }
+    std::optional<CDoubleRect> bounds = rows.soundBounds;
+    if (rows.pointBounds)
+        UniteBounds(bounds, *rows.pointBounds);
     m_rcBounds = bounds.value_or(CDoubleRect());
 }
 

@@ -486,6 +486,12 @@ private:
         size_t soundCount = 0;
         // The union of every sound row's boundary (none without one).
         std::optional<CDoubleRect> soundBounds;
+        // The union of the boundaries of the nodes and texts the pass loaded
+        // (none without one), taken as it loaded each; how many it loaded;
+        // and whether every one of those boundaries was finite.
+        std::optional<CDoubleRect> pointBounds;
+        size_t pointCount = 0;
+        bool pointBoundsFinite = true;
         std::vector<std::pair<long long, CString>> refused;
     };
     // One pass over the object table (and one over the values) in id order
@@ -501,6 +507,9 @@ private:
     // from the ids and boundaries `rows` then holds; the id counters and the
     // bounds: `given` when not null, else those of what the layer holds.
     void ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bool saved);
+    // As RecalcBoundsFrom(rows.soundBounds), from the nodes' and texts'
+    // union the pass took where the point list holds just what it loaded.
+    void RecalcBoundsFrom(const StoredRows& rows);
     // Why a row of an indexed kind or a node cannot be read in `layout` (an
     // id outside the object ids, a boundary or geometry its kind cannot
     // hold), or null.

@@ -641,7 +641,7 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bo
     if (GetObjectCount() > 0 || given.IsNull()) {
         // The sound rows' own boundaries, as the index holds floats around them.
         if (indexedAll)
-            RecalcBoundsFrom(rows.soundBounds);
+            RecalcBoundsFrom(rows);
         else
             RecalcBounds();
     } else
