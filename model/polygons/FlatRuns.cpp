@@ -102,8 +102,9 @@ std::vector<BYTE> CFlatRuns::Blob(VertexLayout layout) const
         }
         if (!present)
             continue;
-        for (int i = RunBegin(r); i < ends[(size_t)r]; ++i, at += size)
-            PutVertexRecord(at, vertices[(size_t)i], layout);
+        const Run run = RunPoints(r);
+        for (int i = 0; i < run.count; ++i, at += size)
+            PutVertexRecord(at, run.points[i], layout);
     }
     return blob;
 }
@@ -121,13 +122,11 @@ bool CFlatRuns::BuildDevice(const RECT* client, double originX, double originY, 
     deviceCounts.reserve(ends.size());
     // Each run thinned as a part's device points are.
     size_t used = 0;
-    int begin = 0;
-    for (const int end : ends) {
-        const int n = ThinVertices(vertices.data() + begin, end - begin, originX, originY, zoom, height,
-                                   device.data() + used);
+    for (int r = 0; r < (int)ends.size(); ++r) {
+        const Run run = RunPoints(r);
+        const int n = ThinVertices(run.points, run.count, originX, originY, zoom, height, device.data() + used);
         deviceCounts.push_back((INT)n);
         used += (size_t)n;
-        begin = end;
     }
     device.resize(used);
     deviceZoom = zoom;

@@ -32,8 +32,18 @@ struct CFlatRuns {
     std::vector<INT> deviceCounts;
     double deviceZoom = -1.0;
 
+    // The vertices of one run, while they are present.
+    struct Run {
+        const CFloatPoint* points;
+        int count;
+    };
+
     int RunCount() const { return (int)separators.size(); }
-    int RunBegin(int run) const { return run > 0 ? ends[(size_t)run - 1] : 0; }
+    Run RunPoints(int run) const
+    {
+        const int begin = run > 0 ? ends[(size_t)run - 1] : 0;
+        return {vertices.data() + begin, ends[(size_t)run] - begin};
+    }
     int VertexCount() const { return present ? (int)vertices.size() : 0; }
 
     // Takes the decoded records of the row as the runs' vertices; false, and

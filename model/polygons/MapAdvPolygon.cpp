@@ -47,8 +47,8 @@ void CMapAdvPolygon::EnsureRings() const
         auto* ring = new CMapPolygon;
         self->AddInnerRing(ring);
         if (packed.runs.present) {
-            const int begin = packed.runs.RunBegin(h);
-            ring->TakeStoredPoints(packed.runs.vertices.data() + begin, packed.runs.ends[(size_t)h] - begin, packed.runs.owned);
+            const CFlatRuns::Run points = packed.runs.RunPoints(h);
+            ring->TakeStoredPoints(points.points, points.count, packed.runs.owned);
         }
     }
     int before = m_nCount;
