@@ -12,9 +12,31 @@
 #include "core/VertexRecord.h"
 
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 class CDC;
+
+// An allocator that leaves elements made without a value as they come
+// (default-initialised), so that a buffer grown by resize() for points about
+// to be written over is not zero-filled first.
+template <class T> struct CUninitAllocator : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = CUninitAllocator<U>;
+    };
+    CUninitAllocator() = default;
+    template <class U> CUninitAllocator(const CUninitAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// A reused buffer of device points: its room is grown without a write
+// before the thinning writes it.
+using DevicePointBuffer = std::vector<POINT, CUninitAllocator<POINT>>;
 
 // One chunk of device points. A chunk whose count is 0 is free for reuse and
 // keeps its array.

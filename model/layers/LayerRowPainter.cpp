@@ -143,6 +143,8 @@ void CLayerRowPainter::DrawTaken(const CDrawnRow& row)
         queued.kept = kept->Points();
         queued.count = kept->count;
     } else {
+        // Room for every vertex (thinning never makes more), left unwritten
+        // until the thinning writes the points it keeps.
         queued.start = m_Points.size();
         m_Points.resize(queued.start + (size_t)row.count);
         queued.count = ThinStoredVertices(row.vertices, row.count, layout, m_dOriginX, m_dOriginY, m_dZoom, m_nHeight,
