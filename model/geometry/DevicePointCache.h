@@ -83,18 +83,21 @@ private:
 void DrawDevicePoints(CDC* pDC, const POINT* points, int count, BOOL closed);
 
 // The device points of `count` stored vertices (mapeGeoData: position
-// records in `layout`, core/VertexRecord.h), into `kept`, which is emptied
-// first. A vertex is kept only when it lies more than one zoom step (map
-// units) from the last one kept, in x or in y; the first is always kept.
-void ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, double originX, double originY,
-                        double zoom, int height, std::vector<POINT>& kept);
-// The same into `out`, room for `count` points (thinning never makes more);
-// returns how many it wrote.
+// records in `layout`, core/VertexRecord.h), into `out`, room for `count`
+// points (thinning never makes more); returns how many it wrote. A vertex is
+// kept only when it lies more than one zoom step (map units) from the last
+// one kept, in x or in y; the first is always kept.
 int ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, double originX, double originY,
                        double zoom, int height, POINT* out);
 // The same for `count` vertices in memory.
 int ThinVertices(const CFloatPoint* vertices, int count, double originX, double originY, double zoom, int height,
                  POINT* out);
+// The same appended to `out`, which grows by room for `count` points and is
+// cut back to what the thinning wrote; returns how many it appended.
+int AppendThinnedStored(DevicePointBuffer& out, const BYTE* stored, int count, VertexLayout layout, double originX,
+                        double originY, double zoom, int height);
+int AppendThinnedVertices(DevicePointBuffer& out, const CFloatPoint* vertices, int count, double originX,
+                          double originY, double zoom, int height);
 
 // The outline of the part of the ellipse inscribed in `ellipse` (device
 // pixels) that lies within `visible` (core/EllipseOutline.h), into `out`,

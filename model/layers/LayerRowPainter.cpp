@@ -143,13 +143,9 @@ void CLayerRowPainter::DrawTaken(const CDrawnRow& row)
         queued.kept = kept->Points();
         queued.count = kept->count;
     } else {
-        // Room for every vertex (thinning never makes more), left unwritten
-        // until the thinning writes the points it keeps.
         queued.start = m_Points.size();
-        m_Points.resize(queued.start + (size_t)row.count);
-        queued.count = ThinStoredVertices(row.vertices, row.count, layout, m_dOriginX, m_dOriginY, m_dZoom, m_nHeight,
-                                          m_Points.data() + queued.start);
-        m_Points.resize(queued.start + (size_t)queued.count);
+        queued.count =
+            AppendThinnedStored(m_Points, row.vertices, row.count, layout, m_dOriginX, m_dOriginY, m_dZoom, m_nHeight);
     }
     if (row.ownStyle) {
         DrawDevicePoints(m_pDC, queued.kept ? queued.kept : m_Points.data() + queued.start, queued.count, closed);

@@ -80,7 +80,7 @@ void CFlatRuns::Drop()
 
 void CFlatRuns::DropDevice()
 {
-    std::vector<POINT>().swap(device);
+    DevicePointBuffer().swap(device);
     std::vector<INT>().swap(deviceCounts);
     deviceZoom = -1.0;
 }
@@ -116,19 +116,17 @@ bool CFlatRuns::BuildDevice(const RECT* client, double originX, double originY, 
     const int height = client->bottom - client->top;
     if (box.ToDeviceFloatRect(originX, originY, zoom, height).ExceedsLimit(kDeviceExtentLimit))
         return false;
-    // Room for every vertex: thinning never makes more points.
-    device.resize(vertices.size());
+    // Room for every vertex at once: thinning never makes more points.
+    device.clear();
+    device.reserve(vertices.size());
     deviceCounts.clear();
     deviceCounts.reserve(ends.size());
     // Each run thinned as a part's device points are.
-    size_t used = 0;
     for (int r = 0; r < (int)ends.size(); ++r) {
         const Run run = RunPoints(r);
-        const int n = ThinVertices(run.points, run.count, originX, originY, zoom, height, device.data() + used);
+        const int n = AppendThinnedVertices(device, run.points, run.count, originX, originY, zoom, height);
         deviceCounts.push_back((INT)n);
-        used += (size_t)n;
     }
-    device.resize(used);
     deviceZoom = zoom;
     return true;
 }

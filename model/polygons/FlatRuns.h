@@ -10,6 +10,7 @@
 
 #include "core/DoubleRect.h"
 #include "core/FloatPoint.h"
+#include "model/geometry/DevicePointCache.h"
 #include "model/geometry/StoredGeometry.h"
 
 #include <vector>
@@ -28,7 +29,7 @@ struct CFlatRuns {
     std::vector<CFloatPoint> vertices;
     std::vector<int> ends;
     CDoubleRect box;
-    std::vector<POINT> device;
+    DevicePointBuffer device;
     std::vector<INT> deviceCounts;
     double deviceZoom = -1.0;
 
