@@ -141,13 +141,10 @@ void CFlatRuns::ShiftDevice(int dx, int dy)
 
 size_t DrawFlatFigures(CDC* pDC, const CFlatRuns& runs, int first, int last, size_t start, BOOL closed)
 {
-    for (int f = first; f < last; ++f) {
-        const INT n = runs.deviceCounts[(size_t)f];
+    return runs.ForEachFigure(first, last, start, [&](int, const POINT* points, INT n) {
         if (n > 0)
-            DrawDevicePoints(pDC, runs.device.data() + start, n, closed);
-        start += (size_t)n;
-    }
-    return start;
+            DrawDevicePoints(pDC, points, n, closed);
+    });
 }
 
 size_t FillFlatFigures(CDC* pDC, const CFlatRuns& runs, int first, int last, size_t start)
@@ -157,7 +154,5 @@ size_t FillFlatFigures(CDC* pDC, const CFlatRuns& runs, int first, int last, siz
     const int oldMode = pDC->SetPolyFillMode(ALTERNATE);
     pDC->PolyPolygon(runs.device.data() + start, runs.deviceCounts.data() + first, last - first);
     pDC->SetPolyFillMode(oldMode);
-    for (int f = first; f < last; ++f)
-        start += (size_t)runs.deviceCounts[(size_t)f];
-    return start;
+    return runs.ForEachFigure(first, last, start, [](int, const POINT*, INT) {});
 }

@@ -65,6 +65,23 @@ struct CFlatRuns {
     bool BuildDevice(const RECT* client, double originX, double originY, double zoom);
     void ShiftDevice(int dx, int dy);
     bool HasDevice() const { return !deviceCounts.empty(); }
+    // Calls `visit(figure, points, count)` for the device figures `first` to
+    // `last` (exclusive), figure `first` starting at point `start`; returns
+    // where figure `last` starts.
+    template <class Visit> size_t ForEachFigure(int first, int last, size_t start, const Visit& visit) const
+    {
+        for (int f = first; f < last; ++f) {
+            const INT n = deviceCounts[(size_t)f];
+            visit(f, device.data() + start, n);
+            start += (size_t)n;
+        }
+        return start;
+    }
+    // The same for every figure of the last build.
+    template <class Visit> void ForEachFigure(const Visit& visit) const
+    {
+        ForEachFigure(0, (int)deviceCounts.size(), 0, visit);
+    }
 
 private:
     // Read's walk, record i being `recordAt(i)`.

@@ -679,16 +679,13 @@ BOOL CMapPartList::HitFlatRings(int x, int y, bool perPart) const
     bool hit = false;
     ForEachFlatFigureSet(perPart, [&](int first, int last, size_t start) {
         bool inOuter = false, inHole = false;
-        for (int f = first; f < last; ++f) {
-            const INT n = m_Flat.deviceCounts[(size_t)f];
-            const bool inside = n > 0 && DeviceWindingNumber(n, m_Flat.device.data() + start, x, y) != 0;
-            start += (size_t)n;
-            if (!inside)
-                continue;
+        start = m_Flat.ForEachFigure(first, last, start, [&](int f, const POINT* points, INT n) {
+            if (n <= 0 || DeviceWindingNumber(n, points, x, y) == 0)
+                return;
             const bool isHole = m_Flat.separators[(size_t)f] == RunSeparator::Hole;
             ++(isHole ? holes : outer);
             (isHole ? inHole : inOuter) = true;
-        }
+        });
         hit = hit || (inOuter && !inHole);
         return start;
     });
