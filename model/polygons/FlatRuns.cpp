@@ -43,24 +43,25 @@ bool CFlatRuns::ReadRecords(const RecordAt& recordAt, int count, bool own)
         return false;
     vertices.reserve((size_t)std::max(count - (int)runs + 1, 0));
     ends.reserve(runs);
+    // Whether the run being read has a vertex: a run is closed only then.
+    const auto runHasVertex = [this] { return vertices.size() > (size_t)(ends.empty() ? 0 : ends.back()); };
     for (int i = 0; i < count; ++i) {
         const CFloatPoint p = recordAt(i);
         const bool hole = IsHoleSeparator(p), part = IsPartSeparator(p);
         if (hole || part) {
             // A separator closes a run of at least one vertex and opens the
             // next one, which must be the run this separator was read for.
-            const int closed = (int)vertices.size();
-            if (closed == (ends.empty() ? 0 : ends.back()) || ends.size() + 1 >= runs
+            if (!runHasVertex() || ends.size() + 1 >= runs
                 || separators[ends.size() + 1] != (hole ? RunSeparator::Hole : RunSeparator::Part)) {
                 Drop();
                 return false;
             }
-            ends.push_back(closed);
+            ends.push_back((int)vertices.size());
             continue;
         }
         vertices.push_back(p);
     }
-    if ((int)vertices.size() == (ends.empty() ? 0 : ends.back()) || ends.size() + 1 != runs) {
+    if (!runHasVertex() || ends.size() + 1 != runs) {
         Drop();
         return false;
     }
