@@ -471,6 +471,15 @@ bool CMapPartList::FlatRingContains(int run, const CFloatPoint& pt) const
     return RingHasPointInside(ring.points, ring.count, x, y);
 }
 
+void CMapPartList::DrawEachPart(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
+{
+    for (POSITION p = GetHeadPartPosition(); p;) {
+        CMapObject* part = GetNextPart(p);
+        part->SetUseLayerStyle(UsesLayerStyle());
+        part->Draw(pDC, client, originX, originY, zoom);
+    }
+}
+
 void CMapPartList::DrawTracking(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
     for (POSITION p = GetHeadPartPosition(); p;)

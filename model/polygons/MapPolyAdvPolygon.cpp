@@ -51,10 +51,7 @@ void CMapPolyAdvPolygon::Draw(CDC* pDC, const RECT* client, double* originX, dou
         return;
     }
     const int attached = AttachGeometry();
-    for (CMapAdvPolygon* part : Parts()) {
-        part->SetUseLayerStyle(UsesLayerStyle());
-        part->Draw(pDC, client, originX, originY, zoom);
-    }
+    DrawEachPart(pDC, client, originX, originY, zoom);
     if (attached)
         DetachGeometry();
 }

@@ -44,10 +44,7 @@ void CMapPolyPolygon::Draw(CDC* pDC, const RECT* client, double* originX, double
     }
     const int attached = AttachGeometry();
     if (!HasHoles()) {
-        for (CMapPolygon* part : Rings()) {
-            part->SetUseLayerStyle(UsesLayerStyle());
-            part->Draw(pDC, client, originX, originY, zoom);
-        }
+        DrawEachPart(pDC, client, originX, originY, zoom);
     } else {
         DrawRingsAsOnePath(pDC, Rings(), UsesLayerStyle() ? nullptr : GetStyle(), client, originX, originY, zoom);
     }

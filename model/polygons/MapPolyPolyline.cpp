@@ -34,11 +34,7 @@ void CMapPolyPolyline::Draw(CDC* pDC, const RECT* client, double* originX, doubl
         return;
     }
     const int attached = AttachGeometry();
-    for (POSITION p = GetHeadPartPosition(); p;) {
-        CMapObject* part = GetNextPart(p);
-        part->SetUseLayerStyle(UsesLayerStyle());
-        part->Draw(pDC, client, originX, originY, zoom);
-    }
+    DrawEachPart(pDC, client, originX, originY, zoom);
     if (attached)
         DetachGeometry();
 }
