@@ -281,7 +281,7 @@ void CMapAdvPolygon::Draw(CDC* pDC, const RECT* client, double* originX, double*
     CMapObject::Draw(pDC, client, originX, originY, zoom);
     // Nothing is drawn over the figures afterwards: filling the outer ring
     // again would paint over the holes.
-    DrawWithHoles(pDC, UsesLayerStyle() ? nullptr : GetStyle(), client, originX, originY, zoom);
+    DrawWithHoles(pDC, GetDrawStyle(), client, originX, originY, zoom);
 }
 
 void CMapAdvPolygon::DrawWithHoles(CDC* pDC, const CMapStyle* style, const RECT* client, double* originX,

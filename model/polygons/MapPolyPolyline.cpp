@@ -29,7 +29,7 @@ void CMapPolyPolyline::Draw(CDC* pDC, const RECT* client, double* originX, doubl
 {
     CMapObject::Draw(pDC, client, originX, originY, zoom);
     if (BuildFlatDevice(client, originX, originY, zoom)) {
-        CStyleDrawScope selection(pDC, UsesLayerStyle() ? nullptr : GetStyle(), false);
+        CStyleDrawScope selection(pDC, GetDrawStyle(), false);
         DrawFlatFigures(pDC, Flat(), 0, (int)Flat().deviceCounts.size(), 0, FALSE);
         return;
     }
