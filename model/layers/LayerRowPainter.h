@@ -85,6 +85,8 @@ private:
         bool closed;
     };
     static constexpr size_t kBatchRows = 256;
+    // Draws the points of `q` with the tools selected now.
+    void DrawQueued(const Queued& q);
 
     CMapLayer* m_pLayer;
     CDC* m_pDC;
