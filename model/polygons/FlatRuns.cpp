@@ -3,6 +3,7 @@
 #include "model/polygons/FlatRuns.h"
 
 #include "model/geometry/DevicePointCache.h"
+#include "model/polygons/RingPath.h"
 #include "model/polygons/VertexRun.h"
 #include "platform/gdi/CDC.h"
 
@@ -150,10 +151,6 @@ size_t DrawFlatFigures(CDC* pDC, const CFlatRuns& runs, int first, int last, siz
 
 size_t FillFlatFigures(CDC* pDC, const CFlatRuns& runs, int first, int last, size_t start)
 {
-    if (last <= first)
-        return start;
-    const int oldMode = pDC->SetPolyFillMode(ALTERNATE);
-    pDC->PolyPolygon(runs.device.data() + start, runs.deviceCounts.data() + first, last - first);
-    pDC->SetPolyFillMode(oldMode);
+    FillAndStrokeFigures(pDC, runs.device.data() + start, runs.deviceCounts.data() + first, last - first);
     return runs.ForEachFigure(first, last, start, [](int, const POINT*, INT) {});
 }

@@ -288,14 +288,12 @@ void CMapAdvPolygon::DrawWithHoles(CDC* pDC, const CMapStyle* style, const RECT*
                                    double* originY, double* zoom)
 {
     const auto drawCached = [&] {
-        static thread_local std::vector<POINT> points;
-        static thread_local std::vector<INT> counts;
-        points.clear();
-        counts.clear();
-        AppendCacheFigures(m_Cache, points, counts);
-        points.insert(points.end(), m_Packed.runs.device.begin(), m_Packed.runs.device.end());
-        counts.insert(counts.end(), m_Packed.runs.deviceCounts.begin(), m_Packed.runs.deviceCounts.end());
-        FillAndStrokeFigures(pDC, points, counts);
+        CFigureSet& figures = EmptiedFigureSet();
+        AppendCacheFigures(m_Cache, figures);
+        const CFlatRuns& holes = m_Packed.runs;
+        figures.points.insert(figures.points.end(), holes.device.begin(), holes.device.end());
+        figures.counts.insert(figures.counts.end(), holes.deviceCounts.begin(), holes.deviceCounts.end());
+        FillAndStrokeFigures(pDC, figures);
     };
     // Device points still those of this zoom (scrolls shift them): drawn
     // again without reading the row, as a polygon's cached points are.
