@@ -118,17 +118,20 @@ bool CFlatRuns::BuildDevice(const RECT* client, double originX, double originY, 
     const int height = client->bottom - client->top;
     if (box.ToDeviceFloatRect(originX, originY, zoom, height).ExceedsLimit(kDeviceExtentLimit))
         return false;
-    // Room for every vertex at once: thinning never makes more points.
-    device.clear();
-    device.reserve(vertices.size());
+    // Room for every vertex at once, unwritten: thinning never makes more
+    // points, and a row of many short runs is not sized run by run.
+    device.resize(vertices.size());
     deviceCounts.clear();
     deviceCounts.reserve(ends.size());
     // Each run thinned as a part's device points are.
+    size_t used = 0;
     for (int r = 0; r < (int)ends.size(); ++r) {
         const Run run = RunPoints(r);
-        const int n = AppendThinnedVertices(device, run.points, run.count, originX, originY, zoom, height);
+        const int n = ThinVertices(run.points, run.count, originX, originY, zoom, height, device.data() + used);
         deviceCounts.push_back((INT)n);
+        used += (size_t)n;
     }
+    device.resize(used);
     deviceZoom = zoom;
     return true;
 }
