@@ -91,13 +91,33 @@ int ThinVertices(const CFloatPoint* vertices, int count, double originX, double 
     return (int)(Thin(at, count, originX, originY, zoom, height, out) - out);
 }
 
-void ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, double originX, double originY,
-                        double zoom, int height, std::vector<POINT>& kept)
+namespace {
+// Room for every vertex first, left unwritten: the buffer grows to the
+// longest list and no point is appended one by one. `thin(at)` writes the
+// points from `at` and returns how many.
+template <class ThinInto> int AppendThinned(DevicePointBuffer& out, int count, const ThinInto& thin)
 {
-    // Room for every vertex first: the buffer grows to the longest list
-    // and no point is appended one by one.
-    kept.resize((size_t)std::max(count, 0));
-    kept.resize((size_t)ThinStoredVertices(stored, count, layout, originX, originY, zoom, height, kept.data()));
+    const size_t start = out.size();
+    out.resize(start + (size_t)std::max(count, 0));
+    const int written = thin(out.data() + start);
+    out.resize(start + (size_t)written);
+    return written;
+}
+}
+
+int AppendThinnedStored(DevicePointBuffer& out, const BYTE* stored, int count, VertexLayout layout, double originX,
+                        double originY, double zoom, int height)
+{
+    return AppendThinned(out, count, [&](POINT* at) {
+        return ThinStoredVertices(stored, count, layout, originX, originY, zoom, height, at);
+    });
+}
+
+int AppendThinnedVertices(DevicePointBuffer& out, const CFloatPoint* vertices, int count, double originX,
+                          double originY, double zoom, int height)
+{
+    return AppendThinned(out, count,
+                         [&](POINT* at) { return ThinVertices(vertices, count, originX, originY, zoom, height, at); });
 }
 
 void CDevicePointArray::Reserve(int n)

@@ -12,9 +12,31 @@
 #include "core/VertexRecord.h"
 
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 class CDC;
+
+// An allocator that leaves elements made without a value as they come
+// (default-initialised), so that a buffer grown by resize() for points about
+// to be written over is not zero-filled first.
+template <class T> struct CUninitAllocator : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = CUninitAllocator<U>;
+    };
+    CUninitAllocator() = default;
+    template <class U> CUninitAllocator(const CUninitAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// A reused buffer of device points: its room is grown without a write
+// before the thinning writes it.
+using DevicePointBuffer = std::vector<POINT, CUninitAllocator<POINT>>;
 
 // One chunk of device points. A chunk whose count is 0 is free for reuse and
 // keeps its array.
@@ -61,18 +83,21 @@ private:
 void DrawDevicePoints(CDC* pDC, const POINT* points, int count, BOOL closed);
 
 // The device points of `count` stored vertices (mapeGeoData: position
-// records in `layout`, core/VertexRecord.h), into `kept`, which is emptied
-// first. A vertex is kept only when it lies more than one zoom step (map
-// units) from the last one kept, in x or in y; the first is always kept.
-void ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, double originX, double originY,
-                        double zoom, int height, std::vector<POINT>& kept);
-// The same into `out`, room for `count` points (thinning never makes more);
-// returns how many it wrote.
+// records in `layout`, core/VertexRecord.h), into `out`, room for `count`
+// points (thinning never makes more); returns how many it wrote. A vertex is
+// kept only when it lies more than one zoom step (map units) from the last
+// one kept, in x or in y; the first is always kept.
 int ThinStoredVertices(const BYTE* stored, int count, VertexLayout layout, double originX, double originY,
                        double zoom, int height, POINT* out);
 // The same for `count` vertices in memory.
 int ThinVertices(const CFloatPoint* vertices, int count, double originX, double originY, double zoom, int height,
                  POINT* out);
+// The same appended to `out`, which grows by room for `count` points and is
+// cut back to what the thinning wrote; returns how many it appended.
+int AppendThinnedStored(DevicePointBuffer& out, const BYTE* stored, int count, VertexLayout layout, double originX,
+                        double originY, double zoom, int height);
+int AppendThinnedVertices(DevicePointBuffer& out, const CFloatPoint* vertices, int count, double originX,
+                          double originY, double zoom, int height);
 
 // The outline of the part of the ellipse inscribed in `ellipse` (device
 // pixels) that lies within `visible` (core/EllipseOutline.h), into `out`,

@@ -144,13 +144,11 @@ void CLayerRowPainter::DrawTaken(const CDrawnRow& row)
         queued.count = kept->count;
     } else {
         queued.start = m_Points.size();
-        m_Points.resize(queued.start + (size_t)row.count);
-        queued.count = ThinStoredVertices(row.vertices, row.count, layout, m_dOriginX, m_dOriginY, m_dZoom, m_nHeight,
-                                          m_Points.data() + queued.start);
-        m_Points.resize(queued.start + (size_t)queued.count);
+        queued.count =
+            AppendThinnedStored(m_Points, row.vertices, row.count, layout, m_dOriginX, m_dOriginY, m_dZoom, m_nHeight);
     }
     if (row.ownStyle) {
-        DrawDevicePoints(m_pDC, queued.kept ? queued.kept : m_Points.data() + queued.start, queued.count, closed);
+        DrawQueued(queued);
         m_Points.clear();
         return;
     }
@@ -159,10 +157,15 @@ void CLayerRowPainter::DrawTaken(const CDrawnRow& row)
         Flush();
 }
 
+void CLayerRowPainter::DrawQueued(const Queued& q)
+{
+    DrawDevicePoints(m_pDC, q.kept ? q.kept : m_Points.data() + q.start, q.count, q.closed);
+}
+
 void CLayerRowPainter::Flush()
 {
     for (const Queued& q : m_Queue)
-        DrawDevicePoints(m_pDC, q.kept ? q.kept : m_Points.data() + q.start, q.count, q.closed);
+        DrawQueued(q);
     m_Queue.clear();
     m_Points.clear();
 }

@@ -25,6 +25,7 @@
 #include "platform/base/Afx.h"
 
 #include "core/MapStyle.h"
+#include "model/geometry/DevicePointCache.h"
 #include "model/geometry/ObjectDrawScope.h"
 #include "model/layers/DrawnRowCache.h"
 
@@ -84,6 +85,8 @@ private:
         bool closed;
     };
     static constexpr size_t kBatchRows = 256;
+    // Draws the points of `q` with the tools selected now.
+    void DrawQueued(const Queued& q);
 
     CMapLayer* m_pLayer;
     CDC* m_pDC;
@@ -91,7 +94,7 @@ private:
     int m_nHeight;
     double m_dSafeSpan = 0.0;   // see WellInsideDeviceRange; 0: always converted
     std::vector<Kind> m_Kinds;     // by type code, found on first use
-    std::vector<POINT> m_Points;   // the device points of the queued rows not kept, its room reused
+    DevicePointBuffer m_Points;    // the device points of the queued rows not kept, its room reused
     std::vector<Queued> m_Queue;   // rows in the layer's style not drawn yet
     uint32_t m_nKeptView = 0;      // 0: kept points are neither used nor made
     // The own style selected now, with the record and kind it was made for.

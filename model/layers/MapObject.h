@@ -82,6 +82,9 @@ public:
     // Copies `style` into the own style and marks it modified when they differ.
     void SetStyle(CMapStyle style);
     BOOL UsesLayerStyle() const { return (m_dwFlags & kUseLayerStyle) != 0; }
+    // The style a drawing of the object selects: none where it uses the
+    // layer's, whose tools the layer has selected already.
+    CMapStyle* GetDrawStyle() const { return UsesLayerStyle() ? nullptr : GetStyle(); }
     void SetUseLayerStyle(BOOL use);
     // What the mapeProperty column stores, written into `record` (resized to
     // it); false for NULL. Here the style record, or NULL for an object that

@@ -298,7 +298,7 @@ void CMapArc::DrawFigure(CDC* pDC, const RECT* client, double originX, double or
 
 void CMapArc::Draw(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
-    CStyleDrawScope scope(pDC, UsesLayerStyle() ? nullptr : GetStyle(), true);
+    CStyleDrawScope scope(pDC, GetDrawStyle(), true);
     DrawFigure(pDC, client, *originX, *originY, *zoom);
 }
 

@@ -277,7 +277,7 @@ double CMapLine::GetDistance(CFloatPoint pt)
 void CMapLine::Draw(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
     // With the layer's pens selected by the layer, the line selects none.
-    CStyleDrawScope pens(pDC, UsesLayerStyle() ? nullptr : GetStyle(), false);
+    CStyleDrawScope pens(pDC, GetDrawStyle(), false);
     DrawDeviceLine(pDC, VisibleDeviceArea(pDC, client), *originX, *originY, *zoom, kDrawMargin, kDrawMargin);
 }
 

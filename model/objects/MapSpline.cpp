@@ -154,7 +154,7 @@ void CMapSpline::Draw(CDC* pDC, const RECT* client, double* originX, double* ori
 {
     if (m_Points.GetSize() < 2)
         return;
-    CStyleDrawScope scope(pDC, UsesLayerStyle() ? nullptr : GetStyle(), false);
+    CStyleDrawScope scope(pDC, GetDrawStyle(), false);
     DrawCurve(pDC, client, *originX, *originY, *zoom);
 }
 

@@ -3,6 +3,7 @@
 #include "model/polygons/FlatRuns.h"
 
 #include "model/geometry/DevicePointCache.h"
+#include "model/polygons/RingPath.h"
 #include "model/polygons/VertexRun.h"
 #include "platform/gdi/CDC.h"
 
@@ -43,24 +44,25 @@ bool CFlatRuns::ReadRecords(const RecordAt& recordAt, int count, bool own)
         return false;
     vertices.reserve((size_t)std::max(count - (int)runs + 1, 0));
     ends.reserve(runs);
+    // Whether the run being read has a vertex: a run is closed only then.
+    const auto runHasVertex = [this] { return vertices.size() > (size_t)(ends.empty() ? 0 : ends.back()); };
     for (int i = 0; i < count; ++i) {
         const CFloatPoint p = recordAt(i);
         const bool hole = IsHoleSeparator(p), part = IsPartSeparator(p);
         if (hole || part) {
             // A separator closes a run of at least one vertex and opens the
             // next one, which must be the run this separator was read for.
-            const int closed = (int)vertices.size();
-            if (closed == (ends.empty() ? 0 : ends.back()) || ends.size() + 1 >= runs
+            if (!runHasVertex() || ends.size() + 1 >= runs
                 || separators[ends.size() + 1] != (hole ? RunSeparator::Hole : RunSeparator::Part)) {
                 Drop();
                 return false;
             }
-            ends.push_back(closed);
+            ends.push_back((int)vertices.size());
             continue;
         }
         vertices.push_back(p);
     }
-    if ((int)vertices.size() == (ends.empty() ? 0 : ends.back()) || ends.size() + 1 != runs) {
+    if (!runHasVertex() || ends.size() + 1 != runs) {
         Drop();
         return false;
     }
@@ -80,7 +82,7 @@ void CFlatRuns::Drop()
 
 void CFlatRuns::DropDevice()
 {
-    std::vector<POINT>().swap(device);
+    DevicePointBuffer().swap(device);
     std::vector<INT>().swap(deviceCounts);
     deviceZoom = -1.0;
 }
@@ -102,8 +104,9 @@ std::vector<BYTE> CFlatRuns::Blob(VertexLayout layout) const
         }
         if (!present)
             continue;
-        for (int i = RunBegin(r); i < ends[(size_t)r]; ++i, at += size)
-            PutVertexRecord(at, vertices[(size_t)i], layout);
+        const Run run = RunPoints(r);
+        for (int i = 0; i < run.count; ++i, at += size)
+            PutVertexRecord(at, run.points[i], layout);
     }
     return blob;
 }
@@ -115,19 +118,18 @@ bool CFlatRuns::BuildDevice(const RECT* client, double originX, double originY, 
     const int height = client->bottom - client->top;
     if (box.ToDeviceFloatRect(originX, originY, zoom, height).ExceedsLimit(kDeviceExtentLimit))
         return false;
-    // Room for every vertex: thinning never makes more points.
+    // Room for every vertex at once, unwritten: thinning never makes more
+    // points, and a row of many short runs is not sized run by run.
     device.resize(vertices.size());
     deviceCounts.clear();
     deviceCounts.reserve(ends.size());
     // Each run thinned as a part's device points are.
     size_t used = 0;
-    int begin = 0;
-    for (const int end : ends) {
-        const int n = ThinVertices(vertices.data() + begin, end - begin, originX, originY, zoom, height,
-                                   device.data() + used);
+    for (int r = 0; r < (int)ends.size(); ++r) {
+        const Run run = RunPoints(r);
+        const int n = ThinVertices(run.points, run.count, originX, originY, zoom, height, device.data() + used);
         deviceCounts.push_back((INT)n);
         used += (size_t)n;
-        begin = end;
     }
     device.resize(used);
     deviceZoom = zoom;
@@ -144,23 +146,14 @@ void CFlatRuns::ShiftDevice(int dx, int dy)
 
 size_t DrawFlatFigures(CDC* pDC, const CFlatRuns& runs, int first, int last, size_t start, BOOL closed)
 {
-    for (int f = first; f < last; ++f) {
-        const INT n = runs.deviceCounts[(size_t)f];
+    return runs.ForEachFigure(first, last, start, [&](int, const POINT* points, INT n) {
         if (n > 0)
-            DrawDevicePoints(pDC, runs.device.data() + start, n, closed);
-        start += (size_t)n;
-    }
-    return start;
+            DrawDevicePoints(pDC, points, n, closed);
+    });
 }
 
 size_t FillFlatFigures(CDC* pDC, const CFlatRuns& runs, int first, int last, size_t start)
 {
-    if (last <= first)
-        return start;
-    const int oldMode = pDC->SetPolyFillMode(ALTERNATE);
-    pDC->PolyPolygon(runs.device.data() + start, runs.deviceCounts.data() + first, last - first);
-    pDC->SetPolyFillMode(oldMode);
-    for (int f = first; f < last; ++f)
-        start += (size_t)runs.deviceCounts[(size_t)f];
-    return start;
+    FillAndStrokeFigures(pDC, runs.device.data() + start, runs.deviceCounts.data() + first, last - first);
+    return runs.ForEachFigure(first, last, start, [](int, const POINT*, INT) {});
 }

@@ -10,6 +10,7 @@
 
 #include "core/DoubleRect.h"
 #include "core/FloatPoint.h"
+#include "model/geometry/DevicePointCache.h"
 #include "model/geometry/StoredGeometry.h"
 
 #include <vector>
@@ -28,12 +29,22 @@ struct CFlatRuns {
     std::vector<CFloatPoint> vertices;
     std::vector<int> ends;
     CDoubleRect box;
-    std::vector<POINT> device;
+    DevicePointBuffer device;
     std::vector<INT> deviceCounts;
     double deviceZoom = -1.0;
 
+    // The vertices of one run, while they are present.
+    struct Run {
+        const CFloatPoint* points;
+        int count;
+    };
+
     int RunCount() const { return (int)separators.size(); }
-    int RunBegin(int run) const { return run > 0 ? ends[(size_t)run - 1] : 0; }
+    Run RunPoints(int run) const
+    {
+        const int begin = run > 0 ? ends[(size_t)run - 1] : 0;
+        return {vertices.data() + begin, ends[(size_t)run] - begin};
+    }
     int VertexCount() const { return present ? (int)vertices.size() : 0; }
 
     // Takes the decoded records of the row as the runs' vertices; false, and
@@ -54,6 +65,23 @@ struct CFlatRuns {
     bool BuildDevice(const RECT* client, double originX, double originY, double zoom);
     void ShiftDevice(int dx, int dy);
     bool HasDevice() const { return !deviceCounts.empty(); }
+    // Calls `visit(figure, points, count)` for the device figures `first` to
+    // `last` (exclusive), figure `first` starting at point `start`; returns
+    // where figure `last` starts.
+    template <class Visit> size_t ForEachFigure(int first, int last, size_t start, const Visit& visit) const
+    {
+        for (int f = first; f < last; ++f) {
+            const INT n = deviceCounts[(size_t)f];
+            visit(f, device.data() + start, n);
+            start += (size_t)n;
+        }
+        return start;
+    }
+    // The same for every figure of the last build.
+    template <class Visit> void ForEachFigure(const Visit& visit) const
+    {
+        ForEachFigure(0, (int)deviceCounts.size(), 0, visit);
+    }
 
 private:
     // Read's walk, record i being `recordAt(i)`.

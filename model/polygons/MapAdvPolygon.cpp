@@ -47,8 +47,8 @@ void CMapAdvPolygon::EnsureRings() const
         auto* ring = new CMapPolygon;
         self->AddInnerRing(ring);
         if (packed.runs.present) {
-            const int begin = packed.runs.RunBegin(h);
-            ring->TakeStoredPoints(packed.runs.vertices.data() + begin, packed.runs.ends[(size_t)h] - begin, packed.runs.owned);
+            const CFlatRuns::Run points = packed.runs.RunPoints(h);
+            ring->TakeStoredPoints(points.points, points.count, packed.runs.owned);
         }
     }
     int before = m_nCount;
@@ -281,21 +281,19 @@ void CMapAdvPolygon::Draw(CDC* pDC, const RECT* client, double* originX, double*
     CMapObject::Draw(pDC, client, originX, originY, zoom);
     // Nothing is drawn over the figures afterwards: filling the outer ring
     // again would paint over the holes.
-    DrawWithHoles(pDC, UsesLayerStyle() ? nullptr : GetStyle(), client, originX, originY, zoom);
+    DrawWithHoles(pDC, GetDrawStyle(), client, originX, originY, zoom);
 }
 
 void CMapAdvPolygon::DrawWithHoles(CDC* pDC, const CMapStyle* style, const RECT* client, double* originX,
                                    double* originY, double* zoom)
 {
     const auto drawCached = [&] {
-        static thread_local std::vector<POINT> points;
-        static thread_local std::vector<INT> counts;
-        points.clear();
-        counts.clear();
-        AppendCacheFigures(m_Cache, points, counts);
-        points.insert(points.end(), m_Packed.runs.device.begin(), m_Packed.runs.device.end());
-        counts.insert(counts.end(), m_Packed.runs.deviceCounts.begin(), m_Packed.runs.deviceCounts.end());
-        FillAndStrokeFigures(pDC, points, counts);
+        CFigureSet& figures = EmptiedFigureSet();
+        AppendCacheFigures(m_Cache, figures);
+        const CFlatRuns& holes = m_Packed.runs;
+        figures.points.insert(figures.points.end(), holes.device.begin(), holes.device.end());
+        figures.counts.insert(figures.counts.end(), holes.deviceCounts.begin(), holes.deviceCounts.end());
+        FillAndStrokeFigures(pDC, figures);
     };
     // Device points still those of this zoom (scrolls shift them): drawn
     // again without reading the row, as a polygon's cached points are.

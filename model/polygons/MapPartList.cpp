@@ -386,9 +386,8 @@ double CMapPartList::GetLength(OGRSpatialReference* srs)
                 [&](int run) {
                     if (!lines)
                         return FlatRingPerimeter(run, spherical);
-                    const int begin = m_Flat.RunBegin(run);
-                    return RunChainLength(m_Flat.vertices.data() + begin, m_Flat.ends[(size_t)run] - begin, false,
-                                          spherical);
+                    const CFlatRuns::Run line = m_Flat.RunPoints(run);
+                    return RunChainLength(line.points, line.count, false, spherical);
                 },
                 [&](double part, int hole) { return part + FlatRingPerimeter(hole, spherical); });
         });
@@ -420,8 +419,8 @@ bool CMapPartList::VisitFlatRuns(const std::function<void(const CFloatPoint*, in
     const int attached = AttachGeometry();
     const bool present = m_Flat.present;
     for (int run = 0; present && run < m_Flat.RunCount(); ++run) {
-        const int begin = m_Flat.RunBegin(run);
-        visit(m_Flat.vertices.data() + begin, m_Flat.ends[(size_t)run] - begin, m_Flat.separators[(size_t)run]);
+        const CFlatRuns::Run points = m_Flat.RunPoints(run);
+        visit(points.points, points.count, m_Flat.separators[(size_t)run]);
     }
     if (attached)
         DetachGeometry();
@@ -446,32 +445,39 @@ double CMapPartList::SumFlatParts(const std::function<double(int)>& ofRun,
 
 double CMapPartList::FlatRingPerimeter(int run, bool spherical) const
 {
-    const int begin = m_Flat.RunBegin(run), count = m_Flat.ends[(size_t)run] - begin;
+    const CFlatRuns::Run ring = m_Flat.RunPoints(run);
     // A ring of two vertices has no perimeter on the sphere.
-    if (spherical && count <= 2)
+    if (spherical && ring.count <= 2)
         return 0.0;
-    return RunChainLength(m_Flat.vertices.data() + begin, count, true, spherical);
+    return RunChainLength(ring.points, ring.count, true, spherical);
 }
 
 double CMapPartList::FlatRingArea(int run, bool spherical) const
 {
-    const int begin = m_Flat.RunBegin(run), count = m_Flat.ends[(size_t)run] - begin;
-    if (count < 3)
+    const CFlatRuns::Run ring = m_Flat.RunPoints(run);
+    if (ring.count < 3)
         return 0.0;
-    const CFloatPoint* ring = m_Flat.vertices.data() + begin;
-    return spherical ? SphericalRingArea(ring, count) : PlanarRingArea(ring, count);
+    return spherical ? SphericalRingArea(ring.points, ring.count) : PlanarRingArea(ring.points, ring.count);
 }
 
 bool CMapPartList::FlatRingContains(int run, const CFloatPoint& pt) const
 {
-    const int begin = m_Flat.RunBegin(run), count = m_Flat.ends[(size_t)run] - begin;
-    const CFloatPoint* ring = m_Flat.vertices.data() + begin;
-    const CDoubleRect box = BoxOfRun(ring, count);
+    const CFlatRuns::Run ring = m_Flat.RunPoints(run);
+    const CDoubleRect box = BoxOfRun(ring.points, ring.count);
     const double x = pt.x, y = pt.y;
     if (!(box.left - kEpsilon <= x && x <= box.right + kEpsilon && box.bottom - kEpsilon <= y
           && y <= box.top + kEpsilon))
         return false;
-    return RingHasPointInside(ring, count, x, y);
+    return RingHasPointInside(ring.points, ring.count, x, y);
+}
+
+void CMapPartList::DrawEachPart(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
+{
+    for (POSITION p = GetHeadPartPosition(); p;) {
+        CMapObject* part = GetNextPart(p);
+        part->SetUseLayerStyle(UsesLayerStyle());
+        part->Draw(pDC, client, originX, originY, zoom);
+    }
 }
 
 void CMapPartList::DrawTracking(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
@@ -587,8 +593,8 @@ void CMapPartList::EnsureParts() const
         std::vector<StoredRun> runs;
         CollectRuns(runs);
         for (size_t r = 0; r < runs.size() && r < flat.ends.size(); ++r) {
-            const int begin = flat.RunBegin((int)r);
-            runs[r].target->TakeStoredPoints(flat.vertices.data() + begin, flat.ends[r] - begin, flat.owned);
+            const CFlatRuns::Run points = flat.RunPoints((int)r);
+            runs[r].target->TakeStoredPoints(points.points, points.count, flat.owned);
         }
     }
     self->m_rcBoundary = boundary;
@@ -682,16 +688,13 @@ BOOL CMapPartList::HitFlatRings(int x, int y, bool perPart) const
     bool hit = false;
     ForEachFlatFigureSet(perPart, [&](int first, int last, size_t start) {
         bool inOuter = false, inHole = false;
-        for (int f = first; f < last; ++f) {
-            const INT n = m_Flat.deviceCounts[(size_t)f];
-            const bool inside = n > 0 && DeviceWindingNumber(n, m_Flat.device.data() + start, x, y) != 0;
-            start += (size_t)n;
-            if (!inside)
-                continue;
+        start = m_Flat.ForEachFigure(first, last, start, [&](int f, const POINT* points, INT n) {
+            if (n <= 0 || DeviceWindingNumber(n, points, x, y) == 0)
+                return;
             const bool isHole = m_Flat.separators[(size_t)f] == RunSeparator::Hole;
             ++(isHole ? holes : outer);
             (isHole ? inHole : inOuter) = true;
-        }
+        });
         hit = hit || (inOuter && !inHole);
         return start;
     });

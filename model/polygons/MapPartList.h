@@ -117,6 +117,8 @@ protected:
     // per part (a part's holes left empty) when `perPart`, else all runs as
     // one figure set when there are holes, each run on its own when not.
     void DrawFlatRings(CDC* pDC, const CMapStyle* style, bool perPart);
+    // Each part drawn as it draws itself, in the layer's style when the whole is.
+    void DrawEachPart(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom);
     // The flat rings' hit: per part inside its outer ring and in none of its
     // holes when `perPart`; else inside more outer rings than holes.
     BOOL HitFlatRings(int x, int y, bool perPart) const;

@@ -535,7 +535,7 @@ int CMapPointList::InsertVertexNearEdge(int x, int y, double originX, double ori
 void CMapPointList::DrawCachedPoints(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
     CMapObject::Draw(pDC, client, originX, originY, zoom);
-    CStyleDrawScope selection(pDC, UsesLayerStyle() ? nullptr : GetStyle(), IsClosedRing());
+    CStyleDrawScope selection(pDC, GetDrawStyle(), IsClosedRing());
     BuildDevicePoints(pDC, client, originX, originY, zoom);
     m_Cache.DrawAll(pDC, IsClosedRing());
 }

@@ -29,24 +29,33 @@ bool CoversClient(const CInt64Rect& r, const RECT& client)
         && std::max(r.top, r.bottom) >= client.bottom;
 }
 
-// Fills a free chunk of `cache` with the device points kept, the chunk's
-// array made once at the size it ends with.
-void AppendKept(CDevicePointCache& cache, const std::vector<POINT>& kept)
+// One buffer for the thread's builds, so that its room serves the next one.
+DevicePointBuffer& EmptiedThinningBuffer()
 {
+    static thread_local DevicePointBuffer kept;
+    kept.clear();
+    return kept;
+}
+
+// Fills a free chunk of `cache` with the device points `thin(kept)` appends
+// to an emptied buffer, the chunk's array made once at the size it ends with.
+template <class Thin> void AppendThinned(CDevicePointCache& cache, const Thin& thin)
+{
+    DevicePointBuffer& kept = EmptiedThinningBuffer();
+    thin(kept);
     CDevicePointArray* chunk = cache.TakeFreeChunk((int)kept.size());
     for (const POINT& p : kept)
         chunk->Append(p);
     chunk->Shrink();
 }
 
-// The same for `count` map points, thinned first (ThinVertices).
+// The same for `count` map points (ThinVertices).
 void AppendThinned(CDevicePointCache& cache, const CFloatPoint* points, int count, double originX, double originY,
                    double zoom, int height)
 {
-    static thread_local std::vector<POINT> kept;
-    kept.resize((size_t)count);
-    kept.resize((size_t)ThinVertices(points, count, originX, originY, zoom, height, kept.data()));
-    AppendKept(cache, kept);
+    AppendThinned(cache, [&](DevicePointBuffer& kept) {
+        AppendThinnedVertices(kept, points, count, originX, originY, zoom, height);
+    });
 }
 }
 
@@ -121,9 +130,9 @@ void CMapPointList::BuildDevicePoints(CDC* pDC, const RECT* client, double* orig
         const VertexLayout layout = GetStoredLayout();
         const int count = size / VertexRecordSize(layout);
         if (count >= 1) {
-            static thread_local std::vector<POINT> kept;
-            ThinStoredVertices(stored, count, layout, *originX, *originY, z, height, kept);
-            AppendKept(cache, kept);
+            AppendThinned(cache, [&](DevicePointBuffer& kept) {
+                AppendThinnedStored(kept, stored, count, layout, *originX, *originY, z, height);
+            });
             finish();
         }
         return;

@@ -47,14 +47,11 @@ void CMapPolyAdvPolygon::Draw(CDC* pDC, const RECT* client, double* originX, dou
 {
     CMapObject::Draw(pDC, client, originX, originY, zoom);
     if (BuildFlatDevice(client, originX, originY, zoom)) {
-        DrawFlatRings(pDC, UsesLayerStyle() ? nullptr : GetStyle(), true);
+        DrawFlatRings(pDC, GetDrawStyle(), true);
         return;
     }
     const int attached = AttachGeometry();
-    for (CMapAdvPolygon* part : Parts()) {
-        part->SetUseLayerStyle(UsesLayerStyle());
-        part->Draw(pDC, client, originX, originY, zoom);
-    }
+    DrawEachPart(pDC, client, originX, originY, zoom);
     if (attached)
         DetachGeometry();
 }

@@ -39,17 +39,14 @@ void CMapPolyPolygon::Draw(CDC* pDC, const RECT* client, double* originX, double
 {
     CMapObject::Draw(pDC, client, originX, originY, zoom);
     if (BuildFlatDevice(client, originX, originY, zoom)) {
-        DrawFlatRings(pDC, UsesLayerStyle() ? nullptr : GetStyle(), false);
+        DrawFlatRings(pDC, GetDrawStyle(), false);
         return;
     }
     const int attached = AttachGeometry();
     if (!HasHoles()) {
-        for (CMapPolygon* part : Rings()) {
-            part->SetUseLayerStyle(UsesLayerStyle());
-            part->Draw(pDC, client, originX, originY, zoom);
-        }
+        DrawEachPart(pDC, client, originX, originY, zoom);
     } else {
-        DrawRingsAsOnePath(pDC, Rings(), UsesLayerStyle() ? nullptr : GetStyle(), client, originX, originY, zoom);
+        DrawRingsAsOnePath(pDC, Rings(), GetDrawStyle(), client, originX, originY, zoom);
     }
     if (attached)
         DetachGeometry();

@@ -29,16 +29,12 @@ void CMapPolyPolyline::Draw(CDC* pDC, const RECT* client, double* originX, doubl
 {
     CMapObject::Draw(pDC, client, originX, originY, zoom);
     if (BuildFlatDevice(client, originX, originY, zoom)) {
-        CStyleDrawScope selection(pDC, UsesLayerStyle() ? nullptr : GetStyle(), false);
+        CStyleDrawScope selection(pDC, GetDrawStyle(), false);
         DrawFlatFigures(pDC, Flat(), 0, (int)Flat().deviceCounts.size(), 0, FALSE);
         return;
     }
     const int attached = AttachGeometry();
-    for (POSITION p = GetHeadPartPosition(); p;) {
-        CMapObject* part = GetNextPart(p);
-        part->SetUseLayerStyle(UsesLayerStyle());
-        part->Draw(pDC, client, originX, originY, zoom);
-    }
+    DrawEachPart(pDC, client, originX, originY, zoom);
     if (attached)
         DetachGeometry();
 }
@@ -50,11 +46,7 @@ void CMapPolyPolyline::DrawSelected(CDC* pDC, const RECT* client, double* origin
         DrawHandles(pDC, client, originX, originY, zoom);
     } else if (BuildFlatDevice(client, originX, originY, zoom)) {
         CSelectedLineScope line(pDC, *this);
-        const POINT* figure = Flat().device.data();
-        for (const INT n : Flat().deviceCounts) {
-            line.DrawEdges(figure, n);
-            figure += n;
-        }
+        Flat().ForEachFigure([&](int, const POINT* figure, INT n) { line.DrawEdges(figure, n); });
     } else {
         for (POSITION p = GetHeadPartPosition(); p;)
             GetNextPart(p)->DrawSelected(pDC, client, originX, originY, zoom);
@@ -70,13 +62,11 @@ BOOL CMapPolyPolyline::HitTest(int x, int y, double* originX, double* originY, d
     if (IsFlat() && Flat().HasDevice()) {
         const POINT p{x, y};
         const double snap = (double)g_SnapPoints * g_SnapPoints;
-        const POINT* figure = Flat().device.data();
-        for (const INT n : Flat().deviceCounts) {
-            if (n > 0 && DevicePointNearPolyline(n, figure, p, snap))
-                return TRUE;
-            figure += n;
-        }
-        return FALSE;
+        bool hit = false;
+        Flat().ForEachFigure([&](int, const POINT* figure, INT n) {
+            hit = hit || (n > 0 && DevicePointNearPolyline(n, figure, p, snap));
+        });
+        return hit ? TRUE : FALSE;
     }
     for (POSITION p = GetHeadPartPosition(); p;) {
         if (GetNextPart(p)->HitTest(x, y, originX, originY, zoom))

@@ -7,23 +7,31 @@
 #include "model/geometry/ObjectDrawScope.h"
 #include "platform/gdi/CDC.h"
 
-void AppendCacheFigures(const CDevicePointCache& cache, std::vector<POINT>& points, std::vector<INT>& counts)
+CFigureSet& EmptiedFigureSet()
+{
+    static thread_local CFigureSet figures;
+    figures.points.clear();
+    figures.counts.clear();
+    return figures;
+}
+
+void AppendCacheFigures(const CDevicePointCache& cache, CFigureSet& figures)
 {
     for (int c = 0; c < cache.GetChunkCount(); ++c) {
         const CDevicePointArray* chunk = cache.GetChunk(c);
         if (chunk->GetCount() == 0)
             continue;
-        points.insert(points.end(), chunk->GetData(), chunk->GetData() + chunk->GetCount());
-        counts.push_back(chunk->GetCount());
+        figures.points.insert(figures.points.end(), chunk->GetData(), chunk->GetData() + chunk->GetCount());
+        figures.counts.push_back(chunk->GetCount());
     }
 }
 
-void FillAndStrokeFigures(CDC* pDC, const std::vector<POINT>& points, const std::vector<INT>& counts)
+void FillAndStrokeFigures(CDC* pDC, const POINT* points, const INT* counts, int figures)
 {
-    if (counts.empty())
+    if (figures <= 0)
         return;
     const int oldMode = pDC->SetPolyFillMode(ALTERNATE);
-    pDC->PolyPolygon(points.data(), counts.data(), (int)counts.size());
+    pDC->PolyPolygon(points, counts, figures);
     pDC->SetPolyFillMode(oldMode);
 }
 
@@ -33,11 +41,8 @@ void DrawRingsAsOnePath(CDC* pDC, const std::vector<CMapPolygon*>& rings, const 
     CStyleDrawScope selection(pDC, style, true);
     for (CMapPolygon* ring : rings)
         ring->BuildDevicePoints(pDC, client, originX, originY, zoom);
-    static thread_local std::vector<POINT> points;
-    static thread_local std::vector<INT> counts;
-    points.clear();
-    counts.clear();
+    CFigureSet& figures = EmptiedFigureSet();
     for (CMapPolygon* ring : rings)
-        AppendCacheFigures(*ring->GetDeviceCache(), points, counts);
-    FillAndStrokeFigures(pDC, points, counts);
+        AppendCacheFigures(*ring->GetDeviceCache(), figures);
+    FillAndStrokeFigures(pDC, figures);
 }
