@@ -185,10 +185,10 @@ bool FitsOnALine(const char* prefix, const std::string& text)
 
 // The user's own copy of the catalogue, in the folder of the profile: appended
 // systems go there when the installed file may not be replaced. Worked out
-// once per profile path, which lookups ask for every time.
-CString UserCopyPath()
+// once per profile path, which lookups ask for every time; the caller holds
+// the catalogue's lock while it uses the answer.
+const CString& KeptUserCopyPath()
 {
-    std::lock_guard<std::recursive_mutex> lock(CProjectionCatalogueIndex::Lock());
     static std::string profile;
     static CString copy;
     const CString now = AfxGetProfilePath();
@@ -197,6 +197,12 @@ CString UserCopyPath()
         copy = CString((std::filesystem::path(profile).parent_path() / kCatalogueName).string().c_str());
     }
     return copy;
+}
+
+CString UserCopyPath()
+{
+    std::lock_guard<std::recursive_mutex> lock(CProjectionCatalogueIndex::Lock());
+    return KeptUserCopyPath();
 }
 
 // Whether the user's copy is missing. A lookup asks on every call while the
@@ -345,7 +351,7 @@ bool FollowUserCopy(struct stat* status = nullptr, bool keptAbsence = false)
         // Without a copy other than the catalogue there is nothing to follow,
         // whether the catalogue may be replaced or not.
         std::lock_guard<std::recursive_mutex> lock(CProjectionCatalogueIndex::Lock());
-        const CString userCopy = UserCopyPath();
+        const CString& userCopy = KeptUserCopyPath();
         if (userCopy == g_ProjectionCatalogPath || TheUserCopyAbsence().Missing(userCopy, keptAbsence))
             return status && ::stat(g_ProjectionCatalogPath, status) == 0;
     }
@@ -519,18 +525,23 @@ void CProjectionCatalogue::FillProjectionList(int groupId, HWND list)
 }
 
 namespace {
-// The lookup in the catalogue the path names: true with the code of the first
-// entry of `srs`, or with -1 when the catalogue cannot be read; false when it
-// does not hold the system.
-bool Search(OGRSpatialReference* srs, int* found)
+// The lookup in the catalogue: true with the code of the first entry of `srs`,
+// or with -1 when the catalogue cannot be read; false when it does not hold the
+// system. `fresh`: the catalogue and the user's copy as the files are now,
+// else as their watches know them. `searched` is the serial of the index
+// searched; an index of the serial given there is not searched again.
+bool Search(OGRSpatialReference* srs, bool fresh, int* found, unsigned long long* searched)
 {
     struct stat status {};
-    const bool statusTaken = FollowUserCopy(&status, true);
+    const bool statusTaken = FollowUserCopy(fresh ? &status : nullptr, !fresh);
     std::lock_guard<std::recursive_mutex> lock(CProjectionCatalogueIndex::Lock());
     *found = -1;
     CProjectionCatalogueIndex* index = IndexOrReport(statusTaken ? &status : nullptr);
     if (!index) // appending would need the same file
         return true;
+    if (index->Serial() == *searched)
+        return false;
+    *searched = index->Serial();
     // Writing the WKT costs more than all the rest of a repeated lookup;
     // the tree the system holds answers those.
     std::string treeKey;
@@ -594,13 +605,14 @@ int CProjectionCatalogue::FindCode(OGRSpatialReference* srs)
     if (!srs)
         return -1;
     int code = -1;
-    if (Search(srs, &code))
+    unsigned long long searched = 0;
+    if (Search(srs, false, &code, &searched))
         return code;
-    // The search may have taken the watch's word for a user's copy that
-    // another run has just made; it holds what that run appended.
-    const CString searched = g_ProjectionCatalogPath;
-    FollowUserCopy();
-    if (g_ProjectionCatalogPath != searched && Search(srs, &code))
+    // The watches tell of another program's rewrite, or of a user's copy it
+    // made, once their thread has taken the change: before anything is
+    // appended, the files are looked at themselves, and searched again where
+    // they are not what was searched.
+    if (Search(srs, true, &code, &searched))
         return code;
     return AppendSystem(srs, -1, -1);
 }
