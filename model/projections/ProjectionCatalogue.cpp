@@ -525,23 +525,37 @@ void CProjectionCatalogue::FillProjectionList(int groupId, HWND list)
 }
 
 namespace {
+// What a lookup has searched so far.
+struct Searched {
+    unsigned long long serial = 0;   // of the index searched, 0 before any
+    bool readByTheLookup = false;    // the index was read during the lookup
+    CString path;                    // of that index, once it did not hold the system
+};
+
 // The lookup in the catalogue: true with the code of the first entry of `srs`,
 // or with -1 when the catalogue cannot be read; false when it does not hold the
 // system. `fresh`: the catalogue and the user's copy as the files are now,
-// else as their watches know them. `searched` is the serial of the index
-// searched; an index of the serial given there is not searched again.
-bool Search(OGRSpatialReference* srs, bool fresh, int* found, unsigned long long* searched)
+// else as their watches know them; the index `searched` names is not searched
+// again.
+bool Search(OGRSpatialReference* srs, bool fresh, int* found, Searched& searched)
 {
     struct stat status {};
     const bool statusTaken = FollowUserCopy(fresh ? &status : nullptr, !fresh);
     std::lock_guard<std::recursive_mutex> lock(CProjectionCatalogueIndex::Lock());
     *found = -1;
+    // An index read during the lookup is the file as the lookup found it, as
+    // fresh as a look at the file; the watch's count may still move for
+    // changes from before that read.
+    if (fresh && searched.readByTheLookup && searched.path == g_ProjectionCatalogPath)
+        return false;
+    const unsigned long long readsBefore = CProjectionCatalogueIndex::Reads();
     CProjectionCatalogueIndex* index = IndexOrReport(statusTaken ? &status : nullptr);
     if (!index) // appending would need the same file
         return true;
-    if (index->Serial() == *searched)
+    if (index->Serial() == searched.serial)
         return false;
-    *searched = index->Serial();
+    searched.serial = index->Serial();
+    searched.readByTheLookup = index->Serial() > readsBefore;
     // Writing the WKT costs more than all the rest of a repeated lookup;
     // the tree the system holds answers those.
     std::string treeKey;
@@ -596,6 +610,7 @@ bool Search(OGRSpatialReference* srs, bool fresh, int* found, unsigned long long
         readBack = std::make_unique<OGRSpatialReference>();
         query = !exported.empty() && ImportDefinition(exported.c_str(), *readBack) ? readBack.get() : nullptr;
     }
+    searched.path = g_ProjectionCatalogPath;
     return false;
 }
 }
@@ -605,14 +620,14 @@ int CProjectionCatalogue::FindCode(OGRSpatialReference* srs)
     if (!srs)
         return -1;
     int code = -1;
-    unsigned long long searched = 0;
-    if (Search(srs, false, &code, &searched))
+    Searched searched;
+    if (Search(srs, false, &code, searched))
         return code;
     // The watches tell of another program's rewrite, or of a user's copy it
     // made, once their thread has taken the change: before anything is
     // appended, the files are looked at themselves, and searched again where
     // they are not what was searched.
-    if (Search(srs, true, &code, &searched))
+    if (Search(srs, true, &code, searched))
         return code;
     return AppendSystem(srs, -1, -1);
 }

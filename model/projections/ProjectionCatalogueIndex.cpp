@@ -244,7 +244,7 @@ FileVersion VersionFrom(const struct stat& status)
 }
 
 std::atomic<unsigned long> g_statusReads{0};
-std::atomic<unsigned long long> g_serials{0};
+std::atomic<unsigned long long> g_reads{0};
 
 bool VersionOf(const char* path, FileVersion& version)
 {
@@ -353,6 +353,11 @@ unsigned long CProjectionCatalogueIndex::StatusReads()
     return g_statusReads.load(std::memory_order_relaxed);
 }
 
+unsigned long long CProjectionCatalogueIndex::Reads()
+{
+    return g_reads.load(std::memory_order_relaxed);
+}
+
 std::recursive_mutex& CProjectionCatalogueIndex::Lock()
 {
     static std::recursive_mutex mutex;
@@ -410,7 +415,7 @@ CProjectionCatalogueIndex* CProjectionCatalogueIndex::For(const char* path, cons
             version = VersionFrom(opened);
     }
     auto index = std::make_unique<CProjectionCatalogueIndex>();
-    index->m_serial = g_serials.fetch_add(1, std::memory_order_relaxed) + 1;
+    index->m_serial = g_reads.fetch_add(1, std::memory_order_relaxed) + 1;
     const bool read = ReadPieces(file, index->m_pieces);
     std::fclose(file);
     if (!read)

@@ -65,8 +65,10 @@ public:
     // The lock the callers hold while they use an index.
     static std::recursive_mutex& Lock();
 
-    // Told apart from every other index of the process: two reads of the
-    // file, even of the same text, never share a serial.
+    // How many indexes this process has read; the serial of an index is the
+    // count after its read, so two reads of the file, even of the same text,
+    // never share one.
+    static unsigned long long Reads();
     unsigned long long Serial() const { return m_serial; }
 
     static constexpr size_t kNoPiece = (size_t)-1;
