@@ -7,6 +7,7 @@
 
 #include "core/Utilities.h"
 #include "platform/base/Clock.h"
+#include "platform/base/FileWatch.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/Profile.h"
 #include "platform/controls/CommCtrl.h"
@@ -183,11 +184,64 @@ bool FitsOnALine(const char* prefix, const std::string& text)
 }
 
 // The user's own copy of the catalogue, in the folder of the profile: appended
-// systems go there when the installed file may not be replaced.
+// systems go there when the installed file may not be replaced. Worked out
+// once per profile path, which lookups ask for every time; the caller holds
+// the catalogue's lock while it uses the answer.
+const CString& KeptUserCopyPath()
+{
+    static std::string profile;
+    static CString copy;
+    const CString now = AfxGetProfilePath();
+    if (copy.IsEmpty() || now.str() != profile) {
+        profile = now.str();
+        copy = CString((std::filesystem::path(profile).parent_path() / kCatalogueName).string().c_str());
+    }
+    return copy;
+}
+
 CString UserCopyPath()
 {
-    const std::filesystem::path profile(AfxGetProfilePath().GetString());
-    return CString((profile.parent_path() / kCatalogueName).string().c_str());
+    std::lock_guard<std::recursive_mutex> lock(CProjectionCatalogueIndex::Lock());
+    return KeptUserCopyPath();
+}
+
+// Whether the user's copy is missing. A lookup asks on every call while the
+// catalogue is another file, and the answer is nearly always no copy: a watch
+// of the copy's name keeps that answer without a system call until a copy
+// appears. This process's own rewrites forget it at once, another program's
+// once the watch's thread has taken the change; so whatever goes on to write
+// looks for the file itself (`kept` false). Where no watch can be set the file
+// is looked for on every call.
+class UserCopyAbsence {
+public:
+    bool Missing(const CString& userCopy, bool kept)
+    {
+        if (!m_watch || m_watch->Path() != userCopy.str()) {
+            m_watch = std::make_unique<CFileWatch>(userCopy.str());
+            m_known = false;
+        }
+        if (kept && m_known && m_watch->Watching() && m_watch->Generation() == m_generation)
+            return true;
+        // Noted before the look: a copy made after it moves the count on.
+        m_generation = m_watch->Generation();
+        const bool watching = m_watch->Watching();
+        struct stat status {};
+        const bool missing = ::stat(userCopy, &status) != 0;
+        m_known = missing && watching;
+        return missing;
+    }
+    void Forget() { m_known = false; }
+
+private:
+    std::unique_ptr<CFileWatch> m_watch;
+    bool m_known = false;   // missing at m_generation
+    unsigned long long m_generation = 0;
+};
+
+UserCopyAbsence& TheUserCopyAbsence()
+{
+    static UserCopyAbsence absence;
+    return absence;
 }
 
 // Whether this process may write `path`. The superuser passes every access()
@@ -287,11 +341,20 @@ bool MayReplaceKept(const CString& path, struct stat* fileStatusOut, bool* fileP
 // is the catalogue from now on: it holds what this or another run appended, and
 // a rewrite that started from the installed file would lose those entries and
 // hand out their codes again. True when `status` then holds the status of the
-// catalogue's path, taken here.
-bool FollowUserCopy(struct stat* status = nullptr)
+// catalogue's path, taken here. `keptAbsence`: a lookup that looks again before
+// it appends may take the watch's word that there is still no copy.
+bool FollowUserCopy(struct stat* status = nullptr, bool keptAbsence = false)
 {
     if (g_ProjectionCatalogPath.IsEmpty())
         CProjectionCatalogue::InitPath();
+    {
+        // Without a copy other than the catalogue there is nothing to follow,
+        // whether the catalogue may be replaced or not.
+        std::lock_guard<std::recursive_mutex> lock(CProjectionCatalogueIndex::Lock());
+        const CString& userCopy = KeptUserCopyPath();
+        if (userCopy == g_ProjectionCatalogPath || TheUserCopyAbsence().Missing(userCopy, keptAbsence))
+            return status && ::stat(g_ProjectionCatalogPath, status) == 0;
+    }
     struct stat taken {};
     bool present = false;
     if (MayReplaceKept(g_ProjectionCatalogPath, &taken, &present)) {
@@ -461,69 +524,111 @@ void CProjectionCatalogue::FillProjectionList(int groupId, HWND list)
     }
 }
 
+namespace {
+// What a lookup has searched so far.
+struct Searched {
+    unsigned long long serial = 0;   // of the index searched, 0 before any
+    bool readByTheLookup = false;    // the index was read during the lookup
+    CString path;                    // of that index, once it did not hold the system
+};
+
+// The lookup in the catalogue: true with the code of the first entry of `srs`,
+// or with -1 when the catalogue cannot be read; false when it does not hold the
+// system. `fresh`: the catalogue and the user's copy as the files are now,
+// else as their watches know them; the index `searched` names is not searched
+// again.
+bool Search(OGRSpatialReference* srs, bool fresh, int* found, Searched& searched)
+{
+    struct stat status {};
+    const bool statusTaken = FollowUserCopy(fresh ? &status : nullptr, !fresh);
+    std::lock_guard<std::recursive_mutex> lock(CProjectionCatalogueIndex::Lock());
+    *found = -1;
+    // An index read during the lookup is the file as the lookup found it, as
+    // fresh as a look at the file; the watch's count may still move for
+    // changes from before that read.
+    if (fresh && searched.readByTheLookup && searched.path == g_ProjectionCatalogPath)
+        return false;
+    const unsigned long long readsBefore = CProjectionCatalogueIndex::Reads();
+    CProjectionCatalogueIndex* index = IndexOrReport(statusTaken ? &status : nullptr);
+    if (!index) // appending would need the same file
+        return true;
+    if (index->Serial() == searched.serial)
+        return false;
+    searched.serial = index->Serial();
+    searched.readByTheLookup = index->Serial() > readsBefore;
+    // Writing the WKT costs more than all the rest of a repeated lookup;
+    // the tree the system holds answers those.
+    std::string treeKey;
+    if (CProjectionCatalogueIndex::TreeKey(*srs, treeKey)) {
+        if (const int* code = index->FoundBeforeByTree(treeKey)) {
+            *found = *code;
+            return true;
+        }
+    }
+    // The system as the catalogue would hold it: a definition line keeps
+    // only what one-line WKT says, so a system built from the registry is
+    // compared in that form too (names with quotes, zoned grids).
+    std::string exported;
+    {
+        char* wkt = nullptr;
+        QuietGdalErrors quiet;
+        if (srs->exportToWkt(&wkt) == OGRERR_NONE && wkt)
+            exported = WithoutLineEnd(wkt);
+        CPLFree(wkt);
+    }
+    // Equal trees of equal WKT: the tree may stand for this WKT from now on.
+    const auto remember = [&](int code) {
+        if (exported.empty())
+            return;
+        index->RememberFound(exported, code);
+        if (!treeKey.empty() && CProjectionCatalogueIndex::TreeIsWkt(treeKey, exported))
+            index->RememberFoundByTree(treeKey, code);
+    };
+    if (!exported.empty()) {
+        if (const int* code = index->FoundBefore(exported)) {
+            *found = *code;
+            remember(*found);
+            return true;
+        }
+    }
+    const CatalogueDefinitionKey key = CatalogueDefinitionKey::FromWkt(exported);
+    // The first entry of the system itself; only when there is none, the
+    // first entry of its one-line form read back.
+    std::unique_ptr<OGRSpatialReference> readBack;
+    const OGRSpatialReference* query = srs;
+    for (int pass = 0; pass < 2 && query; ++pass) {
+        for (const CProjectionCatalogueIndex::Entry& entry : index->Entries()) {
+            if (!entry.key.MayMatch(key))
+                continue;
+            const OGRSpatialReference* candidate = index->Imported(entry.definition);
+            if (candidate && IsSameSystem(*candidate, *query)) {
+                remember(entry.code);
+                *found = entry.code;
+                return true;
+            }
+        }
+        readBack = std::make_unique<OGRSpatialReference>();
+        query = !exported.empty() && ImportDefinition(exported.c_str(), *readBack) ? readBack.get() : nullptr;
+    }
+    searched.path = g_ProjectionCatalogPath;
+    return false;
+}
+}
+
 int CProjectionCatalogue::FindCode(OGRSpatialReference* srs)
 {
     if (!srs)
         return -1;
-    struct stat status {};
-    const bool statusTaken = FollowUserCopy(&status);
-    {
-        std::lock_guard<std::recursive_mutex> lock(CProjectionCatalogueIndex::Lock());
-        CProjectionCatalogueIndex* index = IndexOrReport(statusTaken ? &status : nullptr);
-        if (!index) // appending would need the same file
-            return -1;
-        // Writing the WKT costs more than all the rest of a repeated lookup;
-        // the tree the system holds answers those.
-        std::string treeKey;
-        if (CProjectionCatalogueIndex::TreeKey(*srs, treeKey)) {
-            if (const int* code = index->FoundBeforeByTree(treeKey))
-                return *code;
-        }
-        // The system as the catalogue would hold it: a definition line keeps
-        // only what one-line WKT says, so a system built from the registry is
-        // compared in that form too (names with quotes, zoned grids).
-        std::string exported;
-        {
-            char* wkt = nullptr;
-            QuietGdalErrors quiet;
-            if (srs->exportToWkt(&wkt) == OGRERR_NONE && wkt)
-                exported = WithoutLineEnd(wkt);
-            CPLFree(wkt);
-        }
-        // Equal trees of equal WKT: the tree may stand for this WKT from now on.
-        const auto remember = [&](int code) {
-            if (exported.empty())
-                return;
-            index->RememberFound(exported, code);
-            if (!treeKey.empty() && CProjectionCatalogueIndex::TreeIsWkt(treeKey, exported))
-                index->RememberFoundByTree(treeKey, code);
-        };
-        if (!exported.empty()) {
-            if (const int* code = index->FoundBefore(exported)) {
-                const int found = *code;
-                remember(found);
-                return found;
-            }
-        }
-        const CatalogueDefinitionKey key = CatalogueDefinitionKey::FromWkt(exported);
-        // The first entry of the system itself; only when there is none, the
-        // first entry of its one-line form read back.
-        std::unique_ptr<OGRSpatialReference> readBack;
-        const OGRSpatialReference* query = srs;
-        for (int pass = 0; pass < 2 && query; ++pass) {
-            for (const CProjectionCatalogueIndex::Entry& entry : index->Entries()) {
-                if (!entry.key.MayMatch(key))
-                    continue;
-                const OGRSpatialReference* candidate = index->Imported(entry.definition);
-                if (candidate && IsSameSystem(*candidate, *query)) {
-                    remember(entry.code);
-                    return entry.code;
-                }
-            }
-            readBack = std::make_unique<OGRSpatialReference>();
-            query = !exported.empty() && ImportDefinition(exported.c_str(), *readBack) ? readBack.get() : nullptr;
-        }
-    }
+    int code = -1;
+    Searched searched;
+    if (Search(srs, false, &code, searched))
+        return code;
+    // The watches tell of another program's rewrite, or of a user's copy it
+    // made, once their thread has taken the change: before anything is
+    // appended, the files are looked at themselves, and searched again where
+    // they are not what was searched.
+    if (Search(srs, true, &code, searched))
+        return code;
     return AppendSystem(srs, -1, -1);
 }
 
@@ -658,6 +763,10 @@ BOOL CProjectionCatalogue::WriteEntry(int groupId, int code, const char* definit
     }
     g_ProjectionCatalogPath = target;
     CProjectionCatalogueIndex::Drop();
+    {
+        std::lock_guard<std::recursive_mutex> lock(CProjectionCatalogueIndex::Lock());
+        TheUserCopyAbsence().Forget();
+    }
     return TRUE;
 }
 

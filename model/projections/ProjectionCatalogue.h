@@ -16,6 +16,8 @@
 // The lookups by code and FindCode answer from an index of the file read once
 // per version of it (ProjectionCatalogueIndex.h); the list fillers read the
 // file themselves. Either way the answer is the one a scan from the head gives.
+// Before FindCode appends, it looks at the files themselves, so that a rewrite
+// another program made a moment ago is searched, not appended to twice.
 // The catalogue is the installed file next to the program, or the user's copy
 // beside the profile once one exists: a rewrite that may not replace the
 // installed file writes that copy instead. Every rewrite is atomic (a complete

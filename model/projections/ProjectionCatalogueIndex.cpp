@@ -244,6 +244,7 @@ FileVersion VersionFrom(const struct stat& status)
 }
 
 std::atomic<unsigned long> g_statusReads{0};
+std::atomic<unsigned long long> g_reads{0};
 
 bool VersionOf(const char* path, FileVersion& version)
 {
@@ -352,6 +353,11 @@ unsigned long CProjectionCatalogueIndex::StatusReads()
     return g_statusReads.load(std::memory_order_relaxed);
 }
 
+unsigned long long CProjectionCatalogueIndex::Reads()
+{
+    return g_reads.load(std::memory_order_relaxed);
+}
+
 std::recursive_mutex& CProjectionCatalogueIndex::Lock()
 {
     static std::recursive_mutex mutex;
@@ -388,8 +394,10 @@ CProjectionCatalogueIndex* CProjectionCatalogueIndex::For(const char* path, cons
         cache = Cached();
         return nullptr;
     }
+    // An index read under a watch is read again once the watch lost track:
+    // what changed meanwhile may keep the version.
     const bool fresh = watched ? cache.watched && cache.generation == generation && (!status || cache.version == version)
-                               : cache.version == version;
+                               : !cache.watched && cache.version == version;
     if (cache.index && fresh && cache.path == path)
         return cache.index.get();
     const std::unique_ptr<CProjectionCatalogueIndex> donor = std::move(cache.index ? cache.index : cache.previous);
@@ -398,7 +406,16 @@ CProjectionCatalogueIndex* CProjectionCatalogueIndex::For(const char* path, cons
     FILE* file = std::fopen(path, "r");
     if (!file)
         return nullptr;
+    // An index read on the watch's word alone still notes what it read, so
+    // that a later caller's status finds it the same.
+    if (watched && !status) {
+        struct stat opened {};
+        g_statusReads.fetch_add(1, std::memory_order_relaxed);
+        if (::fstat(fileno(file), &opened) == 0)
+            version = VersionFrom(opened);
+    }
     auto index = std::make_unique<CProjectionCatalogueIndex>();
+    index->m_serial = g_reads.fetch_add(1, std::memory_order_relaxed) + 1;
     const bool read = ReadPieces(file, index->m_pieces);
     std::fclose(file);
     if (!read)

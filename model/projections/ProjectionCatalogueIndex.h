@@ -65,6 +65,12 @@ public:
     // The lock the callers hold while they use an index.
     static std::recursive_mutex& Lock();
 
+    // How many indexes this process has read; the serial of an index is the
+    // count after its read, so two reads of the file, even of the same text,
+    // never share one.
+    static unsigned long long Reads();
+    unsigned long long Serial() const { return m_serial; }
+
     static constexpr size_t kNoPiece = (size_t)-1;
     // The piece after the piece after the first "EPSG=<code>" piece, as
     // kNoPiece when the file ends first; false when the code is absent.
@@ -104,6 +110,7 @@ private:
         size_t piece;   // index of the "EPSG=" piece
         int group;      // the last GROUP_ID before it, -1 when none
     };
+    unsigned long long m_serial = 0;
     std::vector<std::string> m_pieces;
     std::unordered_map<int, FirstOfCode> m_firstOfCode;
     std::vector<Entry> m_entries;

@@ -158,6 +158,28 @@ TEST_F(Catalogue, AnUnknownSystemIsAppendedAsAGroupOfItsOwn)
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+// Lookups answer from the catalogue as its watch knows it; one that would
+// append looks at the file itself first, so a system another run has just
+// appended is found under that run's code instead of being appended again.
+TEST_F(Catalogue, ASystemAnotherWriterHasJustAppendedIsFoundNotAppendedAgain)
+{
+    const std::string before = TwoGroups();
+    const std::string after = "MAX_GRP=8\nMAX_EPSG=900001\n" + before.substr(before.find("GROUP=")) +
+                              "GROUP=CH1903+ / LV95\nGROUP_ID=8\n" + Entry(900001, "CH1903+ / LV95", Wkt(2056));
+    OGRSpatialReference wgs84, swiss;
+    ASSERT_EQ(wgs84.importFromEPSG(4326), OGRERR_NONE);
+    ASSERT_EQ(swiss.importFromEPSG(2056), OGRERR_NONE);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        Write(before);
+        ASSERT_EQ(CProjectionCatalogue::FindCode(&wgs84), 4326);
+        Write(after);
+        EXPECT_EQ(CProjectionCatalogue::FindCode(&swiss), 900001);
+        EXPECT_EQ(Read(), after);
+    }
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(Catalogue, TheSameSystemInOtherUnitsIsAnotherSystemAppendedOnce)
 {
     // WKT prints the US survey foot's factor one bit off: the entry must still

@@ -135,6 +135,30 @@ TEST_F(UserCopy, AUserCopyMadeByAnotherRunIsTheOneExtended)
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+// Lookups that found no user's copy may take the watch's word for it; one made
+// by another run between two lookups is still searched before anything is
+// appended, and extended rather than replaced.
+TEST_F(UserCopy, AUserCopyMadeByAnotherRunBetweenLookupsIsSearchedAndExtended)
+{
+    WriteText(m_catalogue, TwoGroups());
+    MakeReadOnly(m_catalogue.str());
+    std::filesystem::create_directories(std::filesystem::path(m_userCopy.GetString()).parent_path());
+    EXPECT_EQ(FindCodeOf(4326), 4326);
+    EXPECT_EQ(FindCodeOf(4326), 4326);
+    EXPECT_FALSE(std::filesystem::exists(m_userCopy.GetString()));
+
+    OGRSpatialReference swiss;
+    ASSERT_EQ(swiss.importFromEPSG(2056), OGRERR_NONE);
+    WriteText(m_userCopy, WithSwiss());
+    EXPECT_EQ(CProjectionCatalogue::FindCode(&swiss), 900001);
+    EXPECT_EQ(ReadText(m_userCopy), WithSwiss());
+    EXPECT_EQ(g_ProjectionCatalogPath.str(), m_userCopy.str());
+    EXPECT_EQ(FindCodeOf(3857), 900002);
+    EXPECT_NE(ReadText(m_userCopy).find(Entry(900001, "CH1903+ / LV95", Wkt(2056))), std::string::npos);
+    EXPECT_EQ(ReadText(m_catalogue), TwoGroups());
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(UserCopy, WhenNoFileCanBeWrittenTheLookupFailsWithAMessageAndNothingLost)
 {
     const std::filesystem::path profileFolder = std::filesystem::path(m_userCopy.GetString()).parent_path();
