@@ -78,16 +78,18 @@ void CClipPolygon::SetFromObjectNear(CMapPointList* object, const CDoubleRect& r
         }
         // The run [runStart, i) ends: its first vertex is in, its last joins it.
         if (i - 1 > runStart)
-            m_Vertices.AddTail(CClipVertex(points[i - 1]));
+            AddVertex(CClipVertex(points[i - 1]));
         if (i < count)
-            m_Vertices.AddTail(CClipVertex(points[i]));
+            AddVertex(CClipVertex(points[i]));
         runStart = i;
         common = sides;
     }
     if (borrowed)
         object->DetachGeometry();
     SetStyle(*object->GetStyle());
-    RecomputeBoundary();
+    // The box grew with the vertices; no vertex gives the zero box.
+    if (m_Vertices.IsEmpty())
+        m_rcBoundary = CDoubleRect();
 }
 
 int GetRectSide(const CClipVertex& v, const CDoubleRect& rect)
@@ -249,13 +251,22 @@ CClipPolygon* CClipPolygon::IntersectWithRect(const CDoubleRect& rect, BOOL inse
         return nullptr;
     auto* found = new CClipPolygon;
     Count(m_pWork, (size_t)m_Vertices.GetCount());
+    // An edge between two points strictly inside meets no side: most edges
+    // of a big ring, so they skip the general test.
+    CDoubleRect inner = r;
+    inner.Normalize();
+    const auto strictlyInside = [&](const CClipVertex& v) {
+        return inner.left < v.x && v.x < inner.right && inner.bottom < v.y && v.y < inner.top;
+    };
     POSITION pos = m_Vertices.GetHeadPosition();
     POSITION prevPos = pos;
     CClipVertex p = m_Vertices.GetNext(pos);
+    bool pInside = strictlyInside(p);
     while (pos) {
         const POSITION curPos = pos;
         const CClipVertex c = m_Vertices.GetNext(pos);
-        if (r.IntersectsSegment(p, c)) {
+        const bool cInside = strictlyInside(c);
+        if (!(pInside && cInside) && r.IntersectsSegment(p, c)) {
             CClipVertex nearer;
             const CClipVertex farther = IntersectSegmentWithRect(p, c, r, nearer);
             const bool hasFarther = !IsNoClipVertex(farther), hasNearer = !IsNoClipVertex(nearer);
@@ -287,6 +298,7 @@ CClipPolygon* CClipPolygon::IntersectWithRect(const CDoubleRect& rect, BOOL inse
             }
         }
         p = c;
+        pInside = cInside;
         prevPos = curPos;
     }
     return found;
@@ -430,11 +442,63 @@ CMapMultiPart* CClipPolygon::ClipToRect(const CDoubleRect& rect, int type)
             const auto found = placed(at) ? byEnd.find(at) : byEnd.end();
             if (found == byEnd.end() || found->second.empty())
                 break;
-            const std::unique_ptr<CClipPolygon> piece = take(*found->second.begin());
+            std::unique_ptr<CClipPolygon> piece = take(*found->second.begin());
             Count(m_pWork, CClipWork::Log2(open.size()) + (size_t)piece->GetPointCount());
-            ring->Join(*piece, FALSE);
+            JoinPiece(ring, std::move(piece));
         }
         result->AddRing(ring.release());
     }
     return result;
+}
+
+void CClipPolygon::JoinPiece(std::unique_ptr<CClipPolygon>& ring, std::unique_ptr<CClipPolygon> piece)
+{
+    CList<CClipVertex, const CClipVertex&>& into = piece->m_Vertices;
+    const auto& from = ring->m_Vertices;
+    if (into.GetCount() <= from.GetCount() || from.IsEmpty()) {
+        ring->Join(*piece, FALSE);
+        return;
+    }
+    // The cases of Join in its order of tests; the vertex the ring gives up
+    // at the joint is the piece's end, so the piece's box stays the box of
+    // the whole.
+    const CClipVertex head = ring->GetHeadVertex(), tail = ring->GetTailVertex();
+    const CClipVertex pieceHead = piece->GetHeadVertex(), pieceTail = piece->GetTailVertex();
+    const auto reverse = [&into] {
+        POSITION a = into.GetHeadPosition(), b = into.GetTailPosition();
+        for (INT_PTR n = into.GetCount() / 2; n > 0; --n) {
+            CClipVertex& u = into.GetNext(a);
+            CClipVertex& v = into.GetPrev(b);
+            const CClipVertex t = u;
+            u = v;
+            v = t;
+        }
+    };
+    // The ring after its head, at the piece's tail; the ring before its
+    // tail, at the piece's head.
+    const auto appendRingAfterHead = [&] {
+        POSITION pos = from.GetHeadPosition();
+        for (from.GetNext(pos); pos;)
+            piece->AddVertex(from.GetNext(pos));
+    };
+    const auto prependRingBeforeTail = [&] {
+        POSITION pos = from.GetTailPosition();
+        for (from.GetPrev(pos); pos;)
+            piece->AddVertexAtHead(from.GetPrev(pos));
+    };
+    if (SamePoint(head, pieceHead)) {
+        reverse();
+        appendRingAfterHead();
+    } else if (SamePoint(tail, pieceHead)) {
+        prependRingBeforeTail();
+    } else if (SamePoint(head, pieceTail)) {
+        appendRingAfterHead();
+    } else if (SamePoint(tail, pieceTail)) {
+        reverse();
+        prependRingBeforeTail();
+    } else {
+        return;
+    }
+    piece->CMapObject::UpdateLayerBounds();
+    ring = std::move(piece);
 }
