@@ -62,15 +62,38 @@ void CClipPolygon::SetFromObjectNear(CMapPointList* object, const CDoubleRect& r
     CDoubleRect r = rect;
     r.Normalize();
     // The sides a point lies strictly beyond: 1 left, 2 right, 4 below, 8 above.
-    const auto beyond = [&](const CFloatPoint& p) {
-        return (p.x < r.left ? 1 : 0) | (p.x > r.right ? 2 : 0) | (p.y < r.bottom ? 4 : 0) | (p.y > r.top ? 8 : 0);
+    // The edges held by value stay in registers across the vertices added.
+    const auto beyond = [left = r.left, right = r.right, bottom = r.bottom, top = r.top](const CFloatPoint& p) {
+        return (p.x < left ? 1 : 0) | (p.x > right ? 2 : 0) | (p.y < bottom ? 4 : 0) | (p.y > top ? 8 : 0);
     };
     m_Vertices.RemoveAll();
     const int borrowed = object->AttachGeometry();
     const CFloatPoint* points = object->GetPoints();
     const int count = points ? object->GetPointCount() : 0;
+    // The first vertex from i on that is not beyond the one side `test`
+    // checks, four vertices a test while they all are.
+    const auto skipBeyond = [points, count](int i, const auto& test) {
+        for (; i + 4 <= count; i += 4) {
+            if (!(test(points[i]) & test(points[i + 1]) & test(points[i + 2]) & test(points[i + 3])))
+                break;
+        }
+        while (i < count && test(points[i]))
+            ++i;
+        return i;
+    };
     int runStart = 0, common = 0;
     for (int i = 0; i <= count; ++i) {
+        // Within a run beyond a single side, the vertices still beyond it
+        // leave the run as it is: most of a big outline far from the view.
+        if (i > runStart) {
+            switch (common) {
+            case 1: i = skipBeyond(i, [left = r.left](const CFloatPoint& p) { return p.x < left; }); break;
+            case 2: i = skipBeyond(i, [right = r.right](const CFloatPoint& p) { return p.x > right; }); break;
+            case 4: i = skipBeyond(i, [bottom = r.bottom](const CFloatPoint& p) { return p.y < bottom; }); break;
+            case 8: i = skipBeyond(i, [top = r.top](const CFloatPoint& p) { return p.y > top; }); break;
+            default: break;
+            }
+        }
         const int sides = i < count ? beyond(points[i]) : 0;
         if (i > runStart && (common & sides) != 0) {
             common &= sides;
