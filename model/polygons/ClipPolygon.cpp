@@ -156,7 +156,7 @@ void CClipPolygon::SetFromObject(CMapObject* object, BOOL reversed)
     SetBoundary(object->GetBoundary());
 }
 
-void CClipPolygon::WidenBoundary(const CClipVertex& v, bool first)
+inline void CClipPolygon::WidenBoundary(const CClipVertex& v, bool first)
 {
     if (first)
         m_rcBoundary = CDoubleRect(v.x, v.y, v.x, v.y);
