@@ -79,16 +79,19 @@ std::vector<Pt> ClipEdge(const std::vector<Pt>& in, int side)
     };
     std::vector<Pt> out;
     out.reserve(in.size() / 2);
-    for (size_t i = 0; i < in.size(); ++i) {
-        const Pt& cur = in[i];
-        const Pt& prev = in[(i + in.size() - 1) % in.size()];
-        if (inside(cur)) {
-            if (!inside(prev))
-                out.push_back(cross(prev, cur));
-            out.push_back(cur);
-        } else if (inside(prev)) {
+    if (in.empty())
+        return out;
+    // Each edge from the vertex before, starting with the closing edge.
+    Pt prev = in.back();
+    bool prevInside = inside(prev);
+    for (const Pt& cur : in) {
+        const bool curInside = inside(cur);
+        if (curInside != prevInside)
             out.push_back(cross(prev, cur));
-        }
+        if (curInside)
+            out.push_back(cur);
+        prev = cur;
+        prevInside = curInside;
     }
     return out;
 }

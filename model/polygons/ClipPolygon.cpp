@@ -5,10 +5,27 @@
 
 #include "core/DoublePoint.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 bool SamePoint(const CClipVertex& a, const CClipVertex& b)
 {
     return a.x == b.x && a.y == b.y;
+}
+
+// CDoubleRect::UnionDoublePoint step by step, inline: a big ring widens its
+// box once per vertex, and the calls cost more than the comparisons.
+void Widen(CDoubleRect& box, double x, double y)
+{
+    if (box.left > box.right)
+        std::swap(box.left, box.right);
+    if (box.bottom > box.top)
+        std::swap(box.bottom, box.top);
+    box.left = std::min(box.left, x);
+    box.bottom = std::min(box.bottom, y);
+    box.right = std::max(box.right, x);
+    box.top = std::max(box.top, y);
 }
 }
 
@@ -47,7 +64,7 @@ void CClipPolygon::RecomputeBoundary()
         if (first)
             bounds = CDoubleRect(v.x, v.y, v.x, v.y);
         else
-            bounds.UnionDoublePoint(CDoublePoint(v.x, v.y));
+            Widen(bounds, v.x, v.y);
     }
     m_rcBoundary = bounds;
 }
@@ -139,12 +156,12 @@ void CClipPolygon::SetFromObject(CMapObject* object, BOOL reversed)
     SetBoundary(object->GetBoundary());
 }
 
-void CClipPolygon::WidenBoundary(const CClipVertex& v, bool first)
+inline void CClipPolygon::WidenBoundary(const CClipVertex& v, bool first)
 {
     if (first)
         m_rcBoundary = CDoubleRect(v.x, v.y, v.x, v.y);
     else
-        m_rcBoundary.UnionDoublePoint(CDoublePoint(v.x, v.y));
+        Widen(m_rcBoundary, v.x, v.y);
 }
 
 void CClipPolygon::AddVertex(const CClipVertex& v)

@@ -10,6 +10,7 @@
 #include "core/ClipVertex.h"
 #include "model/layers/MapObject.h"
 
+#include <memory>
 #include <vector>
 
 class CClipWork;
@@ -169,6 +170,11 @@ private:
     void WidenBoundary(const CClipVertex& v, bool first);
     void RecomputeBoundary();
     template <class Convert> int ConvertVertices(const Convert& convert);
+    // ring->Join(*piece, FALSE) for a piece that is used up, between pieces
+    // of a view clip (plain clip polygons): the same vertices in the same
+    // order, built in the longer of the two so that only the shorter is
+    // copied; `ring` then holds the result.
+    static void JoinPiece(std::unique_ptr<CClipPolygon>& ring, std::unique_ptr<CClipPolygon> piece);
 
     CList<CClipVertex, const CClipVertex&> m_Vertices;
     int m_nForward = 1;

@@ -62,15 +62,38 @@ void CClipPolygon::SetFromObjectNear(CMapPointList* object, const CDoubleRect& r
     CDoubleRect r = rect;
     r.Normalize();
     // The sides a point lies strictly beyond: 1 left, 2 right, 4 below, 8 above.
-    const auto beyond = [&](const CFloatPoint& p) {
-        return (p.x < r.left ? 1 : 0) | (p.x > r.right ? 2 : 0) | (p.y < r.bottom ? 4 : 0) | (p.y > r.top ? 8 : 0);
+    // The edges held by value stay in registers across the vertices added.
+    const auto beyond = [left = r.left, right = r.right, bottom = r.bottom, top = r.top](const CFloatPoint& p) {
+        return (p.x < left ? 1 : 0) | (p.x > right ? 2 : 0) | (p.y < bottom ? 4 : 0) | (p.y > top ? 8 : 0);
     };
     m_Vertices.RemoveAll();
     const int borrowed = object->AttachGeometry();
     const CFloatPoint* points = object->GetPoints();
     const int count = points ? object->GetPointCount() : 0;
+    // The first vertex from i on that is not beyond the one side `test`
+    // checks, four vertices a test while they all are.
+    const auto skipBeyond = [points, count](int i, const auto& test) {
+        for (; i + 4 <= count; i += 4) {
+            if (!(test(points[i]) & test(points[i + 1]) & test(points[i + 2]) & test(points[i + 3])))
+                break;
+        }
+        while (i < count && test(points[i]))
+            ++i;
+        return i;
+    };
     int runStart = 0, common = 0;
     for (int i = 0; i <= count; ++i) {
+        // Within a run beyond a single side, the vertices still beyond it
+        // leave the run as it is: most of a big outline far from the view.
+        if (i > runStart) {
+            switch (common) {
+            case 1: i = skipBeyond(i, [left = r.left](const CFloatPoint& p) { return p.x < left; }); break;
+            case 2: i = skipBeyond(i, [right = r.right](const CFloatPoint& p) { return p.x > right; }); break;
+            case 4: i = skipBeyond(i, [bottom = r.bottom](const CFloatPoint& p) { return p.y < bottom; }); break;
+            case 8: i = skipBeyond(i, [top = r.top](const CFloatPoint& p) { return p.y > top; }); break;
+            default: break;
+            }
+        }
         const int sides = i < count ? beyond(points[i]) : 0;
         if (i > runStart && (common & sides) != 0) {
             common &= sides;
@@ -78,16 +101,18 @@ void CClipPolygon::SetFromObjectNear(CMapPointList* object, const CDoubleRect& r
         }
         // The run [runStart, i) ends: its first vertex is in, its last joins it.
         if (i - 1 > runStart)
-            m_Vertices.AddTail(CClipVertex(points[i - 1]));
+            AddVertex(CClipVertex(points[i - 1]));
         if (i < count)
-            m_Vertices.AddTail(CClipVertex(points[i]));
+            AddVertex(CClipVertex(points[i]));
         runStart = i;
         common = sides;
     }
     if (borrowed)
         object->DetachGeometry();
     SetStyle(*object->GetStyle());
-    RecomputeBoundary();
+    // The box grew with the vertices; no vertex gives the zero box.
+    if (m_Vertices.IsEmpty())
+        m_rcBoundary = CDoubleRect();
 }
 
 int GetRectSide(const CClipVertex& v, const CDoubleRect& rect)
@@ -249,13 +274,22 @@ CClipPolygon* CClipPolygon::IntersectWithRect(const CDoubleRect& rect, BOOL inse
         return nullptr;
     auto* found = new CClipPolygon;
     Count(m_pWork, (size_t)m_Vertices.GetCount());
+    // An edge between two points strictly inside meets no side: most edges
+    // of a big ring, so they skip the general test.
+    CDoubleRect inner = r;
+    inner.Normalize();
+    const auto strictlyInside = [&](const CClipVertex& v) {
+        return inner.left < v.x && v.x < inner.right && inner.bottom < v.y && v.y < inner.top;
+    };
     POSITION pos = m_Vertices.GetHeadPosition();
     POSITION prevPos = pos;
     CClipVertex p = m_Vertices.GetNext(pos);
+    bool pInside = strictlyInside(p);
     while (pos) {
         const POSITION curPos = pos;
         const CClipVertex c = m_Vertices.GetNext(pos);
-        if (r.IntersectsSegment(p, c)) {
+        const bool cInside = strictlyInside(c);
+        if (!(pInside && cInside) && r.IntersectsSegment(p, c)) {
             CClipVertex nearer;
             const CClipVertex farther = IntersectSegmentWithRect(p, c, r, nearer);
             const bool hasFarther = !IsNoClipVertex(farther), hasNearer = !IsNoClipVertex(nearer);
@@ -287,6 +321,7 @@ CClipPolygon* CClipPolygon::IntersectWithRect(const CDoubleRect& rect, BOOL inse
             }
         }
         p = c;
+        pInside = cInside;
         prevPos = curPos;
     }
     return found;
@@ -430,11 +465,63 @@ CMapMultiPart* CClipPolygon::ClipToRect(const CDoubleRect& rect, int type)
             const auto found = placed(at) ? byEnd.find(at) : byEnd.end();
             if (found == byEnd.end() || found->second.empty())
                 break;
-            const std::unique_ptr<CClipPolygon> piece = take(*found->second.begin());
+            std::unique_ptr<CClipPolygon> piece = take(*found->second.begin());
             Count(m_pWork, CClipWork::Log2(open.size()) + (size_t)piece->GetPointCount());
-            ring->Join(*piece, FALSE);
+            JoinPiece(ring, std::move(piece));
         }
         result->AddRing(ring.release());
     }
     return result;
+}
+
+void CClipPolygon::JoinPiece(std::unique_ptr<CClipPolygon>& ring, std::unique_ptr<CClipPolygon> piece)
+{
+    CList<CClipVertex, const CClipVertex&>& into = piece->m_Vertices;
+    const auto& from = ring->m_Vertices;
+    if (into.GetCount() <= from.GetCount() || from.IsEmpty()) {
+        ring->Join(*piece, FALSE);
+        return;
+    }
+    // The cases of Join in its order of tests; the vertex the ring gives up
+    // at the joint is the piece's end, so the piece's box stays the box of
+    // the whole.
+    const CClipVertex head = ring->GetHeadVertex(), tail = ring->GetTailVertex();
+    const CClipVertex pieceHead = piece->GetHeadVertex(), pieceTail = piece->GetTailVertex();
+    const auto reverse = [&into] {
+        POSITION a = into.GetHeadPosition(), b = into.GetTailPosition();
+        for (INT_PTR n = into.GetCount() / 2; n > 0; --n) {
+            CClipVertex& u = into.GetNext(a);
+            CClipVertex& v = into.GetPrev(b);
+            const CClipVertex t = u;
+            u = v;
+            v = t;
+        }
+    };
+    // The ring after its head, at the piece's tail; the ring before its
+    // tail, at the piece's head.
+    const auto appendRingAfterHead = [&] {
+        POSITION pos = from.GetHeadPosition();
+        for (from.GetNext(pos); pos;)
+            piece->AddVertex(from.GetNext(pos));
+    };
+    const auto prependRingBeforeTail = [&] {
+        POSITION pos = from.GetTailPosition();
+        for (from.GetPrev(pos); pos;)
+            piece->AddVertexAtHead(from.GetPrev(pos));
+    };
+    if (SamePoint(head, pieceHead)) {
+        reverse();
+        appendRingAfterHead();
+    } else if (SamePoint(tail, pieceHead)) {
+        prependRingBeforeTail();
+    } else if (SamePoint(head, pieceTail)) {
+        appendRingAfterHead();
+    } else if (SamePoint(tail, pieceTail)) {
+        reverse();
+        prependRingBeforeTail();
+    } else {
+        return;
+    }
+    piece->CMapObject::UpdateLayerBounds();
+    ring = std::move(piece);
 }

@@ -162,6 +162,55 @@ TEST(ViewClipping, SidesAndConnectorsRunClockwise)
     }
 }
 
+// A ring and its reverse give the same pieces, each vertex in the ring's own
+// turn: the pieces inside and the border stretches that close them join end
+// to end whichever of them is the longer, reversed where they meet head to
+// head.
+TEST(ViewClipping, RingsOfEitherTurnJoinTheirPiecesInOrder)
+{
+    struct Case {
+        const char* name;
+        Chain ring;
+        std::vector<Chain> forward, reversed;
+    };
+    const Case cases[] = {
+        {"tongue from below",
+         {{8, -5}, {12, -5}, {12, 2}, {11, 4}, {10, 6}, {9, 4}, {8, 2}},
+         {{{8, 0}, {12, 0}, {12, 2}, {11, 4}, {10, 6}, {9, 4}, {8, 2}, {8, 0}}},
+         {{{8, 0}, {8, 2}, {9, 4}, {10, 6}, {11, 4}, {12, 2}, {12, 0}, {8, 0}}}},
+        {"around the bottom-left corner",
+         {{0, -5}, {10, -5}, {10, 2}, {9, 3}, {8, 4}, {7, 5}, {0, 5}},
+         {{{5, 5}, {5, 0}, {10, 0}, {10, 2}, {9, 3}, {8, 4}, {7, 5}, {5, 5}}},
+         {{{5, 5}, {7, 5}, {8, 4}, {9, 3}, {10, 2}, {10, 0}, {5, 0}, {5, 5}}}},
+        {"a bite off a corner",
+         {{18, -10}, {30, -10}, {30, 30}, {-10, 30}, {-10, 18}},
+         {{{8, 0}, {15, 0}, {15, 10}, {5, 10}, {5, 3}, {8, 0}}},
+         {{{8, 0}, {5, 3}, {5, 10}, {15, 10}, {15, 0}, {8, 0}}}},
+        {"a band across",
+         {{-10, 3}, {30, 6}, {30, 30}, {-10, 30}},
+         {{{15, 4.875}, {15, 10}, {5, 10}, {5, 4.125}, {15, 4.875}}},
+         {{{15, 4.875}, {5, 4.125}, {5, 10}, {15, 10}, {15, 4.875}}}},
+        {"two arms",
+         {{6, 5}, {6, -5}, {14, -5}, {14, 5}, {13, 6}, {12, 5}, {12, -2}, {8, -2}, {8, 5}, {7, 6}},
+         {{{12, 0}, {14, 0}, {14, 5}, {13, 6}, {12, 5}, {12, 0}}, {{6, 0}, {8, 0}, {8, 5}, {7, 6}, {6, 5}, {6, 0}}},
+         {{{12, 0}, {12, 5}, {13, 6}, {14, 5}, {14, 0}, {12, 0}}, {{6, 0}, {6, 5}, {7, 6}, {8, 5}, {8, 0}, {6, 0}}}},
+        {"bites and a notch from above",
+         {{18, -10}, {30, -10}, {30, 30}, {13, 30}, {13, 9}, {11, 9}, {11, 30}, {-10, 30}, {-10, 18}, {-2, 10},
+          {2, 8}, {8, 7}, {2, -5}, {4, -10}},
+         {{{5, 1}, {5, 0}, {15, 0}, {15, 10}, {13, 10}, {13, 9}, {11, 9}, {11, 10}, {5, 10}, {5, 7.5}, {8, 7}, {5, 1}}},
+         {{{5, 1}, {8, 7}, {5, 7.5}, {5, 10}, {11, 10}, {11, 9}, {13, 9}, {13, 10}, {15, 10}, {15, 0}, {5, 0}, {5, 1}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto forward = MakeChain(c.ring);
+        std::unique_ptr<CMapMultiPart> pieces(forward->ClipToRect(kRect, MAP_OBJECT_POLYGON));
+        EXPECT_EQ(PartsOf(pieces.get()), c.forward);
+        auto reversed = MakeChain(Chain(c.ring.rbegin(), c.ring.rend()));
+        pieces.reset(reversed->ClipToRect(kRect, MAP_OBJECT_POLYGON));
+        EXPECT_EQ(PartsOf(pieces.get()), c.reversed);
+    }
+}
+
 // ---------------------------------------------------------------- large and degenerate rings
 namespace {
 // The ring cut by the rectangle's half-plane x >= at (sign 1) or x <= at
