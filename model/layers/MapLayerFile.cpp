@@ -631,9 +631,11 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bo
         }
     } else {
         // The records go into the file in id order, before the index takes
-        // its entries into its own.
+        // its entries into its own; their edges go before the index is
+        // built, which needs room of its own.
         if (!m_bReadOnly && rows.recordEdges.size() == rows.entries.size())
             WriteIndexRecords(*db, rows.entries, rows.recordEdges);
+        std::vector<std::array<double, 4>>().swap(rows.recordEdges);
         m_Index.RemoveAll();
         m_Index.Load(std::move(rows.entries));
     }
