@@ -284,16 +284,20 @@ public:
         m_Records.clear();
         sqlite3* db = nullptr;
         sqlite3_open(path, &db);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "select SelProperty from _MapProperty where ROWID=2;", -1, &stmt, nullptr);
-        const bool saved = sqlite3_step(stmt) == SQLITE_ROW;
+        // The saved index is read into a buffer kept between openings
+        // (SQLite would make one of the value's size for each).
+        sqlite3_blob* index = nullptr;
+        const bool saved = sqlite3_blob_open(db, "main", "_MapProperty", "SelProperty", 2, 0, &index) == SQLITE_OK;
         if (saved) {
-            const BYTE* record = static_cast<const BYTE*>(sqlite3_column_blob(stmt, 0));
-            const int count = sqlite3_column_bytes(stmt, 0) / kIndexRecord;
+            m_Saved.resize((size_t)sqlite3_blob_bytes(index));
+            sqlite3_blob_read(index, m_Saved.data(), (int)m_Saved.size(), 0);
+            const BYTE* record = m_Saved.data();
+            const int count = (int)m_Saved.size() / kIndexRecord;
             for (int i = 0; i < count; ++i, record += kIndexRecord)
                 AddEntry(record, record + 8);
         }
-        sqlite3_finalize(stmt);
+        sqlite3_blob_close(index);
+        sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, "select * from _MapGeoData order by mapeID;", -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             const int type = sqlite3_column_int(stmt, 6);
@@ -392,6 +396,7 @@ private:
     }
 
     std::vector<BYTE> m_Kept;
+    std::vector<BYTE> m_Saved;
     std::vector<Box> m_Entries;
     std::vector<BYTE> m_Records;
     std::vector<std::vector<Box>> m_Levels;

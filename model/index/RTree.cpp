@@ -4,7 +4,9 @@
 #include "model/index/RTree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 bool Overlaps(const CRTree::Rect& a, const CRTree::Rect& b)
@@ -136,29 +138,71 @@ int CRTree::Load(std::vector<Branch> entries)
     return taken;
 }
 
+namespace {
+// The float's order as an unsigned integer's: a negative value (its sign
+// bit set) has every bit flipped, any other its sign bit set.
+std::uint32_t OrderedKey(float value)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+// Sorts the `n` items at `items` by their upper 32 bits, ties staying in the
+// order they came in, a byte a pass from the lowest (a pass whose byte is the
+// same in every item moves nothing), through the `n` items at `scratch`;
+// returns which of the two then holds them. Linear: the sorts of a bulk load
+// took most of an opening at a million objects.
+std::uint64_t* SortByUpperWord(std::uint64_t* items, std::uint64_t* scratch, size_t n)
+{
+    size_t counts[4][256] = {};
+    for (size_t i = 0; i < n; ++i)
+        for (int b = 0; b < 4; ++b)
+            ++counts[b][(items[i] >> (32 + 8 * b)) & 0xFF];
+    for (int b = 0; b < 4 && n > 0; ++b) {
+        size_t* count = counts[b];
+        const int shift = 32 + 8 * b;
+        if (count[(items[0] >> shift) & 0xFF] == n)
+            continue;
+        size_t at = 0;
+        for (int v = 0; v < 256; ++v) {
+            const size_t c = count[v];
+            count[v] = at;
+            at += c;
+        }
+        for (size_t i = 0; i < n; ++i)
+            scratch[count[(items[i] >> shift) & 0xFF]++] = items[i];
+        std::swap(items, scratch);
+    }
+    return items;
+}
+}
+
 std::vector<CRTree::Branch> CRTree::PackLevel(std::vector<Branch>& branches, int level)
 {
-    // Centres doubled, so that no halving rounds.
-    const auto byX = [](const Branch& a, const Branch& b) {
-        return a.rect.minX + a.rect.maxX < b.rect.minX + b.rect.maxX;
-    };
-    const auto byY = [](const Branch& a, const Branch& b) {
-        return a.rect.minY + a.rect.maxY < b.rect.minY + b.rect.maxY;
-    };
-    const auto pack = [this, level](std::vector<Branch>::const_iterator from, std::vector<Branch>::const_iterator to) {
+    // One node of the `count` branches `from[order[i]]` (an order's items
+    // hold the places in their lower 32 bits), as the branch above it.
+    const auto pack = [this, level](const Branch* from, const std::uint64_t* order, size_t count) {
         Node* node = AllocNode();
         node->level = level;
-        for (; from != to; ++from)
-            AddBranch(*from, node, nullptr);
+        node->count = (int)count;
+        Rect cover = from[(std::uint32_t)order[0]].rect;
+        for (size_t i = 0; i < count; ++i) {
+            const Branch& b = from[(std::uint32_t)order[i]];
+            node->branches[i] = b;
+            cover = CombineRect(cover, b.rect);
+        }
         Branch parent;
-        parent.rect = NodeCover(node);
+        parent.rect = cover;
         parent.child = node;
         return parent;
     };
     const size_t n = branches.size();
     std::vector<Branch> parents;
     if (n <= MAXNODES) {
-        parents.push_back(pack(branches.begin(), branches.end()));
+        std::uint64_t order[MAXNODES];
+        for (size_t i = 0; i < n; ++i)
+            order[i] = i;
+        parents.push_back(pack(branches.data(), order, n));
         return parents;
     }
     // Runs and nodes share out their entries evenly: with at least 8 entries
@@ -166,29 +210,35 @@ std::vector<CRTree::Branch> CRTree::PackLevel(std::vector<Branch>& branches, int
     const size_t nodes = (n + MAXNODES - 1) / MAXNODES;
     size_t runs = (size_t)std::ceil(std::sqrt((double)nodes));
     runs = std::max<size_t>(1, std::min(runs, n / MAXNODES));
-    // A run needs the entries a sort by x would give it, not their order
-    // (which the sort by y sets): the run boundaries are placed by selection,
-    // halving the runs each time, which costs log(runs) passes instead of
-    // the log(n) of a whole sort.
-    const auto runStart = [&branches, n, runs](size_t run) { return branches.begin() + (ptrdiff_t)(n * run / runs); };
-    const auto splitRuns = [&](const auto& self, size_t first, size_t last) -> void {
-        if (last - first < 2)
-            return;
-        const size_t middle = first + (last - first) / 2;
-        std::nth_element(runStart(first), runStart(middle), runStart(last), byX);
-        self(self, first, middle);
-        self(self, middle, last);
-    };
-    splitRuns(splitRuns, 0, runs);
+    // The runs are slices of the branches in the order of their centres' x,
+    // each sorted by the centres' y; centres are doubled, so that no halving
+    // rounds. A run's branches are gathered into a buffer of its own, so that
+    // its sort and its nodes read them there; the level takes no copy of its
+    // size, which an opening of a million objects would touch first.
+    std::vector<std::uint64_t> order(n), scratch(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Rect& r = branches[i].rect;
+        order[i] = (std::uint64_t)OrderedKey(r.minX + r.maxX) << 32 | i;
+    }
+    const std::uint64_t* xOrder = SortByUpperWord(order.data(), scratch.data(), n);
+    std::vector<Branch> run;
+    std::vector<std::uint64_t> yItems, yScratch;
     parents.reserve(nodes);
     for (size_t r = 0; r < runs; ++r) {
-        const auto runBegin = runStart(r);
-        const auto runEnd = runStart(r + 1);
-        std::sort(runBegin, runEnd, byY);
-        const size_t m = (size_t)(runEnd - runBegin);
+        const size_t runBegin = n * r / runs, m = n * (r + 1) / runs - runBegin;
+        run.resize(m);
+        yItems.resize(m);
+        yScratch.resize(m);
+        for (size_t i = 0; i < m; ++i) {
+            run[i] = branches[(std::uint32_t)xOrder[runBegin + i]];
+            yItems[i] = (std::uint64_t)OrderedKey(run[i].rect.minY + run[i].rect.maxY) << 32 | i;
+        }
+        const std::uint64_t* yOrder = SortByUpperWord(yItems.data(), yScratch.data(), m);
         const size_t tiles = (m + MAXNODES - 1) / MAXNODES;
-        for (size_t t = 0; t < tiles; ++t)
-            parents.push_back(pack(runBegin + (ptrdiff_t)(m * t / tiles), runBegin + (ptrdiff_t)(m * (t + 1) / tiles)));
+        for (size_t t = 0; t < tiles; ++t) {
+            const size_t first = m * t / tiles;
+            parents.push_back(pack(run.data(), yOrder + first, m * (t + 1) / tiles - first));
+        }
     }
     return parents;
 }

@@ -633,7 +633,7 @@ bool StoredKindIs(const CSQLiteValue& column, int storedType, long long integer,
 }
 }
 
-CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, bool withRecords)
+CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, SoundRowsKept kept)
 {
     StoredRows rows;
     if (!m_pDatabase)
@@ -652,11 +652,12 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
                          stmt);
     if (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {
         const size_t reserved = (size_t)std::clamp(stmt.ColumnInt64(0), 0LL, kReservedRows);
-        rows.entries.reserve(reserved);
-        if (withRecords) {
-            rows.recordIds.reserve(reserved);
+        if (kept == SoundRowsKept::kIds)
+            rows.ids.reserve(reserved);
+        else
+            rows.entries.reserve(reserved);
+        if (kept == SoundRowsKept::kEntriesAndRecords)
             rows.recordEdges.reserve(reserved);
-        }
     }
     // In id order (the table's own), so that the result is sorted by id.
     m_pDatabase->Prepare("select * from _MapGeoData order by mapeID;", stmt);
@@ -747,16 +748,46 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
         rect.ReadRecord(boundary, boundarySize);
         ++rows.soundCount;
         UniteBounds(rows.soundBounds, rect);
+        if (kept == SoundRowsKept::kIds) {
+            if (IsIndexableRect(rect.left, rect.top, rect.right, rect.bottom))
+                rows.ids.push_back((int)id);
+            continue;
+        }
         CRTree::Branch branch;
         if (!MakeIndexBranch((int)id, rect, branch))
             continue;
         rows.entries.push_back(branch);
-        if (withRecords) {
-            rows.recordIds.push_back(branch.id);
+        if (kept == SoundRowsKept::kEntriesAndRecords)
             rows.recordEdges.push_back({rect.left, rect.top, rect.right, rect.bottom});
-        }
     }
     return rows;
+}
+
+std::vector<CRTree::Branch> CMapLayer::ReadSoundEntries(const std::vector<int>& ids)
+{
+    std::vector<CRTree::Branch> entries;
+    CSQLiteStatement stmt;
+    if (!m_pDatabase || ids.empty())
+        return entries;
+    entries.reserve(ids.size());
+    // Both in id order: a walk side by side. The boundary is read as the
+    // pass that found the rows sound read it.
+    m_pDatabase->Prepare("select mapeID, mapeBoundary from _MapGeoData order by mapeID;", stmt);
+    auto next = ids.begin();
+    while (!stmt.IsEmpty() && next != ids.end() && stmt.Step() == SQLITE_ROW) {
+        const long long id = stmt.ColumnInt64(0);
+        while (next != ids.end() && *next < id)
+            ++next;
+        if (next == ids.end() || *next != id)
+            continue;
+        const void* boundary = stmt.ColumnBlob(1);
+        CDoubleRect rect;
+        rect.ReadRecord(boundary, boundary ? stmt.ColumnBytes(1) : 0);
+        CRTree::Branch branch;
+        if (MakeIndexBranch(*next, rect, branch))
+            entries.push_back(branch);
+    }
+    return entries;
 }
 
 void CMapLayer::ReadValuesOf(CSQLiteStatement& values, bool& more, long long id, CMapObject* object) const

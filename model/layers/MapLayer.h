@@ -471,17 +471,23 @@ private:
     // The index's entry for object `id` of boundary `rect` (the floats around
     // it), into `branch`; false, and nothing made, where IndexInsert refuses it.
     static bool MakeIndexBranch(int id, const CDoubleRect& rect, CRTree::Branch& branch);
+    // What one pass over the objects keeps of the sound rows the index can
+    // hold: their ids alone where a saved index gives their rectangles, else
+    // their entries, and with them the records of the rebuilt index when it
+    // is to be written.
+    enum class SoundRowsKept { kIds, kEntries, kEntriesAndRecords };
     // What one pass over the objects found: the indexed rows whose boundary
     // and geometry pass their kind's check (sound), and the rows refused,
     // nodes among them, to be named to the user in one message.
     struct StoredRows {
-        // The sound rows the index can hold, as its entries, in id order.
+        // The sound rows the index can hold, in id order: as its entries, or
+        // (kept as kIds) as their ids.
         std::vector<CRTree::Branch> entries;
-        // Their ids and boundaries as stored (left, top, right, bottom), in
-        // the same order, when asked for: the rebuilt index's records are
-        // written from them once the index has taken the entries into its
-        // own order.
-        std::vector<int> recordIds;
+        std::vector<int> ids;
+        // The entries' boundaries as stored (left, top, right, bottom), when
+        // kept with their records: the rebuilt index's records are written
+        // from them and the entries' ids before the index takes the entries
+        // into its own order.
         std::vector<std::array<double, 4>> recordEdges;
         size_t soundCount = 0;
         // The union of every sound row's boundary (none without one).
@@ -498,14 +504,19 @@ private:
     // checks the rows in the layer's layout and loads the nodes and texts as
     // LoadPointObjects loads them; with `evidence` the same pass weighs every
     // row's records of a fixed size against that layout (StoredLayoutCheck.h),
-    // so that an opening reads the table once. Only the entries the index
-    // takes are kept: at a million rows the memory the pass first touches
-    // costs it more than reading them.
-    StoredRows ReadStoredRows(StoredLayoutEvidence* evidence, bool withRecords);
+    // so that an opening reads the table once. Only what the index needs is
+    // kept: at a million rows the memory the pass first touches costs it more
+    // than reading them.
+    StoredRows ReadStoredRows(StoredLayoutEvidence* evidence, SoundRowsKept kept);
+    // The entries of the rows `ids` (sound rows the index can hold, in id
+    // order), read again from their boundaries: for a saved index found not
+    // to hold them.
+    std::vector<CRTree::Branch> ReadSoundEntries(const std::vector<int>& ids);
     // The saved index when `saved` (the file held one before its rows were
-    // read), else one rebuilt from the sound rows, whose records are written
-    // from the ids and boundaries `rows` then holds; the id counters and the
-    // bounds: `given` when not null, else those of what the layer holds.
+    // read; `rows` keeps the sound rows' ids), else one rebuilt from the sound
+    // rows' entries, written with their records where `rows` keeps them; the
+    // id counters and the bounds: `given` when not null, else those of what
+    // the layer holds.
     void ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bool saved);
     // As RecalcBoundsFrom(rows.soundBounds), from the nodes' and texts'
     // union the pass took where the point list holds just what it loaded.

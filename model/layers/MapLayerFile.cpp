@@ -189,7 +189,7 @@ CString StatedVersionText(CSQLiteStatement& stmt, int column)
     }
 }
 
-// Row 2 of _MapProperty: the records of the index entries of `ids` with the
+// Row 2 of _MapProperty: the records of the ids of `entries` with the
 // boundaries `edges` (left, top, right, bottom), in this order; NULL where
 // there are none. The row goes in as zeros of the records' length and the
 // records are written into it a run at a time (an incremental write), in one
@@ -202,16 +202,16 @@ CString StatedVersionText(CSQLiteStatement& stmt, int column)
 // would be more such memory. A write that fails is taken back and the
 // opening goes on: the file stays without a saved index, and its next
 // opening builds one again.
-void WriteIndexRecords(CSQLiteDatabase& db, const std::vector<int>& ids,
+void WriteIndexRecords(CSQLiteDatabase& db, const std::vector<CRTree::Branch>& entries,
                        const std::vector<std::array<double, 4>>& edges)
 {
     CSQLiteStatement stmt;
-    if (ids.empty()) {
+    if (entries.empty()) {
         db.Prepare("insert into _MapProperty values(0, 0, 0, 0, NULL, NULL, NULL, 0);", stmt);
         stmt.Execute();
         return;
     }
-    const long long bytes = (long long)ids.size() * LayerIndexEntry::kRecordSize;
+    const long long bytes = (long long)entries.size() * LayerIndexEntry::kRecordSize;
     if (bytes > INT_MAX)
         return;
     // A cache size below zero is in kibibytes, else in pages.
@@ -232,11 +232,11 @@ void WriteIndexRecords(CSQLiteDatabase& db, const std::vector<int>& ids,
                                                sqlite3_last_insert_rowid(handle), 1, &blob) == SQLITE_OK;
         constexpr size_t kRunRecords = 1024;
         std::vector<BYTE> run(kRunRecords * LayerIndexEntry::kRecordSize);
-        for (size_t first = 0; written && first < ids.size(); first += kRunRecords) {
-            const size_t records = std::min(kRunRecords, ids.size() - first);
+        for (size_t first = 0; written && first < entries.size(); first += kRunRecords) {
+            const size_t records = std::min(kRunRecords, entries.size() - first);
             for (size_t i = 0; i < records; ++i) {
                 LayerIndexEntry entry;
-                entry.id = ids[first + i];
+                entry.id = entries[first + i].id;
                 const std::array<double, 4>& e = edges[first + i];
                 entry.rect.left = e[0];
                 entry.rect.top = e[1];
@@ -453,9 +453,13 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     ReadFieldsFromFile();
 
     StoredLayoutEvidence evidence;
-    // The rebuilt index is written with the records of its entries.
+    // A saved index gives the entries' rectangles; a rebuilt one is written
+    // with the records of its entries.
     const bool rebuild = !HoldsSavedIndex(*db);
-    StoredRows rows = ReadStoredRows(oldTable ? nullptr : &evidence, rebuild);
+    const SoundRowsKept kept = !rebuild     ? SoundRowsKept::kIds
+                               : m_bReadOnly ? SoundRowsKept::kEntries
+                                             : SoundRowsKept::kEntriesAndRecords;
+    StoredRows rows = ReadStoredRows(oldTable ? nullptr : &evidence, kept);
     if (evidence.Disagrees()) {
         error = disagreement(evidence) + " Its version is not trusted: it is opened read-only as its records are "
                                          "laid out, cannot be edited and is not upgraded.";
@@ -476,7 +480,7 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         SetVertexLayout(evidence.RecordsLayout(statedLayout));
         // Checked and loaded again in the records' layout, from the
         // connection the layer keeps.
-        rows = ReadStoredRows(nullptr, false);
+        rows = ReadStoredRows(nullptr, rebuild ? SoundRowsKept::kEntries : SoundRowsKept::kIds);
     }
     ReportDamagedRows(rows.refused);
 
@@ -542,27 +546,23 @@ void CMapLayer::ReadFieldsFromFile()
 void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bool saved)
 {
     CSQLiteDatabase* db = m_pDatabase.get();
-    CSQLiteStatement stmt;
-    std::vector<CRTree::Branch>& sound = rows.entries;
-    // The saved entries come in tree order: their ids are looked up in a bit
-    // per id of the sound rows' range where the ids are dense enough (a
-    // binary search per entry would miss the cache at every step), else in
-    // the sorted list. An id is taken once: its bit (or its place's mark) is
-    // cleared when an entry takes it, so that a repeated entry is not. Only
-    // the sound rows the index can hold are offered: an entry of any other
-    // row would count and draw an object the file does not hold.
-    const auto loadSound = [&] {
-        m_Index.RemoveAll();
-        return (size_t)m_Index.Load(std::move(sound));
-    };
     if (saved) {
-        const long long first = sound.empty() ? 0 : sound.front().id, last = sound.empty() ? -1 : sound.back().id;
+        // The saved entries come in tree order: their ids are looked up in a
+        // bit per id of the sound rows' range where the ids are dense enough
+        // (a binary search per entry would miss the cache at every step),
+        // else in the sorted list. An id is taken once: its bit (or its
+        // place's mark) is cleared when an entry takes it, so that a repeated
+        // entry is not. Only the sound rows the index can hold are offered:
+        // an entry of any other row would count and draw an object the file
+        // does not hold.
+        const std::vector<int>& sound = rows.ids;
+        const long long first = sound.empty() ? 0 : sound.front(), last = sound.empty() ? -1 : sound.back();
         std::vector<bool> soundIds;
         std::vector<bool> taken;
         if (last - first < 64LL * (long long)sound.size() + 64) {
             soundIds.assign((size_t)(last - first + 1), false);
-            for (const CRTree::Branch& entry : sound)
-                soundIds[(size_t)(entry.id - first)] = true;
+            for (const int id : sound)
+                soundIds[(size_t)(id - first)] = true;
         } else {
             taken.assign(sound.size(), false);
         }
@@ -575,9 +575,8 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bo
                 soundIds[bit] = false;
                 return free;
             }
-            const auto at = std::lower_bound(sound.begin(), sound.end(), id,
-                                             [](const CRTree::Branch& e, int v) { return e.id < v; });
-            if (at == sound.end() || at->id != id || taken[(size_t)(at - sound.begin())])
+            const auto at = std::lower_bound(sound.begin(), sound.end(), id);
+            if (at == sound.end() || *at != id || taken[(size_t)(at - sound.begin())])
                 return false;
             taken[(size_t)(at - sound.begin())] = true;
             return true;
@@ -597,11 +596,11 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bo
             const int count = sqlite3_blob_bytes(blob) / LayerIndexEntry::kRecordSize;
             branches.reserve((size_t)count);
             std::vector<BYTE> run((size_t)kRunRecords * LayerIndexEntry::kRecordSize);
-            for (int first = 0; first < count; first += kRunRecords) {
-                const int records = std::min(kRunRecords, count - first);
+            for (int at = 0; at < count; at += kRunRecords) {
+                const int records = std::min(kRunRecords, count - at);
                 // A value that cannot be read leaves the rest out: the rows rebuild the index.
                 if (sqlite3_blob_read(blob, run.data(), records * LayerIndexEntry::kRecordSize,
-                                      first * LayerIndexEntry::kRecordSize) != SQLITE_OK)
+                                      at * LayerIndexEntry::kRecordSize) != SQLITE_OK)
                     break;
                 for (int i = 0; i < records; ++i) {
                     LayerIndexEntry entry;
@@ -626,11 +625,19 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bo
         // and the next save would write the index without it: an index that
         // does not hold every sound row once is built again from the rows.
         if (indexed != rows.soundCount) {
-            loadSound();
+            m_Index.RemoveAll();
+            m_Index.Load(ReadSoundEntries(sound));
             m_dwFlags |= kIndexOutOfDate;
         }
     } else {
-        loadSound();
+        // The records go into the file in id order, before the index takes
+        // its entries into its own; their edges go before the index is
+        // built, which needs room of its own.
+        if (!m_bReadOnly && rows.recordEdges.size() == rows.entries.size())
+            WriteIndexRecords(*db, rows.entries, rows.recordEdges);
+        std::vector<std::array<double, 4>>().swap(rows.recordEdges);
+        m_Index.RemoveAll();
+        m_Index.Load(std::move(rows.entries));
     }
 
     ReadMaxID();
@@ -650,12 +657,11 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bo
         m_pMap->RecalcExtent();
 
     if (!saved && !m_bReadOnly) {
+        CSQLiteStatement stmt;
         db->Prepare("update _MapProperty set Boundary=? where ROWID=1;", stmt);
         const CDoubleRect::Record bounds = m_rcBounds.ToRecord();
         stmt.BindBlob(0, bounds.data(), CDoubleRect::kRecordSize, SQLITE_TRANSIENT);
         stmt.Execute();
-        stmt.Finalize();
-        WriteIndexRecords(*db, rows.recordIds, rows.recordEdges);
     }
 }
 

@@ -355,6 +355,50 @@ TEST(RTree, LoadedIndexAgreesWithABruteForceScanAndTakesInsertsAndRemovals)
     ExpectSearchesAgree(tree, brute, source);
 }
 
+// A loaded index tiles its entries by their centres' x, then y: each leaf
+// of a grid of points holds a compact block of it, on either side of zero
+// and whatever the order the entries came in.
+TEST(RTree, ALoadedIndexTilesAGridIntoCompactLeaves)
+{
+    for (const float step : {1.0f, 0.001f, 1000.0f}) {
+        SCOPED_TRACE(step);
+        std::vector<CRTree::Branch> entries;
+        for (int i = 0; i < 64 * 64; ++i) {
+            const float x = (float)(i % 64 - 32) * step, y = (float)(i / 64 - 32) * step;
+            CRTree::Branch b;
+            b.rect = {x, y, x, y};
+            b.id = i + 1;
+            entries.push_back(b);
+        }
+        std::shuffle(entries.begin(), entries.end(), std::mt19937(5));
+        CRTree tree;
+        ASSERT_EQ(tree.Load(entries), 64 * 64);
+        ExpectSound(tree, 64 * 64);
+        // 23 runs of 178 points (under three columns) cut into 23 tiles
+        // each: no leaf spans more than four steps either way.
+        int leaves = 0;
+        const auto walk = [&](const auto& self, const CRTree::Node* node) -> void {
+            if (!node->IsLeaf()) {
+                for (int i = 0; i < node->count; ++i)
+                    self(self, node->branches[i].child);
+                return;
+            }
+            ++leaves;
+            float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+            for (int i = 0; i < node->count; ++i) {
+                minX = std::min(minX, node->branches[i].rect.minX);
+                maxX = std::max(maxX, node->branches[i].rect.maxX);
+                minY = std::min(minY, node->branches[i].rect.minY);
+                maxY = std::max(maxY, node->branches[i].rect.maxY);
+            }
+            EXPECT_LE(maxX - minX, 4.5f * step);
+            EXPECT_LE(maxY - minY, 4.5f * step);
+        };
+        walk(walk, tree.GetRoot());
+        EXPECT_EQ(leaves, 23 * 23);
+    }
+}
+
 TEST(RTree, EntriesThatAreNotFiniteAreRefusedAndHideNothing)
 {
     RectSource source(11);
