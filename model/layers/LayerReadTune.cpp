@@ -25,10 +25,9 @@ namespace {
 // fewer than half the pages then hold a row that drawing reads again.
 constexpr long long kIndexedShare = 16;
 
-// Whether the saved index holds entries for few of the table's rows. The
-// rows are counted by their id range (a count would read every page); a
+// Whether the saved index holds entries for few of the table's `rows`; a
 // file without a saved index tells nothing, and is read through the map.
-bool FewRowsIndexed(CSQLiteDatabase& db)
+bool FewRowsIndexed(CSQLiteDatabase& db, long long rows)
 {
     CSQLiteStatement saved;
     db.Prepare("select length(SelProperty) from _MapProperty where ROWID=2;", saved);
@@ -36,18 +35,23 @@ bool FewRowsIndexed(CSQLiteDatabase& db)
         return false;
     // An index without entries holds NULL.
     const long long indexed = saved.ColumnInt64(0) / LayerIndexEntry::kRecordSize;
-    const long long rows =
-        db.QueryInt64("select (select max(mapeID) from _MapGeoData) - (select min(mapeID) from _MapGeoData) + 1;");
     return rows > 0 && indexed <= rows / kIndexedShare;
 }
 }
 
+long long StoredIdRange(CSQLiteDatabase& db)
+{
+    // Each end is a query of its own: SQLite finds a lone min() or max() at
+    // an end of the key, where one expression of both reads the whole table.
+    return db.QueryInt64("select (select max(mapeID) from _MapGeoData) - (select min(mapeID) from _MapGeoData) + 1;");
+}
+
 // A query or pragma that fails here leaves a slower connection, not a wrong
 // one: the pass reads the same rows either way.
-OpeningPassTune::OpeningPassTune(CSQLiteDatabase& db)
+OpeningPassTune::OpeningPassTune(CSQLiteDatabase& db, long long idRange)
 {
     try {
-        if (!FewRowsIndexed(db))
+        if (!FewRowsIndexed(db, idRange))
             return;
         m_Tuned = &db;
         db.Execute("PRAGMA mmap_size=0;");

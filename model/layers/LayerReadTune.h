@@ -10,6 +10,10 @@ class CSQLiteDatabase;
 // The page cache and memory map every connection to a layer file reads through.
 void TuneForReading(CSQLiteDatabase& db);
 
+// The span of the objects' table's ids (0 for an empty table): the rows the
+// pass may meet, found at the two ends of the table's key, not counted.
+long long StoredIdRange(CSQLiteDatabase& db);
+
 // Held over the opening's pass over the objects' table of `db`. Mapping a
 // page of the file costs more than a read of it into the cache, and pays
 // only where the page is read again: drawing reads again the rows of the
@@ -21,7 +25,8 @@ void TuneForReading(CSQLiteDatabase& db);
 // reads again.
 class OpeningPassTune {
 public:
-    explicit OpeningPassTune(CSQLiteDatabase& db);
+    // `idRange`: StoredIdRange(db).
+    OpeningPassTune(CSQLiteDatabase& db, long long idRange);
     ~OpeningPassTune();
     OpeningPassTune(const OpeningPassTune&) = delete;
     OpeningPassTune& operator=(const OpeningPassTune&) = delete;

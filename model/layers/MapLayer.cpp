@@ -639,26 +639,21 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
     if (!m_pDatabase)
         return rows;
     NotePointsDataVersion();
-    // Declared before the statements: they are finalized when it ends.
-    const OpeningPassTune tune(*m_pDatabase);
-    CSQLiteStatement stmt;
-    // Room for the rows of the id range at once (found through the table's
-    // key, not counted): a million entries would otherwise be copied as the
-    // list grows. A sparse range takes at most kReservedRows. Each end is a
-    // query of its own: SQLite finds a lone min() or max() at an end of the
-    // key, where one expression of both reads the whole table.
+    // Room for the rows of the id range at once: a million entries would
+    // otherwise be copied as the list grows. A sparse range takes at most
+    // kReservedRows.
     constexpr long long kReservedRows = 1 << 22;
-    m_pDatabase->Prepare("select (select max(mapeID) from _MapGeoData) - (select min(mapeID) from _MapGeoData) + 1;",
-                         stmt);
-    if (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {
-        const size_t reserved = (size_t)std::clamp(stmt.ColumnInt64(0), 0LL, kReservedRows);
-        if (kept == SoundRowsKept::kIds)
-            rows.ids.reserve(reserved);
-        else
-            rows.entries.reserve(reserved);
-        if (kept == SoundRowsKept::kEntriesAndRecords)
-            rows.recordEdges.reserve(reserved);
-    }
+    const long long idRange = StoredIdRange(*m_pDatabase);
+    const size_t reserved = (size_t)std::clamp(idRange, 0LL, kReservedRows);
+    if (kept == SoundRowsKept::kIds)
+        rows.ids.reserve(reserved);
+    else
+        rows.entries.reserve(reserved);
+    if (kept == SoundRowsKept::kEntriesAndRecords)
+        rows.recordEdges.reserve(reserved);
+    // Declared before the statements: they are finalized when it ends.
+    const OpeningPassTune tune(*m_pDatabase, idRange);
+    CSQLiteStatement stmt;
     // In id order (the table's own), so that the result is sorted by id.
     m_pDatabase->Prepare("select * from _MapGeoData order by mapeID;", stmt);
     if (stmt.IsEmpty())

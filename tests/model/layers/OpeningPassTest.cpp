@@ -24,7 +24,8 @@ protected:
     // the connection's pragmas say the same while it lasts.
     bool PassUnmapped() const
     {
-        const OpeningPassTune tune(*layer->GetDatabase());
+        CSQLiteDatabase& db = *layer->GetDatabase();
+        const OpeningPassTune tune(db, StoredIdRange(db));
         EXPECT_EQ(MmapSize(), tune.Unmapped() ? 0 : kMapped);
         return tune.Unmapped();
     }
