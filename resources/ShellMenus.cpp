@@ -140,6 +140,7 @@ const ResourceMenuItem kDocumentMenu[] = {
     {POP, 0, "&GPS Device"},
     {S, ID_GPS_SERIAL, "&Serial Port Conn..."},
     {S, ID_GPS_TRINE, "&Emtac Trine Conn..."},
+    {S, ID_GPS_FOLLOW, "&Follow Position"},
     {SEP, 0, nullptr},
     {S, ID_DRAW_LAYER_FROM_GPS_LOG, "&Draw Layer From GPS Log..."},
     {END, 0, nullptr},

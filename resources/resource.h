@@ -76,6 +76,9 @@
 #define IDC_GPS_GPSD_PORT 30043
 #define IDC_GPS_GPSD_HOST_LABEL 30044
 #define IDC_GPS_GPSD_PORT_LABEL 30045
+#define IDC_GPS_FOLLOW 30046
+#define IDC_GPS_RECONNECT 30047
+#define IDC_GPS_RECORDED 30048
 #define IDR_GPS_SEARCH_ANIMATION 25419   // a clip (the number is also a bitmap's: another type)
 
 // The data logger's Download (131) and settings (132) dialogs.
@@ -210,6 +213,7 @@
 #define ID_VIEW_MAP_LOCATOR 60134
 #define ID_IMPORT_GPX 60135
 #define ID_EXPORT_GPX 60136
+#define ID_GPS_FOLLOW 60150
 #define ID_CHILD_NOTHING 32771
 
 // The layer and map dialogs: rename layer, layer data structure, Layer Control

@@ -3,6 +3,7 @@
 
 #include "gps/nmea/NmeaFieldList.h"
 #include "gps/nmea/NmeaSentence.h"
+#include "gps/recording/GpsRecordedFix.h"
 
 #include <cstdlib>
 
@@ -46,5 +47,11 @@ bool ReadLoggerRecord(const CString& line, LoggerRecord& record)
     record.speedKmh = atof(fields.GetField(11));
     record.course = atof(fields.GetField(10));
     record.altitude = atof(fields.GetField(9));
+    // The record's date is year, month and day (the date box shows it the other way round).
+    if (date.GetLength() == 6)
+        record.isoDate = GpsDateOfRmc(date.Mid(4, 2) + date.Mid(2, 2) + date.Mid(0, 2));
+    const CString altitude = fields.GetField(9);
+    if (IsNmeaPlainNumber(altitude.Left(1) == "-" ? altitude.Mid(1) : altitude))
+        record.altitudeText = altitude;
     return true;
 }

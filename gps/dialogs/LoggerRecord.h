@@ -14,6 +14,8 @@ struct LoggerRecord {
     CString timeText;                      // field 4 as written (hhmmss and a fraction)
     CString clock;                  // field 4 as hh:mm:ss (its characters as they stand)
     CString date;                   // field 3 as yy:mm:dd, characters 5-6, 3-4, 1-2
+    CString isoDate;                // field 3 (yymmdd) as "YYYY-MM-DD"; empty when it is no date
+    CString altitudeText;           // field 9 as written; empty when it is no number
     double altitude = 0, course = 0, speedKmh = 0;   // fields 9, 10, 11
 };
 
