@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -909,4 +911,303 @@ TEST_F(GpsRecording, AGpsdAddressThatCannotBeOneOrIsRefusedIsTold)
     EXPECT_FALSE(dlg->IsConnected());
     EXPECT_EQ(boxes.Boxes().back().text, "Receiver is not connected to gpsd 127.0.0.1:" + port + " (Connection refused)");
     EXPECT_EQ(Status(*dlg), "Ready");
+}
+
+// ---------------------------------------------------------------- a save in the middle, a kill, the peers
+namespace {
+// One value that `sql` reads from the SQLite file `path`, as another program reads it.
+long long FileCount(const CString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    long long value = -1;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            value = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+const char kNodes[] = "select count(*) from _MapGeoData where mapeObjectType = 5";
+const char kDistinctNodes[] =
+    "select count(*) from (select distinct m.Time, m.Latitude, m.Longitude from _MapGeoData g "
+    "join _MapMetaData m on m.mapeID = g.mapeID where g.mapeObjectType = 5)";
+const char kTracks[] = "select count(*) from _MapGeoData where mapeObjectType = 7";
+
+// A GGA of a walk north-east, the `i`th second after 12:00.
+std::string Step(int i)
+{
+    char clock[16];
+    snprintf(clock, sizeof clock, "12%02d%02d", i / 60, i % 60);
+    return Gga(48.1 + i * 1e-5, 11.5 + i * 1e-5, 9, "GN", clock);
+}
+
+// A polyline's vertex count; -1 for an object that is none.
+int VertexCount(CMapObject* object)
+{
+    auto* track = dynamic_cast<CMapPolyline*>(object);
+    if (!track)
+        return -1;
+    track->LoadGeometry();
+    return track->GetPointCount();
+}
+
+// What a node keeps of its fix, every recorded field.
+std::vector<std::string> Recorded(CMapObject* node)
+{
+    std::vector<std::string> values;
+    for (const char* name : {"LATITUDE", "LONGITUDE", "SATELLITEVIEW", "TIME", "DATE", "ALTITUDE", "GEOIDSEPARATION",
+                             "FIX"})
+        values.push_back(gpstest::Attribute(node, name).GetString());
+    return values;
+}
+}
+
+// Record, save at fix 20, record on, killed at fix 35: the saved layer holds
+// the track of the first 20; the offer brings back the 15 that followed,
+// nothing twice, and they extend that track.
+TEST_F(GpsRecording, ASaveInTheMiddleKeepsTheTrackAndRecoveryAddsOnlyWhatFollowed)
+{
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(peer.Send(Step(i)));
+    PollUntilNodes(20);
+    // Save, as the document's Save does it.
+    dlg->StoreTrackSoFar();
+    ASSERT_TRUE(map.SaveWorkspace(folder.File("map.kwz")));
+    ASSERT_TRUE(map.GetMapModel()->SaveMapDatabase());
+    DropGpsRecordingJournals(*map.GetMapModel());
+    const CString layerFile = Layer()->GetFilePath();
+    const CString journal = CGpsRecordingJournal::PathFor(layerFile);
+    EXPECT_TRUE(std::filesystem::exists(std::string(journal))) << "the recording runs on into its journal";
+    for (int i = 20; i < 35; ++i)
+        ASSERT_TRUE(peer.Send(Step(i)));
+    PollUntilNodes(35);
+
+    CMUIMap again;
+    ASSERT_NO_FATAL_FAILURE(EndUnsavedAndOpenAgain(journal, again));
+    EXPECT_EQ(FileCount(layerFile, kNodes), 20);
+    EXPECT_EQ(FileCount(layerFile, kTracks), 1);
+    CMapLayer* layer = again.GetMapModel()->GetLayerAt(0);
+    ASSERT_EQ(Tracks(layer).size(), 1u);
+    EXPECT_EQ(VertexCount(Tracks(layer)[0].get()), 20);
+    {
+        ModalRecorder yes({IDYES});
+        EXPECT_EQ(OfferGpsRecordings(again), 1);
+        ASSERT_EQ(yes.Boxes().size(), 1u);
+        EXPECT_NE(yes.Boxes()[0].text.Find("was not saved before the program ended: 15 positions."), -1);
+    }
+    ASSERT_TRUE(again.GetMapModel()->SaveMapDatabase());
+    EXPECT_EQ(FileCount(layerFile, kNodes), 35);
+    EXPECT_EQ(FileCount(layerFile, kDistinctNodes), 35);
+    EXPECT_EQ(FileCount(layerFile, kTracks), 1);
+    auto tracks = Tracks(layer);
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(VertexCount(tracks[0].get()), 35);
+    auto* track = dynamic_cast<CMapPolyline*>(tracks[0].get());
+    const auto nodes = gpstest::PointObjects(layer);
+    ASSERT_EQ(nodes.size(), 35u);
+    EXPECT_NEAR(track->GetPoints()[34].y, nodes[34]->GetBoundary().top, 1e-6);
+    EXPECT_EQ(Attribute(nodes[34], "FIX"), "35");
+    again.DestroyWindow();
+}
+
+// The same sentences give the same nodes, every field of them, whether they
+// were recorded live, given back from the journal after a kill, or drawn from
+// the log file: the DGPS receiver without a satellite count, and a receiver
+// with heights and dates.
+class SameNodes : public GpsRecording, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SameNodes, FromTheLiveRecordingItsJournalAndTheLogImport)
+{
+    const std::filesystem::path path = std::filesystem::path(KV_TEST_DATA_DIR) / "nmea" / GetParam();
+    const std::string log = ReadFile(path);
+    const size_t expected = gpstest::PlacedFixesOf(log).size();
+    ASSERT_GT(expected, 1u);
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    ASSERT_TRUE(peer.Send(log, 20000));
+    PollUntilNodes(expected);
+    const CString journal = CGpsRecordingJournal::PathFor(Layer()->GetFilePath());
+    std::vector<std::vector<std::string>> live;
+    for (CMapObject* node : Nodes())
+        live.push_back(Recorded(node));
+    ASSERT_EQ(live.size(), expected);
+
+    CMUIMap again;
+    ASSERT_NO_FATAL_FAILURE(EndUnsavedAndOpenAgain(journal, again));
+    {
+        ModalRecorder yes({IDYES});
+        EXPECT_EQ(OfferGpsRecordings(again), 1);
+    }
+    std::vector<std::vector<std::string>> recovered;
+    for (CMapObject* node : gpstest::PointObjects(again.GetMapModel()->GetLayerAt(0)))
+        recovered.push_back(Recorded(node));
+    EXPECT_EQ(recovered, live);
+    again.DestroyWindow();
+
+    // The log drawn into a map of its own.
+    const std::string other = folder.Path() + "/import";
+    std::filesystem::create_directories(other);
+    ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace((other + "/map.kwz").c_str()));
+    CMUIMap importer;
+    ASSERT_TRUE(importer.Create(CRect(0, 0, 400, 300), &host, 202, WS_CHILD | WS_VISIBLE));
+    importer.LoadWorkspace((other + "/map.kwz").c_str());
+    CMapLayer* target = importer.GetMapModel()->GetLayerAt(0);
+    const GpsLogImportResult result = ImportGpsLog(importer, target, path.c_str());
+    EXPECT_EQ(result.nodes, (int)expected);
+    std::vector<std::vector<std::string>> imported;
+    for (CMapObject* node : gpstest::PointObjects(target))
+        imported.push_back(Recorded(node));
+    EXPECT_EQ(imported, live);
+    importer.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Receivers, SameNodes, ::testing::Values("saab-r4-ais-hdt.nmea", "sirf2-haicom305n.nmea"));
+
+// ---------------------------------------------------------------- following, speed, the port remembered
+TEST_F(GpsRecording, TheViewFollowsThePositionUntilTheUserPansOrZooms)
+{
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    EXPECT_TRUE(dlg->IsFollowing());
+    EXPECT_EQ(dlg->IsDlgButtonChecked(IDC_GPS_FOLLOW), BST_CHECKED);
+    CMapModel* model = map.GetMapModel();
+    // Where a fix lies in the window, in pixels from its left and bottom.
+    const auto inWindow = [&](double lat, double lon) {
+        CDoublePoint at;
+        CGpsFixTransform(*model).ToMap(lon, lat, at);
+        return CDoublePoint((at.x - model->GetXOffset()) / model->GetZoom(),
+                            (at.y - model->GetYOffset()) / model->GetZoom());
+    };
+    // Due east, a sixth of the window's width a fix at the first scale.
+    const auto east = [](int i) { return Gga(48.1, 11.5 + i * 1.1e-4, 9, "GN", "120000"); };
+    // The first epoch is complete when the second begins.
+    ASSERT_TRUE(peer.Send(east(0) + east(1)));
+    PollUntilNodes(2);
+    const double firstOffset = model->GetXOffset();
+    for (int i = 2; i <= 12; ++i) {
+        ASSERT_TRUE(peer.Send(east(i)));
+        PollUntilNodes((size_t)i + 1);
+        const CDoublePoint p = inWindow(48.1, 11.5 + i * 1.1e-4);
+        EXPECT_GE(p.x, 0) << i;
+        EXPECT_LE(p.x, 400) << i;
+    }
+    EXPECT_GT(model->GetXOffset(), firstOffset) << "the view never panned";
+
+    // The user pans (Shift and the wheel): following stops until asked again.
+    AfxTestWheel(map.GetSafeHwnd(), 200, 150, 120, MK_SHIFT);
+    AfxTestProcessEvents();
+    const double userOffset = model->GetXOffset();
+    for (int i = 13; i <= 24; ++i)
+        ASSERT_TRUE(peer.Send(east(i)));
+    PollUntilNodes(25);
+    EXPECT_FALSE(dlg->IsFollowing());
+    EXPECT_EQ(dlg->IsDlgButtonChecked(IDC_GPS_FOLLOW), BST_UNCHECKED);
+    EXPECT_EQ(model->GetXOffset(), userOffset);
+    EXPECT_GT(inWindow(48.1, 11.5 + 24 * 1.1e-4).x, 400) << "the position has left the window";
+
+    // Asked again (the window's check box): the view centres on the position at once.
+    dlg->CheckDlgButton(IDC_GPS_FOLLOW, BST_CHECKED);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GPS_FOLLOW, BN_CLICKED), 0);
+    EXPECT_TRUE(dlg->IsFollowing());
+    EXPECT_NEAR(inWindow(48.1, 11.5 + 24 * 1.1e-4).x, 200, 1);
+
+    // A zoom (Ctrl and the wheel) stops it too.
+    AfxTestWheel(map.GetSafeHwnd(), 200, 150, 120, MK_CONTROL);
+    AfxTestProcessEvents();
+    ASSERT_TRUE(peer.Send(east(25)));
+    PollUntilNodes(26);
+    EXPECT_FALSE(dlg->IsFollowing());
+}
+
+// An RMC gives the speed in knots; the window shows it in km/h as well.
+TEST_F(GpsRecording, TheSpeedIsShownInBothUnitsWhicheverSentenceGaveIt)
+{
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    const auto shown = [&](int id) {
+        CString text;
+        dlg->GetDlgItemText(id, text);
+        return atof(text);
+    };
+    ASSERT_TRUE(peer.Send(Nmea("GPRMC,120000,A," + testsupport::Latitude(48.1) + "," + testsupport::Longitude(11.5) +
+                               ",2.72,90.0,120419,,")));
+    for (int i = 0; i < 300 && shown(IDC_GPS_SPEED_KNOTS) == 0; ++i)
+        Poll(10);
+    EXPECT_DOUBLE_EQ(shown(IDC_GPS_SPEED_KNOTS), 2.72);
+    EXPECT_NEAR(shown(IDC_GPS_SPEED_KMH), 2.72 * 1.852, 1e-4);
+    // A VTG with km/h alone.
+    ASSERT_TRUE(peer.Send(Nmea("GPVTG,90.0,T,,M,,N,10.0,K")));
+    for (int i = 0; i < 300 && shown(IDC_GPS_SPEED_KMH) != 10.0; ++i)
+        Poll(10);
+    EXPECT_DOUBLE_EQ(shown(IDC_GPS_SPEED_KMH), 10.0);
+    EXPECT_NEAR(shown(IDC_GPS_SPEED_KNOTS), 10.0 / 1.852, 1e-4);
+}
+
+TEST_F(GpsRecording, TheWindowRemembersThePortChosenLast)
+{
+    ASSERT_TRUE(Connect(Gga(10, 20, 6), 3));   // COM5 at 9600
+    ClosePort();
+    dlg->DestroyWindow();
+    dlg.reset();
+    CGpsDataDlg next(&map, CGpsDataDlg::kModeSerial);
+    ASSERT_TRUE(next.Create());
+    CString port, rate;
+    next.GetDlgItemText(IDC_GPS_PORT, port);
+    next.GetDlgItemText(IDC_GPS_BAUD_RATE, rate);
+    EXPECT_EQ(port, "COM5");
+    EXPECT_EQ(rate, "9600");
+    next.DestroyWindow();
+}
+
+// gpsd goes and comes back: with "Reconnect to gpsd" checked the recording
+// waits, says so, connects again by itself and goes on into the same track.
+TEST_F(GpsRecording, AGpsdThatComesBackIsReconnectedWhenAskedFor)
+{
+    GpsdPeer gpsd(peer.DevicePath());
+    ASSERT_TRUE(gpsd.IsRunning());
+    CString port;
+    port.Format("%u", (unsigned)gpsd.Port());
+    dlg = std::make_unique<CGpsDataDlg>(&map, CGpsDataDlg::kModeSerial);
+    ASSERT_TRUE(dlg->Create());
+    dlg->CheckDlgButton(IDC_GPS_RECONNECT, BST_CHECKED);
+    {
+        StandingReceiver standing(peer);
+        AfxSetTestClockScale(1.0);
+        OpenGpsd(*dlg, "localhost", port);
+        AfxSetTestClockScale(0.02);
+    }
+    ASSERT_TRUE(dlg->IsConnected());
+    dlg->KillTimer(CGpsDataDlg::kTimerId);
+    dlg->SetTimer(CGpsDataDlg::kTimerId, 1000, nullptr);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(peer.Send(Gga(10 + i * 1e-4, 20 + i * 1e-4, 6, "GP", "100000")));
+    PollUntilNodes(3);
+    const size_t before = Nodes().size();
+
+    gpsd.Stop();
+    for (int i = 0; i < 3000 && Status(*dlg).Find("connecting again") < 0; ++i)
+        Poll(10);
+    EXPECT_TRUE(dlg->IsConnected()) << "the recording waits for gpsd";
+    EXPECT_NE(Status(*dlg).Find("Receiver lost on gpsd localhost:" + port), -1) << Status(*dlg).GetString();
+    // It tries, and tries again later, while gpsd is away.
+    for (int i = 0; i < 3000 && Status(*dlg).Find("tried 2 times") < 0; ++i)
+        Poll(10);
+    EXPECT_NE(Status(*dlg).Find("tried 2 times"), -1) << Status(*dlg).GetString();
+
+    ASSERT_TRUE(gpsd.Restart());
+    {
+        StandingReceiver standing(peer);
+        for (int i = 0; i < 5000 && Status(*dlg) != "Receiver connected to gpsd localhost:" + port + " again"; ++i)
+            Poll(10);
+    }
+    EXPECT_EQ(Status(*dlg), "Receiver connected to gpsd localhost:" + port + " again");
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(peer.Send(Gga(11 + i * 1e-4, 21 + i * 1e-4, 6, "GP", "100100")));
+    PollUntilNodes(before + 3);
+    EXPECT_NEAR(atof(Attribute(Nodes().back(), "LATITUDE")), 11.0003, 1e-9);
+    ClosePort();
+    auto tracks = Tracks(Layer());
+    ASSERT_EQ(tracks.size(), 1u) << "one recording, one track";
+    EXPECT_EQ(VertexCount(tracks[0].get()), (int)Nodes().size());
 }
