@@ -5,6 +5,7 @@
 // refused by their own sentences, the 30 real receiver logs, the journal given
 // back after a kill, the view following the position; and the same receiver
 // shared through a real gpsd, reconnected when it comes back.
+#include "convert/GpxFiles.h"
 #include "gps/dialogs/GpsDataDlg.h"
 #include "gps/dialogs/GpsLog.h"
 #include "gps/dialogs/GpsRecovery.h"
@@ -1210,4 +1211,125 @@ TEST_F(GpsRecording, AGpsdThatComesBackIsReconnectedWhenAskedFor)
     auto tracks = Tracks(Layer());
     ASSERT_EQ(tracks.size(), 1u) << "one recording, one track";
     EXPECT_EQ(VertexCount(tracks[0].get()), (int)Nodes().size());
+}
+
+// ---------------------------------------------------------------- the export of a recording
+namespace {
+// What `command` prints; empty when it fails.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        if (pclose(pipe) != 0)
+            out.clear();
+    }
+    return out;
+}
+
+// The value after "name (Type) = " on each of ogrinfo's lines that has one, in order.
+std::vector<std::string> OgrValues(const std::string& listing, const std::string& field)
+{
+    std::vector<std::string> values;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("  " + field + " (");
+        const size_t eq = line.find(") = ");
+        if (at == 0 && eq != std::string::npos)
+            values.push_back(line.substr(eq + 4));
+    }
+    return values;
+}
+
+// The field `index` of a sentence `body` (without "$" and checksum) of `log`
+// whose address ends in `mnemonic` and whose time field is `clock`; empty for none.
+std::string SentenceField(const std::string& log, const char* mnemonic, const std::string& clock, size_t index)
+{
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 7 || line[0] != '$' || line.compare(3, 3, mnemonic) != 0)
+            continue;
+        std::vector<std::string> f;
+        std::stringstream fields(line.substr(1, line.find('*') - 1));
+        for (std::string field; std::getline(fields, field, ',');)
+            f.push_back(field);
+        if (f.size() > index && f[1] == clock)
+            return f[index];
+    }
+    return std::string();
+}
+}
+
+// A recorded layer exported to GPX: every point has its time (the node's date
+// and UTC time) and its elevation (the GGA's height above mean sea level), as
+// OGR and GPSBabel read them back, equal to what the sentences said.
+TEST_F(GpsRecording, TheGpxExportOfARecordingHasEveryPointsTimeAndHeight)
+{
+    const std::string log = ReadFile(std::filesystem::path(KV_TEST_DATA_DIR) / "nmea" / "ublox-zed-f9p-4gnss.nmea");
+    const size_t expected = gpstest::PlacedFixesOf(log).size();
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    ASSERT_TRUE(peer.Send(log, 20000));
+    PollUntilNodes(expected);
+    ClosePort();
+    ASSERT_TRUE(map.SaveWorkspace(folder.File("map.kwz")));
+    ASSERT_TRUE(map.GetMapModel()->SaveMapDatabase());
+    // The receiver's own words for each node: time, date (RMC ddmmyy) and height.
+    struct Said {
+        std::string time, ele;
+    };
+    std::vector<Said> said;
+    for (CMapObject* node : Nodes()) {
+        std::string clock = Attribute(node, "TIME").GetString();
+        clock.erase(std::remove(clock.begin(), clock.end(), ':'), clock.end());
+        const std::string date = SentenceField(log, "RMC", clock, 9);
+        ASSERT_EQ(date.size(), 6u) << clock;
+        // ogrinfo's form: 2019/04/12 00:39:56+00, with milliseconds where there are any.
+        std::string time = "20" + date.substr(4, 2) + "/" + date.substr(2, 2) + "/" + date.substr(0, 2) + " " +
+                           clock.substr(0, 2) + ":" + clock.substr(2, 2) + ":" + clock.substr(4, 2);
+        if (clock.size() > 7 && std::stoi(clock.substr(7)) != 0)
+            time += "." + (clock.substr(7) + "000").substr(0, 3);
+        said.push_back({time + "+00", SentenceField(log, "GGA", clock, 9)});
+    }
+
+    const std::string gpx = folder.Path() + "/recorded.gpx";
+    GpxExportCounts counts;
+    {
+        ModalRecorder closing;
+        ASSERT_EQ(ExportLayerFileToGpxFile(map.GetMapModel(), Layer()->GetFilePath(), gpx.c_str(), &counts),
+                  GpxExportResult::kWritten);
+        ASSERT_EQ(closing.Boxes().size(), 1u);
+        EXPECT_EQ(closing.Boxes()[0].text.Find("no date and time"), -1) << closing.Boxes()[0].text.GetString();
+    }
+    EXPECT_EQ(counts.timesWithoutDate, 0);
+    for (const char* layer : {"waypoints", "track_points"}) {
+        SCOPED_TRACE(layer);
+        const std::string listing = Output("ogrinfo -ro -al -q '" + gpx + "' " + layer);
+        const std::vector<std::string> times = OgrValues(listing, "time"), eles = OgrValues(listing, "ele");
+        ASSERT_EQ(times.size(), said.size());
+        ASSERT_EQ(eles.size(), said.size());
+        for (size_t i = 0; i < said.size(); ++i) {
+            EXPECT_EQ(times[i], said[i].time) << i;
+            EXPECT_EQ(std::stod(eles[i]), std::stod(said[i].ele)) << i;
+        }
+    }
+    // GPSBabel: its table of the waypoints, "No,Latitude,Longitude,Name,Altitude,Date,Time".
+    std::string table = Output("gpsbabel -i gpx -f '" + gpx + "' -o unicsv -F -");
+    table.erase(std::remove(table.begin(), table.end(), '\r'), table.end());
+    std::istringstream rows(table);
+    std::string row;
+    std::getline(rows, row);
+    EXPECT_EQ(row, "No,Latitude,Longitude,Name,Altitude,Date,Time");
+    size_t i = 0;
+    for (; std::getline(rows, row) && i < said.size(); ++i) {
+        std::vector<std::string> f;
+        std::stringstream cells(row);
+        for (std::string cell; std::getline(cells, cell, ',');)
+            f.push_back(cell);
+        ASSERT_EQ(f.size(), 7u) << row;
+        EXPECT_EQ(std::stod(f[4]), std::stod(said[i].ele)) << i;
+        EXPECT_EQ(f[5] + " " + f[6] + "+00", said[i].time) << i;
+    }
+    EXPECT_EQ(i, said.size());
 }
