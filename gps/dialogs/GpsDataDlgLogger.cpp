@@ -160,8 +160,8 @@ void CGpsDataDlg::ProcessRecords(CStringArray& lines)
         if (!ReadLoggerRecord(lines[i], record))
             continue;   // the receiver's own sentences, arriving meanwhile
         ++m_nRecordCounter;
-        m_strLatitude.Format("%.4f", record.latitude);
-        m_strLongitude.Format("%.4f", record.longitude);
+        m_strLatitude.Format("%.4f", record.fix.latitude);
+        m_strLongitude.Format("%.4f", record.fix.longitude);
         m_strUtcTime = record.clock;
         m_strDate = record.date;
         m_dSpeedKmh = record.speedKmh;
@@ -169,15 +169,7 @@ void CGpsDataDlg::ProcessRecords(CStringArray& lines)
         m_dAltitude = record.altitude;
         m_strLocalTime = CTime::GetCurrentTime().Format("%H:%M:%S");
         if (record.placed && m_bConnected && m_pFeed) {
-            CGpsRecordedFix fix;
-            fix.latitude = record.latitude;
-            fix.longitude = record.longitude;
-            fix.latitudeText = record.latitudeText;
-            fix.longitudeText = record.longitudeText;
-            fix.timeText = record.timeText;
-            fix.date = record.isoDate;
-            fix.altitude = record.altitudeText;
-            RecordFix(m_pFeed->AppendRecorded(fix));
+            RecordFix(m_pFeed->AppendRecorded(record.fix));
             ShowCounts();
         }
         UpdateData(FALSE);
