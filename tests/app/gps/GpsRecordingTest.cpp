@@ -262,8 +262,12 @@ TEST_F(GpsRecording, FixesTheirSentencesRefuseAreCountedNotPlaced)
     const auto nodes = Nodes();
     ASSERT_EQ(nodes.size(), 2u);
     EXPECT_EQ(Attribute(nodes[0], "LATITUDE"), "48.100000");
+    // Neither satellites nor heights given: none recorded, not 0.
     EXPECT_EQ(Attribute(nodes[0], "SATELLITEVIEW"), "");
+    EXPECT_EQ(Attribute(nodes[0], "ALTITUDE"), "");
+    EXPECT_EQ(Attribute(nodes[0], "GEOIDSEPARATION"), "");
     EXPECT_EQ(Attribute(nodes[1], "SATELLITEVIEW"), "3");
+    EXPECT_EQ(Attribute(nodes[1], "ALTITUDE"), "545.400000");
     EXPECT_EQ(dlg->GetCounts().nodes, 2);
     EXPECT_EQ(dlg->GetCounts().refused, 5);
     CString told;
