@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 libgl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3
   libgdal-dev gdal-bin libproj-dev proj-bin proj-data
-  libshp-dev shapelib libexpat1-dev gpsbabel gpsd gpsd-tools
+  libshp-dev shapelib libexpat1-dev gpsbabel gpsd gpsd-tools rtklib
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libopenjp2-7-dev libopenjp2-tools
   fontconfig fonts-dejavu-core fonts-liberation fonts-liberation2
   python3 fontforge python3-fontforge
