@@ -4,6 +4,8 @@
 #include "mapwindow/MUIDoc.h"
 
 #include "mapwindow/LayerChooserDlg.h"
+#include "mapwindow/MapDialogHooks.h"
+#include "model/layers/MapModel.h"
 #include "core/SQLiteException.h"
 #include "model/layers/MapLayer.h"
 #include "platform/base/MessageBox.h"
@@ -52,6 +54,39 @@ void CMUIDoc::OnLoadLayer()
     } else {
         layer->SetEditable(0);
     }
+}
+
+void CMUIDoc::OnAddDatabaseLayer()
+{
+    const CMapDialogHooks& hooks = MapDialogHooks();
+    CMapModel* model = GetMapModel();
+    if (!hooks.addDatabaseLayer || hooks.addDatabaseLayer(*model, &m_MapWnd) != IDOK)
+        return;
+    CMapLayer* layer = model->GetLastLayer();
+    m_MapWnd.NotifyParent(MAPA_LAYER_LOADED, layer, 0);
+    m_MapWnd.ZoomToExtent(nullptr);
+    m_MapWnd.WatchTables();
+    if (layer->IsReadOnly())
+        return;
+    if (model->GetEditMode() < 1) {
+        layer->SetEditable(1);
+        model->SetEditMode(1);
+    } else {
+        layer->SetEditable(0);
+    }
+}
+
+void CMUIDoc::OnExportDatabaseLayer()
+{
+    const CMapDialogHooks& hooks = MapDialogHooks();
+    CMapLayer* layer = m_MapWnd.GetActiveLayer();
+    if (hooks.exportLayerToDatabase && layer)
+        hooks.exportLayerToDatabase(*GetMapModel(), *layer, &m_MapWnd);
+}
+
+void CMUIDoc::OnUpdateExportDatabaseLayer(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(MapDialogHooks().exportLayerToDatabase != nullptr && m_MapWnd.GetActiveLayer() != nullptr);
 }
 
 void CMUIDoc::OnSaveLayerAs()

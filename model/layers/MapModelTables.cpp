@@ -8,6 +8,7 @@
 #include "core/SQLiteException.h"
 #include "core/Utilities.h"
 #include "model/layers/MapLayer.h"
+#include "model/layers/MapObject.h"
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
 #include "model/store/PgTableStore.h"
@@ -274,14 +275,25 @@ int CMapModel::PollTableLayers()
         std::vector<long long> ids = store->TakeChangedByOthers();
         if (ids.empty())
             continue;
-        // A row changed here too keeps this map's change: the save meets the conflict.
-        std::vector<long long> clean;
+        // A row changed here too keeps this map's change: the save meets the
+        // conflict. One the map holds selected is read once it is let go.
+        std::vector<long long> clean, held;
         for (long long id : ids) {
+            bool selected = false;
+            for (POSITION at = m_SelectedObjects.GetHeadPosition(); at && !selected;) {
+                const CMapObject* object = m_SelectedObjects.GetNext(at);
+                selected = object->GetLayer() == layer && object->GetMapeID() == id;
+            }
+            if (selected) {
+                held.push_back(id);
+                continue;
+            }
             CString sql;
             sql.Format("select count(*) from temp.kv_changed where mapeID=%lld;", id);
             if (store->IsReadOnly() || layer->GetDatabase()->QueryInt(sql) == 0)
                 clean.push_back(id);
         }
+        store->Defer(held);
         try {
             layer->ReadTableRowsAgain(clean);
             read += (int)clean.size();

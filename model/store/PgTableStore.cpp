@@ -784,7 +784,8 @@ void CPgTableStore::Listen()
 
 std::vector<long long> CPgTableStore::TakeChangedByOthers()
 {
-    std::vector<long long> ids;
+    std::vector<long long> ids = std::move(m_Deferred);
+    m_Deferred.clear();
     const int self = m_Connection->GetBackendPid();
     for (const PgNotification& n : m_Connection->TakeNotifications(m_Channel)) {
         if (n.backendPid == self)

@@ -154,6 +154,9 @@ public:
     // The rows other connections wrote since the last call, without waiting;
     // the server's own commits of this connection are left out.
     std::vector<long long> TakeChangedByOthers();
+    // Rows taken but not read yet (the map holds them selected): handed out
+    // again by the next TakeChangedByOthers.
+    void Defer(const std::vector<long long>& ids) { m_Deferred.insert(m_Deferred.end(), ids.begin(), ids.end()); }
 
 private:
     CPgTableStore() = default;
@@ -187,4 +190,5 @@ private:
     std::unordered_map<long long, long long> m_Written;
     std::vector<long long> m_WrittenDeleted;
     std::vector<long long> m_FreeIds;
+    std::vector<long long> m_Deferred;
 };
