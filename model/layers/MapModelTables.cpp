@@ -126,8 +126,8 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
             return nullptr;
         }
         layer->SetFilePath(CString());
-        if (!store->IsReadOnly())
-            store->Listen();
+        // Viewers follow the editors' saves too.
+        store->Listen();
         if (store->IsReadOnly())
             notes += store->GetReadOnlyReason() + "\n";
         if (!refused.empty()) {

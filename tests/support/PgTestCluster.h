@@ -135,8 +135,13 @@ public:
     }
     void Start()
     {
-        if (!TryStart(m_Port))
-            throw std::runtime_error("the test cluster did not start again; see " + m_Folder + "/server.log");
+        // The port of a server just stopped may still be held a moment.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (TryStart(m_Port))
+                return;
+            sleep(1);
+        }
+        throw std::runtime_error("the test cluster did not start again; see " + m_Folder + "/server.log");
     }
 
 private:

@@ -432,12 +432,20 @@ TEST_F(TableLayerTest, ARoleThatMayOnlyReadOpensTheLayerReadOnly)
     settings.user = "viewer";
     std::unique_ptr<CMapModel> map;
     CString notes;
-    CMapLayer* layer = OpenTable(map, "viewed", Connect(settings, "look"), &notes);
+    auto viewer = Connect(settings, "look");
+    CMapLayer* layer = OpenTable(map, "viewed", viewer, &notes);
     ASSERT_NE(layer, nullptr);
     EXPECT_TRUE(layer->IsReadOnly());
     EXPECT_FALSE(layer->IsEditable());
     EXPECT_NE(notes.Find("may only read"), -1) << notes.GetString();
     EXPECT_EQ(layer->GetObjectCount(), 10);
+    // The editors' saves reach a viewer too.
+    Psql("UPDATE viewed SET \"Name\" = 'seen by a viewer' WHERE id = 2");
+    viewer->Exec("SELECT 1");
+    EXPECT_EQ(map->PollTableLayers(), 1);
+    std::unique_ptr<CMapObject> changed(layer->LoadObject(2, TRUE));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->GetAttributeText(0), "seen by a viewer");
 }
 
 TEST_F(TableLayerTest, ATableNameIsANameNothingMore)
