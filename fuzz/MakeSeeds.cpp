@@ -477,6 +477,27 @@ void WriteShapeValueSeed(const std::string& folder)
 
 // Plotwise databases of one and of three positions, laid out as the handheld writes them, and one
 // whose positions are no number or lie beyond what a layer holds.
+// Geometries a server gives for another program's table: little- and
+// big-endian, extended with an SRID and ISO with Z.
+void WriteTableGeometrySeeds()
+{
+    const unsigned char point[] = {1, 1, 0, 0, 0x20, 0xe6, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0x0a, 0x40,
+                                   0, 0, 0, 0, 0, 0, 0x12, 0x40};
+    const unsigned char pointZ[] = {0, 0, 0, 0x03, 0xe9, 0x40, 0x0a, 0, 0, 0, 0, 0, 0, 0x40, 0x12, 0, 0, 0, 0, 0, 0,
+                                    0x3f, 0xf0, 0, 0, 0, 0, 0, 0};
+    const unsigned char line[] = {1, 2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0, 0, 0, 0xf0, 0x3f, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f};
+    const unsigned char multi[] = {1, 6, 0, 0, 0, 1, 0, 0, 0, 1, 3, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0xf0, 0x3f, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0xf0, 0x3f, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Write("table_geometry", "point-srid", point, sizeof point);
+    Write("table_geometry", "point-z-big-endian", pointZ, sizeof pointZ);
+    Write("table_geometry", "linestring", line, sizeof line);
+    Write("table_geometry", "multipolygon", multi, sizeof multi);
+}
+
 void WritePdbSeeds()
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -653,6 +674,7 @@ int main(int argc, char** argv)
     WriteShapeSeeds(folder);
     WriteShapeValueSeed(folder);
     WritePdbSeeds();
+    WriteTableGeometrySeeds();
     std::printf("seeds written to %s\n", argv[1]);
     return 0;
 }

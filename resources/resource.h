@@ -401,3 +401,24 @@
 #define IDC_PREF_SPHERICAL 25140
 #define IDC_PREF_CARTESIAN 25141
 #define IDC_PREF_PROJECTION 25142
+
+// Layers kept in database tables: the commands, the connection dialog, the
+// table chooser and the conflicts of a save.
+#define ID_ADD_DATABASE_LAYER 55111
+#define ID_EXPORT_DATABASE_LAYER 55112
+#define IDD_DATABASE_CONNECTION 25430
+#define IDD_DATABASE_TABLES 25431
+#define IDD_TABLE_CONFLICTS 25432
+#define IDC_DB_SERVICE 30050
+#define IDC_DB_HOST 30051
+#define IDC_DB_PORT 30052
+#define IDC_DB_DATABASE 30053
+#define IDC_DB_USER 30054
+#define IDC_DB_PASSWORD 30055
+#define IDC_DB_SSLMODE 30056
+#define IDC_DB_SCHEMA 30057
+#define IDC_DB_TABLE_NAME 30058
+#define IDC_DB_TABLES 30060
+#define IDC_CONFLICT_LIST 30061
+#define IDC_KEEP_MINE 30062
+#define IDC_KEEP_THEIRS 30063
