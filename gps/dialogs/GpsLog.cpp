@@ -25,13 +25,15 @@
 #include <vector>
 
 namespace {
-// Hands every sentence of the file that the parser accepts to `each(parser)`.
-// Lines that are no sentence or that the parser refuses are counted here.
-// `firstBlock(done)` is told the share of the file the first block held, once
-// it is read. False when the file cannot be opened or the progress cancelled.
-template <class Each, class FirstBlock>
+// Hands every sentence of the file that the parser accepts to `each(parser)`,
+// and one of a type it does not read to `unread(sentence)`, which returns
+// whether it read it itself. Lines that are no sentence or that neither reads
+// are counted here. `firstBlock(done)` is told the share of the file the
+// first block held, once it is read. False when the file cannot be opened or
+// the progress cancelled.
+template <class Each, class FirstBlock, class Unread = bool (*)(const CNmeaSentence&)>
 bool ForEachSentence(const CString& path, GpsLogCounts& counts, const GpsLogProgress& progress, Each each,
-                     FirstBlock firstBlock)
+                     FirstBlock firstBlock, Unread unread = [](const CNmeaSentence&) { return false; })
 {
     std::ifstream in(path.GetString(), std::ios::binary);
     if (!in)
@@ -63,7 +65,7 @@ bool ForEachSentence(const CString& path, GpsLogCounts& counts, const GpsLogProg
         }
         if (parser.ErrorText.Find("Checksum") >= 0)
             ++counts.badChecksums;
-        else
+        else if (!unread(parser.m_Sentence))
             ++counts.unknownTypes;
     };
     std::vector<char> buffer(1 << 16);
@@ -197,6 +199,9 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
             case GpsFixOutcome::kRepeated:
                 ++counts.repeated;
                 continue;
+            case GpsFixOutcome::kHeldBack:   // an import requires no quality and averages nothing
+            case GpsFixOutcome::kAveraged:
+                continue;
             case GpsFixOutcome::kNode:
                 break;
             }
@@ -222,7 +227,10 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
         done.clear();
     };
     result.cancelled = !ForEachSentence(path, counts, options.progress, [&](CNmeaParser& parser) {
-        if (IsNmeaFixSentence(parser.ParsedMnemonic) || parser.ParsedMnemonic == "ZDA") {
+        if (parser.ParsedMnemonic == "GSA") {
+            assembler.Take(parser, CString(), done);
+            record();
+        } else if (IsNmeaFixSentence(parser.ParsedMnemonic) || parser.ParsedMnemonic == "ZDA") {
             switch (assembler.Take(parser, CString(), done)) {
             case NmeaFixKind::kNone:
                 if (parser.ParsedMnemonic != "ZDA")
@@ -236,7 +244,12 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
             }
             record();
         }
-    }, [](double) {});
+    }, [](double) {}, [&](const CNmeaSentence& sentence) {
+        // The errors of a GST, which the parser does not read, for the fix of its time.
+        const bool gst = assembler.TakeUnparsed(sentence, CString(), done);
+        record();
+        return gst;
+    });
     if (!result.cancelled) {
         assembler.Flush(done);
         record();

@@ -4,13 +4,14 @@
 #include "gps/nmea/NmeaParser.h"
 #include "gps/recording/GpsFixValidity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace {
-constexpr unsigned kGga = 1, kGll = 2, kRmc = 4;
+constexpr unsigned kGga = 1, kGll = 2, kRmc = 4, kGsa = 8, kGst = 16;
 
 unsigned KindOf(const CString& mnemonic)
 {
@@ -21,19 +22,6 @@ unsigned KindOf(const CString& mnemonic)
     if (mnemonic == "RMC")
         return kRmc;
     return 0;
-}
-
-// A number field as written, when it is one (a height may be negative); else empty.
-CString NumberText(std::string_view field)
-{
-    const std::string text(field);
-    if (text.empty())
-        return CString();
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (!end || *end != '\0' || !std::isfinite(value) || text.find_first_of("xXpPnN") != std::string::npos)
-        return CString();
-    return CString(text.c_str());
 }
 
 // The count of a field of digits as "%i"; empty for an empty field or another text.
@@ -76,6 +64,14 @@ CString GpsClockKey(const CString& timeText)
     return CString(key.c_str());
 }
 
+void CGpsEpochAssembler::Keep(const CString& line)
+{
+    if (m_bKeep)
+        m_Epoch.fix.sentences.push_back(line);
+    if (m_bReport)
+        m_Joined.push_back(line);
+}
+
 void CGpsEpochAssembler::Open(const CString& clock)
 {
     m_Epoch = Epoch();
@@ -87,26 +83,43 @@ void CGpsEpochAssembler::Open(const CString& clock)
             m_Epoch.fix.sentences.push_back(m_strZdaLine);
     }
     m_strZdaClock.Empty();
+    if (!clock.IsEmpty() && clock == m_Gst.clock)
+        JoinGst(m_strGstLine);
+    m_Gst = GpsGstQuality();
+}
+
+void CGpsEpochAssembler::JoinGst(const CString& line)
+{
+    CGpsRecordedFix& f = m_Epoch.fix.fix;
+    m_Epoch.kinds |= kGst;
+    ++m_Epoch.fix.parts;
+    Keep(line);
+    f.latitudeError = m_Gst.latitudeError;
+    f.longitudeError = m_Gst.longitudeError;
+    f.altitudeError = m_Gst.altitudeError;
 }
 
 void CGpsEpochAssembler::Join(CNmeaParser& parser, unsigned kind, const CNmeaFix& position, const CString& line)
 {
     CGpsEpochFix& f = m_Epoch.fix;
     m_Epoch.kinds |= kind;
+    m_Epoch.addresses.emplace_back(parser.m_Sentence.AddressField());
     ++f.parts;
-    if (m_bKeep)
-        f.sentences.push_back(line);
+    Keep(line);
     CString why;
     const bool valid = IsGpsFixValid(parser, &why);
     const CNmeaSentence& s = parser.m_Sentence;
     // The position is the first valid sentence's; until one comes, the first sentence's.
     if (!m_Epoch.placed || (valid && !f.valid)) {
-        const CString keepDate = f.fix.date, keepAltitude = f.fix.altitude, keepGeoid = f.fix.geoidSeparation,
-                      keepSatellites = f.fix.satellites;
-        f.fix = CGpsRecordedFix::Of(position, keepSatellites);
-        f.fix.date = keepDate;
-        f.fix.altitude = keepAltitude;
-        f.fix.geoidSeparation = keepGeoid;
+        // What other sentences gave stays; the position, time and texts are this one's.
+        CGpsRecordedFix placed = f.fix;
+        const CGpsRecordedFix from = CGpsRecordedFix::Of(position, f.fix.satellites);
+        placed.latitude = from.latitude;
+        placed.longitude = from.longitude;
+        placed.latitudeText = from.latitudeText;
+        placed.longitudeText = from.longitudeText;
+        placed.timeText = from.timeText;
+        f.fix = placed;
         m_Epoch.placed = true;
     }
     if (valid)
@@ -115,11 +128,17 @@ void CGpsEpochAssembler::Join(CNmeaParser& parser, unsigned kind, const CNmeaFix
         f.refusal = why;
     if (kind == kRmc && f.fix.date.IsEmpty())
         f.fix.date = GpsDateOfRmc(CString(s.DataFieldView(9)));
-    // The height and the satellites of a GGA that states no fix say nothing.
-    if (kind == kGga && valid) {
-        f.fix.altitude = NumberText(s.DataFieldView(9));
-        f.fix.geoidSeparation = NumberText(s.DataFieldView(11));
+    // The height, the satellites and the quality of a GGA that states no fix
+    // say nothing; of several GGAs (one a talker) the first valid one's count.
+    if (kind == kGga && valid && !m_Epoch.ggaTaken) {
+        m_Epoch.ggaTaken = true;
+        f.fix.altitude = GpsSignedNumber(s.DataFieldView(9));
+        f.fix.geoidSeparation = GpsSignedNumber(s.DataFieldView(11));
         f.fix.satellites = CountText(s.DataFieldView(7));
+        f.fix.quality = CString(s.DataFieldView(6));
+        f.fix.hdop = GpsPlainNumber(s.DataFieldView(8));
+        f.fix.dgpsAge = GpsPlainNumber(s.DataFieldView(13));
+        f.fix.dgpsStation = CountText(s.DataFieldView(14));
     }
 }
 
@@ -139,7 +158,25 @@ void CGpsEpochAssembler::Close(std::vector<CGpsEpochFix>& done)
 
 NmeaFixKind CGpsEpochAssembler::Take(CNmeaParser& parser, const CString& line, std::vector<CGpsEpochFix>& done)
 {
+    m_Joined.clear();
     const CString& mnemonic = parser.ParsedMnemonic;
+    if (mnemonic == "GSA") {
+        GpsGsaQuality gsa;
+        // Among the sentences of an open epoch; the first that states a fix gives the dilutions.
+        if (m_Epoch.open && ReadGpsGsa(parser.m_Sentence, gsa)) {
+            m_Epoch.kinds |= kGsa;
+            ++m_Epoch.fix.parts;
+            Keep(line);
+            if (!m_Epoch.gsaTaken) {
+                m_Epoch.gsaTaken = true;
+                m_Epoch.fix.fix.pdop = gsa.pdop;
+                m_Epoch.fix.fix.vdop = gsa.vdop;
+            }
+            if (m_nExpected && (m_Epoch.kinds & m_nExpected) == m_nExpected)
+                Close(done);
+        }
+        return NmeaFixKind::kNone;
+    }
     if (mnemonic == "ZDA") {
         const CNmeaSentence& s = parser.m_Sentence;
         const CString clock = GpsClockKey(CString(s.DataFieldView(1)));
@@ -165,7 +202,12 @@ NmeaFixKind CGpsEpochAssembler::Take(CNmeaParser& parser, const CString& line, s
     if (state != NmeaFixKind::kFix)
         return state;
     const CString clock = GpsClockKey(position.timeText);
-    if (m_Epoch.open && ((m_Epoch.kinds & kind) || clock.IsEmpty() || clock != m_Epoch.clock))
+    // The same kind again: another talker's at the same time joins, the same talker's is the next epoch.
+    const std::string_view address = parser.m_Sentence.AddressField();
+    const bool repeated = m_Epoch.open && (m_Epoch.kinds & kind) &&
+                          std::find(m_Epoch.addresses.begin(), m_Epoch.addresses.end(), address) !=
+                              m_Epoch.addresses.end();
+    if (m_Epoch.open && (repeated || clock.IsEmpty() || clock != m_Epoch.clock))
         Close(done);
     if (!m_Epoch.open)
         Open(clock);
@@ -175,7 +217,29 @@ NmeaFixKind CGpsEpochAssembler::Take(CNmeaParser& parser, const CString& line, s
     return state;
 }
 
+bool CGpsEpochAssembler::TakeUnparsed(const CNmeaSentence& sentence, const CString& line,
+                                      std::vector<CGpsEpochFix>& done)
+{
+    m_Joined.clear();
+    GpsGstQuality gst;
+    if (!ReadGpsGst(sentence, gst))
+        return false;
+    if (m_Epoch.open && gst.clock == m_Epoch.clock) {
+        m_Gst = gst;
+        JoinGst(line);
+        m_Gst = GpsGstQuality();
+        if (m_nExpected && (m_Epoch.kinds & m_nExpected) == m_nExpected)
+            Close(done);
+    } else {
+        // Before the position sentences of its time, as some receivers send it.
+        m_Gst = gst;
+        m_strGstLine = line;
+    }
+    return true;
+}
+
 void CGpsEpochAssembler::Flush(std::vector<CGpsEpochFix>& done)
 {
+    m_Joined.clear();
     Close(done);
 }

@@ -18,7 +18,11 @@ bool CGpsJournalFeed::Open(const Start& start)
     std::lock_guard lock(m_Lock);
     m_Assembler = CGpsEpochAssembler();
     m_Assembler.KeepSentences(false);
+    m_Assembler.ReportJoined(true);
+    // The settings go on from connection to connection.
+    const GpsQualityRequirement requirement = m_Rule.GetRequirement();
     m_Rule = CGpsRecordingRule();
+    m_Rule.SetRequirement(requirement);
     m_Made.clear();
     m_nLastFix = std::max(m_nLastFix, start.lastFix);
     if (start.layerFile.IsEmpty())
@@ -30,14 +34,33 @@ bool CGpsJournalFeed::Open(const Start& start)
     GpsJournal before;
     if (std::filesystem::exists(path.GetString(), error) && CGpsRecordingJournal::Read(path, before))
         m_nLastFix = std::max(m_nLastFix, before.lastFix);
-    return m_Journal.OpenAt(start.layerFile, start.mapFile);
+    if (!m_Journal.OpenAt(start.layerFile, start.mapFile))
+        return false;
+    m_Journal.WriteSettings(m_Rule.GetRequirement(), m_strAntennaHeight, m_Rule.IsAveraging());
+    return true;
+}
+
+void CGpsJournalFeed::SetSettings(const GpsQualityRequirement& requirement, const CString& antennaHeight)
+{
+    std::lock_guard lock(m_Lock);
+    m_Rule.SetRequirement(requirement);
+    m_strAntennaHeight = antennaHeight;
+    m_Journal.WriteSettings(requirement, antennaHeight, m_Rule.IsAveraging());
+}
+
+void CGpsJournalFeed::SetAveraging(bool averaging)
+{
+    std::lock_guard lock(m_Lock);
+    m_Rule.SetAveraging(averaging);
+    m_Journal.WriteSettings(m_Rule.GetRequirement(), m_strAntennaHeight, averaging);
 }
 
 void CGpsJournalFeed::Emit(std::vector<CGpsEpochFix>& done)
 {
     for (CGpsEpochFix& fix : done) {
         fix.fix.sequence = ++m_nLastFix;
-        fix.outcome = m_Rule.Judge(fix);
+        fix.fix.antennaHeight = m_strAntennaHeight;
+        m_Rule.JudgeInto(fix);
         m_Journal.WriteFix(fix);
         m_Made.push_back(std::move(fix));
     }
@@ -52,13 +75,14 @@ void CGpsJournalFeed::OnLines(const std::vector<CString>& lines)
         if (line.IsEmpty())
             continue;
         m_pParser->SetSentence(line + "\r\n");
-        if (!m_pParser->Parse())
+        if (m_pParser->Parse())
+            m_Assembler.Take(*m_pParser, line, done);
+        else if (!m_Assembler.TakeUnparsed(m_pParser->m_Sentence, line, done))
             continue;
-        // The sentence is written before the fixes it ends: a fix takes the
+        // The sentences are written before the fixes they end: a fix takes the
         // sentences written before it that no fix before it took.
-        const bool joined = m_Assembler.Take(*m_pParser, line, done) == NmeaFixKind::kFix;
-        if (joined)
-            m_Journal.WriteSentence(line);
+        for (const CString& joined : m_Assembler.Joined())
+            m_Journal.WriteSentence(joined);
         Emit(done);
     }
 }
@@ -69,9 +93,33 @@ CGpsEpochFix CGpsJournalFeed::AppendRecorded(const CGpsRecordedFix& fix)
     std::vector<CGpsEpochFix> done(1);
     done[0].fix = fix;
     done[0].valid = true;
+    // A logger's record says nothing of its quality and had its own antenna:
+    // neither the requirement nor the antenna height of the live receiver applies.
+    const GpsQualityRequirement requirement = m_Rule.GetRequirement();
+    const bool averaging = m_Rule.IsAveraging();
+    const CString antennaHeight = m_strAntennaHeight;
+    m_Rule.SetRequirement(GpsQualityRequirement());
+    m_Rule.SetAveraging(false);
+    m_strAntennaHeight.Empty();
     Emit(done);
+    m_Rule.SetRequirement(requirement);
+    m_Rule.SetAveraging(averaging);
+    m_strAntennaHeight = antennaHeight;
     CGpsEpochFix made = m_Made.back();
     m_Made.pop_back();
+    return made;
+}
+
+CGpsEpochFix CGpsJournalFeed::AppendAveraged(const CGpsRecordedFix& fix)
+{
+    std::lock_guard lock(m_Lock);
+    CGpsEpochFix made;
+    made.fix = fix;
+    made.fix.sequence = ++m_nLastFix;
+    made.valid = true;
+    made.outcome = GpsFixOutcome::kNode;
+    m_Rule.Note(made);
+    m_Journal.WriteFix(made);
     return made;
 }
 

@@ -37,6 +37,14 @@ public:
     // A fix recorded by other means than the lines (a data logger's record):
     // numbered, judged and journalled as the others; returned so.
     CGpsEpochFix AppendRecorded(const CGpsRecordedFix& fix);
+    // An averaged node (GpsAveraging.h): numbered, placed whatever the node
+    // before, and journalled; returned so.
+    CGpsEpochFix AppendAveraged(const CGpsRecordedFix& fix);
+    // What the fixes from now on are judged by (held back beyond the
+    // requirement, taken into an average while averaging), and the antenna
+    // height each keeps; written to the journal when it changed.
+    void SetSettings(const GpsQualityRequirement& requirement, const CString& antennaHeight);
+    void SetAveraging(bool averaging);
     // The fixes made since the last call, in order.
     void TakeFixes(std::vector<CGpsEpochFix>& fixes);
     // The lines have ended (the reader is done): the fix under way is complete.
@@ -57,6 +65,7 @@ private:
     std::unique_ptr<CNmeaParser> m_pParser;
     CGpsEpochAssembler m_Assembler;
     CGpsRecordingRule m_Rule;
+    CString m_strAntennaHeight;
     long long m_nLastFix = 0;
     std::vector<CGpsEpochFix> m_Made;   // not yet taken by the window
 };

@@ -5,6 +5,7 @@
 
 #include "core/MapField.h"
 #include "core/MapStyle.h"
+#include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "core/WriteFailure.h"
 #include "model/layers/MapLayer.h"
@@ -26,6 +27,18 @@ CString SequenceText(const CGpsRecordedFix& fix)
     return text;
 }
 
+CString AveragedText(const CGpsRecordedFix& fix)
+{
+    CString text;
+    if (fix.averagedFixes > 0)
+        text.Format("%d", fix.averagedFixes);
+    return text;
+}
+
+// The first kBaseFields every recording writes; the rest, the fix's quality,
+// a layer recorded into before they existed gets only when the user wants
+// them (GpsLayerFieldOffer).
+constexpr int kBaseFields = 8;
 const GpsRecordedField kFields[] = {
     {"Latitude", FIELD_TYPE_STRING, 128, [](const CGpsRecordedFix& f) { return f.LatitudeAttribute(); }},
     {"Longitude", FIELD_TYPE_STRING, 128, [](const CGpsRecordedFix& f) { return f.LongitudeAttribute(); }},
@@ -35,7 +48,76 @@ const GpsRecordedField kFields[] = {
     {"Altitude", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.altitude; }},
     {"GeoidSeparation", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.geoidSeparation; }},
     {"Fix", FIELD_TYPE_INTEGER, 10, SequenceText},
+    {"FixQuality", FIELD_TYPE_INTEGER, 10, [](const CGpsRecordedFix& f) { return f.quality; }},
+    {"FixType", FIELD_TYPE_STRING, 16, [](const CGpsRecordedFix& f) { return GpsFixTypeWords(f.quality); }},
+    {"SatellitesUsed", FIELD_TYPE_INTEGER, 10, [](const CGpsRecordedFix& f) { return f.satellites; }},
+    {"HDOP", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.hdop; }},
+    {"PDOP", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.pdop; }},
+    {"VDOP", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.vdop; }},
+    {"LatitudeError", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.latitudeError; }},
+    {"LongitudeError", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.longitudeError; }},
+    {"AltitudeError", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.altitudeError; }},
+    {"DgpsAge", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.dgpsAge; }},
+    {"DgpsStation", FIELD_TYPE_INTEGER, 10, [](const CGpsRecordedFix& f) { return f.dgpsStation; }},
+    {"AntennaHeight", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.antennaHeight; }},
+    {"GroundAltitude", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.GroundAltitude(); }},
+    {"AveragedFixes", FIELD_TYPE_INTEGER, 10, AveragedText},
+    {"StdDevEast", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.sdEast; }},
+    {"StdDevNorth", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.sdNorth; }},
+    {"StdDevUp", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.sdUp; }},
 };
+
+// Where a layer keeps what its recordings were told: a table of its own in
+// the layer's file, which the program's other readers pass over.
+const char kSettingsTable[] = "_GpsRecording";
+const char kQualityDeclined[] = "QualityFieldsDeclined";
+
+bool HasAnyField(const CMapLayer& layer, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        if (layer.FindField(kFields[i].name) >= 0)
+            return true;
+    return false;
+}
+
+bool QualityDeclined(CMapLayer& layer)
+{
+    CSQLiteDatabase* db = layer.GetDatabase();
+    if (!db || !db->GetHandle())
+        return false;
+    try {
+        if (db->QueryInt(CString("select count(*) from sqlite_master where type='table' and name='") +
+                         kSettingsTable + "';") != 1)
+            return false;
+        return db->QueryInt(CString("select count(*) from ") + kSettingsTable + " where Name='" +
+                            kQualityDeclined + "';") > 0;
+    } catch (const CSQLiteException&) {
+        return false;
+    }
+}
+}
+
+GpsLayerFieldOffer GetGpsLayerFieldOffer(CMapLayer& layer)
+{
+    // A layer never recorded into gets every field; one that has the quality's
+    // fields (all or some) gets the rest without a question.
+    if (!HasAnyField(layer, 0, kBaseFields) || HasAnyField(layer, kBaseFields, (int)std::size(kFields)))
+        return GpsLayerFieldOffer::kAll;
+    return QualityDeclined(layer) ? GpsLayerFieldOffer::kDeclined : GpsLayerFieldOffer::kAsk;
+}
+
+CString DeclineGpsQualityFields(CMapLayer& layer)
+{
+    CSQLiteDatabase* db = layer.GetDatabase();
+    if (!db || !db->GetHandle())
+        return CString();
+    try {
+        db->ExecuteChecked(CString("create table if not exists ") + kSettingsTable + " (Name TEXT PRIMARY KEY, Value TEXT);");
+        db->ExecuteChecked(CString("insert or replace into ") + kSettingsTable + " values('" + kQualityDeclined + "','1');");
+    } catch (const CSQLiteException&) {
+        return CannotWriteMessage(layer.GetFilePath());
+    }
+    return CString();
 }
 
 const GpsRecordedField* GpsRecordedFields(int& count)
@@ -44,14 +126,16 @@ const GpsRecordedField* GpsRecordedFields(int& count)
     return kFields;
 }
 
-CString PrepareGpsLayerFields(CMapLayer* layer)
+namespace {
+// Adds the first `count` recorded fields the layer lacks.
+CString AddFields(CMapLayer* layer, int count)
 {
     std::vector<CMapField> before;
     for (int i = 0; i < layer->GetFieldCount(); ++i)
         before.push_back(layer->GetField(i));
     const CString oldColumns = layer->GetMetaDataColumns();
-    for (const GpsRecordedField& field : kFields)
-        layer->AddField(CMapField(field.name, field.type, field.width));
+    for (int i = 0; i < count; ++i)
+        layer->AddField(CMapField(kFields[i].name, kFields[i].type, kFields[i].width));
     const CString newColumns = layer->GetMetaDataColumns();
     if (newColumns == oldColumns)
         return CString();
@@ -69,6 +153,18 @@ CString PrepareGpsLayerFields(CMapLayer* layer)
         return CannotWriteMessage(layer->GetFilePath());
     }
     return CString();
+}
+}
+
+CString PrepareGpsLayerFields(CMapLayer* layer)
+{
+    return AddFields(layer, GetGpsLayerFieldOffer(*layer) == GpsLayerFieldOffer::kAll ? (int)std::size(kFields)
+                                                                                      : kBaseFields);
+}
+
+CString AddGpsQualityFields(CMapLayer* layer)
+{
+    return AddFields(layer, (int)std::size(kFields));
 }
 
 CString StoreGpsNode(CMapWindowLink& map, CMapObject* node, const CGpsRecordedFix& fix)

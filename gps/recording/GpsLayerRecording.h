@@ -24,14 +24,34 @@ struct GpsRecordedField {
 // "YYYY-MM-DD", the fix's UTC day), "Altitude" and "GeoidSeparation" (metres
 // above mean sea level and of the geoid above the ellipsoid, as numbers, NULL
 // where the receiver gave none), "Fix" (the fix's number in the layer's
-// recordings, which a recording's journal shares). Every recording writes
+// recordings, which a recording's journal shares); then what the receiver
+// said of the fix's quality (CGpsRecordedFix), each NULL where it said
+// nothing: "FixQuality" (the GGA's code, 1 to 8) and "FixType" (its words),
+// "SatellitesUsed", "HDOP", "PDOP", "VDOP", "LatitudeError",
+// "LongitudeError", "AltitudeError" (metres, GST), "DgpsAge" (seconds) and
+// "DgpsStation"; "AntennaHeight" (metres, the user's) and "GroundAltitude"
+// (the altitude less it); and of an averaged node "AveragedFixes" and
+// "StdDevEast", "StdDevNorth", "StdDevUp" (metres). Every recording writes
 // these and only these.
 const GpsRecordedField* GpsRecordedFields(int& count);
 
+// Whether a recording adds the quality's fields to a layer: kAll for a layer
+// never recorded into or one that has some of them; kAsk for a layer recorded
+// into before they existed, whose user was never asked; kDeclined once the
+// user said no (remembered in the layer's file, table "_GpsRecording").
+enum class GpsLayerFieldOffer { kAll, kAsk, kDeclined };
+GpsLayerFieldOffer GetGpsLayerFieldOffer(CMapLayer& layer);
+// The user said no: the layer keeps its fields and is not asked again. What
+// to tell the user when that could not be written, else empty.
+CString DeclineGpsQualityFields(CMapLayer& layer);
+// Adds the quality's fields to a layer that lacks them: the user said yes.
+CString AddGpsQualityFields(CMapLayer* layer);
+
 // Adds the recorded fields that the layer lacks and rebuilds its attribute
 // table keeping the values it holds (a layer recorded into before these
-// fields existed gains them, its old nodes with none). What to tell the user
-// when the rebuild failed (CannotWriteMessage), else empty.
+// fields existed gains them, its old nodes with none): the quality's fields
+// only unless the layer is kAsk or kDeclined. What to tell the user when the
+// rebuild failed (CannotWriteMessage), else empty.
 CString PrepareGpsLayerFields(CMapLayer* layer);
 
 // The node just placed for a fix: its symbol ".", its attributes by field name

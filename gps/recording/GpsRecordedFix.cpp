@@ -135,3 +135,63 @@ CString CGpsRecordedFix::TimeAttribute() const
 {
     return GpsClockText(timeText);
 }
+
+CString CGpsRecordedFix::GroundAltitude() const
+{
+    if (antennaHeight.IsEmpty())
+        return altitude;
+    return GpsDecimalDifference(altitude, antennaHeight);
+}
+
+CString GpsFixTypeWords(const CString& quality)
+{
+    static const char* const kWords[] = {"GPS",       "DGPS",      "PPS",    "RTK fixed",
+                                         "RTK float", "estimated", "manual", "simulation"};
+    if (quality.GetLength() != 1 || quality[0] < '1' || quality[0] > '8')
+        return CString();
+    return kWords[quality[0] - '1'];
+}
+
+namespace {
+// The decimals of a plain decimal number as written (an optional sign,
+// digits, at most one point); -1 for any other text.
+int DecimalsOf(const std::string& text)
+{
+    size_t i = text.size() > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    int digits = 0, decimals = -1;
+    for (; i < text.size(); ++i) {
+        if (text[i] == '.' && decimals < 0)
+            decimals = 0;
+        else if (text[i] >= '0' && text[i] <= '9')
+            ++digits, decimals += decimals >= 0;
+        else
+            return -1;
+    }
+    return digits > 0 && digits <= 15 ? std::max(decimals, 0) : -1;
+}
+}
+
+CString GpsDecimalDifference(const CString& minuend, const CString& subtrahend)
+{
+    const std::string a = minuend.GetString(), b = subtrahend.GetString();
+    const int da = DecimalsOf(a), db = DecimalsOf(b);
+    if (da < 0 || db < 0)
+        return CString();
+    const int decimals = std::max(da, db);
+    if (decimals > 9)
+        return CString();
+    // Whole units of the finer decimal: exact for the digits a receiver and a user write.
+    const long double scale = std::pow(10.0L, decimals);
+    const long long difference = std::llround(std::strtold(a.c_str(), nullptr) * scale) -
+                                 std::llround(std::strtold(b.c_str(), nullptr) * scale);
+    const unsigned long long magnitude = difference < 0 ? 0ULL - (unsigned long long)difference : difference;
+    std::string digits = std::to_string(magnitude);
+    if (decimals > 0) {
+        if ((int)digits.size() <= decimals)
+            digits.insert(0, (size_t)(decimals + 1 - (int)digits.size()), '0');
+        digits.insert(digits.size() - (size_t)decimals, ".");
+    }
+    if (difference < 0)
+        digits.insert(0, "-");
+    return digits.c_str();
+}

@@ -18,6 +18,23 @@ struct CGpsRecordedFix {
     CString geoidSeparation;               // metres of the geoid above the ellipsoid, as written; empty for none
     long long sequence = 0;                // the fix's number in its layer's recordings; 0 for none
 
+    // What the receiver said of the fix's quality, each as written and empty
+    // where it said nothing (never 0 for nothing): the GGA's fix quality
+    // ("1" to "8"), HDOP, age of the differential corrections in seconds and
+    // reference station; the PDOP and VDOP of a GSA of the same epoch; the
+    // error estimates in metres (one sigma) of a GST of the same epoch.
+    CString quality;
+    CString hdop, pdop, vdop;
+    CString latitudeError, longitudeError, altitudeError;
+    CString dgpsAge, dgpsStation;
+    // Metres of the antenna above the ground that the user gave when the fix
+    // was recorded; empty when none was given (a data logger's record).
+    CString antennaHeight;
+    // A node averaged over several fixes (GpsAveraging.h): how many, and
+    // their standard deviations in metres east, north and up (empty for none).
+    int averagedFixes = 0;
+    CString sdEast, sdNorth, sdUp;
+
     static CGpsRecordedFix Of(const CNmeaFix& fix, const CString& satellites);
 
     // The node's "Latitude" and "Longitude": signed decimal degrees converted
@@ -26,7 +43,20 @@ struct CGpsRecordedFix {
     CString LongitudeAttribute() const;
     // The node's "Time": "hh:mm:ss" and the fraction of the second as written.
     CString TimeAttribute() const;
+    // The altitude of the ground below the antenna: the altitude less the
+    // antenna's height, to the decimals of the finer of the two; the altitude
+    // itself without a height, empty without an altitude.
+    CString GroundAltitude() const;
 };
+
+// The words of a GGA fix quality: "GPS", "DGPS", "PPS", "RTK fixed", "RTK
+// float", "estimated", "manual", "simulation"; empty for anything else.
+CString GpsFixTypeWords(const CString& quality);
+
+// `minuend` less `subtrahend`, two decimal numbers as written, to the
+// decimals of the finer of them ("14.2" less "1.85" is "12.35"); empty when
+// either is no number.
+CString GpsDecimalDifference(const CString& minuend, const CString& subtrahend);
 
 // Decimal degrees of an NMEA "dddmm.mmmm" as written, negative when `negative`.
 // The conversion runs on the written digits, not on a binary double: a value

@@ -3,6 +3,7 @@
 
 #include "gps/nmea/NmeaParser.h"
 #include "gps/nmea/NmeaSentence.h"
+#include "gps/recording/GpsQualitySentences.h"
 #include "gps/recording/GpsRecordedFix.h"
 
 #include "core/SQLiteDatabase.h"
@@ -15,8 +16,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
 #include <set>
 #include <string>
@@ -29,10 +32,13 @@ const char kMapLine[] = "# map: ";
 const char kConnection[] = "@connection";
 const char kFixRecord[] = "@fix,";
 const char kTrackRecord[] = "@track,";
-// The format of what follows a connection's line.
-constexpr int kFormat = 2;
-// Fields of a fix record, its tag included.
-constexpr size_t kFixFields = 14;
+const char kSettingsRecord[] = "@settings,";
+// The format of what follows a connection's line: 3 with the fixes' quality
+// and the settings, 2 without.
+constexpr int kFormat = 3;
+// Fields of a fix record, its tag and the refusal included, by format.
+constexpr size_t kFixFields2 = 14;
+constexpr size_t kFixFields3 = 28;
 // The most sentences one fix can be made of (GGA, GLL, RMC and ZDA, with room to spare).
 constexpr int kMaxParts = 64;
 constexpr size_t kMaxRefusal = 64;
@@ -95,24 +101,34 @@ long long Count(const std::string& text)
     return std::stoll(text);
 }
 
-// A number as the journal writes a height: what strtod reads whole, and finite.
-bool IsNumber(const std::string& text)
+// Whether `text` is empty or what `read` gives back unchanged.
+bool NoneOr(const std::string& text, CString (*read)(std::string_view))
 {
-    if (text.empty() || text.find_first_of("xXpPnNiI") != std::string::npos)
-        return false;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(value);
+    return text.empty() || read(text) == CString(text.c_str());
 }
 
-// The fix of a record's fields; false when they are not what the journal writes.
-bool FixOfRecord(const std::vector<std::string>& f, CGpsEpochFix& out)
+CString QualityCode(std::string_view text)
 {
-    if (f.size() < kFixFields)
+    return text.size() == 1 && text[0] >= '1' && text[0] <= '8' ? CString(text) : CString();
+}
+
+CString CountOf(std::string_view text)
+{
+    const long long n = Count(std::string(text));
+    return n >= 0 && n <= 99999 ? CString(std::to_string(n).c_str()) : CString();
+}
+
+// The fix of a record's fields in the journal's `format`; false when they are
+// not what the journal writes.
+bool FixOfRecord(const std::vector<std::string>& f, int format, CGpsEpochFix& out)
+{
+    const size_t fields = format >= 3 ? kFixFields3 : kFixFields2;
+    if (f.size() < fields)
         return false;
     const long long number = Count(f[1]);
     const long long parts = Count(f[3]);
-    if (number <= 0 || parts < 0 || parts > kMaxParts || f[2].size() != 1 || f[2].find_first_of("NRX") != 0)
+    const char* outcomes = format >= 3 ? "NRXHA" : "NRX";
+    if (number <= 0 || parts < 0 || parts > kMaxParts || f[2].size() != 1 || !std::strchr(outcomes, f[2][0]))
         return false;
     const CString time = f[4].c_str(), date = f[5].c_str();
     if ((!time.IsEmpty() && !IsNmeaTimeOfDay(time)) ||
@@ -124,11 +140,19 @@ bool FixOfRecord(const std::vector<std::string>& f, CGpsEpochFix& out)
     position.SetText(CString(("$GPPOS," + f[6] + "," + f[7] + "," + f[8] + "," + f[9] + "\r\n").c_str()));
     CNmeaPosition p;
     p.Read(1, 2, 3, 4, position);
-    if (!p.IsUsable() || (f[10].size() && Count(f[10]) < 0) || (f[11].size() && !IsNumber(f[11])) ||
-        (f[12].size() && !IsNumber(f[12])))
+    if (!p.IsUsable() || (f[10].size() && Count(f[10]) < 0) || !NoneOr(f[11], GpsSignedNumber) ||
+        !NoneOr(f[12], GpsSignedNumber))
         return false;
-    std::string refusal = f[13];
-    for (size_t i = kFixFields; i < f.size(); ++i)
+    if (format >= 3) {
+        for (size_t i : {14, 15, 16, 17, 18, 19, 20, 24, 25, 26})
+            if (!NoneOr(f[i], GpsPlainNumber))
+                return false;
+        if (!NoneOr(f[13], QualityCode) || !NoneOr(f[21], CountOf) || !NoneOr(f[22], GpsSignedNumber) ||
+            !NoneOr(f[23], CountOf))
+            return false;
+    }
+    std::string refusal = f[fields - 1];
+    for (size_t i = fields; i < f.size(); ++i)
         refusal += "," + f[i];
     if (refusal.size() > kMaxRefusal)
         return false;
@@ -143,11 +167,44 @@ bool FixOfRecord(const std::vector<std::string>& f, CGpsEpochFix& out)
     r.satellites = f[10].size() ? CString(std::to_string(Count(f[10])).c_str()) : CString();
     r.altitude = f[11].c_str();
     r.geoidSeparation = f[12].c_str();
+    if (format >= 3) {
+        r.quality = f[13].c_str();
+        r.hdop = f[14].c_str();
+        r.pdop = f[15].c_str();
+        r.vdop = f[16].c_str();
+        r.latitudeError = f[17].c_str();
+        r.longitudeError = f[18].c_str();
+        r.altitudeError = f[19].c_str();
+        r.dgpsAge = f[20].c_str();
+        r.dgpsStation = f[21].c_str();
+        r.antennaHeight = f[22].c_str();
+        r.averagedFixes = f[23].empty() ? 0 : (int)Count(f[23]);
+        r.sdEast = f[24].c_str();
+        r.sdNorth = f[25].c_str();
+        r.sdUp = f[26].c_str();
+    }
     r.sequence = number;
     out.outcome = (GpsFixOutcome)f[2][0];
     out.valid = out.outcome != GpsFixOutcome::kRefused;
     out.refusal = refusal.c_str();
     out.parts = (int)parts;
+    return true;
+}
+
+// The settings of a "@settings" record; false when it is not what the journal writes.
+bool SettingsOfRecord(const std::vector<std::string>& f, GpsQualityRequirement& requirement, CString& antennaHeight,
+                      bool& averaging)
+{
+    if (f.size() != 7 || (f[1] != "0" && f[1] != "1") || Count(f[2]) < 0 || Count(f[2]) > kGpsRtkFixedOnly ||
+        GpsPlainNumber(f[3]).IsEmpty() || GpsPlainNumber(f[4]).IsEmpty() || !NoneOr(f[5], GpsSignedNumber) ||
+        (f[6] != "0" && f[6] != "1"))
+        return false;
+    requirement.on = f[1] == "1";
+    requirement.worstFix = (int)Count(f[2]);
+    requirement.maxHorizontalError = std::atof(f[3].c_str());
+    requirement.hdopFactor = std::atof(f[4].c_str());
+    antennaHeight = f[5].c_str();
+    averaging = f[6] == "1";
     return true;
 }
 
@@ -185,9 +242,22 @@ public:
             m_Out.connections.emplace_back();
             m_bConnection = true;
             m_Rule = CGpsRecordingRule();
+            m_strAntennaHeight.Empty();
+            // "@connection" alone: the second format, the first that had the line.
+            const std::vector<std::string> f = Split(line);
+            m_nFormat = f.size() == 2 && Count(f[1]) >= 2 ? (int)std::min<long long>(Count(f[1]), kFormat) : 2;
+        } else if (line.rfind(kSettingsRecord, 0) == 0 && m_bConnection) {
+            GpsQualityRequirement requirement;
+            CString antennaHeight;
+            bool averaging = false;
+            if (SettingsOfRecord(Split(line), requirement, antennaHeight, averaging)) {
+                m_Rule.SetRequirement(requirement);
+                m_Rule.SetAveraging(averaging);
+                m_strAntennaHeight = antennaHeight;
+            }
         } else if (line.rfind(kFixRecord, 0) == 0 && m_bConnection) {
             CGpsEpochFix fix;
-            if (!FixOfRecord(Split(line), fix))
+            if (!FixOfRecord(Split(line), m_nFormat, fix))
                 return;
             for (int i = 0; i < fix.parts && !m_Pending.empty(); ++i)
                 m_Pending.pop_front();
@@ -221,12 +291,15 @@ public:
             m_Parser.SetSentence(CString((line + "\r\n").c_str()));
             if (m_Parser.Parse())
                 assembler.Take(m_Parser, line.c_str(), fixes);
+            else
+                assembler.TakeUnparsed(m_Parser.m_Sentence, line.c_str(), fixes);
         }
         assembler.Flush(fixes);
         m_Pending.clear();
         for (CGpsEpochFix& fix : fixes) {
             fix.fix.sequence = ++m_Out.lastFix;
-            fix.outcome = m_Rule.Judge(fix);
+            fix.fix.antennaHeight = m_strAntennaHeight;
+            m_Rule.JudgeInto(fix);
             m_Out.connections.back().fixes.push_back(std::move(fix));
         }
     }
@@ -237,6 +310,8 @@ private:
     CGpsRecordingRule m_Rule;
     std::deque<std::string> m_Pending;
     bool m_bConnection = false;
+    int m_nFormat = kFormat;
+    CString m_strAntennaHeight;
 };
 }
 
@@ -284,6 +359,8 @@ bool CGpsRecordingJournal::Reopen()
                << kMapLine << m_strMapFile.GetString() << "\n";
     }
     m_File << kConnection << "," << kFormat << "\n";
+    if (!m_strSettings.IsEmpty())
+        m_File << m_strSettings.GetString() << "\n";
     m_File.flush();
     List(m_strPath);
     Own(m_strPath);
@@ -324,14 +401,38 @@ void CGpsRecordingJournal::WriteFix(const CGpsEpochFix& fix)
     // degrees need to come back the same.
     const CString lat = IsNmeaPlainNumber(f.latitudeText) ? f.latitudeText : DegreesMinutes(f.latitude, 2);
     const CString lon = IsNmeaPlainNumber(f.longitudeText) ? f.longitudeText : DegreesMinutes(f.longitude, 3);
-    CString refusal = fix.valid ? CString() : fix.refusal.Left((int)kMaxRefusal);
+    // Why it was refused or held back.
+    CString refusal = !fix.valid || fix.outcome == GpsFixOutcome::kHeldBack ? fix.refusal.Left((int)kMaxRefusal)
+                                                                           : CString();
     refusal.Replace(",", ";");
+    CString averaged;
+    if (f.averagedFixes > 0)
+        averaged.Format("%d", f.averagedFixes);
     CString record;
-    record.Format("%s%lld,%c,%d,%s,%s,%s,%c,%s,%c,%s,%s,%s,%s", kFixRecord, f.sequence, (char)fix.outcome,
+    record.Format("%s%lld,%c,%d,%s,%s,%s,%c,%s,%c,%s,%s,%s,", kFixRecord, f.sequence, (char)fix.outcome,
                   std::min(fix.parts, kMaxParts), clock.GetString(), f.date.GetString(), lat.GetString(),
                   std::signbit(f.latitude) ? 'S' : 'N', lon.GetString(), std::signbit(f.longitude) ? 'W' : 'E',
-                  f.satellites.GetString(), f.altitude.GetString(), f.geoidSeparation.GetString(),
-                  refusal.GetString());
+                  f.satellites.GetString(), f.altitude.GetString(), f.geoidSeparation.GetString());
+    for (const CString* value : std::initializer_list<const CString*>{&f.quality, &f.hdop, &f.pdop, &f.vdop, &f.latitudeError, &f.longitudeError,
+                                 &f.altitudeError, &f.dgpsAge, &f.dgpsStation, &f.antennaHeight, &averaged,
+                                 &f.sdEast, &f.sdNorth, &f.sdUp})
+        record += *value + ",";
+    record += refusal;
+    Line(record);
+}
+
+void CGpsRecordingJournal::WriteSettings(const GpsQualityRequirement& requirement, const CString& antennaHeight,
+                                         bool averaging)
+{
+    CString record;
+    const auto bounded = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1e6) : 0.0; };
+    record.Format("%s%d,%d,%.6f,%.6f,%s,%d", kSettingsRecord, requirement.on ? 1 : 0,
+                  std::clamp(requirement.worstFix, (int)kGpsAnyFix, (int)kGpsRtkFixedOnly),
+                  bounded(requirement.maxHorizontalError), bounded(requirement.hdopFactor),
+                  GpsSignedNumber(antennaHeight.GetString()).GetString(), averaging ? 1 : 0);
+    if (record == m_strSettings)
+        return;
+    m_strSettings = record;
     Line(record);
 }
 

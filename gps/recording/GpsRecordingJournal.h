@@ -11,19 +11,31 @@
 //   "# GPS recording, not yet saved into its map", "# layer: <file>",
 //   "# map: <file>"      the header; a recording whose layer a save moved to
 //                        another file repeats the last two, and the last counts
-//   "@connection,2"      a connection of the receiver begins (the format's version)
-//   "$GPGGA,..."         a sentence of a fix (GGA, GLL or RMC) as received
+//   "@connection,3"      a connection of the receiver begins (the format's version)
+//   "@settings,<required 0|1>,<worst fix>,<largest error>,<HDOP factor>,
+//    <antenna height>,<averaging 0|1>"
+//                        what the recording judges the fixes after it by
+//                        (GpsQualityRequirement.h) and the antenna's height;
+//                        written at the start of a connection and at each change
+//   "$GPGGA,..."         a sentence of a fix (GGA, GLL, RMC, GSA or GST) as received
 //   "@fix,<number>,<outcome>,<sentences>,<time>,<date>,<latitude>,<N|S>,
-//    <longitude>,<E|W>,<satellites>,<altitude>,<geoid>,<refusal>"
+//    <longitude>,<E|W>,<satellites>,<altitude>,<geoid>,<quality>,<HDOP>,
+//    <PDOP>,<VDOP>,<latitude error>,<longitude error>,<altitude error>,
+//    <DGPS age>,<DGPS station>,<antenna height>,<averaged fixes>,<east SD>,
+//    <north SD>,<up SD>,<refusal>"
 //                        a fix complete: its number (the "Fix" of its node), N
-//                        placed, R at the position before, X refused; how many
-//                        sentences above it took; then its fields as the node
-//                        keeps them (empty for none)
+//                        placed, R at the position before, X refused, H held
+//                        back for its quality, A taken into an averaged node;
+//                        how many sentences above it took; then its fields as
+//                        the node keeps them (empty for none). An averaged
+//                        node is a fix of its own, placed, of no sentences.
 //   "@track,<first fix>,<object id>"   the connection's track was stored in the layer
 // The sentences of a fix that the program ended before it was complete stand
 // after the last "@fix" that took the sentences before them: they are read
-// again as the recording read them. Journals written before the "@connection"
-// lines existed hold one GGA sentence per placed fix; they are read as such.
+// again as the recording read them, by the settings last written. Journals of
+// format 2 have no settings and their fix records end after the geoid's
+// separation with the refusal; journals written before the "@connection"
+// lines existed hold one GGA sentence per placed fix; both are read as such.
 // The journals of the process are listed in the profile (section "GPS
 // Recordings", entry "Journals"), so that one of a layer that the map's saved
 // workspace does not list yet is found too.
@@ -76,6 +88,8 @@ public:
     // A fix complete, its number set; it took the last `fix.parts` sentences not taken before.
     void WriteFix(const CGpsEpochFix& fix);
     void WriteTrack(long long firstFix, long long objectId);
+    // What the fixes after it are judged by, and the antenna's height.
+    void WriteSettings(const GpsQualityRequirement& requirement, const CString& antennaHeight, bool averaging);
     // A save wrote the layer to another file (Save As): the journal goes
     // along, beside the new file. Nothing when the file is the same.
     void Follow(const CString& layerFile, const CString& mapFile);
@@ -107,6 +121,7 @@ private:
     bool Reopen();
 
     std::ofstream m_File;
+    CString m_strSettings;   // the last settings line, written again with every connection
     CString m_strPath;
     CString m_strLayerFile;
     CString m_strMapFile;

@@ -32,6 +32,8 @@ std::vector<CGpsEpochFix> Fixes(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         if (Parse(parser, line))
             assembler.Take(parser, line.c_str(), fixes);
+        else
+            assembler.TakeUnparsed(parser.m_Sentence, line.c_str(), fixes);
     assembler.Flush(fixes);
     return fixes;
 }
@@ -88,7 +90,7 @@ TEST(GpsEpoch, TheSentencesOfOneTimeMakeOneFixWithDateAndHeight)
     const std::vector<CGpsEpochFix> fixes = Fixes(lines);
     ASSERT_EQ(fixes.size(), 2u);
     EXPECT_TRUE(fixes[0].valid);
-    EXPECT_EQ(fixes[0].parts, 3);
+    EXPECT_EQ(fixes[0].parts, 4);   // the GSA among them
     EXPECT_EQ(fixes[0].fix.latitudeText, "5012.7908");
     EXPECT_EQ(fixes[0].fix.timeText, "130711");   // the sentence's that gave the position
     EXPECT_EQ(fixes[0].fix.date, "2011-06-01");
@@ -159,6 +161,95 @@ TEST(GpsEpoch, AZdaGivesTheDateOfItsTimeAndAnInvalidSentenceNothing)
     EXPECT_EQ(fixes[1].fix.altitude, "312.0");
     EXPECT_FALSE(fixes[2].valid);
     EXPECT_EQ(fixes[2].refusal, "GGA fix quality 0");
+}
+
+// What the receiver said of each fix's quality comes from the GGA, GSA and
+// GST of that fix's epoch only, in whatever order the receiver sends them;
+// what it did not say is empty, never 0.
+TEST(GpsEpoch, TheQualityIsThatOfTheSentencesOfTheSameEpoch)
+{
+    struct Quality {
+        const char *quality, *hdop, *pdop, *vdop, *latError, *lonError, *altError, *age, *station;
+    };
+    const struct {
+        const char* what;
+        std::vector<const char*> bodies;
+        std::vector<Quality> fixes;
+    } cases[] = {
+        {"u-blox order: RMC, GGA, one GSA per system, GLL, GST",
+         {"GNRMC,003956.00,A,4552.65403,S,17030.00668,E,0.025,,120419,,,A,V",
+          "GNGGA,003956.00,4552.65403,S,17030.00668,E,1,12,0.64,14.2,M,1.8,M,,",
+          "GNGSA,A,3,13,16,21,15,10,29,27,20,,,,,1.05,0.64,0.83,1", "GNGSA,A,3,82,66,81,,,,,,,,,,1.10,0.70,0.90,2",
+          "GNGLL,4552.65403,S,17030.00668,E,003956.00,A,A", "GNGST,003956.00,235111,,,,2.3,3.5,4.0",
+          "GNRMC,003957.00,A,4552.65403,S,17030.00673,E,0.061,,120419,,,A,V",
+          "GNGGA,003957.00,4552.65403,S,17030.00673,E,4,12,,14.2,M,1.8,M,1.0,0133",
+          "GNGLL,4552.65403,S,17030.00673,E,003957.00,A,A"},
+         {{"1", "0.64", "1.05", "0.83", "2.3", "3.5", "4.0", "", ""},
+          // No GSA and no GST of its own second: none of the first's.
+          {"4", "", "", "", "", "", "", "1.0", "133"}}},
+        {"PolaRx order: GST before the positions, GSA after them; a VDOP left empty",
+         {"GPGST,112257.00,0.387,317.719,3.872,1.791,317.563,10.659,180.746",
+          "GPGGA,112257.00,3844.24011,N,00908.43828,W,1,03,10.5,,,,,,",
+          "GPRMC,112257.00,A,3844.24011,N,00908.43828,W,0.1,339.1,220312,5.6,E,A",
+          "GPGSA,A,2,10,13,23,,,,,,,,,,10.5,10.5,",
+          "GPGST,112258.00,0.223,320.494,3.861,1.782,320.339,10.685,182.631",
+          "GPGGA,112258.00,3844.23988,N,00908.43825,W,2,03,10.5,,,,,,",
+          "GPRMC,112258.00,A,3844.23988,N,00908.43825,W,0.0,,220312,5.6,E,A",
+          "GPGSA,A,2,10,13,23,,,,,,,,,,10.6,10.5,"},
+         {{"1", "10.5", "10.5", "", "317.563", "10.659", "180.746", "", ""},
+          {"2", "10.5", "10.6", "", "320.339", "10.685", "182.631", "", ""}}},
+        {"a GSA before any position, a GSA that says no fix, a GST of a second without a position",
+         {"GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1", "GPGST,100000.00,1,,,,9.9,9.9,9.9",
+          "GPGGA,100001,4807.000,N,01131.000,E,1,08,0.9,500.0,M,48.0,M,,", "GPGSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9",
+          "GPRMC,100001,A,4807.000,N,01131.000,E,0.5,90.0,120419,,"},
+         {{"1", "0.9", "", "", "", "", "", "", ""}}},
+        {"a GGA of GPS and one of GLONASS at one time are one epoch, the first GGA's",
+         {"GPGGA,020935.000,4404.1351,N,12118.8556,W,1,08,0.9,1123.9,M,-19.6,M,,0000",
+          "GLGGA,020935.000,4404.1351,N,12118.8556,W,1,02,0.8,1123.9,M,-19.6,M,,0000",
+          "GNGSA,A,3,15,17,30,28,01,19,24,11,,,,,1.8,0.9,1.5", "GNGSA,A,3,73,82,,,,,,,,,,,1.8,0.9,1.5",
+          "GNRMC,020935.000,A,4404.1351,N,12118.8556,W,0.04,359.11,050219,,,A"},
+         {{"1", "0.9", "1.8", "1.5", "", "", "", "", "0"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        for (const char* body : c.bodies)
+            lines.push_back(Nmea(body, false));
+        const std::vector<CGpsEpochFix> fixes = Fixes(lines);
+        ASSERT_EQ(fixes.size(), c.fixes.size());
+        for (size_t i = 0; i < fixes.size(); ++i) {
+            SCOPED_TRACE(i);
+            const CGpsRecordedFix& f = fixes[i].fix;
+            const Quality& q = c.fixes[i];
+            EXPECT_TRUE(fixes[i].valid);
+            EXPECT_EQ(f.quality, q.quality);
+            EXPECT_EQ(f.hdop, q.hdop);
+            EXPECT_EQ(f.pdop, q.pdop);
+            EXPECT_EQ(f.vdop, q.vdop);
+            EXPECT_EQ(f.latitudeError, q.latError);
+            EXPECT_EQ(f.longitudeError, q.lonError);
+            EXPECT_EQ(f.altitudeError, q.altError);
+            EXPECT_EQ(f.dgpsAge, q.age);
+            EXPECT_EQ(f.dgpsStation, q.station);
+        }
+    }
+}
+
+TEST(GpsEpoch, AGstWithAWrongChecksumOrNoTimeIsNoGst)
+{
+    CNmeaSentence s;
+    GpsGstQuality gst;
+    s.SetText(Nmea("GPGST,112257.00,0.387,317.719,3.872,1.791,317.563,10.659,180.746").c_str());
+    EXPECT_TRUE(ReadGpsGst(s, gst));
+    EXPECT_EQ(gst.clock, "112257");
+    std::string wrong = Nmea("GPGST,112257.00,0.387,317.719,3.872,1.791,317.563,10.659,180.746");
+    wrong[wrong.size() - 3] ^= 1;
+    s.SetText(wrong.c_str());
+    EXPECT_FALSE(ReadGpsGst(s, gst));
+    s.SetText(Nmea("GPGST,,0.387,317.719,3.872,1.791,317.563,10.659,180.746").c_str());
+    EXPECT_FALSE(ReadGpsGst(s, gst));
+    s.SetText(Nmea("GPGSA,112257.00,0.387,317.719,3.872,1.791,317.563,10.659,180.746").c_str());
+    EXPECT_FALSE(ReadGpsGst(s, gst));
 }
 
 TEST(GpsRecordingRule, PlacesEveryValidFixAtANewPositionTheFirstToo)

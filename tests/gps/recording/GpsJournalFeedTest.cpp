@@ -185,3 +185,83 @@ TEST(GpsRecordingJournalRead, AJournalOfTheFirstFormAndDamagedRecords)
     EXPECT_EQ(journal.connections[0].trackId, 3);
     EXPECT_EQ(journal.lastFix, 13);
 }
+
+// What the receiver said of each fix's quality, the user's antenna height,
+// the fixes held back for their quality and those taken into an averaged
+// node, and the averaged node itself: written and read back field for field;
+// a fix under way when the program ended is judged by the settings written
+// before it.
+TEST_F(JournalFeed, TheQualityHeldBackAndAveragedFixesAreReadBackAsWritten)
+{
+    GpsQualityRequirement rtk;
+    rtk.on = true;
+    rtk.worstFix = kGpsRtkFixedOnly;
+    rtk.maxHorizontalError = 0.05;
+    feed.SetSettings(rtk, "1.85");
+    const auto epoch = [](int second, int quality, const char* gst) {
+        char gga[160], gsa[120], st[120];
+        snprintf(gga, sizeof gga, "GNGGA,1200%02d.00,4807.%05d,N,01131.00000,E,%d,14,0.5,500.25,M,48.0,M,1.0,0133",
+                 second, second, quality);
+        snprintf(gsa, sizeof gsa, "GNGSA,A,3,04,05,,09,12,,,24,,,,,1.1,0.5,0.9");
+        snprintf(st, sizeof st, "GNGST,1200%02d.00,0.1,,,,%s", second, gst);
+        return std::vector<CString>{Nmea(gga, false).c_str(), Nmea(gsa, false).c_str(), Nmea(st, false).c_str()};
+    };
+    std::vector<CString> lines;
+    for (const auto& e : {epoch(0, 4, "0.012,0.015,0.030"), epoch(1, 5, "0.012,0.015,0.030"),
+                          epoch(2, 4, "0.040,0.050,0.090")})
+        lines.insert(lines.end(), e.begin(), e.end());
+    feed.OnLines(lines);
+    feed.SetAveraging(true);
+    feed.OnLines(epoch(3, 4, "0.010,0.010,0.020"));
+    feed.OnLines(epoch(4, 4, "0.010,0.010,0.020"));
+    feed.OnLines({Fix(50, 5, 0)});   // ends the fourth second's epoch
+    std::vector<CGpsEpochFix> fixes = Taken();
+    ASSERT_EQ(fixes.size(), 5u);
+    feed.SetAveraging(false);
+    CGpsRecordedFix mean = fixes[3].fix;
+    mean.latitudeText.Empty();
+    mean.latitude += 1e-7;
+    mean.averagedFixes = 2;
+    mean.sdEast = "0.0012";
+    mean.sdNorth = "0.0034";
+    mean.sdUp = "";
+    fixes.push_back(feed.AppendAveraged(mean));
+
+    const std::vector<GpsFixOutcome> outcomes = {GpsFixOutcome::kNode,     GpsFixOutcome::kHeldBack,
+                                                 GpsFixOutcome::kHeldBack, GpsFixOutcome::kAveraged,
+                                                 GpsFixOutcome::kAveraged, GpsFixOutcome::kNode};
+    for (size_t i = 0; i < outcomes.size(); ++i)
+        EXPECT_EQ(fixes[i].outcome, outcomes[i]) << i;
+    EXPECT_EQ(fixes[1].refusal, "fix RTK float where RTK fixed is required");
+    EXPECT_EQ(fixes[2].refusal, "horizontal error 0.064 m above 0.050 m");
+    EXPECT_EQ(fixes[0].fix.antennaHeight, "1.85");
+    EXPECT_EQ(fixes[0].fix.GroundAltitude(), "498.40");
+    EXPECT_EQ(fixes[0].parts, 3);
+
+    GpsJournal journal;
+    ASSERT_TRUE(CGpsRecordingJournal::Read(feed.GetPath(), journal));
+    ASSERT_EQ(journal.connections.size(), 1u);
+    const auto& read = journal.connections[0].fixes;
+    // The fix of second 50 was under way: read back from its sentence, judged
+    // by the requirement written before it (no quality 1 is RTK fixed).
+    ASSERT_EQ(read.size(), fixes.size() + 1);
+    for (size_t i = 0; i < fixes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CGpsRecordedFix &a = read[i].fix, &b = fixes[i].fix;
+        EXPECT_EQ(read[i].outcome, fixes[i].outcome);
+        EXPECT_EQ(read[i].refusal, fixes[i].refusal);
+        for (auto field : {&CGpsRecordedFix::quality, &CGpsRecordedFix::hdop, &CGpsRecordedFix::pdop,
+                           &CGpsRecordedFix::vdop, &CGpsRecordedFix::latitudeError, &CGpsRecordedFix::longitudeError,
+                           &CGpsRecordedFix::altitudeError, &CGpsRecordedFix::dgpsAge, &CGpsRecordedFix::dgpsStation,
+                           &CGpsRecordedFix::antennaHeight, &CGpsRecordedFix::sdEast, &CGpsRecordedFix::sdNorth,
+                           &CGpsRecordedFix::sdUp, &CGpsRecordedFix::altitude})
+            EXPECT_EQ(a.*field, b.*field);
+        EXPECT_EQ(a.averagedFixes, b.averagedFixes);
+        EXPECT_NEAR(a.latitude, b.latitude, 1e-10);
+    }
+    EXPECT_EQ(read[0].fix.quality, "4");
+    EXPECT_EQ(read[0].fix.latitudeError, "0.012");
+    EXPECT_EQ(read[5].fix.averagedFixes, 2);
+    EXPECT_EQ(read.back().outcome, GpsFixOutcome::kHeldBack);
+    EXPECT_EQ(read.back().fix.antennaHeight, "1.85");
+}
