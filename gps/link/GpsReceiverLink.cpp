@@ -41,6 +41,8 @@ struct LinkShared {
     unsigned endedByItself = 0;
     // Under the lock: who else takes the lines (CGpsReceiverLink::SetLineSink).
     std::shared_ptr<CGpsLineSink> sink;
+    // Under the lock: the last GGA of the receiver, for a caster that asks for the position.
+    CString lastGga;
     // The generation whose reader has begun to read: StartReader returns once
     // its reader has, so that what the receiver sent before is read at once.
     std::mutex startMutex;
@@ -129,6 +131,42 @@ void EndByItself(unsigned generation)
     CloseSource(s);
     s.endedByItself = generation;
 }
+}
+
+BOOL CGpsReceiverLink::WriteToReceiver(const BYTE* data, DWORD size)
+{
+    LinkShared& s = Shared();
+    HANDLE handle;
+    {
+        CSingleLock lock(&s.lock, TRUE);
+        if (s.gpsd || !s.port.IsOpen())
+            return FALSE;
+        handle = s.port.GetHandle();
+    }
+    // Each write is bounded by the port's time-out: a long message at a slow
+    // rate goes out in several, every byte in order.
+    while (size > 0) {
+        DWORD written = 0;
+        if (!WriteFile(handle, data, size, &written, nullptr) || written == 0)
+            return FALSE;
+        data += written;
+        size -= written;
+    }
+    return TRUE;
+}
+
+BOOL CGpsReceiverLink::IsReadThroughGpsd()
+{
+    LinkShared& s = Shared();
+    CSingleLock lock(&s.lock, TRUE);
+    return s.gpsd != nullptr;
+}
+
+CString CGpsReceiverLink::GetLastGga()
+{
+    LinkShared& s = Shared();
+    CSingleLock lock(&s.lock, TRUE);
+    return s.lastGga;
 }
 
 CCriticalSection& CGpsReceiverLink::GetLinkLock()
@@ -235,6 +273,7 @@ int CGpsReceiverLink::OpenSource(const std::function<bool(CSerialPort&, std::sha
     m_nGeneration = ++s.generation;
     s.noNmeaChunks = 0;
     s.lines.RemoveAll();
+    s.lastGga.Empty();
     s.lostReason.Empty();
     CloseSource(s);
     if (open(s.port, s.gpsd)) {
@@ -418,8 +457,11 @@ UINT CGpsReceiverLink::ReaderThreadProc(LPVOID)
                 CSingleLock lock(&s.lock, TRUE);
                 if (s.generation.load() != generation)
                     return 0;
-                for (const CString& line : complete)
+                for (const CString& line : complete) {
                     s.lines.Add(line);
+                    if (line.GetLength() > 7 && line[0] == '$' && line.Mid(3, 4) == "GGA,")
+                        s.lastGga = line;
+                }
                 sink = s.sink;
             }
             // As they arrive, not at the window's next poll: a sink that keeps

@@ -153,6 +153,17 @@ public:
     // Whether this link has a reader thread that has not ended.
     BOOL IsReaderRunning() const { return m_pReaderThread && !m_pReaderThread->HasEnded(); }
 
+    // Writes bytes to the receiver on the port as they are (corrections from a
+    // caster): the handle is taken under the lock and written without it. FALSE
+    // when no serial port is open (a receiver read through gpsd takes none
+    // this way) or the write failed.
+    static BOOL WriteToReceiver(const BYTE* data, DWORD size);
+    // Whether the open source is a receiver shared through gpsd.
+    static BOOL IsReadThroughGpsd();
+    // The last GGA sentence the reader cut (without its line end); empty when
+    // none came since the port opened.
+    static CString GetLastGga();
+
     // The process-wide lock of the port and the queue, and the port itself.
     static CCriticalSection& GetLinkLock();
     static CSerialPort& GetPort();
