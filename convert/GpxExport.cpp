@@ -23,6 +23,7 @@
 #include <ogr_spatialref.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -78,6 +79,7 @@ public:
         // the height above mean sea level as its altitude.
         m_DateField = layer.FindField("Date");
         m_AltitudeField = layer.FindField("Altitude");
+        FindQualityFields();
     }
 
     void Write(const CString& path)
@@ -126,6 +128,7 @@ public:
             Feature feature(OGR_F_Create(OGR_L_GetLayerDefn(waypoints)));
             SetPoint(feature.get(), x, y);
             SetTexts(feature.get(), TextsOf(*node));
+            SetQuality(feature.get(), *node);
             Create(waypoints, feature.get());
             ++m_Counts.waypoints;
         }
@@ -233,6 +236,7 @@ private:
                     at.desc.Empty();
                     at.comment.Empty();
                     SetTexts(feature.get(), at);
+                    SetQuality(feature.get(), *node->second[std::min(pass, node->second.size() - 1)]);
                 }
                 Create(layer, feature.get());
                 ++written;
@@ -253,6 +257,9 @@ private:
         const auto text = [&](int field) {
             return field >= 0 && field < object.GetAttributeCount() ? object.GetAttributeText(field) : CString();
         };
+        // The ground's height where the antenna's was corrected, else the receiver's.
+        if (texts.elevation.IsEmpty())
+            texts.elevation = text(m_GroundAltitudeField);
         if (texts.elevation.IsEmpty())
             texts.elevation = text(m_AltitudeField);
         // A receiver's clock (hh:mm:ss and its fraction, UTC) on its day.
@@ -310,9 +317,71 @@ private:
             throw CSQLiteException(CString("The GPX file could not be written: ") + CPLGetLastErrorMsg());
     }
 
+    // ---- what a receiver said of a recorded point's quality, where GPX has a place for it
+    enum { kFixQuality, kSatellites, kHdop, kVdop, kPdop, kDgpsAge, kDgpsStation, kGeoid, kQualityFields };
+    void FindQualityFields()
+    {
+        static const char* const kNames[kQualityFields] = {"FixQuality", "SatellitesUsed", "HDOP", "VDOP",
+                                                           "PDOP",       "DgpsAge",        "DgpsStation",
+                                                           "GeoidSeparation"};
+        for (int k = 0; k < kQualityFields; ++k)
+            m_QualityFields[k] = m_Layer.FindField(kNames[k]);
+        m_GroundAltitudeField = m_Layer.FindField("GroundAltitude");
+    }
+
+    // GPX's fix names the kind of solution: a GGA's 2 (DGPS), 4 and 5 (RTK, a
+    // differential solution) are "dgps", 3 "pps", 1 "3d" with a height and
+    // "2d" without; an estimate, a manual or a simulated position has none.
+    static const char* GpxFixOf(const CString& quality, bool height)
+    {
+        if (quality == "1")
+            return height ? "3d" : "2d";
+        if (quality == "2" || quality == "4" || quality == "5")
+            return "dgps";
+        if (quality == "3")
+            return "pps";
+        return nullptr;
+    }
+
+    void SetQuality(OGRFeatureH feature, CMapObject& object) const
+    {
+        const auto text = [&](int k) {
+            const int field = m_QualityFields[k];
+            return field >= 0 && field < object.GetAttributeCount() ? object.GetAttributeText(field) : CString();
+        };
+        OGRFeatureDefnH defn = OGR_F_GetDefnRef(feature);
+        const auto number = [&](const char* name, const CString& value, bool whole) {
+            const int index = OGR_FD_GetFieldIndex(defn, name);
+            char* end = nullptr;
+            const double v = value.IsEmpty() ? 0 : std::strtod(value, &end);
+            if (index < 0 || value.IsEmpty() || !end || *end != '\0' || !std::isfinite(v))
+                return;
+            if (whole)
+                OGR_F_SetFieldInteger(feature, index, (int)std::clamp(v, -2147483648.0, 2147483647.0));
+            else
+                OGR_F_SetFieldDouble(feature, index, v);
+        };
+        const bool height = m_AltitudeField >= 0 && m_AltitudeField < object.GetAttributeCount() &&
+                            !object.GetAttributeText(m_AltitudeField).IsEmpty();
+        if (const char* fix = GpxFixOf(text(kFixQuality), height)) {
+            const int index = OGR_FD_GetFieldIndex(defn, "fix");
+            if (index >= 0)
+                OGR_F_SetFieldString(feature, index, fix);
+        }
+        number("sat", text(kSatellites), true);
+        number("hdop", text(kHdop), false);
+        number("vdop", text(kVdop), false);
+        number("pdop", text(kPdop), false);
+        number("ageofdgpsdata", text(kDgpsAge), false);
+        number("dgpsid", text(kDgpsStation), true);
+        number("geoidheight", text(kGeoid), false);
+    }
+
     CMapLayer& m_Layer;
     GpxExportCounts& m_Counts;
     CShapeTransform m_Transform;
+    int m_QualityFields[kQualityFields] = {};
+    int m_GroundAltitudeField = -1;
     int m_Fields[5] = {-1, -1, -1, -1, -1};
     int m_DateField = -1, m_AltitudeField = -1;
     std::map<std::pair<double, double>, std::vector<CMapNode*>> m_NodeAt;
