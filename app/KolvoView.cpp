@@ -6,8 +6,10 @@
 #include "app/HelpDocuments.h"
 #include "app/KolvoApp.h"
 #include "app/KolvoDoc.h"
+#include "app/MainFrm.h"
 #include "app/MapLocator.h"
 #include "app/GpsLogProgressWindow.h"
+#include "gps/dialogs/GpsCorrections.h"
 #include "gps/dialogs/GpsDataDlg.h"
 #include "gps/dialogs/GpsRecovery.h"
 #include "gps/dialogs/ViewDataImportDlg.h"
@@ -38,6 +40,9 @@ BEGIN_MESSAGE_MAP(CKolvoView, CView)
     ON_COMMAND(ID_GPS_TRINE, OnGpsTrine)
     ON_COMMAND(ID_GPS_FOLLOW, OnGpsFollow)
     ON_UPDATE_COMMAND_UI(ID_GPS_FOLLOW, OnUpdateGpsFollow)
+    ON_COMMAND(ID_GPS_AVERAGE, OnGpsAverage)
+    ON_UPDATE_COMMAND_UI(ID_GPS_AVERAGE, OnUpdateGpsAverage)
+    ON_COMMAND(ID_GPS_CORRECTIONS, OnGpsCorrections)
     ON_COMMAND(ID_IMPORT_GPS_LOG, OnImportGpsDataLog)
     ON_COMMAND(ID_DRAW_LAYER_FROM_GPS_LOG, OnDrawLayerFromGpsLog)
     ON_MESSAGE(kOfferRecordingsMessage, OnOfferRecordings)
@@ -215,8 +220,36 @@ void CKolvoView::OpenGpsDataDlg(int mode)
         else if (frame)
             frame->SetMessageText(text.GetString());
     });
+    // And its last pane the quality of the current fix, in the colour of its class.
+    m_pGpsDataDlg->SetQualitySink([](const CString& text, int grade) {
+        if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+            frame->ShowGpsQuality(text, grade);
+    });
     if (m_pGpsDataDlg->Create())
         m_pGpsDataDlg->ShowWindow(SW_SHOW);
+}
+
+void CKolvoView::OnGpsAverage()
+{
+    CGpsDataDlg* dlg = GetGpsDataDlg();
+    if (!dlg || !dlg->GetSafeHwnd() || !dlg->IsConnected()) {
+        AfxMessageBox("Record Averaged Node averages the fixes of a running recording: connect the receiver first "
+                      "(GPS Device > Serial Port Conn...).",
+                      MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    dlg->StartAveraging();
+}
+
+void CKolvoView::OnUpdateGpsAverage(CCmdUI* pCmdUI)
+{
+    CGpsDataDlg* dlg = GetGpsDataDlg();
+    pCmdUI->Enable(dlg && dlg->GetSafeHwnd() && dlg->IsConnected() && !dlg->IsAveraging());
+}
+
+void CKolvoView::OnGpsCorrections()
+{
+    RunGpsCorrectionsDialog(this);
 }
 
 void CKolvoView::OnGpsSerial() { OpenGpsDataDlg(CGpsDataDlg::kModeSerial); }

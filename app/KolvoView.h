@@ -74,6 +74,11 @@ protected:
     // Follow Position: the GPS Data window's following, switched.
     afx_msg void OnGpsFollow();
     afx_msg void OnUpdateGpsFollow(CCmdUI* pCmdUI);
+    // Record Averaged Node: the GPS Data window's recording averages its next fixes into one node.
+    afx_msg void OnGpsAverage();
+    afx_msg void OnUpdateGpsAverage(CCmdUI* pCmdUI);
+    // Corrections...: the caster whose corrections go to the receiver.
+    afx_msg void OnGpsCorrections();
     DECLARE_MESSAGE_MAP()
 
 private:

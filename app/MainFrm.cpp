@@ -5,9 +5,14 @@
 #include "app/DrawnToolBar.h"
 #include "app/HelpDocuments.h"
 #include "app/MapLocator.h"
+#include "gps/dialogs/GpsCorrections.h"
 #include "platform/frames/CDockBar.h"
 #include "platform/frames/FrameIds.h"
+#include "platform/gdi/CDC.h"
+#include "platform/wnd/WindowDC.h"
 #include "resources/resource.h"
+
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CMainFrame, CDrawnMDIFrameWnd)
 
@@ -17,6 +22,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CDrawnMDIFrameWnd)
     ON_COMMAND(ID_HELP, OnHelp)
     ON_COMMAND(ID_HELP_FINDER, OnHelpTopics)
     ON_COMMAND(ID_FRAME_EXPORT_SHAPE, OnExportLayerToShapeFile)
+    ON_WM_DRAWITEM()
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -37,6 +43,8 @@ void CMainFrame::DestroyLocator()
 void CMainFrame::OnDestroy()
 {
     DestroyLocator();
+    // The caster's connection ends with the program, not with a map.
+    StopGpsCorrections();
     CDrawnMDIFrameWnd::OnDestroy();
 }
 
@@ -46,6 +54,16 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CDrawnMDIFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
+    // The quality pane last, empty and narrow until a recording shows its fix.
+    if (CStatusBar& bar = GetStatusBar(); bar.GetSafeHwnd() && bar.CommandToIndex(ID_INDICATOR_GPS) < 0) {
+        std::vector<UINT> ids;
+        for (int i = 0; i < bar.GetCount(); ++i)
+            ids.push_back(bar.GetItemID(i));
+        ids.push_back(ID_INDICATOR_GPS);
+        bar.SetIndicators(ids.data(), (int)ids.size());
+        bar.SetPaneInfo((int)ids.size() - 1, ID_INDICATOR_GPS, SBPS_OWNERDRAW | SBPS_NOBORDERS, 0);
+        bar.SetPaneText((int)ids.size() - 1, "", TRUE);
+    }
     m_pLocator = std::make_unique<CMapLocator>();
     if (m_pLocator->Create("MapLocator", this))
         CMapLocator::SetLocator(m_pLocator.get());
@@ -79,6 +97,77 @@ BOOL CMainFrame::LoadEditorToolBar(CToolBar& bar, UINT nIDResource, UINT nIDImag
     // Without its richer bitmap a bar keeps the images of its resource.
     drawn->LoadToolBarImages(nIDImages, kMaskFromTopLeft);
     return TRUE;
+}
+
+void CMainFrame::GpsQualityColors(int grade, COLORREF& background, COLORREF& text)
+{
+    switch (grade) {
+    case 0:
+        background = RGB(0, 128, 0);
+        text = RGB(255, 255, 255);
+        break;
+    case 1:
+        background = RGB(255, 176, 0);
+        text = RGB(0, 0, 0);
+        break;
+    case 2:
+        background = RGB(192, 0, 0);
+        text = RGB(255, 255, 255);
+        break;
+    default:
+        background = ::GetSysColor(COLOR_BTNFACE);
+        text = ::GetSysColor(COLOR_BTNTEXT);
+        break;
+    }
+}
+
+void CMainFrame::ShowGpsQuality(const CString& text, int grade)
+{
+    CStatusBar& bar = GetStatusBar();
+    const int index = bar.GetSafeHwnd() ? bar.CommandToIndex(ID_INDICATOR_GPS) : -1;
+    if (index < 0)
+        return;
+    m_nGpsGrade = grade;
+    int width = 0;
+    if (!text.IsEmpty()) {
+        CClientDC dc(&bar);
+        CFont* font = bar.GetFont();
+        CFont* old = font ? dc.SelectObject(font) : nullptr;
+        width = dc.GetTextExtent(text).cx + 8;
+        if (old)
+            dc.SelectObject(old);
+    }
+    UINT id, style;
+    int current;
+    bar.GetPaneInfo(index, id, style, current);
+    if (current != width)
+        bar.SetPaneInfo(index, ID_INDICATOR_GPS, SBPS_OWNERDRAW | SBPS_NOBORDERS, width);
+    bar.SetPaneText(index, text, TRUE);
+    bar.Invalidate();
+}
+
+void CMainFrame::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
+{
+    CStatusBar& bar = GetStatusBar();
+    if (nIDCtl != AFX_IDW_STATUS_BAR || !lpDrawItemStruct || !bar.GetSafeHwnd() ||
+        (int)lpDrawItemStruct->itemID != bar.CommandToIndex(ID_INDICATOR_GPS)) {
+        CDrawnMDIFrameWnd::OnDrawItem(nIDCtl, lpDrawItemStruct);
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(lpDrawItemStruct->itemData);
+    if (!text || !*text)
+        return;
+    CDC* dc = CDC::FromHandle(lpDrawItemStruct->hDC);
+    CRect rect(lpDrawItemStruct->rcItem);
+    COLORREF background, foreground;
+    GpsQualityColors(m_nGpsGrade, background, foreground);
+    dc->FillSolidRect(&rect, background);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(foreground);
+    if (CFont* font = bar.GetFont())
+        dc->SelectObject(font);
+    rect.DeflateRect(4, 0);
+    dc->DrawText(text, &rect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 void CMainFrame::OnHelp() { OpenHelpDocument(kGermanManual); }

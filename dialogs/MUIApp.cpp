@@ -127,6 +127,7 @@ void CMUIApp::LoadSettings()
     g_NewObjectEndArrowStyle = GetCommaFieldBool(newObject, 13);
 
     g_QuickInfoTool = flag("Quick Info Tool", IDS_DEFAULT_QUICK_INFO_TOOL);
+    CPrefGpsPage::LoadPreferences(*this);
 }
 
 void CMUIApp::SaveSettings()
@@ -173,6 +174,7 @@ void CMUIApp::SaveSettings()
                  (int)g_NewObjectSymbolSize, (int)g_NewObjectSymbolChar, g_NewObjectSymbolColor,
                  g_NewObjectBeginArrowStyle, g_NewObjectEndArrowStyle);
     WriteProfileString(kSettings, "New Object", value);
+    CPrefGpsPage::SavePreferences(*this);
 }
 
 void CMUIApp::OnPreferences()

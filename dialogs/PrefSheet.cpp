@@ -7,6 +7,7 @@ CPrefSheet::CPrefSheet(LPCTSTR caption, CWnd* parent, UINT selectPage) : CProper
     AddPage(&m_GeneralPage);
     AddPage(&m_FontPage);
     AddPage(&m_NewObjectPage);
+    AddPage(&m_GpsPage);
 }
 
 CPrefSheet::~CPrefSheet() = default;

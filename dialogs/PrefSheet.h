@@ -1,4 +1,4 @@
-// The preference sheet: General, Fonts and New Object, run modally by the
+// The preference sheet: General, Fonts, New Object and GPS, run modally by the
 // "Preferences..." command. The pages change the process-wide settings only;
 // the profile is written at exit.
 #pragma once
@@ -6,6 +6,7 @@
 #include "dialogs/PrefDefaultPropertyPage.h"
 #include "dialogs/PrefFontPage.h"
 #include "dialogs/PrefGeneralPage.h"
+#include "dialogs/PrefGpsPage.h"
 #include "platform/dialogs/CPropertySheet.h"
 
 class CPrefSheet : public CPropertySheet {
@@ -17,4 +18,5 @@ public:
     CPrefFontPage m_FontPage;
     CPrefGeneralPage m_GeneralPage;
     CPrefDefaultPropertyPage m_NewObjectPage;
+    CPrefGpsPage m_GpsPage;
 };

@@ -4,7 +4,7 @@
 // logger's buttons, the status line, what the recording placed, and whether
 // the map follows the position; the
 // data logger's Download (131) and settings (132) dialogs; the GPS log viewer
-// (25402).
+// (25402); the averaging progress window (133) and the corrections dialog (134).
 #include "platform/base/DialogTemplates.h"
 #include "platform/controls/CommCtrl.h"
 #include "platform/wnd/Messages.h"
@@ -70,8 +70,10 @@ const DialogItemTemplate kGpsDataItems[] = {
     {"Static", IDC_GPS_RECORDED, "", 7, 186, 345, 8, kLabel},
     {"Button", IDC_GPS_FOLLOW, "&Follow the position on the map", 7, 200, 140, 10,
      WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
+    {"Static", IDC_GPS_QUALITY, "", 7, 216, 345, 8, kLabel},
+    {"Static", IDC_GPS_CORRECTIONS, "", 7, 228, 345, 8, kLabel},
 };
-const DialogTemplate kGpsData = {IDD_GPS_DATA, "GPS Data", 0, 0, 360, 216,
+const DialogTemplate kGpsData = {IDD_GPS_DATA, "GPS Data", 0, 0, 360, 244,
                                  DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
                                  "MS Sans Serif", 8, kGpsDataItems};
 const DialogTemplateRegistration kGpsDataRegistration(kGpsData);
@@ -130,4 +132,43 @@ const DialogTemplate kViewImport = {IDD_VIEW_DATA_IMPORT, "View Data Import", 0,
                                     "MS Sans Serif", 8, kViewImportItems};
 const DialogTemplateRegistration kViewImportRegistration(kViewImport);
 
+} // namespace
+
+namespace {
+const DialogItemTemplate kAverageItems[] = {
+    {"Static", IDC_GPS_AVERAGE_TEXT, "", 7, 7, 220, 8, kLabel},
+    {PROGRESS_CLASS, IDC_GPS_AVERAGE_PROGRESS, nullptr, 7, 20, 220, 10, WS_VISIBLE},
+    {"Button", IDCANCEL, " Cancel ", 177, 36, 50, 14, kButton},
+};
+const DialogTemplate kAverage = {IDD_GPS_AVERAGE, "Record Averaged Node", 0, 0, 234, 57,
+                                 DS_SETFONT | WS_POPUP | WS_CAPTION, 0, "MS Sans Serif", 8, kAverageItems};
+const DialogTemplateRegistration kAverageRegistration(kAverage);
+
+const DialogItemTemplate kCorrectionsItems[] = {
+    {"Static", IDC_STATIC, "Caster &host", 7, 9, 60, 8, kLabel},
+    {"Edit", IDC_NTRIP_HOST, "", 70, 7, 120, 12, kEdit},
+    {"Static", IDC_STATIC, "&Port", 198, 9, 20, 8, kLabel},
+    {"Edit", IDC_NTRIP_PORT, "2101", 222, 7, 40, 12, kEdit},
+    {"Static", IDC_STATIC, "&Mount point", 7, 27, 60, 8, kLabel},
+    {"ComboBox", IDC_NTRIP_MOUNT, nullptr, 70, 25, 120, 100, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN},
+    {"Button", IDC_NTRIP_LIST, "&List", 198, 24, 64, 14, kButton},
+    {"Static", IDC_STATIC, "&User", 7, 45, 60, 8, kLabel},
+    {"Edit", IDC_NTRIP_USER, "", 70, 43, 120, 12, kEdit},
+    {"Static", IDC_STATIC, "Pass&word", 7, 63, 60, 8, kLabel},
+    {"Edit", IDC_NTRIP_PASSWORD, "", 70, 61, 120, 12, kEdit | ES_PASSWORD},
+    {"Button", IDC_NTRIP_REMEMBER, "&Remember the password (kept unencrypted in the settings)", 7, 79, 255, 10,
+     kCheck},
+    {"Static", IDC_STATIC, "&Version", 7, 97, 60, 8, kLabel},
+    {"ComboBox", IDC_NTRIP_VERSION, nullptr, 70, 95, 70, 60, kCombo, 0, "NTRIP 2.0\nNTRIP 1.0"},
+    {"Button", IDC_NTRIP_SEND_GGA, "&Send the position every 10 s where the mount point asks for it", 7, 113,
+     255, 10, kCheck},
+    {"Static", IDC_NTRIP_STATUS, "Not connected", 7, 131, 255, 16, kLabel},
+    {"Button", IDC_NTRIP_CONNECT, "&Connect", 102, 152, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {"Button", IDC_NTRIP_DISCONNECT, "&Disconnect", 157, 152, 50, 14, kButton},
+    {"Button", IDCANCEL, "Close", 212, 152, 50, 14, kButton},
+};
+const DialogTemplate kCorrections = {IDD_GPS_CORRECTIONS, "Corrections", 0, 0, 270, 172,
+                                     DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
+                                     "MS Sans Serif", 8, kCorrectionsItems};
+const DialogTemplateRegistration kCorrectionsRegistration(kCorrections);
 } // namespace

@@ -22,6 +22,7 @@ const ResourceString kTips[] = {
     {ID_BROWSE_DATA, "\nBrowse Data"},
     {ID_LAYER_STRUCTURE, "\nData Structure"},
     {ID_OBJECT_PROPERTIES, "\nObject Properties"},
+    {ID_GPS_AVERAGE, "\nRecord Averaged Node"},
     // Tool
     {ID_TOOL_SELECT, "\nSelect"},
     {ID_TOOL_RECT_SELECT, "\nRectangle Select"},

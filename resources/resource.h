@@ -96,6 +96,41 @@
 #define IDC_DL_DISABLE_MOVEMENT 1016
 #define IDC_DL_ERASE 1031
 
+// Survey-grade capture: the GPS Data window's quality and corrections lines,
+// the averaging progress window (133), the corrections (NTRIP) dialog (134),
+// the preference sheet's GPS page, the GPS menu's commands and the status
+// line's quality pane.
+#define IDC_GPS_QUALITY 30049
+#define IDC_GPS_CORRECTIONS 30050
+#define IDD_GPS_AVERAGE 133
+#define IDC_GPS_AVERAGE_TEXT 30051
+#define IDC_GPS_AVERAGE_PROGRESS 30052
+#define IDD_GPS_CORRECTIONS 134
+#define IDC_NTRIP_HOST 30053
+#define IDC_NTRIP_PORT 30054
+#define IDC_NTRIP_MOUNT 30055
+#define IDC_NTRIP_USER 30056
+#define IDC_NTRIP_PASSWORD 30057
+#define IDC_NTRIP_REMEMBER 30058
+#define IDC_NTRIP_VERSION 30059
+#define IDC_NTRIP_SEND_GGA 30060
+#define IDC_NTRIP_LIST 30061
+#define IDC_NTRIP_CONNECT 30062
+#define IDC_NTRIP_DISCONNECT 30063
+#define IDC_NTRIP_STATUS 30064
+#define IDD_PREF_GPS 25230
+#define IDC_PREF_GPS_REQUIRE 25231
+#define IDC_PREF_GPS_WORST_FIX 25232
+#define IDC_PREF_GPS_MAX_ERROR 25233
+#define IDC_PREF_GPS_HDOP_FACTOR 25234
+#define IDC_PREF_GPS_ANTENNA 25235
+#define IDC_PREF_GPS_AVERAGE_FIXES 25236
+#define IDC_PREF_GPS_AVERAGE_SECONDS 25237
+#define IDC_PREF_GPS_BY_SECONDS 25238
+#define ID_GPS_AVERAGE 60170
+#define ID_GPS_CORRECTIONS 60171
+#define ID_INDICATOR_GPS 60172   // status pane: the fix's quality while recording
+
 // The GPS log viewer (25402).
 #define IDD_VIEW_DATA_IMPORT 25402
 #define IDC_VIEW_IMPORT_PREVIEW 30000

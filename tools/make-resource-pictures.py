@@ -155,7 +155,7 @@ def std_about(c):
     c.fill(7, 6, 8, 11, NAVY)
 
 
-# ---- Main toolbar (16 x 15): Layer Control, Browse Data, Data Structure, Object Properties
+# ---- Main toolbar (16 x 15): Layer Control, Browse Data, Data Structure, Object Properties, Record Averaged Node
 def main_layers(c):
     for i, col in enumerate((GREEN, YELLOW, SKY)):
         y = 9 - 3 * i
@@ -178,6 +178,14 @@ def main_properties(c):
     c.rect(1, 1, 14, 14, K, fill=W)
     c.fill(2, 2, 13, 3, NAVY)
     c.ellipse(7, 9, 3, 3, K, fill=GREEN)
+
+def main_average(c):
+    # Record Averaged Node: scattered fixes about the red cross of their mean.
+    c.ellipse(7, 7, 6, 6, NAVY)
+    for (x, y) in ((4, 5), (10, 4), (5, 10), (11, 9), (8, 11), (3, 8)):
+        c.set(x, y, NAVY)
+    c.line(7, 3, 7, 11, RED)
+    c.line(3, 7, 11, 7, RED)
 
 
 # ---- Drawing toolbar (18 x 16), in the order of its buttons
@@ -523,7 +531,7 @@ assert len(MENU_ICONS) == 48
 STRIPS = [
     ("kStandardPictures", "IDR_MAINFRAME", 16, 15,
      [std_new, std_open, std_save, std_cut, std_copy, std_paste, std_print, std_about]),
-    ("kMainPictures", "IDR_TOOLBAR_MAIN", 16, 15, [main_layers, main_browse, main_structure, main_properties]),
+    ("kMainPictures", "IDR_TOOLBAR_MAIN", 16, 15, [main_layers, main_browse, main_structure, main_properties, main_average]),
     ("kDrawingPictures", "IDR_TOOLBAR_DRAWING", 18, 16,
      [d_line, d_rect, d_roundrect, d_polygon, d_ellipse, d_polyline, d_node, d_text, d_image, d_addhandle,
       d_arc, d_chord, d_pie, d_spline, d_join, d_split, d_deleteline]),

@@ -2,6 +2,8 @@
 // the display, and the recording of fixes into the map.
 #include "gps/dialogs/GpsDataDlg.h"
 
+#include "gps/dialogs/GpsAverageDlg.h"
+#include "gps/dialogs/GpsCorrections.h"
 #include "gps/recording/GpsLayerRecording.h"
 #include "gps/nmea/NmeaFix.h"
 #include "gps/nmea/NmeaParser.h"
@@ -42,6 +44,7 @@ BEGIN_MESSAGE_MAP(CGpsDataDlg, CDialog)
     ON_BN_CLICKED(IDC_GPS_TRINE_DOWNLOAD, OnDownloadTrineData)
     ON_BN_CLICKED(IDC_GPS_TRINE_SETTINGS, OnDataloggerSettings)
     ON_BN_CLICKED(IDC_GPS_FOLLOW, OnFollow)
+    ON_MESSAGE(kTellCorrectionsMessage, OnTellCorrections)
     ON_WM_TIMER()
     ON_WM_CLOSE()
 END_MESSAGE_MAP()
@@ -289,8 +292,26 @@ int CGpsDataDlg::CreateTrackLayer()
     return m_pMap->CreateNamedLayer() ? 1 : 0;
 }
 
+void CGpsDataDlg::OfferQualityFields()
+{
+    if (GetGpsLayerFieldOffer(*m_pGpsLayer) != GpsLayerFieldOffer::kAsk)
+        return;
+    const CString question =
+        "The nodes of the layer \"" + m_pGpsLayer->GetName() +
+        "\" were recorded before each node kept the quality of its fix.\r\n\r\nAdd the fields of the quality "
+        "(fix type, satellites used, dilutions of precision, error estimates, corrections, antenna height and "
+        "averaging) to the layer? Its earlier nodes keep them empty.\r\n\r\nNo records as before, and the layer "
+        "is not asked again.";
+    const CString error = AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES
+                              ? AddGpsQualityFields(m_pGpsLayer)
+                              : DeclineGpsQualityFields(*m_pGpsLayer);
+    if (!error.IsEmpty())
+        AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CGpsDataDlg::PrepareGpsLayer()
 {
+    OfferQualityFields();
     const CString error = PrepareGpsLayerFields(m_pGpsLayer);
     if (!error.IsEmpty())
         AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
@@ -328,8 +349,21 @@ void CGpsDataDlg::OnTimer(UINT_PTR id)
             }
         }
     }
+    // The caster's corrections: what came, and once what went wrong. The
+    // message box waits for the poll to end, so that the recording goes on under it.
+    SetDlgItemText(IDC_GPS_CORRECTIONS, DescribeGpsCorrections());
+    if (GetGpsCorrections())
+        PostMessage(kTellCorrectionsMessage);
     PumpMessages();
     m_bInTimer = FALSE;
+}
+
+LRESULT CGpsDataDlg::OnTellCorrections(WPARAM, LPARAM)
+{
+    const CString message = TakeGpsCorrectionsMessage();
+    if (!message.IsEmpty())
+        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+    return 0;
 }
 
 void CGpsDataDlg::OnReceiverLost()
@@ -478,6 +512,19 @@ void CGpsDataDlg::OnClosePort()
         }
         m_bConnected = FALSE;
         FinishTrack();
+        if (m_QualitySink)
+            m_QualitySink(CString(), -1);
+        m_strShownQuality.Empty();
+        SetDlgItemText(IDC_GPS_QUALITY, "");
+        // The total of what the required quality kept out, once more.
+        const int held = m_Counts.heldForFix + m_Counts.heldForError;
+        if (held > 0) {
+            CString told;
+            told.Format("%d fixes of this recording were not placed as nodes because they did not have the required "
+                        "quality:\r\n\r\n%s.\r\n\r\nThe recording's journal keeps them until the map is saved.",
+                        held, DescribeHeldBack().GetString());
+            AfxMessageBox(told, MB_OK | MB_ICONINFORMATION);
+        }
     }
     EnableItem(IDC_GPS_CLOSE_PORT, FALSE);
     for (int id : {IDC_GPS_OPEN_PORT, IDC_GPS_PORT, IDC_GPS_BAUD_RATE, IDC_GPS_CLOSE, IDC_GPS_TRINE,

@@ -37,8 +37,20 @@
 // the receiver or the data logger (its fixed waits dispatch messages), a
 // request to close the window ends the wait and closes the window once the
 // handler has returned; the view asks IsBusy before it lets its map close.
+//
+// Each node keeps what the receiver said of its fix's quality (CGpsRecordedFix);
+// a layer recorded into before those fields existed is offered them once. With
+// a quality required (Preferences > GPS, GpsQualityRequirement.h) a fix beyond
+// it is held back: journalled, counted and said ("14 fixes were not recorded:
+// their horizontal error was above 0.050 m"), and told once more at Close
+// Port. The current fix's quality goes to the main window's status line in
+// the colour of its class (SetQualitySink). Record Averaged Node (StartAveraging)
+// takes the fixes within the requirement into one node at their mean, with a
+// progress window whose Cancel places nothing; the corrections from a caster
+// (GpsCorrections.h) are shown with the bytes received and their age.
 #pragma once
 
+#include "gps/recording/GpsAveraging.h"
 #include "gps/recording/GpsFixTransform.h"
 #include "gps/recording/GpsJournalFeed.h"
 #include "gps/recording/GpsEpoch.h"
@@ -53,6 +65,7 @@
 #include <functional>
 #include <memory>
 
+class CGpsAverageDlg;
 class CMapLayer;
 class CMapPolyline;
 class CMapWindowLink;
@@ -64,6 +77,7 @@ class CGpsDataDlg : public CDialog {
 public:
     enum { kModeSerial = 0, kModeBluetooth = 1 };
     static constexpr UINT_PTR kTimerId = 101;
+    static constexpr UINT kTellCorrectionsMessage = WM_APP + 0x4751;
 
     CGpsDataDlg(CMapWindowLink* map, int mode);
     ~CGpsDataDlg() override;
@@ -105,6 +119,10 @@ public:
     // Told the main window's status-line text of the recording at every poll
     // while one runs, and an empty text when it ends.
     void SetStatusLineSink(std::function<void(const CString&)> sink) { m_StatusLineSink = std::move(sink); }
+    // Told the current fix's quality ("RTK fixed, 0.012 m") and its class (-1
+    // no requirement, 0 within, 1 within twice, 2 beyond) at every poll that
+    // brought a fix, and an empty text when the recording ends.
+    void SetQualitySink(std::function<void(const CString&, int)> sink) { m_QualitySink = std::move(sink); }
 
     // What the recording placed and passed over since it started.
     struct Counts {
@@ -112,8 +130,21 @@ public:
         int refused = 0;      // fixes their sentences say are none
         int repeated = 0;     // fixes at the position of the node before
         CString lastRefusal;  // why the last refused fix was
+        int heldForFix = 0;   // held back: a fix quality below the required
+        int heldForError = 0; // held back: a horizontal error above the largest accepted (or none)
+        int averaged = 0;     // taken into averaged nodes
     };
     const Counts& GetCounts() const { return m_Counts; }
+    // The window's words on the fixes held back; empty for none.
+    CString DescribeHeldBack() const;
+
+    // Record Averaged Node: false (and nothing started) when no recording
+    // runs or one is being averaged.
+    bool StartAveraging();
+    bool IsAveraging() const { return m_pAverager != nullptr; }
+    // Ends the averaging without placing anything.
+    void CancelAveraging();
+    CGpsAverageDlg* GetAverageDlg() const { return m_pAverageDlg.get(); }
 
 protected:
     BOOL OnInitDialog() override;
@@ -129,6 +160,8 @@ protected:
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnClose();
     afx_msg void OnFollow();
+    // A message of the corrections' client, told after the poll that found it.
+    afx_msg LRESULT OnTellCorrections(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -178,6 +211,17 @@ private:
     // and counts the rest.
     void RecordFeedFixes();
     void RecordFix(const CGpsEpochFix& fix);
+    // Asks once whether a layer recorded into before gets the quality's fields.
+    void OfferQualityFields();
+    // The preferences' requirement and antenna height to the feed (journalled when changed).
+    void ApplyPreferences();
+    // The quality line of the window and the status line, of the fix shown last.
+    void ShowQuality();
+    // The averaging's progress, and its node once it has its fixes.
+    void AdvanceAveraging();
+    void EndAveraging();
+    // The corrections' line: bytes received and the age of the last.
+    void ShowCorrections();
     // Pans the view to `at` (map units) when following and it nears the edge.
     void Follow(const CDoublePoint& at);
     // The window's line on what was recorded, and the main window's status line.
@@ -246,6 +290,18 @@ private:
     CDoublePoint m_LastPosition;      // map units
     double m_dFollowX = 0, m_dFollowY = 0, m_dFollowZoom = 0;
     std::function<void(const CString&)> m_StatusLineSink;
+    std::function<void(const CString&, int)> m_QualitySink;
+    GpsQualityRequirement m_Requirement;
+    bool m_bHaveQuality = false;      // a fix since the recording started
+    CGpsRecordedFix m_LastQuality;    // the fix its quality is shown of
+    CString m_strShownQuality;
+    int m_nShownGrade = -2;
+
+    // Averaging one node.
+    std::unique_ptr<CGpsAverager> m_pAverager;
+    std::unique_ptr<CGpsAverageDlg> m_pAverageDlg;
+    DWORD m_dwAverageStart = 0;
+    int m_nAverageFixes = 0, m_nAverageSeconds = 0;
 
     // Waiting for gpsd to come back.
     bool m_bReconnecting = false;

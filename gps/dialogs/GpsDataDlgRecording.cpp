@@ -1,9 +1,13 @@
 // The GPS Data window's recording: the fixes of the feed placed as nodes and
-// a track, the view following the position, and what the window and the main
-// window's status line say of it.
+// a track, the fixes held back for their quality, averaged nodes, the view
+// following the position, and what the window and the main window's status
+// line say of it.
 #include "gps/dialogs/GpsDataDlg.h"
 
+#include "gps/dialogs/GpsAverageDlg.h"
 #include "gps/recording/GpsLayerRecording.h"
+
+#include "core/GpsPreferences.h"
 
 #include "core/SQLiteException.h"
 #include "model/layers/MapLayer.h"
@@ -42,6 +46,10 @@ void CGpsDataDlg::StartRecording(bool live)
     start.mapFile = CGpsRecordingJournal::MapFileOf(*m_pMap->GetMapModel());
     start.lastFix = LastRecordedFix(*m_pGpsLayer);
     m_pFeed = std::make_shared<CGpsJournalFeed>();
+    m_bHaveQuality = false;
+    m_strShownQuality.Empty();
+    m_nShownGrade = -2;
+    ApplyPreferences();
     m_pFeed->Open(start);
     // A download's records come through the window, not as lines.
     if (live)
@@ -49,16 +57,27 @@ void CGpsDataDlg::StartRecording(bool live)
     ShowCounts();
 }
 
+void CGpsDataDlg::ApplyPreferences()
+{
+    m_Requirement = GpsRequirementOf(g_GpsPreferences);
+    if (m_pFeed)
+        m_pFeed->SetSettings(m_Requirement, GpsAntennaHeightText(g_GpsPreferences.antennaHeight));
+}
+
 void CGpsDataDlg::RecordFeedFixes()
 {
     if (!m_pFeed)
         return;
+    ApplyPreferences();
     std::vector<CGpsEpochFix> fixes;
     m_pFeed->TakeFixes(fixes);
     for (const CGpsEpochFix& fix : fixes)
         RecordFix(fix);
-    if (!fixes.empty())
+    if (!fixes.empty()) {
         ShowCounts();
+        ShowQuality();
+    }
+    AdvanceAveraging();
 }
 
 void CGpsDataDlg::RecordFix(const CGpsEpochFix& epoch)
@@ -66,6 +85,19 @@ void CGpsDataDlg::RecordFix(const CGpsEpochFix& epoch)
     if (epoch.outcome == GpsFixOutcome::kRefused) {
         ++m_Counts.refused;
         m_Counts.lastRefusal = epoch.refusal;
+        return;
+    }
+    // Every valid fix is shown with its quality, placed or not.
+    m_bHaveQuality = true;
+    m_LastQuality = epoch.fix;
+    if (epoch.outcome == GpsFixOutcome::kHeldBack) {
+        ++(epoch.heldForFix ? m_Counts.heldForFix : m_Counts.heldForError);
+        return;
+    }
+    if (epoch.outcome == GpsFixOutcome::kAveraged) {
+        ++m_Counts.averaged;
+        if (m_pAverager)
+            m_pAverager->Add(epoch.fix);
         return;
     }
     const CGpsRecordedFix& fix = epoch.fix;
@@ -198,10 +230,132 @@ void CGpsDataDlg::ShowCounts()
         }
         if (m_Counts.repeated > 0)
             window.AppendFormat("; %d at the position of the node before", m_Counts.repeated);
+        const CString held = DescribeHeldBack();
+        if (!held.IsEmpty()) {
+            window += ". " + held;
+            line += ". " + held;
+        }
     }
     SetDlgItemText(IDC_GPS_RECORDED, window);
     if (m_StatusLineSink)
         m_StatusLineSink(m_bConnected ? line : CString());
+}
+
+CString CGpsDataDlg::DescribeHeldBack() const
+{
+    CString text;
+    if (m_Counts.heldForError > 0)
+        text.Format("%d fixes were not recorded: their horizontal error was above %s", m_Counts.heldForError,
+                    m_Requirement.maxHorizontalError > 0 ? GpsMetresText(m_Requirement.maxHorizontalError).GetString()
+                                                         : "the largest accepted");
+    if (m_Counts.heldForFix > 0) {
+        if (!text.IsEmpty())
+            text += "; ";
+        text.AppendFormat("%d fixes were not recorded: their fix was not %s", m_Counts.heldForFix,
+                          GpsRequiredFixWords(m_Requirement.worstFix).GetString());
+    }
+    return text;
+}
+
+void CGpsDataDlg::ShowQuality()
+{
+    CString text;
+    int grade = -1;
+    if (m_bHaveQuality && m_bConnected) {
+        const GpsQualityVerdict v = JudgeGpsQuality(m_LastQuality, m_Requirement);
+        const CString type = GpsFixTypeWords(m_LastQuality.quality);
+        text = type.IsEmpty() ? CString("fix") : type;
+        if (v.haveError)
+            text += ", " + GpsMetresText(v.horizontalError) + (v.errorFromGst ? "" : " (from HDOP)");
+        if (m_Requirement.on)
+            grade = v.grade == GpsQualityClass::kWithin ? 0 : v.grade == GpsQualityClass::kWithinTwice ? 1 : 2;
+    }
+    CString window = text.IsEmpty() ? CString() : "Quality: " + text;
+    if (!window.IsEmpty() && !m_LastQuality.hdop.IsEmpty())
+        window += ", HDOP " + m_LastQuality.hdop;
+    SetDlgItemText(IDC_GPS_QUALITY, window);
+    if (text == m_strShownQuality && grade == m_nShownGrade)
+        return;
+    m_strShownQuality = text;
+    m_nShownGrade = grade;
+    if (m_QualitySink)
+        m_QualitySink(text.IsEmpty() ? text : "GPS: " + text, grade);
+}
+
+// ---------------------------------------------------------------- averaging
+bool CGpsDataDlg::StartAveraging()
+{
+    if (!m_bConnected || !m_pFeed || m_pAverager || m_bDownload)
+        return false;
+    m_pAverager = std::make_unique<CGpsAverager>();
+    m_nAverageSeconds = std::max(0, g_GpsPreferences.averageSeconds);
+    m_nAverageFixes = std::max(1, g_GpsPreferences.averageFixes);
+    m_dwAverageStart = GetTickCount();
+    // A count of fixes the feed ends by itself, so that the fix after the
+    // last one is a node again; seconds are ended here.
+    m_pFeed->SetAveraging(true, m_nAverageSeconds > 0 ? 0 : m_nAverageFixes);
+    m_pAverageDlg = std::make_unique<CGpsAverageDlg>([this] { CancelAveraging(); });
+    if (m_pAverageDlg->Create(this)) {
+        m_pAverageDlg->ShowWindow(SW_SHOW);
+        m_pAverageDlg->Show(0, 0, m_nAverageSeconds > 0 ? m_nAverageSeconds : m_nAverageFixes, m_nAverageSeconds > 0,
+                            0);
+    }
+    SetStatus("Averaging a node: keep the antenna still until it is placed");
+    return true;
+}
+
+void CGpsDataDlg::EndAveraging()
+{
+    if (m_pFeed)
+        m_pFeed->SetAveraging(false);
+    m_pAverager.reset();
+    if (m_pAverageDlg && m_pAverageDlg->GetSafeHwnd())
+        m_pAverageDlg->DestroyWindow();
+    m_pAverageDlg.reset();
+}
+
+void CGpsDataDlg::CancelAveraging()
+{
+    if (!m_pAverager)
+        return;
+    // The fixes taken stay in the journal; no node is placed.
+    EndAveraging();
+    if (m_bConnected)
+        SetStatus("Averaging cancelled: no node was placed");
+}
+
+void CGpsDataDlg::AdvanceAveraging()
+{
+    if (!m_pAverager)
+        return;
+    const int count = m_pAverager->GetCount();
+    const bool bySeconds = m_nAverageSeconds > 0;
+    const int seconds = (int)((GetTickCount() - m_dwAverageStart) / 1000);
+    const int done = bySeconds ? seconds : count;
+    const int target = bySeconds ? m_nAverageSeconds : m_nAverageFixes;
+    if (m_pAverageDlg && m_pAverageDlg->GetSafeHwnd())
+        m_pAverageDlg->Show(count, done, target, bySeconds, m_pAverager->HorizontalSpread());
+    if (done < target)
+        return;
+    if (count == 0) {
+        EndAveraging();
+        SetStatus("No fix within the required quality came while averaging: no node was placed");
+        return;
+    }
+    const CGpsRecordedFix mean = m_pAverager->Result();
+    const double spread = m_pAverager->HorizontalSpread();
+    EndAveraging();
+    const CGpsEpochFix placed = m_pFeed->AppendAveraged(mean);
+    const int before = m_Counts.nodes;
+    RecordFix(placed);
+    ShowCounts();
+    CString status;
+    if (m_Counts.nodes > before)
+        status.Format("Averaged node of %d fixes placed: spread %s", mean.averagedFixes,
+                      GpsMetresText(spread).GetString());
+    else
+        status = "The averaged node could not be placed in the map's coordinate system";
+    SetStatus(status);
 }
 
 // ---------------------------------------------------------------- the track
@@ -234,6 +388,7 @@ void CGpsDataDlg::FinishTrack()
     }
     m_pTrack.reset();
     m_pTransform.reset();
+    CancelAveraging();
     // The journal stays beside the layer until the map is saved or closed.
     m_Link.SetLineSink(nullptr);
     if (m_pFeed)

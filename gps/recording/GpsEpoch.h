@@ -112,7 +112,13 @@ class CGpsRecordingRule {
 public:
     void SetRequirement(const GpsQualityRequirement& requirement) { m_Requirement = requirement; }
     const GpsQualityRequirement& GetRequirement() const { return m_Requirement; }
-    void SetAveraging(bool averaging) { m_bAveraging = averaging; }
+    // Takes the fixes within the requirement into an average from now on:
+    // `fixes` of them (then it ends by itself), or all until switched off (0).
+    void SetAveraging(bool averaging, int fixes = 0)
+    {
+        m_bAveraging = averaging;
+        m_nAverageLeft = averaging ? fixes : 0;
+    }
     bool IsAveraging() const { return m_bAveraging; }
     // A fix judged before (a journal's record): its outcome stands.
     void Note(const CGpsEpochFix& fix)
@@ -129,8 +135,11 @@ public:
             return GpsFixOutcome::kRefused;
         if (m_Requirement.on && JudgeGpsQuality(fix.fix, m_Requirement).grade != GpsQualityClass::kWithin)
             return GpsFixOutcome::kHeldBack;
-        if (m_bAveraging)
+        if (m_bAveraging) {
+            if (m_nAverageLeft > 0 && --m_nAverageLeft == 0)
+                m_bAveraging = false;
             return GpsFixOutcome::kAveraged;
+        }
         if (m_bPlaced && !IsNewGpsPosition(fix.fix.latitude, fix.fix.longitude, m_dLat, m_dLon))
             return GpsFixOutcome::kRepeated;
         m_bPlaced = true;
@@ -155,6 +164,7 @@ private:
     double m_dLat = 0, m_dLon = 0;
     GpsQualityRequirement m_Requirement;
     bool m_bAveraging = false;
+    int m_nAverageLeft = 0;
 };
 
 // "hhmmss" and the fraction without its trailing zeros: "130711.00" and

@@ -48,10 +48,10 @@ void CGpsJournalFeed::SetSettings(const GpsQualityRequirement& requirement, cons
     m_Journal.WriteSettings(requirement, antennaHeight, m_Rule.IsAveraging());
 }
 
-void CGpsJournalFeed::SetAveraging(bool averaging)
+void CGpsJournalFeed::SetAveraging(bool averaging, int fixes)
 {
     std::lock_guard lock(m_Lock);
-    m_Rule.SetAveraging(averaging);
+    m_Rule.SetAveraging(averaging, fixes);
     m_Journal.WriteSettings(m_Rule.GetRequirement(), m_strAntennaHeight, averaging);
 }
 
@@ -60,8 +60,11 @@ void CGpsJournalFeed::Emit(std::vector<CGpsEpochFix>& done)
     for (CGpsEpochFix& fix : done) {
         fix.fix.sequence = ++m_nLastFix;
         fix.fix.antennaHeight = m_strAntennaHeight;
+        const bool averaging = m_Rule.IsAveraging();
         m_Rule.JudgeInto(fix);
         m_Journal.WriteFix(fix);
+        if (averaging && !m_Rule.IsAveraging())
+            m_Journal.WriteSettings(m_Rule.GetRequirement(), m_strAntennaHeight, false);
         m_Made.push_back(std::move(fix));
     }
     done.clear();

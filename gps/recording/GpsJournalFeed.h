@@ -44,7 +44,9 @@ public:
     // requirement, taken into an average while averaging), and the antenna
     // height each keeps; written to the journal when it changed.
     void SetSettings(const GpsQualityRequirement& requirement, const CString& antennaHeight);
-    void SetAveraging(bool averaging);
+    // Averaging on for `fixes` fixes within the requirement (0: until switched
+    // off), or off; the journal is told, and told again when the count is reached.
+    void SetAveraging(bool averaging, int fixes = 0);
     // The fixes made since the last call, in order.
     void TakeFixes(std::vector<CGpsEpochFix>& fixes);
     // The lines have ended (the reader is done): the fix under way is complete.

@@ -244,6 +244,23 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL)
 void CStatusBar::DrawPane(CDC* pDC, int nIndex, const CRect& rect)
 {
     const Pane& pane = m_panes[(size_t)nIndex];
+    if (pane.nStyle & SBPS_OWNERDRAW) {
+        // The owner draws the pane inside its border, told the pane's text as its data.
+        DRAWITEMSTRUCT dis{};
+        dis.CtlID = GetDlgCtrlID();
+        dis.itemID = (UINT)nIndex;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.hwndItem = m_hWnd;
+        dis.hDC = pDC->GetSafeHdc();
+        dis.rcItem = rect;
+        dis.itemData = (UINT_PTR)pane.strText.GetString();
+        if (CWnd* owner = GetParent(); owner && dis.hDC) {
+            const int saved = pDC->SaveDC();
+            owner->SendMessage(WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
+            pDC->RestoreDC(saved);
+        }
+        return;
+    }
     if (!(pane.nStyle & SBPS_NOBORDERS)) {
         const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
         const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);

@@ -3,7 +3,8 @@
 // over the room the others leave. The frame's message text goes to the first
 // separator pane (WM_SETTEXT), and panes with ids take their state from command
 // updates: disabled panes show no text (the keyboard indicators), SetText
-// replaces the text.
+// replaces the text. An owner-drawn pane (SBPS_OWNERDRAW) is drawn by the
+// bar's parent, told WM_DRAWITEM with the pane's index and its text as data.
 #pragma once
 
 #include "platform/frames/CControlBar.h"
