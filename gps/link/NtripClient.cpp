@@ -102,6 +102,16 @@ void CNtripClient::Tell(const CString& message)
     ++m_Status.messageNumber;
 }
 
+void CNtripClient::Refuse(const CString& activity, const CString& message)
+{
+    // One change: whoever sees the client refused sees why.
+    std::lock_guard lock(m_Lock);
+    m_Status.state = State::kRefused;
+    m_Status.activity = activity;
+    m_Status.message = message;
+    ++m_Status.messageNumber;
+}
+
 bool CNtripClient::Wait(DWORD ms)
 {
     std::unique_lock lock(m_Lock);
@@ -162,7 +172,6 @@ bool CNtripClient::Session(bool& connected)
         }
         return true;
     }
-    m_bToldUnreachable = false;
 
     // The head, then the stream.
     std::string received;
@@ -171,8 +180,13 @@ bool CNtripClient::Session(bool& connected)
     DWORD lastBytes = GetTickCount();
     while (head.kind == NtripReplyKind::kIncomplete) {
         size_t n = 0;
-        if (!connection->Read(buffer, sizeof buffer, kReadWaitMs, n))
-            return !m_bStop;
+        if (!connection->Read(buffer, sizeof buffer, kReadWaitMs, n)) {
+            if (m_bStop)
+                return false;
+            // Closed: a refusal of one line without its blank one is still a refusal.
+            head = ParseNtripReplyHead(received, true);
+            break;
+        }
         if (n == 0) {
             if (m_bStop)
                 return false;
@@ -186,22 +200,26 @@ bool CNtripClient::Session(bool& connected)
     }
     switch (head.kind) {
     case NtripReplyKind::kUnauthorized:
-        SetActivity(State::kRefused, "User name or password refused");
-        Tell(RefusedPasswordMessage(m_Settings));
+        Refuse("User name or password refused", RefusedPasswordMessage(m_Settings));
         return false;
     case NtripReplyKind::kNotFound:
     case NtripReplyKind::kSourceTable:
-        SetActivity(State::kRefused, "No mount point \"" + m_Settings.mount + "\"");
-        Tell(MissingMountMessage(m_Settings));
+        Refuse("No mount point \"" + m_Settings.mount + "\"", MissingMountMessage(m_Settings));
         return false;
     case NtripReplyKind::kOther:
-        Tell(OtherReplyMessage(m_Settings, head.statusLine));
+        // Said once, as a caster not reached is: the tries that follow are answered the same.
+        if (!head.statusLine.IsEmpty() && !m_bToldUnreachable) {
+            m_bToldUnreachable = true;
+            Tell(OtherReplyMessage(m_Settings, head.statusLine));
+        }
+        return true;
+    case NtripReplyKind::kIncomplete:
         return true;
     case NtripReplyKind::kStream:
-    case NtripReplyKind::kIncomplete:
         break;
     }
     connected = true;
+    m_bToldUnreachable = false;
     {
         std::lock_guard lock(m_Lock);
         ++m_Status.connections;
@@ -286,6 +304,8 @@ bool CNtripClient::ListStreams(const NtripSettings& settings, std::vector<NtripS
     for (bool more = true; more;) {
         size_t n = 0;
         more = connection.Read(buffer, sizeof buffer, kReadWaitMs, n);
+        if (!more && head.kind == NtripReplyKind::kIncomplete)
+            head = ParseNtripReplyHead(headBytes, true);
         if (n == 0) {
             more = more && GetTickCount() - lastBytes <= 15000;
             continue;

@@ -80,6 +80,8 @@ private:
     bool Session(bool& everConnected);
     void SetActivity(State state, const CString& activity);
     void Tell(const CString& message);
+    // Ended for good: the state and what the user is told at once.
+    void Refuse(const CString& activity, const CString& message);
     bool Wait(DWORD ms);
 
     NtripSettings m_Settings;

@@ -91,14 +91,18 @@ std::string NtripRequest(const NtripSettings& settings, const CString& gga)
     return request;
 }
 
-NtripReplyHead ParseNtripReplyHead(std::string_view bytes)
+NtripReplyHead ParseNtripReplyHead(std::string_view bytes, bool ended)
 {
     NtripReplyHead head;
-    const size_t firstEnd = bytes.find('\n');
+    size_t firstEnd = bytes.find('\n');
     if (firstEnd == std::string_view::npos) {
-        if (bytes.size() > kMaxNtripHead)
+        if (bytes.size() > kMaxNtripHead || (ended && bytes.empty())) {
             head.kind = NtripReplyKind::kOther;
-        return head;
+            return head;
+        }
+        if (!ended)
+            return head;
+        firstEnd = bytes.size();
     }
     std::string_view first = bytes.substr(0, firstEnd);
     if (!first.empty() && first.back() == '\r')
@@ -107,7 +111,7 @@ NtripReplyHead ParseNtripReplyHead(std::string_view bytes)
     // Version 1's answers are one line; its stream or table follows at once.
     if (first.rfind("ICY 200", 0) == 0) {
         head.kind = NtripReplyKind::kStream;
-        head.length = firstEnd + 1;
+        head.length = std::min(firstEnd + 1, bytes.size());
         // Some casters send a blank line after it: not part of the stream.
         if (bytes.substr(head.length, 2) == "\r\n")
             head.length += 2;
@@ -118,16 +122,21 @@ NtripReplyHead ParseNtripReplyHead(std::string_view bytes)
         size_t at = firstEnd + 1;
         bool sourceTable = first.rfind("SOURCETABLE", 0) == 0;
         for (;;) {
-            const size_t end = bytes.find('\n', at);
+            size_t end = at >= bytes.size() ? std::string_view::npos : bytes.find('\n', at);
             if (end == std::string_view::npos) {
-                if (bytes.size() > kMaxNtripHead)
+                if (bytes.size() > kMaxNtripHead) {
                     head.kind = NtripReplyKind::kOther;
-                return head;
+                    return head;
+                }
+                if (!ended)
+                    return head;
+                // Closed before the blank line: the status line still says what the answer was.
+                end = bytes.size();
             }
-            std::string_view line = bytes.substr(at, end - at);
+            std::string_view line = at < bytes.size() ? bytes.substr(at, end - at) : std::string_view();
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
-            at = end + 1;
+            at = std::min(end + 1, bytes.size());
             if (at > kMaxNtripHead) {
                 head.kind = NtripReplyKind::kOther;
                 return head;
@@ -163,7 +172,7 @@ NtripReplyHead ParseNtripReplyHead(std::string_view bytes)
     head.kind = lower.find("password") != std::string::npos || lower.find("401") != std::string::npos
                     ? NtripReplyKind::kUnauthorized
                     : NtripReplyKind::kOther;
-    head.length = firstEnd + 1;
+    head.length = std::min(firstEnd + 1, bytes.size());
     return head;
 }
 

@@ -50,7 +50,9 @@ struct NtripReplyHead {
 // The longest head read; a longer one is kOther.
 constexpr size_t kMaxNtripHead = 16384;
 constexpr size_t kMaxStatusLine = 120;
-NtripReplyHead ParseNtripReplyHead(std::string_view bytes);
+// `ended`: the caster closed the connection after `bytes`, so that a head
+// without its blank line is all there is (a refusal of one line and no more).
+NtripReplyHead ParseNtripReplyHead(std::string_view bytes, bool ended = false);
 
 // The body of an HTTP/1.1 reply sent in chunks: each chunk's size in hex,
 // CR LF, its bytes, CR LF; a size of 0 ends it.
