@@ -894,3 +894,71 @@ TEST_F(Gpx, ALayerWithoutNodesOrPolylinesWritesNoFile)
     EXPECT_NE(closing.find("no GPX file was written"), std::string::npos) << closing;
     EXPECT_NE(closing.find("1 rectangle(s)"), std::string::npos) << closing;
 }
+
+namespace {
+// The quality elements of a GPX file's waypoints or track points as OGR reads
+// them, "-" where a point has none.
+std::vector<std::string> ReadGpxQuality(const std::string& path, const char* layerName)
+{
+    std::vector<std::string> points;
+    const char* const drivers[] = {"GPX", nullptr};
+    GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
+    EXPECT_NE(ds, nullptr) << path;
+    if (!ds)
+        return points;
+    OGRLayerH layer = GDALDatasetGetLayerByName(ds, layerName);
+    OGRFeatureH f = nullptr;
+    while (layer && (f = OGR_L_GetNextFeature(layer)) != nullptr) {
+        std::string point;
+        for (const char* name : {"ele", "fix", "sat", "hdop", "vdop", "pdop", "ageofdgpsdata", "dgpsid"}) {
+            const int field = OGR_F_GetFieldIndex(f, name);
+            point += std::string(point.empty() ? "" : " ") + name + "=" +
+                     (OGR_F_IsFieldSetAndNotNull(f, field) ? OGR_F_GetFieldAsString(f, field) : "-");
+        }
+        points.push_back(point);
+        OGR_F_Destroy(f);
+    }
+    GDALClose(ds);
+    return points;
+}
+}
+
+TEST_F(Gpx, ARecordedNodesQualityIsWrittenWhereGpxHasAPlaceAndPeersReadItBackEqual)
+{
+    TempFolder folder("gpxquality");
+    UtmMapWindow window;
+    CMapLayer* layer = AddLayerFile(window.model, folder, "recorded",
+                                    {CMapField("Altitude", FIELD_TYPE_DOUBLE, 8), CMapField("FixQuality", FIELD_TYPE_INTEGER, 10),
+                                     CMapField("SatellitesUsed", FIELD_TYPE_INTEGER, 10), CMapField("HDOP", FIELD_TYPE_DOUBLE, 8),
+                                     CMapField("VDOP", FIELD_TYPE_DOUBLE, 8), CMapField("PDOP", FIELD_TYPE_DOUBLE, 8),
+                                     CMapField("DgpsAge", FIELD_TYPE_DOUBLE, 8), CMapField("DgpsStation", FIELD_TYPE_INTEGER, 10),
+                                     CMapField("GroundAltitude", FIELD_TYPE_DOUBLE, 8)});
+    const std::vector<std::pair<double, double>> at = {Utm(15.1, 47.1), Utm(15.1001, 47.1001), Utm(15.1002, 47.1002),
+                                                       Utm(15.1003, 47.1003)};
+    // RTK fixed with corrections and an antenna corrected; autonomous; a 2D
+    // fix without height; a point of which the receiver said nothing.
+    Add(layer, NodeAt(at[0]), {"412.5", "4", "17", "0.6", "0.9", "1.1", "1.4", "23", "410.5"});
+    Add(layer, NodeAt(at[1]), {"413.25", "1", "9", "1.2", "2.25", "2.5", "", "", ""});
+    Add(layer, NodeAt(at[2]), {"", "1", "4", "3.5", "", "", "", "", ""});
+    Add(layer, NodeAt(at[3]), {"", "", "", "", "", "", "", "", ""});
+    Add(layer, Line({at[0], at[1], at[2], at[3]}), {});
+
+    const std::string gpx = folder.Path() + "/out.gpx";
+    GpxExportCounts counts;
+    std::string closing;
+    ASSERT_EQ(ExportTo(window.model, layer, gpx, counts, closing), GpxExportResult::kWritten);
+    const std::vector<std::string> expected = {
+        "ele=410.5 fix=dgps sat=17 hdop=0.6 vdop=0.9 pdop=1.1 ageofdgpsdata=1.4 dgpsid=23",
+        "ele=413.25 fix=3d sat=9 hdop=1.2 vdop=2.25 pdop=2.5 ageofdgpsdata=- dgpsid=-",
+        "ele=- fix=2d sat=4 hdop=3.5 vdop=- pdop=- ageofdgpsdata=- dgpsid=-",
+        "ele=- fix=- sat=- hdop=- vdop=- pdop=- ageofdgpsdata=- dgpsid=-",
+    };
+    EXPECT_EQ(ReadGpxQuality(gpx, "waypoints"), expected);
+    EXPECT_EQ(ReadGpxQuality(gpx, "track_points"), expected);
+
+    // GPSBabel takes them and writes them again unchanged.
+    const std::string babel = folder.Path() + "/babel.gpx";
+    ASSERT_EQ(shapetest::Run("gpsbabel -i gpx -f '" + gpx + "' -o gpx,gpxver=1.0 -F '" + babel + "'"), 0);
+    EXPECT_EQ(ReadGpxQuality(babel, "waypoints"), expected);
+    EXPECT_EQ(ReadGpxQuality(babel, "track_points"), expected);
+}
