@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -302,4 +305,97 @@ TEST(GpsClockKey, OneTimeOfDayWhateverItsTrailingZeros)
     EXPECT_EQ(GpsClockKey("130711.50"), "130711.5");
     EXPECT_EQ(GpsClockKey("250000"), "");
     EXPECT_EQ(GpsClockKey(""), "");
+}
+
+namespace {
+std::vector<std::string> LogLines(const std::string& name)
+{
+    std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/nmea/" + name + ".nmea", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The comma-separated fields of a sentence, its checksum cut off.
+std::vector<std::string> Fields(std::string line)
+{
+    line = line.substr(0, line.find('*'));
+    std::vector<std::string> fields;
+    for (size_t from = 0;;) {
+        const size_t comma = line.find(',', from);
+        fields.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos)
+            return fields;
+        from = comma + 1;
+    }
+}
+
+// A number's value as text, so that "0133" and "133", "0.90" and "0.9" are one; empty stays empty.
+std::string Value(const std::string& text)
+{
+    if (text.empty())
+        return text;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.10g", std::strtod(text.c_str(), nullptr));
+    return buffer;
+}
+}
+
+// Read independently of the assembler: each GGA's own fields, and the errors of
+// the GST of its time (hhmmss.ss as written), empty where the log has none.
+TEST(GpsEpoch, EveryFixOfTheRealLogsKeepsTheGgaAndGstOfItsOwnTime)
+{
+    for (const char* log : {"ublox-zed-f9p-4gnss", "ublox-neo-m9n-4gnss", "septentrio-polarx2", "trimble-rtk"}) {
+        SCOPED_TRACE(log);
+        const std::vector<std::string> lines = LogLines(log);
+        std::map<std::string, std::vector<std::string>> ggaAt, gstAt;
+        std::vector<std::string> times;
+        for (const std::string& line : lines) {
+            if (line.size() < 7 || line[0] != '$')
+                continue;
+            const std::vector<std::string> f = Fields(line);
+            const std::string kind = line.substr(3, 3);
+            if (kind == "GGA" && f.size() >= 15 && !f[1].empty() && !ggaAt.count(Value(f[1]))) {
+                ggaAt[Value(f[1])] = f;
+                times.push_back(Value(f[1]));
+            }
+            if (kind == "GST" && f.size() >= 9 && !f[1].empty())
+                gstAt[Value(f[1])] = f;
+        }
+        ASSERT_GE(ggaAt.size(), 5u);
+        const std::vector<CGpsEpochFix> fixes = Fixes(lines);
+        int compared = 0, withGst = 0;
+        for (const CGpsEpochFix& fix : fixes) {
+            const std::string time = Value(std::string(fix.fix.timeText.GetString()));
+            const auto gga = ggaAt.find(time);
+            if (gga == ggaAt.end())
+                continue;
+            SCOPED_TRACE(time);
+            const std::vector<std::string>& g = gga->second;
+            const CGpsRecordedFix& q = fix.fix;
+            EXPECT_EQ(std::string(q.quality.GetString()), g[6]);
+            EXPECT_EQ(Value(q.satellites.GetString()), Value(g[7]));
+            EXPECT_EQ(Value(q.hdop.GetString()), Value(g[8]));
+            EXPECT_EQ(Value(q.altitude.GetString()), Value(g[9]));
+            EXPECT_EQ(Value(q.dgpsAge.GetString()), Value(g[13]));
+            EXPECT_EQ(Value(q.dgpsStation.GetString()), Value(g[14]));
+            const auto gst = gstAt.find(time);
+            const std::vector<std::string> none(9);
+            const std::vector<std::string>& e = gst == gstAt.end() ? none : gst->second;
+            EXPECT_EQ(Value(q.latitudeError.GetString()), Value(e[6]));
+            EXPECT_EQ(Value(q.longitudeError.GetString()), Value(e[7]));
+            EXPECT_EQ(Value(q.altitudeError.GetString()), Value(e[8]));
+            withGst += gst != gstAt.end();
+            ++compared;
+        }
+        // Every epoch with a GGA made a fix that was compared.
+        EXPECT_EQ(compared, (int)ggaAt.size());
+        if (std::string(log) != "trimble-rtk") {
+            EXPECT_GT(withGst, 0);
+        }
+    }
 }
