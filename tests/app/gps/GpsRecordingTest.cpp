@@ -1318,22 +1318,30 @@ TEST_F(GpsRecording, TheGpxExportOfARecordingHasEveryPointsTimeAndHeight)
             EXPECT_EQ(std::stod(eles[i]), std::stod(said[i].ele)) << i;
         }
     }
-    // GPSBabel: its table of the waypoints, "No,Latitude,Longitude,Name,Altitude,Date,Time".
+    // GPSBabel: its table of the waypoints, with the fix's quality among its columns.
     std::string table = Output("gpsbabel -i gpx -f '" + gpx + "' -o unicsv -F -");
     table.erase(std::remove(table.begin(), table.end(), '\r'), table.end());
     std::istringstream rows(table);
-    std::string row;
-    std::getline(rows, row);
-    EXPECT_EQ(row, "No,Latitude,Longitude,Name,Altitude,Date,Time");
-    size_t i = 0;
-    for (; std::getline(rows, row) && i < said.size(); ++i) {
+    const auto cellsOf = [](const std::string& line) {
         std::vector<std::string> f;
-        std::stringstream cells(row);
+        std::stringstream cells(line);
         for (std::string cell; std::getline(cells, cell, ',');)
             f.push_back(cell);
-        ASSERT_EQ(f.size(), 7u) << row;
-        EXPECT_EQ(std::stod(f[4]), std::stod(said[i].ele)) << i;
-        EXPECT_EQ(f[5] + " " + f[6] + "+00", said[i].time) << i;
+        return f;
+    };
+    std::string row;
+    std::getline(rows, row);
+    EXPECT_EQ(row, "No,Latitude,Longitude,Name,Altitude,FIX,HDOP,VDOP,PDOP,Satellites,Date,Time");
+    const std::vector<std::string> header = cellsOf(row);
+    const auto column = [&](const char* name) {
+        return (size_t)(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    size_t i = 0;
+    for (; std::getline(rows, row) && i < said.size(); ++i) {
+        const std::vector<std::string> f = cellsOf(row);
+        ASSERT_EQ(f.size(), header.size()) << row;
+        EXPECT_EQ(std::stod(f[column("Altitude")]), std::stod(said[i].ele)) << i;
+        EXPECT_EQ(f[column("Date")] + " " + f[column("Time")] + "+00", said[i].time) << i;
     }
     EXPECT_EQ(i, said.size());
 }

@@ -276,11 +276,15 @@ TEST_F(ShellTest, StartsInOrderWithProfilePreferencesSplashTemplateAndFrame)
     EXPECT_EQ(MenuBarItems(::GetMenu(frame->GetSafeHwnd())), (std::vector<std::string>{"File", "View", "Help"}));
 
     CStatusBar& status = frame->GetStatusBar();
-    ASSERT_EQ(status.GetCount(), 5);
+    ASSERT_EQ(status.GetCount(), 6);
     EXPECT_EQ(status.GetItemID(1), (UINT)ID_INDICATOR_POSITION);
     EXPECT_EQ(status.GetPaneText(1), "Position:");
+    // The fix's quality last, empty while nothing records.
+    EXPECT_EQ(status.GetItemID(5), (UINT)ID_INDICATOR_GPS);
+    EXPECT_EQ(status.GetPaneText(5), "");
     EXPECT_EQ(frame->GetStandardBar().GetCount(), 10);
-    EXPECT_EQ(frame->GetMainBar().GetCount(), 4);
+    ASSERT_EQ(frame->GetMainBar().GetCount(), 5);
+    EXPECT_EQ(frame->GetMainBar().GetItemID(4), (UINT)ID_GPS_AVERAGE);
     EXPECT_EQ(frame->GetToolBar().GetCount(), 11);
     EXPECT_EQ(frame->GetDrawingBar().GetCount(), 17);
     EXPECT_TRUE(frame->GetToolBar().GetButtonStyle(3) & TBBS_CHECKGROUP);

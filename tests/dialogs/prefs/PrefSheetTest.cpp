@@ -129,10 +129,11 @@ protected:
 TEST_F(PrefSheet, PagesComeInOrderAndAppliedZoomAndUnitsReachTheGlobals)
 {
     RunPreferences(0, [](CPrefSheet& sheet, CWnd& page) {
-        EXPECT_EQ(sheet.GetPageCount(), 3);
+        EXPECT_EQ(sheet.GetPageCount(), 4);
         EXPECT_EQ(sheet.GetPage(0), &sheet.m_GeneralPage);
         EXPECT_EQ(sheet.GetPage(1), &sheet.m_FontPage);
         EXPECT_EQ(sheet.GetPage(2), &sheet.m_NewObjectPage);
+        EXPECT_EQ(sheet.GetPage(3), &sheet.m_GpsPage);
         auto* slider = static_cast<CSliderCtrl*>(page.GetDlgItem(IDC_PREF_ZOOM_SIZE));
         EXPECT_EQ(slider->GetPos(), 150);
         // A projected system: both radios enabled, showing the preference.
