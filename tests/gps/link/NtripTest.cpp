@@ -8,7 +8,7 @@
 #include "gps/link/NtripClient.h"
 #include "platform/base/Clock.h"
 #include "platform/testing/SerialPeer.h"
-#include "tests/gps/support/CasterPeer.h"
+#include "platform/testing/CasterPeer.h"
 #include "tests/gps/support/WaitFor.h"
 
 #include <random>
