@@ -13,6 +13,7 @@
 #include <gdal.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 using namespace shapetest;
@@ -171,18 +172,28 @@ struct GpxPoint {
     double ele = NAN;
 };
 
-std::vector<GpxPoint> ReadGpxPoints(const std::string& path, const char* layerName)
+// Each feature of one layer of a GPX file, as OGR reads it.
+void ForEachGpxFeature(const std::string& path, const char* layerName, const std::function<void(OGRFeatureH)>& take)
 {
-    std::vector<GpxPoint> points;
     GDALAllRegister();   // a test run alone may read before any import registered the drivers
     const char* const drivers[] = {"GPX", nullptr};
     GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
     EXPECT_NE(ds, nullptr) << path;
     if (!ds)
-        return points;
+        return;
     OGRLayerH layer = GDALDatasetGetLayerByName(ds, layerName);
     OGRFeatureH f = nullptr;
     while (layer && (f = OGR_L_GetNextFeature(layer)) != nullptr) {
+        take(f);
+        OGR_F_Destroy(f);
+    }
+    GDALClose(ds);
+}
+
+std::vector<GpxPoint> ReadGpxPoints(const std::string& path, const char* layerName)
+{
+    std::vector<GpxPoint> points;
+    ForEachGpxFeature(path, layerName, [&](OGRFeatureH f) {
         GpxPoint p;
         OGRGeometryH g = OGR_F_GetGeometryRef(f);
         p.lon = OGR_G_GetX(g, 0);
@@ -201,9 +212,7 @@ std::vector<GpxPoint> ReadGpxPoints(const std::string& path, const char* layerNa
         if (OGR_F_IsFieldSetAndNotNull(f, name))
             p.name = OGR_F_GetFieldAsString(f, name);
         points.push_back(p);
-        OGR_F_Destroy(f);
-    }
-    GDALClose(ds);
+    });
     return points;
 }
 
@@ -901,14 +910,7 @@ namespace {
 std::vector<std::string> ReadGpxQuality(const std::string& path, const char* layerName)
 {
     std::vector<std::string> points;
-    const char* const drivers[] = {"GPX", nullptr};
-    GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
-    EXPECT_NE(ds, nullptr) << path;
-    if (!ds)
-        return points;
-    OGRLayerH layer = GDALDatasetGetLayerByName(ds, layerName);
-    OGRFeatureH f = nullptr;
-    while (layer && (f = OGR_L_GetNextFeature(layer)) != nullptr) {
+    ForEachGpxFeature(path, layerName, [&](OGRFeatureH f) {
         std::string point;
         for (const char* name : {"ele", "fix", "sat", "hdop", "vdop", "pdop", "ageofdgpsdata", "dgpsid"}) {
             const int field = OGR_F_GetFieldIndex(f, name);
@@ -916,9 +918,7 @@ std::vector<std::string> ReadGpxQuality(const std::string& path, const char* lay
                      (OGR_F_IsFieldSetAndNotNull(f, field) ? OGR_F_GetFieldAsString(f, field) : "-");
         }
         points.push_back(point);
-        OGR_F_Destroy(f);
-    }
-    GDALClose(ds);
+    });
     return points;
 }
 }
