@@ -182,6 +182,7 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
     double zoom = CGpsFixTransform::kFirstZoomDegrees;   // map units per pixel of the first view
     CDoubleRect extent;
     CString satellites;   // from the last GGA; empty before the first
+    std::vector<CMapObject*> drawn;   // taken back when the import is cancelled
     GpsLogCounts& counts = result.counts;
     result.cancelled = !ForEachSentence(path, counts, options.progress, [&](CNmeaParser& parser) {
         CNmeaFix fix;
@@ -214,6 +215,7 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
         extent.bottom = std::min(extent.bottom, at.y);
         extent.top = std::max(extent.top, at.y);
         if (node) {
+            drawn.push_back(node);
             StoreGpsNode(map, node, CGpsRecordedFix::Of(fix, satellites));
             ++result.nodes;
         }
@@ -223,6 +225,19 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
     }, [](double) {});
     ReleaseCapture();
 
+    if (result.cancelled) {
+        // Cancel leaves the layer as it was: the nodes drawn so far go again.
+        map.ClearSelection(FALSE);
+        try {
+            layer->TakeBackPointObjects(drawn);
+            result.nodes = 0;
+        } catch (const CSQLiteException& e) {
+            AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION);
+        }
+        map.NotifyParent(MAPA_SELECTION_CHANGED, nullptr, 0);
+        map.InvalidateMap(nullptr, TRUE);
+        return result;
+    }
     if (track.GetPointCount() > 0) {
         try {
             layer->AddObject(&track, TRUE);
@@ -250,6 +265,8 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
 CString DescribeGpsLogImport(const GpsLogImportResult& result)
 {
     const GpsLogCounts& c = result.counts;
+    if (result.cancelled && result.nodes == 0)
+        return "The import of the GPS log was cancelled: nothing was drawn into the layer.";
     CString text;
     text.Format("%d positions were drawn into the layer as nodes and a track.", result.nodes);
     if (result.cancelled)

@@ -69,8 +69,9 @@ struct GpsLogImportResult {
 // through `map`: a node at each fix, in the map's coordinate system, whose
 // position differs from the last node's in latitude or longitude, however near
 // it lies (IsNewGpsPosition); the track through them joins the layer at
-// the end, also when the progress cancelled. The layer gets the four GPS fields
-// first. The view shows the track afterwards.
+// the end. The layer gets the four GPS fields first. The view shows the track
+// afterwards. When the progress cancels, the reading stops there and the
+// nodes drawn are taken back: the layer keeps no object of the import.
 GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CString& path,
                                 const GpsLogImportOptions& options = {});
 
