@@ -116,25 +116,6 @@ private:
         }
         return true;
     }
-    static void Utf8(std::string& out, unsigned code)
-    {
-        if (code < 0x80) {
-            out += (char)code;
-        } else if (code < 0x800) {
-            out += (char)(0xC0 | (code >> 6));
-            out += (char)(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += (char)(0xE0 | (code >> 12));
-            out += (char)(0x80 | ((code >> 6) & 0x3F));
-            out += (char)(0x80 | (code & 0x3F));
-        } else {
-            out += (char)(0xF0 | (code >> 18));
-            out += (char)(0x80 | ((code >> 12) & 0x3F));
-            out += (char)(0x80 | ((code >> 6) & 0x3F));
-            out += (char)(0x80 | (code & 0x3F));
-        }
-    }
-
     bool String(std::string& out)
     {
         if (!Take('"'))
@@ -161,22 +142,24 @@ private:
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
             case 'u': {
+                char16_t units[2] = {0, 0};
                 unsigned code = 0;
                 if (!Code(code))
                     return false;
+                units[0] = (char16_t)code;
                 // A surrogate pair is one character; a lone half is none.
                 if (code >= 0xD800 && code < 0xDC00) {
-                    unsigned low = 0;
                     if (m_At + 1 >= m_Text.size() || m_Text[m_At] != '\\' || m_Text[m_At + 1] != 'u')
                         return false;
                     m_At += 2;
-                    if (!Code(low) || low < 0xDC00 || low >= 0xE000)
+                    if (!Code(code) || code < 0xDC00 || code >= 0xE000)
                         return false;
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    units[1] = (char16_t)code;
                 } else if (code >= 0xDC00 && code < 0xE000) {
                     return false;
                 }
-                Utf8(out, code);
+                const CString text = CString::FromUtf16(units, units[1] ? 2 : 1);
+                out.append(text.GetString(), (size_t)text.GetLength());
                 break;
             }
             default: return false;

@@ -151,21 +151,14 @@ class CancelJourney(unittest.TestCase):
             s.wait_gone(question, "the question to close")
             self.assertEqual(ex.rows(layer, "select count(*) from _MapGeoData"), [(POINTS,)])
 
-            # Its exports, cancelled.
-            out = s.path("out.shp")
-            s.menu("alt+l", "e")
-            choose_file(s, "^Open$", layer, "the layer file dialog")
-            take_file(s, "^Save As$", out, "the shape file dialog")
-            self.cancel_and_acknowledge(s, "the shapefile export")
-            self.assertEqual([f for f in os.listdir(s.folder) if f.startswith("out.")], [],
-                             "a cancelled export wrote files")
-            out = s.path("out.gpx")
-            s.menu("alt+l", "g")
-            choose_file(s, "^Open$", layer, "the layer file dialog")
-            take_file(s, "^Save As$", out, "the GPX file dialog")
-            self.cancel_and_acknowledge(s, "the GPX export")
-            self.assertEqual([f for f in os.listdir(s.folder) if f.startswith("out.")], [],
-                             "a cancelled GPX export wrote a file")
+            # Its exports, cancelled: no file of either.
+            for key, out, what in (("e", "out.shp", "the shapefile export"), ("g", "out.gpx", "the GPX export")):
+                s.menu("alt+l", key)
+                choose_file(s, "^Open$", layer, "the layer file dialog")
+                take_file(s, "^Save As$", s.path(out), "the file dialog of " + what)
+                self.cancel_and_acknowledge(s, what)
+                self.assertEqual([f for f in os.listdir(s.folder) if f.startswith("out.")], [],
+                                 "the cancelled %s wrote files" % what)
 
             # A receiver's log in the viewer, cancelled: no viewer.
             log = make_log(s.folder)

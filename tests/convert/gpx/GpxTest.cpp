@@ -14,6 +14,7 @@
 #include <gdal.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 using namespace shapetest;
@@ -173,18 +174,28 @@ struct GpxPoint {
     double ele = NAN;
 };
 
-std::vector<GpxPoint> ReadGpxPoints(const std::string& path, const char* layerName)
+// Hands every feature of one layer of a GPX file to `each`, as OGR reads them.
+void ForEachOgrFeature(const std::string& path, const char* layerName, const std::function<void(OGRFeatureH)>& each)
 {
-    std::vector<GpxPoint> points;
     GDALAllRegister();   // a test run alone may read before any import registered the drivers
     const char* const drivers[] = {"GPX", nullptr};
     GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
     EXPECT_NE(ds, nullptr) << path;
     if (!ds)
-        return points;
+        return;
     OGRLayerH layer = GDALDatasetGetLayerByName(ds, layerName);
     OGRFeatureH f = nullptr;
     while (layer && (f = OGR_L_GetNextFeature(layer)) != nullptr) {
+        each(f);
+        OGR_F_Destroy(f);
+    }
+    GDALClose(ds);
+}
+
+std::vector<GpxPoint> ReadGpxPoints(const std::string& path, const char* layerName)
+{
+    std::vector<GpxPoint> points;
+    ForEachOgrFeature(path, layerName, [&](OGRFeatureH f) {
         GpxPoint p;
         OGRGeometryH g = OGR_F_GetGeometryRef(f);
         p.lon = OGR_G_GetX(g, 0);
@@ -203,9 +214,7 @@ std::vector<GpxPoint> ReadGpxPoints(const std::string& path, const char* layerNa
         if (OGR_F_IsFieldSetAndNotNull(f, name))
             p.name = OGR_F_GetFieldAsString(f, name);
         points.push_back(p);
-        OGR_F_Destroy(f);
-    }
-    GDALClose(ds);
+    });
     return points;
 }
 
@@ -965,15 +974,7 @@ struct OgrRow {
 std::vector<OgrRow> ReadOgrLayer(const std::string& path, const char* layerName)
 {
     std::vector<OgrRow> rows;
-    GDALAllRegister();
-    const char* const drivers[] = {"GPX", nullptr};
-    GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, drivers, nullptr, nullptr);
-    EXPECT_NE(ds, nullptr) << path;
-    if (!ds)
-        return rows;
-    OGRLayerH layer = GDALDatasetGetLayerByName(ds, layerName);
-    OGRFeatureH f = nullptr;
-    while (layer && (f = OGR_L_GetNextFeature(layer)) != nullptr) {
+    ForEachOgrFeature(path, layerName, [&](OGRFeatureH f) {
         OgrRow row;
         for (int i = 0; i < OGR_F_GetFieldCount(f); ++i) {
             if (OGR_F_IsFieldSetAndNotNull(f, i))
@@ -982,9 +983,7 @@ std::vector<OgrRow> ReadOgrLayer(const std::string& path, const char* layerName)
         if (OGRGeometryH g = OGR_F_GetGeometryRef(f); g && wkbFlatten(OGR_G_GetGeometryType(g)) == wkbMultiLineString)
             row.lines = OGR_G_GetGeometryCount(g);
         rows.push_back(row);
-        OGR_F_Destroy(f);
-    }
-    GDALClose(ds);
+    });
     return rows;
 }
 

@@ -106,23 +106,21 @@ TEST(ModalHook, ARealBoxStaysAboveTheWindowThatRaisedItAndAnyWindowKeptOnTop)
     AfxTestProcessEvents();
     ASSERT_EQ(QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle() : QString(), "raising");
 
-    // The real boxes, not the tests' handler.
+    // The real boxes, not the tests' handler: one while the window kept on
+    // top shows, one once it has gone.
     const MessageBoxHandler handler = AfxSetMessageBoxHandler({});
-    SeenBox seen;
-    AnswerNextRealBox(seen);
-    EXPECT_EQ(AfxMessageBox("The attribute table holds fewer records than shapes.", MB_OK), IDOK);
-    EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(seen.owner, "raising");
-    EXPECT_TRUE(seen.onTop);
-
-    kept.DestroyWindow();
-    AfxTestProcessEvents();
-    SeenBox plain;
-    AnswerNextRealBox(plain);
-    EXPECT_EQ(AfxMessageBox("conversion Complete", MB_OK), IDOK);
-    EXPECT_TRUE(plain.shown);
-    EXPECT_EQ(plain.owner, "raising");
-    EXPECT_FALSE(plain.onTop);
+    for (const bool keptShows : {true, false}) {
+        if (!keptShows) {
+            kept.DestroyWindow();
+            AfxTestProcessEvents();
+        }
+        SeenBox seen;
+        AnswerNextRealBox(seen);
+        EXPECT_EQ(AfxMessageBox("The attribute table holds fewer records than shapes.", MB_OK), IDOK);
+        EXPECT_TRUE(seen.shown);
+        EXPECT_EQ(seen.owner, "raising");
+        EXPECT_EQ(seen.onTop, keptShows);
+    }
     AfxSetMessageBoxHandler(handler);
     owner.DestroyWindow();
 }
