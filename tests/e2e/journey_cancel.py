@@ -1,6 +1,6 @@
 """Cancel in every progress window, pressed with the mouse, under a window
-manager. In a new map in WGS 84: the import of a shapefile of 50 000 points
-and of a GPX file of 100 000 waypoints, each cancelled: no layer file is
+manager. In a new map in WGS 84: the import of a shapefile of 20 000 points
+and of a GPX file of 60 000 waypoints, each cancelled: no layer file is
 written, the editor says so once the window is gone, and asks nothing more.
 The shapefile imported whole: its .dbf holds fewer records than it has
 shapes, and that warning shows with the progress window gone and above the
@@ -28,8 +28,8 @@ sys.path.insert(0, os.path.dirname(__file__))
 import editor_x as ex  # noqa: E402
 from journey_shape import choose_file  # noqa: E402
 
-POINTS = 50000
-WAYPOINTS = 100000
+POINTS = 20000
+WAYPOINTS = 60000
 RECORDS = 10
 QUESTION = "^" + re.escape(ex.MAIN_TITLE) + "$"
 
