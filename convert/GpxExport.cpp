@@ -22,6 +22,7 @@
 #include <ogr_spatialref.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -72,6 +73,10 @@ public:
         m_Fields[5] = layer.FindField(kGpxSymbolField);
         m_nKindField = layer.FindField(kGpxKindField);
         m_nPointsField = layer.FindField(kGpxPointsField);
+        // A layer recorded from a receiver keeps the day beside the time, and
+        // the height above mean sea level as its altitude.
+        m_DateField = layer.FindField("Date");
+        m_AltitudeField = layer.FindField("Altitude");
     }
 
     void Write(const CString& path)
@@ -255,8 +260,10 @@ private:
     // The texts of one vertex: the route's own entry for it, else those of a
     // node at it (all of a route's or track's point, the time and elevation
     // of another node).
+    // A receiver standing about passes a position more than once: the
+    // line's nth vertex there takes the nth such node there (`passes`).
     GpxValues VertexTexts(const CFloatPoint& v, const std::vector<GpxValues>& routeTexts, size_t index,
-                          bool route) const
+                          bool route, std::map<std::pair<double, double>, size_t>& passes) const
     {
         if (index < routeTexts.size())
             return routeTexts[index];
@@ -264,17 +271,18 @@ private:
         // (recorded, drawn): the file's waypoints and other lines' points
         // are no part of this line.
         const auto [first, last] = m_NodeAt.equal_range({v.x, v.y});
-        CMapNode* other = nullptr;
+        std::vector<CMapNode*> others;
         for (auto node = first; node != last; ++node) {
             const CString kind = Kind(*node->second);
             if (kind == (route ? kGpxKindRoutePoint : kGpxKindTrackPoint))
                 return TextsOf(*node->second);
-            if (kind.IsEmpty() && !other)
-                other = node->second;
+            if (kind.IsEmpty())
+                others.push_back(node->second);
         }
-        if (!other)
+        if (others.empty())
             return {};
-        GpxValues texts = TextsOf(*other);
+        const size_t pass = passes[{v.x, v.y}]++;
+        GpxValues texts = TextsOf(*others[std::min(pass, others.size() - 1)]);
         texts.name.Empty();
         texts.desc.Empty();
         texts.comment.Empty();
@@ -307,10 +315,11 @@ private:
         const GpxValues texts = TextsOf(object);
         const std::vector<GpxValues> routeTexts = route ? RoutePointTexts(object, vertices) : std::vector<GpxValues>();
         size_t index = 0;
+        std::map<std::pair<double, double>, size_t> passes;
         if (route) {
             xml.BeginRoute(texts);
             for (size_t i = 0; i < parts[0].size(); ++i, ++index)
-                xml.RoutePoint(xs[0][i], ys[0][i], VertexTexts(parts[0][i], routeTexts, index, true));
+                xml.RoutePoint(xs[0][i], ys[0][i], VertexTexts(parts[0][i], routeTexts, index, true, passes));
             xml.EndRoute();
             ++m_Counts.routes;
             return;
@@ -321,7 +330,7 @@ private:
                 continue;
             xml.BeginSegment();
             for (size_t i = 0; i < parts[p].size(); ++i, ++index)
-                xml.TrackPoint(xs[p][i], ys[p][i], VertexTexts(parts[p][i], routeTexts, index, false));
+                xml.TrackPoint(xs[p][i], ys[p][i], VertexTexts(parts[p][i], routeTexts, index, false, passes));
             xml.EndSegment();
         }
         xml.EndTrack();
@@ -336,6 +345,19 @@ private:
             if (m_Fields[k] >= 0 && m_Fields[k] < object.GetAttributeCount())
                 *slots[k] = object.GetAttributeText(m_Fields[k]);
         }
+        const auto text = [&](int field) {
+            return field >= 0 && field < object.GetAttributeCount() ? object.GetAttributeText(field) : CString();
+        };
+        if (texts.elevation.IsEmpty())
+            texts.elevation = text(m_AltitudeField);
+        // A receiver's clock (hh:mm:ss and its fraction, UTC) on its day.
+        GpxTime whole;
+        const CString date = text(m_DateField);
+        if (!texts.time.IsEmpty() && !ParseGpxTime(texts.time, whole) && date.GetLength() == 10) {
+            const CString joined = date + "T" + texts.time + "Z";
+            if (ParseGpxTime(joined, whole))
+                texts.time = joined;
+        }
         return texts;
     }
 
@@ -346,6 +368,7 @@ private:
     int m_Fields[6] = {-1, -1, -1, -1, -1, -1};
     int m_nKindField = -1;
     int m_nPointsField = -1;
+    int m_DateField = -1, m_AltitudeField = -1;
     std::multimap<std::pair<double, double>, CMapNode*> m_NodeAt;
     std::unordered_map<long long, CMapNode*> m_NodeById;
     std::set<CMapNode*> m_OnLines;
