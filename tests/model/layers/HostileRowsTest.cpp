@@ -589,6 +589,37 @@ TEST_F(HostileRows, VastFiniteCoordinatesAreSoundAndMeasureFinite)
     std::unique_ptr<CMapObject> hit(layer->HitTest(50, 50, &ox, &oy, &zoom, TRUE));
 }
 
+// A stored selection handle below 0 or beyond 32 bits (2^31 would read back
+// as -2^31) is no handle, and the object loads, measures and draws its
+// handles without the arithmetic that hands the handle to its rings or parts
+// overflowing.
+TEST_F(HostileRows, AStoredHandleOutsideTheRangeOfHandlesIsNone)
+{
+    const struct {
+        long long stored;
+        int handle;
+    } cases[] = {{2147483648LL, -1}, {-2147483648LL, -1}, {1LL << 40, -1}, {-(1LL << 40), -1}, {-5, -1}};
+    // A polygon with holes, a polypolygon and a multi-part polygon with holes:
+    // each hands the handle on to its rings or parts.
+    for (const int id : {7, 5, 8}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(id) + ": " + std::to_string(c.stored));
+            std::vector<Row> rows = SoundRows();
+            rows[(size_t)id - 1].selHandle = c.stored;
+            MakeFile(rows);
+            Open();
+            std::unique_ptr<CMapObject> object(layer->LoadObject(id, TRUE));
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->GetActiveHandle(), c.handle);
+            EXPECT_TRUE(std::isfinite(object->GetArea(nullptr)));
+            Surface surface;
+            double ox = 0, oy = 0, zoom = 1;
+            object->DrawHandles(&surface.dc, &surface.client, &ox, &oy, &zoom);
+            model.reset();
+        }
+    }
+}
+
 TEST_F(HostileRows, AnObjectBeyondTheIndexRangeIsRefusedBeforeItIsWritten)
 {
     MakeFile(SoundRows());
