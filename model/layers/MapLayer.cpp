@@ -510,7 +510,9 @@ CMapObject* CMapLayer::ReadObject(int id, BOOL tinyTest, BOOL withAttributes)
         if (FindStoredBoundaryFault(boundary, boundarySize)
             || (!verticesCheckedOnLoad && FindStoredGeometryFault(type, geometry, geometrySize, m_VertexLayout)))
             return nullptr;
-        storedVertices = geometrySize / VertexRecordSize(m_VertexLayout);
+        // A run cut within a record reads as its whole records: checked.
+        const int vertexSize = VertexRecordSize(m_VertexLayout);
+        storedVertices = geometrySize % vertexSize ? -1 : geometrySize / vertexSize;
     }
     CMapObject* object = CreateMapObject(type);
     if (!object)
