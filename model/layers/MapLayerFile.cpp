@@ -412,10 +412,11 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         const bool floats = statedLayout == VertexLayout::Float;
         CString text;
         text.Format("The layer file %s states version %d, whose positions are %s, but its records disagree: %s, "
-                    "as only a file of %s positions holds (%lld such record%s, %lld of the stated layout).",
+                    "as only a file of %s positions holds (%lld row%s with such records, %lld of the stated "
+                    "layout).",
                     path.GetString(), version, floats ? "floats" : "doubles",
-                    evidence.firstDisagreeing.GetString(), floats ? "double" : "float", evidence.disagreeing,
-                    evidence.disagreeing == 1 ? "" : "s", evidence.agreeing);
+                    evidence.firstDisagreeing.GetString(), floats ? "double" : "float", evidence.withOther,
+                    evidence.withOther == 1 ? "" : "s", evidence.agreeing);
         return text;
     };
     if (oldTable) {
@@ -461,8 +462,14 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
                                              : SoundRowsKept::kEntriesAndRecords;
     StoredRows rows = ReadStoredRows(oldTable ? nullptr : &evidence, kept);
     if (evidence.Disagrees()) {
-        error = disagreement(evidence) + " Its version is not trusted: it is opened read-only as its records are "
-                                         "laid out, cannot be edited and is not upgraded.";
+        const VertexLayout recordsLayout = evidence.RecordsLayout(statedLayout);
+        error = disagreement(evidence) +
+                (recordsLayout != statedLayout
+                     ? " Its version is not trusted: it is opened read-only as its records are laid out, cannot be "
+                       "edited and is not upgraded."
+                     : " Too few of its rows disagree to overrule the version: it is read as its version states, "
+                       "the objects of the rows that disagree are left out as damaged, and it is opened read-only, "
+                       "cannot be edited and is not upgraded.");
         ClearPointObjects();
         if (!m_bReadOnly) {
             auto readOnlyDatabase = std::make_unique<CSQLiteDatabase>();
@@ -477,9 +484,9 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
             m_bReadOnly = true;
         }
         m_bLayoutFromRecords = true;
-        SetVertexLayout(evidence.RecordsLayout(statedLayout));
-        // Checked and loaded again in the records' layout, from the
-        // connection the layer keeps.
+        SetVertexLayout(recordsLayout);
+        // Checked and loaded again in the layout taken, from the connection
+        // the layer keeps; rows of the other are refused.
         rows = ReadStoredRows(nullptr, rebuild ? SoundRowsKept::kEntries : SoundRowsKept::kIds);
     }
     ReportDamagedRows(rows.refused);
