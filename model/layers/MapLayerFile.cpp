@@ -11,6 +11,7 @@
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
 #include "model/geometry/StoredGeometry.h"
+#include "model/layers/OldTableFault.h"
 #include "model/layers/StoredLayoutCheck.h"
 #include "resources/resource.h"
 
@@ -325,7 +326,11 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         // An object table of other columns would be read by the wrong ones
         // and written to with rows it cannot take (an older file has none yet).
         const long long geoColumns = db->QueryInt("select count(*) from pragma_table_info('_MapGeoData');");
-        if (geoColumns != 0 && geoColumns != kGeoDataColumnCount) {
+        const long long geoNamed = db->QueryInt(
+            "select count(*) from pragma_table_info('_MapGeoData') where name collate nocase in ('mapeID', "
+            "'mapeLabelProp', 'mapeLabelText', 'mapeProperty', 'mapeBoundary', 'mapeGeoData', 'mapeObjectType', "
+            "'mapeAttribute', 'mapeSelHandle');");
+        if (geoColumns != 0 && (geoColumns != kGeoDataColumnCount || geoNamed != kGeoDataColumnCount)) {
             error = path + " is not a layer file: its table of objects has other columns than a layer's.";
             return kFailed;
         }
@@ -690,11 +695,15 @@ void CMapLayer::UpgradeTables(const CString& oldTable)
     m_Kept.Clear();
     m_DrawnRows.Clear();
     const CString table = SqlIdentifier(oldTable);
+    // What keeps the move from working is named before anything is written.
+    const CString fault = FindOldTableFault(*db, oldTable);
+    if (!fault.IsEmpty())
+        throw CSQLiteException(fault);
     // Every step is checked and the old table goes only with the commit of
     // both copies: a step SQLite refuses takes the whole upgrade back, so the
-    // file stays as it was and the caller says why.
-    db->ExecuteChecked("BEGIN;");
+    // file stays as it was and the caller says why, in the user's words.
     try {
+        db->ExecuteChecked("BEGIN;");
         const bool fromOld = TableExists(*db, oldTable);
         CString sql;
         if (!TableExists(*db, "_MapGeoData")) {
@@ -749,11 +758,12 @@ void CMapLayer::UpgradeTables(const CString& oldTable)
             db->ExecuteChecked(sql);
         }
         db->ExecuteChecked("COMMIT;");
-    } catch (const CSQLiteException& e) {
+    } catch (const CSQLiteException&) {
+        const int code = sqlite3_extended_errcode(db->GetHandle());
         if (!sqlite3_get_autocommit(db->GetHandle()))
             db->Execute("ROLLBACK;");
         throw CSQLiteException("its objects could not be moved out of the old table " + oldTable + ": " +
-                               e.GetMessage());
+                               UpgradeFailureWords(code));
     }
     db->Execute("VACUUM;");
 }

@@ -393,6 +393,45 @@ TEST_F(OldTables, AnUpgradeThatFailsLeavesTheFileAsItWasAndSaysWhy)
     EXPECT_EQ(raw.Text("select Depth from Test where mapeID=3;"), "2.5");
 }
 
+// An old table another writer made without the columns every object row
+// has cannot be moved: the message says which it lacks, in words, never in
+// SQLite's, and the file stays as it was.
+TEST_F(OldTables, AnOldTableWithoutTheColumnsOfObjectsIsRefusedInWords)
+{
+    const struct {
+        const char* columns;
+        const char* named;
+    } cases[] = {
+        {"Id INTEGER PRIMARY KEY, mapeLabelProp BLOB, mapeLabelText VARCHAR(255), mapeProperty BLOB, mapeBoundary "
+         "BLOB, mapeGeoData BLOB, mapeObjectType SMALLINT, mapeAttribute INT UNSIGNED, mapeSelHandle INT",
+         "has no column mapeID,"},
+        {"mapeID INTEGER PRIMARY KEY, Shape BLOB, mapeObjectType SMALLINT, Depth DOUBLE",
+         "has no column mapeLabelProp, mapeLabelText, mapeProperty, mapeBoundary, mapeGeoData, mapeAttribute and "
+         "mapeSelHandle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        model.reset();
+        std::filesystem::remove(path.GetString());
+        ASSERT_TRUE(layerfile::CreateLayerFile(path, "Test", {}));
+        Rewrite("drop table _MapGeoData;");
+        Rewrite("drop table _MapMetaData;");
+        Rewrite("update _MapProperty set MapEVersion=200 where ROWID=1;");
+        Rewrite(("create table Test(" + std::string(c.columns) + ");").c_str());
+        Rewrite("insert into Test(mapeObjectType) values(6);");
+        const std::string before = FileBytes();
+        CMapModel map;
+        CMapLayer probe("Test");
+        CString error;
+        EXPECT_EQ(probe.OpenFile(path, &map, error), CMapLayer::kFailed);
+        const std::string text = error.GetString();
+        EXPECT_NE(text.find("could not be upgraded"), std::string::npos) << text;
+        EXPECT_NE(text.find("its old table of objects, Test, " + std::string(c.named)), std::string::npos) << text;
+        EXPECT_EQ(text.find("no such column"), std::string::npos) << text;
+        EXPECT_EQ(FileBytes(), before);
+    }
+}
+
 TEST_F(OldFiles, Version211WithoutTheTablesIsUpgradedFromMapData)
 {
     Rewrite("drop table _MapGeoData;");
