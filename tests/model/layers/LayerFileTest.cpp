@@ -432,6 +432,25 @@ TEST_F(OldTables, AnOldTableWithoutTheColumnsOfObjectsIsRefusedInWords)
     }
 }
 
+// A table of objects whose columns are not a layer's, in number or by name,
+// is refused before anything reads or writes it by a column it lacks.
+TEST_F(OldFiles, ATableOfObjectsOfOtherColumnsIsRefused)
+{
+    for (const char* columns :
+         {"mapeID INTEGER PRIMARY KEY, mapeGeoData BLOB, mapeObjectType SMALLINT",
+          "Ident INTEGER PRIMARY KEY, mapeLabelProp BLOB, mapeLabelText VARCHAR(255), mapeProperty BLOB, mapeBoundary "
+          "BLOB, mapeGeoData BLOB, mapeObjectType SMALLINT, mapeAttribute INT UNSIGNED, mapeSelHandle INT"}) {
+        SCOPED_TRACE(columns);
+        Rewrite("drop table _MapGeoData;");
+        Rewrite(("create table _MapGeoData(" + std::string(columns) + ");").c_str());
+        CMapModel map;
+        CMapLayer probe("Test");
+        CString error;
+        EXPECT_EQ(probe.OpenFile(path, &map, error), CMapLayer::kFailed);
+        EXPECT_NE(error.Find("its table of objects has other columns than a layer's"), -1) << error.GetString();
+    }
+}
+
 TEST_F(OldFiles, Version211WithoutTheTablesIsUpgradedFromMapData)
 {
     Rewrite("drop table _MapGeoData;");
