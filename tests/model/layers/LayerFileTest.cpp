@@ -290,6 +290,14 @@ protected:
         ASSERT_EQ(db.Open(path), SQLITE_OK);
         db.ExecuteChecked(sql);
     }
+    // The file opened into a layer of a new map, both gone once it is done;
+    // the opening's message in `error`.
+    CMapLayer::OpenResult OpenFresh(CString& error)
+    {
+        CMapModel map;
+        CMapLayer probe("Test");
+        return probe.OpenFile(path, &map, error);
+    }
 };
 
 TEST_F(OldFiles, Version200WithOneTableNamedAfterTheLayerIsUpgraded)
@@ -382,10 +390,8 @@ TEST_F(OldTables, AnUpgradeThatFailsLeavesTheFileAsItWasAndSaysWhy)
     MakeOldTable("Depth DOUBLE", "2.5");
     Rewrite("create view _MapMetaData as select 1;");
     const std::string before = FileBytes();
-    CMapModel map;
-    CMapLayer probe("Test");
     CString error;
-    EXPECT_EQ(probe.OpenFile(path, &map, error), CMapLayer::kFailed);
+    EXPECT_EQ(OpenFresh(error), CMapLayer::kFailed);
     EXPECT_NE(error.Find("could not be upgraded"), -1) << error.GetString();
     EXPECT_NE(error.Find("_MapMetaData"), -1) << error.GetString();
     EXPECT_EQ(FileBytes(), before);
@@ -420,10 +426,8 @@ TEST_F(OldTables, AnOldTableWithoutTheColumnsOfObjectsIsRefusedInWords)
         Rewrite(("create table Test(" + std::string(c.columns) + ");").c_str());
         Rewrite("insert into Test(mapeObjectType) values(6);");
         const std::string before = FileBytes();
-        CMapModel map;
-        CMapLayer probe("Test");
         CString error;
-        EXPECT_EQ(probe.OpenFile(path, &map, error), CMapLayer::kFailed);
+        EXPECT_EQ(OpenFresh(error), CMapLayer::kFailed);
         const std::string text = error.GetString();
         EXPECT_NE(text.find("could not be upgraded"), std::string::npos) << text;
         EXPECT_NE(text.find("its old table of objects, Test, " + std::string(c.named)), std::string::npos) << text;
@@ -443,10 +447,8 @@ TEST_F(OldFiles, ATableOfObjectsOfOtherColumnsIsRefused)
         SCOPED_TRACE(columns);
         Rewrite("drop table _MapGeoData;");
         Rewrite(("create table _MapGeoData(" + std::string(columns) + ");").c_str());
-        CMapModel map;
-        CMapLayer probe("Test");
         CString error;
-        EXPECT_EQ(probe.OpenFile(path, &map, error), CMapLayer::kFailed);
+        EXPECT_EQ(OpenFresh(error), CMapLayer::kFailed);
         EXPECT_NE(error.Find("its table of objects has other columns than a layer's"), -1) << error.GetString();
     }
 }

@@ -217,15 +217,19 @@ TEST(BmpRows, HeadersOfLaterVersionsAreReadWhenTheyDescribeAPlainPicture)
     }
 }
 
+// The size a file of run lengths claims.
+struct ClaimedPicture {
+    int32_t width, height;
+    uint16_t bits;
+    uint32_t compression;
+};
+constexpr uint32_t kClaimedRle8 = 1, kClaimedRle4 = 2;
+
 TEST(BmpRows, RunLengthsOfHugePicturesAreRefusedBeforeAllocation)
 {
     // A kilobyte that claims 40000 x 40000 pixels: 1.6 GB the picture would take.
-    const uint32_t kRle8 = 1, kRle4 = 2;
-    const struct {
-        int32_t width, height;
-        uint16_t bits;
-        uint32_t compression;
-    } cases[] = {{40000, 40000, 8, kRle8}, {0x7FFFFFFF, 64, 4, kRle4}, {65536, 65536, 4, kRle4}};
+    const ClaimedPicture cases[] = {
+        {40000, 40000, 8, kClaimedRle8}, {0x7FFFFFFF, 64, 4, kClaimedRle4}, {65536, 65536, 4, kClaimedRle4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         std::vector<BYTE> file = BmpFile(c.width, c.height, c.bits, 2, {0x04, 0x01, 0x00, 0x01}, c.compression);
@@ -287,12 +291,7 @@ TEST(BmpRows, RunLengthsOutsideThePictureLoseOnlyThosePixels)
 // to their rows as they are read, not into a picture turned over whole.
 TEST(BmpRows, RunLengthsTouchTheRowsTheyWriteTopDownAsBottomUp)
 {
-    const uint32_t kRle8 = 1, kRle4 = 2;
-    const struct {
-        int32_t width, height;
-        uint16_t bits;
-        uint32_t compression;
-    } cases[] = {{16384, 16384, 8, kRle8}, {127, 1 << 22, 4, kRle4}};
+    const ClaimedPicture cases[] = {{16384, 16384, 8, kClaimedRle8}, {127, 1 << 22, 4, kClaimedRle4}};
     // Row 0 of the file: four pixels of index 0x11 (1 at four bits); row 1:
     // two of 0x22 (2).
     const std::vector<BYTE> codes = {0x04, 0x11, 0x00, 0x00, 0x02, 0x22, 0x00, 0x01};
