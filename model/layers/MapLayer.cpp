@@ -17,6 +17,7 @@
 #include "model/layers/RowStatements.h"
 #include "model/geometry/StoredGeometry.h"
 #include "model/layers/StoredLayoutCheck.h"
+#include "model/store/PgTableStore.h"
 
 #include <sqlite3.h>
 
@@ -102,6 +103,7 @@ CMapLayer::~CMapLayer()
     ClearPointObjects();
     m_History.ClearUndo();
     m_History.ClearRedo();
+    DropWorkingFolder();
 }
 
 void CMapLayer::Serialize(CArchive&) {}
@@ -183,6 +185,9 @@ void CMapLayer::ReadMinID()
 
 int CMapLayer::NextObjectID()
 {
+    // A table's ids come from the server, so that two editors never give one id twice.
+    if (m_pTableStore)
+        return NextTableID();
     // Ids grow from 1; a file whose ids are all negative still gets positive ones.
     const long long next = std::max(m_nMaxID + 1, 1LL);
     if (next <= INT_MAX) {

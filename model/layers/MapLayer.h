@@ -34,6 +34,7 @@
 class CArchive;
 class CDC;
 class CMapModel;
+class CPgTableStore;
 class CMapObject;
 class CSQLiteDatabase;
 class CSQLiteStatement;
@@ -207,6 +208,19 @@ public:
     // Frees them, after dropping them from the map's selection.
     void ClearPointObjects();
     const CList<CMapObject*, CMapObject*>& GetPointObjects() const { return m_PointObjects; }
+
+    // ---- a layer kept in a database table (model/layers/MapLayerTable.cpp)
+    // The table whose rows the layer's file, then a working copy of them,
+    // holds; null for a layer of its own file.
+    CPgTableStore* GetTableStore() const { return m_pTableStore.get(); }
+    // Takes the store of the working file just opened, with the folder that
+    // holds that file (removed with the layer): follows the file's changes,
+    // takes the table's field types, and is read-only where the table is.
+    void AttachTableStore(std::unique_ptr<CPgTableStore> store, const CString& workingFolder);
+    // Reads the rows of `ids` again from the table into the working file
+    // (dropping their changes) and lets the index, the nodes and texts and the
+    // bounds follow. The map's selection must hold none of them.
+    void ReadTableRowsAgain(const std::vector<long long>& ids);
 
     // ---- ids: read and compared in 64 bits; a new id is unused and positive
     void ReadMaxID();
@@ -429,6 +443,10 @@ public:
                               const CString& newColumns);
 
 private:
+    // The next id of the table's reserved ones; CSQLiteException when none can be had.
+    int NextTableID();
+    // Removes the working folder of a table's layer, its file closed.
+    void DropWorkingFolder();
     // Undo or Redo, with the map told of it.
     void StepHistory(void (CMapObjectHistory::*step)(CMapLayer*));
     // The layout of the file's positions; a change empties the caches of rows.
@@ -576,6 +594,8 @@ private:
     // so that its first drawing decodes nothing.
     void KeepInsertedObject(CMapObject& inserted);
 
+    std::unique_ptr<CPgTableStore> m_pTableStore;
+    CString m_strWorkingFolder;
     CKeptObjects m_Kept;
     CDrawnRowCache m_DrawnRows;   // rows drawn from their bytes, kept for the next drawing
     CMapObjectHistory m_History;
