@@ -145,7 +145,22 @@ void CMapLayer::SetDatabase(CSQLiteDatabase* db)
             if (sqlite3_stricmp(table, "_MapGeoData") == 0)
                 m_DrawnRows.Forget(rowid);
         });
+        // SQLite's "attempt to write a readonly database" tells a user neither
+        // which layer refused nor why.
+        db->SetReadOnlyText([this](int code) { return ReadOnlyText(code); });
     }
+}
+
+CString CMapLayer::ReadOnlyText(int code) const
+{
+    const char* file = m_pDatabase ? sqlite3_db_filename(m_pDatabase->GetHandle(), "main") : nullptr;
+    const CString path = file && *file ? CString(file) : m_strFilePath;
+    CString why = m_strReadOnlyWhy;
+    if (code == SQLITE_READONLY_DBMOVED)
+        why = "was moved, replaced or deleted after the layer was opened";
+    else if (why.IsEmpty())
+        why = kWriteProtected;
+    return "The layer " + m_strName + " is read-only: its file " + path + " " + why + ".";
 }
 
 void CMapLayer::CommitEmptyTransaction(CSQLiteDatabase* db)

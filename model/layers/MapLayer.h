@@ -351,6 +351,12 @@ public:
     // written (its connection is read-only), until it goes on in a copy of
     // its own (SwitchFile).
     bool IsReadOnly() const { return m_bReadOnly; }
+    // What a user is told of a write the layer's file refused because it may
+    // not be written (SQLite's extended code `code`): that the layer is
+    // read-only, and why.
+    CString ReadOnlyText(int code) const;
+    // Why a file that this process may not write is read-only.
+    static constexpr const char* kWriteProtected = "cannot be written: the file, or the disk it is on, is write-protected";
     // The layout in which the layer's file stores positions, by its version
     // (core/VertexRecord.h). A file of float positions that the layer may
     // write is upgraded inside its open transaction (UpgradeVertexLayout), so
@@ -606,6 +612,8 @@ private:
     long long m_nChangesAtBegin = 0;
     int m_nSchemaAtBegin = 0;
     bool m_bReadOnly = false;
+    // Why the layer is read-only, for ReadOnlyText; empty while it is not.
+    CString m_strReadOnlyWhy;
     // The file's records of a fixed size disagreed with its stated version:
     // the layout they are in was taken, and the version is not followed.
     bool m_bLayoutFromRecords = false;
