@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -47,16 +48,15 @@ bool ForEachSentence(const CString& path, GpsLogCounts& counts, const GpsLogProg
     parser.SetDescribing(false);
     parser.SetPositionsOnly(true);
     CNmeaLineCutter cutter;
-    // The parser takes each line's storage from the cutter, and the cutter
-    // the last line's: no line is copied after it was cut.
-    auto line = [&](CString& text) {
+    // Each line is read where the cutter found it, and copied once, into the
+    // storage the parser's sentence keeps from line to line.
+    auto line = [&](std::string_view text) {
         ++counts.lines;
         if (text[0] != '$') {
             ++counts.notSentences;
             return;
         }
-        text += "\r\n";
-        parser.TakeSentence(text);
+        parser.SetSentenceLine(text);
         if (parser.Parse()) {
             each(parser);
             return;
@@ -73,7 +73,7 @@ bool ForEachSentence(const CString& path, GpsLogCounts& counts, const GpsLogProg
         const std::streamsize n = in.gcount();
         if (n <= 0)
             break;
-        cutter.Feed(buffer.data(), (size_t)n, line);
+        cutter.FeedViews(buffer.data(), (size_t)n, line);
         if (read == 0)
             firstBlock((double)n / size);
         read += (double)n;
@@ -82,7 +82,7 @@ bool ForEachSentence(const CString& path, GpsLogCounts& counts, const GpsLogProg
             return false;
         }
     }
-    cutter.Finish(line);
+    cutter.FinishViews(line);
     counts.tooLong = (long long)cutter.GetCutLines();
     return true;
 }
@@ -110,9 +110,10 @@ bool ReadGpsLogPositions(const CString& path, std::vector<GpsLogPosition>& posit
     positions.clear();
     GpsLogCounts local;
     GpsLogCounts& c = counts ? *counts : local;
+    CNmeaFix fix;
     return ForEachSentence(path, c, progress, [&](CNmeaParser& parser) {
-        CNmeaFix fix;
-        switch (NmeaFixOf(parser, fix)) {
+        // The viewer shows the numbers: no text is copied.
+        switch (NmeaFixOf(parser, fix, false)) {
         case NmeaFixKind::kFix:
             positions.push_back({fix.rawLatitude, fix.rawLongitude, fix.latitude, fix.longitude});
             break;

@@ -122,7 +122,7 @@ void CMapLayer::FinalizeStatements()
 void CMapLayer::CloseDatabase()
 {
     m_Kept.Clear();
-    m_DrawnRows.Clear();
+    m_DrawnRows.Release();
     if (!m_pDatabase)
         return;
     // No statement of a closed layer file may survive it.
@@ -137,7 +137,7 @@ void CMapLayer::SetDatabase(CSQLiteDatabase* db)
         return;
     CloseDatabase();
     m_Kept.Clear();
-    m_DrawnRows.Clear();
+    m_DrawnRows.Release();
     m_pDatabase.reset(db);
     if (db) {
         TuneForReading(*db);
