@@ -265,16 +265,12 @@ void CMapModel::DrawLocator(CDC* pDC, const RECT* client, double* originX, doubl
         NotifyOverlaysHeight(height);
     const CDoubleRect view = ViewRectOf(*client, *zoom, *originX, *originY);
     m_nViewHeight = height;
+    // The layers alone, in their order: a selected object drawn again on top
+    // would hide what the layers above it show.
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         CMapLayer* layer = m_Layers.GetNext(pos);
         if (layer->IsVisible())
             layer->DrawOverview(pDC, client, view, originX, originY, zoom);
-    }
-    for (POSITION pos = m_SelectedObjects.GetHeadPosition(); pos;) {
-        CMapObject* object = m_SelectedObjects.GetNext(pos);
-        CMapLayer* layer = object->GetLayer();
-        if (object->GetType() != MAP_OBJECT_INVALID && layer && layer->IsVisible())
-            object->Draw(pDC, client, originX, originY, zoom);
     }
     // The map window's view is the map's again; its objects go back to its height.
     m_rcClient = keptClient;

@@ -160,8 +160,8 @@ public:
     // into `pDC` whose client area is `client`; the view rectangle and the view
     // height follow that client area. The selected objects are not drawn.
     void Draw(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom);
-    // The overview: the visible layers' overviews and the selected objects of
-    // visible layers; the map's own client rectangle, view rectangle and view
+    // The overview: the visible layers' overviews, bottom to top, without the
+    // selection; the map's own client rectangle, view rectangle and view
     // height are as they were before.
     void DrawLocator(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom);
 
