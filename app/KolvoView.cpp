@@ -167,7 +167,13 @@ void CKolvoView::ShowLocator(CMapLocator& locator)
     locator.InvalidateLocator();
 }
 
-void CKolvoView::OnUpdateViewMapLocator(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+void CKolvoView::OnUpdateViewMapLocator(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    // Checked while it shows, as the other windows of the View menu are.
+    const CMapLocator* locator = CMapLocator::GetLocator();
+    pCmdUI->SetCheck(locator && locator->GetSafeHwnd() && locator->IsWindowVisible());
+}
 
 void CKolvoView::OnInitialUpdate()
 {

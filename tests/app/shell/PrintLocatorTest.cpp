@@ -12,6 +12,7 @@
 #include "platform/base/Profile.h"
 #include "platform/dialogs/PrintDialog.h"
 #include "platform/frames/PrintPreview.h"
+#include "platform/testing/CmdUIProbe.h"
 #include "platform/testing/DialogAnswerer.h"
 #include "platform/wnd/WndTestInput.h"
 #include "raster/image/RasterImage.h"
@@ -289,9 +290,13 @@ TEST_F(PrintLocator, TheLocatorShowsTheMapAndFollowsTheViewBothWays)
     EXPECT_NEAR(moved.CenterPoint().x, click.x, 2);
     EXPECT_NEAR(moved.CenterPoint().y, click.y, 2);
 
-    // View > MapLocator hides it and shows it again.
+    // View > MapLocator hides it and shows it again, checked while it shows.
+    EXPECT_TRUE(CmdUIProbe::Update(*frame, ID_VIEW_MAP_LOCATOR).checked);
     Command(frame, ID_VIEW_MAP_LOCATOR);
     EXPECT_FALSE(locator->IsWindowVisible());
+    const CmdUIProbe hidden = CmdUIProbe::Update(*frame, ID_VIEW_MAP_LOCATOR);
+    EXPECT_TRUE(hidden.enabled);
+    EXPECT_FALSE(hidden.checked);
     Command(frame, ID_VIEW_MAP_LOCATOR);
     EXPECT_TRUE(locator->IsWindowVisible());
 
