@@ -367,9 +367,8 @@ void CMapText::Draw(CDC* pDC, const RECT*, double* originX, double* originY, dou
     const bool printing = pDC->IsPrinting() != FALSE;
     const CPoint origin = CDoublePoint(m_Anchor.x, m_Anchor.y).ToDevice(*originX, *originY, *zoom, GetViewHeight());
     CMapStyle* style = GetStyle();
-    // Within one turn first, so that any stored angle (INT_MIN too) can be negated and scaled.
-    const int turned = style->GetTextAngle() % 360;
-    const int angle = printing ? -turned : turned;
+    // Within one turn first, so that any stored angle (INT_MIN too) can be scaled.
+    const int angle = style->GetTextAngle() % 360;
 
     CPen pen(PS_SOLID, 0, style->GetTextColor());
     CPen* oldPen = pDC->SelectObject(&pen);
@@ -381,8 +380,9 @@ void CMapText::Draw(CDC* pDC, const RECT*, double* originX, double* originY, dou
     const double size = m_fFontSize > 0 ? m_fFontSize : m_fFontSize * m_dSmallFactor;
     // The size in pixels is limited like a device coordinate; a NaN size shows nothing.
     const double pixels = size / *zoom;
-    // The screen's points on every device: a printer's own resolution made a label
-    // three times larger against the map on paper than in the window.
+    // The screen's points on every device: a page's logical unit is a screen
+    // pixel, and a printer's own resolution would make a label larger against
+    // the map on paper than in the window.
     lf.lfHeight = -MulDiv(std::isnan(pixels) ? 0 : ClampDeviceCoordinate(pixels),
                           printing ? ScreenPixelsPerInch() : pDC->GetDeviceCaps(LOGPIXELSY), 72);
 
@@ -433,7 +433,7 @@ void CMapText::Draw(CDC* pDC, const RECT*, double* originX, double* originY, dou
                 break;
             default:
                 x = x0 - (angle != 0 ? size - 0.05 : 0);
-                y = printing ? y0 - 0.1 + h : y0 - 0.1 - h;
+                y = y0 - 0.1 - h;
                 align = TA_LEFT | TA_TOP;
                 break;
             }
@@ -447,13 +447,8 @@ void CMapText::Draw(CDC* pDC, const RECT*, double* originX, double* originY, dou
             }
             m_nDrawnWidth = std::max(m_nDrawnWidth, w);
             m_nDrawnHeight = ClampDeviceCoordinate((int64_t)m_nDrawnHeight + h);
-            if (printing) {
-                x0 = origin.x - s * m_nDrawnHeight;
-                y0 = origin.y - c * m_nDrawnHeight;
-            } else {
-                x0 = origin.x + s * m_nDrawnHeight;
-                y0 = origin.y + c * m_nDrawnHeight;
-            }
+            x0 = origin.x + s * m_nDrawnHeight;
+            y0 = origin.y + c * m_nDrawnHeight;
         }
         pDC->SelectObject(oldFont);
         font.DeleteObject();
