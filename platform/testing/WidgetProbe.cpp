@@ -34,18 +34,6 @@ bool RegisterNativeWidgetClass(LPCSTR className, NativeWidget kind)
     return false;
 }
 
-bool PressMdiCloseBox(LPCSTR title)
-{
-    QMdiSubWindow* sub = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* candidate = qobject_cast<QMdiSubWindow*>(w); candidate && candidate->windowTitle() == title)
-            sub = candidate;
-    if (!sub)
-        return false;
-    sub->close();
-    return true;
-}
-
 namespace {
 
 QMdiSubWindow* SubWindowTitled(LPCSTR title)
@@ -72,6 +60,15 @@ void ClickAt(QWidget* target, const QPoint& at)
 
 } // namespace
 
+bool PressMdiCloseBox(LPCSTR title)
+{
+    QMdiSubWindow* sub = SubWindowTitled(title);
+    if (!sub)
+        return false;
+    sub->close();
+    return true;
+}
+
 bool ClickMdiCaptionButton(LPCSTR title, MdiCaptionButton button)
 {
     QMdiSubWindow* sub = SubWindowTitled(title);
@@ -96,21 +93,11 @@ bool ClickMdiCaptionButton(LPCSTR title, MdiCaptionButton button)
 
 bool ClickMdiTitleBar(LPCSTR title)
 {
-    QMdiSubWindow* sub = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* candidate = qobject_cast<QMdiSubWindow*>(w); candidate && candidate->windowTitle() == title)
-            sub = candidate;
+    QMdiSubWindow* sub = SubWindowTitled(title);
     if (!sub || !sub->widget())
         return false;
     // The caption lies above the child's widget; a third of the way in misses its buttons.
-    const QPoint at(sub->width() / 3, std::max(1, sub->widget()->geometry().top() / 2));
-    const QPoint global = sub->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(global), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(sub, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(global), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(sub, &release);
+    ClickAt(sub, QPoint(sub->width() / 3, std::max(1, sub->widget()->geometry().top() / 2)));
     return true;
 }
 

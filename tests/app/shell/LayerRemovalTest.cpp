@@ -56,6 +56,19 @@ protected:
         return apptest::ActiveDocument(frame);
     }
 
+    // The program on the map, with a place drawn in Wells and not saved.
+    CKolvoDoc* StartWithAPlaceInWells()
+    {
+        m_frame = StartWithWorkspace(m_workspace);
+        CKolvoDoc* doc = m_frame ? apptest::ActiveDocument(m_frame) : nullptr;
+        if (!doc)
+            return nullptr;
+        auto* node = new CMapNode;
+        node->SetPosition(10, 20);
+        doc->GetMapModel()->GetLastLayer()->AddObject(node, TRUE);
+        return doc;
+    }
+
     // Layer Control: Remove of the last row (Wells), OK.
     void RemoveWells(CMainFrame* frame)
     {
@@ -71,19 +84,14 @@ protected:
 
     testsupport::TempFolder m_folder{"layerremoval"};
     const CString m_workspace = m_folder.File("map.kwz");
+    CMainFrame* m_frame = nullptr;
 };
 
 TEST_F(LayerRemoval, IsWrittenAtTheSaveAndGivenUpByCloseWithoutSaving)
 {
-    CMainFrame* frame = StartWithWorkspace(m_workspace);
-    ASSERT_NE(frame, nullptr);
-    CKolvoDoc* doc = apptest::ActiveDocument(frame);
+    CKolvoDoc* doc = StartWithAPlaceInWells();
     ASSERT_NE(doc, nullptr);
-    // Something drawn in Wells, not saved.
-    CMapLayer* wells = doc->GetMapModel()->GetLastLayer();
-    auto* node = new CMapNode;
-    node->SetPosition(10, 20);
-    wells->AddObject(node, TRUE);
+    CMainFrame* frame = m_frame;
     const std::string before = gpstest::ReadFile(m_workspace.GetString());
 
     ASSERT_NO_FATAL_FAILURE(RemoveWells(frame));
@@ -110,7 +118,7 @@ TEST_F(LayerRemoval, IsWrittenAtTheSaveAndGivenUpByCloseWithoutSaving)
     // drawn in it.
     CMapLayer* again = doc->GetMapModel()->GetLastLayer();
     const CString file = again->GetFilePath();
-    node = new CMapNode;
+    auto* node = new CMapNode;
     node->SetPosition(30, 40);
     again->AddObject(node, TRUE);
     ASSERT_NO_FATAL_FAILURE(RemoveWells(frame));
@@ -128,15 +136,11 @@ TEST_F(LayerRemoval, IsWrittenAtTheSaveAndGivenUpByCloseWithoutSaving)
 // with what was drawn in it.
 TEST_F(LayerRemoval, ALayerLoadedAgainComesBackAsItWasLeft)
 {
-    CMainFrame* frame = StartWithWorkspace(m_workspace);
-    ASSERT_NE(frame, nullptr);
-    CKolvoDoc* doc = apptest::ActiveDocument(frame);
+    CKolvoDoc* doc = StartWithAPlaceInWells();
     ASSERT_NE(doc, nullptr);
+    CMainFrame* frame = m_frame;
     CMapLayer* wells = doc->GetMapModel()->GetLastLayer();
     const CString file = wells->GetFilePath();
-    auto* node = new CMapNode;
-    node->SetPosition(10, 20);
-    wells->AddObject(node, TRUE);
     ASSERT_NO_FATAL_FAILURE(RemoveWells(frame));
     {
         DialogAnswerer answers;
