@@ -185,6 +185,7 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
     CMapPolyline track;
     double zoom = CGpsFixTransform::kFirstZoomDegrees;   // map units per pixel of the first view
     CDoubleRect extent;
+    std::vector<CMapObject*> drawn;   // taken back when the import is cancelled
     GpsLogCounts& counts = result.counts;
     std::vector<CGpsEpochFix> done;
     const auto record = [&] {
@@ -211,8 +212,10 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
                 firstFix = fix.fix.sequence;
             }
             CString failed;
-            if (PlaceGpsNode(map, layer, at.x, at.y, fix.fix, failed))
+            if (CMapObject* node = PlaceGpsNode(map, layer, at.x, at.y, fix.fix, failed)) {
+                drawn.push_back(node);
                 ++result.nodes;
+            }
             track.AddDoublePoint(at.x, at.y);
             extent.left = std::min(extent.left, at.x);
             extent.right = std::max(extent.right, at.x);
@@ -243,6 +246,19 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
     }
     ReleaseCapture();
 
+    if (result.cancelled) {
+        // Cancel leaves the layer as it was: the nodes drawn so far go again.
+        map.ClearSelection(FALSE);
+        try {
+            layer->TakeBackPointObjects(drawn);
+            result.nodes = 0;
+        } catch (const CSQLiteException& e) {
+            AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION);
+        }
+        map.NotifyParent(MAPA_SELECTION_CHANGED, nullptr, 0);
+        map.InvalidateMap(nullptr, TRUE);
+        return result;
+    }
     if (track.GetPointCount() > 0) {
         const CString failed = StoreGpsTrack(map, *layer, track, firstFix);
         if (failed.IsEmpty())
@@ -266,6 +282,8 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
 CString DescribeGpsLogImport(const GpsLogImportResult& result)
 {
     const GpsLogCounts& c = result.counts;
+    if (result.cancelled && result.nodes == 0)
+        return "The import of the GPS log was cancelled: nothing was drawn into the layer.";
     CString text;
     text.Format("%d positions were drawn into the layer as nodes and a track.", result.nodes);
     if (result.cancelled)

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 CArray<int, int> g_LayerIdArray;
@@ -386,6 +387,42 @@ void CMapLayer::RemoveObject(CMapObject* object)
     IndexRemoveObject(object);
     if (!m_rcBounds.ContainsRect(object->GetBoundary()))
         RecalcBounds();
+}
+
+void CMapLayer::TakeBackPointObjects(const std::vector<CMapObject*>& objects)
+{
+    if (objects.empty())
+        return;
+    std::unordered_set<CMapObject*> gone(objects.begin(), objects.end());
+    std::unordered_set<int> ids;
+    if (m_pDatabase)
+        m_pDatabase->ExecuteChecked("SAVEPOINT takeback;");
+    try {
+        for (CMapObject* object : objects) {
+            ids.insert(object->GetMapeID());
+            DeleteObjectRows(object);
+        }
+    } catch (...) {
+        if (m_pDatabase) {
+            m_pDatabase->Execute("ROLLBACK TO takeback;");
+            m_pDatabase->Execute("RELEASE takeback;");
+        }
+        throw;
+    }
+    if (m_pDatabase)
+        m_pDatabase->ExecuteChecked("RELEASE takeback;");
+    for (POSITION pos = m_PointObjects.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        if (gone.count(m_PointObjects.GetNext(pos)))
+            m_PointObjects.RemoveAt(at);
+    }
+    NoteNodeHitChange();
+    m_History.DropAdded(ids);
+    for (CMapObject* object : objects) {
+        ForgetSelected(object);
+        delete object;
+    }
+    RecalcBounds();
 }
 
 void CMapLayer::DeleteObjectRows(CMapObject* object)

@@ -174,6 +174,11 @@ public:
     // object itself is not deleted. When the rows cannot be deleted the
     // exception passes and the layer is unchanged.
     void RemoveObject(CMapObject* object);
+    // Takes back nodes or texts of this layer that were just added, as a
+    // cancelled import does: their rows, their entries, their records in
+    // the history and any selection of them go, and they are freed. One pass
+    // over the layer's list, however many they are.
+    void TakeBackPointObjects(const std::vector<CMapObject*>& objects);
     void DeleteObjectRows(CMapObject* object);
     void DeleteRows(int id);
     // Drops a node or text of this layer from the map's selection: it is about
