@@ -59,6 +59,10 @@ BEGIN_MESSAGE_MAP(CMUIDoc, CDocument)
     ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileSave)
+    // Properties... shows the map's properties as Option does; ahead of the
+    // tools' range, which holds its id.
+    ON_COMMAND(ID_MAP_PROPERTIES, OnMapOption)
+    ON_UPDATE_COMMAND_UI(ID_MAP_PROPERTIES, OnUpdateMapOption)
     ON_COMMAND_RANGE(55018, 55035, OnToolCommand)
     ON_UPDATE_COMMAND_UI_RANGE(55018, 55035, OnUpdateToolCommand)
     ON_COMMAND_RANGE(55100, 55101, OnToolCommand)

@@ -14,7 +14,7 @@ struct TalkerRow {
 const TalkerRow kTalkers[] = {
     {"AG", "Autopilot - General"},
     {"AP", "Autopilot - Magnetic"},
-    {"CC", "Commputer - Programmed Calculator (outdated)"},
+    {"CC", "Computer - Programmed Calculator (outdated)"},
     {"CD", "Communications - Digital Selective Calling (DSC)"},
     {"CM", "Computer - Memory Data (outdated)"},
     {"CS", "Communications - Satellite"},

@@ -50,6 +50,12 @@ public:
     void AddLayer(CMapLayer* layer);
     // The layer is not deleted; one not in the list is ignored.
     void RemoveLayer(CMapLayer* layer);
+    // Removes `layer` from the map as the user does: the map keeps it, its
+    // file open with what was not saved, until the map is saved, which saves
+    // its file as it saves a layer's, or closed, which gives that up. Until
+    // then no new layer replaces its file, and opening the file again brings
+    // it back as it is. One not in the list is ignored.
+    void RetireLayer(CMapLayer* layer);
     int GetLayerCount() const { return (int)m_Layers.GetCount(); }
     int GetLayerIndex(CMapLayer* layer) const;
     CMapLayer* GetLayerAt(int index) const;
@@ -157,8 +163,8 @@ public:
     // into `pDC` whose client area is `client`; the view rectangle and the view
     // height follow that client area. The selected objects are not drawn.
     void Draw(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom);
-    // The overview: the visible layers' overviews and the selected objects of
-    // visible layers; the map's own client rectangle, view rectangle and view
+    // The overview: the visible layers' overviews, bottom to top, without the
+    // selection; the map's own client rectangle, view rectangle and view
     // height are as they were before.
     void DrawLocator(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom);
 
@@ -305,7 +311,8 @@ public:
     BOOL StageLayerFiles(const CString& workspacePath, bool everyLayer, CFileSetCommit& files,
                          LayerCopies& copies);
     // Every layer goes on in its committed copy, or in its own file committed
-    // in place. A file New Layer made that nothing was ever saved into is
+    // in place; the layers removed since the last save save their files and
+    // go. A file New Layer made that nothing was ever saved into is
     // removed once its layer has left it: no workspace lists it, and it holds
     // nothing.
     void SwitchToCopies(const LayerCopies& copies);
@@ -372,6 +379,9 @@ private:
     CList<CMapLayer*, CMapLayer*> m_Layers;
     std::unique_ptr<CSQLiteDatabase> m_pDatabase;
     std::vector<KeptLayerRow> m_KeptRows;   // sorted by position
+    std::vector<std::unique_ptr<CMapLayer>> m_RetiredLayers;   // removed since the last save
+    // Saves the retired layers' files and lets them go; after a save.
+    void SaveRetiredLayers();
     CString m_strPathName;
     std::unique_ptr<CMapStyle> m_pDefaultStyle;
     CDoubleRect m_rcView;

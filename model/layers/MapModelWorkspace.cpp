@@ -487,6 +487,7 @@ void CMapModel::SwitchToCopies(const LayerCopies& copies)
             std::filesystem::remove((left + "-journal").GetString(), error);
         }
     }
+    SaveRetiredLayers();
 }
 
 void CMapModel::ResumeLayerTransactions()

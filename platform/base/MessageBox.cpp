@@ -1,6 +1,7 @@
 // Message boxes through the one hook (MessageBox.h): the installed handler answers, else a real Qt
 // box with the Windows buttons and default.
 #include "platform/base/MessageBox.h"
+#include "platform/base/ModalScope.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -173,6 +174,7 @@ int Show(const MessageBoxRequest& r)
         std::lock_guard<std::mutex> lock(g_handlerMutex);
         h = g_handler;
     }
+    const AfxModalScope modal;
     return h ? h(r) : ShowReal(r);
 }
 }

@@ -99,14 +99,20 @@ TEST(NmeaSentence, HugeNumbersSaturateInsteadOfOverflowing)
 
 TEST(NmeaSentence, TimeOfDayIsTheSentenceClockInUtcNearestToNow)
 {
-    const time_t now = CTime::GetCurrentTime().GetTime();
+    // "Now" is whatever instant the reading took, between these two.
+    const time_t before = CTime::GetCurrentTime().GetTime();
     const CTime t = Sentence("$X,123519.45,").ReadTimeOfDay(1);
+    const time_t after = CTime::GetCurrentTime().GetTime();
     EXPECT_EQ(t.FormatGmt("%H:%M:%S"), "12:35:19");
-    EXPECT_LE(std::llabs((long long)(t.GetTime() - now)), 12 * 3600);
+    EXPECT_GE((long long)t.GetTime(), (long long)before - 12 * 3600);
+    EXPECT_LE((long long)t.GetTime(), (long long)after + 12 * 3600);
     // Fewer than six characters: the current time.
     for (const char* text : {"$X,12351,", "$X,,"}) {
+        const time_t from = CTime::GetCurrentTime().GetTime();
         const CTime c = Sentence(text).ReadTimeOfDay(1);
-        EXPECT_LE(std::llabs((long long)(c.GetTime() - now)), 2) << text;
+        const time_t to = CTime::GetCurrentTime().GetTime();
+        EXPECT_GE(c.GetTime(), from) << text;
+        EXPECT_LE(c.GetTime(), to) << text;
     }
 }
 
