@@ -310,12 +310,9 @@ void CMapLayer::InsertObjectRows(CMapObject* object, CSQLiteDatabase* db)
         // Bound without copies: the texts stay in m_InsertRecords until the step.
         std::vector<CString>& texts = m_InsertRecords.values;
         texts.resize((size_t)std::max(values, 0));
-        for (int i = 0; i < values; ++i) {
-            CString& value = texts[(size_t)i];
-            value = object->GetAttributeText(i);
-            if (!value.IsEmpty())
-                sqlite3_bind_text(meta.GetHandle(), i + 2, value.GetString(), value.GetLength(), SQLITE_STATIC);
-        }
+        int i = 0;
+        for (POSITION pos = object->GetFirstAttributePosition(); pos && i < values; ++i)
+            object->GetNextAttributeRef(pos).BindValue(meta, i + 1, texts[(size_t)i]);
         StepWrite(db, meta);
     } catch (...) {
         // No geometry row without its attribute row.
