@@ -7,6 +7,7 @@
 #include "convert/ObjectKindNames.h"
 #include "convert/PartFile.h"
 #include "convert/ShapeSystem.h"
+#include "core/FieldDate.h"
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
@@ -74,6 +75,7 @@ public:
         m_Fields[2] = layer.FindField(kGpxTimeField);
         m_Fields[3] = layer.FindField(kGpxDescField);
         m_Fields[4] = layer.FindField(kGpxCommentField);
+        m_nDateField = layer.FindField("Date");
     }
 
     void Write(const CString& path)
@@ -242,6 +244,12 @@ private:
             if (m_Fields[k] >= 0 && m_Fields[k] < object.GetAttributeCount())
                 *slots[k] = object.GetAttributeText(m_Fields[k]);
         }
+        // A receiver's clock (hh:mm:ss, UTC) beside its date (a recording's
+        // Date field) makes the GPX time.
+        FieldDate date;
+        if (m_nDateField >= 0 && texts.time.GetLength() >= 8 && texts.time[2] == ':' &&
+            ReadFieldDate(object.GetAttributeText(m_nDateField).str(), date))
+            texts.time = IsoDateText(date) + "T" + texts.time + "Z";
         return texts;
     }
 
@@ -293,6 +301,7 @@ private:
     GpxExportCounts& m_Counts;
     CShapeTransform m_Transform;
     int m_Fields[5] = {-1, -1, -1, -1, -1};
+    int m_nDateField = -1;
     std::map<std::pair<double, double>, CMapNode*> m_NodeAt;
     Dataset m_pDataset;
     long long m_nTrack = 0;

@@ -26,9 +26,7 @@ CString PrepareGpsLayerFields(CMapLayer* layer)
     for (const CMapField& field : before) {
         if (!layer->HasField(field))
             continue;
-        CString name = field.GetName();
-        CMapLayer::MakeFieldNameSafe(name);
-        kept.push_back(name);
+        kept.push_back(field.GetColumnName());
     }
     try {
         layer->RebuildMetaDataTable(oldColumns, kept, newColumns);
