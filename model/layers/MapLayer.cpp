@@ -565,12 +565,14 @@ void CMapLayer::LoadPointRow(CSQLiteStatement& row, CSQLiteStatement& values, bo
 void CMapLayer::TakePointObject(CMapObject* object, long long id, CSQLiteStatement& values, bool& valueRow)
 {
     // The values are made from their row (each once, with its text); an
-    // object without a row gets empty ones.
+    // object without a row gets empty ones. The object is the layer's only
+    // once in its list: a damaged table that throws on the way frees it.
+    std::unique_ptr<CMapObject> owned(object);
     if (valueRow)
         ReadValuesOf(values, valueRow, id, object);
     if (object->GetAttributeCount() == 0)
         GiveEmptyValues(object);
-    m_PointObjects.AddTail(object);
+    m_PointObjects.AddTail(owned.release());
     NoteNodeHitChange();
     // Nodes and texts never stay in the index (an empty one has none to drop).
     if (m_Index.Count() > 0)
