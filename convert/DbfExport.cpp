@@ -57,8 +57,11 @@ bool WholeNumberOf(std::string_view text, long long& value)
     if (first == std::string_view::npos)
         return false;
     text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-    if (!text.empty() && text.front() == '+')
+    if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
+        if (text.empty() || text.front() < '0' || text.front() > '9')
+            return false;
+    }
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
 }

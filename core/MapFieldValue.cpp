@@ -93,10 +93,11 @@ CString WriteDouble(double value)
 // else; false also for one beyond 64 bits.
 bool ReadWhole(std::string_view text, long long& value)
 {
-    if (!text.empty() && text.front() == '+')
+    if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
-        return false;
+        if (text.empty() || text.front() < '0' || text.front() > '9')
+            return false;
+    }
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
 }
