@@ -217,7 +217,6 @@ void WriteIndexRecords(CSQLiteDatabase& db, const std::vector<CRTree::Branch>& e
 
 // The columns of _MapGeoData (g_MapGeoDataColumns).
 constexpr long long kGeoDataColumnCount = 9;
-
 }
 
 // ---------------------------------------------------------------- opening
