@@ -56,14 +56,7 @@ bool WholeNumberOf(std::string_view text, long long& value)
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return false;
-    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (text.empty() || text.front() < '0' || text.front() > '9')
-            return false;
-    }
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
+    return CMapFieldValue::ReadWholeNumber(text.substr(first, text.find_last_not_of(' ') - first + 1), value);
 }
 
 // The first `bytes` bytes of a name, not splitting a character.

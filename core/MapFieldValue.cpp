@@ -89,19 +89,6 @@ CString WriteDouble(double value)
     return CString(buffer, (int)(end - buffer));
 }
 
-// A whole number as a user writes it: an optional sign and digits, nothing
-// else; false also for one beyond 64 bits.
-bool ReadWhole(std::string_view text, long long& value)
-{
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (text.empty() || text.front() < '0' || text.front() > '9')
-            return false;
-    }
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
 // A number as a user writes it, whole; false for one a double cannot hold.
 bool ReadReal(const CString& text, double& value)
 {
@@ -245,8 +232,8 @@ bool CMapFieldValue::AcceptsText(const CString& text) const
     long long whole = 0;
     double real = 0;
     switch (type) {
-    case FIELD_TYPE_SHORT: return ReadWhole(given.str(), whole) && whole >= -32768 && whole <= 32767;
-    case FIELD_TYPE_INTEGER: return ReadWhole(given.str(), whole);
+    case FIELD_TYPE_SHORT: return ReadWholeNumber(given.str(), whole) && whole >= -32768 && whole <= 32767;
+    case FIELD_TYPE_INTEGER: return ReadWholeNumber(given.str(), whole);
     case FIELD_TYPE_DOUBLE: return ReadReal(given, real);
     case FIELD_TYPE_BOOL: return TruthOf(given) != 0;
     case FIELD_TYPE_DATE: {
@@ -280,7 +267,7 @@ bool CMapFieldValue::SetValueText(const CString& text)
     long long whole = 0;
     if (given.IsEmpty() && type != FIELD_TYPE_STRING)
         m_value.Empty();
-    else if ((type == FIELD_TYPE_SHORT || type == FIELD_TYPE_INTEGER) && ReadWhole(given.str(), whole))
+    else if ((type == FIELD_TYPE_SHORT || type == FIELD_TYPE_INTEGER) && ReadWholeNumber(given.str(), whole))
         m_value = WriteInteger(whole);
     else if (type == FIELD_TYPE_BOOL)
         m_value = CString(TruthOf(given), 1);
@@ -302,6 +289,17 @@ void CMapFieldValue::SetStoredText(const CString& text)
 }
 
 CString CMapFieldValue::DoubleText(double value) { return WriteDouble(value); }
+
+bool CMapFieldValue::ReadWholeNumber(std::string_view text, long long& value)
+{
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text.front() < '0' || text.front() > '9')
+            return false;
+    }
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
 
 void CMapFieldValue::Keep(CSQLiteStatement& stmt, int column, int type)
 {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CSQLiteStatement;
 
@@ -71,6 +72,10 @@ public:
     // The same, a text bound from `text`, which must outlive the statement's
     // step: no copy is made.
     void BindValue(CSQLiteStatement& stmt, int index, CString& text) const;
+
+    // A whole number as a user writes it: an optional sign and digits, nothing
+    // else (no blanks); false also for one beyond 64 bits.
+    static bool ReadWholeNumber(std::string_view text, long long& value);
 
     // The text a DOUBLE field holds for `value`: "%f" where it reads back as
     // `value`, else the shortest text that does.

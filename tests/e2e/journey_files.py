@@ -196,17 +196,13 @@ class FilesJourney(unittest.TestCase):
 
     def test_an_old_layer_file_closed_unsaved_stays_as_it_was(self):
         with ex.Session("files-old") as s:
-            for f in glob.glob(os.path.join(SAMPLE, "*.k[lw]z")):
-                shutil.copy(f, s.folder)
+            workspace = s.copy_sample()
             places = s.path("Places.klz")
             make_version_200(places, "Places")
             with open(places, "rb") as f:
                 before = f.read()
 
-            main = s.start_editor(s.path("Sample.kwz"))
-            s.wait_window("Sample", what="the sample map")
-            s.info_tool_aside()
-            s.locator_aside()
+            main = s.open_map(workspace)
             gx, gy, gw, gh = s.geometry(main)
             frame = (gx, gy, gx + gw, gy + gh)
             shot = s.settled_shot(frame)
