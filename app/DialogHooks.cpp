@@ -14,6 +14,7 @@
 #include "dialogs/RenameLayerDlg.h"
 #include "dialogs/TextPropertiesDlg.h"
 #include "dialogs/convert/PropertiesSettingDlg.h"
+#include "dialogs/database/DatabaseLayerCommands.h"
 #include "mapwindow/MUIDoc.h"
 #include "mapwindow/MUIMap.h"
 #include "mapwindow/MapDialogHooks.h"
@@ -25,6 +26,9 @@ void InstallDialogHooks()
     InstallConversionProgressWindow();
     InstallDrawingPropertiesDialog();
     CMapDialogHooks& hooks = MapDialogHooks();
+    InstallTableConflictDialog();
+    hooks.addDatabaseLayer = RunAddDatabaseLayer;
+    hooks.exportLayerToDatabase = RunExportLayerToDatabase;
     hooks.renameLayer = [](CString& name, CWnd* parent) -> INT_PTR {
         CRenameLayerDlg dialog(name, parent);
         const INT_PTR result = dialog.DoModal();

@@ -34,8 +34,15 @@ END_MESSAGE_MAP()
 CKolvoDoc::CKolvoDoc() = default;
 CKolvoDoc::~CKolvoDoc() = default;
 
+namespace {
+std::vector<CGpsDataDlg*> GpsWindows(CDocument& doc, CFrameWnd* frame);
+}
+
 void CKolvoDoc::OnSave()
 {
+    // A recording running is saved with its track so far.
+    for (CGpsDataDlg* w : GpsWindows(*this, nullptr))
+        w->StoreTrackSoFar();
     if (SaveMap())
         DropGpsRecordingJournals(*GetMapModel());
 }

@@ -17,6 +17,7 @@
 #include "model/layers/MapObject.h"
 #include "platform/dialogs/CommonDialogs.h"
 #include "platform/frames/CPrintInfo.h"
+#include "platform/frames/FrameIds.h"
 #include "platform/gdi/CDC.h"
 #include "model/layers/MapModel.h"
 #include "resources/resource.h"
@@ -35,6 +36,8 @@ BEGIN_MESSAGE_MAP(CKolvoView, CView)
     ON_COMMAND(ID_HELP_FINDER, OnHelpTopics)
     ON_COMMAND(ID_GPS_SERIAL, OnGpsSerial)
     ON_COMMAND(ID_GPS_TRINE, OnGpsTrine)
+    ON_COMMAND(ID_GPS_FOLLOW, OnGpsFollow)
+    ON_UPDATE_COMMAND_UI(ID_GPS_FOLLOW, OnUpdateGpsFollow)
     ON_COMMAND(ID_IMPORT_GPS_LOG, OnImportGpsDataLog)
     ON_COMMAND(ID_DRAW_LAYER_FROM_GPS_LOG, OnDrawLayerFromGpsLog)
     ON_MESSAGE(kOfferRecordingsMessage, OnOfferRecordings)
@@ -204,6 +207,14 @@ void CKolvoView::OpenGpsDataDlg(int mode)
     if (!map)
         return;
     m_pGpsDataDlg = std::make_unique<CGpsDataDlg>(map, mode);
+    // The main window's status line tells the recording while it runs.
+    m_pGpsDataDlg->SetStatusLineSink([](const CString& text) {
+        auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+        if (frame && text.IsEmpty())
+            frame->SetMessageText(AFX_IDS_IDLEMESSAGE);
+        else if (frame)
+            frame->SetMessageText(text.GetString());
+    });
     if (m_pGpsDataDlg->Create())
         m_pGpsDataDlg->ShowWindow(SW_SHOW);
 }
@@ -211,6 +222,20 @@ void CKolvoView::OpenGpsDataDlg(int mode)
 void CKolvoView::OnGpsSerial() { OpenGpsDataDlg(CGpsDataDlg::kModeSerial); }
 
 void CKolvoView::OnGpsTrine() { OpenGpsDataDlg(CGpsDataDlg::kModeBluetooth); }
+
+void CKolvoView::OnGpsFollow()
+{
+    if (CGpsDataDlg* dlg = GetGpsDataDlg(); dlg && dlg->GetSafeHwnd())
+        dlg->SetFollow(!dlg->IsFollowing());
+}
+
+void CKolvoView::OnUpdateGpsFollow(CCmdUI* pCmdUI)
+{
+    CGpsDataDlg* dlg = GetGpsDataDlg();
+    const bool open = dlg && dlg->GetSafeHwnd();
+    pCmdUI->Enable(open);
+    pCmdUI->SetCheck(open && dlg->IsFollowing());
+}
 
 void CKolvoView::OnImportGpsDataLog()
 {

@@ -71,6 +71,9 @@ protected:
     // MapLocator: hides a shown locator, else shows it on this view's map.
     afx_msg void OnViewMapLocator();
     afx_msg void OnUpdateViewMapLocator(CCmdUI* pCmdUI);
+    // Follow Position: the GPS Data window's following, switched.
+    afx_msg void OnGpsFollow();
+    afx_msg void OnUpdateGpsFollow(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:

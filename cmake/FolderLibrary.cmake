@@ -54,6 +54,13 @@ function(kv_test_executable exe srcs deps)
   target_link_libraries(${exe} PRIVATE ${deps} "$<LINK_LIBRARY:WHOLE_ARCHIVE,resources>" kv_testmain GTest::gtest
                         GTest::gmock)
   target_compile_definitions(${exe} PRIVATE KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  # A program whose tests share one costly peer (a database cluster) runs
+  # whole, as one test, so that the peer starts once.
+  if(exe IN_LIST KV_WHOLE_TEST_PROGRAMS)
+    add_test(NAME ${exe} COMMAND ${exe})
+    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    return()
+  endif()
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                        DISCOVERY_TIMEOUT 60)

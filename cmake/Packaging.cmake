@@ -21,7 +21,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Terravue Desktop developers <terravue-desktop@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the program links come from dpkg-shlibdeps. Beside them it needs
+# The libraries the program links come from dpkg-shlibdeps (the database client
+# library libpq5 among them: a server is the team's, never the package's). Beside them it needs
 # to start: the toolkit's platform plugin for X (qt6-qpa-plugins, which the
 # toolkit's own packages only recommend, so an installation without
 # recommendations would have none), the SVG image plugin that the toolkit loads

@@ -7,7 +7,6 @@
 #include "convert/ObjectKindNames.h"
 #include "convert/PartFile.h"
 #include "convert/ShapeSystem.h"
-#include "core/FieldDate.h"
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
@@ -75,7 +74,10 @@ public:
         m_Fields[2] = layer.FindField(kGpxTimeField);
         m_Fields[3] = layer.FindField(kGpxDescField);
         m_Fields[4] = layer.FindField(kGpxCommentField);
-        m_nDateField = layer.FindField("Date");
+        // A layer recorded from a receiver keeps the day beside the time, and
+        // the height above mean sea level as its altitude.
+        m_DateField = layer.FindField("Date");
+        m_AltitudeField = layer.FindField("Altitude");
     }
 
     void Write(const CString& path)
@@ -90,7 +92,7 @@ public:
                 auto* node = static_cast<CMapNode*>(object);
                 nodes.push_back(node);
                 const CFloatPoint p = node->GetPosition();
-                m_NodeAt.emplace(std::make_pair(p.x, p.y), node);
+                m_NodeAt[{p.x, p.y}].push_back(node);
             }
         }
         for (const auto& [id, type] : objects) {
@@ -212,6 +214,9 @@ private:
         const int segment = OGR_FD_GetFieldIndex(defn, "track_seg_id");
         const int name = OGR_FD_GetFieldIndex(defn, "track_name");
         int written = 0;
+        // A receiver standing about passes a position more than once: the
+        // track's nth vertex there is the nth node there.
+        std::map<std::pair<double, double>, size_t> passes;
         for (size_t p = 0; p < parts.size(); ++p) {
             for (size_t i = 0; i < parts[p].size(); ++i) {
                 Feature feature(OGR_F_Create(defn));
@@ -222,7 +227,8 @@ private:
                 SetPoint(feature.get(), xs[p][i], ys[p][i]);
                 const auto node = m_NodeAt.find({parts[p][i].x, parts[p][i].y});
                 if (node != m_NodeAt.end()) {
-                    Texts at = TextsOf(*node->second);
+                    const size_t pass = passes[node->first]++;
+                    Texts at = TextsOf(*node->second[std::min(pass, node->second.size() - 1)]);
                     at.name.Empty();
                     at.desc.Empty();
                     at.comment.Empty();
@@ -244,12 +250,19 @@ private:
             if (m_Fields[k] >= 0 && m_Fields[k] < object.GetAttributeCount())
                 *slots[k] = object.GetAttributeText(m_Fields[k]);
         }
-        // A receiver's clock (hh:mm:ss, UTC) beside its date (a recording's
-        // Date field) makes the GPX time.
-        FieldDate date;
-        if (m_nDateField >= 0 && texts.time.GetLength() >= 8 && texts.time[2] == ':' &&
-            ReadFieldDate(object.GetAttributeText(m_nDateField).str(), date))
-            texts.time = IsoDateText(date) + "T" + texts.time + "Z";
+        const auto text = [&](int field) {
+            return field >= 0 && field < object.GetAttributeCount() ? object.GetAttributeText(field) : CString();
+        };
+        if (texts.elevation.IsEmpty())
+            texts.elevation = text(m_AltitudeField);
+        // A receiver's clock (hh:mm:ss and its fraction, UTC) on its day.
+        GpxTime whole;
+        const CString date = text(m_DateField);
+        if (!texts.time.IsEmpty() && !ParseGpxTime(texts.time, whole) && date.GetLength() == 10) {
+            const CString joined = date + "T" + texts.time + "Z";
+            if (ParseGpxTime(joined, whole))
+                texts.time = joined;
+        }
         return texts;
     }
 
@@ -301,8 +314,8 @@ private:
     GpxExportCounts& m_Counts;
     CShapeTransform m_Transform;
     int m_Fields[5] = {-1, -1, -1, -1, -1};
-    int m_nDateField = -1;
-    std::map<std::pair<double, double>, CMapNode*> m_NodeAt;
+    int m_DateField = -1, m_AltitudeField = -1;
+    std::map<std::pair<double, double>, std::vector<CMapNode*>> m_NodeAt;
     Dataset m_pDataset;
     long long m_nTrack = 0;
 };

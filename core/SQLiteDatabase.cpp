@@ -43,6 +43,26 @@ CSQLiteDatabase::~CSQLiteDatabase()
     Close();
 }
 
+void CSQLiteDatabase::SetReadOnlyText(ReadOnlyText text)
+{
+    m_pReadOnlyText = text ? std::make_shared<const ReadOnlyText>(std::move(text)) : nullptr;
+}
+
+CString CSQLiteDatabase::ErrorText() const
+{
+    return SQLiteErrorText(m_db, m_pReadOnlyText.get());
+}
+
+CString SQLiteErrorText(sqlite3* db, const CSQLiteDatabase::ReadOnlyText* readOnly)
+{
+    if (!db)
+        return CString(sqlite3_errstr(SQLITE_MISUSE));
+    const int code = sqlite3_extended_errcode(db);
+    if ((code & 0xFF) == SQLITE_READONLY && readOnly && *readOnly)
+        return (*readOnly)(code);
+    return CString(sqlite3_errmsg(db));
+}
+
 int CSQLiteDatabase::Open(const CString& path)
 {
     return OpenWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -122,7 +142,7 @@ int CSQLiteDatabase::Prepare(const char* sql, CSQLiteStatement& statement)
     // Preparing over a held statement would lose it, and with it the
     // connection could never be closed.
     statement.Finalize();
-    statement.SetDatabase(m_db);
+    statement.SetDatabase(m_db, m_pReadOnlyText);
     if (!m_db)
         return SQLITE_MISUSE;
     const char* tail = nullptr;
@@ -153,7 +173,7 @@ long long CSQLiteDatabase::QueryInt64(const char* sql)
 void CSQLiteDatabase::ExecuteChecked(CSQLiteStatement& statement)
 {
     if (statement.IsEmpty() || statement.Execute() != SQLITE_DONE)
-        throw CSQLiteException(sqlite3_errmsg(m_db));
+        throw CSQLiteException(ErrorText());
 }
 
 void CSQLiteDatabase::ExecuteChecked(const char* sql)

@@ -4,6 +4,7 @@
 #include "platform/base/Afx.h"
 
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 class CSQLiteStatement;
@@ -40,6 +41,16 @@ public:
 
     sqlite3* GetHandle() const { return m_db; }
 
+    // What a user is told in place of SQLite's text where SQLite refuses a
+    // write because the connection may not write its file (SQLITE_READONLY;
+    // the extended code is given): the owner knows why, SQLite does not.
+    // Every error of the wrapper and ErrorText carry it. An empty function
+    // leaves SQLite's text.
+    using ReadOnlyText = std::function<CString(int extendedCode)>;
+    void SetReadOnlyText(ReadOnlyText text);
+    // The text of the connection's last error (as the wrapper's errors carry it).
+    CString ErrorText() const;
+
     // Tells `listener` of every row this connection inserts, updates or
     // deletes in a table with row ids, with the table's name and the row's id
     // after the change, while the statement runs: it must not use the
@@ -69,6 +80,9 @@ private:
     long long ChangeMark() const;
 
     sqlite3* m_db = nullptr;
+    // Shared with the statements prepared here, which may outlive this object
+    // (a process-wide row statement): theirs goes with it.
+    std::shared_ptr<const ReadOnlyText> m_pReadOnlyText;
     // Rollbacks seen by the hooks, plus the changes of connections this
     // object closed and one for each close.
     long long m_nRollbacks = 0;
@@ -104,3 +118,8 @@ public:
 private:
     CString m_strSet, m_strSame;
 };
+
+// The text of the last error of `db`: `readOnly`'s words where SQLite refused
+// a write because the connection may not write its file and the words are
+// given, else SQLite's own.
+CString SQLiteErrorText(sqlite3* db, const CSQLiteDatabase::ReadOnlyText* readOnly);

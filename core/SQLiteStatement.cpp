@@ -2,6 +2,7 @@
 // with the real cause from SQLite.
 #include "core/SQLiteStatement.h"
 
+#include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 
 #include <sqlite3.h>
@@ -35,7 +36,8 @@ int CSQLiteStatement::Step()
         const int cause = sqlite3_reset(m_stmt);
         if (cause != SQLITE_SCHEMA || retry >= kSchemaRetries || !PrepareAgain()) {
             sqlite3* db = m_db ? m_db : sqlite3_db_handle(m_stmt);
-            throw CSQLiteException(CString(sqlite3_errmsg(db)));
+            const auto readOnlyText = m_ReadOnlyText.lock();
+            throw CSQLiteException(SQLiteErrorText(db, readOnlyText.get()));
         }
         rc = sqlite3_step(m_stmt);
     }

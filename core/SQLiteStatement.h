@@ -4,6 +4,8 @@
 
 #include "platform/base/Afx.h"
 
+#include <functional>
+#include <memory>
 #include <string_view>
 
 struct sqlite3;
@@ -42,8 +44,13 @@ public:
 
     void Finalize();
     BOOL IsEmpty() const { return m_stmt == nullptr; }
-    // The connection whose message an error carries; not owned.
-    void SetDatabase(sqlite3* db) { m_db = db; }
+    // The connection whose message an error carries (not owned), and the
+    // words of its owner for a refused write (CSQLiteDatabase::SetReadOnlyText).
+    void SetDatabase(sqlite3* db, std::weak_ptr<const std::function<CString(int)>> readOnlyText = {})
+    {
+        m_db = db;
+        m_ReadOnlyText = std::move(readOnlyText);
+    }
 
     // SQLITE_ERROR throws CSQLiteException; every other code is returned.
     int Step();
@@ -95,4 +102,5 @@ private:
 
     sqlite3_stmt* m_stmt = nullptr;
     sqlite3* m_db = nullptr;
+    std::weak_ptr<const std::function<CString(int)>> m_ReadOnlyText;
 };

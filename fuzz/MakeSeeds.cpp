@@ -156,6 +156,26 @@ void WriteGpsSeeds()
     log += Sentence("GPRMC,101013,A,5206.020,N,00418.020,E,0.5,90.0,240524,,,A");
     log += "$GPGGA,101014,9506.020,N,00418.030,E,1,7,,,M,,M,,\r\n";   // beyond 90
     write("gps_log", "line-ends", log);
+    // A recording's journal as the recording writes it: a connection's
+    // sentences, the fixes made of them, the stored track, and the sentences
+    // of a fix the program did not live to complete; then one of the first
+    // form, a GGA for each placed fix.
+    const std::string gga1 = Sentence("GNGGA,120000.10,4807.00101,N,01131.00200,E,1,09,0.9,500.0,M,48.0,M,,");
+    const std::string rmc1 = Sentence("GNRMC,120000.10,A,4807.00101,N,01131.00200,E,0.5,90.0,120419,,,A");
+    const std::string gga2 = Sentence("GNGGA,120000.20,4807.00102,N,01131.00200,E,0,00,,,M,,M,,");
+    const std::string zda = Sentence("GPZDA,120000.30,12,04,2019,00,00");
+    const std::string gga3 = Sentence("GNGGA,120000.30,4807.00103,N,01131.00200,E,2,,,,,,,,");
+    write("gps_log", "journal",
+          "# GPS recording, not yet saved into its map\n# layer: /maps/Track.klz\n# map: /maps/map.kwz\n"
+          "@connection,2\n" + gga1 + rmc1 + gga2 +
+          "@fix,41,N,2,120000.10,2019-04-12,4807.00101,N,01131.00200,E,9,500.0,48.0,\r\n" +
+          "@fix,42,X,1,120000.20,,4807.00102,N,01131.00200,E,,,,GGA fix quality 0\r\n" +
+          "@track,41,7\r\n" + zda + gga3 + "# layer: /maps/new/Track.klz\n# map: /maps/new/map.kwz\n" +
+          "@connection,2\n" + Sentence("GPGLL,4807.00104,N,01131.00200,E,120000.40,A,N"));
+    write("gps_log", "journal-first-form",
+          "# GPS recording, not yet saved into its map\n# layer: /maps/Track.klz\n# map: /maps/map.kwz\n" +
+              Sentence("GPGGA,101011.25,2712.0000,S,15303.0000,W,1,8,,,M,,M,,") +
+              Sentence("GPGGA,101012.25,2712.0060,S,15303.0000,W,1,8,,,M,,M,,"));
 }
 
 // The stored geometry of each kind as the map code writes it, read back from
@@ -523,6 +543,27 @@ void WriteShapeTypedSeed(const std::string& folder)
 
 // Plotwise databases of one and of three positions, laid out as the handheld writes them, and one
 // whose positions are no number or lie beyond what a layer holds.
+// Geometries a server gives for another program's table: little- and
+// big-endian, extended with an SRID and ISO with Z.
+void WriteTableGeometrySeeds()
+{
+    const unsigned char point[] = {1, 1, 0, 0, 0x20, 0xe6, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0x0a, 0x40,
+                                   0, 0, 0, 0, 0, 0, 0x12, 0x40};
+    const unsigned char pointZ[] = {0, 0, 0, 0x03, 0xe9, 0x40, 0x0a, 0, 0, 0, 0, 0, 0, 0x40, 0x12, 0, 0, 0, 0, 0, 0,
+                                    0x3f, 0xf0, 0, 0, 0, 0, 0, 0};
+    const unsigned char line[] = {1, 2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0, 0, 0, 0xf0, 0x3f, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f};
+    const unsigned char multi[] = {1, 6, 0, 0, 0, 1, 0, 0, 0, 1, 3, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0xf0, 0x3f, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0xf0, 0x3f, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Write("table_geometry", "point-srid", point, sizeof point);
+    Write("table_geometry", "point-z-big-endian", pointZ, sizeof pointZ);
+    Write("table_geometry", "linestring", line, sizeof line);
+    Write("table_geometry", "multipolygon", multi, sizeof multi);
+}
+
 void WritePdbSeeds()
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -721,6 +762,7 @@ int main(int argc, char** argv)
     WriteShapeTypedSeed(folder);
     WriteLayerValueSeeds(folder);
     WritePdbSeeds();
+    WriteTableGeometrySeeds();
     std::printf("seeds written to %s\n", argv[1]);
     return 0;
 }

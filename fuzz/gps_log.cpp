@@ -1,9 +1,11 @@
-// Fuzz target: the GPS log import and the log viewer's reading. The input is written as a log file, read
-// for the viewer and for the import, and drawn into a map of one layer, the way a user imports one:
-// every position kept lies on the earth, and the import makes no more nodes than the log has fixes.
+// Fuzz target: the GPS log import, the log viewer's reading and a recording's journal. The input is
+// written as a log file, read for the viewer and for the import, and drawn into a map of one layer, the
+// way a user imports one: every position kept lies on the earth, and the import makes no more nodes than
+// the log has fixes. The same file read as a journal gives fixes on the earth, each with its number.
 #include "fuzz/FuzzTarget.h"
 
 #include "gps/dialogs/GpsLog.h"
+#include "gps/recording/GpsRecordingJournal.h"
 #include "mapwindow/MUIMap.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
@@ -27,6 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzCheck(std::fabs(p.latitude) <= 90 && std::fabs(p.longitude) <= 180, "a shown position lies on the earth");
     std::vector<CNmeaFix> fixes;
     ReadGpsLogFixes(log.c_str(), fixes);
+
+    GpsJournal journal;
+    CGpsRecordingJournal::Read(log.c_str(), journal);
+    for (const GpsJournal::Connection& connection : journal.connections) {
+        for (const CGpsEpochFix& f : connection.fixes) {
+            FuzzCheck(f.fix.sequence > 0 && f.fix.sequence <= journal.lastFix, "a journal's fix has its number");
+            FuzzCheck(std::fabs(f.fix.latitude) <= 90 && std::fabs(f.fix.longitude) <= 180,
+                      "a journal's fix lies on the earth");
+        }
+    }
 
     const std::string workspace = folder + "/map.kwz";
     std::filesystem::remove(workspace);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LoggerSettingsOfReply(line, elapse, movement);
         LoggerRecord record;
         if (ReadLoggerRecord(line, record) && record.placed)
-            FuzzCheck(std::fabs(record.latitude) <= 90 && std::fabs(record.longitude) <= 180,
+            FuzzCheck(std::fabs(record.fix.latitude) <= 90 && std::fabs(record.fix.longitude) <= 180,
                       "a placed record lies on the earth");
     };
     cutter.Feed(reinterpret_cast<const char*>(data), size, each);

@@ -72,6 +72,9 @@ protected:
     afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
     afx_msg void OnUpdateEditRedo(CCmdUI* pCmdUI);
     afx_msg void OnLoadLayer();
+    afx_msg void OnAddDatabaseLayer();
+    afx_msg void OnExportDatabaseLayer();
+    afx_msg void OnUpdateExportDatabaseLayer(CCmdUI* pCmdUI);
     afx_msg void OnSaveLayerAs();
     afx_msg void OnUpdateSaveLayerAs(CCmdUI* pCmdUI);
     afx_msg void OnSaveWorkspaceAs();

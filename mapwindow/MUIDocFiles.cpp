@@ -4,6 +4,8 @@
 #include "mapwindow/MUIDoc.h"
 
 #include "mapwindow/LayerChooserDlg.h"
+#include "mapwindow/MapDialogHooks.h"
+#include "model/layers/MapModel.h"
 #include "core/SQLiteException.h"
 #include "model/layers/MapLayer.h"
 #include "platform/base/MessageBox.h"
@@ -26,6 +28,25 @@ bool HasContent(const CString& path)
 }
 }
 
+namespace {
+// The layer just added on top of `model`: announced, shown whole, and
+// editable only when no layer is yet (a read-only layer does not count).
+void ShowAddedLayer(CMUIMap& window, CMapModel& model)
+{
+    CMapLayer* layer = model.GetLastLayer();
+    window.NotifyParent(MAPA_LAYER_LOADED, layer, 0);
+    window.ZoomToExtent(nullptr);
+    if (layer->IsReadOnly())
+        return;
+    if (model.GetEditMode() < 1) {
+        layer->SetEditable(1);
+        model.SetEditMode(1);
+    } else {
+        layer->SetEditable(0);
+    }
+}
+}
+
 void CMUIDoc::OnLoadLayer()
 {
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_EXPLORER, kLayerFilter);
@@ -39,19 +60,30 @@ void CMUIDoc::OnLoadLayer()
     CMapModel* model = GetMapModel();
     if (!model->OpenLayer(path, nullptr))
         return;
-    CMapLayer* layer = model->GetLastLayer();
-    m_MapWnd.NotifyParent(MAPA_LAYER_LOADED, layer, 0);
-    m_MapWnd.ZoomToExtent(nullptr);
-    // At most one layer is editable: the loaded one only when none is yet.
-    // A read-only layer does not count.
-    if (layer->IsReadOnly())
+    ShowAddedLayer(m_MapWnd, *model);
+}
+
+void CMUIDoc::OnAddDatabaseLayer()
+{
+    const CMapDialogHooks& hooks = MapDialogHooks();
+    CMapModel* model = GetMapModel();
+    if (!hooks.addDatabaseLayer || hooks.addDatabaseLayer(*model, &m_MapWnd) != IDOK)
         return;
-    if (model->GetEditMode() < 1) {
-        layer->SetEditable(1);
-        model->SetEditMode(1);
-    } else {
-        layer->SetEditable(0);
-    }
+    ShowAddedLayer(m_MapWnd, *model);
+    m_MapWnd.WatchTables();
+}
+
+void CMUIDoc::OnExportDatabaseLayer()
+{
+    const CMapDialogHooks& hooks = MapDialogHooks();
+    CMapLayer* layer = m_MapWnd.GetActiveLayer();
+    if (hooks.exportLayerToDatabase && layer)
+        hooks.exportLayerToDatabase(*GetMapModel(), *layer, &m_MapWnd);
+}
+
+void CMUIDoc::OnUpdateExportDatabaseLayer(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(MapDialogHooks().exportLayerToDatabase != nullptr && m_MapWnd.GetActiveLayer() != nullptr);
 }
 
 void CMUIDoc::OnSaveLayerAs()

@@ -144,7 +144,7 @@ BOOL CMUIMap::SaveWorkspace(const CString& path)
     // The new workspace and its layer files are written beside the old ones
     // and replace them together, the workspace last, once all are complete:
     // a save that fails or is cut off leaves the old set as it was.
-    if (!m_MapModel.CheckLayerNames())
+    if (!m_MapModel.CheckLayerNames() || !m_MapModel.SaveTableLayers())
         return FALSE;
     try {
         RecoverFileSet(path);

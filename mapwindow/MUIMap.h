@@ -81,6 +81,9 @@ public:
     // the window has one) after recomputing the extent. A fit to the client
     // area is made again at every resize until the map is next drawn.
     void ZoomToExtent(const RECT* rect);
+    // Looks every second for rows other editors saved into the map's
+    // database layers and redraws when some were read (MUIMapTables.cpp).
+    void WatchTables();
 
     // ---- drawing
     // Marks the cached drawing dirty and invalidates the map rectangle (widened
@@ -250,6 +253,7 @@ public:
 protected:
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnTimer(UINT_PTR id);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);

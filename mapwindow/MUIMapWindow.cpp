@@ -23,6 +23,7 @@
 #include <cmath>
 
 BEGIN_MESSAGE_MAP(CMUIMap, CWnd)
+    ON_WM_TIMER()
     ON_WM_PAINT()
     ON_WM_SIZE()
     ON_WM_ERASEBKGND()

@@ -18,6 +18,7 @@ class CMapStyle;
 class CMapText;
 class CMUIDoc;
 class CMUIMap;
+class CMapModel;
 class CWnd;
 
 struct CMapDialogHooks {
@@ -43,6 +44,10 @@ struct CMapDialogHooks {
     // Image Registration of one image object: control points, transparency,
     // brightness and contrast; IDCANCEL leaves the object as it was.
     std::function<INT_PTR(CMapImage& image, CWnd* parent)> imageRegistration;
+    // Add Database Layer: IDOK when a table was opened as a layer on top of `model`.
+    std::function<INT_PTR(CMapModel& model, CWnd* parent)> addDatabaseLayer;
+    // Export Layer To Database: IDOK when `layer` was copied into a new table.
+    std::function<INT_PTR(CMapModel& model, CMapLayer& layer, CWnd* parent)> exportLayerToDatabase;
 };
 
 // The process's one table of hooks.

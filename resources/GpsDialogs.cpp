@@ -1,6 +1,8 @@
 // The GPS Data window (130): port (a serial port, or a receiver shared
-// through gpsd at the host and port below) and baud rate, the receiver's time, position,
-// motion and satellites, the data logger's buttons and the status line; the
+// through gpsd at the host and port below, reconnected when asked) and baud
+// rate, the receiver's time, position, motion and satellites, the data
+// logger's buttons, the status line, what the recording placed, and whether
+// the map follows the position; the
 // data logger's Download (131) and settings (132) dialogs; the GPS log viewer
 // (25402).
 #include "platform/base/DialogTemplates.h"
@@ -64,8 +66,12 @@ const DialogItemTemplate kGpsDataItems[] = {
     {"Edit", IDC_GPS_GPSD_HOST, "localhost", 50, 166, 110, 12, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
     {"Static", IDC_GPS_GPSD_PORT_LABEL, "gpsd Por&t", 170, 168, 40, 8, kLabel},
     {"Edit", IDC_GPS_GPSD_PORT, "2947", 212, 166, 40, 12, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
+    {"Button", IDC_GPS_RECONNECT, "&Reconnect to gpsd", 262, 167, 90, 10, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
+    {"Static", IDC_GPS_RECORDED, "", 7, 186, 345, 8, kLabel},
+    {"Button", IDC_GPS_FOLLOW, "&Follow the position on the map", 7, 200, 140, 10,
+     WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
 };
-const DialogTemplate kGpsData = {IDD_GPS_DATA, "GPS Data", 0, 0, 360, 184,
+const DialogTemplate kGpsData = {IDD_GPS_DATA, "GPS Data", 0, 0, 360, 216,
                                  DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
                                  "MS Sans Serif", 8, kGpsDataItems};
 const DialogTemplateRegistration kGpsDataRegistration(kGpsData);

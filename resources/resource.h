@@ -76,6 +76,9 @@
 #define IDC_GPS_GPSD_PORT 30043
 #define IDC_GPS_GPSD_HOST_LABEL 30044
 #define IDC_GPS_GPSD_PORT_LABEL 30045
+#define IDC_GPS_FOLLOW 30046
+#define IDC_GPS_RECONNECT 30047
+#define IDC_GPS_RECORDED 30048
 #define IDR_GPS_SEARCH_ANIMATION 25419   // a clip (the number is also a bitmap's: another type)
 
 // The data logger's Download (131) and settings (132) dialogs.
@@ -210,6 +213,7 @@
 #define ID_VIEW_MAP_LOCATOR 60134
 #define ID_IMPORT_GPX 60135
 #define ID_EXPORT_GPX 60136
+#define ID_GPS_FOLLOW 60150
 #define ID_CHILD_NOTHING 32771
 
 // The layer and map dialogs: rename layer, layer data structure, Layer Control
@@ -397,3 +401,24 @@
 #define IDC_PREF_SPHERICAL 25140
 #define IDC_PREF_CARTESIAN 25141
 #define IDC_PREF_PROJECTION 25142
+
+// Layers kept in database tables: the commands, the connection dialog, the
+// table chooser and the conflicts of a save.
+#define ID_ADD_DATABASE_LAYER 55111
+#define ID_EXPORT_DATABASE_LAYER 55112
+#define IDD_DATABASE_CONNECTION 25430
+#define IDD_DATABASE_TABLES 25431
+#define IDD_TABLE_CONFLICTS 25432
+#define IDC_DB_SERVICE 30050
+#define IDC_DB_HOST 30051
+#define IDC_DB_PORT 30052
+#define IDC_DB_DATABASE 30053
+#define IDC_DB_USER 30054
+#define IDC_DB_PASSWORD 30055
+#define IDC_DB_SSLMODE 30056
+#define IDC_DB_SCHEMA 30057
+#define IDC_DB_TABLE_NAME 30058
+#define IDC_DB_TABLES 30060
+#define IDC_CONFLICT_LIST 30061
+#define IDC_KEEP_MINE 30062
+#define IDC_KEEP_THEIRS 30063

@@ -20,7 +20,7 @@ import tempfile
 # folders of lower tiers and those below it in its own column, never a folder
 # beside it. platform/testing is for tests and fuzz targets only.
 PLATFORM = ["base", "gdi", "wnd", "controls", "dialogs", "frames", "testing", "tools"]
-MODEL = ["geometry", "index", "projections", "layers", "polygons", "objects"]
+MODEL = ["geometry", "index", "projections", "store", "layers", "polygons", "objects"]
 GPS = ["nmea", "link", "recording", "dialogs"]
 RASTER = ["stream", "image", "codecs", "dispatch"]
 ORDER = ([[["platform/" + sub]] for sub in PLATFORM]

@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6svg6 libgl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3
+  libpq-dev postgresql-15 postgresql-15-postgis-3 postgresql-15-postgis-3-scripts
   libgdal-dev gdal-bin libproj-dev proj-bin proj-data
   libshp-dev shapelib libexpat1-dev gpsbabel gpsd gpsd-tools
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libopenjp2-7-dev libopenjp2-tools

@@ -27,9 +27,6 @@
 #include <algorithm>
 #include <cmath>
 
-int CGpsDataDlg::s_nPositionGate = 0;
-int CGpsDataDlg::s_nSatelliteGate = 0;
-
 double NmeaToDegrees(double raw)
 {
     CNmeaLatitude value;
@@ -44,6 +41,7 @@ BEGIN_MESSAGE_MAP(CGpsDataDlg, CDialog)
     ON_BN_CLICKED(IDC_GPS_TRINE, OnConnectTrine)
     ON_BN_CLICKED(IDC_GPS_TRINE_DOWNLOAD, OnDownloadTrineData)
     ON_BN_CLICKED(IDC_GPS_TRINE_SETTINGS, OnDataloggerSettings)
+    ON_BN_CLICKED(IDC_GPS_FOLLOW, OnFollow)
     ON_WM_TIMER()
     ON_WM_CLOSE()
 END_MESSAGE_MAP()
@@ -137,14 +135,16 @@ BOOL CGpsDataDlg::OnInitDialog()
         if (auto* rate = dynamic_cast<CComboBox*>(GetDlgItem(IDC_GPS_BAUD_RATE)))
             rate->SetCurSel(2);
         ShowItem(IDC_GPS_TRINE, FALSE);
+        RestoreChosenPort();
     } else {
         for (int id : {IDC_GPS_OPEN_PORT, IDC_GPS_PORT, IDC_GPS_BAUD_RATE, IDC_GPS_BAUD_LABEL, IDC_GPS_GPSD_HOST,
-                       IDC_GPS_GPSD_PORT, IDC_GPS_GPSD_HOST_LABEL, IDC_GPS_GPSD_PORT_LABEL})
+                       IDC_GPS_GPSD_PORT, IDC_GPS_GPSD_HOST_LABEL, IDC_GPS_GPSD_PORT_LABEL, IDC_GPS_RECONNECT})
             ShowItem(id, FALSE);
         ShowItem(IDC_GPS_TRINE, TRUE);
     }
     EnableItem(IDC_GPS_CLOSE_PORT, FALSE);
     ShowItem(IDC_GPS_ANIMATION, FALSE);
+    CheckDlgButton(IDC_GPS_FOLLOW, m_bFollow ? BST_CHECKED : BST_UNCHECKED);
     UpdateWindow();
     return TRUE;
 }
@@ -207,6 +207,8 @@ bool CGpsDataDlg::OpenLinkGpsd()
     m_Link.ResumeExchanges();
     m_Link.OpenGpsd(address);
     m_strPort = address.DisplayName();
+    m_strGpsdHost = hostText;
+    m_strGpsdPort = portText;
     return true;
 }
 
@@ -221,6 +223,7 @@ void CGpsDataDlg::OnOpenPort()
         return;
     if (!AwaitReceiver(m_strPort))
         return;
+    RememberChosenPort();
     if (!ChooseGpsLayer())
         return;
     EnableItem(IDC_GPS_CLOSE_PORT, TRUE);
@@ -260,7 +263,7 @@ bool CGpsDataDlg::AwaitReceiver(const CString& port)
     return true;
 }
 
-bool CGpsDataDlg::ChooseGpsLayer()
+bool CGpsDataDlg::ChooseGpsLayer(bool live)
 {
     if (!m_pMap->GetActiveMapLayer() || AfxMessageBox("Do you want new layer?", MB_YESNO) == IDYES) {
         if (!CreateTrackLayer()) {
@@ -277,7 +280,7 @@ bool CGpsDataDlg::ChooseGpsLayer()
     }
     PrepareGpsLayer();
     m_pMap->NotifyParent(MAPA_LAYER_BUILT, m_pGpsLayer, 0);
-    StartRecording();
+    StartRecording(live);
     return true;
 }
 
@@ -293,26 +296,6 @@ void CGpsDataDlg::PrepareGpsLayer()
         AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
 }
 
-void CGpsDataDlg::StartRecording()
-{
-    m_bTrackStarted = FALSE;
-    m_bHaveFix = false;
-    m_pTrack = std::make_unique<CMapPolyline>();
-    m_pTransform = std::make_unique<CGpsFixTransform>(*m_pMap->GetMapModel());
-    m_bConnected = TRUE;
-    // Without a journal the recording goes on, unprotected as it always was.
-    CGpsJournalFeed::Start start;
-    start.layerFile = CGpsRecordingJournal::LayerFileOf(*m_pGpsLayer);
-    start.mapFile = CGpsRecordingJournal::MapFileOf(*m_pMap->GetMapModel());
-    start.positionGate = s_nPositionGate;
-    start.satelliteGate = s_nSatelliteGate;
-    start.lastLatitude = m_dLastLat;
-    start.lastLongitude = m_dLastLon;
-    m_pJournal = std::make_shared<CGpsJournalFeed>();
-    if (!start.layerFile.IsEmpty() && m_pJournal->Open(start))
-        m_Link.SetLineSink(m_pJournal);
-}
-
 // ---------------------------------------------------------------- the poll
 void CGpsDataDlg::OnTimer(UINT_PTR id)
 {
@@ -324,13 +307,17 @@ void CGpsDataDlg::OnTimer(UINT_PTR id)
     m_bInTimer = TRUE;
     if (id == kTimerId && m_bTimerProcessing) {
         const BOOL lost = m_Link.HasLostReceiver();
-        if (m_pJournal && m_pGpsLayer)
-            m_pJournal->FollowLayer(CGpsRecordingJournal::LayerFileOf(*m_pGpsLayer));
+        if (m_pFeed && m_pGpsLayer)
+            m_pFeed->FollowLayer(CGpsRecordingJournal::LayerFileOf(*m_pGpsLayer),
+                                 CGpsRecordingJournal::MapFileOf(*m_pMap->GetMapModel()));
         CStringArray lines;
         m_Link.CopyLines(lines, TRUE);
         ProcessLines(lines);
-        if (lost && m_bConnected) {
-            OnReceiverLost();
+        if (m_bReconnecting) {
+            PollReconnecting(lines.GetSize() > 0);
+        } else if (lost && m_bConnected) {
+            if (!StartReconnecting())
+                OnReceiverLost();
         } else if (m_bConnected && !m_bDownload) {
             if (lines.GetSize() > 0) {
                 if (m_nSilentPolls >= kSilentPolls)
@@ -354,11 +341,8 @@ void CGpsDataDlg::OnReceiverLost()
     UpdateData(FALSE);
 }
 
-void CGpsDataDlg::TakeFix(const CNmeaFix& fix, const CTime& time)
+void CGpsDataDlg::ShowFix(const CNmeaFix& fix, const CTime& time)
 {
-    m_Fix = CGpsRecordedFix::Of(fix, CString());
-    m_bHaveFix = true;
-    s_nPositionGate = 1;
     m_strLatitude.Format("%.4f  %s", std::fabs(fix.latitude), fix.latitude < 0 ? "S" : "N");
     m_strLongitude.Format("%.4f %s", std::fabs(fix.longitude), fix.longitude < 0 ? "W" : "E");
     // The sentence's clock is UTC. Its date is the computer's where the
@@ -379,6 +363,28 @@ void CGpsDataDlg::TakeDate(const CString& dateField)
         return;
     // Two digits of the year: GPS began in 1980.
     m_strDate.Format("%02d/%02d/%d", day, month, year < 80 ? 2000 + year : 1900 + year);
+}
+
+namespace {
+// A speed field as written; false for an empty field or one that is no number.
+bool SpeedOf(const CString& field, double& speed)
+{
+    if (!IsNmeaPlainNumber(field))
+        return false;
+    speed = atof(field);
+    return true;
+}
+constexpr double kKmhPerKnot = 1.852;
+}
+
+void CGpsDataDlg::ShowSpeed(const CString& knots, const CString& kmh)
+{
+    double k = 0, h = 0;
+    const bool haveKnots = SpeedOf(knots, k), haveKmh = SpeedOf(kmh, h);
+    if (!haveKnots && !haveKmh)
+        return;
+    m_dSpeedKnots = haveKnots ? k : h / kKmhPerKnot;
+    m_dSpeedKmh = haveKmh ? h : k * kKmhPerKnot;
 }
 
 void CGpsDataDlg::ProcessLines(CStringArray& lines)
@@ -407,27 +413,26 @@ void CGpsDataDlg::ProcessLines(CStringArray& lines)
         if (!parser.Parse())
             continue;
         const CString& mnemonic = parser.ParsedMnemonic;
-        // A position or a time that cannot be is shown and recorded as none.
+        // A position or a time that cannot be is shown as none. What is
+        // recorded the feed decides, from the same lines.
         CNmeaFix fix;
         const bool known = NmeaFixOf(parser, fix) == NmeaFixKind::kFix;
+        const CNmeaSentence& sentence = parser.m_Sentence;
         if (mnemonic == "GGA") {
             if (known) {
-                TakeFix(fix, parser.GGA.m_Time);
+                ShowFix(fix, parser.GGA.m_Time);
                 m_dAltitude = parser.GGA.m_Altitude;
                 m_nSatellites = (short)std::clamp(parser.GGA.m_SatellitesUsed, -32768, 32767);
                 m_nStation = parser.GGA.m_DgpsStation;
-                s_nSatelliteGate = parser.GGA.m_SatellitesUsed > 3 ? 1 : 0;
             }
         } else if (mnemonic == "GLL") {
             if (known)
-                TakeFix(fix, parser.GLL.m_Time);
-        } else if (mnemonic == "GSA" || mnemonic == "GSV") {
-            s_nPositionGate = 0;
+                ShowFix(fix, parser.GLL.m_Time);
         } else if (mnemonic == "RMC") {
             if (known) {
-                TakeFix(fix, parser.RMC.m_Time);
+                ShowFix(fix, parser.RMC.m_Time);
                 TakeDate(parser.RMC.m_DateText);
-                m_dSpeedKnots = parser.RMC.m_SpeedKnots;
+                ShowSpeed(sentence.DataFieldText(7), CString());
                 m_dTrueCourse = parser.RMC.m_CourseTrue;
                 const int side = parser.RMC.m_VariationSide;
                 if (side == 0)
@@ -438,118 +443,17 @@ void CGpsDataDlg::ProcessLines(CStringArray& lines)
                     m_strVariation = "N/A";
             }
         } else if (mnemonic == "VTG") {
-            s_nPositionGate = 0;
-            m_dSpeedKnots = parser.VTG.m_SpeedKnots;
-            m_dSpeedKmh = parser.VTG.m_SpeedKmh;
+            ShowSpeed(sentence.DataFieldText(5), sentence.DataFieldText(7));
             m_dTrueCourse = parser.VTG.m_CourseTrue;
             m_strVariation.Format("%f", parser.VTG.m_CourseMagnetic);
         }
-        if (m_bConnected && m_bHaveFix && IsNewGpsPosition(m_Fix.latitude, m_Fix.longitude, m_dLastLat, m_dLastLon) &&
-            s_nPositionGate && s_nSatelliteGate) {
-            if (!RecordFix()) {
-                UpdateData(FALSE);
-                return;
-            }
-        }
-        UpdateData(FALSE);
     }
+    if (m_bConnected)
+        RecordFeedFixes();
+    UpdateData(FALSE);
 }
 
-// ---------------------------------------------------------------- recording
-bool CGpsDataDlg::RecordFix()
-{
-    CMapModel* model = m_pMap->GetMapModel();
-    CDoublePoint at;
-    if (!m_pTransform || !m_pTransform->ToMap(m_Fix.longitude, m_Fix.latitude, at))
-        return true;   // a fix the map's system cannot hold is shown, not recorded
-    if (!m_bTrackStarted) {
-        m_dLastLat = m_dFirstLat = m_Fix.latitude;
-        m_dLastLon = m_dFirstLon = m_Fix.longitude;
-        CRect client;
-        m_pMap->GetLinkWindow()->GetClientRect(&client);
-        m_nClientWidth = client.Width();
-        m_nClientHeight = client.Height();
-        const double zoom = m_pTransform->FirstZoomAt(m_Fix.longitude, m_Fix.latitude);
-        model->SetZoom(zoom);
-        // The fix at the centre of the window.
-        m_pMap->SetViewOrigin(at.x - m_nClientWidth / 2 * zoom, at.y - m_nClientHeight / 2 * zoom);
-        m_pMap->InvalidateMap(nullptr, FALSE);
-        m_TrackExtent = CDoubleRect(at.x, at.y, at.x, at.y);
-        m_bTrackStarted = TRUE;
-        // A live receiver's first fix only places the view; a downloaded
-        // record is stored data, and the first one is kept as every other.
-        if (!m_bDownload)
-            return true;
-    }
-    m_TrackExtent.left = std::min(m_TrackExtent.left, at.x);
-    m_TrackExtent.right = std::max(m_TrackExtent.right, at.x);
-    m_TrackExtent.bottom = std::min(m_TrackExtent.bottom, at.y);
-    m_TrackExtent.top = std::max(m_TrackExtent.top, at.y);
-
-    // Every new position is a node and a vertex, however near the last one
-    // it lies on the screen at this zoom.
-    CMapObject* node = m_pMap->PlaceNodeAt(at.x, at.y, nullptr);
-    m_pTrack->AddDoublePoint(at.x, at.y);
-    m_pMap->SetModified(1);
-    const int height = model->GetViewHeight() > 0 ? model->GetViewHeight() : m_nClientHeight;
-    const CDoublePoint pixel = MapToDeviceXY(at.x, at.y, model->GetXOffset(), model->GetYOffset(), model->GetZoom(),
-                                             height);
-    if (std::isfinite(pixel.x) && std::isfinite(pixel.y) && std::fabs(pixel.x) < 1e6 && std::fabs(pixel.y) < 1e6) {
-        CClientDC dc(m_pMap->GetLinkWindow());
-        dc.PatBlt((int)std::lround(pixel.x) - 2, (int)std::lround(pixel.y) - 2, 7, 7, PATINVERT);
-    }
-    if (!node)
-        return false;
-    CGpsRecordedFix recorded = m_Fix;
-    recorded.satellites.Format("%i", (int)m_nSatellites);
-    const CString error = StoreGpsNode(*m_pMap, node, recorded);
-    if (!error.IsEmpty())
-        SetStatus(error);
-    else if (m_bDownload && m_pJournal)   // a live fix went to the journal as it came
-        m_pJournal->AppendRecorded(recorded);
-    m_dLastLat = m_Fix.latitude;
-    m_dLastLon = m_Fix.longitude;
-    ReleaseCapture();
-    return true;
-}
-
-void CGpsDataDlg::FinishTrack()
-{
-    CMapModel* model = m_pMap->GetMapModel();
-    CMapLayer* target = m_pMap->GetActiveMapLayer();
-    if (!target && m_pGpsLayer && model->GetLayerIndex(m_pGpsLayer) >= 0)
-        target = m_pGpsLayer;
-    if (m_pTrack && m_pTrack->GetPointCount() >= 1 && target) {
-        try {
-            target->AddObject(m_pTrack.get(), TRUE);
-            m_pMap->InvalidateObject(m_pTrack.get());
-            m_pMap->NotifyParent(MAPA_OBJECT_ADDED, m_pTrack.get(), 0);
-            m_pMap->SetModified(1);
-        } catch (const CSQLiteException& e) {
-            AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION);
-        }
-    }
-    m_pTrack.reset();
-    m_pTransform.reset();
-    // The journal stays beside the layer until the map is saved or closed.
-    m_Link.SetLineSink(nullptr);
-    if (m_pJournal)
-        m_pJournal->Close();
-    m_pJournal.reset();
-    if (m_bTrackStarted && m_nClientHeight > 0) {
-        const double span = std::max(m_TrackExtent.right - m_TrackExtent.left, m_TrackExtent.top - m_TrackExtent.bottom);
-        if (span != 0) {
-            model->SetZoom(span / m_nClientHeight);
-            model->SetXOffset(m_TrackExtent.left);
-            model->SetYOffset(m_TrackExtent.bottom);
-            model->UpdateViewRect(m_TrackExtent.left, m_TrackExtent.bottom);
-            if (target)
-                target->RecalcBounds();
-        }
-    }
-    m_pMap->InvalidateMap(nullptr, TRUE);
-}
-
+// ---------------------------------------------------------------- closing the port
 void CGpsDataDlg::OnClosePort()
 {
     CBusyScope busy(*this);
@@ -562,16 +466,23 @@ void CGpsDataDlg::OnClosePort()
         ProcessLines(lines);
     }
     m_Link.ClosePort();
+    m_bReconnecting = false;
     KillTimer(kTimerId);
     m_bTimerProcessing = FALSE;
     SetStatus("Ready");
     if (m_bConnected) {
+        // The reader is done: the fix it was making is complete.
+        if (m_pFeed) {
+            m_pFeed->Finish();
+            RecordFeedFixes();
+        }
         m_bConnected = FALSE;
         FinishTrack();
     }
     EnableItem(IDC_GPS_CLOSE_PORT, FALSE);
     for (int id : {IDC_GPS_OPEN_PORT, IDC_GPS_PORT, IDC_GPS_BAUD_RATE, IDC_GPS_CLOSE, IDC_GPS_TRINE,
-                   IDC_GPS_TRINE_DOWNLOAD, IDC_GPS_TRINE_SETTINGS, IDC_GPS_GPSD_HOST, IDC_GPS_GPSD_PORT})
+                   IDC_GPS_TRINE_DOWNLOAD, IDC_GPS_TRINE_SETTINGS, IDC_GPS_GPSD_HOST, IDC_GPS_GPSD_PORT,
+                   IDC_GPS_RECONNECT})
         EnableItem(id, TRUE);
     ClearDisplay();
     UpdateData(FALSE);

@@ -1,7 +1,17 @@
 // The modeless "GPS Data" window: connects a receiver, shows what it reports,
 // and records its positions into a layer of the map window that opened it,
 // each new fix as a node stored at once and as a vertex of one track that joins
-// the layer when the port closes (or the window closes while recording).
+// the layer when the port closes (or the window closes while recording), or
+// when the map is saved meanwhile (StoreTrackSoFar).
+//
+// The fixes come from the recording's feed (GpsJournalFeed.h), which makes
+// them from the sentences of each epoch as the reader receives them and judges
+// them by the sentences' own validity: every valid fix at a new position is a
+// node, the first of a connection too, which also centres the map; the fixes
+// refused are counted and the window says why. While recording the view
+// follows the position (a pan when it nears the window's edge) until the user
+// pans or zooms the map, or switches it off; the status line of the main
+// window tells the recording (SetStatusLineSink).
 //
 // Positions keep their hemisphere and are transformed into the map's system;
 // a node lies at its fix, not at the pixel the fix falls on, and every fix at a
@@ -16,7 +26,10 @@
 // Beside the serial ports the window offers a receiver shared through gpsd
 // (host and port, localhost:2947 at first), read and recorded as a serial
 // receiver is; gpsd going away is a receiver lost ("Receiver lost on gpsd
-// localhost:2947").
+// localhost:2947"), unless "Reconnect to gpsd" is checked: the recording then
+// waits for gpsd and connects again by itself, after 1, 2, 4 ... up to 32
+// polls, saying so. The port chosen last (and gpsd's host and port) is
+// remembered in the profile (section "GPS", GpsDataDlgPorts.cpp).
 //
 // A receiver that is unplugged is reported ("Receiver lost on COMn"), its
 // recording kept as Close Port keeps it, and the port can be opened again; one
@@ -28,13 +41,16 @@
 
 #include "gps/recording/GpsFixTransform.h"
 #include "gps/recording/GpsJournalFeed.h"
+#include "gps/recording/GpsEpoch.h"
 #include "gps/recording/GpsRecordedFix.h"
 #include "gps/link/GpsReceiverLink.h"
 #include "gps/nmea/NmeaFix.h"
 
+#include "core/DoublePoint.h"
 #include "core/DoubleRect.h"
 #include "platform/dialogs/CDialog.h"
 
+#include <functional>
 #include <memory>
 
 class CMapLayer;
@@ -76,10 +92,28 @@ public:
     CMapLayer* GetGpsLayer() const { return m_pGpsLayer; }
     const CMapPolyline* GetTrack() const { return m_pTrack.get(); }
 
-    // 1 when the last parsed sentence carried a usable position; 1 when the last
-    // GGA reported more than 3 satellites. Process-wide, as several windows share one receiver.
-    static int s_nPositionGate;
-    static int s_nSatelliteGate;
+    // The recording's track joins its layer now, so that a save of the map
+    // keeps it with the nodes so far; it goes on growing, and is stored again
+    // at the next save and when the recording ends.
+    void StoreTrackSoFar();
+
+    // Whether the view follows the position; switching it on centres the
+    // view on the last position at once.
+    bool IsFollowing() const { return m_bFollow; }
+    void SetFollow(bool follow);
+
+    // Told the main window's status-line text of the recording at every poll
+    // while one runs, and an empty text when it ends.
+    void SetStatusLineSink(std::function<void(const CString&)> sink) { m_StatusLineSink = std::move(sink); }
+
+    // What the recording placed and passed over since it started.
+    struct Counts {
+        int nodes = 0;
+        int refused = 0;      // fixes their sentences say are none
+        int repeated = 0;     // fixes at the position of the node before
+        CString lastRefusal;  // why the last refused fix was
+    };
+    const Counts& GetCounts() const { return m_Counts; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -94,6 +128,7 @@ protected:
     afx_msg void OnDataloggerSettings();
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnClose();
+    afx_msg void OnFollow();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -131,22 +166,42 @@ private:
     // four polls for a first line; false (port closed, user told) on silence.
     bool AwaitReceiver(const CString& port);
     // Chooses and prepares the GPS layer and starts a track; false (port
-    // closed) when the user gave no layer.
-    bool ChooseGpsLayer();
+    // closed) when the user gave no layer. `live`: the fixes come from the
+    // receiver's lines (not the logger's download records).
+    bool ChooseGpsLayer(bool live = true);
     // The download branch of ProcessLines.
     void ProcessRecords(CStringArray& lines);
     // Field-update steps of a connection.
     void PrepareGpsLayer();
-    void StartRecording();
-    // Records the current fix; false when the rest of the batch is to be dropped.
-    bool RecordFix();
+    void StartRecording(bool live);
+    // Places the fixes the feed made since the last poll that it judged nodes,
+    // and counts the rest.
+    void RecordFeedFixes();
+    void RecordFix(const CGpsEpochFix& fix);
+    // Pans the view to `at` (map units) when following and it nears the edge.
+    void Follow(const CDoublePoint& at);
+    // The window's line on what was recorded, and the main window's status line.
+    void ShowCounts();
     void FinishTrack();
     void ClearDisplay();
     void SetStatus(const CString& text);
-    // Shows a parsed fix and makes it the current one.
-    void TakeFix(const CNmeaFix& fix, const CTime& time);
+    // Shows a parsed position and its time.
+    void ShowFix(const CNmeaFix& fix, const CTime& time);
     // The date box from an RMC's date field (ddmmyy); empty for none.
     void TakeDate(const CString& dateField);
+    // The speed boxes from the speed in knots or in km/h, whichever the
+    // sentence gave (empty fields are none).
+    void ShowSpeed(const CString& knots, const CString& kmh);
+
+    // The port chosen last, from and to the profile (GpsDataDlgPorts.cpp).
+    void RestoreChosenPort();
+    void RememberChosenPort();
+    // gpsd lost while reconnecting is asked for: the recording waits and
+    // tries again (true); else false.
+    bool StartReconnecting();
+    // A poll while waiting for gpsd (`gotLines`: the poll took lines): the
+    // next try, or the outcome of the one before.
+    void PollReconnecting(bool gotLines);
 
     CMapWindowLink* m_pMap;
     int m_nMode;
@@ -178,13 +233,25 @@ private:
     std::unique_ptr<CMapPolyline> m_pTrack;
     std::unique_ptr<CGpsFixTransform> m_pTransform;
     BOOL m_bTrackStarted = FALSE;
-    // The current fix, set by GGA, GLL and RMC (and the logger's records);
-    // valid from the first of them.
-    bool m_bHaveFix = false;
-    CGpsRecordedFix m_Fix;
-    double m_dLastLat = 0, m_dLastLon = 0; // of the last recorded fix
-    double m_dFirstLat = 0, m_dFirstLon = 0;
+    long long m_nTrackFirstFix = 0;   // the number of the track's first fix
+    bool m_bTrackStored = false;      // the track is in its layer (StoreTrackSoFar)
     CDoubleRect m_TrackExtent;   // map units
     int m_nClientWidth = 0, m_nClientHeight = 0;
-    std::shared_ptr<CGpsJournalFeed> m_pJournal;
+    std::shared_ptr<CGpsJournalFeed> m_pFeed;
+    Counts m_Counts;
+
+    // Following: on until the user's pan or zoom; the view as the window left it.
+    bool m_bFollow = true;
+    bool m_bHavePosition = false;
+    CDoublePoint m_LastPosition;      // map units
+    double m_dFollowX = 0, m_dFollowY = 0, m_dFollowZoom = 0;
+    std::function<void(const CString&)> m_StatusLineSink;
+
+    // Waiting for gpsd to come back.
+    bool m_bReconnecting = false;
+    bool m_bTrying = false;           // a connection was tried at the last poll
+    int m_nRetryIn = 0;               // polls until the next try
+    int m_nRetryDelay = 1;            // polls between tries, doubled up to kMaxRetryDelay
+    int m_nAttempt = 0;
+    CString m_strGpsdHost, m_strGpsdPort;   // of the connection
 };

@@ -123,7 +123,7 @@ void CGpsDataDlg::OnDownloadTrineData()
         SetStatus("Ready");
         return;
     }
-    if (!ChooseGpsLayer())
+    if (!ChooseGpsLayer(false))
         return;
     for (int id : {IDC_GPS_TRINE, IDC_GPS_OPEN_PORT, IDC_GPS_TRINE_DOWNLOAD, IDC_GPS_CLOSE, IDC_GPS_TRINE_SETTINGS})
         EnableItem(id, FALSE);
@@ -160,28 +160,19 @@ void CGpsDataDlg::ProcessRecords(CStringArray& lines)
         if (!ReadLoggerRecord(lines[i], record))
             continue;   // the receiver's own sentences, arriving meanwhile
         ++m_nRecordCounter;
-        m_strLatitude.Format("%.4f", record.latitude);
-        m_strLongitude.Format("%.4f", record.longitude);
+        m_strLatitude.Format("%.4f", record.fix.latitude);
+        m_strLongitude.Format("%.4f", record.fix.longitude);
         m_strUtcTime = record.clock;
         m_strDate = record.date;
         m_dSpeedKmh = record.speedKmh;
         m_dTrueCourse = record.course;
         m_dAltitude = record.altitude;
         m_strLocalTime = CTime::GetCurrentTime().Format("%H:%M:%S");
-        s_nPositionGate = s_nSatelliteGate = 1;
-        m_Fix = CGpsRecordedFix();
-        m_Fix.latitude = record.latitude;
-        m_Fix.longitude = record.longitude;
-        m_Fix.latitudeText = record.latitudeText;
-        m_Fix.longitudeText = record.longitudeText;
-        m_Fix.timeText = record.timeText;
-        m_bHaveFix = true;
-        UpdateData(FALSE);
-        if (record.placed && m_bConnected &&
-            IsNewGpsPosition(m_Fix.latitude, m_Fix.longitude, m_dLastLat, m_dLastLon) && !RecordFix()) {
-            UpdateData(FALSE);
-            return;
+        if (record.placed && m_bConnected && m_pFeed) {
+            RecordFix(m_pFeed->AppendRecorded(record.fix));
+            ShowCounts();
         }
+        UpdateData(FALSE);
         CString status;
         status.Format("Total Record: %d \tRecord Number: %d", m_nTotalRecords, m_nRecordCounter);
         SetStatus(status);

@@ -1,9 +1,9 @@
 // Reading GPS log files and drawing them into the map.
 #include "gps/dialogs/GpsLog.h"
 
+#include "gps/recording/GpsEpoch.h"
 #include "gps/recording/GpsFixTransform.h"
 #include "gps/recording/GpsLayerRecording.h"
-#include "gps/recording/GpsRecordedFix.h"
 #include "gps/nmea/NmeaLineCutter.h"
 #include "gps/nmea/NmeaParser.h"
 
@@ -176,63 +176,79 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
         AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
     map.NotifyParent(MAPA_LAYER_BUILT, layer, 0);
 
+    // The fixes are made and judged as a live recording makes and judges
+    // them, and numbered on from the layer's recordings.
+    CGpsEpochAssembler assembler;
+    CGpsRecordingRule rule;
+    long long number = LastRecordedFix(*layer);
+    long long firstFix = 0;
     CMapPolyline track;
-    double lastLat = 0, lastLon = 0;
-    bool placed = false;
     double zoom = CGpsFixTransform::kFirstZoomDegrees;   // map units per pixel of the first view
     CDoubleRect extent;
-    CString satellites;   // from the last GGA; empty before the first
     GpsLogCounts& counts = result.counts;
+    std::vector<CGpsEpochFix> done;
+    const auto record = [&] {
+        for (CGpsEpochFix& fix : done) {
+            fix.fix.sequence = ++number;
+            switch (rule.Judge(fix)) {
+            case GpsFixOutcome::kRefused:
+                ++counts.refused;
+                continue;
+            case GpsFixOutcome::kRepeated:
+                ++counts.repeated;
+                continue;
+            case GpsFixOutcome::kNode:
+                break;
+            }
+            CDoublePoint at;
+            if (!transform.ToMap(fix.fix.longitude, fix.fix.latitude, at)) {
+                ++counts.impossible;   // outside what the map's system can hold
+                continue;
+            }
+            if (track.GetPointCount() == 0) {
+                zoom = transform.FirstZoomAt(fix.fix.longitude, fix.fix.latitude);
+                extent = CDoubleRect(at.x, at.y, at.x, at.y);
+                firstFix = fix.fix.sequence;
+            }
+            CString failed;
+            if (PlaceGpsNode(map, layer, at.x, at.y, fix.fix, failed))
+                ++result.nodes;
+            track.AddDoublePoint(at.x, at.y);
+            extent.left = std::min(extent.left, at.x);
+            extent.right = std::max(extent.right, at.x);
+            extent.bottom = std::min(extent.bottom, at.y);
+            extent.top = std::max(extent.top, at.y);
+        }
+        done.clear();
+    };
     result.cancelled = !ForEachSentence(path, counts, options.progress, [&](CNmeaParser& parser) {
-        CNmeaFix fix;
-        if (!TakeFix(parser, fix, counts))
-            return;
-        if (options.keep && !options.keep(fix))
-            return;
-        // A walk along a meridian or a parallel moves in one coordinate only,
-        // and a fix near the last one is the user's all the same: only a fix
-        // at the very position of the last node adds nothing.
-        if (!options.everyFix && placed && !IsNewGpsPosition(fix.latitude, fix.longitude, lastLat, lastLon)) {
-            ++counts.repeated;
-            return;
+        if (IsNmeaFixSentence(parser.ParsedMnemonic) || parser.ParsedMnemonic == "ZDA") {
+            switch (assembler.Take(parser, CString(), done)) {
+            case NmeaFixKind::kNone:
+                if (parser.ParsedMnemonic != "ZDA")
+                    ++counts.withoutPosition;
+                break;
+            case NmeaFixKind::kImpossible:
+                ++counts.impossible;
+                break;
+            case NmeaFixKind::kFix:
+                break;
+            }
+            record();
         }
-        if (fix.satellites >= 0)
-            satellites.Format("%i", fix.satellites);
-        CDoublePoint at;
-        if (!transform.ToMap(fix.longitude, fix.latitude, at)) {
-            ++counts.impossible;   // outside what the map's system can hold
-            return;
-        }
-        if (!placed) {
-            zoom = transform.FirstZoomAt(fix.longitude, fix.latitude);
-            extent = CDoubleRect(at.x, at.y, at.x, at.y);
-        }
-        CMapObject* node = map.PlaceNodeAt(at.x, at.y, layer);
-        track.AddDoublePoint(at.x, at.y);
-        extent.left = std::min(extent.left, at.x);
-        extent.right = std::max(extent.right, at.x);
-        extent.bottom = std::min(extent.bottom, at.y);
-        extent.top = std::max(extent.top, at.y);
-        if (node) {
-            StoreGpsNode(map, node, CGpsRecordedFix::Of(fix, satellites));
-            ++result.nodes;
-        }
-        lastLat = fix.latitude;
-        lastLon = fix.longitude;
-        placed = true;
     }, [](double) {});
+    if (!result.cancelled) {
+        assembler.Flush(done);
+        record();
+    }
     ReleaseCapture();
 
     if (track.GetPointCount() > 0) {
-        try {
-            layer->AddObject(&track, TRUE);
+        const CString failed = StoreGpsTrack(map, *layer, track, firstFix);
+        if (failed.IsEmpty())
             result.trackPoints = track.GetPointCount();
-            map.InvalidateObject(&track);
-            map.NotifyParent(MAPA_OBJECT_ADDED, &track, 0);
-            map.SetModified(1);
-        } catch (const CSQLiteException& e) {
-            AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION);
-        }
+        else
+            AfxMessageBox(failed, MB_OK | MB_ICONEXCLAMATION);
         // Show what was drawn: the track's extent fills the window's height.
         CRect client;
         map.GetLinkWindow()->GetClientRect(&client);
@@ -261,6 +277,7 @@ CString DescribeGpsLogImport(const GpsLogImportResult& result)
         {c.notSentences, "that are no NMEA sentence"},
         {c.unknownTypes, "of a sentence type the program does not read"},
         {c.tooLong, "longer than 1024 characters"},
+        {c.refused, "whose sentences say the receiver had no valid fix (a status V, a fix quality 0 or a mode N)"},
         {c.repeated, "at the position of the one before"},
     };
     CString reasons;

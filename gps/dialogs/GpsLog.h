@@ -31,6 +31,7 @@ struct GpsLogCounts {
     long long impossible = 0;       // positions or times that cannot be
     long long withoutPosition = 0;  // position sentences without a position (the receiver had no fix)
     long long tooLong = 0;          // lines longer than CNmeaLineCutter::kMaxLine
+    long long refused = 0;          // fixes whose sentences say they are none (import only, GpsFixValidity.h)
     long long repeated = 0;         // fixes at the position of the one before (import only)
 };
 
@@ -49,11 +50,6 @@ bool ReadGpsLogPositions(const CString& path, std::vector<GpsLogPosition>& posit
 bool ReadGpsLogFixes(const CString& path, std::vector<CNmeaFix>& fixes, GpsLogCounts* counts = nullptr);
 
 struct GpsLogImportOptions {
-    // Every fix becomes a node, also one at the position of the one before (a
-    // recording given back).
-    bool everyFix = false;
-    // Fixes for which this says false are passed over without a word.
-    std::function<bool(const CNmeaFix&)> keep;
     GpsLogProgress progress;
 };
 
@@ -65,12 +61,16 @@ struct GpsLogImportResult {
     GpsLogCounts counts;
 };
 
-// Draws the GGA, GLL and RMC fixes (of any talker) of the file into `layer`
-// through `map`: a node at each fix, in the map's coordinate system, whose
-// position differs from the last node's in latitude or longitude, however near
-// it lies (IsNewGpsPosition); the track through them joins the layer at
-// the end, also when the progress cancelled. The layer gets the four GPS fields
-// first. The view shows the track afterwards.
+// Draws the fixes of the file's GGA, GLL and RMC sentences (of any talker)
+// into `layer` through `map` as a live recording draws them (GpsEpoch.h): the
+// sentences of one epoch make one fix, with the date of its RMC or ZDA and the
+// height of its GGA; a fix is a node, in the map's coordinate system, when its
+// sentences say it is valid and its position differs from the last node's in
+// latitude or longitude, however near it lies (IsNewGpsPosition). The track
+// through them joins the layer at the end, also when the progress cancelled.
+// The layer gets the recorded fields first (GpsLayerRecording.h), and the
+// nodes their "Fix" numbers on from the layer's last. The view shows the track
+// afterwards.
 GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CString& path,
                                 const GpsLogImportOptions& options = {});
 

@@ -1,7 +1,8 @@
 // Offering back the recordings of journals, and dropping them.
 #include "gps/dialogs/GpsRecovery.h"
 
-#include "gps/dialogs/GpsLog.h"
+#include "gps/recording/GpsFixTransform.h"
+#include "gps/recording/GpsLayerRecording.h"
 #include "gps/recording/GpsRecordingJournal.h"
 
 #include "core/SQLiteException.h"
@@ -10,10 +11,14 @@
 #include "model/layers/MapNotify.h"
 #include "model/layers/MapObject.h"
 #include "model/layers/MapWindowLink.h"
+#include "model/polygons/MapPolyline.h"
 #include "platform/base/MessageBox.h"
+#include "platform/wnd/CWnd.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <memory>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -31,27 +36,140 @@ bool SameFile(const CString& a, const CString& b)
     return a == b || fs::equivalent(a.GetString(), b.GetString(), error);
 }
 
-// A fix as a node of the layer keeps it: its time and its position to about a metre.
-using FixKey = std::tuple<std::string, long long, long long>;
+// A fix of a journal of the first form as the node it made shows it: the
+// texts of its attributes, which keep the receiver's digits exactly.
+using FixKey = std::tuple<std::string, std::string, std::string>;
 
-FixKey KeyOf(const CString& time, double latitude, double longitude)
+FixKey KeyOf(const CGpsRecordedFix& fix)
 {
-    return {time.GetString(), std::llround(latitude * 1e5), std::llround(longitude * 1e5)};
+    return {fix.TimeAttribute().GetString(), fix.LatitudeAttribute().GetString(), fix.LongitudeAttribute().GetString()};
 }
 
-// The GPS nodes the layer holds, by their attributes.
-std::set<FixKey> RecordedFixes(CMapLayer* layer)
+std::set<FixKey> NodeKeys(CMapLayer* layer)
 {
     std::set<FixKey> keys;
     const int lat = layer->FindField("Latitude"), lon = layer->FindField("Longitude"), time = layer->FindField("Time");
     if (lat < 0 || lon < 0 || time < 0)
         return keys;
-    POSITION pos = layer->GetPointObjects().GetHeadPosition();
-    while (pos) {
+    for (POSITION pos = layer->GetPointObjects().GetHeadPosition(); pos;) {
         CMapObject* o = layer->GetPointObjects().GetNext(pos);
-        keys.insert(KeyOf(o->GetAttributeText(time), atof(o->GetAttributeText(lat)), atof(o->GetAttributeText(lon))));
+        keys.insert({o->GetAttributeText(time).GetString(), o->GetAttributeText(lat).GetString(),
+                     o->GetAttributeText(lon).GetString()});
     }
     return keys;
+}
+
+// The fixes of a journal that its layer lacks: placed fixes numbered after the
+// last the layer holds (it was saved with every fix up to that one), and of a
+// journal of the first form those whose node the layer does not hold.
+struct Missing {
+    std::vector<const CGpsEpochFix*> unnumbered;
+    std::vector<std::vector<const CGpsEpochFix*>> byConnection;
+    int count = 0;
+};
+
+Missing MissingFixes(const GpsJournal& journal, CMapLayer* layer)
+{
+    Missing missing;
+    const long long saved = LastRecordedFix(*layer);
+    if (!journal.unnumbered.empty()) {
+        const std::set<FixKey> held = NodeKeys(layer);
+        for (const CGpsEpochFix& f : journal.unnumbered)
+            if (!held.count(KeyOf(f.fix)))
+                missing.unnumbered.push_back(&f);
+    }
+    missing.count = (int)missing.unnumbered.size();
+    for (const GpsJournal::Connection& c : journal.connections) {
+        missing.byConnection.emplace_back();
+        for (const CGpsEpochFix& f : c.fixes)
+            if (f.outcome == GpsFixOutcome::kNode && f.fix.sequence > saved)
+                missing.byConnection.back().push_back(&f);
+        missing.count += (int)missing.byConnection.back().size();
+    }
+    return missing;
+}
+
+// The track the layer holds of a connection: the object the journal names,
+// when it is a polyline whose "Fix" is the connection's first. Null for none.
+std::unique_ptr<CMapPolyline> StoredTrack(CMapLayer* layer, const GpsJournal::Connection& c)
+{
+    const int field = layer->FindField("Fix");
+    if (c.trackId < 0 || c.trackId > INT_MAX || field < 0)
+        return nullptr;
+    std::unique_ptr<CMapObject> object(layer->ReadObject((int)c.trackId, FALSE, TRUE));
+    auto* track = dynamic_cast<CMapPolyline*>(object.get());
+    if (!track || track->GetType() != MAP_OBJECT_POLYLINE || atoll(track->GetAttributeText(field)) != c.trackFirstFix)
+        return nullptr;
+    object.release();
+    track->LoadGeometry();
+    return std::unique_ptr<CMapPolyline>(track);
+}
+
+// Draws the missing fixes again as the recording drew them: nodes, and their
+// connection's track, extended when the layer holds it, else made anew
+// through every placed fix of the connection.
+void GiveBack(CMapWindowLink& link, CMapLayer* layer, const GpsJournal& journal, const Missing& missing)
+{
+    const CString error = PrepareGpsLayerFields(layer);
+    if (!error.IsEmpty())
+        AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+    link.NotifyParent(MAPA_LAYER_BUILT, layer, 0);
+    const CGpsFixTransform transform(*link.GetMapModel());
+    CString told;
+    const auto place = [&](const std::vector<const CGpsEpochFix*>& fixes, CMapPolyline& track) {
+        for (const CGpsEpochFix* f : fixes) {
+            CDoublePoint at;
+            if (!transform.ToMap(f->fix.longitude, f->fix.latitude, at))
+                continue;
+            CString failed;
+            PlaceGpsNode(link, layer, at.x, at.y, f->fix, failed);
+            if (told.IsEmpty())
+                told = failed;
+            track.AddDoublePoint(at.x, at.y);
+        }
+    };
+    const auto store = [&](CMapPolyline& track, long long firstFix) {
+        const CString failed = StoreGpsTrack(link, *layer, track, firstFix);
+        if (told.IsEmpty())
+            told = failed;
+    };
+    if (!missing.unnumbered.empty()) {
+        CMapPolyline track;
+        place(missing.unnumbered, track);
+        store(track, 0);
+    }
+    for (size_t i = 0; i < journal.connections.size(); ++i) {
+        const std::vector<const CGpsEpochFix*>& fixes = missing.byConnection[i];
+        if (fixes.empty())
+            continue;
+        const GpsJournal::Connection& c = journal.connections[i];
+        std::unique_ptr<CMapPolyline> track = StoredTrack(layer, c);
+        long long first = c.trackFirstFix;
+        if (!track) {
+            // Made anew through the connection's placed fixes before these.
+            track = std::make_unique<CMapPolyline>();
+            first = 0;
+            for (const CGpsEpochFix& f : c.fixes) {
+                CDoublePoint at;
+                if (f.outcome != GpsFixOutcome::kNode || f.fix.sequence >= fixes.front()->fix.sequence ||
+                    !transform.ToMap(f.fix.longitude, f.fix.latitude, at))
+                    continue;
+                if (!first)
+                    first = f.fix.sequence;
+                track->AddDoublePoint(at.x, at.y);
+            }
+            if (!first)
+                first = fixes.front()->fix.sequence;
+        }
+        place(fixes, *track);
+        store(*track, first);
+    }
+    if (!told.IsEmpty())
+        AfxMessageBox(told, MB_OK | MB_ICONEXCLAMATION);
+    ReleaseCapture();
+    layer->RecalcBounds();
+    link.SetModified(1);
+    link.InvalidateMap(nullptr, TRUE);
 }
 
 CMapLayer* LayerWithFile(CMapModel& map, const CString& file)
@@ -95,28 +213,29 @@ int OfferGpsRecordings(CMapWindowLink& link)
     CMapModel& map = *link.GetMapModel();
     const CString mapFile = CGpsRecordingJournal::MapFileOf(map);
     int offered = 0;
-    for (const CString& journal : Candidates(map)) {
-        CGpsRecordingJournal::Header header;
+    for (const CString& path : Candidates(map)) {
         std::error_code error;
-        if (CGpsRecordingJournal::IsOwned(journal))
+        if (CGpsRecordingJournal::IsOwned(path))
             continue;
-        if (!fs::exists(journal.GetString(), error)) {
-            CGpsRecordingJournal::Remove(journal);   // listed, but gone
+        if (!fs::exists(path.GetString(), error)) {
+            CGpsRecordingJournal::Remove(path);   // listed, but gone
             continue;
         }
-        if (!CGpsRecordingJournal::ReadHeader(journal, header))
+        GpsJournal journal;
+        if (!CGpsRecordingJournal::Read(path, journal))
             continue;
-        CMapLayer* layer = LayerWithFile(map, header.layerFile);
+        CMapLayer* layer = LayerWithFile(map, journal.layerFile);
         if (!layer) {
             // A layer made for the recording that the saved workspace does not
             // list yet: it belongs to this map when the journal says so.
-            if (!SameFile(header.mapFile, mapFile) || !fs::exists(header.layerFile.GetString(), error))
+            if (!SameFile(journal.mapFile, mapFile) || !fs::exists(journal.layerFile.GetString(), error))
                 continue;
             try {
-                if (map.OpenLayer(header.layerFile, nullptr))
-                    layer = LayerWithFile(map, header.layerFile);
-            } catch (const CSQLiteException& e) {
-                AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION);
+                if (map.OpenLayer(journal.layerFile, nullptr))
+                    layer = LayerWithFile(map, journal.layerFile);
+            } catch (const CSQLiteException&) {
+                AfxMessageBox("The layer file " + journal.layerFile + " of an unsaved GPS recording cannot be opened.",
+                              MB_OK | MB_ICONEXCLAMATION);
             }
             if (!layer)
                 continue;
@@ -124,36 +243,24 @@ int OfferGpsRecordings(CMapWindowLink& link)
             link.SetModified(1);
             link.InvalidateMap(nullptr, TRUE);
         }
-        // The fixes the layer already holds were saved with it.
-        const std::set<FixKey> recorded = RecordedFixes(layer);
-        std::vector<CNmeaFix> missing;
-        ReadGpsLogFixes(journal, missing);
-        std::erase_if(missing, [&](const CNmeaFix& f) {
-            return recorded.count(KeyOf(NmeaClockText(f.timeText), f.latitude, f.longitude)) > 0;
-        });
-        if (missing.empty()) {
-            CGpsRecordingJournal::Remove(journal);
+        const Missing missing = MissingFixes(journal, layer);
+        if (missing.count == 0) {
+            CGpsRecordingJournal::Remove(path);
             continue;
         }
         ++offered;
         // Taken by this run from here on: never offered twice.
-        CGpsRecordingJournal::Own(journal);
+        CGpsRecordingJournal::Own(path);
         CString question;
         question.Format("A GPS recording into the layer \"%s\" was not saved before the program ended: %d positions."
                         "\r\n\r\nDo you want to add them to the layer again? No discards them.",
-                        layer->GetName().GetString(), (int)missing.size());
+                        layer->GetName().GetString(), missing.count);
         if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
-            CGpsRecordingJournal::Remove(journal);
+            CGpsRecordingJournal::Remove(path);
             continue;
         }
-        // Every fix of the journal was a node: drawn again as it was, the
-        // journal staying until the map is saved.
-        GpsLogImportOptions options;
-        options.everyFix = true;
-        options.keep = [&](const CNmeaFix& f) {
-            return recorded.count(KeyOf(NmeaClockText(f.timeText), f.latitude, f.longitude)) == 0;
-        };
-        ImportGpsLog(link, layer, journal, options);
+        // The journal stays until the map is saved.
+        GiveBack(link, layer, journal, missing);
     }
     return offered;
 }
@@ -162,7 +269,9 @@ void DropGpsRecordingJournals(const CMapModel& map)
 {
     for (POSITION pos = map.GetFirstLayerPosition(); pos;) {
         const CString file = CGpsRecordingJournal::LayerFileOf(*map.GetNextLayer(pos));
-        if (!file.IsEmpty())
+        // A recording running into the layer goes on into its journal: the
+        // fixes saved are those up to the layer's last "Fix".
+        if (!file.IsEmpty() && !CGpsRecordingJournal::IsWriting(CGpsRecordingJournal::PathFor(file)))
             CGpsRecordingJournal::Remove(CGpsRecordingJournal::PathFor(file));
     }
 }

@@ -8,12 +8,16 @@ class CMapWindowLink;
 
 // For every journal of a layer of the map (or of a layer of the map's workspace
 // that the saved workspace does not list yet) that holds fixes the layer lacks:
-// asks the user whether to add them to the layer again. Yes draws them as the
-// recording drew them (nodes and a track); No removes the journal. Journals
-// whose fixes are all in their layer already (the map was saved after them)
-// are removed without a word. The number of journals offered.
+// asks the user whether to add them to the layer again. A fix is missing when
+// the journal numbers it after the last "Fix" the layer holds: a save in the
+// middle of a recording kept the fixes up to that one, and the track so far.
+// Yes draws them as the recording drew them (nodes, and their track, extended
+// when the layer holds it); No removes the journal. Journals whose fixes are
+// all in their layer already are removed without a word. The number of
+// journals offered.
 int OfferGpsRecordings(CMapWindowLink& map);
 
-// Removes the journals of the map's layers: called when the map was saved,
-// and when it is closed (after the user chose whether to save it).
+// Removes the journals of the map's layers but those a recording writes now:
+// called when the map was saved, and when it is closed (after the user chose
+// whether to save it).
 void DropGpsRecordingJournals(const CMapModel& map);

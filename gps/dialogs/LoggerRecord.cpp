@@ -34,17 +34,23 @@ bool ReadLoggerRecord(const CString& line, LoggerRecord& record)
                     IsNmeaTimeOfDay(fields.GetField(4));
     const CString time = fields.GetField(4), date = fields.GetField(3);
     if (record.placed) {
-        record.latitude = lat;
-        record.longitude = lon;
+        record.fix.latitude = lat;
+        record.fix.longitude = lon;
         const auto unsigned_ = [](const CString& f) { return !f.IsEmpty() && f[0] == '-' ? f.Mid(1) : f; };
-        record.latitudeText = unsigned_(fields.GetField(7));
-        record.longitudeText = unsigned_(fields.GetField(8));
-        record.timeText = time;
+        record.fix.latitudeText = unsigned_(fields.GetField(7));
+        record.fix.longitudeText = unsigned_(fields.GetField(8));
+        record.fix.timeText = time;
     }
     record.clock = time.Mid(0, 2) + ":" + time.Mid(2, 2) + ":" + time.Mid(4, 2);
     record.date = date.Mid(4, 2) + ":" + date.Mid(2, 2) + ":" + date.Mid(0, 2);
     record.speedKmh = atof(fields.GetField(11));
     record.course = atof(fields.GetField(10));
     record.altitude = atof(fields.GetField(9));
+    // The record's date is year, month and day (the date box shows it the other way round).
+    if (date.GetLength() == 6)
+        record.fix.date = GpsDateOfRmc(date.Mid(4, 2) + date.Mid(2, 2) + date.Mid(0, 2));
+    const CString altitude = fields.GetField(9);
+    if (IsNmeaPlainNumber(altitude.Left(1) == "-" ? altitude.Mid(1) : altitude))
+        record.fix.altitude = altitude;
     return true;
 }

@@ -5,13 +5,17 @@
 // record all the same but places nothing.
 #pragma once
 
+#include "gps/recording/GpsRecordedFix.h"
+
 #include "platform/base/CString.h"
 
 struct LoggerRecord {
     bool placed = false;            // the position and time can be recorded
-    double latitude = 0, longitude = 0;   // signed decimal degrees; 0 when not placed
-    CString latitudeText, longitudeText;   // fields 7 and 8 as written, without their sign
-    CString timeText;                      // field 4 as written (hhmmss and a fraction)
+    // What a placed record records: signed decimal degrees (0 when not
+    // placed), fields 7 and 8 as written without their sign, field 4 as
+    // written (hhmmss and a fraction), the date of field 3 (yymmdd) as
+    // "YYYY-MM-DD" (empty when it is no date), field 9 when it is a number.
+    CGpsRecordedFix fix;
     CString clock;                  // field 4 as hh:mm:ss (its characters as they stand)
     CString date;                   // field 3 as yy:mm:dd, characters 5-6, 3-4, 1-2
     double altitude = 0, course = 0, speedKmh = 0;   // fields 9, 10, 11

@@ -1,51 +1,62 @@
-// The journal of a live recording, fed by the link's reader thread as the
-// receiver's lines arrive (CGpsLineSink), not by the window's poll: a program
+// The fixes of a live recording, made as the link's reader thread receives
+// the receiver's lines (CGpsLineSink), not at the window's poll: a program
 // killed between two polls would otherwise lose every fix of up to a second.
-// The feed picks the fixes the window records by the window's own rules (a
-// known position, the position and satellite gates, a move in either
-// coordinate since the last one, the first one of a connection placing the
-// view only), so that the journal holds the nodes of the recording, one line
-// for each, with the receiver's own digits.
+// The feed makes the fixes (CGpsEpochAssembler), numbers them, judges them
+// (CGpsRecordingRule) and writes them to the recording's journal; the window
+// takes them from here and places those judged nodes, so that the window,
+// the journal and a recovery from it agree fix for fix.
 //
 // Everything runs under the feed's own lock, which the window takes only for
-// short moments (to tell it where the layer's file is now, or to close it),
-// never across a wait for the receiver.
+// short moments, never across a wait for the receiver.
 #pragma once
 
 #include "gps/link/GpsReceiverLink.h"
-#include "gps/nmea/NmeaFix.h"
+#include "gps/recording/GpsEpoch.h"
 #include "gps/recording/GpsRecordingJournal.h"
 
+#include <memory>
 #include <mutex>
+#include <vector>
+
+class CNmeaParser;
 
 class CGpsJournalFeed : public CGpsLineSink {
 public:
-    // The state the window's recording starts from: its gates and its last
-    // recorded position.
+    CGpsJournalFeed();
+    ~CGpsJournalFeed() override;
+
     struct Start {
-        CString layerFile, mapFile;
-        int positionGate = 0, satelliteGate = 0;
-        double lastLatitude = 0, lastLongitude = 0;
+        CString layerFile, mapFile;   // no journal without a layer file
+        long long lastFix = 0;        // the largest "Fix" the layer holds
     };
-    // False when the journal cannot be written (the recording goes on without).
+    // Starts a connection: its fixes are numbered on from the layer's and the
+    // journal's last. False when the journal cannot be written; the fixes are
+    // made and numbered all the same.
     bool Open(const Start& start);
     void OnLines(const std::vector<CString>& lines) override;
+    // A fix recorded by other means than the lines (a data logger's record):
+    // numbered, judged and journalled as the others; returned so.
+    CGpsEpochFix AppendRecorded(const CGpsRecordedFix& fix);
+    // The fixes made since the last call, in order.
+    void TakeFixes(std::vector<CGpsEpochFix>& fixes);
+    // The lines have ended (the reader is done): the fix under way is complete.
+    void Finish();
     // Where the layer's file is now (a save may have moved it).
-    void FollowLayer(const CString& layerFile);
-    // A fix recorded by other means than the lines (a data logger's record).
-    void AppendRecorded(const CGpsRecordedFix& fix);
+    void FollowLayer(const CString& layerFile, const CString& mapFile);
+    // The connection's track was stored in the layer as object `objectId`.
+    void NoteTrack(long long firstFix, long long objectId);
     void Close();
     CString GetPath() const;
+    bool IsJournalled() const;
 
 private:
-    void TakeLine(const CString& line);
+    void Emit(std::vector<CGpsEpochFix>& done);
 
     mutable std::mutex m_Lock;
     CGpsRecordingJournal m_Journal;
-    CString m_strLayerFile;
-    int m_nPositionGate = 0, m_nSatelliteGate = 0;
-    bool m_bHaveFix = false, m_bStarted = false;
-    CNmeaFix m_Fix;   // the current fix
-    double m_dLastLat = 0, m_dLastLon = 0;
-    int m_nSatellites = 0;
+    std::unique_ptr<CNmeaParser> m_pParser;
+    CGpsEpochAssembler m_Assembler;
+    CGpsRecordingRule m_Rule;
+    long long m_nLastFix = 0;
+    std::vector<CGpsEpochFix> m_Made;   // not yet taken by the window
 };

@@ -1,5 +1,6 @@
 // What recording a fix into a layer does, whoever records it (the GPS Data
-// window from a receiver or the logger, the GPS log import from a file).
+// window from a receiver or the logger, the GPS log import from a file, a
+// recording given back from its journal).
 #pragma once
 
 #include "platform/base/CString.h"
@@ -7,15 +8,49 @@
 struct CGpsRecordedFix;
 class CMapLayer;
 class CMapObject;
+class CMapPolyline;
 class CMapWindowLink;
 
-// Adds the fields "Latitude", "Longitude", "SatelliteView" and "Time" (text,
-// 128) that the layer lacks and rebuilds its attribute table keeping the
-// values it holds. The SQLite message when the rebuild failed, else empty.
+// One attribute a recorded node gets, and its value for a fix.
+struct GpsRecordedField {
+    const char* name;
+    int type;    // FIELD_TYPE_*
+    int width;
+    CString (*value)(const CGpsRecordedFix& fix);
+};
+
+// The fields of a recorded node, in the order a layer gets them: "Latitude",
+// "Longitude", "SatelliteView", "Time" (text, 128), "Date" (ISO 8601
+// "YYYY-MM-DD", the fix's UTC day), "Altitude" and "GeoidSeparation" (metres
+// above mean sea level and of the geoid above the ellipsoid, as numbers, NULL
+// where the receiver gave none), "Fix" (the fix's number in the layer's
+// recordings, which a recording's journal shares). Every recording writes
+// these and only these.
+const GpsRecordedField* GpsRecordedFields(int& count);
+
+// Adds the recorded fields that the layer lacks and rebuilds its attribute
+// table keeping the values it holds (a layer recorded into before these
+// fields existed gains them, its old nodes with none). What to tell the user
+// when the rebuild failed (CannotWriteMessage), else empty.
 CString PrepareGpsLayerFields(CMapLayer* layer);
 
-// The node just placed for a fix: its symbol ".", its four attributes by field
-// name (the fix's own digits, CGpsRecordedFix), stored in the layer that holds
-// it, redrawn, announced and deselected. The SQLite message when storing
+// The node just placed for a fix: its symbol ".", its attributes by field name
+// (the fix's own digits, CGpsRecordedFix), stored in the layer that holds it,
+// redrawn, announced and deselected. What to tell the user when storing
 // failed, else empty.
 CString StoreGpsNode(CMapWindowLink& map, CMapObject* node, const CGpsRecordedFix& fix);
+
+// Places the node of `fix` at (x, y), map units, in `layer` (the active layer
+// for null) and stores it (StoreGpsNode); null when no node could be placed.
+// `error` what to tell the user when it could not be stored, else empty.
+CMapObject* PlaceGpsNode(CMapWindowLink& map, CMapLayer* layer, double x, double y, const CGpsRecordedFix& fix,
+                         CString& error);
+
+// The largest "Fix" of the layer's objects (nodes and tracks); 0 for none.
+long long LastRecordedFix(CMapLayer& layer);
+
+// Stores a recording's track in `layer`: added the first time (its "Fix"
+// the number of its first fix, its other values empty), its rows and index
+// entry rewritten when it was stored before and has grown since. What to tell
+// the user when storing failed, else empty.
+CString StoreGpsTrack(CMapWindowLink& map, CMapLayer& layer, CMapPolyline& track, long long firstFix);

@@ -5,6 +5,7 @@
 #include "gps/nmea/NmeaSentence.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 
@@ -80,6 +81,30 @@ CString GpsClockText(const CString& timeField)
     if (!IsNmeaTimeOfDay(timeField))
         return CString();
     return timeField.Mid(0, 2) + ":" + timeField.Mid(2, 2) + ":" + timeField.Mid(4);
+}
+
+CString GpsDateOf(int day, int month, int year)
+{
+    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1])
+        return CString();
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && day == 29 && !leap)
+        return CString();
+    CString text;
+    text.Format("%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
+CString GpsDateOfRmc(const CString& ddmmyy)
+{
+    if (ddmmyy.GetLength() != 6)
+        return CString();
+    for (int i = 0; i < 6; ++i)
+        if (ddmmyy[i] < '0' || ddmmyy[i] > '9')
+            return CString();
+    const int year = atoi(ddmmyy.Mid(4, 2));
+    return GpsDateOf(atoi(ddmmyy.Mid(0, 2)), atoi(ddmmyy.Mid(2, 2)), year < 80 ? 2000 + year : 1900 + year);
 }
 
 CGpsRecordedFix CGpsRecordedFix::Of(const CNmeaFix& fix, const CString& satellites)

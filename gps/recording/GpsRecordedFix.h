@@ -13,6 +13,10 @@ struct CGpsRecordedFix {
                                            // empty when the fix was not read from text
     CString timeText;                      // hhmmss with the receiver's fraction; empty for none
     CString satellites;                    // satellites in use as "%i"; empty when unknown
+    CString date;                          // the UTC date as "YYYY-MM-DD"; empty when the receiver gave none
+    CString altitude;                      // metres above mean sea level, as written; empty for none
+    CString geoidSeparation;               // metres of the geoid above the ellipsoid, as written; empty for none
+    long long sequence = 0;                // the fix's number in its layer's recordings; 0 for none
 
     static CGpsRecordedFix Of(const CNmeaFix& fix, const CString& satellites);
 
@@ -36,6 +40,12 @@ CString GpsDegreesText(const CString& nmeaValue, bool negative);
 // "hh:mm:ss" and the fraction of a time field as written ("003956.25" gives
 // "00:39:56.25"); empty when the field is no time of day.
 CString GpsClockText(const CString& timeField);
+
+// "YYYY-MM-DD" of an RMC's date field ddmmyy (a two-digit year from 1980 on:
+// GPS began then), or of a ZDA's day, month and four-digit year; empty when
+// they are no date of the calendar.
+CString GpsDateOfRmc(const CString& ddmmyy);
+CString GpsDateOf(int day, int month, int year);
 
 // Whether a fix at (latitude, longitude) is a new position after the last
 // recorded one: it differs in either coordinate. A walk along a meridian or a

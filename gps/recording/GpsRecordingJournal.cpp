@@ -1,6 +1,7 @@
-// Writing and listing the journals of GPS recordings.
+// Writing, reading and listing the journals of GPS recordings.
 #include "gps/recording/GpsRecordingJournal.h"
 
+#include "gps/nmea/NmeaParser.h"
 #include "gps/nmea/NmeaSentence.h"
 #include "gps/recording/GpsRecordedFix.h"
 
@@ -14,7 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -23,9 +26,19 @@ const char kSection[] = "GPS Recordings";
 const char kEntry[] = "Journals";
 const char kLayerLine[] = "# layer: ";
 const char kMapLine[] = "# map: ";
+const char kConnection[] = "@connection";
+const char kFixRecord[] = "@fix,";
+const char kTrackRecord[] = "@track,";
+// The format of what follows a connection's line.
+constexpr int kFormat = 2;
+// Fields of a fix record, its tag included.
+constexpr size_t kFixFields = 14;
+// The most sentences one fix can be made of (GGA, GLL, RMC and ZDA, with room to spare).
+constexpr int kMaxParts = 64;
+constexpr size_t kMaxRefusal = 64;
 
 // Degrees as NMEA's ddmm.mmmm with enough digits that reading them back gives
-// the same degrees to 1e-10, and the hemisphere.
+// the same degrees to 1e-10.
 CString DegreesMinutes(double degrees, int width)
 {
     const double a = std::fabs(degrees);
@@ -36,10 +49,22 @@ CString DegreesMinutes(double degrees, int width)
     return text;
 }
 
+std::mutex& SetsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 std::set<std::string>& Owned()
 {
     static std::set<std::string> owned;
     return owned;
+}
+
+std::set<std::string>& Writing()
+{
+    static std::set<std::string> writing;
+    return writing;
 }
 
 CString Joined(const std::vector<CString>& paths)
@@ -49,6 +74,170 @@ CString Joined(const std::vector<CString>& paths)
         all += p + "\n";
     return all;
 }
+
+std::vector<std::string> Split(const std::string& text)
+{
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (size_t comma = text.find(','); ; comma = text.find(',', from)) {
+        fields.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos)
+            return fields;
+        from = comma + 1;
+    }
+}
+
+// A whole number of at most 18 digits; -1 for any other text.
+long long Count(const std::string& text)
+{
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoll(text);
+}
+
+// A number as the journal writes a height: what strtod reads whole, and finite.
+bool IsNumber(const std::string& text)
+{
+    if (text.empty() || text.find_first_of("xXpPnNiI") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(value);
+}
+
+// The fix of a record's fields; false when they are not what the journal writes.
+bool FixOfRecord(const std::vector<std::string>& f, CGpsEpochFix& out)
+{
+    if (f.size() < kFixFields)
+        return false;
+    const long long number = Count(f[1]);
+    const long long parts = Count(f[3]);
+    if (number <= 0 || parts < 0 || parts > kMaxParts || f[2].size() != 1 || f[2].find_first_of("NRX") != 0)
+        return false;
+    const CString time = f[4].c_str(), date = f[5].c_str();
+    if ((!time.IsEmpty() && !IsNmeaTimeOfDay(time)) ||
+        (!date.IsEmpty() && (date.GetLength() != 10 || GpsDateOf(atoi(date.Mid(8, 2)), atoi(date.Mid(5, 2)),
+                                                                 atoi(date.Mid(0, 4))) != date)))
+        return false;
+    // The position as a sentence states it, read as the receiver's was.
+    CNmeaSentence position;
+    position.SetText(CString(("$GPPOS," + f[6] + "," + f[7] + "," + f[8] + "," + f[9] + "\r\n").c_str()));
+    CNmeaPosition p;
+    p.Read(1, 2, 3, 4, position);
+    if (!p.IsUsable() || (f[10].size() && Count(f[10]) < 0) || (f[11].size() && !IsNumber(f[11])) ||
+        (f[12].size() && !IsNumber(f[12])))
+        return false;
+    std::string refusal = f[13];
+    for (size_t i = kFixFields; i < f.size(); ++i)
+        refusal += "," + f[i];
+    if (refusal.size() > kMaxRefusal)
+        return false;
+    out = CGpsEpochFix();
+    CGpsRecordedFix& r = out.fix;
+    r.latitude = p.m_Latitude.SignedDegrees();
+    r.longitude = p.m_Longitude.SignedDegrees();
+    r.latitudeText = p.m_Latitude.m_strText;
+    r.longitudeText = p.m_Longitude.m_strText;
+    r.timeText = time;
+    r.date = date;
+    r.satellites = f[10].size() ? CString(std::to_string(Count(f[10])).c_str()) : CString();
+    r.altitude = f[11].c_str();
+    r.geoidSeparation = f[12].c_str();
+    r.sequence = number;
+    out.outcome = (GpsFixOutcome)f[2][0];
+    out.valid = out.outcome != GpsFixOutcome::kRefused;
+    out.refusal = refusal.c_str();
+    out.parts = (int)parts;
+    return true;
+}
+
+// A journal of the first form: a GGA sentence for each placed fix.
+bool FixOfOldLine(CNmeaParser& parser, const std::string& line, CGpsEpochFix& out)
+{
+    parser.SetSentence(CString((line + "\r\n").c_str()));
+    CNmeaFix fix;
+    if (!parser.Parse() || parser.ParsedMnemonic != "GGA" || NmeaFixOf(parser, fix) != NmeaFixKind::kFix)
+        return false;
+    out = CGpsEpochFix();
+    CString satellites;
+    satellites.Format("%i", parser.GGA.m_SatellitesUsed);
+    out.fix = CGpsRecordedFix::Of(fix, satellites);
+    out.valid = true;
+    out.outcome = GpsFixOutcome::kNode;
+    return true;
+}
+
+// Reads a journal's lines in order.
+class CJournalReader {
+public:
+    explicit CJournalReader(GpsJournal& out) : m_Out(out) { m_Parser.SetDescribing(false); }
+
+    void Line(std::string line)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind(kLayerLine, 0) == 0) {
+            m_Out.layerFile = line.substr(sizeof kLayerLine - 1).c_str();
+        } else if (line.rfind(kMapLine, 0) == 0) {
+            m_Out.mapFile = line.substr(sizeof kMapLine - 1).c_str();
+        } else if (line.rfind(kConnection, 0) == 0) {
+            EndConnection();
+            m_Out.connections.emplace_back();
+            m_bConnection = true;
+            m_Rule = CGpsRecordingRule();
+        } else if (line.rfind(kFixRecord, 0) == 0 && m_bConnection) {
+            CGpsEpochFix fix;
+            if (!FixOfRecord(Split(line), fix))
+                return;
+            for (int i = 0; i < fix.parts && !m_Pending.empty(); ++i)
+                m_Pending.pop_front();
+            m_Rule.Note(fix);
+            m_Out.lastFix = std::max(m_Out.lastFix, fix.fix.sequence);
+            m_Out.connections.back().fixes.push_back(std::move(fix));
+        } else if (line.rfind(kTrackRecord, 0) == 0 && m_bConnection) {
+            const std::vector<std::string> f = Split(line);
+            if (f.size() == 3 && Count(f[1]) > 0 && Count(f[2]) >= 0) {
+                m_Out.connections.back().trackFirstFix = Count(f[1]);
+                m_Out.connections.back().trackId = Count(f[2]);
+            }
+        } else if (!line.empty() && line[0] == '$') {
+            CGpsEpochFix fix;
+            if (m_bConnection)
+                m_Pending.push_back(line);
+            else if (FixOfOldLine(m_Parser, line, fix))
+                m_Out.unnumbered.push_back(std::move(fix));
+        }
+    }
+
+    // The sentences no record took: the fixes under way when the program
+    // ended, made and judged as the recording would have.
+    void EndConnection()
+    {
+        if (!m_bConnection || m_Pending.empty())
+            return;
+        CGpsEpochAssembler assembler;
+        std::vector<CGpsEpochFix> fixes;
+        for (const std::string& line : m_Pending) {
+            m_Parser.SetSentence(CString((line + "\r\n").c_str()));
+            if (m_Parser.Parse())
+                assembler.Take(m_Parser, line.c_str(), fixes);
+        }
+        assembler.Flush(fixes);
+        m_Pending.clear();
+        for (CGpsEpochFix& fix : fixes) {
+            fix.fix.sequence = ++m_Out.lastFix;
+            fix.outcome = m_Rule.Judge(fix);
+            m_Out.connections.back().fixes.push_back(std::move(fix));
+        }
+    }
+
+private:
+    GpsJournal& m_Out;
+    CNmeaParser m_Parser;
+    CGpsRecordingRule m_Rule;
+    std::deque<std::string> m_Pending;
+    bool m_bConnection = false;
+};
 }
 
 CString CGpsRecordingJournal::PathFor(const CString& layerFile)
@@ -73,109 +262,150 @@ CString CGpsRecordingJournal::MapFileOf(const CMapModel& map)
     return name ? CString(name) : CString();
 }
 
-bool CGpsRecordingJournal::Open(const CMapLayer& layer, const CMapModel& map)
-{
-    Close();
-    const CString file = LayerFileOf(layer);
-    if (file.IsEmpty())
-        return false;
-    return OpenAt(file, MapFileOf(map));
-}
-
 bool CGpsRecordingJournal::OpenAt(const CString& layerFile, const CString& mapFile)
 {
-    const CString path = PathFor(layerFile);
+    Close();
+    m_strLayerFile = layerFile;
+    m_strMapFile = mapFile;
+    m_strPath = PathFor(layerFile);
+    return Reopen();
+}
+
+bool CGpsRecordingJournal::Reopen()
+{
     std::error_code error;
-    const bool fresh = !std::filesystem::exists(path.GetString(), error);
-    m_File.open(path.GetString(), std::ios::binary | std::ios::app);
+    const bool fresh = !std::filesystem::exists(m_strPath.GetString(), error);
+    m_File.open(m_strPath.GetString(), std::ios::binary | std::ios::app);
     if (!m_File)
         return false;
     if (fresh) {
         m_File << "# GPS recording, not yet saved into its map\n"
-               << kLayerLine << layerFile.GetString() << "\n"
-               << kMapLine << mapFile.GetString() << "\n";
-        m_File.flush();
+               << kLayerLine << m_strLayerFile.GetString() << "\n"
+               << kMapLine << m_strMapFile.GetString() << "\n";
     }
-    m_strPath = path;
-    m_strLayerFile = layerFile;
-    m_strMapFile = mapFile;
-    List(path);
-    Own(path);
+    m_File << kConnection << "," << kFormat << "\n";
+    m_File.flush();
+    List(m_strPath);
+    Own(m_strPath);
+    std::lock_guard lock(SetsLock());
+    Writing().insert(m_strPath.GetString());
     return true;
 }
 
-void CGpsRecordingJournal::Append(const CMapLayer& layer, const CGpsRecordedFix& fix)
-{
-    Append(LayerFileOf(layer), fix);
-}
-
-void CGpsRecordingJournal::Append(const CString& now, const CGpsRecordedFix& fix)
+void CGpsRecordingJournal::Line(const CString& text)
 {
     if (!IsOpen())
         return;
-    // A save that wrote the layer to a new file saved what the old journal
-    // held: the recording goes on beside the new file. A save in place removed
-    // the journal: it starts again.
+    m_File << text.GetString() << "\r\n";
+    m_File.flush();
+}
+
+void CGpsRecordingJournal::WriteSentence(const CString& line)
+{
+    Line(line);
+}
+
+void CGpsRecordingJournal::WriteFix(const CGpsEpochFix& fix)
+{
+    if (!IsOpen())
+        return;
+    // Removed while written (the journal must not be lost with the file): a
+    // new one takes the fixes from here on.
     std::error_code error;
-    const bool moved = !now.IsEmpty() && now != m_strLayerFile;
-    if (moved || !std::filesystem::exists(m_strPath.GetString(), error)) {
-        const CString old = m_strPath;
-        const CString layerFile = moved ? now : m_strLayerFile;
-        const CString mapFile = m_strMapFile;
-        std::deque<CString> recent;
-        recent.swap(m_Recent);
-        Close();
-        Remove(old);
-        if (!OpenAt(layerFile, mapFile))
+    if (!std::filesystem::exists(m_strPath.GetString(), error)) {
+        m_File.close();
+        m_File.clear();
+        if (!Reopen())
             return;
-        for (const CString& line : recent)
-            m_File << line.GetString();
-        m_Recent.swap(recent);
     }
-    const CString clock = IsNmeaTimeOfDay(fix.timeText) ? fix.timeText : CString();
+    const CGpsRecordedFix& f = fix.fix;
+    const CString clock = IsNmeaTimeOfDay(f.timeText) ? f.timeText : CString();
     // The written minutes when there are any, else as many digits as the
     // degrees need to come back the same.
-    const CString lat = IsNmeaPlainNumber(fix.latitudeText) ? fix.latitudeText : DegreesMinutes(fix.latitude, 2);
-    const CString lon = IsNmeaPlainNumber(fix.longitudeText) ? fix.longitudeText : DegreesMinutes(fix.longitude, 3);
-    CString body;
-    body.Format("GPGGA,%s,%s,%c,%s,%c,1,%d,,,M,,M,,", clock.GetString(), lat.GetString(),
-                std::signbit(fix.latitude) ? 'S' : 'N', lon.GetString(), std::signbit(fix.longitude) ? 'W' : 'E',
-                atoi(fix.satellites));
-    unsigned char sum = 0;
-    for (int i = 0; i < body.GetLength(); ++i)
-        sum ^= (unsigned char)body[i];
-    CString line;
-    line.Format("$%s*%02X\r\n", body.GetString(), sum);
-    m_File << line.GetString();
+    const CString lat = IsNmeaPlainNumber(f.latitudeText) ? f.latitudeText : DegreesMinutes(f.latitude, 2);
+    const CString lon = IsNmeaPlainNumber(f.longitudeText) ? f.longitudeText : DegreesMinutes(f.longitude, 3);
+    CString refusal = fix.valid ? CString() : fix.refusal.Left((int)kMaxRefusal);
+    refusal.Replace(",", ";");
+    CString record;
+    record.Format("%s%lld,%c,%d,%s,%s,%s,%c,%s,%c,%s,%s,%s,%s", kFixRecord, f.sequence, (char)fix.outcome,
+                  std::min(fix.parts, kMaxParts), clock.GetString(), f.date.GetString(), lat.GetString(),
+                  std::signbit(f.latitude) ? 'S' : 'N', lon.GetString(), std::signbit(f.longitude) ? 'W' : 'E',
+                  f.satellites.GetString(), f.altitude.GetString(), f.geoidSeparation.GetString(),
+                  refusal.GetString());
+    Line(record);
+}
+
+void CGpsRecordingJournal::WriteTrack(long long firstFix, long long objectId)
+{
+    CString record;
+    record.Format("%s%lld,%lld", kTrackRecord, firstFix, objectId);
+    Line(record);
+}
+
+void CGpsRecordingJournal::Follow(const CString& layerFile, const CString& mapFile)
+{
+    if (!IsOpen() || layerFile.IsEmpty() || layerFile == m_strLayerFile)
+        return;
+    const CString old = m_strPath;
+    const CString path = PathFor(layerFile);
+    m_File.close();
+    m_File.clear();
+    {
+        std::lock_guard lock(SetsLock());
+        Writing().erase(old.GetString());
+    }
+    // Moved whole, or copied where a rename cannot (another file system).
+    std::error_code error;
+    std::filesystem::rename(old.GetString(), path.GetString(), error);
+    if (error) {
+        error.clear();
+        std::filesystem::copy_file(old.GetString(), path.GetString(),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+    }
+    if (!error)
+        Remove(old);
+    m_strLayerFile = layerFile;
+    if (!mapFile.IsEmpty())
+        m_strMapFile = mapFile;
+    m_strPath = path;
+    if (error) {
+        // Neither: the old journal stays where it is, and the fixes to come
+        // are kept beside the new file.
+        Reopen();
+        return;
+    }
+    m_File.open(path.GetString(), std::ios::binary | std::ios::app);
+    if (!m_File)
+        return;
+    m_File << kLayerLine << m_strLayerFile.GetString() << "\n" << kMapLine << m_strMapFile.GetString() << "\n";
     m_File.flush();
-    m_Recent.push_back(line);
-    if (m_Recent.size() > kRecentLines)
-        m_Recent.pop_front();
+    List(path);
+    Own(path);
+    std::lock_guard lock(SetsLock());
+    Writing().insert(path.GetString());
 }
 
 void CGpsRecordingJournal::Close()
 {
-    if (m_File.is_open())
+    if (m_File.is_open()) {
         m_File.close();
+        std::lock_guard lock(SetsLock());
+        Writing().erase(m_strPath.GetString());
+    }
     m_File.clear();
-    m_Recent.clear();
 }
 
-bool CGpsRecordingJournal::ReadHeader(const CString& journal, Header& header)
+bool CGpsRecordingJournal::Read(const CString& journal, GpsJournal& out)
 {
+    out = GpsJournal();
     std::ifstream in(journal.GetString(), std::ios::binary);
     if (!in)
         return false;
-    std::string line;
-    for (int i = 0; i < 3 && std::getline(in, line); ++i) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind(kLayerLine, 0) == 0)
-            header.layerFile = line.substr(sizeof kLayerLine - 1).c_str();
-        else if (line.rfind(kMapLine, 0) == 0)
-            header.mapFile = line.substr(sizeof kMapLine - 1).c_str();
-    }
-    return !header.layerFile.IsEmpty();
+    CJournalReader reader(out);
+    for (std::string line; std::getline(in, line);)
+        reader.Line(std::move(line));
+    reader.EndConnection();
+    return !out.layerFile.IsEmpty();
 }
 
 std::vector<CString> CGpsRecordingJournal::Listed()
@@ -202,17 +432,28 @@ void CGpsRecordingJournal::List(const CString& journal)
 
 void CGpsRecordingJournal::Own(const CString& journal)
 {
+    std::lock_guard lock(SetsLock());
     Owned().insert(journal.GetString());
 }
 
 bool CGpsRecordingJournal::IsOwned(const CString& journal)
 {
+    std::lock_guard lock(SetsLock());
     return Owned().count(journal.GetString()) > 0;
+}
+
+bool CGpsRecordingJournal::IsWriting(const CString& journal)
+{
+    std::lock_guard lock(SetsLock());
+    return Writing().count(journal.GetString()) > 0;
 }
 
 void CGpsRecordingJournal::Remove(const CString& journal)
 {
-    Owned().erase(journal.GetString());
+    {
+        std::lock_guard lock(SetsLock());
+        Owned().erase(journal.GetString());
+    }
     std::error_code error;
     std::filesystem::remove(journal.GetString(), error);
     std::vector<CString> paths = Listed();

@@ -1,29 +1,57 @@
 // The journal of a GPS recording. The nodes of a recording live in their
 // layer's open transaction until the map is saved, so a crash, a kill or a
 // power cut of the program would lose them all; the journal keeps them. Every
-// fix recorded into a layer is written, as it is recorded, to a GPS log beside
-// the layer's file (the file's path and ".recording.nmea"), and handed to the
-// operating system at once. When the map is next opened, the journals it left
-// are offered back (GpsRecovery.h); a journal goes when its map was saved or
-// closed, whose recording is then saved or given up by the user's choice.
+// fix of a recording, placed or not, is written, as the reader receives it, to
+// a file beside the layer's file (the file's path and ".recording.nmea"), and
+// handed to the operating system at once. When the map is next opened, the
+// journals it left are offered back (GpsRecovery.h); a journal goes once its
+// map was saved or closed with no recording running into it.
 //
-// A journal is a plain GPS log that the log import reads: "#" lines name the
-// layer and the map, then one GGA sentence per recorded fix, carrying its
-// position, its satellites and its time as the receiver wrote them, so that
-// importing it gives back the same nodes, digit for digit, and the same track. The journals of the process are listed in the
-// profile (section "GPS Recordings", entry "Journals"), so that one of a layer
-// that the map's saved workspace does not list yet is found too.
+// The journal is text, written line by line:
+//   "# GPS recording, not yet saved into its map", "# layer: <file>",
+//   "# map: <file>"      the header; a recording whose layer a save moved to
+//                        another file repeats the last two, and the last counts
+//   "@connection,2"      a connection of the receiver begins (the format's version)
+//   "$GPGGA,..."         a sentence of a fix (GGA, GLL or RMC) as received
+//   "@fix,<number>,<outcome>,<sentences>,<time>,<date>,<latitude>,<N|S>,
+//    <longitude>,<E|W>,<satellites>,<altitude>,<geoid>,<refusal>"
+//                        a fix complete: its number (the "Fix" of its node), N
+//                        placed, R at the position before, X refused; how many
+//                        sentences above it took; then its fields as the node
+//                        keeps them (empty for none)
+//   "@track,<first fix>,<object id>"   the connection's track was stored in the layer
+// The sentences of a fix that the program ended before it was complete stand
+// after the last "@fix" that took the sentences before them: they are read
+// again as the recording read them. Journals written before the "@connection"
+// lines existed hold one GGA sentence per placed fix; they are read as such.
+// The journals of the process are listed in the profile (section "GPS
+// Recordings", entry "Journals"), so that one of a layer that the map's saved
+// workspace does not list yet is found too.
 #pragma once
+
+#include "gps/recording/GpsEpoch.h"
 
 #include "platform/base/CString.h"
 
-#include <deque>
 #include <fstream>
 #include <vector>
 
-struct CGpsRecordedFix;
 class CMapLayer;
 class CMapModel;
+
+// What a journal holds.
+struct GpsJournal {
+    CString layerFile, mapFile;
+    // A journal of the first form: its fixes, all placed, without numbers.
+    std::vector<CGpsEpochFix> unnumbered;
+    struct Connection {
+        std::vector<CGpsEpochFix> fixes;   // in order, numbered
+        long long trackFirstFix = 0;       // of "@track": the stored track's first fix
+        long long trackId = -1;            // and its object id
+    };
+    std::vector<Connection> connections;
+    long long lastFix = 0;                 // the largest number of a fix
+};
 
 class CGpsRecordingJournal {
 public:
@@ -39,29 +67,27 @@ public:
     // The workspace file of the map; empty when it has none.
     static CString MapFileOf(const CMapModel& map);
 
-    // Starts (or goes on with) the journal of `layer`, a layer of `map`; false
-    // when the layer has no file or the journal cannot be written, and the
-    // recording then goes on without one.
-    bool Open(const CMapLayer& layer, const CMapModel& map);
-    // The same by the layer's and the map's files.
+    // Starts (or goes on with) the journal of the layer file `layerFile`, and
+    // a connection in it; false when it cannot be written, and the recording
+    // then goes on without one.
     bool OpenAt(const CString& layerFile, const CString& mapFile);
-    // Writes one recorded fix as the receiver wrote it: the minutes and the
-    // time of day with all their digits. Follows the layer when a save moved
-    // its file.
-    void Append(const CMapLayer& layer, const CGpsRecordedFix& fix);
-    // The same with the layer's file as it is now. A journal started again (a
-    // save removed or moved it) begins with the last fixes written before: a
-    // fix written ahead of its node may not be in what the save committed.
-    void Append(const CString& layerFile, const CGpsRecordedFix& fix);
+    // A sentence that joined a fix, as received.
+    void WriteSentence(const CString& line);
+    // A fix complete, its number set; it took the last `fix.parts` sentences not taken before.
+    void WriteFix(const CGpsEpochFix& fix);
+    void WriteTrack(long long firstFix, long long objectId);
+    // A save wrote the layer to another file (Save As): the journal goes
+    // along, beside the new file. Nothing when the file is the same.
+    void Follow(const CString& layerFile, const CString& mapFile);
     void Close();
     bool IsOpen() const { return m_File.is_open(); }
     const CString& GetPath() const { return m_strPath; }
 
-    // What a journal's "#" lines name.
-    struct Header {
-        CString layerFile, mapFile;
-    };
-    static bool ReadHeader(const CString& journal, Header& header);
+    // Reads a journal; false when it cannot be read or names no layer. Lines
+    // that are none of the above, and records that do not hold what they
+    // should, are passed over.
+    static bool Read(const CString& journal, GpsJournal& out);
+
     // The journals listed in the profile, and the listing.
     static std::vector<CString> Listed();
     static void List(const CString& journal);
@@ -71,13 +97,16 @@ public:
     // run's recordings, which are in their layers already and never offered back.
     static void Own(const CString& journal);
     static bool IsOwned(const CString& journal);
+    // Whether a recording of this process writes the journal now: a save
+    // leaves it, as the fixes to come go on into it.
+    static bool IsWriting(const CString& journal);
 
 private:
-    // The fixes written last, for a journal started again.
-    static constexpr size_t kRecentLines = 32;
+    void Line(const CString& text);
+    // Reopens a journal that was removed while written (its header and a connection again).
+    bool Reopen();
 
     std::ofstream m_File;
-    std::deque<CString> m_Recent;
     CString m_strPath;
     CString m_strLayerFile;
     CString m_strMapFile;

@@ -69,6 +69,7 @@ public:
     int GetCount() const { return m_nCount; }
     int GetCapacity() const { return (int)m_Points.size(); }
     const POINT* GetData() const { return m_Points.data(); }
+    POINT* GetData() { return m_Points.data(); }
     POINT GetAt(int i) const { return m_Points[(size_t)i]; }
     void SetAt(int i, POINT p) { m_Points[(size_t)i] = p; }
     void Offset(int dx, int dy);

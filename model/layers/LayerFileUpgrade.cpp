@@ -141,6 +141,11 @@ bool CMapLayer::UpgradeVertexLayout()
         if (!sqlite3_get_autocommit(db->GetHandle()))
             db->Execute("ROLLBACK TRANSACTION;");
         m_bReadOnly = true;
+        m_strReadOnlyWhy = "could not be upgraded to the current version, and nothing can be written in its old layout";
+        // The connection could still write: the paths that do not ask
+        // IsEditable (a clone, a property sheet) would write rows of the new
+        // layout into a file of the old one.
+        db->Execute("PRAGMA query_only = 1;");
         return false;
     }
     SetVertexLayout(VertexLayout::Double);

@@ -17,6 +17,7 @@
 #include "model/layers/RowStatements.h"
 #include "model/geometry/StoredGeometry.h"
 #include "model/layers/StoredLayoutCheck.h"
+#include "model/store/PgTableStore.h"
 
 #include <sqlite3.h>
 
@@ -102,6 +103,7 @@ CMapLayer::~CMapLayer()
     ClearPointObjects();
     m_History.ClearUndo();
     m_History.ClearRedo();
+    DropWorkingFolder();
 }
 
 void CMapLayer::Serialize(CArchive&) {}
@@ -143,7 +145,22 @@ void CMapLayer::SetDatabase(CSQLiteDatabase* db)
             if (sqlite3_stricmp(table, "_MapGeoData") == 0)
                 m_DrawnRows.Forget(rowid);
         });
+        // SQLite's "attempt to write a readonly database" tells a user neither
+        // which layer refused nor why.
+        db->SetReadOnlyText([this](int code) { return ReadOnlyText(code); });
     }
+}
+
+CString CMapLayer::ReadOnlyText(int code) const
+{
+    const char* file = m_pDatabase ? sqlite3_db_filename(m_pDatabase->GetHandle(), "main") : nullptr;
+    const CString path = file && *file ? CString(file) : m_strFilePath;
+    CString why = m_strReadOnlyWhy;
+    if (code == SQLITE_READONLY_DBMOVED)
+        why = "was moved, replaced or deleted after the layer was opened";
+    else if (why.IsEmpty())
+        why = kWriteProtected;
+    return "The layer " + m_strName + " is read-only: its file " + path + " " + why + ".";
 }
 
 void CMapLayer::CommitEmptyTransaction(CSQLiteDatabase* db)
@@ -183,6 +200,9 @@ void CMapLayer::ReadMinID()
 
 int CMapLayer::NextObjectID()
 {
+    // A table's ids come from the server, so that two editors never give one id twice.
+    if (m_pTableStore)
+        return NextTableID();
     // Ids grow from 1; a file whose ids are all negative still gets positive ones.
     const long long next = std::max(m_nMaxID + 1, 1LL);
     if (next <= INT_MAX) {

@@ -34,6 +34,7 @@
 class CArchive;
 class CDC;
 class CMapModel;
+class CPgTableStore;
 class CMapObject;
 class CSQLiteDatabase;
 class CSQLiteStatement;
@@ -208,6 +209,19 @@ public:
     void ClearPointObjects();
     const CList<CMapObject*, CMapObject*>& GetPointObjects() const { return m_PointObjects; }
 
+    // ---- a layer kept in a database table (model/layers/MapLayerTable.cpp)
+    // The table whose rows the layer's file, then a working copy of them,
+    // holds; null for a layer of its own file.
+    CPgTableStore* GetTableStore() const { return m_pTableStore.get(); }
+    // Takes the store of the working file just opened, with the folder that
+    // holds that file (removed with the layer): follows the file's changes,
+    // takes the table's field types, and is read-only where the table is.
+    void AttachTableStore(std::unique_ptr<CPgTableStore> store, const CString& workingFolder);
+    // Reads the rows of `ids` again from the table into the working file
+    // (dropping their changes) and lets the index, the nodes and texts and the
+    // bounds follow. The map's selection must hold none of them.
+    void ReadTableRowsAgain(const std::vector<long long>& ids);
+
     // ---- ids: read and compared in 64 bits; a new id is unused and positive
     void ReadMaxID();
     void ReadMinID();
@@ -337,6 +351,12 @@ public:
     // written (its connection is read-only), until it goes on in a copy of
     // its own (SwitchFile).
     bool IsReadOnly() const { return m_bReadOnly; }
+    // What a user is told of a write the layer's file refused because it may
+    // not be written (SQLite's extended code `code`): that the layer is
+    // read-only, and why.
+    CString ReadOnlyText(int code) const;
+    // Why a file that this process may not write is read-only.
+    static constexpr const char* kWriteProtected = "cannot be written: the file, or the disk it is on, is write-protected";
     // The layout in which the layer's file stores positions, by its version
     // (core/VertexRecord.h). A file of float positions that the layer may
     // write is upgraded inside its open transaction (UpgradeVertexLayout), so
@@ -432,6 +452,10 @@ public:
                               const CString& newColumns);
 
 private:
+    // The next id of the table's reserved ones; CSQLiteException when none can be had.
+    int NextTableID();
+    // Removes the working folder of a table's layer, its file closed.
+    void DropWorkingFolder();
     // Undo or Redo, with the map told of it.
     void StepHistory(void (CMapObjectHistory::*step)(CMapLayer*));
     // The layout of the file's positions; a change empties the caches of rows.
@@ -579,6 +603,8 @@ private:
     // so that its first drawing decodes nothing.
     void KeepInsertedObject(CMapObject& inserted);
 
+    std::unique_ptr<CPgTableStore> m_pTableStore;
+    CString m_strWorkingFolder;
     CKeptObjects m_Kept;
     CDrawnRowCache m_DrawnRows;   // rows drawn from their bytes, kept for the next drawing
     CMapObjectHistory m_History;
@@ -589,6 +615,8 @@ private:
     long long m_nChangesAtBegin = 0;
     int m_nSchemaAtBegin = 0;
     bool m_bReadOnly = false;
+    // Why the layer is read-only, for ReadOnlyText; empty while it is not.
+    CString m_strReadOnlyWhy;
     // The file's records of a fixed size disagreed with its stated version:
     // the layout they are in was taken, and the version is not followed.
     bool m_bLayoutFromRecords = false;

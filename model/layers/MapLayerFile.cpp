@@ -257,6 +257,10 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
             return kFailed;
         }
     }
+    // A file this process may not write SQLite opens for reading only.
+    const bool writeProtected = !readOnly && sqlite3_db_readonly(database->GetHandle(), "main") == 1;
+    readOnly = readOnly || writeProtected;
+    const CString readOnlyWhy = writeProtected ? kWriteProtected : "is in use by another map or program";
     CSQLiteDatabase* db = database.get();
     try {
         if (!HoldsLayerProperties(*db)) {
@@ -320,7 +324,7 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     const int version = (int)stated;
     // An upgrade writes, which only the holder of the file may do.
     if (readOnly && (version == kVersionOld || NeedsUpgradeOf(*db))) {
-        error = inUse;
+        error = "The layer file " + path + " " + readOnlyWhy + ".";
         return kFailed;
     }
     // The layer's own bounds, as its save writes them into row 1.
@@ -376,6 +380,7 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     m_Index.RemoveAll();
     SetDatabase(database.release());
     m_bReadOnly = readOnly;
+    m_strReadOnlyWhy = readOnly ? readOnlyWhy : CString();
     m_bLayoutFromRecords = false;
     SetVertexLayout(statedLayout);
 
@@ -424,6 +429,7 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
             db = m_pDatabase.get();
             m_bReadOnly = true;
         }
+        m_strReadOnlyWhy = "states a version its records are not laid out in: it is read as they are, and never written";
         m_bLayoutFromRecords = true;
         SetVertexLayout(evidence.RecordsLayout(statedLayout));
         // Checked and loaded again in the records' layout, from the
@@ -450,6 +456,8 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         error = "The layer file " + path +
                 " could not be upgraded to the current version: it is opened read-only and cannot be edited.";
     }
+    if (writeProtected && error.IsEmpty())
+        error = "The layer file " + path + " " + readOnlyWhy + ": it is opened read-only and cannot be edited.";
     return kOpened;
 }
 

@@ -118,6 +118,7 @@ void CMapLayer::SwitchFile(const CString& path)
     SetFilePath(path);
     // The copy is this layer's own file, whoever holds the one it came from.
     m_bReadOnly = false;
+    m_strReadOnlyWhy.Empty();
     BeginFileTransaction();
     // A copy of a file of float positions (one this layer only read) is
     // upgraded as an opened one is.

@@ -26,6 +26,9 @@ class CSQLiteDatabase;
 class CSQLiteStatement;
 class CWnd;
 enum class LayerFileState;
+class CPgConnection;
+struct PgConnectionSettings;
+struct TableConflict;
 class OGRCoordinateTransformation;
 class OGRSpatialReference;
 
@@ -192,6 +195,42 @@ public:
     BOOL OpenLayer(const CString& path, CMapLayer* layer);
     // Whether `path` is the file of a layer of this map or of its workspace.
     bool IsOpenInMap(const CString& path) const;
+
+    // ---- layers kept in database tables (model/layers/MapModelTables.cpp)
+    // The connection a database layer of the map has to the server of
+    // `settings`, shared so that one save writes all of them in one
+    // transaction; null when no layer has one.
+    std::shared_ptr<CPgConnection> FindTableConnection(const PgConnectionSettings& settings) const;
+    // Opens table `schema`.`table` as a new layer on top of the map: its rows
+    // are copied into a working file the layer edits. `progress` gets the
+    // rows read and returns false to cancel. Null, with `error` set and the
+    // map as it was, when the table cannot be opened or is of another
+    // projection than the map's; `notes` tells of rows left out and of a
+    // layer opened read-only.
+    CMapLayer* OpenTableLayer(std::shared_ptr<CPgConnection> connection, const CString& schema, const CString& table,
+                              const std::function<bool(long long)>& progress, CString& error, CString& notes);
+    // Copies `layer` (every object, style, label and attribute, as the
+    // layer is now) into a new table `schema`.`table`, made for it. FALSE,
+    // with `error` set and nothing left on the server, when it cannot be done.
+    BOOL ExportLayerToTable(CMapLayer* layer, CPgConnection& connection, const CString& schema, const CString& table,
+                            const std::function<bool(long long)>& progress, CString& error);
+    // Writes the changed rows of every database layer, one transaction per
+    // server; rows other editors changed meanwhile go to the conflict chooser
+    // and the save is tried again with the choices. FALSE, with every change
+    // kept to be saved again and the user told why, when not saved.
+    BOOL SaveTableLayers();
+    // The rows other editors saved since the last call, read again into the
+    // layers that hold them (not those changed here too: a save meets them);
+    // the number of rows read. Nothing waits for the server.
+    int PollTableLayers();
+    // The map's choice for each conflict of a save: true to keep this map's
+    // row, false to take the server's; returns false to cancel the save.
+    using ConflictChooser = std::function<bool(CMapLayer* layer, const std::vector<TableConflict>& conflicts,
+                                               std::vector<bool>& keepMine)>;
+    static void SetConflictChooser(ConflictChooser chooser);
+    // Map units of one millimetre in the map's system: how closely the
+    // tables' geometry follows curves.
+    double MillimetreTolerance() const;
 
     // ---- workspace rows
     // Layer names are file names in the workspace's folder: no folder separator.

@@ -233,7 +233,7 @@ void CMapModel::CompleteWorkspaceTables(CSQLiteDatabase* db)
 BOOL CMapModel::SaveMapDatabase()
 {
     CSQLiteDatabase* db = m_pDatabase.get();
-    if (!db || !CheckLayerNames())
+    if (!db || !CheckLayerNames() || !SaveTableLayers())
         return FALSE;
     const char* file = sqlite3_db_filename(db->GetHandle(), "main");
     const CString path(file ? file : "");
@@ -406,6 +406,9 @@ BOOL CMapModel::StageLayerFiles(const CString& workspacePath, bool everyLayer, C
     CString foreign;
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         CMapLayer* layer = m_Layers.GetNext(pos);
+        // A database layer's rows go to its table (SaveTableLayers), not beside the workspace.
+        if (layer->GetTableStore())
+            continue;
         const CString target = FileOf(folder, layer->GetName());
         if (!layer->GetDatabase()) {
             steps.push_back({layer, target, Exists(target) ? Step::Ensure : Step::Create});

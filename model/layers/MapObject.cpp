@@ -496,11 +496,16 @@ BOOL CMapObject::HitTest(int x, int y, double* originX, double* originY, double*
 
 void CMapObject::DrawHandles(CDC* pDC, const RECT*, double* originX, double* originY, double* zoom)
 {
+    DrawHandleSquares(pDC, GetHandleCount(), [this](int i) { return GetHandlePoint(i); }, *originX, *originY, *zoom);
+}
+
+void CMapObject::DrawHandleSquares(CDC* pDC, int count, const std::function<CFloatPoint(int)>& handleAt,
+                                   double originX, double originY, double zoom)
+{
     const int height = GetViewHeight();
-    const int count = GetHandleCount();
     for (int i = 0; i < count; ++i) {
-        const CFloatPoint h = GetHandlePoint(i);
-        const CDoublePoint d = MapToDeviceXY(h.x, h.y, *originX, *originY, *zoom, height);
+        const CFloatPoint h = handleAt(i);
+        const CDoublePoint d = MapToDeviceXY(h.x, h.y, originX, originY, zoom, height);
         // A handle that far off the view cannot be seen, and its square would
         // not fit in int coordinates.
         if (!(std::fabs(d.x) <= kHandleReach && std::fabs(d.y) <= kHandleReach))

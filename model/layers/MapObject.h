@@ -360,6 +360,10 @@ protected:
     }
     // This object, or the first one up the parents that is stored (has an id).
     const CMapObject* StoredAncestor() const;
+    // The squares DrawHandles draws for `count` handles, handle i lying at
+    // `handleAt(i)` (map units) and the active one marked.
+    void DrawHandleSquares(CDC* pDC, int count, const std::function<CFloatPoint(int)>& handleAt, double originX,
+                           double originY, double zoom);
     // The map point under device point (x, y) of a view: (x * zoom + origin x,
     // (view height - y) * zoom + origin y).
     CDoublePoint DeviceToMap(int x, int y, double originX, double originY, double zoom) const;

@@ -529,8 +529,8 @@ CMapObject* CMapText::Clone(CMapLayer* target)
     // A clone stored into a layer gets an id of its own there; only a free copy
     // keeps the id of its original.
     if (target)
-        target->AddObject(clone, FALSE);
-    else if (m_nMapeID >= 0)
+        return PlaceClone(clone, target);
+    if (m_nMapeID >= 0)
         clone->m_nMapeID = m_nMapeID;
     return clone;
 }

@@ -87,6 +87,64 @@ void CFlatRuns::DropDevice()
     deviceZoom = -1.0;
 }
 
+int CFlatRuns::RunOfVertex(int index) const
+{
+    return (int)(std::upper_bound(ends.begin(), ends.end(), index) - ends.begin());
+}
+
+void CFlatRuns::InsertVertex(int run, int at, const CFloatPoint& p)
+{
+    vertices.insert(vertices.begin() + RunBegin(run) + at, p);
+    for (size_t r = (size_t)run; r < ends.size(); ++r)
+        ++ends[r];
+    box = BoxOfRun(vertices.data(), (int)vertices.size());
+}
+
+void CFlatRuns::EraseVertex(int index)
+{
+    vertices.erase(vertices.begin() + index);
+    for (size_t r = (size_t)RunOfVertex(index); r < ends.size(); ++r)
+        --ends[r];
+    box = BoxOfRun(vertices.data(), (int)vertices.size());
+}
+
+void CFlatRuns::EraseRuns(int first, int end)
+{
+    const int from = RunBegin(first), to = RunBegin(end);
+    if (deviceCounts.size() == ends.size()) {
+        const size_t start = FigureStart(first), stop = FigureStart(end);
+        device.erase(device.begin() + (std::ptrdiff_t)start, device.begin() + (std::ptrdiff_t)stop);
+        deviceCounts.erase(deviceCounts.begin() + first, deviceCounts.begin() + end);
+    }
+    vertices.erase(vertices.begin() + from, vertices.begin() + to);
+    ends.erase(ends.begin() + first, ends.begin() + end);
+    for (size_t r = (size_t)first; r < ends.size(); ++r)
+        ends[r] -= to - from;
+    separators.erase(separators.begin() + first, separators.begin() + end);
+    if (first == 0 && !separators.empty())
+        separators[0] = RunSeparator::None;
+    box = BoxOfRun(vertices.data(), (int)vertices.size());
+}
+
+void CFlatRuns::Offset(double dx, double dy)
+{
+    for (CFloatPoint& p : vertices) {
+        p.x = p.x + dx;
+        p.y = p.y + dy;
+    }
+    box = BoxOfRun(vertices.data(), (int)vertices.size());
+}
+
+size_t CFlatRuns::FigureStart(int run) const
+{
+    if (deviceCounts.size() != ends.size())
+        return 0;
+    size_t start = 0;
+    for (int r = 0; r < run; ++r)
+        start += (size_t)deviceCounts[(size_t)r];
+    return start;
+}
+
 std::vector<BYTE> CFlatRuns::Blob(VertexLayout layout) const
 {
     const size_t size = (size_t)VertexRecordSize(layout);

@@ -46,6 +46,26 @@ struct CFlatRuns {
         return {vertices.data() + begin, ends[(size_t)run] - begin};
     }
     int VertexCount() const { return present ? (int)vertices.size() : 0; }
+    int RunBegin(int run) const { return run > 0 ? ends[(size_t)run - 1] : 0; }
+    // The run that holds vertex `index` (0 <= index < VertexCount()).
+    int RunOfVertex(int index) const;
+
+    // Edits of present runs, each as a part object makes it on its own
+    // vertices; the box follows. The device points stay as they were built
+    // (a part's stay until its next build too), but for those of runs taken
+    // out.
+    // Vertex `at` of run `run` becomes `p` (`at` its count: appended to it).
+    void InsertVertex(int run, int at, const CFloatPoint& p);
+    void EraseVertex(int index);
+    // Takes out the runs [first, end) with their vertices; a run that
+    // becomes the first has no separator before it, as the row stores it.
+    void EraseRuns(int first, int end);
+    // Every vertex moved by (dx, dy), each coordinate added in double and
+    // rounded to float as a part's MoveBy does.
+    void Offset(double dx, double dy);
+    // Where the device figure of `run` starts, when the last build made one
+    // figure a run; else 0.
+    size_t FigureStart(int run) const;
 
     // Takes the decoded records of the row as the runs' vertices; false, and
     // nothing present, unless they hold exactly these runs, each of at least

@@ -159,6 +159,17 @@ int CMapAdvPolygon::GetTotalHandleCount()
     return count;
 }
 
+void CMapAdvPolygon::AppendHandlePoints(std::vector<CFloatPoint>& points)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        points.push_back(CMapPolygon::GetHandlePoint(i));
+    for (CMapPolygon* ring : Rings()) {
+        const int count = ring->GetHandleCount();
+        for (int i = 0; i < count; ++i)
+            points.push_back(ring->GetHandlePoint(i));
+    }
+}
+
 BOOL CMapAdvPolygon::DeleteVertex(int index)
 {
     LoadGeometry();

@@ -43,6 +43,8 @@ public:
     int GetOuterPointCount() const { return m_nCount; }
     virtual int GetTotalPointCount();
     virtual int GetTotalHandleCount();
+    // Appends GetHandlePoint(i) for every handle i in order, in one pass.
+    void AppendHandlePoints(std::vector<CFloatPoint>& points);
     // Refuses to leave the outer ring fewer than 3 vertices; a hole that
     // would keep fewer than 3 goes as a whole.
     BOOL DeleteVertex(int index);

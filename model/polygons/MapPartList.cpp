@@ -32,6 +32,8 @@ BOOL CMapPartList::DeleteVertex(int index)
     POSITION pos;
     int local;
     LoadGeometry();
+    if (m_bFlat)
+        return DeleteFlatVertex(index);
     CMapObject* part = FindPartOfVertex(index, pos, local);
     if (!part)
         return FALSE;
@@ -66,17 +68,22 @@ bool CMapPartList::EveryPart(const std::function<BOOL(CMapObject*)>& test) const
 
 BOOL CMapPartList::IsNearPoint(CFloatPoint* pt, double* tolerance)
 {
-    for (POSITION p = GetHeadPartPosition(); p;) {
-        if (GetNextPart(p)->IsNearPoint(pt, tolerance))
-            return TRUE;
-    }
-    return FALSE;
+    return WithPartsPresent([&] {
+        for (POSITION p = GetHeadPartPosition(); p;) {
+            if (GetNextPart(p)->IsNearPoint(pt, tolerance))
+                return TRUE;
+        }
+        return FALSE;
+    });
 }
 
 void CMapPartList::GetOutlinePoints(CArray<CFloatPoint, CFloatPoint&>& points)
 {
-    for (POSITION p = GetHeadPartPosition(); p;)
-        GetNextPart(p)->GetOutlinePoints(points);
+    WithPartsPresent([&] {
+        for (POSITION p = GetHeadPartPosition(); p;)
+            GetNextPart(p)->GetOutlinePoints(points);
+        return 0;
+    });
 }
 
 BOOL CMapPartList::IsWithinDeviceCircle(CPoint centre, double radius)
@@ -86,7 +93,9 @@ BOOL CMapPartList::IsWithinDeviceCircle(CPoint centre, double radius)
 
 BOOL CMapPartList::IsWithinCircle(CFloatPoint* centre, double* radius)
 {
-    return CMapObject::IsWithinCircle(centre, radius) || EveryPart([&](CMapObject* part) { return part->IsWithinCircle(centre, radius); });
+    return CMapObject::IsWithinCircle(centre, radius) || WithPartsPresent([&] {
+        return EveryPart([&](CMapObject* part) { return part->IsWithinCircle(centre, radius); });
+    });
 }
 
 void CMapPartList::ReverseDirection(bool reverse)
@@ -97,27 +106,33 @@ void CMapPartList::ReverseDirection(bool reverse)
 
 double CMapPartList::GetDistance(CFloatPoint pt)
 {
-    double nearest = -1.0;
-    for (POSITION p = GetHeadPartPosition(); p;) {
-        const double d = GetNextPart(p)->GetDistance(pt);
-        if (nearest < 0.0 || d < nearest)
-            nearest = d;
-    }
-    return nearest;
+    return WithPartsPresent([&] {
+        double nearest = -1.0;
+        for (POSITION p = GetHeadPartPosition(); p;) {
+            const double d = GetNextPart(p)->GetDistance(pt);
+            if (nearest < 0.0 || d < nearest)
+                nearest = d;
+        }
+        return nearest;
+    });
 }
 
 int CMapPartList::InsertVertex(int x, int y, double* originX, double* originY, double* zoom)
 {
     LoadGeometry();
-    for (POSITION p = GetHeadPartPosition(); p;) {
-        if (GetNextPart(p)->InsertVertex(x, y, originX, originY, zoom)) {
-            SetIndexStale();
-            UpdateLayerBounds();
-            SetGeometryModified();
-            return TRUE;
-        }
+    bool inserted = false;
+    if (m_bFlat) {
+        inserted = InsertFlatVertex(x, y, *originX, *originY, *zoom);
+    } else {
+        for (POSITION p = GetHeadPartPosition(); p && !inserted;)
+            inserted = GetNextPart(p)->InsertVertex(x, y, originX, originY, zoom) != 0;
     }
-    return FALSE;
+    if (!inserted)
+        return FALSE;
+    SetIndexStale();
+    UpdateLayerBounds();
+    SetGeometryModified();
+    return TRUE;
 }
 
 void CMapPartList::SetLayer(CMapLayer* layer)
@@ -185,16 +200,21 @@ void CMapPartList::UpdateLayerBounds()
         CMapObject::UpdateLayerBounds();
         return;
     }
-    CDoubleRect bounds;
-    bool first = true;
-    for (POSITION p = GetHeadPartPosition(); p; first = false) {
-        CMapObject* part = GetNextPart(p);
-        part->UpdateLayerBounds();
-        if (first)
-            bounds = part->GetBoundary();
-        else
-            bounds.Union(part->GetBoundary());
-    }
+    // A part recomputes its boundary from its vertices, which it would ask
+    // the whole for one by one.
+    const CDoubleRect bounds = WithPartsPresent([&] {
+        CDoubleRect united;
+        bool first = true;
+        for (POSITION p = GetHeadPartPosition(); p; first = false) {
+            CMapObject* part = GetNextPart(p);
+            part->UpdateLayerBounds();
+            if (first)
+                united = part->GetBoundary();
+            else
+                united.Union(part->GetBoundary());
+        }
+        return united;
+    });
     if (bounds == m_rcBoundary)
         return;
     SetBoundary(bounds);
@@ -278,8 +298,12 @@ int CMapPartList::SetActiveHandle(int index)
 void CMapPartList::MoveBy(int dx, int dy, double* zoom)
 {
     LoadGeometry();
-    for (POSITION p = GetHeadPartPosition(); p;)
-        GetNextPart(p)->MoveBy(dx, dy, zoom);
+    if (m_bFlat) {
+        MoveFlatBy(dx, dy, *zoom);
+    } else {
+        for (POSITION p = GetHeadPartPosition(); p;)
+            GetNextPart(p)->MoveBy(dx, dy, zoom);
+    }
     const CDoublePoint m = MoveOffset(dx, dy, *zoom);
     SetIndexStale();
     SetGeometryModified();
@@ -293,6 +317,13 @@ void CMapPartList::MoveBy(int dx, int dy, double* zoom)
 void CMapPartList::MoveHandle(CDC* pDC, int handle, int x, int y, double* originX, double* originY, double* zoom)
 {
     LoadGeometry();
+    if (m_bFlat) {
+        if (MoveFlatHandle(pDC, handle, x, y, *originX, *originY, *zoom)) {
+            SetGeometryModified();
+            UpdateLayerBounds();
+        }
+        return;
+    }
     for (POSITION p = GetHeadPartPosition(); p;) {
         CMapObject* part = GetNextPart(p);
         const int n = part->GetHandleCount();
@@ -316,8 +347,11 @@ void CMapPartList::RefreshDevicePoints()
         if (BuildFlatDevice(map->GetClientRect(), &originX, &originY, &zoom))
             return;
     }
-    for (POSITION p = GetHeadPartPosition(); p;)
-        GetNextPart(p)->RefreshDevicePoints();
+    WithPartsPresent([&] {
+        for (POSITION p = GetHeadPartPosition(); p;)
+            GetNextPart(p)->RefreshDevicePoints();
+        return 0;
+    });
 }
 
 void CMapPartList::CheckDeviceZoom(double* zoom)
@@ -333,7 +367,9 @@ void CMapPartList::CheckDeviceZoom(double* zoom)
 
 BOOL CMapPartList::IsInsidePolygon(const CFloatPoint* ring, int count)
 {
-    return CMapObject::IsInsidePolygon(ring, count) || EveryPart([&](CMapObject* part) { return part->IsInsidePolygon(ring, count); });
+    return CMapObject::IsInsidePolygon(ring, count) || WithPartsPresent([&] {
+        return EveryPart([&](CMapObject* part) { return part->IsInsidePolygon(ring, count); });
+    });
 }
 
 void CMapPartList::AdjustDeviceHeight(int newHeight)
@@ -364,15 +400,6 @@ int CMapPartList::GetStoredRunCount()
     std::vector<StoredRun> runs;
     CollectRuns(runs);
     return (int)runs.size();
-}
-
-double CMapPartList::MeasureParts(const std::function<double()>& measure)
-{
-    const int attached = AttachGeometry();
-    const double value = measure();
-    if (attached)
-        DetachGeometry();
-    return value;
 }
 
 double CMapPartList::GetLength(OGRSpatialReference* srs)
@@ -482,6 +509,8 @@ void CMapPartList::DrawEachPart(CDC* pDC, const RECT* client, double* originX, d
 
 void CMapPartList::DrawTracking(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
 {
+    if (m_bFlat && DrawFlatTracking(pDC))
+        return;
     for (POSITION p = GetHeadPartPosition(); p;)
         GetNextPart(p)->DrawTracking(pDC, client, originX, originY, zoom);
 }

@@ -9,10 +9,12 @@
 // opening, drawing, hitting, loading, converting, cloning and saving it make
 // no part objects, so that a row of a million parts costs a few times its
 // bytes, and so do its areas, lengths, containment tests and its export to
-// shapefiles and GPX files. Whatever asks for a part (the editing tools, the
-// boolean operations, drawing beyond the device range) makes them all, once,
-// with the vertices in the state the flat ones are in; from then on the part
-// list is the parts.
+// shapefiles and GPX files, and the edits a user makes (moving the row,
+// dragging, inserting and deleting a vertex, the outline a move tracks).
+// Whatever asks for a part (the boolean operations, drawing beyond the device
+// range, the area selections) makes them all, once, with the vertices in the
+// state the flat ones are in; from then on the part list is the parts, and a
+// loop over them holds the whole's geometry for all parts at once.
 #pragma once
 
 #include "model/polygons/FlatRuns.h"
@@ -159,8 +161,19 @@ protected:
     CMapObject* CloneParts(CMapPartList* clone, CMapLayer* target, bool markLoaded);
     // Whether there are parts and `test` holds for every one.
     bool EveryPart(const std::function<BOOL(CMapObject*)>& test) const;
+    // `work()`, the whole's geometry attached for its time when nothing is
+    // present: a part that asked for its own vertices would have the whole
+    // borrow its row and split it over every part, once for each part.
+    template <class Work> auto WithPartsPresent(const Work& work)
+    {
+        const int attached = AttachGeometry();
+        auto result = work();
+        if (attached)
+            DetachGeometry();
+        return result;
+    }
     // Attaches for the time of `measure` when nothing is present.
-    double MeasureParts(const std::function<double()>& measure);
+    double MeasureParts(const std::function<double()>& measure) { return WithPartsPresent(measure); }
 
 private:
     // Parts that own their vertices already (built in memory, say): the
@@ -177,6 +190,21 @@ private:
     template <class Figures> void ForEachFlatFigureSet(bool perPart, const Figures& figures) const;
     // The clone of flat runs (present in this object): the same runs owned.
     CMapObject* CloneFlat(CMapPartList* clone, CMapLayer* target, bool markLoaded);
+
+    // ---- edits of a row held flat (model/MapPartListFlatEdits.cpp): what
+    // the part objects would do, done on the runs in place, so that moving,
+    // reshaping or tracking a row of a million parts makes no part object.
+    // Every run of the polygon kinds is a ring.
+    bool RunsAreClosed() const { return GetType() != MAP_OBJECT_POLYPOLYLINE; }
+    void MoveFlatBy(int dx, int dy, double zoom);
+    // False when no vertex is handle `handle` (nothing drawn or moved).
+    bool MoveFlatHandle(CDC* pDC, int handle, int x, int y, double originX, double originY, double zoom);
+    // Into the first run with an edge near device (x, y), as each part tries in turn.
+    bool InsertFlatVertex(int x, int y, double originX, double originY, double zoom);
+    BOOL DeleteFlatVertex(int index);
+    // The rubber band of every run; false when the runs have no device
+    // points for the view (beyond the device range: the parts are made).
+    bool DrawFlatTracking(CDC* pDC);
 
     std::unique_ptr<CStoredRecords> m_pBorrowed;
     mutable bool m_bFlat = false;

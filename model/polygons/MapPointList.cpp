@@ -501,15 +501,7 @@ BOOL CMapPointList::PointAtDistance(double d, double* x, double* y) const
 
 int CMapPointList::FindEdgeNear(const CFloatPoint& p, double tolerance) const
 {
-    const CClipVertex point(p);
-    if (IsClosedRing() && m_nCount >= 1
-        && IsPointNearSegment(point, CClipVertex(m_pPoints[m_nCount - 1]), CClipVertex(m_pPoints[0]), tolerance))
-        return m_nCount;
-    for (int i = 0; i + 1 < m_nCount; ++i) {
-        if (IsPointNearSegment(point, CClipVertex(m_pPoints[i]), CClipVertex(m_pPoints[i + 1]), tolerance))
-            return i + 1;
-    }
-    return -1;
+    return FindRunEdgeNear(m_pPoints, m_nCount, IsClosedRing(), p, tolerance);
 }
 
 int CMapPointList::InsertVertexNearEdge(int x, int y, double originX, double originY, double zoom, int minimum)

@@ -193,3 +193,19 @@ private:
     std::vector<CFloatPoint> m_Borrowed;
     BorrowSource m_Borrow = BorrowSource::None;
 };
+
+// The rubber band of vertex `index` of a run of `count` vertices (a ring when
+// `closed`) dragged to device point `to`, with the tracking pen selected:
+// the edges to its neighbours are drawn again where they were (which erases
+// them in NOTXOR), `moveVertex` moves the vertex, and the edges are drawn to
+// `to`. The neighbours are those of the last build's device points, which
+// `moveDevicePoint(at, prev, next)` moves from `at` to `to` and reads,
+// false when none is at `at`; else (or when both are the same point) the
+// vertices' own, through `device(i)`.
+void DragVertexBand(CDC* pDC, int index, int count, bool closed, POINT to, const std::function<CPoint(int)>& device,
+                    const std::function<bool(POINT at, POINT& prev, POINT& next)>& moveDevicePoint,
+                    const std::function<void()>& moveVertex);
+// moveDevicePoint over `n` device points: the first at `at` becomes `to`,
+// and its neighbours are read afterwards, around the ring when `closed`, else
+// `at` itself beyond an end.
+bool MoveDevicePointIn(POINT* points, int n, bool closed, POINT at, POINT to, POINT& prev, POINT& next);

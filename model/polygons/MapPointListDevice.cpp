@@ -237,61 +237,77 @@ void CMapPointList::MoveHandle(CDC* pDC, int index, int x, int y, double* origin
     InvalidateDevicePoints();
     CTrackingPenScope band(pDC);
     LoadGeometry();
-
-    if (index >= 0 && index < m_nCount) {
-        const int height = GetViewHeight();
-        const auto device = [&](int i) { return m_pPoints[i].ToDevice(*originX, *originY, *zoom, height); };
-        const CPoint p = device(index);
-        const bool closed = IsClosedRing();
-
-        bool found = false;
-        POINT prev = p, next = p;
-        for (int c = 0; c < m_Cache.GetChunkCount() && !found; ++c) {
-            CDevicePointArray* chunk = m_Cache.GetChunk(c);
-            const int n = chunk->GetCount();
-            for (int i = 0; i < n; ++i) {
-                const POINT q = chunk->GetAt(i);
-                if (q.x != p.x || q.y != p.y)
-                    continue;
-                chunk->SetAt(i, POINT{x, y});
-                next = i + 1 < n ? chunk->GetAt(i + 1) : (closed ? chunk->GetAt(0) : (POINT)p);
-                prev = i > 0 ? chunk->GetAt(i - 1) : (closed ? chunk->GetAt(n - 1) : (POINT)p);
-                found = true;
-                break;
+    if (index < 0 || index >= m_nCount)
+        return;
+    const int height = GetViewHeight();
+    const bool closed = IsClosedRing();
+    const POINT to{x, y};
+    DragVertexBand(
+        pDC, index, m_nCount, closed, to, [&](int i) { return m_pPoints[i].ToDevice(*originX, *originY, *zoom, height); },
+        [&](POINT at, POINT& prev, POINT& next) {
+            for (int c = 0; c < m_Cache.GetChunkCount(); ++c) {
+                CDevicePointArray* chunk = m_Cache.GetChunk(c);
+                if (MoveDevicePointIn(chunk->GetData(), chunk->GetCount(), closed, at, to, prev, next))
+                    return true;
             }
-        }
-        if (!found || (prev.x == next.x && prev.y == next.y)) {
-            // The neighbours from the vertices themselves.
-            if (index > 0)
-                prev = device(index - 1);
-            else if (closed)
-                prev = device(m_nCount - 1);
-            if (index + 1 < m_nCount)
-                next = device(index + 1);
-            else if (closed)
-                next = device(0);
-        }
-        const bool hasPrev = prev.x != p.x || prev.y != p.y;
-        const bool hasNext = next.x != p.x || next.y != p.y;
-        // Drawn again in NOTXOR, the old rubber band disappears.
-        if (hasPrev) {
-            pDC->MoveTo(prev);
-            pDC->LineTo(p);
-        }
-        if (hasNext) {
-            pDC->MoveTo(next);
-            pDC->LineTo(p);
-        }
-        const double xy[2] = {x * *zoom + *originX, (height - y) * *zoom + *originY};
-        SetPoint(index, xy);
-        if (hasPrev) {
-            pDC->MoveTo(prev);
-            pDC->LineTo(x, y);
-        }
-        if (hasNext) {
-            pDC->MoveTo(next);
-            pDC->LineTo(x, y);
-        }
+            return false;
+        },
+        [&] {
+            const double xy[2] = {x * *zoom + *originX, (height - y) * *zoom + *originY};
+            SetPoint(index, xy);
+        });
+}
+
+bool MoveDevicePointIn(POINT* points, int n, bool closed, POINT at, POINT to, POINT& prev, POINT& next)
+{
+    for (int i = 0; i < n; ++i) {
+        if (points[i].x != at.x || points[i].y != at.y)
+            continue;
+        points[i] = to;
+        next = i + 1 < n ? points[i + 1] : (closed ? points[0] : at);
+        prev = i > 0 ? points[i - 1] : (closed ? points[n - 1] : at);
+        return true;
+    }
+    return false;
+}
+
+void DragVertexBand(CDC* pDC, int index, int count, bool closed, POINT to, const std::function<CPoint(int)>& device,
+                    const std::function<bool(POINT at, POINT& prev, POINT& next)>& moveDevicePoint,
+                    const std::function<void()>& moveVertex)
+{
+    const CPoint p = device(index);
+    POINT prev = p, next = p;
+    const bool found = moveDevicePoint(p, prev, next);
+    if (!found || (prev.x == next.x && prev.y == next.y)) {
+        // The neighbours from the vertices themselves.
+        if (index > 0)
+            prev = device(index - 1);
+        else if (closed)
+            prev = device(count - 1);
+        if (index + 1 < count)
+            next = device(index + 1);
+        else if (closed)
+            next = device(0);
+    }
+    const bool hasPrev = prev.x != p.x || prev.y != p.y;
+    const bool hasNext = next.x != p.x || next.y != p.y;
+    // Drawn again in NOTXOR, the old rubber band disappears.
+    if (hasPrev) {
+        pDC->MoveTo(prev);
+        pDC->LineTo(p);
+    }
+    if (hasNext) {
+        pDC->MoveTo(next);
+        pDC->LineTo(p);
+    }
+    moveVertex();
+    if (hasPrev) {
+        pDC->MoveTo(prev);
+        pDC->LineTo(to.x, to.y);
+    }
+    if (hasNext) {
+        pDC->MoveTo(next);
+        pDC->LineTo(to.x, to.y);
     }
 }
 

@@ -93,10 +93,20 @@ BOOL CMapPolyAdvPolygon::HitTest(int x, int y, double* originX, double* originY,
     return FALSE;
 }
 
-void CMapPolyAdvPolygon::DrawHandles(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom)
+void CMapPolyAdvPolygon::DrawHandles(CDC* pDC, const RECT*, double* originX, double* originY, double* zoom)
 {
     const int attached = AttachGeometry();
-    CMapObject::DrawHandles(pDC, client, originX, originY, zoom);
+    // Every handle's point gathered in one pass: asked one by one, each would
+    // count the handles of all parts before it again.
+    std::vector<CFloatPoint> gathered;
+    if (!IsFlat()) {
+        for (CMapAdvPolygon* part : Parts())
+            part->AppendHandlePoints(gathered);
+    }
+    const std::vector<CFloatPoint>& handles = IsFlat() ? Flat().vertices : gathered;
+    const int count = IsFlat() ? Flat().VertexCount() : (int)gathered.size();
+    DrawHandleSquares(
+        pDC, count, [&](int i) { return handles[(size_t)i]; }, *originX, *originY, *zoom);
     if (attached)
         DetachGeometry();
 }

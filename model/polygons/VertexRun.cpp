@@ -58,3 +58,16 @@ CDoubleRect BoxOfRun(const CFloatPoint* points, int count)
     }
     return CDoubleRect(left, bottom, right, top);
 }
+
+int FindRunEdgeNear(const CFloatPoint* points, int count, bool closed, const CFloatPoint& p, double tolerance)
+{
+    const CClipVertex point(p);
+    if (closed && count >= 1
+        && IsPointNearSegment(point, CClipVertex(points[count - 1]), CClipVertex(points[0]), tolerance))
+        return count;
+    for (int i = 0; i + 1 < count; ++i) {
+        if (IsPointNearSegment(point, CClipVertex(points[i]), CClipVertex(points[i + 1]), tolerance))
+            return i + 1;
+    }
+    return -1;
+}

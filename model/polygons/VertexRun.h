@@ -14,3 +14,7 @@ bool RingHasPointInside(const CFloatPoint* points, int count, double x, double y
 // The box of `count` vertices (all zero for none): every run's box, a part's,
 // a row's flat runs' or a polygon's holes', is this one.
 CDoubleRect BoxOfRun(const CFloatPoint* points, int count);
+// Where a vertex at `p` goes into the run: the index after the first edge
+// within `tolerance` of it, a ring's closing edge tried first (giving
+// `count`); -1 when no edge is that near.
+int FindRunEdgeNear(const CFloatPoint* points, int count, bool closed, const CFloatPoint& p, double tolerance);

@@ -45,45 +45,58 @@ unsigned short GpsdPeer::FreePort()
     return port;
 }
 
-GpsdPeer::GpsdPeer(const CString& device)
+GpsdPeer::GpsdPeer(const CString& device) : m_device(device)
 {
     char folder[] = "/tmp/kvgpsd.XXXXXX";
     if (!mkdtemp(folder))
         return;
     m_folder = folder;
-    const CString control = m_folder + "/control.sock";
     // A port free when asked may be taken before gpsd binds it: another try
     // then, on another port.
-    for (int attempt = 0; attempt < 5 && m_pid < 0; ++attempt) {
-        m_port = FreePort();
-        const std::string port = std::to_string(m_port);
-        const pid_t parent = getpid();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent)
-                _exit(127);
-            execlp("gpsd", "gpsd", "-N", "-n", "-b", "-S", port.c_str(), "-F", control.GetString(),
-                   device.GetString(), (char*)nullptr);
+    for (int attempt = 0; attempt < 5 && m_pid < 0; ++attempt)
+        Launch(FreePort());
+}
+
+bool GpsdPeer::Restart()
+{
+    if (m_pid > 0 || m_port == 0)
+        return m_pid > 0;
+    Launch(m_port);
+    return m_pid > 0;
+}
+
+void GpsdPeer::Launch(unsigned short listen)
+{
+    m_port = listen;
+    const CString control = m_folder + "/control.sock";
+    unlink(control);
+    const std::string port = std::to_string(m_port);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
             _exit(127);
+        execlp("gpsd", "gpsd", "-N", "-n", "-b", "-S", port.c_str(), "-F", control.GetString(),
+               m_device.GetString(), (char*)nullptr);
+        _exit(127);
+    }
+    if (pid < 0)
+        return;
+    // Generous: only a daemon that never listens meets it.
+    for (int waited = 0; waited < 60000; waited += 20) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            break;   // it ended: the port was taken, or gpsd is missing
+        if (Listens(m_port)) {
+            m_pid = pid;
+            break;
         }
-        if (pid < 0)
-            return;
-        // Generous: only a daemon that never listens meets it.
-        for (int waited = 0; waited < 60000; waited += 20) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                break;   // it ended: the port was taken, or gpsd is missing
-            if (Listens(m_port)) {
-                m_pid = pid;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (m_pid < 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (m_pid < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
     }
 }
 

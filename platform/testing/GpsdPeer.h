@@ -22,10 +22,16 @@ public:
     unsigned short Port() const { return m_port; }
     // Ends the daemon (as gpsd going away) and waits for it.
     void Stop();
+    // Starts a stopped daemon again on the same port and device (gpsd coming
+    // back); whether it listens.
+    bool Restart();
     // A loopback port that nothing listens on at the moment of asking.
     static unsigned short FreePort();
 
 private:
+    void Launch(unsigned short port);
+
+    CString m_device;
     pid_t m_pid = -1;
     unsigned short m_port = 0;
     CString m_folder;   // of the control socket

@@ -1,10 +1,11 @@
 """A GPS receiver recorded into a new layer: a pseudo-terminal plays a real
 receiver's log at a steady pace, the profile maps COM1 to it, and the user opens
 GPS Device > Serial Port Conn..., opens the port, answers the questions for a
-new layer, closes the port and saves. The layer file holds nodes at the log's
-own fixes, west longitudes negative, and the track through them. A survey
-receiver's log recorded into the sample map (UTM zone 33N) keeps every node
-within a millimetre of its fix as PROJ transforms it in double precision."""
+new layer, closes the port and saves. The layer file holds a node at every fix
+of the log, the first included, west longitudes negative, with its date and
+height, and the track through them. A survey receiver's log recorded into the
+sample map (UTM zone 33N) keeps every node within a millimetre of its fix as
+PROJ transforms it in double precision."""
 
 import contextlib
 import functools
@@ -34,16 +35,23 @@ SAMPLE = os.path.join(ex.BUILD, "app", "sample")
 NODE, POLYLINE = 5, 7
 
 
-def play(fd, log, rate):
+SATELLITES = b"$GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43*72\r\n"
+
+
+def play(fd, log, rate, journal):
     """The receiver: silent until the editor speaks to it (the editor sends its
-    SiRF switch on connecting), then the log's lines at a steady pace; it keeps
-    the line open until its standard input ends."""
+    SiRF switch on connecting), then satellites alone until the recording has
+    begun (its journal is there), then the log's lines at a steady pace; it
+    keeps the line open until its standard input ends."""
     heard = b""
     while b"$PSRF" not in heard:
         try:
             heard += os.read(fd, 256)
         except OSError:   # hung up: the journey ended first
             return
+    while not os.path.exists(journal):
+        os.write(fd, SATELLITES)
+        time.sleep(0.1)
     play_log(fd, log, rate)
     sys.stdin.read()
 
@@ -68,10 +76,9 @@ def nmea_degrees(value, hemisphere):
     return -degrees if hemisphere in "SW" else degrees
 
 
-def log_fixes(path):
-    """(latitude, longitude, time) of the log's GGA, GLL and RMC sentences with a
-    good checksum, in order."""
-    fixes = []
+def position_sentences(path):
+    """(kind, fields, latitude field, time field) of the log's GGA, GLL and RMC
+    sentences with a good checksum and both values and hemispheres, in order."""
     with open(path, "rb") as f:
         text = f.read().decode("latin-1")
     for line in text.replace("\r", "\n").split("\n"):
@@ -86,51 +93,84 @@ def log_fixes(path):
         if not at:
             continue
         lat, clock = at
-        if f[lat] and f[lat + 1] and f[lat + 2] and f[lat + 3]:
-            t = f[clock]
-            fixes.append((nmea_degrees(f[lat], f[lat + 1]), nmea_degrees(f[lat + 2], f[lat + 3]),
-                          "%s:%s:%s" % (t[0:2], t[2:4], t[4:])))
-    return fixes
+        if len(f) > lat + 3 and f[lat] and f[lat + 1] and f[lat + 2] and f[lat + 3]:
+            yield kind, f, lat, clock
 
 
-def moves(fixes):
-    """The fixes whose position differs from the one before."""
-    kept = []
-    for fix in fixes:
-        if not kept or fix[:2] != kept[-1][:2]:
-            kept.append(fix)
-    return kept
+def log_fixes(path):
+    """(latitude, longitude, time) of the log's GGA, GLL and RMC sentences with a
+    good checksum, in order."""
+    return [(nmea_degrees(f[lat], f[lat + 1]), nmea_degrees(f[lat + 2], f[lat + 3]),
+             "%s:%s:%s" % (f[clock][0:2], f[clock][2:4], f[clock][4:]))
+            for _, f, lat, clock in position_sentences(path)]
 
 
-def first_fix_of_nodes(test, nodes, fixes):
-    """Where in `fixes` the first of the recorded `nodes` (rows of geometry,
-    latitude, longitude, ...) lies, once `test` has found every fix from it on
-    recorded."""
-    first = [i for i, f in enumerate(fixes)
-             if abs(f[0] - float(nodes[0][1])) < 1e-10 and abs(f[1] - float(nodes[0][2])) < 1e-10]
-    test.assertTrue(first, "the first node is at no fix of the log")
-    test.assertEqual(len(nodes), len(fixes) - first[0], "a fix of the log was not recorded")
-    return first[0]
+def placed_fixes(path):
+    """(latitude, longitude, time, date, altitude) of the positions a recording
+    of the log places, read on the log's own terms: the GGA, GLL and RMC
+    sentences with a good checksum of one time of day (the fraction's trailing
+    zeros aside) make one epoch, which another time or a second sentence of a
+    kind it has ends; it is a fix when one of them says so (RMC and GLL status
+    A and no mode N, GGA quality 1 to 8), at the first such sentence's position
+    and time, with the date of its RMC and the height of its valid GGA; a fix
+    at the position placed before adds nothing."""
+    placed, epoch = [], None
+
+    def close():
+        if epoch and epoch["fix"] and (not placed or placed[-1][:2] != epoch["fix"][:2]):
+            placed.append(epoch["fix"] + (epoch["date"], epoch["altitude"]))
+
+    for kind, f, lat, clock in position_sentences(path):
+        if len(f[0]) != 5:
+            continue
+        t = f[clock] if len(f) > clock else ""
+        key = t.rstrip("0").rstrip(".") if "." in t else t
+        if epoch is None or not key or key != epoch["clock"] or kind in epoch["kinds"]:
+            close()
+            epoch = {"clock": key, "kinds": set(), "fix": None, "date": "", "altitude": ""}
+        epoch["kinds"].add(kind)
+        if kind == "GGA":
+            valid = len(f) > 6 and f[6] in "12345678" and len(f[6]) == 1
+        elif kind == "RMC":
+            valid = f[2] == "A" and not (len(f) > 12 and f[12] == "N")
+        else:
+            valid = len(f) > 6 and f[6] == "A" and not (len(f) > 7 and f[7] == "N")
+        if valid and not epoch["fix"]:
+            epoch["fix"] = (nmea_degrees(f[lat], f[lat + 1]), nmea_degrees(f[lat + 2], f[lat + 3]),
+                            "%s:%s:%s" % (t[0:2], t[2:4], t[4:]))
+        if kind == "RMC" and len(f) > 9 and len(f[9]) == 6 and not epoch["date"]:
+            d = f[9]
+            epoch["date"] = "%s-%s-%s" % ("20" + d[4:6] if int(d[4:6]) < 80 else "19" + d[4:6], d[2:4], d[0:2])
+        if kind == "GGA" and valid and len(f) > 9:
+            epoch["altitude"] = f[9]
+    close()
+    return placed
+
+
+def journal_records(layer_file):
+    """The fix records of the editor's journal beside the layer file, as lists
+    of fields: what its reader has made of a recording, before the window
+    polls it."""
+    try:
+        with open(layer_file + ".recording.nmea", "rb") as f:
+            return [line.decode().strip().split(",") for line in f if line.startswith(b"@fix,")]
+    except FileNotFoundError:
+        return []
 
 
 def journal_fixes(layer_file):
-    """The fixes the editor's journal beside the layer file holds: what its
-    reader has received of a recording, before the window polls it."""
-    try:
-        with open(layer_file + ".recording.nmea", "rb") as f:
-            return sum(1 for line in f if line.startswith(b"$GPGGA"))
-    except FileNotFoundError:
-        return 0
+    """How many fixes the journal holds."""
+    return len(journal_records(layer_file))
 
 
 def journal_ends_at(layer_file, fix):
-    """Whether the journal's last fix is `fix` (its latitude and longitude)."""
-    if not journal_fixes(layer_file):
+    """Whether the journal's last placed fix is `fix` (its latitude and longitude)."""
+    placed = [r for r in journal_records(layer_file) if r[2] == "N"]
+    if not placed:
         return False
-    with open(layer_file + ".recording.nmea", "rb") as f:
-        last = [line for line in f if line.startswith(b"$GPGGA")][-1].decode().split(",")
-    return (abs(nmea_degrees(last[2], last[3]) - fix[0]) < 1e-10 and
-            abs(nmea_degrees(last[4], last[5]) - fix[1]) < 1e-10)
+    last = placed[-1]
+    return (abs(nmea_degrees(last[6], last[7]) - fix[0]) < 1e-10 and
+            abs(nmea_degrees(last[8], last[9]) - fix[1]) < 1e-10)
 
 
 def close_and_save_in_place(s, gps, gx, gy, layer_file):
@@ -158,7 +198,8 @@ def receiver_on_com1(s, log, rate):
     master, slave = os.openpty()
     tty.setraw(slave)
     s.write_profile({"Serial Ports": {"COM1": os.ttyname(slave)}})
-    player = subprocess.Popen([sys.executable, __file__, "--play", str(master), log, str(rate)],
+    journal = os.path.join(s.folder, "Track.klz.recording.nmea")
+    player = subprocess.Popen([sys.executable, __file__, "--play", str(master), log, str(rate), journal],
                               pass_fds=(master,), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     os.close(master)
     try:
@@ -255,8 +296,8 @@ class GpsJourney(unittest.TestCase):
 
         wait_played(player)
         # Every fix of the log has reached the editor once its journal holds the last.
-        last = moves(log_fixes(LOG))[-1]
-        ex.wait_until(lambda: journal_ends_at(track, last),
+        fixes = placed_fixes(LOG)
+        ex.wait_until(lambda: journal_ends_at(track, fixes[-1]),
                       "the editor to receive the log's last fix")
         s.click(gx + 483, gy + 20)  # Close Port: the track goes into the layer
         s.click(gx + 483, gy + 208)  # Close
@@ -268,17 +309,19 @@ class GpsJourney(unittest.TestCase):
         self.assertEqual(ex.rows(workspace, "select LayerName from _LayerProperty"), [("Base",), ("Track",)])
         self.assertEqual(ex.rows(base, "select count(*) from _MapGeoData"), [(0,)], "the old layer was recorded into")
 
-        # From the first node on, every fix of the log at a new position is a
-        # node, in the log's order, and carries its degrees and its time.
-        fixes = moves(log_fixes(LOG))
-        nodes = ex.rows(track, "select g.mapeGeoData, m.Latitude, m.Longitude, m.Time from _MapGeoData g "
-                               "join _MapMetaData m using (mapeID) where g.mapeObjectType=%d order by mapeID" % NODE)
-        self.assertGreater(len(nodes), 30, "too few fixes were recorded")
-        first = first_fix_of_nodes(self, nodes, fixes)
-        for (geometry, latitude, longitude, clock), (lat, lon, time_) in zip(nodes, fixes[first:]):
+        # Every fix of the log at a new position is a node, the first
+        # included, in the log's order, and carries its degrees, its time,
+        # its date and its height.
+        nodes = ex.rows(track, "select g.mapeGeoData, m.Latitude, m.Longitude, m.Time, m.Date, m.Altitude "
+                               "from _MapGeoData g join _MapMetaData m using (mapeID) where g.mapeObjectType=%d "
+                               "order by mapeID" % NODE)
+        self.assertEqual(len(nodes), len(fixes), "not every fix of the log is a node")
+        for (geometry, latitude, longitude, clock, date, altitude), (lat, lon, time_, day, height) in zip(nodes, fixes):
             self.assertAlmostEqual(float(latitude), lat, delta=1e-10)
             self.assertAlmostEqual(float(longitude), lon, delta=1e-10)
             self.assertEqual(clock, time_)
+            self.assertEqual(date, day)
+            self.assertEqual(altitude, float(height) if height else None)
             x, y = struct.unpack("<2d", geometry)
             self.assertAlmostEqual(x, lon, delta=1e-5, msg="a node is not at its longitude")
             self.assertAlmostEqual(y, lat, delta=1e-5, msg="a node is not at its latitude")
@@ -300,7 +343,7 @@ class GpsJourney(unittest.TestCase):
                 s.locator_aside()
                 gps, gx, gy = connect_new_layer(s, track)
                 wait_played(player)
-                last = moves(log_fixes(ZED_LOG))[-1]
+                last = placed_fixes(ZED_LOG)[-1]
                 ex.wait_until(lambda: journal_ends_at(track, last),
                               "the editor to receive the log's last fix")
                 s.click(gx + 483, gy + 20)  # Close Port
@@ -311,11 +354,11 @@ class GpsJourney(unittest.TestCase):
                                    "join _MapMetaData m using (mapeID) where g.mapeObjectType=%d order by mapeID"
                             % NODE)
             # The receiver stands nearly still, moving a few millimetres in one
-            # coordinate or the other: from the first node on, every fix at a new
-            # position is a node, at the receiver's own digits.
-            fixes = moves(log_fixes(ZED_LOG))
-            first = first_fix_of_nodes(self, nodes, fixes)
-            for (_, latitude, longitude), (lat, lon, _) in zip(nodes, fixes[first:]):
+            # coordinate or the other: every fix at a new position is a node,
+            # the first included, at the receiver's own digits.
+            fixes = placed_fixes(ZED_LOG)
+            self.assertEqual(len(nodes), len(fixes), "not every fix of the log is a node")
+            for (_, latitude, longitude), (lat, lon, _, _, _) in zip(nodes, fixes):
                 self.assertAlmostEqual(float(latitude), lat, delta=1e-10)
                 self.assertAlmostEqual(float(longitude), lon, delta=1e-10)
             # PROJ's own transformation of every fix of the log, in double precision.
@@ -335,6 +378,6 @@ class GpsJourney(unittest.TestCase):
 
 if __name__ == "__main__":
     if len(sys.argv) > 1 and sys.argv[1] == "--play":
-        play(int(sys.argv[2]), sys.argv[3], float(sys.argv[4]))
+        play(int(sys.argv[2]), sys.argv[3], float(sys.argv[4]), sys.argv[5])
     else:
         unittest.main()

@@ -2,7 +2,7 @@
 the GPS Data window connects to the daemon (chosen beside the serial ports, at
 the port the journey's gpsd listens on), records the receiver's log into the
 sample map, and says so when gpsd goes away, keeping every node recorded; the
-saved nodes are the log's fixes."""
+saved nodes are the log's fixes, the first included."""
 
 import ctypes
 import os
@@ -18,7 +18,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import editor_x as ex  # noqa: E402
 from journey_gps import ZED_LOG, close_and_save_in_place, connect_new_layer, end_player  # noqa: E402
-from journey_gps import first_fix_of_nodes, journal_ends_at, log_fixes, moves, play_log, wait_played  # noqa: E402
+from journey_gps import journal_ends_at, placed_fixes, play_log, wait_played  # noqa: E402
 
 NODE = 5
 LINES_PER_SECOND = 100
@@ -141,7 +141,7 @@ class GpsdJourney(unittest.TestCase):
                 self.assertEqual(s.shot().count(status, ex.dark), 0, "the status says more than it is connected")
                 gpsd.go()
                 wait_played(gpsd.player)
-                last = moves(log_fixes(ZED_LOG))[-1]
+                last = placed_fixes(ZED_LOG)[-1]
                 ex.wait_until(lambda: journal_ends_at(track, last), "the editor to receive the log's last fix",
                               timeout=120)
                 # gpsd goes away: at its next poll the window says the receiver is lost.
@@ -152,16 +152,15 @@ class GpsdJourney(unittest.TestCase):
             finally:
                 gpsd.close()
 
-            # From the first node on (the first fix only places the view),
-            # every fix of the log at a new position is a node, with its
-            # degrees and its time, in the log's order.
+            # The log played once the recording had begun: every fix of it at
+            # a new position is a node, the first included, with its degrees
+            # and its time, in the log's order.
             nodes = ex.rows(track, "select g.mapeGeoData, m.Latitude, m.Longitude, m.Time from _MapGeoData g "
                                    "join _MapMetaData m using (mapeID) where g.mapeObjectType=%d order by mapeID"
                             % NODE)
-            fixes = moves(log_fixes(ZED_LOG))
-            self.assertGreater(len(nodes), 20, "too few fixes were recorded")
-            first = first_fix_of_nodes(self, nodes, fixes)
-            for (_, latitude, longitude, clock), (lat, lon, time_) in zip(nodes, fixes[first:]):
+            fixes = placed_fixes(ZED_LOG)
+            self.assertEqual(len(nodes), len(fixes), "not every fix of the log is a node")
+            for (_, latitude, longitude, clock), (lat, lon, time_, _, _) in zip(nodes, fixes):
                 self.assertAlmostEqual(float(latitude), lat, delta=1e-10)
                 self.assertAlmostEqual(float(longitude), lon, delta=1e-10)
                 self.assertEqual(clock, time_)

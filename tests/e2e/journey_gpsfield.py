@@ -1,10 +1,11 @@
 """GPS in the field, through the real program: a receiver of a later NMEA
-version (a mode letter in RMC and GLL, one more field in GGA) records every fix
-and is unplugged mid-recording, which the GPS Data window says while it stays
-usable and the saved layer keeps every node recorded before; an editor killed
-mid-recording offers the recording back when its map is opened again; a plain
-log without checksums and a log with LF line ends are drawn into the map from
-the GPS Device menu."""
+version (a mode letter in RMC and GLL, one more field in GGA) records every fix,
+the first included, and is unplugged mid-recording, which the GPS Data window
+says while it stays usable and the saved layer keeps every node recorded
+before; an editor saved and then killed mid-recording offers back what
+followed the save when its map is opened again, nothing twice, extending the
+saved track; a plain log without checksums and a log with LF line ends are
+drawn into the map from the GPS Device menu."""
 
 import functools
 import os
@@ -73,10 +74,11 @@ def due_north(count):
 WALKS = {"newer": newer_receiver, "north": due_north}
 
 
-def play(fd, count, hang_up, pace, walk="newer"):
+def play(fd, count, hang_up, pace, walk="newer", pause=0):
     """The receiver: silent until the editor speaks to it, then satellites only
     (no fix yet) until the journey says "go" on its standard input, once the
-    editor has connected; then its fixes, one every `pace` seconds. With
+    editor has connected; then its fixes, one every `pace` seconds (with
+    `pause`, the first `pause` of them, then satellites until "go" again). With
     `hang_up` it is unplugged after the last (its end of the line closes), else
     it keeps the line open until its standard input ends."""
     heard = b""
@@ -86,13 +88,20 @@ def play(fd, count, hang_up, pace, walk="newer"):
         except OSError:
             return
     satellites = (checked("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43") + "\r\n").encode()
-    while not select.select([sys.stdin], [], [], 0.1)[0]:
-        os.write(fd, satellites)
-    sys.stdin.readline()
+
+    def wait_go():
+        while not select.select([sys.stdin], [], [], 0.1)[0]:
+            os.write(fd, satellites)
+        sys.stdin.readline()
+    wait_go()
+    fixes = 0
     for line in WALKS[walk](count):
         os.write(fd, line)
         if b"GSV" not in line:
+            fixes += 1
             time.sleep(pace)
+            if fixes == pause:
+                wait_go()
     print("played", flush=True)
     if hang_up:
         os.close(fd)
@@ -103,12 +112,12 @@ def play(fd, count, hang_up, pace, walk="newer"):
 class Receiver:
     """A pseudo-terminal that the profile maps to COM1, played by a child process."""
 
-    def __init__(self, session, count, hang_up, pace=0.05, walk="newer"):
+    def __init__(self, session, count, hang_up, pace=0.05, walk="newer", pause=0):
         master, self.slave = os.openpty()
         tty.setraw(self.slave)
         session.write_profile({"Serial Ports": {"COM1": os.ttyname(self.slave)}})
         self.player = subprocess.Popen([sys.executable, __file__, "--play", str(master), str(count),
-                                        "1" if hang_up else "0", str(pace), walk],
+                                        "1" if hang_up else "0", str(pace), walk, str(pause)],
                                        pass_fds=(master,), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         os.close(master)
 
@@ -163,7 +172,7 @@ class GpsFieldJourney(unittest.TestCase):
                 receiver.close()
             ex.wait_rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE, [(1,)],
                          "the saved track")
-            # Every fix but the first (which centres the map) is a node, in order.
+            # Every fix is a node, the first (which centres the map) included, in order.
             fixes = []
             for line in newer_receiver(40):
                 f = line.decode().strip()[1:].split("*")[0].split(",")
@@ -173,8 +182,8 @@ class GpsFieldJourney(unittest.TestCase):
                     fixes.append((nmea_degrees(f[lat], f[lat + 1]), nmea_degrees(f[lat + 2], f[lat + 3]),
                                   "%s:%s:%s" % (f[clock][0:2], f[clock][2:4], f[clock][4:6])))
             nodes = nodes_of(track)
-            self.assertEqual(len(nodes), len(fixes) - 1, "not every fix was recorded")
-            for (geometry, latitude, longitude, clock), (lat, lon, time_) in zip(nodes, fixes[1:]):
+            self.assertEqual(len(nodes), len(fixes), "not every fix was recorded")
+            for (geometry, latitude, longitude, clock), (lat, lon, time_) in zip(nodes, fixes):
                 self.assertAlmostEqual(float(latitude), lat, delta=1e-6)
                 self.assertAlmostEqual(float(longitude), lon, delta=1e-6)
                 self.assertEqual(clock, time_)
@@ -197,9 +206,8 @@ class GpsFieldJourney(unittest.TestCase):
                               "the window manager to list both windows")
                 self.assertTrue(in_front(), "the GPS Data window is behind the main window")
                 wait_played(receiver.player)
-                # Every fix has reached the editor once its journal holds them
-                # (all but the first, which centres the map).
-                ex.wait_until(lambda: journal_fixes(track) == 99, "the editor to receive every fix")
+                # Every fix has reached the editor once its journal holds them.
+                ex.wait_until(lambda: journal_fixes(track) == 100, "the editor to receive every fix")
                 self.assertTrue(in_front(), "the GPS Data window went behind the main window")
                 s.click(gx + 483, gy + 20)  # Close Port
                 s.click(gx + 483, gy + 208)  # Close
@@ -210,42 +218,50 @@ class GpsFieldJourney(unittest.TestCase):
             ex.wait_rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE, [(1,)],
                          "the saved track")
             nodes = nodes_of(track)
-            self.assertEqual(len(nodes), 99, "not one node per fix after the first")
-            for i, (geometry, latitude, longitude, clock) in enumerate(nodes, start=1):
+            self.assertEqual(len(nodes), 100, "not one node per fix")
+            for i, (geometry, latitude, longitude, clock) in enumerate(nodes):
                 self.assertAlmostEqual(float(latitude), 47.5 + (0.001 + i * 1e-5) / 60, delta=1e-10)
                 self.assertEqual(float(longitude), 8.5)
                 self.assertEqual(clock, "10:00:%02d.%d0" % (i // 10, i % 10))
             ys = [struct.unpack("<2d", n[0])[1] for n in nodes]
             self.assertEqual(ys, sorted(set(ys)), "the nodes do not walk north one by one")
             (line,), = ex.rows(track, "select mapeGeoData from _MapGeoData where mapeObjectType=%d" % POLYLINE)
-            self.assertEqual(len(line) // 16, 99, "the track does not run through every node")
+            self.assertEqual(len(line) // 16, 100, "the track does not run through every node")
 
-    def test_a_recording_killed_before_its_save_is_offered_back(self):
+    def test_a_recording_saved_midway_and_killed_is_offered_back_without_doubles(self):
         with ex.Session("gpsfield-kill") as s:
             base, track, workspace = s.path("Base.klz"), s.path("Track.klz"), s.path("Walk.kwz")
             journal = track + ".recording.nmea"
             subprocess.run([MAKE_LAYER, base, "Base", "4326"], check=True, capture_output=True)
-            # Ten fixes a second, the editor killed 0.15 s after the last: the
-            # window has not polled the last second's fixes, the journal has.
-            receiver = Receiver(s, 30, hang_up=False, pace=0.1)
+            # Ten fixes a second; Ctrl+S once 15 were sent, and the editor
+            # killed 0.15 s after the 30th: the window has not polled the last
+            # fixes, the journal has.
+            receiver = Receiver(s, 30, hang_up=False, pace=0.1, pause=15)
             try:
                 new_map_with_base(s, base)
                 save_as(s, workspace)
                 ex.wait_rows(workspace, "select LayerName from _LayerProperty", [("Base",)], "the saved workspace")
                 connect_new_layer(s, track, receiver.go)
+                # Each sentence of this receiver is an epoch of its own: the
+                # 15th is complete with the sentence after it.
+                ex.wait_until(lambda: journal_fixes(track) == 14, "the first fixes to reach the editor")
+                front(s)
+                s.key("ctrl+s")
+                ex.wait_rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE, [(1,)],
+                             "the track so far saved with the nodes")
+                self.assertEqual(ex.rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % NODE),
+                                 [(14,)])
+                receiver.go()
                 wait_played(receiver.player)
                 s.editor.kill()
                 s.editor.wait()
             finally:
                 receiver.close()
-            with open(journal) as f:
-                # Every fix but the first, which only placed the view.
-                self.assertEqual(sum(1 for line in f if line.startswith("$GPGGA")), 29,
-                                 "the journal lost fixes of the last second")
-            self.assertEqual(ex.rows(track, "select count(*) from _MapGeoData"), [(0,)],
-                             "the killed recording was saved after all")
+            self.assertEqual(journal_fixes(track), 29, "the journal lost fixes of the last second")
+            self.assertEqual(ex.rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % NODE),
+                             [(14,)], "the killed recording was saved after all")
 
-            # Started again, the map is opened: the recording is offered back.
+            # Started again, the map is opened: what followed the save is offered back.
             s.start_editor()
             s.info_tool_aside()
             s.menu("alt+f", "o")
@@ -259,14 +275,16 @@ class GpsFieldJourney(unittest.TestCase):
             s.locator_aside()
             front(s)
             s.key("ctrl+s")
-            ex.wait_rows(workspace, "select LayerName from _LayerProperty", [("Base",), ("Track",)],
-                         "the layer recorded into, back in the saved workspace")
+            ex.wait_rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % NODE, [(30,)],
+                         "the recording given back, saved")
             ex.wait_until(lambda: not os.path.exists(journal), "the journal to go once the map is saved")
+            # Every fix once, the last of the last second too, and one track through them all.
+            self.assertEqual(ex.rows(track, "select count(distinct m.Fix) from _MapGeoData g join _MapMetaData m "
+                                            "using (mapeID) where g.mapeObjectType=%d" % NODE), [(30,)])
             nodes = nodes_of(track)
-            self.assertEqual(len(nodes), 29)
             self.assertAlmostEqual(float(nodes[-1][1]), 47.5 + 29 * 1e-4, delta=1e-6)
-            self.assertEqual(ex.rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE),
-                             [(1,)])
+            (line,), = ex.rows(track, "select mapeGeoData from _MapGeoData where mapeObjectType=%d" % POLYLINE)
+            self.assertEqual(len(line) // 16, 30, "the track does not run through every node")
 
     def test_plain_and_lf_logs_are_drawn_from_the_gps_device_menu(self):
         with ex.Session("gpsfield-logs") as s:
@@ -304,6 +322,6 @@ class GpsFieldJourney(unittest.TestCase):
 
 if __name__ == "__main__":
     if len(sys.argv) > 1 and sys.argv[1] == "--play":
-        play(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == "1", float(sys.argv[5]), sys.argv[6])
+        play(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == "1", float(sys.argv[5]), sys.argv[6], int(sys.argv[7]))
     else:
         unittest.main()

@@ -39,7 +39,6 @@ protected:
         // The window gives a receiver 800 ms to say its first line: 80 ms here,
         // room for the reader thread to start on a loaded machine.
         AfxSetTestClockScale(0.1);
-        CGpsDataDlg::s_nPositionGate = CGpsDataDlg::s_nSatelliteGate = 0;
         AfxWriteProfileString("Settings", "AutoSearchCommPort", "");
         const CString path = folder.File("map.kwz");
         ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(path));
@@ -141,6 +140,9 @@ TEST_F(Datalogger, DownloadOfAllRecordsBecomesNodesAndATrack)
         EXPECT_NEAR(node->GetPosition().y, expected.y, std::fabs(expected.y) * 1e-7);
     }
     EXPECT_EQ(nodes[2]->GetAttributeText(Layer()->FindField("TIME")), "09:05:09");
+    // The record's date (year, month, day) and height are kept.
+    EXPECT_EQ(nodes[2]->GetAttributeText(Layer()->FindField("DATE")), "2004-03-07");
+    EXPECT_EQ(nodes[2]->GetAttributeText(Layer()->FindField("ALTITUDE")), "545.000000");
     EXPECT_EQ(TrackPoints(), 3);
 }
 

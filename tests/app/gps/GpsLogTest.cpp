@@ -31,6 +31,7 @@
 
 using gpstest::Fix;
 using gpstest::FixesOf;
+using gpstest::PlacedFixesOf;
 using gpstest::ReadFile;
 using gpstest::RealLogs;
 using testsupport::Nmea;
@@ -148,7 +149,10 @@ TEST_F(GpsLog, MixedLogBecomesNodesAtItsFixesAndATrackThatTheFileKeeps)
         ExpectAt(nodes[i], expected[i].lat, expected[i].lon);
     EXPECT_EQ(Attribute(nodes[0], "SATELLITEVIEW"), "");   // no GGA yet
     EXPECT_EQ(Attribute(nodes[0], "TIME"), "10:10:10");
-    EXPECT_EQ(Attribute(nodes[2], "SATELLITEVIEW"), "7");   // from the last GGA
+    EXPECT_EQ(Attribute(nodes[1], "SATELLITEVIEW"), "7");
+    EXPECT_EQ(Attribute(nodes[1], "ALTITUDE"), "545.400000");
+    EXPECT_EQ(Attribute(nodes[2], "SATELLITEVIEW"), "") << "an RMC's epoch has no GGA";
+    EXPECT_EQ(Attribute(nodes[2], "DATE"), "2004-03-02");
     EXPECT_EQ(Attribute(nodes[3], "SATELLITEVIEW"), "8");
     EXPECT_EQ(Attribute(nodes[4], "SATELLITEVIEW"), "9");
     EXPECT_EQ(nodes[4]->GetStyle()->GetSymbolChar(), '.');
@@ -211,25 +215,17 @@ TEST_F(GpsLog, EveryRealLogImportsAtItsOwnFixes)
         ++logs;
         SCOPED_TRACE(log.filename().string());
         Open();
-        const std::vector<Fix> fixes = FixesOf(ReadFile(log));
+        const std::string text = ReadFile(log);
+        const std::vector<Fix> placed = PlacedFixesOf(text);
         const GpsLogImportResult result = ImportGpsLog(*map, Layer(), log.c_str());
         ASSERT_TRUE(result.fileRead);
         const auto nodes = Nodes(Layer());
         EXPECT_EQ((int)nodes.size(), result.nodes);
         EXPECT_EQ(result.trackPoints, result.nodes);
-        // A node for every fix at another position than the one before.
-        size_t moved = 0;
-        for (size_t i = 0; i < fixes.size(); ++i)
-            moved += i == 0 || fixes[i].lat != fixes[i - 1].lat || fixes[i].lon != fixes[i - 1].lon;
-        EXPECT_EQ(nodes.size(), moved);
-        for (CMapNode* node : nodes) {
-            const double lat = atof(Attribute(node, "LATITUDE")), lon = atof(Attribute(node, "LONGITUDE"));
-            const bool known = std::any_of(fixes.begin(), fixes.end(), [&](const Fix& f) {
-                return std::fabs(f.lat - lat) < 1e-6 && std::fabs(f.lon - lon) < 1e-6;
-            });
-            EXPECT_TRUE(known) << lat << " " << lon;
-            ExpectAt(node, lat, lon);
-        }
+        // A node for every valid fix at another position than the one before.
+        ASSERT_EQ(nodes.size(), placed.size());
+        for (size_t i = 0; i < nodes.size(); ++i)
+            ExpectAt(nodes[i], placed[i].lat, placed[i].lon);
     }
     EXPECT_GE(logs, 30);
 }

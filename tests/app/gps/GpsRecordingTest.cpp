@@ -1,8 +1,11 @@
 // The GPS Data window recording a receiver played over a pseudo-terminal into
-// a real map window: the bytes sent on connect, nodes with their four
-// attributes at the fixes' own coordinates, the track on Close Port and on
-// closing the window, the satellite gate, and the 30 real receiver logs; and
-// the same receiver shared through a real gpsd.
+// a real map window: the bytes sent on connect, nodes with their attributes at
+// the fixes' own coordinates (the first fix of a connection too), the track on
+// Close Port, on closing the window and at a save in the middle, the fixes
+// refused by their own sentences, the 30 real receiver logs, the journal given
+// back after a kill, the view following the position; and the same receiver
+// shared through a real gpsd, reconnected when it comes back.
+#include "convert/GpxFiles.h"
 #include "gps/dialogs/GpsDataDlg.h"
 #include "gps/dialogs/GpsLog.h"
 #include "gps/dialogs/GpsRecovery.h"
@@ -27,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -46,6 +51,17 @@ using testsupport::Nmea;
 
 namespace {
 
+// The fixes of a journal, of all its connections, in order.
+std::vector<CGpsEpochFix> JournalFixes(const CString& path)
+{
+    GpsJournal journal;
+    std::vector<CGpsEpochFix> fixes;
+    if (CGpsRecordingJournal::Read(path, journal))
+        for (const auto& connection : journal.connections)
+            fixes.insert(fixes.end(), connection.fixes.begin(), connection.fixes.end());
+    return fixes;
+}
+
 // A GGA sentence at signed decimal degrees.
 std::string Gga(double lat, double lon, int satellites, const char* talker = "GP", const char* time = "123519")
 {
@@ -60,7 +76,6 @@ protected:
     void SetUp() override
     {
         AfxSetTestClockScale(0.02);
-        CGpsDataDlg::s_nPositionGate = CGpsDataDlg::s_nSatelliteGate = 0;
         ASSERT_TRUE(peer.IsOpen());
         peer.MapAs("COM5");
         const CString path = folder.File("map.kwz");
@@ -79,12 +94,16 @@ protected:
 
     CMapLayer* Layer() { return map.GetMapModel()->GetLayerAt(0); }
 
-    // Opens the window on COM5 at `rate` after the receiver has said `first`,
-    // keeping the map's layer; true when it connected.
+    // Opens the window (the one made, when there is one) on COM5 at `rate`
+    // after the receiver has said `first`, keeping the map's layer; true when
+    // it connected.
     bool Connect(const std::string& first, int rateIndex = 2)
     {
-        dlg = std::make_unique<CGpsDataDlg>(&map, CGpsDataDlg::kModeSerial);
-        EXPECT_TRUE(dlg->Create());
+        if (!dlg)
+            dlg = std::make_unique<CGpsDataDlg>(&map, CGpsDataDlg::kModeSerial);
+        if (!dlg->GetSafeHwnd()) {
+            EXPECT_TRUE(dlg->Create());
+        }
         dynamic_cast<CComboBox*>(dlg->GetDlgItem(IDC_GPS_PORT))->SetCurSel(4);
         dynamic_cast<CComboBox*>(dlg->GetDlgItem(IDC_GPS_BAUD_RATE))->SetCurSel(rateIndex);
         EXPECT_TRUE(peer.Send(first));
@@ -162,25 +181,29 @@ TEST_F(GpsRecording, ConnectWritesTheInitialisationAndRecordsSouthWestFixes)
     EXPECT_EQ(boxes.Boxes()[0].text, "Do you want new layer?");
     EXPECT_GE(Layer()->FindField("LATITUDE"), 0);
 
-    // The first fix centres the map; later ones become nodes at their fix.
+    // The first fix centres the map and is a node as every later one, at its fix.
     const Fix fixes[] = {{-27.2, -153.05}, {-27.2001, -153.0499}, {-27.2003, -153.0497}, {-27.2006, -153.0494}};
     for (const Fix& f : fixes)
         ASSERT_TRUE(peer.Send(Gga(f.lat, f.lon, 8, "GN", "101112")));
-    PollUntilNodes(3);
+    PollUntilNodes(4);
     const auto nodes = Nodes();
-    ASSERT_EQ(nodes.size(), 3u);
+    ASSERT_EQ(nodes.size(), 4u);
     for (size_t i = 0; i < nodes.size(); ++i) {
         auto* node = dynamic_cast<CMapNode*>(nodes[i]);
         ASSERT_NE(node, nullptr);
         CDoublePoint expected;
-        CGpsFixTransform(*map.GetMapModel()).ToMap(fixes[i + 1].lon, fixes[i + 1].lat, expected);
+        CGpsFixTransform(*map.GetMapModel()).ToMap(fixes[i].lon, fixes[i].lat, expected);
         // At the fix itself, not at a pixel of the view: float storage only.
         EXPECT_NEAR(node->GetPosition().x, expected.x, std::fabs(expected.x) * 1e-7);
         EXPECT_NEAR(node->GetPosition().y, expected.y, std::fabs(expected.y) * 1e-7);
-        EXPECT_EQ(atof(Attribute(node, "LATITUDE")), fixes[i + 1].lat);
-        EXPECT_EQ(atof(Attribute(node, "LONGITUDE")), fixes[i + 1].lon);
+        EXPECT_EQ(atof(Attribute(node, "LATITUDE")), fixes[i].lat);
+        EXPECT_EQ(atof(Attribute(node, "LONGITUDE")), fixes[i].lon);
         EXPECT_EQ(Attribute(node, "SATELLITEVIEW"), "8");
         EXPECT_EQ(Attribute(node, "TIME"), "10:11:12");
+        EXPECT_EQ(Attribute(node, "ALTITUDE"), "545.400000");
+        EXPECT_EQ(Attribute(node, "GEOIDSEPARATION"), "46.900000");
+        EXPECT_EQ(Attribute(node, "DATE"), "") << "a GGA has no date";
+        EXPECT_EQ(atoi(Attribute(node, "FIX")), (int)i + 1);
         EXPECT_EQ(node->GetStyle()->GetSymbolChar(), '.');
     }
     EXPECT_EQ(map.GetSelectionCount(), 0);
@@ -194,8 +217,8 @@ TEST_F(GpsRecording, ConnectWritesTheInitialisationAndRecordsSouthWestFixes)
     auto* track = dynamic_cast<CMapPolyline*>(tracks[0].get());
     ASSERT_NE(track, nullptr);
     track->LoadGeometry();
-    ASSERT_EQ(track->GetPointCount(), 3);
-    EXPECT_NEAR(track->GetPoints()[2].x, nodes[2]->GetBoundary().left, 1e-6);
+    ASSERT_EQ(track->GetPointCount(), 4);
+    EXPECT_NEAR(track->GetPoints()[3].x, nodes[3]->GetBoundary().left, 1e-6);
 
     // The layer file holds both when opened again in another map.
     ASSERT_TRUE(map.SaveWorkspace(folder.File("map.kwz")));
@@ -205,25 +228,65 @@ TEST_F(GpsRecording, ConnectWritesTheInitialisationAndRecordsSouthWestFixes)
     reader.LoadWorkspace(folder.File("map.kwz"));
     CMapLayer* reopened = reader.GetMapModel()->GetLayerAt(0);
     ASSERT_NE(reopened, nullptr);
-    ASSERT_EQ(reopened->GetPointObjects().GetCount(), 3);
+    ASSERT_EQ(reopened->GetPointObjects().GetCount(), 4);
     EXPECT_EQ(Tracks(reopened).size(), 1u);
     CMapObject* first = reopened->GetPointObjects().GetHead();
-    EXPECT_EQ(atof(first->GetAttributeText(reopened->FindField("LONGITUDE"))), fixes[1].lon);
+    EXPECT_EQ(atof(first->GetAttributeText(reopened->FindField("LONGITUDE"))), fixes[0].lon);
 }
 
-TEST_F(GpsRecording, ThreeSatellitesRecordNothing)
+// Epochs the receiver says are no fix are refused, counted and told; a fix
+// without a satellite count, or with three satellites, is a fix all the same.
+TEST_F(GpsRecording, FixesTheirSentencesRefuseAreCountedNotPlaced)
 {
-    ASSERT_TRUE(Connect(Gga(48.1, 11.5, 3)));
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(peer.Send(Gga(48.1 + i * 1e-4, 11.5 + i * 1e-4, 3)));
-    Poll();
-    EXPECT_TRUE(Nodes().empty());
-    EXPECT_EQ(CGpsDataDlg::s_nSatelliteGate, 0);
-    // Four satellites: recording starts (the first such fix only centres).
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(peer.Send(Gga(48.2 + i * 1e-4, 11.6 + i * 1e-4, 4)));
+    std::vector<CString> lines;
+    dlg = std::make_unique<CGpsDataDlg>(&map, CGpsDataDlg::kModeSerial);
+    dlg->SetStatusLineSink([&](const CString& line) { lines.push_back(line); });
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    const std::string lat = testsupport::Latitude(48.1), lon = testsupport::Longitude(11.5);
+    const struct {
+        std::string sentence;
+        bool placed;
+    } epochs[] = {
+        {Nmea("GPRMC,100000,V," + testsupport::Latitude(48.2) + "," + lon + ",0.5,90.0,120419,,"), false},
+        {Nmea("GPGGA,100001," + testsupport::Latitude(48.3) + "," + lon + ",0,00,,545.4,M,46.9,M,,"), false},
+        {Nmea("GNRMC,100002,A," + testsupport::Latitude(48.4) + "," + lon + ",0.5,90.0,120419,,,N"), false},
+        {Nmea("GPGLL," + testsupport::Latitude(48.5) + "," + lon + ",100003,V,A"), false},
+        {Nmea("GPGGA,100004," + lat + "," + lon + ",2,,,,,,,,"), true},   // DGPS, satellites left empty
+        {Nmea("GPGGA,100005," + testsupport::Latitude(48.1001) + "," + lon + ",1,03,2.0,545.4,M,46.9,M,,"), true},
+        {Nmea("GPGGA,100006," + testsupport::Latitude(48.6) + "," + lon + ",0,00,,545.4,M,46.9,M,,"), false},
+    };
+    for (const auto& e : epochs)
+        ASSERT_TRUE(peer.Send(e.sentence));
     PollUntilNodes(2);
-    EXPECT_EQ(Nodes().size(), 2u);
+    ClosePort();
+    const auto nodes = Nodes();
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(Attribute(nodes[0], "LATITUDE"), "48.100000");
+    // Neither satellites nor heights given: none recorded, not 0.
+    EXPECT_EQ(Attribute(nodes[0], "SATELLITEVIEW"), "");
+    EXPECT_EQ(Attribute(nodes[0], "ALTITUDE"), "");
+    EXPECT_EQ(Attribute(nodes[0], "GEOIDSEPARATION"), "");
+    EXPECT_EQ(Attribute(nodes[1], "SATELLITEVIEW"), "3");
+    EXPECT_EQ(Attribute(nodes[1], "ALTITUDE"), "545.400000");
+    EXPECT_EQ(dlg->GetCounts().nodes, 2);
+    EXPECT_EQ(dlg->GetCounts().refused, 5);
+    CString told;
+    dlg->GetDlgItemText(IDC_GPS_RECORDED, told);
+    EXPECT_EQ(told, "Recorded into \"Track\": 2 nodes; 5 fixes refused (the last: GGA fix quality 0)");
+    // The main window's status line said so while it ran, and let go at the end.
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Recording GPS into \"Track\": 2 nodes; 5 fixes refused");
+    EXPECT_EQ(lines.back(), "");
+    // The journal keeps the refused fixes with the reason.
+    GpsJournal journal;
+    ASSERT_TRUE(CGpsRecordingJournal::Read(CGpsRecordingJournal::PathFor(Layer()->GetFilePath()), journal));
+    ASSERT_EQ(journal.connections.size(), 1u);
+    ASSERT_EQ(journal.connections[0].fixes.size(), std::size(epochs));
+    for (size_t i = 0; i < std::size(epochs); ++i)
+        EXPECT_EQ(journal.connections[0].fixes[i].outcome == GpsFixOutcome::kNode, epochs[i].placed) << i;
+    EXPECT_EQ(journal.connections[0].fixes[0].refusal, "RMC status V");
+    EXPECT_EQ(journal.connections[0].fixes[2].refusal, "RMC mode N");
+    EXPECT_EQ(journal.connections[0].fixes[3].refusal, "GLL status V");
 }
 
 TEST_F(GpsRecording, ClosingTheWindowWhileRecordingKeepsTheTrack)
@@ -231,8 +294,8 @@ TEST_F(GpsRecording, ClosingTheWindowWhileRecordingKeepsTheTrack)
     ASSERT_TRUE(Connect(Gga(10, 20, 6)));
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(peer.Send(Gga(10 + i * 1e-4, 20 + i * 1e-4, 6)));
-    PollUntilNodes(3);
-    ASSERT_EQ(Nodes().size(), 3u);
+    PollUntilNodes(4);
+    ASSERT_EQ(Nodes().size(), 4u);
     dlg->SendMessage(WM_CLOSE, 0, 0);
     AfxTestProcessEvents();
     EXPECT_EQ(dlg->GetSafeHwnd(), nullptr);
@@ -301,20 +364,21 @@ TEST_F(GpsRecording, FixesReachTheJournalBeforeTheWindowPolls)
     // The window does not poll from here on (no timer message is handled).
     for (int i = 0; i <= 10; ++i)
         ASSERT_TRUE(peer.Send(Gga(10 + i * 1e-4, 20 + i * 1e-4, 6, "GP", "101011")));
-    std::vector<CNmeaFix> written;
-    for (int i = 0; i < 500 && written.size() < 10; ++i) {
+    std::vector<CGpsEpochFix> written;
+    for (int i = 0; i < 500 && written.size() < 11; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        written.clear();
-        ReadGpsLogFixes(journal, written);
+        written = JournalFixes(journal);
     }
-    ASSERT_EQ(written.size(), 10u) << "the first fix only places the view";
+    ASSERT_EQ(written.size(), 11u) << "the first fix is one";
     EXPECT_TRUE(Nodes().empty()) << "the window has not polled yet";
-    EXPECT_NEAR(written.back().latitude, 10 + 10 * 1e-4, 1e-9);
-    // The window's poll then records the same fixes as nodes.
-    PollUntilNodes(10);
-    ASSERT_EQ(Nodes().size(), 10u);
-    for (size_t i = 0; i < written.size(); ++i)
-        EXPECT_NEAR(written[i].latitude, atof(Attribute(Nodes()[i], "LATITUDE")), 1e-9);
+    EXPECT_NEAR(written.back().fix.latitude, 10 + 10 * 1e-4, 1e-9);
+    // The window's poll then records the same fixes as nodes, with their numbers.
+    PollUntilNodes(11);
+    ASSERT_EQ(Nodes().size(), 11u);
+    for (size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(Attribute(Nodes()[i], "LATITUDE"), written[i].fix.LatitudeAttribute());
+        EXPECT_EQ(atoll(Attribute(Nodes()[i], "FIX")), written[i].fix.sequence);
+    }
 }
 
 // Close Port records what the receiver sent before it, polled or not: the
@@ -326,22 +390,21 @@ TEST_F(GpsRecording, ClosePortRecordsTheFixesNotYetPolled)
     for (int i = 0; i <= 5; ++i)
         ASSERT_TRUE(peer.Send(Gga(10 + i * 1e-4, 20, 6)));
     // Received (the reader gave them to the journal), not yet polled.
-    std::vector<CNmeaFix> written;
-    for (int i = 0; i < 500 && written.size() < 5; ++i) {
+    std::vector<CGpsEpochFix> written;
+    for (int i = 0; i < 500 && written.size() < 6; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        written.clear();
-        ReadGpsLogFixes(journal, written);
+        written = JournalFixes(journal);
     }
-    ASSERT_EQ(written.size(), 5u);
+    ASSERT_EQ(written.size(), 6u);
     ASSERT_TRUE(Nodes().empty());
     ClosePort();
     const auto nodes = Nodes();
-    ASSERT_EQ(nodes.size(), 5u);
+    ASSERT_EQ(nodes.size(), 6u);
     EXPECT_EQ(Attribute(nodes.back(), "LATITUDE"), "10.000500");
     auto tracks = Tracks(Layer());
     ASSERT_EQ(tracks.size(), 1u);
     dynamic_cast<CMapPolyline*>(tracks[0].get())->LoadGeometry();
-    EXPECT_EQ(dynamic_cast<CMapPolyline*>(tracks[0].get())->GetPointCount(), 5);
+    EXPECT_EQ(dynamic_cast<CMapPolyline*>(tracks[0].get())->GetPointCount(), 6);
 }
 
 // ---------------------------------------------------------------- real receivers
@@ -362,7 +425,6 @@ TEST_P(RealLogReplay, EveryLogRecordsItsOwnFixes)
         SCOPED_TRACE(path.filename().string());
         const std::string log = ReadFile(path);
         const std::vector<Fix> fixes = FixesOf(log);
-        CGpsDataDlg::s_nPositionGate = CGpsDataDlg::s_nSatelliteGate = 0;
         const size_t before = Nodes().size();
 
         // The first bytes wait in the terminal so that the connection finds a line.
@@ -452,12 +514,15 @@ TEST_F(GpsRecording, ANewerReceiversModeFieldsRecordEveryFix)
             fixes += Nmea(std::string("GNGLL,") + lat + "," + lon + "," + clock + ",A,A");
     }
     ASSERT_TRUE(peer.Send(fixes));
+    // Each sentence its own epoch: the last one is complete when the port closes.
     PollUntilNodes(8);
-    // The first GGA opens the satellite gate and centres the map; every later fix is a node.
+    ClosePort();
     const auto nodes = Nodes();
-    ASSERT_EQ(nodes.size(), 8u);
-    EXPECT_NEAR(atof(Attribute(nodes[7], "LATITUDE")), 47.5009, 1e-6);
-    EXPECT_EQ(Attribute(nodes[7], "TIME"), "10:10:19");   // of the GLL
+    ASSERT_EQ(nodes.size(), 9u);
+    EXPECT_NEAR(atof(Attribute(nodes[0], "LATITUDE")), 47.5001, 1e-6);
+    EXPECT_EQ(Attribute(nodes[1], "DATE"), "2024-05-24");   // of the RMC
+    EXPECT_NEAR(atof(Attribute(nodes[8], "LATITUDE")), 47.5009, 1e-6);
+    EXPECT_EQ(Attribute(nodes[8], "TIME"), "10:10:19");   // of the GLL
 }
 
 TEST_F(GpsRecording, AnUnpluggedReceiverIsReportedAndItsRecordingKept)
@@ -465,14 +530,14 @@ TEST_F(GpsRecording, AnUnpluggedReceiverIsReportedAndItsRecordingKept)
     ASSERT_TRUE(Connect(Gga(10, 20, 6)));
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(peer.Send(Gga(10 + i * 1e-4, 20 + i * 1e-4, 6)));
-    PollUntilNodes(4);
-    ASSERT_EQ(Nodes().size(), 4u);
+    PollUntilNodes(5);
+    ASSERT_EQ(Nodes().size(), 5u);
     peer.HangUp();
     for (int i = 0; i < 300 && dlg->IsConnected(); ++i)
         Poll(10);
     EXPECT_FALSE(dlg->IsConnected());
     EXPECT_EQ(Status(*dlg), "Receiver lost on COM5: the recording so far is kept. Open the port again to go on.");
-    EXPECT_EQ(Nodes().size(), 4u);
+    EXPECT_EQ(Nodes().size(), 5u);
     EXPECT_EQ(Tracks(Layer()).size(), 1u);
     EXPECT_TRUE(dlg->GetDlgItem(IDC_GPS_OPEN_PORT)->IsWindowEnabled());
     EXPECT_FALSE(dlg->GetLink().IsReaderRunning());
@@ -505,9 +570,9 @@ TEST_F(GpsRecording, ASecondWindowIsToldThePortIsInUse)
     // The first keeps its port and its fixes.
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(peer.Send(Gga(10 + i * 1e-4, 20 + i * 1e-4, 6)));
-    PollUntilNodes(2);
+    PollUntilNodes(3);
     EXPECT_TRUE(dlg->IsConnected());
-    EXPECT_EQ(Nodes().size(), 2u);
+    EXPECT_EQ(Nodes().size(), 3u);
     second.DestroyWindow();
 }
 
@@ -528,7 +593,7 @@ TEST_F(GpsRecording, TimesAreRecordedInUtcAndTheDateIsTheReceivers)
     ASSERT_TRUE(Connect(Gga(10, 20, 6, "GP", "023000")));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(peer.Send(Gga(10 + i * 1e-4, 20 + i * 1e-4, 6, "GP", "023000")));
-    PollUntilNodes(2);
+    PollUntilNodes(3);
     CString shown, date;
     dlg->GetDlgItemText(IDC_GPS_UTC_TIME, shown);
     dlg->GetDlgItemText(IDC_GPS_DATE, date);
@@ -536,20 +601,26 @@ TEST_F(GpsRecording, TimesAreRecordedInUtcAndTheDateIsTheReceivers)
     EXPECT_EQ(date, "") << "a date the receiver did not give";
     ASSERT_TRUE(peer.Send(Nmea("GPRMC,023001.50,A," + testsupport::Latitude(10.0003) + "," +
                                testsupport::Longitude(20.0003) + ",0.5,90.0,120419,,,A")));
-    PollUntilNodes(3);
-    dlg->GetDlgItemText(IDC_GPS_DATE, date);
+    for (int i = 0; i < 300 && date.IsEmpty(); ++i) {
+        Poll(10);
+        dlg->GetDlgItemText(IDC_GPS_DATE, date);
+    }
+    // An RMC alone is an epoch of another kind: complete when the port closes.
+    ClosePort();
     const auto nodes = Nodes();
     zone.reset();
-    ASSERT_EQ(nodes.size(), 3u);
+    ASSERT_EQ(nodes.size(), 4u);
     EXPECT_EQ(Attribute(nodes[1], "TIME"), "02:30:00");
-    EXPECT_EQ(Attribute(nodes[2], "TIME"), "02:30:01.50");
+    EXPECT_EQ(Attribute(nodes[1], "DATE"), "");
+    EXPECT_EQ(Attribute(nodes[3], "TIME"), "02:30:01.50");
+    EXPECT_EQ(Attribute(nodes[3], "DATE"), "2019-04-12");
     EXPECT_EQ(date, "12/04/2019");
 }
 
 // Ten fixes a second due north, each 1.8 cm on from the last, a tenth of a
-// pixel at the recording's first zoom: every fix after the first (which
-// centres the map) is a node, whatever the zoom and although the longitude
-// never changes, with the receiver's digits and the tenth of its second.
+// pixel at the recording's first zoom: every fix is a node, the first (which
+// centres the map) too, whatever the zoom and although the longitude never
+// changes, with the receiver's digits and the tenth of its second.
 TEST_F(GpsRecording, AWalkDueNorthRecordsEveryFixWhateverTheZoom)
 {
     const auto fix = [](int i) {
@@ -563,14 +634,15 @@ TEST_F(GpsRecording, AWalkDueNorthRecordsEveryFixWhateverTheZoom)
     for (int i = 0; i < 100; ++i)
         walk += fix(i) + Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43");
     ASSERT_TRUE(peer.Send(walk, 20000));
-    PollUntilNodes(99);
+    PollUntilNodes(100);
     const auto nodes = Nodes();
-    ASSERT_EQ(nodes.size(), 99u);
+    ASSERT_EQ(nodes.size(), 100u);
     // 4807.00101: 7.00101 / 60 = 0.1166835 exactly; 4807.00199 recurs.
-    EXPECT_EQ(Attribute(nodes.front(), "LATITUDE"), "48.1166835");
+    EXPECT_EQ(Attribute(nodes[1], "LATITUDE"), "48.1166835");
     EXPECT_EQ(Attribute(nodes.back(), "LATITUDE"), "48.116699833333");
     EXPECT_EQ(Attribute(nodes.back(), "LONGITUDE"), "11.516666666667");
-    EXPECT_EQ(Attribute(nodes.front(), "TIME"), "12:00:00.10");
+    EXPECT_EQ(Attribute(nodes.front(), "TIME"), "12:00:00.00");
+    EXPECT_EQ(Attribute(nodes[1], "TIME"), "12:00:00.10");
     EXPECT_EQ(Attribute(nodes.back(), "TIME"), "12:00:09.90");
     for (size_t i = 1; i < nodes.size(); ++i)
         EXPECT_GT(dynamic_cast<CMapNode*>(nodes[i])->GetPosition().y,
@@ -579,13 +651,13 @@ TEST_F(GpsRecording, AWalkDueNorthRecordsEveryFixWhateverTheZoom)
     auto tracks = Tracks(Layer());
     ASSERT_EQ(tracks.size(), 1u);
     dynamic_cast<CMapPolyline*>(tracks[0].get())->LoadGeometry();
-    EXPECT_EQ(dynamic_cast<CMapPolyline*>(tracks[0].get())->GetPointCount(), 99);
+    EXPECT_EQ(dynamic_cast<CMapPolyline*>(tracks[0].get())->GetPointCount(), 100);
 }
 
 // A centimetre receiver standing nearly still: its positions change in one
 // coordinate at a time, by a few millimetres. Every fix at a new position is
-// a node (the first centres the map), at the fix's own degrees, and the
-// journal holds the same fixes.
+// a node (the first, which centres the map, too), at the fix's own degrees,
+// with its date and height, and the journal holds the same fixes.
 TEST_F(GpsRecording, ACentimetreReceiversLogRecordsEveryDistinctFix)
 {
     const std::string log = ReadFile(std::filesystem::path(KV_TEST_DATA_DIR) / "nmea" / "ublox-zed-f9p-4gnss.nmea");
@@ -597,20 +669,24 @@ TEST_F(GpsRecording, ACentimetreReceiversLogRecordsEveryDistinctFix)
     // Satellites only until the window has connected; then the whole log.
     ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
     ASSERT_TRUE(peer.Send(log, 20000));
-    PollUntilNodes(moves.size() - 1);
+    PollUntilNodes(moves.size());
     Poll(200);
     const auto nodes = Nodes();
-    ASSERT_EQ(nodes.size(), moves.size() - 1);
+    ASSERT_EQ(nodes.size(), moves.size());
     for (size_t i = 0; i < nodes.size(); ++i) {
         // The degrees of the written minutes to far better than a millimetre.
-        EXPECT_NEAR(atof(Attribute(nodes[i], "LATITUDE")), moves[i + 1].lat, 1e-10) << i;
-        EXPECT_NEAR(atof(Attribute(nodes[i], "LONGITUDE")), moves[i + 1].lon, 1e-10) << i;
+        EXPECT_NEAR(atof(Attribute(nodes[i], "LATITUDE")), moves[i].lat, 1e-10) << i;
+        EXPECT_NEAR(atof(Attribute(nodes[i], "LONGITUDE")), moves[i].lon, 1e-10) << i;
+        EXPECT_EQ(Attribute(nodes[i], "DATE"), "2019-04-12") << i;
+        EXPECT_NE(Attribute(nodes[i], "ALTITUDE"), "") << i;
     }
-    std::vector<CNmeaFix> journal;
-    ASSERT_TRUE(ReadGpsLogFixes(CGpsRecordingJournal::PathFor(Layer()->GetFilePath()), journal));
+    std::vector<CGpsEpochFix> journal;
+    for (const CGpsEpochFix& f : JournalFixes(CGpsRecordingJournal::PathFor(Layer()->GetFilePath())))
+        if (f.outcome == GpsFixOutcome::kNode)
+            journal.push_back(f);
     ASSERT_EQ(journal.size(), nodes.size());
     for (size_t i = 0; i < journal.size(); ++i)
-        EXPECT_NEAR(journal[i].latitude, moves[i + 1].lat, 1e-12) << i;
+        EXPECT_NEAR(journal[i].fix.latitude, moves[i].lat, 1e-12) << i;
 }
 
 // A recording lives in the layer's open transaction until the map is saved:
@@ -622,16 +698,15 @@ TEST_F(GpsRecording, ARecordingTheProgramDidNotLiveToSaveIsOfferedBack)
     // Due south, the tenths of the second written.
     for (int i = 0; i <= 6; ++i)
         ASSERT_TRUE(peer.Send(Gga(-27.2 - i * 1e-4, -153.05, 8, "GN", "101011.25")));
-    PollUntilNodes(6);
+    PollUntilNodes(7);
     const auto nodes = Nodes();
-    ASSERT_EQ(nodes.size(), 6u);
+    ASSERT_EQ(nodes.size(), 7u);
     const CString journal = CGpsRecordingJournal::PathFor(Layer()->GetFilePath());
-    std::vector<CNmeaFix> written;
-    ASSERT_TRUE(ReadGpsLogFixes(journal, written));
-    ASSERT_EQ(written.size(), 6u);
+    const std::vector<CGpsEpochFix> written = JournalFixes(journal);
+    ASSERT_EQ(written.size(), 7u);
     for (size_t i = 0; i < written.size(); ++i) {
-        EXPECT_NEAR(written[i].latitude, atof(Attribute(nodes[i], "LATITUDE")), 1e-9);
-        EXPECT_NEAR(written[i].longitude, atof(Attribute(nodes[i], "LONGITUDE")), 1e-9);
+        EXPECT_NEAR(written[i].fix.latitude, atof(Attribute(nodes[i], "LATITUDE")), 1e-9);
+        EXPECT_NEAR(written[i].fix.longitude, atof(Attribute(nodes[i], "LONGITUDE")), 1e-9);
     }
     std::vector<CFloatPoint> recorded;
     std::vector<std::array<CString, 3>> attributes;
@@ -648,10 +723,10 @@ TEST_F(GpsRecording, ARecordingTheProgramDidNotLiveToSaveIsOfferedBack)
         ModalRecorder yes({IDYES});
         EXPECT_EQ(OfferGpsRecordings(again), 1);
         ASSERT_EQ(yes.Boxes().size(), 1u);
-        EXPECT_NE(yes.Boxes()[0].text.Find("\"Track\" was not saved before the program ended: 6 positions."), -1);
+        EXPECT_NE(yes.Boxes()[0].text.Find("\"Track\" was not saved before the program ended: 7 positions."), -1);
     }
     const auto back = gpstest::PointObjects(layer);
-    ASSERT_EQ(back.size(), 6u);
+    ASSERT_EQ(back.size(), 7u);
     for (size_t i = 0; i < back.size(); ++i) {
         EXPECT_EQ(dynamic_cast<CMapNode*>(back[i])->GetPosition().x, recorded[i].x);
         EXPECT_EQ(dynamic_cast<CMapNode*>(back[i])->GetPosition().y, recorded[i].y);
@@ -683,7 +758,7 @@ TEST_F(GpsRecording, ARecordingGivenUpIsNotOfferedAgain)
     ASSERT_TRUE(Connect(Gga(50, 5, 8)));
     for (int i = 1; i <= 3; ++i)
         ASSERT_TRUE(peer.Send(Gga(50 + i * 1e-4, 5 + i * 1e-4, 8)));
-    PollUntilNodes(2);   // the first fix only centres the map
+    PollUntilNodes(3);
     const CString journal = CGpsRecordingJournal::PathFor(Layer()->GetFilePath());
     CMUIMap again;
     ASSERT_NO_FATAL_FAILURE(EndUnsavedAndOpenAgain(journal, again));
@@ -719,9 +794,9 @@ TEST_F(GpsRecording, TheWindowNeverWaitsForASilentOrA10HzReceiver)
     for (int i = 0; i < 3000 && !done; ++i)
         Poll(10);
     tenHertz.join();
-    PollUntilNodes(29);
+    PollUntilNodes(30);
     EXPECT_EQ(AfxWorkerWaitsUnderLock() - before, 0u);
-    EXPECT_EQ(Nodes().size(), 29u);
+    EXPECT_EQ(Nodes().size(), 30u);
 }
 
 // ---------------------------------------------------------------- through gpsd
@@ -791,8 +866,11 @@ TEST_F(GpsRecording, ThroughGpsdTheWindowRecordsAndTellsGpsdGoingAway)
     for (int i = 1; i <= 5; ++i)
         ASSERT_TRUE(peer.Send(Gga(10 + i * 1e-4, 20 + i * 1e-4, 6)));
     PollUntilNodes(5);
-    ASSERT_EQ(Nodes().size(), 5u);
-    EXPECT_NEAR(atof(Attribute(Nodes()[4], "LATITUDE")), 10.0005, 1e-9);
+    // The standing receiver's position is a node when its sentence came once
+    // the recording had begun; the moves are the nodes after it.
+    const size_t standingNodes = Nodes().size() - 5;
+    ASSERT_LE(standingNodes, 1u);
+    EXPECT_NEAR(atof(Attribute(Nodes().back(), "LATITUDE")), 10.0005, 1e-9);
 
     gpsd.Stop();
     for (int i = 0; i < 3000 && dlg->IsConnected(); ++i)
@@ -800,7 +878,7 @@ TEST_F(GpsRecording, ThroughGpsdTheWindowRecordsAndTellsGpsdGoingAway)
     EXPECT_FALSE(dlg->IsConnected());
     EXPECT_EQ(Status(*dlg), "Receiver lost on gpsd localhost:" + port +
                                 ": the recording so far is kept. Open the port again to go on.");
-    EXPECT_EQ(Nodes().size(), 5u);
+    EXPECT_EQ(Nodes().size(), 5u + standingNodes);
     EXPECT_EQ(Tracks(Layer()).size(), 1u);
     EXPECT_TRUE(dlg->GetDlgItem(IDC_GPS_GPSD_PORT)->IsWindowEnabled());
     EXPECT_FALSE(dlg->GetLink().IsReaderRunning());
@@ -838,4 +916,424 @@ TEST_F(GpsRecording, AGpsdAddressThatCannotBeOneOrIsRefusedIsTold)
     EXPECT_FALSE(dlg->IsConnected());
     EXPECT_EQ(boxes.Boxes().back().text, "Receiver is not connected to gpsd 127.0.0.1:" + port + " (Connection refused)");
     EXPECT_EQ(Status(*dlg), "Ready");
+}
+
+// ---------------------------------------------------------------- a save in the middle, a kill, the peers
+namespace {
+// One value that `sql` reads from the SQLite file `path`, as another program reads it.
+long long FileCount(const CString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    long long value = -1;
+    if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            value = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+const char kNodes[] = "select count(*) from _MapGeoData where mapeObjectType = 5";
+const char kDistinctNodes[] =
+    "select count(*) from (select distinct m.Time, m.Latitude, m.Longitude from _MapGeoData g "
+    "join _MapMetaData m on m.mapeID = g.mapeID where g.mapeObjectType = 5)";
+const char kTracks[] = "select count(*) from _MapGeoData where mapeObjectType = 7";
+
+// A GGA of a walk north-east, the `i`th second after 12:00.
+std::string Step(int i)
+{
+    char clock[16];
+    snprintf(clock, sizeof clock, "12%02d%02d", i / 60, i % 60);
+    return Gga(48.1 + i * 1e-5, 11.5 + i * 1e-5, 9, "GN", clock);
+}
+
+// A polyline's vertex count; -1 for an object that is none.
+int VertexCount(CMapObject* object)
+{
+    auto* track = dynamic_cast<CMapPolyline*>(object);
+    if (!track)
+        return -1;
+    track->LoadGeometry();
+    return track->GetPointCount();
+}
+
+// What a node keeps of its fix, every recorded field.
+std::vector<std::string> Recorded(CMapObject* node)
+{
+    std::vector<std::string> values;
+    for (const char* name : {"LATITUDE", "LONGITUDE", "SATELLITEVIEW", "TIME", "DATE", "ALTITUDE", "GEOIDSEPARATION",
+                             "FIX"})
+        values.push_back(gpstest::Attribute(node, name).GetString());
+    return values;
+}
+}
+
+// Record, save at fix 20, record on, killed at fix 35: the saved layer holds
+// the track of the first 20; the offer brings back the 15 that followed,
+// nothing twice, and they extend that track.
+TEST_F(GpsRecording, ASaveInTheMiddleKeepsTheTrackAndRecoveryAddsOnlyWhatFollowed)
+{
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(peer.Send(Step(i)));
+    PollUntilNodes(20);
+    // Save, as the document's Save does it.
+    dlg->StoreTrackSoFar();
+    ASSERT_TRUE(map.SaveWorkspace(folder.File("map.kwz")));
+    ASSERT_TRUE(map.GetMapModel()->SaveMapDatabase());
+    DropGpsRecordingJournals(*map.GetMapModel());
+    const CString layerFile = Layer()->GetFilePath();
+    const CString journal = CGpsRecordingJournal::PathFor(layerFile);
+    EXPECT_TRUE(std::filesystem::exists(std::string(journal))) << "the recording runs on into its journal";
+    for (int i = 20; i < 35; ++i)
+        ASSERT_TRUE(peer.Send(Step(i)));
+    PollUntilNodes(35);
+
+    CMUIMap again;
+    ASSERT_NO_FATAL_FAILURE(EndUnsavedAndOpenAgain(journal, again));
+    EXPECT_EQ(FileCount(layerFile, kNodes), 20);
+    EXPECT_EQ(FileCount(layerFile, kTracks), 1);
+    CMapLayer* layer = again.GetMapModel()->GetLayerAt(0);
+    ASSERT_EQ(Tracks(layer).size(), 1u);
+    EXPECT_EQ(VertexCount(Tracks(layer)[0].get()), 20);
+    {
+        ModalRecorder yes({IDYES});
+        EXPECT_EQ(OfferGpsRecordings(again), 1);
+        ASSERT_EQ(yes.Boxes().size(), 1u);
+        EXPECT_NE(yes.Boxes()[0].text.Find("was not saved before the program ended: 15 positions."), -1);
+    }
+    ASSERT_TRUE(again.GetMapModel()->SaveMapDatabase());
+    EXPECT_EQ(FileCount(layerFile, kNodes), 35);
+    EXPECT_EQ(FileCount(layerFile, kDistinctNodes), 35);
+    EXPECT_EQ(FileCount(layerFile, kTracks), 1);
+    auto tracks = Tracks(layer);
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(VertexCount(tracks[0].get()), 35);
+    auto* track = dynamic_cast<CMapPolyline*>(tracks[0].get());
+    const auto nodes = gpstest::PointObjects(layer);
+    ASSERT_EQ(nodes.size(), 35u);
+    EXPECT_NEAR(track->GetPoints()[34].y, nodes[34]->GetBoundary().top, 1e-6);
+    EXPECT_EQ(Attribute(nodes[34], "FIX"), "35");
+    again.DestroyWindow();
+}
+
+// The same sentences give the same nodes, every field of them, whether they
+// were recorded live, given back from the journal after a kill, or drawn from
+// the log file: the DGPS receiver without a satellite count, and a receiver
+// with heights and dates.
+class SameNodes : public GpsRecording, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SameNodes, FromTheLiveRecordingItsJournalAndTheLogImport)
+{
+    const std::filesystem::path path = std::filesystem::path(KV_TEST_DATA_DIR) / "nmea" / GetParam();
+    const std::string log = ReadFile(path);
+    const size_t expected = gpstest::PlacedFixesOf(log).size();
+    ASSERT_GT(expected, 1u);
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    ASSERT_TRUE(peer.Send(log, 20000));
+    PollUntilNodes(expected);
+    const CString journal = CGpsRecordingJournal::PathFor(Layer()->GetFilePath());
+    std::vector<std::vector<std::string>> live;
+    for (CMapObject* node : Nodes())
+        live.push_back(Recorded(node));
+    ASSERT_EQ(live.size(), expected);
+
+    CMUIMap again;
+    ASSERT_NO_FATAL_FAILURE(EndUnsavedAndOpenAgain(journal, again));
+    {
+        ModalRecorder yes({IDYES});
+        EXPECT_EQ(OfferGpsRecordings(again), 1);
+    }
+    std::vector<std::vector<std::string>> recovered;
+    for (CMapObject* node : gpstest::PointObjects(again.GetMapModel()->GetLayerAt(0)))
+        recovered.push_back(Recorded(node));
+    EXPECT_EQ(recovered, live);
+    again.DestroyWindow();
+
+    // The log drawn into a map of its own.
+    const std::string other = folder.Path() + "/import";
+    std::filesystem::create_directories(other);
+    ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace((other + "/map.kwz").c_str()));
+    CMUIMap importer;
+    ASSERT_TRUE(importer.Create(CRect(0, 0, 400, 300), &host, 202, WS_CHILD | WS_VISIBLE));
+    importer.LoadWorkspace((other + "/map.kwz").c_str());
+    CMapLayer* target = importer.GetMapModel()->GetLayerAt(0);
+    const GpsLogImportResult result = ImportGpsLog(importer, target, path.c_str());
+    EXPECT_EQ(result.nodes, (int)expected);
+    std::vector<std::vector<std::string>> imported;
+    for (CMapObject* node : gpstest::PointObjects(target))
+        imported.push_back(Recorded(node));
+    EXPECT_EQ(imported, live);
+    importer.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Receivers, SameNodes, ::testing::Values("saab-r4-ais-hdt.nmea", "sirf2-haicom305n.nmea"));
+
+// ---------------------------------------------------------------- following, speed, the port remembered
+TEST_F(GpsRecording, TheViewFollowsThePositionUntilTheUserPansOrZooms)
+{
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    EXPECT_TRUE(dlg->IsFollowing());
+    EXPECT_EQ(dlg->IsDlgButtonChecked(IDC_GPS_FOLLOW), BST_CHECKED);
+    CMapModel* model = map.GetMapModel();
+    // Where a fix lies in the window, in pixels from its left and bottom.
+    const auto inWindow = [&](double lat, double lon) {
+        CDoublePoint at;
+        CGpsFixTransform(*model).ToMap(lon, lat, at);
+        return CDoublePoint((at.x - model->GetXOffset()) / model->GetZoom(),
+                            (at.y - model->GetYOffset()) / model->GetZoom());
+    };
+    // Due east, a sixth of the window's width a fix at the first scale.
+    const auto east = [](int i) { return Gga(48.1, 11.5 + i * 1.1e-4, 9, "GN", "120000"); };
+    // The first epoch is complete when the second begins.
+    ASSERT_TRUE(peer.Send(east(0) + east(1)));
+    PollUntilNodes(2);
+    const double firstOffset = model->GetXOffset();
+    for (int i = 2; i <= 12; ++i) {
+        ASSERT_TRUE(peer.Send(east(i)));
+        PollUntilNodes((size_t)i + 1);
+        const CDoublePoint p = inWindow(48.1, 11.5 + i * 1.1e-4);
+        EXPECT_GE(p.x, 0) << i;
+        EXPECT_LE(p.x, 400) << i;
+    }
+    EXPECT_GT(model->GetXOffset(), firstOffset) << "the view never panned";
+
+    // The user pans (Shift and the wheel): following stops until asked again.
+    AfxTestWheel(map.GetSafeHwnd(), 200, 150, 120, MK_SHIFT);
+    AfxTestProcessEvents();
+    const double userOffset = model->GetXOffset();
+    for (int i = 13; i <= 24; ++i)
+        ASSERT_TRUE(peer.Send(east(i)));
+    PollUntilNodes(25);
+    EXPECT_FALSE(dlg->IsFollowing());
+    EXPECT_EQ(dlg->IsDlgButtonChecked(IDC_GPS_FOLLOW), BST_UNCHECKED);
+    EXPECT_EQ(model->GetXOffset(), userOffset);
+    EXPECT_GT(inWindow(48.1, 11.5 + 24 * 1.1e-4).x, 400) << "the position has left the window";
+
+    // Asked again (the window's check box): the view centres on the position at once.
+    dlg->CheckDlgButton(IDC_GPS_FOLLOW, BST_CHECKED);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GPS_FOLLOW, BN_CLICKED), 0);
+    EXPECT_TRUE(dlg->IsFollowing());
+    EXPECT_NEAR(inWindow(48.1, 11.5 + 24 * 1.1e-4).x, 200, 1);
+
+    // A zoom (Ctrl and the wheel) stops it too.
+    AfxTestWheel(map.GetSafeHwnd(), 200, 150, 120, MK_CONTROL);
+    AfxTestProcessEvents();
+    ASSERT_TRUE(peer.Send(east(25)));
+    PollUntilNodes(26);
+    EXPECT_FALSE(dlg->IsFollowing());
+}
+
+// An RMC gives the speed in knots; the window shows it in km/h as well.
+TEST_F(GpsRecording, TheSpeedIsShownInBothUnitsWhicheverSentenceGaveIt)
+{
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    const auto shown = [&](int id) {
+        CString text;
+        dlg->GetDlgItemText(id, text);
+        return atof(text);
+    };
+    ASSERT_TRUE(peer.Send(Nmea("GPRMC,120000,A," + testsupport::Latitude(48.1) + "," + testsupport::Longitude(11.5) +
+                               ",2.72,90.0,120419,,")));
+    for (int i = 0; i < 300 && shown(IDC_GPS_SPEED_KNOTS) == 0; ++i)
+        Poll(10);
+    EXPECT_DOUBLE_EQ(shown(IDC_GPS_SPEED_KNOTS), 2.72);
+    EXPECT_NEAR(shown(IDC_GPS_SPEED_KMH), 2.72 * 1.852, 1e-4);
+    // A VTG with km/h alone.
+    ASSERT_TRUE(peer.Send(Nmea("GPVTG,90.0,T,,M,,N,10.0,K")));
+    for (int i = 0; i < 300 && shown(IDC_GPS_SPEED_KMH) != 10.0; ++i)
+        Poll(10);
+    EXPECT_DOUBLE_EQ(shown(IDC_GPS_SPEED_KMH), 10.0);
+    EXPECT_NEAR(shown(IDC_GPS_SPEED_KNOTS), 10.0 / 1.852, 1e-4);
+}
+
+TEST_F(GpsRecording, TheWindowRemembersThePortChosenLast)
+{
+    ASSERT_TRUE(Connect(Gga(10, 20, 6), 3));   // COM5 at 9600
+    ClosePort();
+    dlg->DestroyWindow();
+    dlg.reset();
+    CGpsDataDlg next(&map, CGpsDataDlg::kModeSerial);
+    ASSERT_TRUE(next.Create());
+    CString port, rate;
+    next.GetDlgItemText(IDC_GPS_PORT, port);
+    next.GetDlgItemText(IDC_GPS_BAUD_RATE, rate);
+    EXPECT_EQ(port, "COM5");
+    EXPECT_EQ(rate, "9600");
+    next.DestroyWindow();
+}
+
+// gpsd goes and comes back: with "Reconnect to gpsd" checked the recording
+// waits, says so, connects again by itself and goes on into the same track.
+TEST_F(GpsRecording, AGpsdThatComesBackIsReconnectedWhenAskedFor)
+{
+    GpsdPeer gpsd(peer.DevicePath());
+    ASSERT_TRUE(gpsd.IsRunning());
+    CString port;
+    port.Format("%u", (unsigned)gpsd.Port());
+    dlg = std::make_unique<CGpsDataDlg>(&map, CGpsDataDlg::kModeSerial);
+    ASSERT_TRUE(dlg->Create());
+    dlg->CheckDlgButton(IDC_GPS_RECONNECT, BST_CHECKED);
+    {
+        StandingReceiver standing(peer);
+        AfxSetTestClockScale(1.0);
+        OpenGpsd(*dlg, "localhost", port);
+        AfxSetTestClockScale(0.02);
+    }
+    ASSERT_TRUE(dlg->IsConnected());
+    dlg->KillTimer(CGpsDataDlg::kTimerId);
+    dlg->SetTimer(CGpsDataDlg::kTimerId, 1000, nullptr);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(peer.Send(Gga(10 + i * 1e-4, 20 + i * 1e-4, 6, "GP", "100000")));
+    PollUntilNodes(3);
+    const size_t before = Nodes().size();
+
+    gpsd.Stop();
+    for (int i = 0; i < 3000 && Status(*dlg).Find("connecting again") < 0; ++i)
+        Poll(10);
+    EXPECT_TRUE(dlg->IsConnected()) << "the recording waits for gpsd";
+    EXPECT_NE(Status(*dlg).Find("Receiver lost on gpsd localhost:" + port), -1) << Status(*dlg).GetString();
+    // It tries, and tries again later, while gpsd is away.
+    for (int i = 0; i < 3000 && Status(*dlg).Find("tried 2 times") < 0; ++i)
+        Poll(10);
+    EXPECT_NE(Status(*dlg).Find("tried 2 times"), -1) << Status(*dlg).GetString();
+
+    ASSERT_TRUE(gpsd.Restart());
+    {
+        StandingReceiver standing(peer);
+        for (int i = 0; i < 5000 && Status(*dlg) != "Receiver connected to gpsd localhost:" + port + " again"; ++i)
+            Poll(10);
+    }
+    EXPECT_EQ(Status(*dlg), "Receiver connected to gpsd localhost:" + port + " again");
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(peer.Send(Gga(11 + i * 1e-4, 21 + i * 1e-4, 6, "GP", "100100")));
+    PollUntilNodes(before + 3);
+    EXPECT_NEAR(atof(Attribute(Nodes().back(), "LATITUDE")), 11.0003, 1e-9);
+    ClosePort();
+    auto tracks = Tracks(Layer());
+    ASSERT_EQ(tracks.size(), 1u) << "one recording, one track";
+    EXPECT_EQ(VertexCount(tracks[0].get()), (int)Nodes().size());
+}
+
+// ---------------------------------------------------------------- the export of a recording
+namespace {
+// What `command` prints; empty when it fails.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        if (pclose(pipe) != 0)
+            out.clear();
+    }
+    return out;
+}
+
+// The value after "name (Type) = " on each of ogrinfo's lines that has one, in order.
+std::vector<std::string> OgrValues(const std::string& listing, const std::string& field)
+{
+    std::vector<std::string> values;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("  " + field + " (");
+        const size_t eq = line.find(") = ");
+        if (at == 0 && eq != std::string::npos)
+            values.push_back(line.substr(eq + 4));
+    }
+    return values;
+}
+
+// The field `index` of a sentence `body` (without "$" and checksum) of `log`
+// whose address ends in `mnemonic` and whose time field is `clock`; empty for none.
+std::string SentenceField(const std::string& log, const char* mnemonic, const std::string& clock, size_t index)
+{
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 7 || line[0] != '$' || line.compare(3, 3, mnemonic) != 0)
+            continue;
+        std::vector<std::string> f;
+        std::stringstream fields(line.substr(1, line.find('*') - 1));
+        for (std::string field; std::getline(fields, field, ',');)
+            f.push_back(field);
+        if (f.size() > index && f[1] == clock)
+            return f[index];
+    }
+    return std::string();
+}
+}
+
+// A recorded layer exported to GPX: every point has its time (the node's date
+// and UTC time) and its elevation (the GGA's height above mean sea level), as
+// OGR and GPSBabel read them back, equal to what the sentences said.
+TEST_F(GpsRecording, TheGpxExportOfARecordingHasEveryPointsTimeAndHeight)
+{
+    const std::string log = ReadFile(std::filesystem::path(KV_TEST_DATA_DIR) / "nmea" / "ublox-zed-f9p-4gnss.nmea");
+    const size_t expected = gpstest::PlacedFixesOf(log).size();
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    ASSERT_TRUE(peer.Send(log, 20000));
+    PollUntilNodes(expected);
+    ClosePort();
+    ASSERT_TRUE(map.SaveWorkspace(folder.File("map.kwz")));
+    ASSERT_TRUE(map.GetMapModel()->SaveMapDatabase());
+    // The receiver's own words for each node: time, date (RMC ddmmyy) and height.
+    struct Said {
+        std::string time, ele;
+    };
+    std::vector<Said> said;
+    for (CMapObject* node : Nodes()) {
+        std::string clock = Attribute(node, "TIME").GetString();
+        clock.erase(std::remove(clock.begin(), clock.end(), ':'), clock.end());
+        const std::string date = SentenceField(log, "RMC", clock, 9);
+        ASSERT_EQ(date.size(), 6u) << clock;
+        // ogrinfo's form: 2019/04/12 00:39:56+00, with milliseconds where there are any.
+        std::string time = "20" + date.substr(4, 2) + "/" + date.substr(2, 2) + "/" + date.substr(0, 2) + " " +
+                           clock.substr(0, 2) + ":" + clock.substr(2, 2) + ":" + clock.substr(4, 2);
+        if (clock.size() > 7 && std::stoi(clock.substr(7)) != 0)
+            time += "." + (clock.substr(7) + "000").substr(0, 3);
+        said.push_back({time + "+00", SentenceField(log, "GGA", clock, 9)});
+    }
+
+    const std::string gpx = folder.Path() + "/recorded.gpx";
+    GpxExportCounts counts;
+    {
+        ModalRecorder closing;
+        ASSERT_EQ(ExportLayerFileToGpxFile(map.GetMapModel(), Layer()->GetFilePath(), gpx.c_str(), &counts),
+                  GpxExportResult::kWritten);
+        ASSERT_EQ(closing.Boxes().size(), 1u);
+        EXPECT_EQ(closing.Boxes()[0].text.Find("no date and time"), -1) << closing.Boxes()[0].text.GetString();
+    }
+    EXPECT_EQ(counts.timesWithoutDate, 0);
+    for (const char* layer : {"waypoints", "track_points"}) {
+        SCOPED_TRACE(layer);
+        const std::string listing = Output("ogrinfo -ro -al -q '" + gpx + "' " + layer);
+        const std::vector<std::string> times = OgrValues(listing, "time"), eles = OgrValues(listing, "ele");
+        ASSERT_EQ(times.size(), said.size());
+        ASSERT_EQ(eles.size(), said.size());
+        for (size_t i = 0; i < said.size(); ++i) {
+            EXPECT_EQ(times[i], said[i].time) << i;
+            EXPECT_EQ(std::stod(eles[i]), std::stod(said[i].ele)) << i;
+        }
+    }
+    // GPSBabel: its table of the waypoints, "No,Latitude,Longitude,Name,Altitude,Date,Time".
+    std::string table = Output("gpsbabel -i gpx -f '" + gpx + "' -o unicsv -F -");
+    table.erase(std::remove(table.begin(), table.end(), '\r'), table.end());
+    std::istringstream rows(table);
+    std::string row;
+    std::getline(rows, row);
+    EXPECT_EQ(row, "No,Latitude,Longitude,Name,Altitude,Date,Time");
+    size_t i = 0;
+    for (; std::getline(rows, row) && i < said.size(); ++i) {
+        std::vector<std::string> f;
+        std::stringstream cells(row);
+        for (std::string cell; std::getline(cells, cell, ',');)
+            f.push_back(cell);
+        ASSERT_EQ(f.size(), 7u) << row;
+        EXPECT_EQ(std::stod(f[4]), std::stod(said[i].ele)) << i;
+        EXPECT_EQ(f[5] + " " + f[6] + "+00", said[i].time) << i;
+    }
+    EXPECT_EQ(i, said.size());
 }

@@ -82,14 +82,15 @@ struct Fix {
     double lat, lon; // signed decimal degrees: south and west negative
 };
 
-// Every fix that `log` states as a peer tool reads it (the rules by which
-// summarise.py wrote tests/data/nmea/INDEX.md): a sentence is the text from a
-// "$" up to the next "$", "!", CR or LF; it counts when "*" and two hex digits
-// that match end it (blanks may follow); a fix is a GGA, GLL or RMC of a
-// five-letter address with both values and both hemisphere letters.
-inline std::vector<Fix> FixesOf(const std::string& log)
+// Hands `each(fields, latField)` every GGA, GLL and RMC sentence of `log` as a
+// peer tool reads it (the rules by which summarise.py wrote
+// tests/data/nmea/INDEX.md): a sentence is the text from a "$" up to the next
+// "$", "!", CR or LF; it counts when "*" and two hex digits that match end it
+// (blanks may follow); a fix is a GGA, GLL or RMC of a five-letter address with
+// both values and both hemisphere letters.
+template <class Each>
+void ForEachPositionSentence(const std::string& log, Each each)
 {
-    std::vector<Fix> fixes;
     for (size_t at = log.find('$'); at != std::string::npos; at = log.find('$', at + 1)) {
         const size_t end = log.find_first_of("$!\r\n", at + 1);
         std::string s = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
@@ -120,13 +121,76 @@ inline std::vector<Fix> FixesOf(const std::string& log)
         if (!lat || f.size() < lat + 4 || f[lat].empty() || f[lat + 2].empty() ||
             (f[lat + 1] != "N" && f[lat + 1] != "S") || (f[lat + 3] != "E" && f[lat + 3] != "W"))
             continue;
-        auto deg = [](const std::string& text) {
-            const double v = atof(text.c_str());
-            return std::floor(v / 100) + std::fmod(v, 100.0) / 60;
-        };
-        fixes.push_back({deg(f[lat]) * (f[lat + 1] == "S" ? -1 : 1), deg(f[lat + 2]) * (f[lat + 3] == "W" ? -1 : 1)});
+        each(f, lat);
     }
+}
+
+inline Fix FixOfFields(const std::vector<std::string>& f, size_t lat)
+{
+    auto deg = [](const std::string& text) {
+        const double v = atof(text.c_str());
+        return std::floor(v / 100) + std::fmod(v, 100.0) / 60;
+    };
+    return {deg(f[lat]) * (f[lat + 1] == "S" ? -1 : 1), deg(f[lat + 2]) * (f[lat + 3] == "W" ? -1 : 1)};
+}
+
+// Every fix that `log` states, each sentence's.
+inline std::vector<Fix> FixesOf(const std::string& log)
+{
+    std::vector<Fix> fixes;
+    ForEachPositionSentence(log, [&](const std::vector<std::string>& f, size_t lat) { fixes.push_back(FixOfFields(f, lat)); });
     return fixes;
+}
+
+// The positions a recording of `log` places, as a peer reads them: the GGA,
+// GLL and RMC sentences of one time of day (the fraction's trailing zeros
+// aside) make one epoch, which another time or a second sentence of a kind it
+// has ends; it is a fix when one of its sentences says so (RMC and GLL status
+// A and a mode other than N, GGA quality 1 to 8), at the first such
+// sentence's position; a fix at the position of the one placed before adds
+// nothing.
+inline std::vector<Fix> PlacedFixesOf(const std::string& log)
+{
+    std::vector<Fix> placed;
+    std::string clock, kinds;
+    bool open = false, valid = false;
+    Fix at{};
+    const auto close = [&] {
+        if (open && valid && (placed.empty() || placed.back().lat != at.lat || placed.back().lon != at.lon))
+            placed.push_back(at);
+        open = valid = false;
+        kinds.clear();
+    };
+    ForEachPositionSentence(log, [&](const std::vector<std::string>& f, size_t lat) {
+        const std::string m = f[0].substr(2);
+        std::string time = m == "GLL" ? (f.size() > 5 ? f[5] : "") : f[1];
+        if (time.find('.') != std::string::npos) {
+            while (time.back() == '0')
+                time.pop_back();
+            if (time.back() == '.')
+                time.pop_back();
+        }
+        bool ok = false;
+        if (m == "GGA")
+            ok = f.size() > 6 && f[6].size() == 1 && f[6][0] >= '1' && f[6][0] <= '8';
+        else if (m == "RMC")
+            ok = f[2] == "A" && !(f.size() > 12 && f[12] == "N");
+        else
+            ok = f.size() > 6 && f[6] == "A" && !(f.size() > 7 && f[7] == "N");
+        if (!open || time.empty() || time != clock || kinds.find(m) != std::string::npos)
+            close();
+        if (!open) {
+            open = true;
+            clock = time;
+        }
+        kinds += m;
+        if (ok && !valid) {
+            valid = true;
+            at = FixOfFields(f, lat);
+        }
+    });
+    close();
+    return placed;
 }
 
 } // namespace gpstest

@@ -37,6 +37,7 @@
 #include "platform/testing/CmdUIProbe.h"
 #include "platform/testing/DialogAnswerer.h"
 #include "platform/testing/ModalRecorder.h"
+#include "platform/testing/SerialPeer.h"
 #include "platform/testing/ShellRecorder.h"
 #include "platform/wnd/CMenu.h"
 #include "platform/wnd/WndTestInput.h"
@@ -1171,6 +1172,57 @@ TEST_F(ShellTest, NeitherTheMapNorTheProgramClosesUnderAWaitForTheLogger)
     }
     Command(frame, ID_FILE_CLOSE);
     EXPECT_EQ(OpenDocuments(), 0);
+}
+
+// GPS Device > Follow Position switches the GPS Data window's following, and
+// the main window's status line tells a recording while it runs: its layer
+// and its nodes.
+TEST_F(ShellTest, FollowPositionAndTheStatusLineOfARecording)
+{
+    CKolvoDoc* doc = StartWith(MakeWorkspace(m_folder));
+    ASSERT_NE(doc, nullptr);
+    CMainFrame* frame = Frame();
+    EXPECT_FALSE(CmdUIProbe::Update(*frame, ID_GPS_FOLLOW).enabled) << "no GPS Data window to follow with";
+    Command(frame, ID_GPS_SERIAL);
+    auto* view = dynamic_cast<CKolvoView*>(frame->GetActiveFrame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CGpsDataDlg* gps = view->GetGpsDataDlg();
+    ASSERT_NE(gps, nullptr);
+    CmdUIProbe follow = CmdUIProbe::Update(*frame, ID_GPS_FOLLOW);
+    EXPECT_TRUE(follow.enabled);
+    EXPECT_TRUE(follow.checked);
+    Command(frame, ID_GPS_FOLLOW);
+    EXPECT_FALSE(gps->IsFollowing());
+    EXPECT_EQ(gps->IsDlgButtonChecked(IDC_GPS_FOLLOW), BST_UNCHECKED);
+    EXPECT_FALSE(CmdUIProbe::Update(*frame, ID_GPS_FOLLOW).checked);
+    Command(frame, ID_GPS_FOLLOW);
+    EXPECT_TRUE(gps->IsFollowing());
+
+    SerialPeer peer;
+    ASSERT_TRUE(peer.IsOpen());
+    peer.MapAs("COM5");
+    doc->GetMapModel()->GetLayerAt(0)->SetEditable(1);
+    dynamic_cast<CComboBox*>(gps->GetDlgItem(IDC_GPS_PORT))->SetCurSel(4);
+    ModalRecorder boxes({IDNO});   // no new layer: the active one
+    ASSERT_TRUE(peer.Send(testsupport::Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    AfxSetTestClockScale(0.25);
+    gps->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GPS_OPEN_PORT, BN_CLICKED), 0);
+    AfxSetTestClockScale(0.02);
+    ASSERT_TRUE(gps->IsConnected());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(peer.Send(testsupport::Nmea("GPGGA,10101" + std::to_string(i) + ",5206.0" + std::to_string(i) +
+                                                "0,N,00418.000,E,1,07,0.9,5.0,M,46.9,M,,")));
+    CString line;
+    for (int i = 0; i < 3000 && line != "Recording GPS into \"Points\": 3 nodes"; ++i) {
+        AfxTestRunFor(10);
+        frame->GetMessageBar()->GetWindowText(line);
+    }
+    EXPECT_EQ(line, "Recording GPS into \"Points\": 3 nodes");
+    gps->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GPS_CLOSE_PORT, BN_CLICKED), 0);
+    frame->GetMessageBar()->GetWindowText(line);
+    EXPECT_EQ(line, "Ready");
+    AfxSetTestClockScale(1.0);
+    gps->DestroyWindow();
 }
 
 // A recording that the program did not live to save: its journal beside the

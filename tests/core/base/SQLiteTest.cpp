@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -303,6 +304,47 @@ TEST(SQLiteLifetime, StatementOutlivingItsDatabaseStillFinalizesAndFileReopens)
     ASSERT_EQ(SQLITE_OK, again.Prepare("insert into x values(8);", st));
     EXPECT_EQ(SQLITE_DONE, st.Execute());
     again.Close();
+}
+
+// A write a connection may not make carries its owner's words, with the
+// extended code, from a kept statement and from ExecuteChecked alike; other
+// errors keep SQLite's text, and a statement whose connection object went
+// never asks for words that went with it.
+TEST(SQLiteReadOnly, ARefusedWriteCarriesTheOwnersWordsOtherErrorsSQLitesOwn)
+{
+    const testsupport::TempFolder folder("kv_sqlite_");
+    const CString path = folder.File("readonly.db");
+    {
+        CSQLiteDatabase db;
+        ASSERT_EQ(SQLITE_OK, db.Open(path));
+        db.ExecuteChecked("create table x(a int not null);");
+    }
+    const auto thrown = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const CSQLiteException& e) {
+            return std::string(e.GetMessage().GetString());
+        }
+        return std::string("<nothing thrown>");
+    };
+    CSQLiteStatement outliving;
+    {
+        CSQLiteDatabase db;
+        ASSERT_EQ(SQLITE_OK, db.OpenExisting(path, true));
+        EXPECT_EQ(thrown([&] { db.ExecuteChecked("insert into x values(1);"); }),
+                  "attempt to write a readonly database");
+        db.SetReadOnlyText([](int code) { return "refused (" + std::to_string(code) + ")"; });
+        const std::string refused = "refused (" + std::to_string(SQLITE_READONLY) + ")";
+        EXPECT_EQ(thrown([&] { db.ExecuteChecked("insert into x values(1);"); }), refused);
+        CSQLiteStatement kept;
+        ASSERT_EQ(SQLITE_OK, db.Prepare("insert into x values(2);", kept));
+        EXPECT_EQ(thrown([&] { kept.Step(); }), refused);
+        EXPECT_EQ(db.ErrorText(), refused.c_str());
+        EXPECT_EQ(thrown([&] { db.ExecuteChecked("select * from missing;"); }), "no such table: missing");
+        ASSERT_EQ(SQLITE_OK, db.Prepare("insert into x values(3);", outliving));
+    }
+    EXPECT_EQ(thrown([&] { outliving.Step(); }).find("refused"), std::string::npos);
+    outliving.Finalize();
 }
 
 }

@@ -1,7 +1,7 @@
 // Recording a receiver shared through a real gpsd: the daemon serves a
 // receiver that the test plays on a pseudo-terminal, the link reads gpsd's
-// NMEA, and the recording's journal (the nodes of the recording) must hold the
-// same fixes as the receiver's log read directly; gpsd going away mid-recording
+// NMEA, and the recording's journal (its fixes, numbered and judged) must hold
+// the same fixes as the receiver's log read directly; gpsd going away mid-recording
 // is a lost receiver, and what was recorded stays.
 #include "gps/link/GpsReceiverLink.h"
 #include "gps/recording/GpsJournalFeed.h"
@@ -39,14 +39,18 @@ std::vector<std::string> LogLines(const char* name)
     return lines;
 }
 
-// The fix lines of a journal: the nodes of the recording, in order.
+// The fixes of a journal as it reads back, in order: number, outcome, position and time.
 std::vector<std::string> JournalFixes(const CString& path)
 {
-    std::ifstream in(path.GetString());
     std::vector<std::string> fixes;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("$GPGGA,", 0) == 0)
-            fixes.push_back(line);
+    GpsJournal journal;
+    if (!CGpsRecordingJournal::Read(path, journal))
+        return fixes;
+    for (const auto& connection : journal.connections)
+        for (const CGpsEpochFix& f : connection.fixes)
+            fixes.push_back(std::to_string(f.fix.sequence) + "," + (char)f.outcome + "," +
+                            f.fix.LatitudeAttribute().GetString() + "," + f.fix.LongitudeAttribute().GetString() +
+                            "," + f.fix.TimeAttribute().GetString() + "," + f.fix.date.GetString());
     return fixes;
 }
 

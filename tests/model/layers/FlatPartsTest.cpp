@@ -10,6 +10,7 @@
 
 #include <ogr_spatialref.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -242,9 +243,9 @@ TEST_F(FlatParts, AFlatRowIsSavedClonedAndConvertedAsItsPartObjectsAre)
     }
 }
 
-// An edit makes the part objects of a flat row, each holding its run, and
+// A vertex deleted from a flat row leaves its other vertices and parts, and
 // the edit is saved over the whole row.
-TEST_F(FlatParts, AnEditOfAFlatRowGoesThroughPartsThatHoldItsRuns)
+TEST_F(FlatParts, AVertexDeletedFromAFlatRowIsSavedOverTheWholeRow)
 {
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.name);
@@ -267,4 +268,91 @@ TEST_F(FlatParts, AnEditOfAFlatRowGoesThroughPartsThatHoldItsRuns)
     }
 }
 
+// Moving, dragging a vertex, inserting and deleting vertices of a flat row,
+// and the outline a move tracks, are what its part objects do: the same
+// pixels, the same answers and the same stored bytes after each.
+TEST_F(FlatParts, AFlatRowIsMovedReshapedAndTrackedAsItsPartObjectsAre)
+{
+    // A point on an edge of each row: of its first run, a later part's or a hole's.
+    const CFloatPoint onEdge[] = {{72.5f, 55}, {30, 25}, {70, 65}};
+    double ox = 0, oy = 0, zoom = 1;
+    for (size_t k = 0; k < std::size(kRows); ++k) {
+        const auto& row = kRows[k];
+        SCOPED_TRACE(row.name);
+        MakeRow(row.type, row.records);
+        Open();
+        layer->SetEditable(1);
+        const std::unique_ptr<CMapPartList> flat = Read(false), parts = Read(true);
+        ASSERT_TRUE(flat && parts);
+        flat->RefreshDevicePoints();
+        parts->RefreshDevicePoints();
+        const auto same = [&](const char* step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(Hex(flat->GetGeometryBlob()), Hex(parts->GetGeometryBlob()));
+            EXPECT_EQ(flat->GetBoundary(), parts->GetBoundary());
+            EXPECT_EQ(flat->GetPartCount(), parts->GetPartCount());
+        };
+        const auto drawn = [&](const std::function<void(CMapPartList*, Surface&)>& draw) {
+            const std::vector<COLORREF> ofFlat = Pixels([&](Surface& s) { draw(flat.get(), s); });
+            EXPECT_EQ(ofFlat, Pixels([&](Surface& s) { draw(parts.get(), s); }));
+            EXPECT_NE(std::count(ofFlat.begin(), ofFlat.end(), RGB(255, 255, 255)), (long)ofFlat.size());
+        };
+        drawn([&](CMapPartList* object, Surface& s) { object->DrawTracking(&s.dc, &s.client, &ox, &oy, &zoom); });
+        // The last vertex of the second run dragged twice: both rubber bands.
+        const int handle = row.type == MAP_OBJECT_POLYPOLYLINE ? 5 : 7;
+        drawn([&](CMapPartList* object, Surface& s) {
+            object->MoveHandle(&s.dc, handle, 40, 60, &ox, &oy, &zoom);
+            object->MoveHandle(&s.dc, handle, 42, 63, &ox, &oy, &zoom);
+        });
+        same("dragged");
+        drawn([&](CMapPartList* object, Surface& s) { object->DrawSelected(&s.dc, &s.client, &ox, &oy, &zoom); });
+        for (CMapPartList* object : {flat.get(), parts.get()})
+            object->MoveBy(3, -4, &zoom);
+        same("moved");
+        // Onto the edge (moved with the row), and far from every edge.
+        const CPoint at = CFloatPoint(onEdge[k].x + 3, onEdge[k].y + 4).ToDevice(ox, oy, zoom, 100);
+        for (const CPoint p : {at, CPoint(99, 0)}) {
+            const int inserted = flat->InsertVertex(p.x, p.y, &ox, &oy, &zoom);
+            EXPECT_EQ(inserted, parts->InsertVertex(p.x, p.y, &ox, &oy, &zoom));
+            EXPECT_EQ(inserted, p == at);
+            same("inserted");
+        }
+        flat->SaveChanges();
+        EXPECT_EQ(RowHex(), Hex(parts->GetGeometryBlob()));
+        model.reset();
+    }
+}
+
+// Deleting vertices from the first or from the last until the row refuses:
+// runs that keep enough vertices lose one, a part or hole that would not
+// goes as a whole with its holes, and the only part stays.
+TEST_F(FlatParts, DeletingVerticesOfAFlatRowRemovesWhatItsPartObjectsRemove)
+{
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        MakeRow(row.type, row.records);
+        Open();
+        for (const bool fromLast : {false, true}) {
+            const std::unique_ptr<CMapPartList> flat = Read(false), parts = Read(true);
+            ASSERT_TRUE(flat && parts);
+            flat->LoadGeometry();
+            parts->LoadGeometry();
+            int deleted = 0;
+            for (;; ++deleted) {
+                const int index = fromLast ? parts->GetPointCount() - 1 : 0;
+                const BOOL done = flat->DeleteVertex(index);
+                ASSERT_EQ(done, parts->DeleteVertex(index)) << index;
+                EXPECT_EQ(Hex(flat->GetGeometryBlob()), Hex(parts->GetGeometryBlob())) << index;
+                EXPECT_EQ(flat->GetPartCount(), parts->GetPartCount());
+                EXPECT_EQ(flat->GetBoundary(), parts->GetBoundary());
+                if (!done)
+                    break;
+            }
+            EXPECT_EQ(flat->GetPartCount(), 1);
+            EXPECT_GE(deleted, row.parts);
+            EXPECT_FALSE(flat->DeleteVertex(flat->GetPointCount()));
+        }
+        model.reset();
+    }
+}
 }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
@@ -286,6 +287,164 @@ TEST_F(HugeRows, MultiPartRowsHoldAFewTimesTheirBytesAPartAtEverySize)
         EXPECT_LT(perPart[1].peak, perPart[0].peak * 1.05);
         EXPECT_LT(perPart[1].bytes, 12 * 32.0);
         EXPECT_LT(perPart[1].peak, 8 * 32.0);
+    }
+}
+
+// A user's steps on a selected multi-part row (a triangle and then runs of
+// one vertex), each with the undo copy its tool keeps: its selected drawing
+// and handles, a handle hit and made active, the outline a drag of the row
+// tracks, a move, a vertex dragged, one inserted into the triangle's base
+// and deleted again, a one-vertex part or hole deleted (it goes whole), its
+// measures, and a save. The view shows map (0, 0) to (100, 100) at one unit
+// a pixel.
+struct UserStep {
+    const char* name;
+    std::function<void()> run;
+};
+
+std::vector<UserStep> SelectedRowSteps(std::unique_ptr<CMapObject>& object, Surface& surface,
+                                       std::vector<std::unique_ptr<CMapObject>>& copies)
+{
+    static double ox = 0, oy = 0, zoom = 1;
+    const auto device = [&object](int vertex) { return object->GetHandlePoint(vertex).ToDevice(ox, oy, zoom, 100); };
+    const auto undoCopy = [&] {
+        object->LoadGeometry();
+        copies.emplace_back(object->Clone(nullptr));
+    };
+    return {
+        {"selected", [&] { object->DrawSelected(&surface.dc, &surface.client, &ox, &oy, &zoom); }},
+        {"handle",
+         [&, device, undoCopy] {
+             undoCopy();
+             const CPoint at = device(1);
+             const int handle = object->HitTestHandle(at.x, at.y, &ox, &oy, &zoom);
+             EXPECT_EQ(handle, 1);
+             object->SetActiveHandle(handle);
+             object->DrawHandles(&surface.dc, &surface.client, &ox, &oy, &zoom);
+         }},
+        {"track",
+         [&] {
+             for (int i = 0; i < 2; ++i)
+                 object->DrawTracking(&surface.dc, &surface.client, &ox, &oy, &zoom);
+         }},
+        {"move",
+         [&, undoCopy] {
+             undoCopy();
+             object->MoveBy(2, -1, &zoom);
+         }},
+        {"drag a vertex",
+         [&, undoCopy] {
+             undoCopy();
+             object->MoveHandle(&surface.dc, 1, 86, 84, &ox, &oy, &zoom);
+             object->MoveHandle(&surface.dc, 1, 88, 85, &ox, &oy, &zoom);
+             object->SaveChanges();
+             EXPECT_EQ(object->GetHandlePoint(1), CFloatPoint(88, 15));
+         }},
+        {"insert and delete",
+         [&, device, undoCopy] {
+             undoCopy();
+             const CPoint a = device(0), b = device(1);
+             const int vertices = object->GetPointCount();
+             ASSERT_TRUE(object->InsertVertex((a.x + b.x) / 2, (a.y + b.y) / 2, &ox, &oy, &zoom));
+             EXPECT_EQ(object->GetPointCount(), vertices + 1);
+             auto* parts = static_cast<CMapPartList*>(object.get());
+             ASSERT_TRUE(parts->DeleteVertex(1));
+             const int runs = parts->GetStoredRunCount();
+             ASSERT_TRUE(parts->DeleteVertex(vertices - 1));
+             EXPECT_EQ(parts->GetStoredRunCount(), runs - 1);
+             object->SaveChanges();
+         }},
+        {"measure",
+         [&] {
+             EXPECT_GT(object->GetLength(nullptr), 200.0);
+             EXPECT_GE(object->GetArea(nullptr), 0.0);
+         }},
+    };
+}
+
+// The heap work of each step on a multi-part row stays a few times the row's
+// bytes with no allocation a part, from 2^12 parts to 2^20, for each kind:
+// read as the selection reads it (opening, drawing and hitting its layer are
+// measured above), then through every step a user takes on it selected, and
+// read back saved. A part object costs a thousand bytes and several allocations, and a
+// step that made one for each part asked the whole for its vertices again
+// for each: the first size fails such a step long before the second would end.
+TEST_F(HugeRows, EveryUserStepOnARowOfAMillionPartsTakesWorkInProportionToTheRow)
+{
+    for (const auto& kind : kMultiPartKinds) {
+        SCOPED_TRACE(kind.type);
+        for (const int parts : {1 << 12, kParts}) {
+            SCOPED_TRACE(parts);
+            MakeFile({{1, kind.type, HugeRow(kind.separator, parts), Bounds(10, 90, 90, 10)}});
+            const long long rowBytes = 16LL * (3 + 2LL * parts);
+            Surface surface;
+            std::unique_ptr<CMapObject> object;
+            std::vector<std::unique_ptr<CMapObject>> copies;
+            Open();
+            layer->SetEditable(1);
+            std::vector<UserStep> steps = {
+                {"read",
+                 [&] {
+                     object.reset(layer->LoadObject(1, TRUE));
+                     ASSERT_TRUE(object);
+                     object->RefreshDevicePoints();
+                 }},
+            };
+            for (UserStep& step : SelectedRowSteps(object, surface, copies))
+                steps.push_back(std::move(step));
+            for (const UserStep& step : steps) {
+                SCOPED_TRACE(step.name);
+                const HeapWork work;
+                step.run();
+                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_LT(work.Allocations(), 2LL * parts);
+                ASSERT_LT(work.Bytes(), 8 * rowBytes);
+            }
+            // The row as saved: the triangle and every part but the one deleted.
+            object.reset(layer->LoadObject(1, TRUE));
+            ASSERT_TRUE(object);
+            EXPECT_EQ(object->GetStoredRunCount(), parts);
+            copies.clear();
+            object.reset();
+            model.reset();
+        }
+    }
+}
+
+// The same steps on a row whose part objects are made (as the boolean
+// operations make them) cost each part the same at 2^9 parts and at 2^11:
+// a part that asked for its vertices had its whole read and split the row
+// for it alone, so that a row of twice the parts cost four times as much.
+TEST_F(HugeRows, EveryUserStepThroughPartObjectsCostsEachPartTheSameAtEverySize)
+{
+    for (const auto& kind : kMultiPartKinds) {
+        SCOPED_TRACE(kind.type);
+        std::vector<double> perPart;
+        for (const int parts : {1 << 9, 1 << 11}) {
+            SCOPED_TRACE(parts);
+            MakeFile({{1, kind.type, HugeRow(kind.separator, parts), Bounds(10, 90, 90, 10)}});
+            Open();
+            layer->SetEditable(1);
+            Surface surface;
+            std::vector<std::unique_ptr<CMapObject>> copies;
+            std::unique_ptr<CMapObject> object(layer->LoadObject(1, TRUE));
+            ASSERT_TRUE(object);
+            // Parts made with no vertex in memory: each asks its whole for its run.
+            object->UnloadGeometry();
+            static_cast<CMapMultiPart*>(object.get())->GetFirstPart();
+            const HeapWork work;
+            object->RefreshDevicePoints();
+            for (const UserStep& step : SelectedRowSteps(object, surface, copies)) {
+                SCOPED_TRACE(step.name);
+                step.run();
+                ASSERT_FALSE(HasFatalFailure());
+            }
+            perPart.push_back((double)work.Bytes() / parts);
+            copies.clear();
+            object.reset();
+            model.reset();
+        }
+        EXPECT_LT(perPart[1], perPart[0] * 1.1);
     }
 }
 

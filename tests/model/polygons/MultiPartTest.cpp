@@ -17,6 +17,7 @@
 
 #include <ogr_spatialref.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
@@ -438,6 +439,68 @@ TEST(MultiPartEdit, HandlesCountThroughRingsAndParts)
         EXPECT_EQ(pos, nullptr);
         EXPECT_EQ(local, -1);
     }
+}
+
+// A part of a multi-part polygon with holes that counts how often its
+// handles are counted.
+class HandleCountingPart : public CMapAdvPolygon {
+public:
+    explicit HandleCountingPart(long long& counted) : m_counted(counted) {}
+    int GetTotalHandleCount() override
+    {
+        ++m_counted;
+        return CMapAdvPolygon::GetTotalHandleCount();
+    }
+
+private:
+    long long& m_counted;
+};
+
+// The squares are those of the handles taken one by one, the active one (in
+// a hole of a part) marked; a drawing counts each part's handles once at
+// most, where asking for the handles one by one counted every part's again
+// for each handle.
+TEST(MultiPartEdit, AMultiPartPolygonWithHolesDrawsItsHandlesCountingThemOnce)
+{
+    auto multi = TwoAdvParts();
+    multi->AddPart(SquareWithHole(20, 20, 8, 22, 22, 2));
+    multi->SetActiveHandle(18);   // the second vertex of the last part's hole
+    double ox = -5, oy = -5, zoom = 0.5;
+    const auto pixels = [&](const std::function<void(CDC*, const RECT*)>& draw) {
+        Surface surface(80);
+        const RECT client = surface.Client();
+        draw(&surface.dc, &client);
+        std::vector<COLORREF> out;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x)
+                out.push_back(surface.dc.GetPixel(x, y));
+        return out;
+    };
+    const std::vector<COLORREF> drawn = pixels([&](CDC* dc, const RECT* client) {
+        multi->DrawHandles(dc, client, &ox, &oy, &zoom);
+    });
+    EXPECT_EQ(drawn, pixels([&](CDC* dc, const RECT* client) {
+                  multi->CMapObject::DrawHandles(dc, client, &ox, &oy, &zoom);
+              }));
+    EXPECT_GT(std::count(drawn.begin(), drawn.end(), RGB(0, 0, 0)), 100);
+
+    constexpr int kParts = 1024;
+    long long counted = 0;
+    CMapPolyAdvPolygon many;
+    for (int i = 0; i < kParts; ++i) {
+        auto* part = new HandleCountingPart(counted);
+        const double x = (i % 32) * 2.0, y = (i / 32) * 2.0;
+        FillPoints(*part, {{x, y}, {x + 0.5, y}, {x + 1, y}, {x + 1, y + 0.5}, {x + 1, y + 1}, {x + 0.5, y + 1},
+                           {x, y + 1}, {x, y + 0.5}});
+        many.AddPart(part);
+    }
+    many.SetActiveHandle(8 * kParts - 1);
+    counted = 0;
+    Surface surface(80);
+    const RECT client = surface.Client();
+    many.DrawHandles(&surface.dc, &client, &ox, &oy, &zoom);
+    EXPECT_LE(counted, kParts);
+    EXPECT_GT(surface.CountNot(RGB(255, 255, 255)), 0);
 }
 
 TEST(MultiPartFlags, DeselectCacheFlagAndRingMarksReachEveryPartAndRing)

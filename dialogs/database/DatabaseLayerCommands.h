@@ -1,0 +1,19 @@
+// The commands of database layers as the user meets them: Add Database
+// Layer (connect, choose a table, open it), Export Layer To Database, and
+// the conflict dialog a save shows. Connecting and reading show a progress
+// window whose Cancel gives up, so that a server that never answers never
+// holds the editor.
+#pragma once
+
+#include "platform/base/Afx.h"
+
+class CMapLayer;
+class CMapModel;
+class CWnd;
+
+// IDOK when a layer was added on top of `model`; every failure told to the user.
+INT_PTR RunAddDatabaseLayer(CMapModel& model, CWnd* parent);
+// IDOK when `layer` was copied into a new table.
+INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* parent);
+// Makes the conflict dialog the maps' answer to the conflicts of a save.
+void InstallTableConflictDialog();

@@ -1,0 +1,50 @@
+#include "dialogs/database/DatabaseTablesDlg.h"
+
+#include "platform/dialogs/DataExchange.h"
+#include "platform/wnd/Messages.h"
+#include "resources/resource.h"
+
+IMPLEMENT_DYNAMIC(CDatabaseTablesDlg, CDialog)
+
+BEGIN_MESSAGE_MAP(CDatabaseTablesDlg, CDialog)
+    ON_LBN_DBLCLK(IDC_DB_TABLES, OnDoubleClick)
+END_MESSAGE_MAP()
+
+CDatabaseTablesDlg::CDatabaseTablesDlg(std::vector<GeometryTableInfo> tables, CWnd* parent)
+    : CDialog(IDD_DATABASE_TABLES, parent), m_Tables(std::move(tables))
+{
+}
+
+void CDatabaseTablesDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_DB_TABLES, m_lbTables);
+}
+
+BOOL CDatabaseTablesDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (const GeometryTableInfo& t : m_Tables) {
+        CString line;
+        line.Format("%s.%s  (%s, SRID %d, about %lld rows)", (LPCTSTR)t.schema, (LPCTSTR)t.table, (LPCTSTR)t.kind,
+                    t.srid, t.estimatedRows);
+        m_lbTables.AddString(line);
+    }
+    if (!m_Tables.empty())
+        m_lbTables.SetCurSel(0);
+    return TRUE;
+}
+
+void CDatabaseTablesDlg::OnOK()
+{
+    const int chosen = m_lbTables.GetCurSel();
+    if (chosen < 0 || chosen >= (int)m_Tables.size())
+        return;
+    m_Chosen = m_Tables[(size_t)chosen];
+    EndDialog(IDOK);
+}
+
+void CDatabaseTablesDlg::OnDoubleClick()
+{
+    OnOK();
+}

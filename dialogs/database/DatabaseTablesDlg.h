@@ -1,0 +1,30 @@
+// The tables of a database that hold a geometry column, with their kind,
+// SRID and estimated row count, from which the user opens one as a layer.
+#pragma once
+
+#include "model/store/PgTableStore.h"
+#include "platform/controls/CListBox.h"
+#include "platform/dialogs/CDialog.h"
+
+#include <vector>
+
+class CDatabaseTablesDlg : public CDialog {
+    DECLARE_DYNAMIC(CDatabaseTablesDlg)
+
+public:
+    CDatabaseTablesDlg(std::vector<GeometryTableInfo> tables, CWnd* parent = nullptr);
+
+    // The chosen table after IDOK.
+    GeometryTableInfo m_Chosen;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    afx_msg void OnDoubleClick();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::vector<GeometryTableInfo> m_Tables;
+    CListBox m_lbTables;
+};

@@ -1,0 +1,35 @@
+// The map window's watch over its database layers: every second the rows
+// other editors saved are read again (none the map has selected: those wait
+// until they are let go), and the map is drawn anew when any was read.
+#include "mapwindow/MUIMap.h"
+
+#include "model/layers/MapLayer.h"
+#include "model/layers/MapModel.h"
+
+namespace {
+constexpr UINT_PTR kTableTimer = 0x7461;
+constexpr UINT kTableTimerMs = 1000;
+}
+
+void CMUIMap::WatchTables()
+{
+    if (GetSafeHwnd())
+        SetTimer(kTableTimer, kTableTimerMs);
+}
+
+void CMUIMap::OnTimer(UINT_PTR id)
+{
+    if (id != kTableTimer) {
+        CWnd::OnTimer(id);
+        return;
+    }
+    bool tables = false;
+    for (POSITION pos = m_MapModel.GetFirstLayerPosition(); pos && !tables;)
+        tables = m_MapModel.GetNextLayer(pos)->GetTableStore() != nullptr;
+    if (!tables) {
+        KillTimer(kTableTimer);
+        return;
+    }
+    if (m_MapModel.PollTableLayers() > 0)
+        InvalidateMap(nullptr, 0);
+}

@@ -1,0 +1,454 @@
+// libpq behind the store: connecting without blocking the window's loop for
+// long, statements with bound parameters, prepared statements kept per
+// connection, the pipeline of a save, notifications, and every failure
+// turned into one sentence a user can act on.
+#include "model/store/PgConnection.h"
+
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+
+// ---------------------------------------------------------------- settings
+bool PgConnectionSettings::operator==(const PgConnectionSettings& other) const
+{
+    return service == other.service && host == other.host && port == other.port && database == other.database &&
+           user == other.user && sslMode == other.sslMode;
+}
+
+CString PgConnectionSettings::Describe() const
+{
+    if (!service.IsEmpty())
+        return "service " + service;
+    CString text;
+    if (!user.IsEmpty())
+        text += user + "@";
+    text += host.IsEmpty() ? CString("localhost") : host;
+    if (!port.IsEmpty())
+        text += ":" + port;
+    if (!database.IsEmpty())
+        text += "/" + database;
+    return text;
+}
+
+// ---------------------------------------------------------------- results
+CPgResult::~CPgResult()
+{
+    if (m_Result)
+        PQclear(m_Result);
+}
+
+CPgResult& CPgResult::operator=(CPgResult&& other) noexcept
+{
+    if (this != &other) {
+        if (m_Result)
+            PQclear(m_Result);
+        m_Result = std::exchange(other.m_Result, nullptr);
+    }
+    return *this;
+}
+
+int CPgResult::Rows() const
+{
+    return m_Result ? PQntuples(m_Result) : 0;
+}
+
+int CPgResult::Columns() const
+{
+    return m_Result ? PQnfields(m_Result) : 0;
+}
+
+bool CPgResult::IsNull(int row, int column) const
+{
+    return PQgetisnull(m_Result, row, column) != 0;
+}
+
+const char* CPgResult::Data(int row, int column) const
+{
+    return PQgetvalue(m_Result, row, column);
+}
+
+int CPgResult::Length(int row, int column) const
+{
+    return PQgetlength(m_Result, row, column);
+}
+
+bool CPgResult::IsBinary(int column) const
+{
+    return PQfformat(m_Result, column) == 1;
+}
+
+namespace {
+unsigned long long BigEndian(const char* p, int length)
+{
+    unsigned long long v = 0;
+    for (int i = 0; i < length; ++i)
+        v = (v << 8) | (unsigned char)p[i];
+    return v;
+}
+}
+
+long long CPgResult::Int64(int row, int column) const
+{
+    if (IsNull(row, column))
+        return 0;
+    const char* p = Data(row, column);
+    if (!IsBinary(column))
+        return std::strtoll(p, nullptr, 10);
+    const int length = Length(row, column);
+    const unsigned long long v = BigEndian(p, length);
+    switch (length) {
+    case 2:
+        return (short)(unsigned short)v;
+    case 4:
+        return (int)(unsigned int)v;
+    case 8:
+        return (long long)v;
+    default:
+        return 0;
+    }
+}
+
+double CPgResult::Double(int row, int column) const
+{
+    if (IsNull(row, column))
+        return 0.0;
+    const char* p = Data(row, column);
+    if (!IsBinary(column))
+        return std::strtod(p, nullptr);
+    if (Length(row, column) != 8)
+        return 0.0;
+    const unsigned long long bits = BigEndian(p, 8);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+bool CPgResult::Bool(int row, int column) const
+{
+    if (IsNull(row, column))
+        return false;
+    const char* p = Data(row, column);
+    return IsBinary(column) ? p[0] != 0 : p[0] == 't';
+}
+
+long long CPgResult::AffectedRows() const
+{
+    const char* text = m_Result ? PQcmdTuples(m_Result) : "";
+    return *text ? std::strtoll(text, nullptr, 10) : 0;
+}
+
+CString CPgResult::ColumnName(int column) const
+{
+    return CString(PQfname(m_Result, column));
+}
+
+// ---------------------------------------------------------------- errors
+namespace {
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+}
+
+CPgError CPgConnection::ErrorOf(pg_conn* conn, pg_result* result, const CString& what)
+{
+    std::string detail = result ? PQresultErrorMessage(result) : (conn ? PQerrorMessage(conn) : "");
+    if (detail.empty() && conn)
+        detail = PQerrorMessage(conn);
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string sqlState = state ? state : "";
+    const std::string cls = sqlState.substr(0, 2);
+
+    if (sqlState == "28P01" || sqlState == "28000" || Contains(detail, "password authentication failed") ||
+        Contains(detail, "no password supplied") || (Contains(detail, "role \"") && Contains(detail, "does not exist")))
+        return CPgError(CPgError::kAuthentication,
+                        "The server refused the user name or the password: " + what + " was not done.", detail,
+                        sqlState);
+    if (sqlState == "3D000" || (Contains(detail, "database \"") && Contains(detail, "does not exist")))
+        return CPgError(CPgError::kNoDatabase, "The database does not exist on the server: " + what + " was not done.",
+                        detail, sqlState);
+    if (sqlState == "42501")
+        return CPgError(CPgError::kPermission,
+                        "The server's role for this connection may not do this: " + what + " was not done.", detail,
+                        sqlState);
+    if (sqlState == "42P01")
+        return CPgError(CPgError::kNoTable, "The table is not on the server (any more): " + what + " was not done.",
+                        detail, sqlState);
+    if (cls == "08" || cls == "57" || (conn && PQstatus(conn) == CONNECTION_BAD) || sqlState.empty())
+        return CPgError(CPgError::kUnreachable,
+                        "The database server cannot be reached: " + what +
+                            " was not done. Check the address and that the server runs, then try again.",
+                        detail, sqlState);
+    return CPgError(CPgError::kOther, "The database server refused this: " + what + " was not done.", detail,
+                    sqlState);
+}
+
+void CPgConnection::CheckResult(pg_result* result, const CString& what)
+{
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_PIPELINE_SYNC)
+        return;
+    CPgError error = ErrorOf(m_Conn, result, what);
+    if (result)
+        PQclear(result);
+    throw error;
+}
+
+// ---------------------------------------------------------------- connecting
+CPgConnection::~CPgConnection()
+{
+    if (m_Conn)
+        PQfinish(m_Conn);
+}
+
+std::unique_ptr<CPgConnection> CPgConnection::Connect(const PgConnectionSettings& settings, const CString& password,
+                                                      int timeoutSeconds, const std::function<bool()>& keepAlive)
+{
+    std::unique_ptr<CPgConnection> connection(new CPgConnection());
+    connection->m_Settings = settings;
+    connection->m_Password = password;
+    connection->m_Timeout = std::max(1, timeoutSeconds);
+    if (!connection->Open(keepAlive)) {
+        CPgError error = ErrorOf(connection->m_Conn, nullptr, "connecting to " + settings.Describe());
+        throw error;
+    }
+    return connection;
+}
+
+bool CPgConnection::Open(const std::function<bool()>& keepAlive)
+{
+    if (m_Conn) {
+        PQfinish(m_Conn);
+        m_Conn = nullptr;
+    }
+    m_Prepared.clear();
+    std::vector<std::pair<std::string, std::string>> given;
+    const auto add = [&given](const char* key, const CString& value) {
+        if (!value.IsEmpty())
+            given.emplace_back(key, value.GetString());
+    };
+    add("service", m_Settings.service);
+    add("host", m_Settings.host);
+    add("port", m_Settings.port);
+    add("dbname", m_Settings.database);
+    add("user", m_Settings.user);
+    add("sslmode", m_Settings.sslMode);
+    add("password", m_Password);
+    given.emplace_back("connect_timeout", std::to_string(m_Timeout));
+    given.emplace_back("application_name", "Terravue Desktop");
+    std::vector<const char*> keys, values;
+    for (const auto& [key, value] : given) {
+        keys.push_back(key.c_str());
+        values.push_back(value.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    m_Conn = PQconnectStartParams(keys.data(), values.data(), 0);
+    if (!m_Conn || PQstatus(m_Conn) == CONNECTION_BAD)
+        return false;
+
+    // The library does not time a connection made step by step: the deadline
+    // is kept here, so that a server that never answers is given up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_Timeout);
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (polling != PGRES_POLLING_OK) {
+        if (polling == PGRES_POLLING_FAILED)
+            return false;
+        pollfd fd{PQsocket(m_Conn), (short)(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = fd.fd >= 0 ? ::poll(&fd, 1, 50) : 0;
+        if (keepAlive && !keepAlive())
+            throw CPgError(CPgError::kCancelled, "Connecting to " + m_Settings.Describe() + " was cancelled.");
+        if (ready > 0 || fd.fd < 0)
+            polling = PQconnectPoll(m_Conn);
+        else if (std::chrono::steady_clock::now() > deadline)
+            throw CPgError(CPgError::kUnreachable,
+                           "The database server " + m_Settings.Describe() + " did not answer within " +
+                               CString(std::to_string(m_Timeout).c_str()) +
+                               " seconds. Check the address and that the server runs, then try again.");
+    }
+    PQsetClientEncoding(m_Conn, "UTF8");
+    // The server's notices are no message for the user (nor for a terminal).
+    PQsetNoticeProcessor(m_Conn, [](void*, const char*) {}, nullptr);
+    // Shortest exact texts of doubles, whatever the server's own setting.
+    PQclear(PQexec(m_Conn, "SET extra_float_digits = 3"));
+    return true;
+}
+
+bool CPgConnection::Reconnect()
+{
+    try {
+        return Open(nullptr);
+    } catch (const CPgError&) {
+        return false;
+    }
+}
+
+bool CPgConnection::IsOpen() const
+{
+    return m_Conn && PQstatus(m_Conn) == CONNECTION_OK;
+}
+
+CString CPgConnection::GetUser() const
+{
+    return m_Conn ? CString(PQuser(m_Conn)) : CString();
+}
+
+int CPgConnection::GetBackendPid() const
+{
+    return m_Conn ? PQbackendPID(m_Conn) : 0;
+}
+
+// ---------------------------------------------------------------- statements
+CPgResult CPgConnection::Exec(const std::string& sql)
+{
+    if (!IsOpen())
+        throw CPgError(CPgError::kUnreachable, "The connection to the database server " + m_Settings.Describe() +
+                                                   " is lost. Check that the server runs, then try again.");
+    pg_result* result = PQexec(m_Conn, sql.c_str());
+    CheckResult(result, "the request");
+    return CPgResult(result);
+}
+
+namespace {
+struct BoundParams {
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    explicit BoundParams(const std::vector<PgParam>& params)
+    {
+        for (const PgParam& p : params) {
+            values.push_back(p.value ? p.value->data() : nullptr);
+            lengths.push_back(p.value ? (int)p.value->size() : 0);
+            formats.push_back(p.binary ? 1 : 0);
+        }
+    }
+};
+}
+
+CPgResult CPgConnection::Exec(const std::string& sql, const std::vector<PgParam>& params, bool binaryResult)
+{
+    if (!IsOpen())
+        throw CPgError(CPgError::kUnreachable, "The connection to the database server " + m_Settings.Describe() +
+                                                   " is lost. Check that the server runs, then try again.");
+    const BoundParams bound(params);
+    pg_result* result = PQexecParams(m_Conn, sql.c_str(), (int)params.size(), nullptr, bound.values.data(),
+                                     bound.lengths.data(), bound.formats.data(), binaryResult ? 1 : 0);
+    CheckResult(result, "the request");
+    return CPgResult(result);
+}
+
+CPgResult CPgConnection::ExecPrepared(const std::string& name, const std::string& sql,
+                                      const std::vector<PgParam>& params, bool binaryResult)
+{
+    if (!IsOpen())
+        throw CPgError(CPgError::kUnreachable, "The connection to the database server " + m_Settings.Describe() +
+                                                   " is lost. Check that the server runs, then try again.");
+    if (std::find(m_Prepared.begin(), m_Prepared.end(), name) == m_Prepared.end()) {
+        pg_result* prepared = PQprepare(m_Conn, name.c_str(), sql.c_str(), 0, nullptr);
+        CheckResult(prepared, "the request");
+        PQclear(prepared);
+        m_Prepared.push_back(name);
+    }
+    const BoundParams bound(params);
+    pg_result* result = PQexecPrepared(m_Conn, name.c_str(), (int)params.size(), bound.values.data(),
+                                       bound.lengths.data(), bound.formats.data(), binaryResult ? 1 : 0);
+    CheckResult(result, "the request");
+    return CPgResult(result);
+}
+
+void CPgConnection::Pipeline(const std::string& name, const std::string& sql, int count,
+                             const std::function<std::vector<PgParam>(int)>& params,
+                             const std::function<void(int, const CPgResult&)>& take)
+{
+    if (count <= 0)
+        return;
+    if (std::find(m_Prepared.begin(), m_Prepared.end(), name) == m_Prepared.end()) {
+        pg_result* prepared = PQprepare(m_Conn, name.c_str(), sql.c_str(), 0, nullptr);
+        CheckResult(prepared, "the request");
+        PQclear(prepared);
+        m_Prepared.push_back(name);
+    }
+    if (!PQenterPipelineMode(m_Conn))
+        throw ErrorOf(m_Conn, nullptr, "the request");
+    // Batches keep both sides' socket buffers from filling while neither reads.
+    constexpr int kBatch = 256;
+    std::optional<CPgError> failed;
+    for (int first = 0; first < count; first += kBatch) {
+        const int last = std::min(count, first + kBatch);
+        for (int i = first; i < last; ++i) {
+            const std::vector<PgParam> p = params(i);
+            const BoundParams bound(p);
+            if (!PQsendQueryPrepared(m_Conn, name.c_str(), (int)p.size(), bound.values.data(), bound.lengths.data(),
+                                     bound.formats.data(), 0)) {
+                failed = ErrorOf(m_Conn, nullptr, "the request");
+                break;
+            }
+        }
+        PQpipelineSync(m_Conn);
+        for (int i = first; i < last + 1;) {
+            pg_result* result = PQgetResult(m_Conn);
+            if (!result) {
+                if (!IsOpen())
+                    break;
+                continue;   // the end of one statement's results
+            }
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(result);
+                break;
+            }
+            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                if (!failed)
+                    take(i, CPgResult(result));
+                else
+                    PQclear(result);
+            } else {
+                if (!failed && status != PGRES_PIPELINE_ABORTED)
+                    failed = ErrorOf(m_Conn, result, "the request");
+                PQclear(result);
+            }
+            ++i;
+        }
+        if (failed || !IsOpen())
+            break;
+    }
+    PQexitPipelineMode(m_Conn);
+    if (!failed && !IsOpen())
+        failed = ErrorOf(m_Conn, nullptr, "the request");
+    if (failed)
+        throw *failed;
+}
+
+void CPgConnection::Rollback()
+{
+    if (IsOpen())
+        PQclear(PQexec(m_Conn, "ROLLBACK"));
+}
+
+void CPgConnection::Listen(const std::string& channel)
+{
+    std::string sql = "LISTEN \"";
+    for (char c : channel)
+        sql += c == '"' ? std::string("\"\"") : std::string(1, c);
+    Exec(sql + "\"");
+}
+
+std::vector<PgNotification> CPgConnection::TakeNotifications(const std::string& channel)
+{
+    if (IsOpen() && PQconsumeInput(m_Conn)) {
+        while (PGnotify* n = PQnotifies(m_Conn)) {
+            m_Notifications.push_back({n->relname, n->extra ? n->extra : "", n->be_pid});
+            PQfreemem(n);
+        }
+    }
+    std::vector<PgNotification> taken;
+    const auto mine = std::stable_partition(m_Notifications.begin(), m_Notifications.end(),
+                                            [&channel](const PgNotification& n) { return n.channel != channel; });
+    taken.assign(std::make_move_iterator(mine), std::make_move_iterator(m_Notifications.end()));
+    m_Notifications.erase(mine, m_Notifications.end());
+    return taken;
+}

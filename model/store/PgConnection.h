@@ -1,0 +1,182 @@
+// One connection to a PostgreSQL server through libpq, and the results of its
+// statements. Every value goes to the server as a bound parameter, never
+// pasted into the statement's text; names go in quoted (PgIdentifier.h).
+// Failures throw CPgError, whose message is written for the user: the
+// server's own text stays in its detail, never shown in a message box.
+#pragma once
+
+#include "platform/base/Afx.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+// What the user gives to reach a server, as psql users keep it: a service of
+// ~/.pg_service.conf, or host, port, database and user (each empty for the
+// library's default), and the SSL mode. A password is never part of it: it is
+// given to Connect alone, and libpq reads ~/.pgpass for one not given.
+struct PgConnectionSettings {
+    CString service;
+    CString host;
+    CString port;
+    CString database;
+    CString user;
+    CString sslMode;
+
+    bool operator==(const PgConnectionSettings& other) const;
+    bool operator!=(const PgConnectionSettings& other) const { return !(*this == other); }
+    // "service NAME", else "user@host:port/database" with the parts given.
+    CString Describe() const;
+};
+
+class CPgError {
+public:
+    enum Kind {
+        kUnreachable,     // no server answers at the address, or the connection broke
+        kAuthentication,  // user name or password refused
+        kNoDatabase,      // the database does not exist
+        kNoPostgis,       // the database has no PostGIS
+        kPermission,      // the role may not do it
+        kNoTable,         // the table is gone or was never there
+        kCancelled,       // the user cancelled
+        kBadTable,        // a table this program cannot take as a layer
+        kOther,
+    };
+    CPgError(Kind kind, CString message, std::string detail = std::string(), std::string sqlState = std::string())
+        : m_Kind(kind), m_Message(std::move(message)), m_Detail(std::move(detail)), m_SqlState(std::move(sqlState))
+    {
+    }
+    Kind GetKind() const { return m_Kind; }
+    // One sentence for the user.
+    const CString& GetMessage() const { return m_Message; }
+    // The server's or the library's own text, for a log.
+    const std::string& GetDetail() const { return m_Detail; }
+    const std::string& GetSqlState() const { return m_SqlState; }
+
+private:
+    Kind m_Kind;
+    CString m_Message;
+    std::string m_Detail;
+    std::string m_SqlState;
+};
+
+// A result of one statement; columns read in the format asked for (binary
+// numbers are big-endian on the wire and are read so here).
+class CPgResult {
+public:
+    explicit CPgResult(pg_result* result = nullptr) : m_Result(result) {}
+    ~CPgResult();
+    CPgResult(CPgResult&& other) noexcept : m_Result(std::exchange(other.m_Result, nullptr)) {}
+    CPgResult& operator=(CPgResult&& other) noexcept;
+    CPgResult(const CPgResult&) = delete;
+    CPgResult& operator=(const CPgResult&) = delete;
+
+    int Rows() const;
+    int Columns() const;
+    bool IsNull(int row, int column) const;
+    const char* Data(int row, int column) const;
+    int Length(int row, int column) const;
+    std::string_view View(int row, int column) const { return {Data(row, column), (size_t)Length(row, column)}; }
+    CString Text(int row, int column) const { return CString(Data(row, column), Length(row, column)); }
+    // A binary smallint, integer or bigint (by its length), or a text number.
+    long long Int64(int row, int column) const;
+    // A binary double precision (8 bytes), or a text number.
+    double Double(int row, int column) const;
+    bool Bool(int row, int column) const;
+    // Rows changed by an INSERT, UPDATE or DELETE.
+    long long AffectedRows() const;
+    CString ColumnName(int column) const;
+
+private:
+    bool IsBinary(int column) const;
+    pg_result* m_Result;
+};
+
+// One parameter of a statement: null, text, or bytes sent in binary.
+struct PgParam {
+    std::optional<std::string> value;
+    bool binary = false;
+
+    static PgParam Null() { return PgParam{}; }
+    static PgParam Text(std::string text) { return PgParam{std::move(text), false}; }
+    static PgParam Int(long long v) { return PgParam{std::to_string(v), false}; }
+    static PgParam Bytes(const void* data, size_t size)
+    {
+        return PgParam{std::string(static_cast<const char*>(data), size), true};
+    }
+};
+
+struct PgNotification {
+    std::string channel;
+    std::string payload;
+    int backendPid = 0;
+};
+
+class CPgConnection {
+public:
+    ~CPgConnection();
+    CPgConnection(const CPgConnection&) = delete;
+    CPgConnection& operator=(const CPgConnection&) = delete;
+
+    // Connects without blocking the caller for long: `keepAlive` is called
+    // between waits of at most 50 ms and returns false to cancel (kCancelled).
+    // The server must answer within `timeoutSeconds`. `password` is used for
+    // this connection only; empty leaves it to ~/.pgpass or the server.
+    static std::unique_ptr<CPgConnection> Connect(const PgConnectionSettings& settings, const CString& password,
+                                                  int timeoutSeconds, const std::function<bool()>& keepAlive);
+
+    const PgConnectionSettings& GetSettings() const { return m_Settings; }
+    // The role the server knows this connection by.
+    CString GetUser() const;
+    int GetBackendPid() const;
+    // Whether the connection still stands as far as the library knows.
+    bool IsOpen() const;
+    // Connects again with the same settings and password, blocking at most
+    // the timeout; false when the server still cannot be reached.
+    bool Reconnect();
+
+    CPgResult Exec(const std::string& sql);
+    CPgResult Exec(const std::string& sql, const std::vector<PgParam>& params, bool binaryResult = false);
+    // A statement prepared once per connection under `name`, run with `params`.
+    CPgResult ExecPrepared(const std::string& name, const std::string& sql, const std::vector<PgParam>& params,
+                           bool binaryResult = false);
+    // Sends statements of one prepared name without waiting for each result
+    // (the library's pipeline mode); `run` is called with a sender, then each
+    // result is handed to `take` in order. A failed statement throws after
+    // the pipeline has been read to its end.
+    void Pipeline(const std::string& name, const std::string& sql, int count,
+                  const std::function<std::vector<PgParam>(int)>& params,
+                  const std::function<void(int, const CPgResult&)>& take);
+
+    void Begin() { Exec("BEGIN"); }
+    void Commit() { Exec("COMMIT"); }
+    // Never throws: a broken connection has no transaction left to end.
+    void Rollback();
+
+    void Listen(const std::string& channel);
+    // The notifications of `channel` that arrived, without waiting; those of
+    // other channels stay for their takers.
+    std::vector<PgNotification> TakeNotifications(const std::string& channel);
+
+    // The error of a failed result or connection, classified for the user.
+    static CPgError ErrorOf(pg_conn* conn, pg_result* result, const CString& what);
+
+private:
+    CPgConnection() = default;
+    bool Open(const std::function<bool()>& keepAlive);
+    void CheckResult(pg_result* result, const CString& what);
+
+    pg_conn* m_Conn = nullptr;
+    PgConnectionSettings m_Settings;
+    CString m_Password;
+    int m_Timeout = 10;
+    std::vector<std::string> m_Prepared;
+    std::vector<PgNotification> m_Notifications;
+};

@@ -1,0 +1,800 @@
+// The layer's table on the server: its layout made and read, its rows copied
+// into the layer's working file and the working file's changes written back,
+// each one checked against the row's version.
+#include "model/store/PgTableStore.h"
+
+#include "core/MapField.h"
+#include "core/MapFieldValue.h"
+#include "core/SQLiteDatabase.h"
+#include "core/SQLiteException.h"
+#include "core/SQLiteStatement.h"
+#include "model/store/PgGeometry.h"
+#include "model/store/PgNames.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+using namespace PgLayerColumns;
+
+// Ids reserved ahead from the server's sequence, so that new objects (a
+// recording among them) go on while the server cannot be reached.
+constexpr int kIdReserve = 256;
+// Rows fetched from the server at a time while a working file is filled.
+constexpr int kFetchRows = 10000;
+
+const char* const kRecordColumns[] = {kLabelRecord, kLabelText, kStyleRecord, kBoundary,
+                                      kGeometryRecord, kKind,      kAttribute,   kActiveHandle};
+
+std::string PgTypeOf(int fieldType)
+{
+    switch (fieldType) {
+    case FIELD_TYPE_SHORT:
+    case FIELD_TYPE_INTEGER:
+        return "bigint";
+    case FIELD_TYPE_DOUBLE:
+        return "double precision";
+    case FIELD_TYPE_BOOL:
+        return "boolean";
+    default:
+        return "text";
+    }
+}
+
+// Field list in the settings row: "type,width,hex of the name" per field, ";" between.
+std::string EncodeFields(const std::vector<TableField>& fields)
+{
+    std::string text;
+    for (const TableField& f : fields) {
+        if (!text.empty())
+            text += ";";
+        text += std::to_string(f.type) + "," + std::to_string(f.width) + ",";
+        static const char* hex = "0123456789abcdef";
+        for (int i = 0; i < f.name.GetLength(); ++i) {
+            const unsigned char c = (unsigned char)f.name[i];
+            text += hex[c >> 4];
+            text += hex[c & 15];
+        }
+    }
+    return text;
+}
+
+bool DecodeFields(const std::string& text, std::vector<TableField>& fields)
+{
+    fields.clear();
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(';', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string item = text.substr(at, end - at);
+        const size_t c1 = item.find(','), c2 = c1 == std::string::npos ? c1 : item.find(',', c1 + 1);
+        if (c2 == std::string::npos)
+            return false;
+        TableField f;
+        f.type = std::atoi(item.substr(0, c1).c_str());
+        f.width = std::atoi(item.substr(c1 + 1, c2 - c1 - 1).c_str());
+        const std::string hex = item.substr(c2 + 1);
+        if (hex.size() % 2)
+            return false;
+        std::string name;
+        for (size_t i = 0; i < hex.size(); i += 2)
+            name += (char)std::stoi(hex.substr(i, 2), nullptr, 16);
+        f.name = CString(name.c_str(), (int)name.size());
+        f.column = QuoteIdentifier(FieldColumnName(f.name));
+        fields.push_back(f);
+        at = end + 1;
+    }
+    return true;
+}
+
+std::string IdArray(const std::vector<long long>& ids)
+{
+    std::string text = "{";
+    for (size_t i = 0; i < ids.size(); ++i)
+        text += (i ? "," : "") + std::to_string(ids[i]);
+    return text + "}";
+}
+
+// A field's value as the working file keeps it, from the server's text.
+CString FileValueText(const TableField& field, const char* data, int length)
+{
+    CMapFieldValue value(CMapField(field.name, field.type, field.width));
+    value.SetValueText(CString(data, length));
+    return value.GetValueText();
+}
+
+// A field's value from the working file's text for the server: NULL when empty.
+PgParam ServerValue(int type, const CString& text)
+{
+    if (text.IsEmpty())
+        return PgParam::Null();
+    if (type == FIELD_TYPE_BOOL)
+        return PgParam::Text(text.CompareNoCase("T") == 0 ? "true" : "false");
+    return PgParam::Text(std::string(text.GetString(), (size_t)text.GetLength()));
+}
+
+std::string Cast(int type)
+{
+    return "::" + PgTypeOf(type);
+}
+
+void Bind(CSQLiteStatement& stmt, int index, const CPgResult& rows, int r, int c)
+{
+    if (rows.IsNull(r, c))
+        return;
+    stmt.BindBlob(index, rows.Data(r, c), rows.Length(r, c), SQLITE_STATIC);
+}
+}
+
+// ---------------------------------------------------------------- catalogue
+void CheckPostgis(CPgConnection& connection)
+{
+    const CPgResult r = connection.Exec("SELECT 1 FROM pg_extension WHERE extname = 'postgis'");
+    if (r.Rows() == 0)
+        throw CPgError(CPgError::kNoPostgis,
+                       "The database has no PostGIS: layers cannot be kept in it. Ask its administrator to run "
+                       "CREATE EXTENSION postgis in it.");
+}
+
+std::vector<GeometryTableInfo> ListGeometryTables(CPgConnection& connection)
+{
+    CheckPostgis(connection);
+    const CPgResult r = connection.Exec(
+        "SELECT g.f_table_schema, g.f_table_name, g.f_geometry_column, g.type, g.srid, "
+        "greatest(coalesce(c.reltuples, 0), 0)::bigint FROM geometry_columns g "
+        "LEFT JOIN pg_namespace n ON n.nspname = g.f_table_schema "
+        "LEFT JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = g.f_table_name "
+        "ORDER BY 1, 2, 3");
+    std::vector<GeometryTableInfo> tables;
+    for (int i = 0; i < r.Rows(); ++i) {
+        GeometryTableInfo t;
+        t.schema = r.Text(i, 0);
+        t.table = r.Text(i, 1);
+        t.column = r.Text(i, 2);
+        t.kind = r.Text(i, 3);
+        t.srid = (int)r.Int64(i, 4);
+        t.estimatedRows = r.Int64(i, 5);
+        tables.push_back(t);
+    }
+    return tables;
+}
+
+void CreateLayerTable(CPgConnection& connection, const CString& schema, const CString& table, int srid,
+                      const TableLayerSettings& settings)
+{
+    CheckPostgis(connection);
+    const std::string q = QualifiedTable(schema, table);
+    const CPgResult exists = connection.Exec("SELECT to_regclass($1) IS NOT NULL", {PgParam::Text(q)});
+    if (exists.Bool(0, 0))
+        throw CPgError(CPgError::kBadTable, "A table named " + table + " is already in the database: choose another name.");
+    std::string columns = std::string(kId) + " bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, " + kKind +
+                          " smallint NOT NULL, " + kLabelRecord + " bytea, " + kLabelText + " text, " +
+                          kStyleRecord + " bytea, " + kBoundary + " bytea, " + kGeometryRecord + " bytea, " +
+                          kAttribute + " bigint NOT NULL DEFAULT 0, " + kActiveHandle +
+                          " integer NOT NULL DEFAULT -1, " + kGeometry + " geometry(Geometry, " +
+                          std::to_string(srid > 0 ? srid : 0) + ")";
+    std::vector<std::string> seen;
+    for (const TableField& f : settings.fields) {
+        if (std::find(seen.begin(), seen.end(), f.column) != seen.end())
+            throw CPgError(CPgError::kBadTable, "Two fields of the layer would take the column " +
+                                                    CString(f.column.c_str()) + ": rename one first.");
+        seen.push_back(f.column);
+        columns += ", " + f.column + " " + PgTypeOf(f.type);
+    }
+    columns += std::string(", ") + kVersion + " bigint NOT NULL DEFAULT 1, " + kEditor +
+               " text NOT NULL DEFAULT current_user, " + kEdited + " timestamptz NOT NULL DEFAULT now()";
+    const std::string settingsTable = QualifiedTable(schema, "kv_layer_settings");
+    const std::string notify = QualifiedTable(schema, "kv_layer_notify");
+    connection.Exec("CREATE TABLE " + q + " (" + columns + ")");
+    connection.Exec("CREATE INDEX ON " + q + " USING gist (" + kGeometry + ")");
+    connection.Exec("CREATE TABLE IF NOT EXISTS " + settingsTable +
+                    " (table_name text PRIMARY KEY, style bytea, label_field text, fields text NOT NULL)");
+    connection.Exec("CREATE OR REPLACE FUNCTION " + notify +
+                    "() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                    "IF TG_OP = 'DELETE' THEN PERFORM pg_notify('kv_layer_' || TG_RELID, OLD.id::text); "
+                    "ELSE PERFORM pg_notify('kv_layer_' || TG_RELID, NEW.id::text); END IF; RETURN NULL; END $f$");
+    connection.Exec("CREATE TRIGGER kv_notify AFTER INSERT OR UPDATE OR DELETE ON " + q +
+                    " FOR EACH ROW EXECUTE FUNCTION " + notify + "()");
+    connection.Exec("INSERT INTO " + settingsTable + " VALUES ($1, $2, $3, $4) ON CONFLICT (table_name) DO UPDATE "
+                    "SET style = EXCLUDED.style, label_field = EXCLUDED.label_field, fields = EXCLUDED.fields",
+                    {PgParam::Text(table.GetString()),
+                     settings.style.empty() ? PgParam::Null()
+                                            : PgParam::Bytes(settings.style.data(), settings.style.size()),
+                     PgParam::Text(settings.labelField.GetString()), PgParam::Text(EncodeFields(settings.fields))});
+}
+
+// ---------------------------------------------------------------- opening
+CPgTableStore::~CPgTableStore() = default;
+
+std::unique_ptr<CPgTableStore> CPgTableStore::Open(std::shared_ptr<CPgConnection> connection, const CString& schema,
+                                                   const CString& table)
+{
+    std::unique_ptr<CPgTableStore> store(new CPgTableStore());
+    store->m_Connection = std::move(connection);
+    store->m_Schema = schema.IsEmpty() ? CString("public") : schema;
+    store->m_Table = table;
+    store->m_Qualified = QualifiedTable(store->m_Schema, table);
+    store->ReadLayout();
+    store->ReadPrivileges();
+    store->ReserveIds();
+    return store;
+}
+
+CString CPgTableStore::Describe() const
+{
+    return m_Schema + "." + m_Table + " on " + m_Connection->GetSettings().Describe();
+}
+
+void CPgTableStore::ReadLayout()
+{
+    CPgConnection& c = *m_Connection;
+    CheckPostgis(c);
+    const CPgResult oid = c.Exec("SELECT to_regclass($1)::oid::bigint, coalesce((SELECT greatest(reltuples, 0)::bigint "
+                                 "FROM pg_class WHERE oid = to_regclass($1)), 0)",
+                                 {PgParam::Text(m_Qualified)});
+    if (oid.IsNull(0, 0))
+        throw CPgError(CPgError::kNoTable, "The table " + m_Schema + "." + m_Table + " is not in the database.");
+    m_Channel = "kv_layer_" + std::to_string(oid.Int64(0, 0));
+    m_EstimatedRows = oid.Int64(0, 1);
+
+    const CPgResult geo = c.Exec("SELECT f_geometry_column, srid, type FROM geometry_columns "
+                                 "WHERE f_table_schema = $1 AND f_table_name = $2 ORDER BY 1",
+                                 {PgParam::Text(m_Schema.GetString()), PgParam::Text(m_Table.GetString())});
+    if (geo.Rows() == 0)
+        throw CPgError(CPgError::kBadTable,
+                       "The table " + m_Schema + "." + m_Table + " has no geometry column: it is no layer.");
+    m_GeometryColumn = QuoteIdentifier(geo.Text(0, 0));
+    m_Srid = (int)geo.Int64(0, 1);
+
+    const CPgResult cols = c.Exec("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
+                                  "WHERE attrelid = to_regclass($1) AND attnum > 0 AND NOT attisdropped ORDER BY attnum",
+                                  {PgParam::Text(m_Qualified)});
+    std::vector<std::pair<CString, CString>> columns;
+    for (int i = 0; i < cols.Rows(); ++i)
+        columns.emplace_back(cols.Text(i, 0), cols.Text(i, 1));
+    const auto has = [&columns](const char* name) {
+        return std::any_of(columns.begin(), columns.end(), [name](const auto& col) { return col.first == name; });
+    };
+    m_Own = has(kId) && has(kKind) && has(kGeometryRecord) && has(kBoundary) && has(kVersion);
+    if (m_Own) {
+        m_KeyColumn = QuoteIdentifier(kId);
+        const CPgResult s = c.Exec("SELECT style, coalesce(label_field, ''), fields FROM " +
+                                       QualifiedTable(m_Schema, "kv_layer_settings") + " WHERE table_name = $1",
+                                   {PgParam::Text(m_Table.GetString())}, true);
+        if (s.Rows() == 1) {
+            if (!s.IsNull(0, 0))
+                m_Settings.style.assign((const BYTE*)s.Data(0, 0), (const BYTE*)s.Data(0, 0) + s.Length(0, 0));
+            m_Settings.labelField = s.Text(0, 1);
+            if (!DecodeFields(std::string(s.View(0, 2)), m_Settings.fields))
+                throw CPgError(CPgError::kBadTable,
+                               "The settings of the table " + m_Table + " are damaged: it cannot be opened.");
+        }
+        for (const TableField& f : m_Settings.fields)
+            if (!has(FieldColumnName(f.name)))
+                throw CPgError(CPgError::kBadTable, "The table " + m_Table + " lacks the column of its field " +
+                                                        f.name + ": it cannot be opened.");
+        return;
+    }
+    // Another program's table: its integer primary key names the objects.
+    const CPgResult key = c.Exec("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_index i "
+                                 "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+                                 "WHERE i.indrelid = to_regclass($1) AND i.indisprimary",
+                                 {PgParam::Text(m_Qualified)});
+    CString keyName;
+    if (key.Rows() == 1) {
+        const CString type = key.Text(0, 1);
+        if (type == "integer" || type == "bigint" || type == "smallint")
+            keyName = key.Text(0, 0);
+    }
+    m_KeyColumn = keyName.IsEmpty() ? std::string() : QuoteIdentifier(keyName);
+    const CString geometryName = geo.Text(0, 0);
+    for (const auto& [name, type] : columns) {
+        if (name == keyName || name == geometryName)
+            continue;
+        TableField f;
+        f.name = name;
+        f.column = QuoteIdentifier(name);
+        if (type == "smallint")
+            f.type = FIELD_TYPE_SHORT;
+        else if (type == "integer" || type == "bigint")
+            f.type = FIELD_TYPE_INTEGER;
+        else if (type == "double precision" || type == "real" || type.Left(7) == "numeric")
+            f.type = FIELD_TYPE_DOUBLE;
+        else if (type == "boolean")
+            f.type = FIELD_TYPE_BOOL;
+        else if (type.Left(8) == "geometry" || type.Left(9) == "geography" || type == "bytea")
+            continue;   // no field holds them
+        else {
+            f.type = FIELD_TYPE_STRING;
+            f.width = 254;
+        }
+        m_Settings.fields.push_back(f);
+    }
+}
+
+void CPgTableStore::ReadPrivileges()
+{
+    if (!m_Own) {
+        m_ReadOnlyReason = "The table " + m_Schema + "." + m_Table +
+                           " was made by another program: it is shown read-only, objects made from its geometry.";
+        return;
+    }
+    const CPgResult r = m_Connection->Exec(
+        "SELECT has_table_privilege(to_regclass($1), 'INSERT') AND has_table_privilege(to_regclass($1), 'UPDATE') "
+        "AND has_table_privilege(to_regclass($1), 'DELETE') AND "
+        "coalesce(has_sequence_privilege(pg_get_serial_sequence($1, 'id'), 'USAGE'), false)",
+        {PgParam::Text(m_Qualified)});
+    if (!r.Bool(0, 0))
+        m_ReadOnlyReason = "The role " + m_Connection->GetUser() + " may only read the table " + m_Schema + "." +
+                           m_Table + ": the layer is read-only.";
+}
+
+// ---------------------------------------------------------------- reading rows
+std::string CPgTableStore::SelectRowsSql(const std::string& where) const
+{
+    std::string sql = "SELECT ";
+    if (m_Own) {
+        sql += std::string(kId);
+        for (const char* column : kRecordColumns)
+            sql += std::string(", ") + column;
+        sql += std::string(", ") + kVersion;
+    } else {
+        sql += (m_KeyColumn.empty() ? std::string("row_number() OVER ()") : m_KeyColumn) + ", ST_AsEWKB(" +
+               m_GeometryColumn + "), 0::bigint";
+    }
+    for (const TableField& f : m_Settings.fields)
+        sql += ", " + f.column + "::text";
+    sql += " FROM " + m_Qualified + where;
+    if (!m_KeyColumn.empty())
+        sql += " ORDER BY " + m_KeyColumn;
+    return sql;
+}
+
+bool CPgTableStore::StoreRow(CSQLiteDatabase& db, const CPgResult& rows, int r,
+                             std::vector<std::pair<long long, CString>>& refused)
+{
+    const long long id = rows.Int64(r, 0);
+    if (id <= 0 || id > INT_MAX) {
+        refused.emplace_back(id, "an id beyond the ids of a layer");
+        return false;
+    }
+    const int firstValue = m_Own ? 10 : 3;
+    CSQLiteStatement geo;
+    db.Prepare("insert or replace into _MapGeoData values (?, ?, ?, ?, ?, ?, ?, ?, ?);", geo);
+    if (geo.IsEmpty())
+        throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
+    geo.BindInt64(0, id);
+    if (m_Own) {
+        for (int c = 1; c <= 5; ++c)
+            Bind(geo, c, rows, r, c);
+        // The label text is text, as a layer file stores it.
+        if (!rows.IsNull(r, 2))
+            geo.BindText(2, CString(rows.Data(r, 2), rows.Length(r, 2)));
+        // A text's geometry record is its text, kept as text as a layer file keeps it.
+        if (rows.Int64(r, 6) == 12 && !rows.IsNull(r, 5))
+            geo.BindText(5, CString(rows.Data(r, 5), rows.Length(r, 5)));
+        geo.BindInt64(6, rows.Int64(r, 6));
+        geo.BindInt64(7, rows.Int64(r, 7));
+        geo.BindInt64(8, rows.Int64(r, 8));
+        m_Versions[id] = rows.Int64(r, 9);
+    } else {
+        RowFromGeometry made;
+        CString why;
+        if (rows.IsNull(r, 1) || !EwkbToStoredRow(rows.Data(r, 1), rows.Length(r, 1), made, why)) {
+            refused.emplace_back(id, rows.IsNull(r, 1) ? CString("no geometry") : why);
+            return false;
+        }
+        const CDoubleRect::Record boundary = made.boundary.ToRecord();
+        geo.BindBlob(4, boundary.data(), CDoubleRect::kRecordSize, SQLITE_TRANSIENT);
+        geo.BindBlob(5, made.geometry.data(), (int)made.geometry.size(), SQLITE_TRANSIENT);
+        geo.BindInt64(6, made.type);
+        geo.BindInt64(7, 0x100000);   // drawn with the layer's style
+        geo.BindInt64(8, -1);
+    }
+    db.ExecuteChecked(geo);
+
+    std::string sql = "insert or replace into _MapMetaData values (?";
+    for (size_t i = 0; i < m_Settings.fields.size(); ++i)
+        sql += ",?";
+    sql += ");";
+    CSQLiteStatement meta;
+    db.Prepare(sql.c_str(), meta);
+    if (meta.IsEmpty())
+        throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
+    meta.BindInt64(0, id);
+    for (size_t i = 0; i < m_Settings.fields.size(); ++i) {
+        const int c = firstValue + (int)i;
+        if (rows.IsNull(r, c))
+            continue;
+        const CString text = FileValueText(m_Settings.fields[i], rows.Data(r, c), rows.Length(r, c));
+        if (!text.IsEmpty())
+            meta.BindText((int)i + 1, text);
+    }
+    db.ExecuteChecked(meta);
+    return true;
+}
+
+void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long)>& progress,
+                         std::vector<std::pair<long long, CString>>& refused)
+{
+    CPgConnection& c = *m_Connection;
+    db.ExecuteChecked("BEGIN TRANSACTION;");
+    try {
+        c.Begin();
+        c.Exec("DECLARE kv_fill BINARY NO SCROLL CURSOR FOR " + SelectRowsSql(std::string()));
+        long long done = 0;
+        for (;;) {
+            const CPgResult rows = c.Exec("FETCH " + std::to_string(kFetchRows) + " FROM kv_fill", {}, true);
+            for (int r = 0; r < rows.Rows(); ++r)
+                StoreRow(db, rows, r, refused);
+            done += rows.Rows();
+            if (progress && !progress(done))
+                throw CPgError(CPgError::kCancelled, "Opening the table " + m_Table + " was cancelled.");
+            if (rows.Rows() < kFetchRows)
+                break;
+        }
+        c.Exec("CLOSE kv_fill");
+        c.Commit();
+        db.ExecuteChecked("COMMIT TRANSACTION;");
+    } catch (...) {
+        c.Rollback();
+        db.Execute("ROLLBACK TRANSACTION;");
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------- changes
+void CPgTableStore::Track(CSQLiteDatabase& db)
+{
+    db.ExecuteChecked("CREATE TEMP TABLE IF NOT EXISTS kv_changed(mapeID INTEGER PRIMARY KEY);");
+    for (const char* table : {"_MapGeoData", "_MapMetaData"}) {
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            const std::string row = std::string(event) == "DELETE" ? "old" : "new";
+            std::string sql = std::string("CREATE TEMP TRIGGER IF NOT EXISTS kv_track_") + table + "_" + event +
+                              " AFTER " + event + " ON main." + table + " BEGIN INSERT OR IGNORE INTO kv_changed VALUES(" +
+                              row + ".mapeID);";
+            if (std::string(event) == "UPDATE")
+                sql += " INSERT OR IGNORE INTO kv_changed VALUES(old.mapeID);";
+            sql += " END;";
+            db.ExecuteChecked(sql.c_str());
+        }
+    }
+}
+
+bool CPgTableStore::HasChanges(CSQLiteDatabase& db) const
+{
+    return db.QueryInt("select count(*) from temp.kv_changed;") > 0;
+}
+
+void CPgTableStore::ReserveIds()
+{
+    if (!m_ReadOnlyReason.IsEmpty() || m_FreeIds.size() >= (size_t)kIdReserve / 2)
+        return;
+    const CPgResult r = m_Connection->Exec(
+        "SELECT nextval(pg_get_serial_sequence($1, 'id')) FROM generate_series(1, $2::int)",
+        {PgParam::Text(m_Qualified), PgParam::Int(kIdReserve - (long long)m_FreeIds.size())});
+    // Taken from the back: the smallest first.
+    std::vector<long long> got;
+    for (int i = 0; i < r.Rows(); ++i)
+        got.push_back(r.Int64(i, 0));
+    m_FreeIds.insert(m_FreeIds.begin(), got.rbegin(), got.rend());
+}
+
+long long CPgTableStore::TakeNewId()
+{
+    if (m_FreeIds.empty()) {
+        if (!m_ReadOnlyReason.IsEmpty())
+            throw CPgError(CPgError::kPermission, m_ReadOnlyReason);
+        ReserveIds();
+        if (m_FreeIds.empty())
+            throw CPgError(CPgError::kOther, "The server gave no id for a new object.");
+    }
+    const long long id = m_FreeIds.back();
+    m_FreeIds.pop_back();
+    return id;
+}
+
+std::vector<PgParam> CPgTableStore::RowParams(CSQLiteDatabase& db, long long id, double tolerance, bool& exists)
+{
+    std::vector<PgParam> params;
+    CSQLiteStatement row;
+    db.Prepare("select * from _MapGeoData where mapeID=?;", row);
+    row.BindInt64(0, id);
+    exists = !row.IsEmpty() && row.Step() == SQLITE_ROW;
+    if (!exists)
+        return params;
+    params.push_back(PgParam::Int(id));
+    const auto blob = [&row](int c) {
+        const void* data = row.ColumnBlob(c);
+        return data ? PgParam::Bytes(data, (size_t)row.ColumnBytes(c)) : PgParam::Null();
+    };
+    // kv_label_record, kv_label_text, kv_style_record, kv_boundary, kv_geometry_record.
+    params.push_back(blob(1));
+    params.push_back(row.ColumnType(2) == SQLITE_NULL ? PgParam::Null()
+                                                      : PgParam::Text(std::string(row.ColumnTextView(2))));
+    params.push_back(blob(3));
+    params.push_back(blob(4));
+    params.push_back(blob(5));
+    const int type = row.ColumnInt(6);
+    params.push_back(PgParam::Int(type));
+    params.push_back(PgParam::Int(row.ColumnInt64(7)));
+    params.push_back(PgParam::Int(row.ColumnType(8) == SQLITE_NULL ? -1 : row.ColumnInt64(8)));
+    const std::string ewkb =
+        StoredRowToEwkb(type, row.ColumnBlob(5), row.ColumnBytes(5), row.ColumnBlob(4), row.ColumnBytes(4),
+                        row.ColumnBlob(3), row.ColumnBytes(3), m_Srid, tolerance);
+    params.push_back(ewkb.empty() ? PgParam::Null() : PgParam::Bytes(ewkb.data(), ewkb.size()));
+    row.Finalize();
+
+    CSQLiteStatement values;
+    db.Prepare("select * from _MapMetaData where mapeID=?;", values);
+    values.BindInt64(0, id);
+    const bool hasValues = !values.IsEmpty() && values.Step() == SQLITE_ROW;
+    if (hasValues && values.ColumnCount() != (int)m_Settings.fields.size() + 1)
+        throw CPgError(CPgError::kBadTable, "The fields of the layer " + m_Table +
+                                                " were changed: a database layer keeps the fields it was made with.");
+    for (size_t i = 0; i < m_Settings.fields.size(); ++i) {
+        const CString text = hasValues && values.ColumnType((int)i + 1) != SQLITE_NULL
+                                 ? values.ColumnText((int)i + 1)
+                                 : CString();
+        params.push_back(ServerValue(m_Settings.fields[i].type, text));
+    }
+    return params;
+}
+
+std::string CPgTableStore::UpdateSql() const
+{
+    std::string set;
+    int n = 1;
+    for (const char* column : kRecordColumns) {
+        ++n;
+        set += std::string(set.empty() ? "" : ", ") + column + " = $" + std::to_string(n);
+    }
+    ++n;
+    set += std::string(", ") + kGeometry + " = ST_GeomFromEWKB($" + std::to_string(n) + ")";
+    for (const TableField& f : m_Settings.fields) {
+        ++n;
+        set += ", " + f.column + " = $" + std::to_string(n) + Cast(f.type);
+    }
+    return "UPDATE " + m_Qualified + " SET " + set + ", " + kVersion + " = " + kVersion + " + 1, " + kEditor +
+           " = current_user, " + kEdited + " = now() WHERE " + kId + " = $1 AND " + kVersion + " = $" +
+           std::to_string(n + 1) + " RETURNING " + kVersion;
+}
+
+std::string CPgTableStore::InsertSql() const
+{
+    std::string columns = std::string(kId);
+    std::string values = "$1";
+    int n = 1;
+    for (const char* column : kRecordColumns) {
+        ++n;
+        columns += std::string(", ") + column;
+        values += ", $" + std::to_string(n);
+    }
+    ++n;
+    columns += std::string(", ") + kGeometry;
+    values += ", ST_GeomFromEWKB($" + std::to_string(n) + ")";
+    for (const TableField& f : m_Settings.fields) {
+        ++n;
+        columns += ", " + f.column;
+        values += ", $" + std::to_string(n) + Cast(f.type);
+    }
+    return "INSERT INTO " + m_Qualified + " (" + columns + ") VALUES (" + values + ") RETURNING " + kVersion;
+}
+
+void CPgTableStore::InsertAllRows(CSQLiteDatabase& db, double tolerance, const std::function<bool(long long)>& progress)
+{
+    std::vector<long long> ids;
+    {
+        CSQLiteStatement stmt;
+        db.Prepare("select mapeID from _MapGeoData order by mapeID;", stmt);
+        while (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW)
+            ids.push_back(stmt.ColumnInt64(0));
+    }
+    const std::string insert = InsertSql();
+    constexpr size_t kChunk = 4096;
+    for (size_t first = 0; first < ids.size(); first += kChunk) {
+        std::vector<std::vector<PgParam>> rows;
+        for (size_t i = first; i < std::min(ids.size(), first + kChunk); ++i) {
+            bool exists = false;
+            rows.push_back(RowParams(db, ids[i], tolerance, exists));
+        }
+        m_Connection->Pipeline("kv_insert_" + m_Channel, insert, (int)rows.size(),
+                               [&rows](int i) { return rows[(size_t)i]; },
+                               [this, &ids, first](int i, const CPgResult& r) {
+                                   m_Versions[ids[first + (size_t)i]] = r.Int64(0, 0);
+                               });
+        if (progress && !progress((long long)std::min(ids.size(), first + kChunk)))
+            throw CPgError(CPgError::kCancelled, "Copying the layer into the table " + m_Table + " was cancelled.");
+    }
+    m_Connection->Exec("SELECT setval(pg_get_serial_sequence($1, 'id'), greatest((SELECT max(id) FROM " + m_Qualified +
+                           "), 1))",
+                       {PgParam::Text(m_Qualified)});
+}
+
+std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double tolerance)
+{
+    std::vector<TableConflict> conflicts;
+    m_Written.clear();
+    m_WrittenDeleted.clear();
+    if (!m_ReadOnlyReason.IsEmpty())
+        return conflicts;
+    std::vector<long long> changed;
+    {
+        CSQLiteStatement stmt;
+        db.Prepare("select mapeID from temp.kv_changed order by mapeID;", stmt);
+        while (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW)
+            changed.push_back(stmt.ColumnInt64(0));
+    }
+    if (changed.empty())
+        return conflicts;
+
+    const std::string update = UpdateSql();
+    const std::string insert = InsertSql();
+    const std::string remove = "DELETE FROM " + m_Qualified + " WHERE " + kId + " = $1 AND " + kVersion + " = $2";
+
+    std::vector<std::vector<PgParam>> updates, inserts;
+    std::vector<long long> updateIds, insertIds, deleteIds;
+    for (long long id : changed) {
+        bool exists = false;
+        std::vector<PgParam> params = RowParams(db, id, tolerance, exists);
+        const auto known = m_Versions.find(id);
+        if (!exists) {
+            if (known != m_Versions.end())
+                deleteIds.push_back(id);
+        } else if (known != m_Versions.end()) {
+            params.push_back(PgParam::Int(known->second));
+            updates.push_back(std::move(params));
+            updateIds.push_back(id);
+        } else {
+            inserts.push_back(std::move(params));
+            insertIds.push_back(id);
+        }
+    }
+
+    std::vector<long long> missed;
+    CPgConnection& c = *m_Connection;
+    c.Pipeline("kv_update_" + m_Channel, update, (int)updates.size(), [&](int i) { return updates[(size_t)i]; },
+               [&](int i, const CPgResult& r) {
+                   if (r.Rows() == 1)
+                       m_Written[updateIds[(size_t)i]] = r.Int64(0, 0);
+                   else
+                       missed.push_back(updateIds[(size_t)i]);
+               });
+    c.Pipeline("kv_delete_" + m_Channel, remove, (int)deleteIds.size(),
+               [&](int i) {
+                   return std::vector<PgParam>{PgParam::Int(deleteIds[(size_t)i]),
+                                               PgParam::Int(m_Versions[deleteIds[(size_t)i]])};
+               },
+               [&](int i, const CPgResult& r) {
+                   if (r.AffectedRows() == 1)
+                       m_WrittenDeleted.push_back(deleteIds[(size_t)i]);
+                   else
+                       missed.push_back(-deleteIds[(size_t)i] - 1);
+               });
+    c.Pipeline("kv_insert_" + m_Channel, insert, (int)inserts.size(), [&](int i) { return inserts[(size_t)i]; },
+               [&](int i, const CPgResult& r) { m_Written[insertIds[(size_t)i]] = r.Int64(0, 0); });
+
+    // A row whose version moved on: who changed it and when, or that it is gone.
+    for (long long code : missed) {
+        const bool deleting = code < 0;
+        const long long id = deleting ? -code - 1 : code;
+        const CPgResult r = c.Exec("SELECT " + std::string(kEditor) + ", to_char(" + kEdited +
+                                       ", 'YYYY-MM-DD HH24:MI:SS') FROM " + m_Qualified + " WHERE " + kId + " = $1",
+                                   {PgParam::Int(id)});
+        if (r.Rows() == 0 && deleting) {
+            m_WrittenDeleted.push_back(id);   // deleted by both: nothing to choose
+            continue;
+        }
+        TableConflict conflict;
+        conflict.id = id;
+        conflict.deleted = r.Rows() == 0;
+        if (!conflict.deleted) {
+            conflict.editor = r.Text(0, 0);
+            conflict.when = r.Text(0, 1);
+        }
+        conflicts.push_back(conflict);
+    }
+    return conflicts;
+}
+
+void CPgTableStore::Committed(CSQLiteDatabase& db)
+{
+    for (const auto& [id, version] : m_Written)
+        m_Versions[id] = version;
+    for (long long id : m_WrittenDeleted)
+        m_Versions.erase(id);
+    m_Written.clear();
+    m_WrittenDeleted.clear();
+    db.ExecuteChecked("delete from temp.kv_changed;");
+    try {
+        ReserveIds();
+    } catch (const CPgError&) {
+        // The ids left serve until the next save.
+    }
+}
+
+void CPgTableStore::RolledBack()
+{
+    m_Written.clear();
+    m_WrittenDeleted.clear();
+}
+
+void CPgTableStore::KeepMine(const TableConflict& conflict)
+{
+    if (conflict.deleted) {
+        // Written again as a new row of the same id.
+        m_Versions.erase(conflict.id);
+        return;
+    }
+    const CPgResult r = m_Connection->Exec("SELECT " + std::string(kVersion) + " FROM " + m_Qualified + " WHERE " +
+                                               kId + " = $1",
+                                           {PgParam::Int(conflict.id)});
+    if (r.Rows() == 1)
+        m_Versions[conflict.id] = r.Int64(0, 0);
+    else
+        m_Versions.erase(conflict.id);
+}
+
+std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const std::vector<long long>& ids)
+{
+    std::vector<long long> done;
+    if (ids.empty() || m_KeyColumn.empty())
+        return done;
+    const CPgResult rows = m_Connection->Exec(SelectRowsSql(" WHERE " + m_KeyColumn + " = ANY($1::bigint[])"),
+                                              {PgParam::Text(IdArray(ids))}, true);
+    std::vector<std::pair<long long, CString>> refused;
+    std::vector<long long> found;
+    for (int r = 0; r < rows.Rows(); ++r) {
+        if (StoreRow(db, rows, r, refused))
+            found.push_back(rows.Int64(r, 0));
+    }
+    CSQLiteStatement forget;
+    db.Prepare("delete from temp.kv_changed where mapeID=?;", forget);
+    for (long long id : ids) {
+        if (std::find(found.begin(), found.end(), id) == found.end()) {
+            // Gone on the server (or no object can be made of it): gone here too.
+            for (const char* sql : {"delete from _MapGeoData where mapeID=?;", "delete from _MapMetaData where mapeID=?;"}) {
+                CSQLiteStatement stmt;
+                db.Prepare(sql, stmt);
+                stmt.BindInt64(0, id);
+                db.ExecuteChecked(stmt);
+            }
+            m_Versions.erase(id);
+        }
+        if (!forget.IsEmpty()) {
+            forget.Reset();
+            forget.BindInt64(0, id);
+            forget.Step();
+        }
+        done.push_back(id);
+    }
+    return done;
+}
+
+// ---------------------------------------------------------------- notifications
+void CPgTableStore::Listen()
+{
+    m_Connection->Listen(m_Channel);
+}
+
+std::vector<long long> CPgTableStore::TakeChangedByOthers()
+{
+    std::vector<long long> ids = std::move(m_Deferred);
+    m_Deferred.clear();
+    const int self = m_Connection->GetBackendPid();
+    for (const PgNotification& n : m_Connection->TakeNotifications(m_Channel)) {
+        if (n.backendPid == self)
+            continue;
+        char* end = nullptr;
+        const long long id = std::strtoll(n.payload.c_str(), &end, 10);
+        if (end && *end == '\0' && id > 0 && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}

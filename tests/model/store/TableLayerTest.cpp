@@ -1,0 +1,541 @@
+// Layers kept in a table of a real PostgreSQL server with PostGIS (a cluster
+// made for this program in a temporary folder): connecting and its failures,
+// a layer copied into a table and opened again with every row as it was, the
+// shape PostGIS keeps of each kind, saves that check each row's version and
+// put conflicts to the user, rows of other editors read without reopening,
+// read-only roles, hostile names, tables other programs made, and a server
+// that goes away between two saves.
+#include "tests/model/layers/LayerFileMaps.h"
+#include "tests/model/polygons/PointListTestSupport.h"
+#include "tests/support/PgTestCluster.h"
+#include "tests/support/TempFolder.h"
+
+#include "core/SQLiteDatabase.h"
+#include "core/SQLiteStatement.h"
+#include "model/layers/MapLayer.h"
+#include "model/layers/MapModel.h"
+#include "model/layers/MapObject.h"
+#include "model/objects/MapArc.h"
+#include "model/objects/MapLine.h"
+#include "model/objects/MapNode.h"
+#include "model/objects/MapRectangle.h"
+#include "model/objects/MapSpline.h"
+#include "model/objects/MapText.h"
+#include "model/polygons/MapAdvPolygon.h"
+#include "model/polygons/MapPolyParts.h"
+#include "model/polygons/MapPolygon.h"
+#include "model/polygons/MapPolyline.h"
+#include "model/store/PgConnection.h"
+#include "model/store/PgGeometry.h"
+#include "model/store/PgTableStore.h"
+#include "platform/testing/ModalRecorder.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+using testsupport::PgTestCluster;
+
+PgConnectionSettings SocketSettings(const char* database = PgTestCluster::kDatabase)
+{
+    PgTestCluster& cluster = PgTestCluster::Shared();
+    PgConnectionSettings s;
+    s.host = cluster.SocketFolder().c_str();
+    s.port = std::to_string(cluster.Port()).c_str();
+    s.database = database;
+    s.user = PgTestCluster::kSuperuser;
+    return s;
+}
+
+std::shared_ptr<CPgConnection> Connect(const PgConnectionSettings& settings = SocketSettings(),
+                                       const CString& password = CString())
+{
+    return std::shared_ptr<CPgConnection>(CPgConnection::Connect(settings, password, 10, nullptr));
+}
+
+const std::vector<CMapField> kFields = {CMapField("Name", FIELD_TYPE_STRING, 40), CMapField("Count", FIELD_TYPE_INTEGER, 10),
+                                        CMapField("Ratio", FIELD_TYPE_DOUBLE, 12), CMapField("Done", FIELD_TYPE_BOOL, 1)};
+
+CMapPolygon* Ring(std::initializer_list<XY> points)
+{
+    auto* ring = new CMapPolygon;
+    FillPoints(*ring, points);
+    return ring;
+}
+
+// Objects of every kind a layer keeps in rows, with values, a label and an own style.
+void FillLayer(CMapLayer& layer)
+{
+    std::vector<std::unique_ptr<CMapObject>> objects;
+    auto node = std::make_unique<CMapNode>();
+    node->SetPosition(500000.123456789012, 5400000.987654321098);
+    objects.push_back(std::move(node));
+    auto line = std::make_unique<CMapLine>();
+    line->SetPoints(CDoublePoint(10, 10), CDoublePoint(20.5, 30.25));
+    objects.push_back(std::move(line));
+    auto rect = std::make_unique<CMapRectangle>();
+    rect->SetBoundary(CDoubleRect(0.0, 0.0, 10.0, 5.0));
+    objects.push_back(std::move(rect));
+    auto ellipse = std::make_unique<CMapRectangle>(MAP_OBJECT_ELLIPSE);
+    ellipse->SetBoundary(CDoubleRect(100.0, 100.0, 300.0, 200.0));
+    objects.push_back(std::move(ellipse));
+    auto arc = std::make_unique<CMapArc>(MAP_OBJECT_PIE);
+    CArcGeometry g;
+    g.start = CFloatPoint(20, 50);
+    g.end = CFloatPoint(15, 95);
+    g.ellipse = CDoubleRect(10.0, 5.0, 20.0, 95.0);
+    arc->SetGeometry(g);
+    objects.push_back(std::move(arc));
+    auto spline = std::make_unique<CMapSpline>();
+    spline->SetControlPoints({CFloatPoint(10, 10), CFloatPoint(20, 30), CFloatPoint(15, 95)});
+    objects.push_back(std::move(spline));
+    auto polyline = std::make_unique<CMapPolyline>();
+    FillPoints(*polyline, {{10, 10}, {20, 10}, {20, 95}});
+    objects.push_back(std::move(polyline));
+    auto holes = std::make_unique<CMapAdvPolygon>();
+    FillPoints(*holes, {{0, 0}, {40, 0}, {40, 60}, {0, 60}});
+    holes->AddInnerRing(Ring({{10, 10}, {20, 10}, {20, 20}}));
+    holes->AddInnerRing(Ring({{25, 25}, {30, 25}, {30, 35}}));
+    objects.push_back(std::move(holes));
+    auto parts = std::make_unique<CMapPolyPolygon>();
+    parts->AddPart(Ring({{0, 0}, {10, 0}, {10, 10}}));
+    parts->AddPart(Ring({{20, 20}, {30, 20}, {30, 40}}));
+    objects.push_back(std::move(parts));
+    auto text = std::make_unique<CMapText>();
+    text->PlaceAt(CDoubleRect(7.0, 8.0, 7.0, 8.0), 1.0);
+    text->SetText("O'Neil \"quoted\"");
+    objects.push_back(std::move(text));
+
+    int i = 0;
+    for (std::unique_ptr<CMapObject>& object : objects) {
+        CMapObject* o = object.get();
+        if (i == 1)
+            o->GetLabel()->SetText("label of the line");
+        if (i == 6) {
+            o->SetUseLayerStyle(FALSE);
+            o->GetOwnStyle()->SetPenColor(RGB(1, 2, 3));
+        }
+        layer.AddObject(o, TRUE);
+        o->SetAttributeText(0, i == 0 ? CString("it's \"first\"") : CString());   // an empty value is NULL
+        o->SetAttributeText(1, i % 2 ? CString("42") : CString("-7"));
+        o->SetAttributeText(2, i == 3 ? CString() : CString("0.1"));
+        o->SetAttributeText(3, i % 3 ? CString("T") : CString("F"));
+        o->SaveChanges();
+        // Layers keep nodes and texts; the others are the caller's.
+        if (!CMapLayer::IsPointObjectType(o->GetType()))
+            object.reset();
+        else
+            object.release();
+        ++i;
+    }
+}
+
+// Every column of every row of both tables, as text (BLOBs in hex).
+std::vector<std::string> Rows(CSQLiteDatabase& db)
+{
+    std::vector<std::string> rows;
+    for (const char* sql : {"select *, typeof(mapeLabelText) from _MapGeoData order by mapeID;",
+                            "select * from _MapMetaData order by mapeID;"}) {
+        CSQLiteStatement stmt;
+        db.Prepare(sql, stmt);
+        while (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < stmt.ColumnCount(); ++c) {
+                if (stmt.ColumnType(c) == SQLITE_BLOB) {
+                    const unsigned char* p = static_cast<const unsigned char*>(stmt.ColumnBlob(c));
+                    char hex[3];
+                    for (int k = 0; k < stmt.ColumnBytes(c); ++k) {
+                        std::snprintf(hex, sizeof hex, "%02x", p[k]);
+                        row += hex;
+                    }
+                } else {
+                    row += stmt.ColumnType(c) == SQLITE_NULL ? std::string("NULL") : std::string(stmt.ColumnTextView(c));
+                }
+                row += "|";
+            }
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+class TableLayerTest : public ::testing::Test {
+protected:
+    TableLayerTest() : m_Folder("kvtable") {}
+
+    void SetUp() override
+    {
+        PgTestCluster::Shared();
+        path = m_Folder.File("Source.klz");
+        ASSERT_TRUE(layerfile::CreateLayerFile(path, "Source", kFields));
+        source = layerfile::OpenInNewMap(sourceMap, path, 100, 1.0);
+        ASSERT_NE(source, nullptr);
+        FillLayer(*source);
+    }
+
+    // Copies the source layer into table `table` of the cluster.
+    void Export(const CString& table)
+    {
+        auto connection = Connect();
+        CString error;
+        ASSERT_TRUE(sourceMap->ExportLayerToTable(source, *connection, "public", table, nullptr, error))
+            << error.GetString();
+    }
+
+    // A new map with the table opened as its layer, on a connection of its own.
+    CMapLayer* OpenTable(std::unique_ptr<CMapModel>& map, const CString& table,
+                         std::shared_ptr<CPgConnection> connection = nullptr, CString* notesOut = nullptr)
+    {
+        map = std::make_unique<CMapModel>();
+        CString error, notes;
+        CMapLayer* layer = map->OpenTableLayer(connection ? connection : Connect(), "public", table, nullptr, error, notes);
+        EXPECT_NE(layer, nullptr) << error.GetString();
+        if (notesOut)
+            *notesOut = notes;
+        return layer;
+    }
+
+    static std::string Psql(const std::string& sql) { return PgTestCluster::Shared().Psql(sql); }
+
+    // Object `id` of `layer` given `name` as its first value and saved into the working file.
+    static void Rename(CMapLayer* layer, int id, const char* name)
+    {
+        CMapObject* object = layer->LoadObject(id, TRUE);
+        ASSERT_NE(object, nullptr);
+        object->SetAttributeText(0, name);
+        object->SaveChanges();
+        if (!CMapLayer::IsPointObjectType(object->GetType()))
+            delete object;
+    }
+
+    testsupport::TempFolder m_Folder;
+    ModalRecorder m_Boxes;
+    CString path;
+    std::unique_ptr<CMapModel> sourceMap;
+    CMapLayer* source = nullptr;
+};
+
+struct ChooserScope {
+    explicit ChooserScope(CMapModel::ConflictChooser chooser) { CMapModel::SetConflictChooser(std::move(chooser)); }
+    ~ChooserScope() { CMapModel::SetConflictChooser(nullptr); }
+};
+}
+
+TEST(TableConnection, EachFailureToConnectIsOneClearMessage)
+{
+    PgTestCluster& cluster = PgTestCluster::Shared();
+    cluster.Psql("postgres", "DROP DATABASE IF EXISTS nopostgis; CREATE DATABASE nopostgis;");
+    PgConnectionSettings tcp = SocketSettings();
+    tcp.host = "127.0.0.1";
+    PgConnectionSettings missing = SocketSettings("no_such_database");
+    PgConnectionSettings closed = tcp;
+    closed.port = std::to_string(cluster.Port() + 3).c_str();
+    struct Case {
+        const char* name;
+        PgConnectionSettings settings;
+        CString password;
+        CPgError::Kind kind;
+    } cases[] = {
+        {"wrong password", tcp, "wrong", CPgError::kAuthentication},
+        {"missing database", missing, "", CPgError::kNoDatabase},
+        {"no server on the port", closed, "", CPgError::kUnreachable},
+    };
+    for (const Case& c : cases) {
+        try {
+            Connect(c.settings, c.password);
+            ADD_FAILURE() << c.name << ": connected";
+        } catch (const CPgError& e) {
+            EXPECT_EQ(e.GetKind(), c.kind) << c.name << ": " << e.GetMessage().GetString();
+            // The server's own words stay out of what the user reads.
+            EXPECT_EQ(e.GetMessage().Find("FATAL"), -1) << c.name;
+        }
+    }
+    // The right password over TCP connects.
+    EXPECT_TRUE(Connect(tcp, PgTestCluster::kSuperPassword)->IsOpen());
+    // A database without PostGIS holds no layer.
+    auto plain = Connect(SocketSettings("nopostgis"));
+    try {
+        CheckPostgis(*plain);
+        ADD_FAILURE() << "no PostGIS passed";
+    } catch (const CPgError& e) {
+        EXPECT_EQ(e.GetKind(), CPgError::kNoPostgis);
+    }
+    // Cancel ends the wait at once.
+    try {
+        CPgConnection::Connect(tcp, PgTestCluster::kSuperPassword, 10, [] { return false; });
+        ADD_FAILURE() << "a cancelled connection connected";
+    } catch (const CPgError& e) {
+        EXPECT_EQ(e.GetKind(), CPgError::kCancelled);
+    }
+}
+
+TEST_F(TableLayerTest, AnExportedLayerOpensWithEveryRowAsItWas)
+{
+    Export("survey");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "survey");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(layer->IsReadOnly());
+    EXPECT_EQ(layer->GetObjectCount(), source->GetObjectCount());
+    ASSERT_EQ(layer->GetFieldCount(), (int)kFields.size());
+    for (int i = 0; i < layer->GetFieldCount(); ++i)
+        EXPECT_TRUE(layer->GetField(i).IsEqual(source->GetField(i))) << i;
+    // Byte for byte: records, label texts, values and NULLs.
+    EXPECT_EQ(Rows(*layer->GetDatabase()), Rows(*source->GetDatabase()));
+
+    // Typed columns, NULL kept, for other programs.
+    EXPECT_EQ(Psql("SELECT pg_typeof(\"Count\"), pg_typeof(\"Ratio\"), pg_typeof(\"Done\"), pg_typeof(\"Name\") "
+                   "FROM survey LIMIT 1"),
+              "bigint|double precision|boolean|text");
+    EXPECT_EQ(Psql("SELECT \"Name\", \"Count\", \"Ratio\", \"Done\" FROM survey ORDER BY id LIMIT 1"),
+              "it's \"first\"|-7|0.1|f");
+    EXPECT_EQ(Psql("SELECT count(*) FROM survey WHERE \"Name\" IS NULL"), "9");
+    EXPECT_EQ(Psql("SELECT count(*) FROM survey WHERE \"Ratio\" IS NULL"), "1");
+}
+
+TEST_F(TableLayerTest, TheGeometryColumnHoldsTheShapeUsersSee)
+{
+    Export("shapes");
+    // Kinds by id (the order FillLayer adds them), positions to the last digit.
+    EXPECT_EQ(Psql("SELECT string_agg(ST_GeometryType(geom), ',' ORDER BY id) FROM shapes"),
+              "ST_Point,ST_LineString,ST_Polygon,ST_Polygon,ST_Polygon,ST_LineString,ST_LineString,ST_Polygon,"
+              "ST_MultiPolygon,ST_Point");
+    EXPECT_EQ(Psql("SELECT ST_X(geom) = 500000.123456789012 AND ST_Y(geom) = 5400000.987654321098 FROM shapes "
+                   "WHERE id = 1"),
+              "t");
+    EXPECT_EQ(Psql("SELECT ST_NumInteriorRings(geom) FROM shapes WHERE id = 8"), "2");
+    EXPECT_EQ(Psql("SELECT ST_AsText(geom) FROM shapes WHERE id = 10"), "POINT(7 8)");
+    // The ellipse, densified: its area within a millionth of pi a b, every
+    // vertex on the curve.
+    EXPECT_EQ(Psql("SELECT abs(ST_Area(geom) - pi() * 100 * 50) < pi() * 5000 * 1e-6 FROM shapes WHERE id = 4"), "t");
+    EXPECT_EQ(Psql("SELECT bool_and(abs(((ST_X(p) - 200) / 100) ^ 2 + ((ST_Y(p) - 150) / 50) ^ 2 - 1) < 1e-9) FROM "
+                   "(SELECT (ST_DumpPoints(geom)).geom AS p FROM shapes WHERE id = 4) d"),
+              "t");
+    // The GiST index other programs' box queries use.
+    EXPECT_EQ(Psql("SELECT count(*) FROM pg_indexes WHERE tablename = 'shapes' AND indexdef LIKE '%gist%'"), "1");
+}
+
+TEST_F(TableLayerTest, SavesCheckEachRowsVersionAndLeaveConflictsToTheUser)
+{
+    Export("versions");
+    std::unique_ptr<CMapModel> mapA, mapB;
+    CMapLayer* a = OpenTable(mapA, "versions");
+    CMapLayer* b = OpenTable(mapB, "versions");
+    ASSERT_TRUE(a && b);
+
+    Rename(a, 2, "from A");
+    ASSERT_TRUE(mapA->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT \"Name\", row_version, edited_by FROM versions WHERE id = 2"), "from A|2|postgres");
+
+    // B changed the same row since it read it: the save stops and asks.
+    Rename(b, 2, "from B");
+    Rename(b, 3, "B alone");
+    std::vector<TableConflict> asked;
+    bool cancel = true, mine = false;
+    ChooserScope chooser([&](CMapLayer*, const std::vector<TableConflict>& conflicts, std::vector<bool>& keepMine) {
+        asked = conflicts;
+        std::fill(keepMine.begin(), keepMine.end(), mine);
+        return !cancel;
+    });
+    EXPECT_FALSE(mapB->SaveTableLayers());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].id, 2);
+    EXPECT_FALSE(asked[0].deleted);
+    EXPECT_EQ(asked[0].editor, "postgres");
+    EXPECT_FALSE(asked[0].when.IsEmpty());
+    // Cancelled: nothing of B's save was written, not even its other row.
+    EXPECT_EQ(Psql("SELECT string_agg(coalesce(\"Name\", '-'), ',' ORDER BY id) FROM versions WHERE id IN (2, 3)"),
+              "from A,-");
+
+    // Keep mine: written over A's row, checked against the version read now.
+    cancel = false;
+    mine = true;
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(\"Name\" || ':' || row_version, ',' ORDER BY id) FROM versions WHERE id IN (2, 3)"),
+              "from B:3,B alone:2");
+
+    // Keep theirs: A's change gives way, its row read again.
+    Rename(a, 2, "A again");
+    mine = false;
+    ASSERT_TRUE(mapA->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT \"Name\" || ':' || row_version FROM versions WHERE id = 2"), "from B:3");
+    std::unique_ptr<CMapObject> reread(a->LoadObject(2, TRUE));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->GetAttributeText(0), "from B");
+}
+
+TEST_F(TableLayerTest, NewAndDeletedObjectsReachTheTableAtTheSave)
+{
+    Export("edits");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "edits");
+    ASSERT_NE(layer, nullptr);
+    auto* node = new CMapNode;
+    node->SetPosition(1.25, 2.5);
+    layer->AddObject(node, TRUE);   // the layer owns it
+    // Its id comes from the table's sequence, past every exported id.
+    EXPECT_GT(node->GetMapeID(), 10);
+    std::unique_ptr<CMapObject> polygon(layer->LoadObject(8, TRUE));
+    ASSERT_TRUE(polygon);
+    layer->RemoveObject(polygon.get());
+    // Not before the save.
+    EXPECT_EQ(Psql("SELECT count(*) FROM edits"), "10");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT count(*) FROM edits WHERE id = 8"), "0");
+    EXPECT_EQ(Psql("SELECT ST_AsText(geom) FROM edits WHERE id = " + std::to_string(node->GetMapeID())),
+              "POINT(1.25 2.5)");
+    // A save with nothing changed writes nothing.
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT max(row_version) FROM edits"), "1");
+}
+
+TEST_F(TableLayerTest, OtherEditorsSavesAppearWithoutReopening)
+{
+    Export("shared");
+    std::unique_ptr<CMapModel> mapA, mapB;
+    CMapLayer* a = OpenTable(mapA, "shared");
+    auto connectionB = Connect();
+    CMapLayer* b = OpenTable(mapB, "shared", connectionB);
+    ASSERT_TRUE(a && b);
+    Rename(a, 3, "seen by B");
+    auto* node = new CMapNode;
+    node->SetPosition(-5, -6);
+    a->AddObject(node, TRUE);
+    const int added = node->GetMapeID();
+    ASSERT_TRUE(mapA->SaveTableLayers());
+    // A statement of B's ends with the notifications A's commit queued for it.
+    connectionB->Exec("SELECT 1");
+    EXPECT_EQ(mapB->PollTableLayers(), 2);
+    std::unique_ptr<CMapObject> changed(b->LoadObject(3, TRUE));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->GetAttributeText(0), "seen by B");
+    CMapObject* arrived = b->LoadObject(added, TRUE);
+    ASSERT_NE(arrived, nullptr);   // a node: the layer's own
+    EXPECT_EQ(arrived->GetBoundary().left, -5.0);
+    EXPECT_EQ(b->GetObjectCount(), a->GetObjectCount());
+    // Its own save is no news to A.
+    EXPECT_EQ(mapA->PollTableLayers(), 0);
+}
+
+TEST_F(TableLayerTest, ARoleThatMayOnlyReadOpensTheLayerReadOnly)
+{
+    Export("viewed");
+    Psql("DROP ROLE IF EXISTS viewer; CREATE ROLE viewer LOGIN PASSWORD 'look'; GRANT SELECT ON viewed TO viewer; "
+         "GRANT SELECT ON kv_layer_settings TO viewer;");
+    PgConnectionSettings settings = SocketSettings();
+    settings.host = "127.0.0.1";
+    settings.user = "viewer";
+    std::unique_ptr<CMapModel> map;
+    CString notes;
+    auto viewer = Connect(settings, "look");
+    CMapLayer* layer = OpenTable(map, "viewed", viewer, &notes);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->IsReadOnly());
+    EXPECT_FALSE(layer->IsEditable());
+    EXPECT_NE(notes.Find("may only read"), -1) << notes.GetString();
+    EXPECT_EQ(layer->GetObjectCount(), 10);
+    // The editors' saves reach a viewer too.
+    Psql("UPDATE viewed SET \"Name\" = 'seen by a viewer' WHERE id = 2");
+    viewer->Exec("SELECT 1");
+    EXPECT_EQ(map->PollTableLayers(), 1);
+    std::unique_ptr<CMapObject> changed(layer->LoadObject(2, TRUE));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->GetAttributeText(0), "seen by a viewer");
+}
+
+TEST_F(TableLayerTest, ATableNameIsANameNothingMore)
+{
+    Psql("CREATE TABLE IF NOT EXISTS b (x int)");
+    const CString hostile = "a\"; drop table b; --";
+    Export(hostile);
+    EXPECT_EQ(Psql("SELECT count(*) FROM pg_tables WHERE tablename IN ('b', 'a\"; drop table b; --')"), "2");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, hostile);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetObjectCount(), 10);
+}
+
+TEST_F(TableLayerTest, ATableAnotherProgramMadeOpensFromItsGeometry)
+{
+    Psql("DROP TABLE IF EXISTS parcels; CREATE TABLE parcels (gid serial PRIMARY KEY, owner text, area double precision, "
+         "geom geometry(Geometry, 0));"
+         "INSERT INTO parcels (owner, area, geom) VALUES "
+         "('one', 1.5, 'POINT(3.25 4.5)'), ('two', NULL, 'LINESTRING(0 0, 1 1, 2 0)'), "
+         "('three', 2, 'POLYGON((0 0, 10 0, 10 10, 0 10, 0 0), (2 2, 3 2, 3 3, 2 2))'), "
+         "('four', 3, 'MULTIPOLYGON(((0 0, 1 0, 1 1, 0 0)), ((5 5, 6 5, 6 6, 5 5)))'), "
+         "('five', 4, NULL), ('six', 5, 'GEOMETRYCOLLECTION(POINT(1 1))'), ('seven', 6, 'POINT EMPTY');");
+    std::unique_ptr<CMapModel> map;
+    CString notes;
+    CMapLayer* layer = OpenTable(map, "parcels", nullptr, &notes);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->IsReadOnly());
+    EXPECT_EQ(layer->GetObjectCount(), 4);
+    // The rows that make no object are named, each with why.
+    EXPECT_NE(notes.Find("3 rows"), -1) << notes.GetString();
+    EXPECT_NE(notes.Find("id 5: no geometry"), -1) << notes.GetString();
+    EXPECT_NE(notes.Find("id 6: a geometry collection"), -1) << notes.GetString();
+    CMapObject* point = layer->LoadObject(1, TRUE);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->GetType(), MAP_OBJECT_NODE);
+    EXPECT_EQ(point->GetBoundary().left, 3.25);
+    EXPECT_EQ(point->GetAttributeText(0), "one");
+    std::unique_ptr<CMapObject> holes(layer->LoadObject(3, TRUE));
+    ASSERT_TRUE(holes);
+    EXPECT_EQ(holes->GetType(), MAP_OBJECT_ADVPOLYGON);
+    std::unique_ptr<CMapObject> parts(layer->LoadObject(4, TRUE));
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->GetType(), MAP_OBJECT_POLYPOLYGON);
+}
+
+TEST_F(TableLayerTest, AServerThatWentAwayLosesNothing)
+{
+    Export("field");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "field");
+    ASSERT_NE(layer, nullptr);
+    PgTestCluster& cluster = PgTestCluster::Shared();
+    cluster.Stop();
+    // Recorded while the server is down: the ids were reserved ahead.
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        auto* node = new CMapNode;
+        node->SetPosition(100 + i, 200);
+        layer->AddObject(node, TRUE);
+        ids.push_back(node->GetMapeID());
+    }
+    m_Boxes.Clear();
+    EXPECT_FALSE(map->SaveTableLayers());
+    ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
+    EXPECT_NE(m_Boxes.Boxes()[0].text.Find("Nothing of them is lost"), -1) << m_Boxes.Boxes()[0].text.GetString();
+    cluster.Start();
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT count(*) FROM field WHERE id IN (" + std::to_string(ids[0]) + "," + std::to_string(ids[1]) +
+                   "," + std::to_string(ids[2]) + ")"),
+              "3");
+}
+
+TEST(TableGeometry, OutsideBytesAreReadWithinTheirLength)
+{
+    // Counts that claim more than the bytes hold, and every cut of a sound geometry.
+    const unsigned char polygon[] = {1, 3, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0,
+                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0, 0, 0, 0, 0, 0, 0xf0, 0x3f, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0, 0, 0, 0, 0, 0, 0xf0, 0x3f, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f,
+                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    RowFromGeometry row;
+    CString why;
+    ASSERT_TRUE(EwkbToStoredRow(polygon, sizeof polygon, row, why)) << why.GetString();
+    EXPECT_EQ(row.type, MAP_OBJECT_POLYGON);
+    EXPECT_EQ(row.geometry.size(), 3u * 16);   // the closing point is dropped
+    for (size_t cut = 0; cut < sizeof polygon; ++cut)
+        EXPECT_FALSE(EwkbToStoredRow(polygon, (int)cut, row, why)) << cut;
+    unsigned char huge[sizeof polygon];
+    std::copy(polygon, polygon + sizeof polygon, huge);
+    huge[9] = 0xff, huge[10] = 0xff, huge[11] = 0xff, huge[12] = 0x7f;
+    EXPECT_FALSE(EwkbToStoredRow(huge, sizeof huge, row, why));
+}
