@@ -56,9 +56,12 @@ public:
         std::ofstream hba(m_Data + "/pg_hba.conf", std::ios::trunc);
         hba << "local all all trust\nhost all all 127.0.0.1/32 scram-sha-256\n";
         hba.close();
+        // No flush to the disk, but each commit's log is written before the
+        // commit returns: Stop() kills the server, and what was committed must
+        // outlive it as it would a real server's crash.
         std::ofstream conf(m_Data + "/postgresql.conf", std::ios::app);
         conf << "listen_addresses = '127.0.0.1'\nunix_socket_directories = '" << m_Folder
-             << "'\nfsync = off\nsynchronous_commit = off\nfull_page_writes = off\nshared_buffers = 16MB\n"
+             << "'\nfsync = off\nfull_page_writes = off\nshared_buffers = 16MB\n"
                 "max_connections = 40\n";
         conf.close();
         // A port of its own: another program's cluster may hold the first tried.

@@ -29,6 +29,7 @@
 #include "platform/controls/CListCtrl.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Profile.h"
+#include "platform/base/ResourceMenus.h"
 #include "platform/dialogs/CDialog.h"
 #include "platform/frames/CDockBar.h"
 #include "platform/frames/CDocManager.h"
@@ -51,6 +52,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
@@ -291,6 +293,39 @@ TEST_F(ShellTest, StartsInOrderWithProfilePreferencesSplashTemplateAndFrame)
     ASSERT_NE(frame->GetInfoTool(), nullptr);
     EXPECT_TRUE(frame->GetInfoTool()->IsWindowVisible()) << "\"Show Info Tool\" is on by default";
     EXPECT_FALSE(frame->GetBrowseDataBar().IsVisible());
+}
+
+TEST(ShellMenus, EachMnemonicOfAMenuLevelOpensOneItem)
+{
+    // A letter marked twice in one menu reaches only the first item: the
+    // second is out of the keyboard's reach.
+    for (UINT id : {(UINT)IDR_MAINFRAME, (UINT)IDR_KOLVOTYPE}) {
+        const ResourceMenu* menu = FindResourceMenu(id);
+        ASSERT_NE(menu, nullptr) << id;
+        std::vector<std::map<char, std::string>> levels(1);
+        for (const ResourceMenuItem& item : menu->items) {
+            if (item.flags == kMenuEnd) {
+                ASSERT_GT(levels.size(), 1u);
+                levels.pop_back();
+                continue;
+            }
+            if (item.text) {
+                const std::string text = item.text;
+                for (size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size();
+                     at = text.find('&', at + 2)) {
+                    if (text[at + 1] == '&')
+                        continue;
+                    const char key = (char)std::tolower((unsigned char)text[at + 1]);
+                    const auto [known, fresh] = levels.back().emplace(key, text);
+                    EXPECT_TRUE(fresh) << "'" << key << "' marks both \"" << known->second << "\" and \"" << text
+                                       << "\" in menu " << id;
+                    break;
+                }
+            }
+            if (item.flags & 0x0010)   // a popup opens a level of its own
+                levels.emplace_back();
+        }
+    }
 }
 
 TEST_F(ShellTest, TheDocumentsMenuShowsPicturesAndTheMainBarSitsRightOfTheToolBar)

@@ -523,7 +523,8 @@ TEST_F(TableLayerTest, AServerThatWentAwayLosesNothing)
     ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
     EXPECT_NE(m_Boxes.Boxes()[0].text.Find("Nothing of them is lost"), -1) << m_Boxes.Boxes()[0].text.GetString();
     cluster.Start();
-    ASSERT_TRUE(map->SaveTableLayers());
+    m_Boxes.Clear();
+    ASSERT_TRUE(map->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes()[0].text.GetString());
     EXPECT_EQ(Psql("SELECT count(*) FROM field WHERE id IN (" + std::to_string(ids[0]) + "," + std::to_string(ids[1]) +
                    "," + std::to_string(ids[2]) + ")"),
               "3");
