@@ -212,7 +212,7 @@ CString CShapeConverter::DescribeExport() const
     }
     if (!counts.notFitting.empty()) {
         text += "\n\nThese values did not fit their .dbf column (texts were cut, fractions rounded, numbers "
-                "written as no number):";
+                "written as no number, values that are no number or date of their field written as none):";
         for (const CDbfExport::NotFitting& field : counts.notFitting) {
             text.AppendFormat("\n  %s (%s %d characters): object(s) %s", field.field.GetString(),
                               field.text ? "text of" : "column of", field.width,

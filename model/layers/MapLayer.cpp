@@ -331,12 +331,9 @@ void CMapLayer::InsertObjectRows(CMapObject* object, CSQLiteDatabase* db)
         // Bound without copies: the texts stay in m_InsertRecords until the step.
         std::vector<CString>& texts = m_InsertRecords.values;
         texts.resize((size_t)std::max(values, 0));
-        for (int i = 0; i < values; ++i) {
-            CString& value = texts[(size_t)i];
-            value = object->GetAttributeText(i);
-            if (!value.IsEmpty())
-                sqlite3_bind_text(meta.GetHandle(), i + 2, value.GetString(), value.GetLength(), SQLITE_STATIC);
-        }
+        int i = 0;
+        for (POSITION pos = object->GetFirstAttributePosition(); pos && i < values; ++i)
+            object->GetNextAttributeRef(pos).BindValue(meta, i + 1, texts[(size_t)i]);
         StepWrite(db, meta);
     } catch (...) {
         // No geometry row without its attribute row.
@@ -640,12 +637,14 @@ void CMapLayer::LoadPointRow(CSQLiteStatement& row, CSQLiteStatement& values, bo
 void CMapLayer::TakePointObject(CMapObject* object, long long id, CSQLiteStatement& values, bool& valueRow)
 {
     // The values are made from their row (each once, with its text); an
-    // object without a row gets empty ones.
+    // object without a row gets empty ones. The object is the layer's only
+    // once in its list: a damaged table that throws on the way frees it.
+    std::unique_ptr<CMapObject> owned(object);
     if (valueRow)
         ReadValuesOf(values, valueRow, id, object);
     if (object->GetAttributeCount() == 0)
         GiveEmptyValues(object);
-    m_PointObjects.AddTail(object);
+    m_PointObjects.AddTail(owned.release());
     NoteNodeHitChange();
     // Nodes and texts never stay in the index (an empty one has none to drop).
     if (m_Index.Count() > 0)

@@ -423,6 +423,9 @@ public:
     const CMapField& GetNextField(POSITION& pos) const;
     // Index of the first field whose name equals `name` in upper case, or -1.
     int FindField(const CString& name) const;
+    // The column of the field named `name` (FindField; CMapField::GetColumnName),
+    // or `name` made safe where the layer has no such field.
+    CString GetColumnOfField(const CString& name) const;
     // A field equal to `field` (name in the same case, width and type).
     BOOL HasField(const CMapField& field) const;
     // -1 when a field of that name (in any case) exists, or (with a message)

@@ -207,6 +207,8 @@ void CMapObject::SaveChanges()
             values.push_back(m_Attributes.GetNext(pos));
         // The values stay marked modified when the write throws, so nothing is lost silently.
         m_pLayer->UpdateAttributeValues(m_nMapeID, values);
+        for (POSITION pos = m_Attributes.GetHeadPosition(); pos;)
+            m_Attributes.GetNext(pos).MarkWritten();
         m_dwFlags &= ~kAttributesModified;
     }
 
@@ -255,7 +257,7 @@ void CMapObject::LoadAttributes()
             SetStoredAttributeColumn(i - 1, stmt, i);
         else
             SetStoredAttributeText(i - 1, CString());
-    // Marked modified, so that a following save writes the values back.
+    // Marked modified; a following save writes only the values given since.
     if (columns > 1)
         m_dwFlags |= kAttributesModified;
     stmt.Finalize();

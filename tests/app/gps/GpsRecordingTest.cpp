@@ -611,6 +611,10 @@ TEST_F(GpsRecording, TimesAreRecordedInUtcAndTheDateIsTheReceivers)
     EXPECT_EQ(Attribute(nodes[3], "TIME"), "02:30:01.50");
     EXPECT_EQ(Attribute(nodes[3], "DATE"), "2019-04-12");
     EXPECT_EQ(date, "12/04/2019");
+    // The day is a date the layer sorts and queries as one.
+    const int day = Layer()->FindField("Date");
+    ASSERT_GE(day, 0);
+    EXPECT_EQ(Layer()->GetField(day).GetType(), FIELD_TYPE_DATE);
 }
 
 // Ten fixes a second due north, each 1.8 cm on from the last, a tenth of a

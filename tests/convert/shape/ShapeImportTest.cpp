@@ -242,9 +242,9 @@ TEST_F(ShapeImport, EveryDbfFieldTypeGivesItsFieldAndTexts)
     RawFile raw(layerPath);
     EXPECT_EQ(raw.Column("select sql from sqlite_master where name='_MapMetaData'"),
               std::vector<std::string>{"CREATE TABLE _MapMetaData (mapeID INTEGER PRIMARY KEY,count INT,ratio DOUBLE,"
-                                       "name VARCHAR(80),flag INT,day VARCHAR(8))"});
+                                       "name VARCHAR(80),flag INT,day DATE)"});
     EXPECT_EQ(raw.Column("select count||'|'||ratio||'|'||name||'|'||flag||'|'||day from _MapMetaData order by mapeID"),
-              (std::vector<std::string>{"7|1.5|Ab c|1|20240131", "-3|0.25|x|0|19991201"}));
+              (std::vector<std::string>{"7|1.5|Ab c|1|2024-01-31", "-3|0.25|x|0|1999-12-01"}));
 }
 
 // GDAL writes its tables in ISO-8859-1 unless told otherwise, and says so in

@@ -300,7 +300,7 @@ protected:
     }
 };
 
-TEST_F(OldFiles, Version200WithOneTableNamedAfterTheLayerIsUpgraded)
+TEST_F(OldFiles, Version200WithOneTableNamedAfterTheLayerIsUpgradedAtItsSave)
 {
     Rewrite("drop table _MapGeoData;");
     Rewrite("drop table _MapMetaData;");
@@ -308,7 +308,7 @@ TEST_F(OldFiles, Version200WithOneTableNamedAfterTheLayerIsUpgraded)
     Rewrite("delete from _MapProperty where ROWID=2;");
     Rewrite("create table Test(mapeID INTEGER PRIMARY KEY, mapeLabelProp BLOB, mapeLabelText VARCHAR(255), "
             "mapeProperty BLOB, mapeBoundary BLOB, mapeGeoData BLOB, mapeObjectType SMALLINT, mapeAttribute INT "
-            "UNSIGNED, mapeSelHandle INT, Depth DOUBLE, Name VARCHAR(30));");
+            "UNSIGNED, mapeSelHandle INT, Depth DOUBLE, Name VARCHAR(30), Price NUMERIC(10,2), Flag BOOL);");
     const CDoubleRect::Record r = CDoubleRect(1.0, 2.0, 3.0, 4.0).ToRecord();
     std::string hex;
     for (BYTE b : r) {
@@ -316,18 +316,48 @@ TEST_F(OldFiles, Version200WithOneTableNamedAfterTheLayerIsUpgraded)
         snprintf(h, sizeof h, "%02X", b);
         hex += h;
     }
-    Rewrite(("insert into Test values(3, NULL, NULL, NULL, X'" + hex + "', NULL, 0, 0, -1, 2.5, 'deep');").c_str());
+    Rewrite(("insert into Test values(3, NULL, NULL, NULL, X'" + hex +
+             "', NULL, 0, 0, -1, 2.5, 'deep', 12, 'T');").c_str());
+    const auto bytes = [this] {
+        std::ifstream in(path.GetString(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+
+    // Opened, read and closed unsaved: the file is byte for byte as it was.
     Open();
-    RawFile raw(path);
-    EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), 210);
-    EXPECT_EQ(raw.Int("select count(*) from sqlite_master where name='Test';"), 0);
-    ASSERT_EQ(layer->GetFieldCount(), 2);
+    ASSERT_EQ(layer->GetFieldCount(), 4);
     EXPECT_EQ(layer->GetField(0).GetType(), FIELD_TYPE_DOUBLE);
     EXPECT_EQ(layer->GetField(1).GetWidth(), 30);
+    EXPECT_EQ(layer->GetField(2).GetType(), FIELD_TYPE_DOUBLE);
+    EXPECT_EQ(layer->GetField(3).GetType(), FIELD_TYPE_BOOL);
+    EXPECT_EQ(layer->GetIndex().Count(), 1);
+    {
+        std::unique_ptr<CMapObject> box(layer->LoadObject(3, TRUE));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetAttributeText(1), "deep");
+    }
+    EXPECT_TRUE(layer->HasUnsavedChanges());
+    model.reset();
+    EXPECT_EQ(bytes(), before);
+
+    // Saved, it is upgraded, its columns declared as they were.
+    Open();
+    layer->SaveProperties();
+    model.reset();
+    RawFile raw(path);
+    EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), CMapLayer::kVersionCurrent);
+    EXPECT_EQ(raw.Int("select count(*) from sqlite_master where name='Test';"), 0);
+    EXPECT_EQ(raw.Text("select sql from sqlite_master where name='_MapMetaData';"),
+              "CREATE TABLE _MapMetaData(mapeID INTEGER PRIMARY KEY,Depth DOUBLE,Name VARCHAR(30),"
+              "Price NUMERIC(10,2),Flag BOOL)");
+    EXPECT_EQ(raw.Text("select typeof(Price) || quote(Price) || quote(Flag) from _MapMetaData where mapeID=3;"),
+              "integer12'T'");
+    Open();
+    EXPECT_EQ(layer->GetField(3).GetType(), FIELD_TYPE_BOOL);
     std::unique_ptr<CMapObject> box(layer->LoadObject(3, TRUE));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->GetAttributeText(1), "deep");
-    EXPECT_EQ(layer->GetIndex().Count(), 1);
+    EXPECT_EQ(box->GetAttributeText(2), "12.000000");
 }
 
 // The old table of a version-200 file, with the given further columns, and
@@ -368,8 +398,9 @@ TEST_F(OldTables, OddDeclaredTypesAreKeptAndEveryValueMoves)
                  "NULL, NULL, 'kept', NULL");
     Rewrite("insert into Test(mapeID, mapeObjectType, Count, Name, Odd) values(4, 0, '12', 'deep', 'y');");
     Open();
+    layer->SaveProperties();
     RawFile raw(path);
-    EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), 210);
+    EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), CMapLayer::kVersionCurrent);
     EXPECT_EQ(raw.Int("select count(*) from sqlite_master where name='Test';"), 0);
     EXPECT_EQ(raw.Int("select count(*) from _MapGeoData;"), 2);
     EXPECT_EQ(raw.Text("select typeof(Count) || Count from _MapMetaData where mapeID=4;"), "integer12");
@@ -464,8 +495,10 @@ TEST_F(OldFiles, Version211WithoutTheTablesIsUpgradedFromMapData)
     Rewrite("update _MapProperty set MapEVersion=211 where ROWID=1;");
     Open();
     RawFile raw(path);
-    // Upgraded in the transaction the next save commits: the file still says 211.
+    // Upgraded in the transaction the next save commits: the file is as it was.
     EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), 211);
+    EXPECT_EQ(raw.Int("select count(*) from sqlite_master where name='_MapMetaData';"), 0);
+    layer->SaveProperties();
     EXPECT_EQ(raw.Int("select Count from _MapMetaData where mapeID=4;"), 12);
     ASSERT_EQ(layer->GetFieldCount(), 1);
     EXPECT_EQ(layer->GetField(0).GetType(), FIELD_TYPE_INTEGER);

@@ -59,7 +59,8 @@ std::shared_ptr<CPgConnection> Connect(const PgConnectionSettings& settings = So
 }
 
 const std::vector<CMapField> kFields = {CMapField("Name", FIELD_TYPE_STRING, 40), CMapField("Count", FIELD_TYPE_INTEGER, 10),
-                                        CMapField("Ratio", FIELD_TYPE_DOUBLE, 12), CMapField("Done", FIELD_TYPE_BOOL, 1)};
+                                        CMapField("Ratio", FIELD_TYPE_DOUBLE, 12), CMapField("Done", FIELD_TYPE_BOOL, 1),
+                                        CMapField("Seen", FIELD_TYPE_DATE, 10)};
 
 CMapPolygon* Ring(std::initializer_list<XY> points)
 {
@@ -125,6 +126,7 @@ void FillLayer(CMapLayer& layer)
         o->SetAttributeText(1, i % 2 ? CString("42") : CString("-7"));
         o->SetAttributeText(2, i == 3 ? CString() : CString("0.1"));
         o->SetAttributeText(3, i % 3 ? CString("T") : CString("F"));
+        o->SetAttributeText(4, i == 2 ? CString() : CString(i % 2 ? "2024-02-29" : "0001-01-01"));
         o->SaveChanges();
         // Layers keep nodes and texts; the others are the caller's.
         if (!CMapLayer::IsPointObjectType(o->GetType()))
@@ -289,11 +291,13 @@ TEST_F(TableLayerTest, AnExportedLayerOpensWithEveryRowAsItWas)
     EXPECT_EQ(Rows(*layer->GetDatabase()), Rows(*source->GetDatabase()));
 
     // Typed columns, NULL kept, for other programs.
-    EXPECT_EQ(Psql("SELECT pg_typeof(\"Count\"), pg_typeof(\"Ratio\"), pg_typeof(\"Done\"), pg_typeof(\"Name\") "
-                   "FROM survey LIMIT 1"),
-              "bigint|double precision|boolean|text");
-    EXPECT_EQ(Psql("SELECT \"Name\", \"Count\", \"Ratio\", \"Done\" FROM survey ORDER BY id LIMIT 1"),
-              "it's \"first\"|-7|0.1|f");
+    EXPECT_EQ(Psql("SELECT pg_typeof(\"Count\"), pg_typeof(\"Ratio\"), pg_typeof(\"Done\"), pg_typeof(\"Name\"), "
+                   "pg_typeof(\"Seen\") FROM survey LIMIT 1"),
+              "bigint|double precision|boolean|text|date");
+    EXPECT_EQ(Psql("SELECT \"Name\", \"Count\", \"Ratio\", \"Done\", \"Seen\" - date '2024-02-28' FROM survey "
+                   "ORDER BY id LIMIT 2"),
+              "it's \"first\"|-7|0.1|f|-738943\n|42|0.1|t|1");
+    EXPECT_EQ(Psql("SELECT count(*) FROM survey WHERE \"Seen\" IS NULL"), "1");
     EXPECT_EQ(Psql("SELECT count(*) FROM survey WHERE \"Name\" IS NULL"), "9");
     EXPECT_EQ(Psql("SELECT count(*) FROM survey WHERE \"Ratio\" IS NULL"), "1");
 }
@@ -463,12 +467,13 @@ TEST_F(TableLayerTest, ATableNameIsANameNothingMore)
 TEST_F(TableLayerTest, ATableAnotherProgramMadeOpensFromItsGeometry)
 {
     Psql("DROP TABLE IF EXISTS parcels; CREATE TABLE parcels (gid serial PRIMARY KEY, owner text, area double precision, "
-         "geom geometry(Geometry, 0));"
-         "INSERT INTO parcels (owner, area, geom) VALUES "
-         "('one', 1.5, 'POINT(3.25 4.5)'), ('two', NULL, 'LINESTRING(0 0, 1 1, 2 0)'), "
-         "('three', 2, 'POLYGON((0 0, 10 0, 10 10, 0 10, 0 0), (2 2, 3 2, 3 3, 2 2))'), "
-         "('four', 3, 'MULTIPOLYGON(((0 0, 1 0, 1 1, 0 0)), ((5 5, 6 5, 6 6, 5 5)))'), "
-         "('five', 4, NULL), ('six', 5, 'GEOMETRYCOLLECTION(POINT(1 1))'), ('seven', 6, 'POINT EMPTY');");
+         "geom geometry(Geometry, 0), surveyed date);"
+         "INSERT INTO parcels (owner, area, geom, surveyed) VALUES "
+         "('one', 1.5, 'POINT(3.25 4.5)', '2024-02-29'), ('two', NULL, 'LINESTRING(0 0, 1 1, 2 0)', NULL), "
+         "('three', 2, 'POLYGON((0 0, 10 0, 10 10, 0 10, 0 0), (2 2, 3 2, 3 3, 2 2))', 'infinity'), "
+         "('four', 3, 'MULTIPOLYGON(((0 0, 1 0, 1 1, 0 0)), ((5 5, 6 5, 6 6, 5 5)))', NULL), "
+         "('five', 4, NULL, NULL), ('six', 5, 'GEOMETRYCOLLECTION(POINT(1 1))', NULL), "
+         "('seven', 6, 'POINT EMPTY', NULL);");
     std::unique_ptr<CMapModel> map;
     CString notes;
     CMapLayer* layer = OpenTable(map, "parcels", nullptr, &notes);
@@ -484,9 +489,14 @@ TEST_F(TableLayerTest, ATableAnotherProgramMadeOpensFromItsGeometry)
     EXPECT_EQ(point->GetType(), MAP_OBJECT_NODE);
     EXPECT_EQ(point->GetBoundary().left, 3.25);
     EXPECT_EQ(point->GetAttributeText(0), "one");
+    // A date column is a DATE field; a date no field holds stays as the server gave it.
+    ASSERT_EQ(layer->GetFieldCount(), 3);
+    EXPECT_EQ(layer->GetField(2).GetType(), FIELD_TYPE_DATE);
+    EXPECT_EQ(point->GetAttributeText(2), "2024-02-29");
     std::unique_ptr<CMapObject> holes(layer->LoadObject(3, TRUE));
     ASSERT_TRUE(holes);
     EXPECT_EQ(holes->GetType(), MAP_OBJECT_ADVPOLYGON);
+    EXPECT_EQ(holes->GetAttributeText(2), "infinity");
     std::unique_ptr<CMapObject> parts(layer->LoadObject(4, TRUE));
     ASSERT_TRUE(parts);
     EXPECT_EQ(parts->GetType(), MAP_OBJECT_POLYPOLYGON);
