@@ -209,6 +209,11 @@ public:
     // layer opened read-only.
     CMapLayer* OpenTableLayer(std::shared_ptr<CPgConnection> connection, const CString& schema, const CString& table,
                               const std::function<bool(long long)>& progress, CString& error, CString& notes);
+    // Takes table `schema`.`table` into the new layer file `path` (every
+    // object, style, label and attribute, full precision), leaving this map
+    // as it is. FALSE, with `error` set and no file left, when it cannot.
+    BOOL ImportTableToFile(std::shared_ptr<CPgConnection> connection, const CString& schema, const CString& table,
+                           const CString& path, const std::function<bool(long long)>& progress, CString& error);
     // Copies `layer` (every object, style, label and attribute, as the
     // layer is now) into a new table `schema`.`table`, made for it. FALSE,
     // with `error` set and nothing left on the server, when it cannot be done.

@@ -14,6 +14,9 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 // A server that does not answer must not hold the opening of the map long.
 constexpr int kReopenTimeoutSeconds = 10;
@@ -115,4 +118,27 @@ CMapLayer* CMapModel::OpenWorkspaceTableLayer(const CString& name, const TableLa
     // The workspace's row names the layer, whatever the table is called.
     layer->SetName(name);
     return layer;
+}
+
+BOOL CMapModel::ImportTableToFile(std::shared_ptr<CPgConnection> connection, const CString& schema,
+                                  const CString& table, const CString& path,
+                                  const std::function<bool(long long)>& progress, CString& error)
+{
+    // The table is read into a working file by a map of its own, whose copy
+    // is the new file; this map meets neither the table nor its server.
+    CMapModel scratch;
+    CString notes;
+    CMapLayer* layer = scratch.OpenTableLayer(std::move(connection), schema, table, progress, error, notes);
+    if (!layer)
+        return FALSE;
+    try {
+        if (scratch.WriteLayerCopy(layer, path))
+            return TRUE;
+        error = "The layer file " + path + " cannot be written.";
+    } catch (const CSQLiteException& e) {
+        error = e.GetMessage();
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path.GetString(), ignored);
+    return FALSE;
 }

@@ -35,6 +35,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <memory>
@@ -374,6 +375,32 @@ TEST_F(TableLayerTest, OgrinfoReadsTheTableWithTheSamePositionsAndValues)
         for (size_t k = 0; k < got.size(); ++k)
             EXPECT_NEAR(got[k], c.expected[k], 1e-9) << wkt;
     }
+}
+
+TEST_F(TableLayerTest, ATableImportedIntoALayerFileKeepsEveryRowAsItWas)
+{
+    Export("imported");
+    const CString file = m_Folder.File("Imported.klz");
+    CMapModel map;
+    CString error;
+    ASSERT_TRUE(map.ImportTableToFile(Connect(), "public", "imported", file, nullptr, error)) << error.GetString();
+    EXPECT_EQ(map.GetLayerCount(), 0);
+    std::unique_ptr<CMapModel> reopened;
+    CMapLayer* layer = layerfile::OpenInNewMap(reopened, file, 100, 1.0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetTableStore(), nullptr);
+    EXPECT_EQ(layer->GetStyle()->ToRecord(), source->GetStyle()->ToRecord());
+    ASSERT_EQ(layer->GetFieldCount(), (int)kFields.size());
+    for (int i = 0; i < layer->GetFieldCount(); ++i)
+        EXPECT_EQ(layer->GetField(i).GetName(), source->GetField(i).GetName()) << i;
+    // Byte for byte: records, label texts, values and NULLs.
+    EXPECT_EQ(Rows(*layer->GetDatabase()), Rows(*source->GetDatabase()));
+
+    // A table that is not there leaves no file behind.
+    const CString missing = m_Folder.File("Missing.klz");
+    EXPECT_FALSE(map.ImportTableToFile(Connect(), "public", "no_such_table", missing, nullptr, error));
+    EXPECT_FALSE(error.IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(missing.GetString()));
 }
 
 TEST_F(TableLayerTest, TheGeometryColumnHoldsTheShapeUsersSee)
