@@ -166,4 +166,6 @@ private:
     std::vector<Rings> m_Rings;
     ImportCounts m_Counts;
     ExportCounts m_Export;
+    // Whether the running export has begun its shapefile.
+    bool m_bShapeFilesMade = false;
 };

@@ -226,7 +226,7 @@ BOOL CShapeConverter::ImportShapes(const CString& shapePath)
         const int percent = (int)((long long)i * 100 / entities);
         if (progress && percent != shownPercent) {
             shownPercent = percent;
-            progress->SetPos(i);
+            StepConvertProgress(progress.get(), i);
         }
         ShpShape shape(SHPReadObject(shp, i));
         if (!shape) {
@@ -269,8 +269,7 @@ BOOL CShapeConverter::ImportShapes(const CString& shapePath)
         bounds = bounds ? bounds->Union(box) : box;
         BuildObjects(s, i);
     }
-    if (progress)
-        progress->SetPos(entities);
+    StepConvertProgress(progress.get(), entities);
     m_Counts.refused = (int)refused.size();
     const int records = m_pDbf ? DBFGetRecordCount(m_pDbf) : 0;
     const bool hasValues = m_pDbf && DBFGetFieldCount(m_pDbf) > 0;
@@ -279,6 +278,8 @@ BOOL CShapeConverter::ImportShapes(const CString& shapePath)
     WritePropertyRow(bounds.value_or(CDoubleRect()));
     m_pDbf = nullptr;
     m_pDbfText.reset();
+    // The window goes before the messages, which it would cover.
+    progress.reset();
     if (!refused.empty())
         TellRefused(shapePath, refused);
     if (hasValues && records != entities)

@@ -258,6 +258,10 @@ void WriteGeometrySeeds(const std::string& folder)
                     Write(target.c_str(), "nan", nan.data(), nan.size());
                     const std::vector<BYTE> open = Joined(blob, Coordinates({FLT_MAX, FLT_MAX}, layout));
                     Write(target.c_str(), "separator-last", open.data(), open.size());
+                    // The same object as the other layout writes it: a row
+                    // against the file's version.
+                    const std::vector<BYTE> other = layout == VertexLayout::Float ? wide : NarrowedGeometry(type, wide);
+                    Write(target.c_str(), "other-layout", other.data(), other.size());
                 }
             }
         }

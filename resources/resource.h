@@ -34,9 +34,6 @@
 #define IDS_BREAK_POLYGON 25330
 #define IDR_MAP_CONTEXT_MENU 25267
 
-// Bitmaps.
-#define IDB_FILL_PATTERN 25008
-
 // The application: its frame, document template, menus, accelerators and toolbars.
 #define IDR_MAINFRAME 128            // menu, accelerators, Standard toolbar, frame title
 #define IDR_KOLVOTYPE 129            // document strings, menu and accelerators with a document

@@ -236,8 +236,11 @@ BOOL CRecordListCtrl::SortRecords(int sortColumn, BOOL ascending)
     try {
         size_t i = 0;
         while (i < keys.size() && values.Step() == SQLITE_ROW) {
-            if (progress)
+            if (progress) {
                 progress->Step();
+                if (progress->IsCancelled())
+                    return FALSE;   // the order stays as it was
+            }
             CRecordSortKey& key = keys[i++];
             key.mapeID = values.ColumnInt(0);
             key.null = values.ColumnType(1) == SQLITE_NULL;

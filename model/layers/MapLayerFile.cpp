@@ -11,6 +11,7 @@
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
 #include "model/geometry/StoredGeometry.h"
+#include "model/layers/OldTableFault.h"
 #include "model/layers/StoredLayoutCheck.h"
 #include "resources/resource.h"
 
@@ -329,7 +330,11 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         // An object table of other columns would be read by the wrong ones
         // and written to with rows it cannot take (an older file has none yet).
         const long long geoColumns = db->QueryInt("select count(*) from pragma_table_info('_MapGeoData');");
-        if (geoColumns != 0 && geoColumns != kGeoDataColumnCount) {
+        const long long geoNamed = db->QueryInt(
+            "select count(*) from pragma_table_info('_MapGeoData') where name collate nocase in ('mapeID', "
+            "'mapeLabelProp', 'mapeLabelText', 'mapeProperty', 'mapeBoundary', 'mapeGeoData', 'mapeObjectType', "
+            "'mapeAttribute', 'mapeSelHandle');");
+        if (geoColumns != 0 && (geoColumns != kGeoDataColumnCount || geoNamed != kGeoDataColumnCount)) {
             error = path + " is not a layer file: its table of objects has other columns than a layer's.";
             return kFailed;
         }
@@ -416,10 +421,11 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         const bool floats = statedLayout == VertexLayout::Float;
         CString text;
         text.Format("The layer file %s states version %d, whose positions are %s, but its records disagree: %s, "
-                    "as only a file of %s positions holds (%lld such record%s, %lld of the stated layout).",
+                    "as only a file of %s positions holds (%lld row%s with such records, %lld of the stated "
+                    "layout).",
                     path.GetString(), version, floats ? "floats" : "doubles",
-                    evidence.firstDisagreeing.GetString(), floats ? "double" : "float", evidence.disagreeing,
-                    evidence.disagreeing == 1 ? "" : "s", evidence.agreeing);
+                    evidence.firstDisagreeing.GetString(), floats ? "double" : "float", evidence.withOther,
+                    evidence.withOther == 1 ? "" : "s", evidence.agreeing);
         return text;
     };
     if (oldTable) {
@@ -466,8 +472,14 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
                                              : SoundRowsKept::kEntriesAndRecords;
     StoredRows rows = ReadStoredRows(oldTable ? nullptr : &evidence, kept);
     if (evidence.Disagrees()) {
-        error = disagreement(evidence) + " Its version is not trusted: it is opened read-only as its records are "
-                                         "laid out, cannot be edited and is not upgraded.";
+        const VertexLayout recordsLayout = evidence.RecordsLayout(statedLayout);
+        error = disagreement(evidence) +
+                (recordsLayout != statedLayout
+                     ? " Its version is not trusted: it is opened read-only as its records are laid out, cannot be "
+                       "edited and is not upgraded."
+                     : " Too few of its rows disagree to overrule the version: it is read as its version states, "
+                       "the objects of the rows that disagree are left out as damaged, and it is opened read-only, "
+                       "cannot be edited and is not upgraded.");
         ClearPointObjects();
         if (!m_bReadOnly) {
             auto readOnlyDatabase = std::make_unique<CSQLiteDatabase>();
@@ -483,9 +495,9 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         }
         m_strReadOnlyWhy = "states a version its records are not laid out in: it is read as they are, and never written";
         m_bLayoutFromRecords = true;
-        SetVertexLayout(evidence.RecordsLayout(statedLayout));
-        // Checked and loaded again in the records' layout, from the
-        // connection the layer keeps.
+        SetVertexLayout(recordsLayout);
+        // Checked and loaded again in the layout taken, from the connection
+        // the layer keeps; rows of the other are refused.
         rows = ReadStoredRows(nullptr, rebuild ? SoundRowsKept::kEntries : SoundRowsKept::kIds);
     }
     ReportDamagedRows(rows.refused);
@@ -691,11 +703,15 @@ void CMapLayer::UpgradeTables(const CString& oldTable)
     m_Kept.Clear();
     m_DrawnRows.Clear();
     const CString table = SqlIdentifier(oldTable);
+    // What keeps the move from working is named before anything is written.
+    const CString fault = FindOldTableFault(*db, oldTable);
+    if (!fault.IsEmpty())
+        throw CSQLiteException(fault);
     // Every step is checked and the old table goes only with the commit of
     // both copies: a step SQLite refuses takes the whole upgrade back, so the
-    // file stays as it was and the caller says why.
-    db->ExecuteChecked("BEGIN;");
+    // file stays as it was and the caller says why, in the user's words.
     try {
+        db->ExecuteChecked("BEGIN;");
         const bool fromOld = TableExists(*db, oldTable);
         CString sql;
         if (!TableExists(*db, "_MapGeoData")) {
@@ -750,11 +766,12 @@ void CMapLayer::UpgradeTables(const CString& oldTable)
             db->ExecuteChecked(sql);
         }
         db->ExecuteChecked("COMMIT;");
-    } catch (const CSQLiteException& e) {
+    } catch (const CSQLiteException&) {
+        const int code = sqlite3_extended_errcode(db->GetHandle());
         if (!sqlite3_get_autocommit(db->GetHandle()))
             db->Execute("ROLLBACK;");
         throw CSQLiteException("its objects could not be moved out of the old table " + oldTable + ": " +
-                               e.GetMessage());
+                               UpgradeFailureWords(code));
     }
     db->Execute("VACUUM;");
 }

@@ -290,6 +290,14 @@ protected:
         ASSERT_EQ(db.Open(path), SQLITE_OK);
         db.ExecuteChecked(sql);
     }
+    // The file opened into a layer of a new map, both gone once it is done;
+    // the opening's message in `error`.
+    CMapLayer::OpenResult OpenFresh(CString& error)
+    {
+        CMapModel map;
+        CMapLayer probe("Test");
+        return probe.OpenFile(path, &map, error);
+    }
 };
 
 TEST_F(OldFiles, Version200WithOneTableNamedAfterTheLayerIsUpgraded)
@@ -382,15 +390,67 @@ TEST_F(OldTables, AnUpgradeThatFailsLeavesTheFileAsItWasAndSaysWhy)
     MakeOldTable("Depth DOUBLE", "2.5");
     Rewrite("create view _MapMetaData as select 1;");
     const std::string before = FileBytes();
-    CMapModel map;
-    CMapLayer probe("Test");
     CString error;
-    EXPECT_EQ(probe.OpenFile(path, &map, error), CMapLayer::kFailed);
+    EXPECT_EQ(OpenFresh(error), CMapLayer::kFailed);
     EXPECT_NE(error.Find("could not be upgraded"), -1) << error.GetString();
     EXPECT_NE(error.Find("_MapMetaData"), -1) << error.GetString();
     EXPECT_EQ(FileBytes(), before);
     RawFile raw(path);
     EXPECT_EQ(raw.Text("select Depth from Test where mapeID=3;"), "2.5");
+}
+
+// An old table another writer made without the columns every object row
+// has cannot be moved: the message says which it lacks, in words, never in
+// SQLite's, and the file stays as it was.
+TEST_F(OldTables, AnOldTableWithoutTheColumnsOfObjectsIsRefusedInWords)
+{
+    const struct {
+        const char* columns;
+        const char* named;
+    } cases[] = {
+        {"Id INTEGER PRIMARY KEY, mapeLabelProp BLOB, mapeLabelText VARCHAR(255), mapeProperty BLOB, mapeBoundary "
+         "BLOB, mapeGeoData BLOB, mapeObjectType SMALLINT, mapeAttribute INT UNSIGNED, mapeSelHandle INT",
+         "has no column mapeID,"},
+        {"mapeID INTEGER PRIMARY KEY, Shape BLOB, mapeObjectType SMALLINT, Depth DOUBLE",
+         "has no column mapeLabelProp, mapeLabelText, mapeProperty, mapeBoundary, mapeGeoData, mapeAttribute and "
+         "mapeSelHandle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        model.reset();
+        std::filesystem::remove(path.GetString());
+        ASSERT_TRUE(layerfile::CreateLayerFile(path, "Test", {}));
+        Rewrite("drop table _MapGeoData;");
+        Rewrite("drop table _MapMetaData;");
+        Rewrite("update _MapProperty set MapEVersion=200 where ROWID=1;");
+        Rewrite(("create table Test(" + std::string(c.columns) + ");").c_str());
+        Rewrite("insert into Test(mapeObjectType) values(6);");
+        const std::string before = FileBytes();
+        CString error;
+        EXPECT_EQ(OpenFresh(error), CMapLayer::kFailed);
+        const std::string text = error.GetString();
+        EXPECT_NE(text.find("could not be upgraded"), std::string::npos) << text;
+        EXPECT_NE(text.find("its old table of objects, Test, " + std::string(c.named)), std::string::npos) << text;
+        EXPECT_EQ(text.find("no such column"), std::string::npos) << text;
+        EXPECT_EQ(FileBytes(), before);
+    }
+}
+
+// A table of objects whose columns are not a layer's, in number or by name,
+// is refused before anything reads or writes it by a column it lacks.
+TEST_F(OldFiles, ATableOfObjectsOfOtherColumnsIsRefused)
+{
+    for (const char* columns :
+         {"mapeID INTEGER PRIMARY KEY, mapeGeoData BLOB, mapeObjectType SMALLINT",
+          "Ident INTEGER PRIMARY KEY, mapeLabelProp BLOB, mapeLabelText VARCHAR(255), mapeProperty BLOB, mapeBoundary "
+          "BLOB, mapeGeoData BLOB, mapeObjectType SMALLINT, mapeAttribute INT UNSIGNED, mapeSelHandle INT"}) {
+        SCOPED_TRACE(columns);
+        Rewrite("drop table _MapGeoData;");
+        Rewrite(("create table _MapGeoData(" + std::string(columns) + ");").c_str());
+        CString error;
+        EXPECT_EQ(OpenFresh(error), CMapLayer::kFailed);
+        EXPECT_NE(error.Find("its table of objects has other columns than a layer's"), -1) << error.GetString();
+    }
 }
 
 TEST_F(OldFiles, Version211WithoutTheTablesIsUpgradedFromMapData)
