@@ -34,6 +34,10 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -300,6 +304,107 @@ TEST_F(TableLayerTest, AnExportedLayerOpensWithEveryRowAsItWas)
     EXPECT_EQ(Psql("SELECT count(*) FROM survey WHERE \"Seen\" IS NULL"), "1");
     EXPECT_EQ(Psql("SELECT count(*) FROM survey WHERE \"Name\" IS NULL"), "9");
     EXPECT_EQ(Psql("SELECT count(*) FROM survey WHERE \"Ratio\" IS NULL"), "1");
+}
+
+// What GDAL's own tool reads of a table the editor wrote: one feature per
+// object, in the map's positions to within 1e-9 and with the layer's values.
+TEST_F(TableLayerTest, OgrinfoReadsTheTableWithTheSamePositionsAndValues)
+{
+    Export("peer");
+    PgTestCluster& cluster = PgTestCluster::Shared();
+    const std::string command = "ogrinfo --config OGR_WKT_PRECISION 17 -ro -q -al 'PG:host=" + cluster.SocketFolder() +
+                                " port=" + std::to_string(cluster.Port()) + " dbname=" + PgTestCluster::kDatabase +
+                                " user=" + PgTestCluster::kSuperuser + "' peer 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(pipe);
+    // Each feature's "name (type) = value" lines and its geometry's text.
+    std::vector<std::map<std::string, std::string>> features;
+    std::string output;
+    char buffer[4096];
+    while (fgets(buffer, sizeof buffer, pipe.get())) {
+        std::string line(buffer);
+        output += line;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (line.rfind("OGRFeature(", 0) == 0) {
+            features.emplace_back();
+            continue;
+        }
+        if (features.empty() || line.size() < 3 || line.compare(0, 2, "  ") != 0)
+            continue;
+        line = line.substr(2);
+        const size_t type = line.find(" ("), eq = line.find(") = ");
+        if (type != std::string::npos && eq != std::string::npos && type < eq)
+            features.back()[line.substr(0, type)] = line.substr(eq + 4);
+        else
+            features.back()["geometry"] = line;
+    }
+    ASSERT_EQ((int)features.size(), source->GetObjectCount()) << output;
+
+    // The values FillLayer gave object i, NULL read as ogrinfo shows it.
+    for (size_t i = 0; i < features.size(); ++i) {
+        std::map<std::string, std::string>& f = features[i];
+        EXPECT_EQ(f["Name"], i == 0 ? "it's \"first\"" : "(null)") << i;
+        EXPECT_EQ(f["Count"], i % 2 ? "42" : "-7") << i;
+        EXPECT_EQ(f["Ratio"], i == 3 ? "(null)" : "0.1") << i;
+        EXPECT_EQ(f["Done"], i % 3 ? "1" : "0") << i;
+    }
+    const auto coordinates = [](const std::string& wkt) {
+        std::vector<double> values;
+        const size_t open = wkt.find('(');
+        std::string numbers = open == std::string::npos ? std::string() : wkt.substr(open);
+        for (char& c : numbers)
+            if (c == '(' || c == ')' || c == ',')
+                c = ' ';
+        std::istringstream in(numbers);
+        for (double v; in >> v;)
+            values.push_back(v);
+        return values;
+    };
+    struct Case {
+        size_t feature;
+        const char* kind;
+        std::vector<double> expected;
+    } cases[] = {
+        {0, "POINT", {500000.123456789012, 5400000.987654321098}},
+        {1, "LINESTRING", {10, 10, 20.5, 30.25}},
+        {6, "LINESTRING", {10, 10, 20, 10, 20, 95}},
+        {7, "POLYGON", {0, 0, 40, 0, 40, 60, 0, 60, 0, 0, 10, 10, 20, 10, 20, 20, 10, 10, 25, 25, 30, 25, 30, 35, 25, 25}},
+    };
+    for (const Case& c : cases) {
+        const std::string& wkt = features[c.feature]["geometry"];
+        EXPECT_EQ(wkt.rfind(c.kind, 0), 0u) << wkt;
+        const std::vector<double> got = coordinates(wkt);
+        ASSERT_EQ(got.size(), c.expected.size()) << wkt;
+        for (size_t k = 0; k < got.size(); ++k)
+            EXPECT_NEAR(got[k], c.expected[k], 1e-9) << wkt;
+    }
+}
+
+TEST_F(TableLayerTest, ATableImportedIntoALayerFileKeepsEveryRowAsItWas)
+{
+    Export("imported");
+    const CString file = m_Folder.File("Imported.klz");
+    CMapModel map;
+    CString error;
+    ASSERT_TRUE(map.ImportTableToFile(Connect(), "public", "imported", file, nullptr, error)) << error.GetString();
+    EXPECT_EQ(map.GetLayerCount(), 0);
+    std::unique_ptr<CMapModel> reopened;
+    CMapLayer* layer = layerfile::OpenInNewMap(reopened, file, 100, 1.0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetTableStore(), nullptr);
+    EXPECT_EQ(layer->GetStyle()->ToRecord(), source->GetStyle()->ToRecord());
+    ASSERT_EQ(layer->GetFieldCount(), (int)kFields.size());
+    for (int i = 0; i < layer->GetFieldCount(); ++i)
+        EXPECT_EQ(layer->GetField(i).GetName(), source->GetField(i).GetName()) << i;
+    // Byte for byte: records, label texts, values and NULLs.
+    EXPECT_EQ(Rows(*layer->GetDatabase()), Rows(*source->GetDatabase()));
+
+    // A table that is not there leaves no file behind.
+    const CString missing = m_Folder.File("Missing.klz");
+    EXPECT_FALSE(map.ImportTableToFile(Connect(), "public", "no_such_table", missing, nullptr, error));
+    EXPECT_FALSE(error.IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(missing.GetString()));
 }
 
 TEST_F(TableLayerTest, TheGeometryColumnHoldsTheShapeUsersSee)
