@@ -21,12 +21,13 @@ public:
     {
         // The bar moves and messages are let through every few rows: a column of
         // a million rows would otherwise spend its time drawing and in the
-        // queue. Cancel does not stop the reading, which the sort needs whole.
+        // queue. Cancel stops the reading, and the list keeps its order.
         if (++m_rows % kRowsPerPump != 0)
             return;
         m_window.SetPos(m_rows);
         m_window.PumpMessages(TRUE);
     }
+    bool IsCancelled() const override { return m_window.IsCancelled(); }
 
 private:
     static constexpr int kRowsPerPump = 1024;

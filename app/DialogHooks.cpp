@@ -28,6 +28,7 @@ void InstallDialogHooks()
     CMapDialogHooks& hooks = MapDialogHooks();
     InstallTableConflictDialog();
     hooks.addDatabaseLayer = RunAddDatabaseLayer;
+    hooks.importDatabaseLayer = RunImportDatabaseLayer;
     hooks.exportLayerToDatabase = RunExportLayerToDatabase;
     hooks.renameLayer = [](CString& name, CWnd* parent) -> INT_PTR {
         CRenameLayerDlg dialog(name, parent);

@@ -8,6 +8,7 @@
 #include "app/KolvoDoc.h"
 #include "app/MainFrm.h"
 #include "app/MapLocator.h"
+#include "app/PrintPlacement.h"
 #include "app/GpsLogProgressWindow.h"
 #include "gps/dialogs/GpsCorrections.h"
 #include "gps/dialogs/GpsDataDlg.h"
@@ -18,6 +19,7 @@
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapObject.h"
 #include "platform/dialogs/CommonDialogs.h"
+#include "platform/dialogs/PrintDialog.h"
 #include "platform/frames/CPrintInfo.h"
 #include "platform/frames/FrameIds.h"
 #include "platform/gdi/CDC.h"
@@ -139,18 +141,21 @@ BOOL CKolvoView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting
 
 void CKolvoView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
-    if (CMUIMap* map = GetMapWindow()) {
-        // 190 mm x 280 mm from the printable area's top-left, in tenths of a
-        // millimetre, or less where the printable area is smaller: a map cut at
-        // the paper's edge would be lost without a word.
-        const int dpiX = pDC->GetDeviceCaps(LOGPIXELSX), dpiY = pDC->GetDeviceCaps(LOGPIXELSY);
-        LONG width = 1900, height = 2800;
-        if (dpiX > 0 && dpiY > 0) {
-            width = std::min<LONG>(width, (LONG)((long long)pDC->GetDeviceCaps(HORZRES) * 254 / dpiX));
-            height = std::min<LONG>(height, (LONG)((long long)pDC->GetDeviceCaps(VERTRES) * 254 / dpiY));
+    CMUIMap* map = GetMapWindow();
+    const int dpiX = pDC->GetDeviceCaps(LOGPIXELSX), dpiY = pDC->GetDeviceCaps(LOGPIXELSY);
+    if (map && dpiX > 0 && dpiY > 0) {
+        CDoubleRect extent = map->GetMapModel()->GetExtent();
+        extent.Normalize();
+        int screenDpi = 96;
+        if (HDC screen = ::GetDC(nullptr)) {
+            screenDpi = std::max(1, ::GetDeviceCaps(screen, LOGPIXELSX));
+            ::ReleaseDC(nullptr, screen);
         }
-        if (width > 0 && height > 0)
-            map->DrawToDC(pDC, map->GetMapModel()->GetExtent(), CRect(0, 0, width, -height));
+        const CRect box = PrintedMapBox(extent, pDC->GetDeviceCaps(HORZRES) * (double)screenDpi / dpiX,
+                                        pDC->GetDeviceCaps(VERTRES) * (double)screenDpi / dpiY, screenDpi,
+                                        AfxGetPrinterSettings().placement == PRINT_PLACE_FILL);
+        if (!box.IsRectEmpty())
+            map->DrawToDC(pDC, extent, box);
     }
     CView::OnPrint(pDC, pInfo);
 }
@@ -175,7 +180,13 @@ void CKolvoView::ShowLocator(CMapLocator& locator)
     locator.InvalidateLocator();
 }
 
-void CKolvoView::OnUpdateViewMapLocator(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+void CKolvoView::OnUpdateViewMapLocator(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    // Checked while it shows, as the other windows of the View menu are.
+    const CMapLocator* locator = CMapLocator::GetLocator();
+    pCmdUI->SetCheck(locator && locator->GetSafeHwnd() && locator->IsWindowVisible());
+}
 
 void CKolvoView::OnInitialUpdate()
 {

@@ -32,8 +32,8 @@ public:
 
 protected:
     void OnDraw(CDC* pDC) override {}
-    // Print and Print Preview: the whole map in 190 mm x 280 mm of the page,
-    // or in its printable area where that is smaller.
+    // Print and Print Preview: the whole map, placed as PrintPlacement.h says,
+    // with what is sized in pixels as large as on the screen.
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
     // The whole map fits the window once the frame has its size.

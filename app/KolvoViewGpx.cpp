@@ -17,10 +17,10 @@ void CKolvoView::OnImportGpxFile()
     CString gpxPath, layerPath;
     if (!map || !ChooseConversionFiles(this, nullptr, kGpxFilter, "*.klz", kLayerFileFilter, gpxPath, layerPath))
         return;
-    const bool trackNodes = AfxMessageBox("Do you want the points of the tracks as nodes too, each with its time "
-                                          "and elevation?",
+    const bool pointNodes = AfxMessageBox("Do you want the points of the routes and tracks as nodes too, each with "
+                                          "its name, time and elevation?",
                                           MB_YESNO | MB_ICONQUESTION) == IDYES;
-    if (ImportGpxFileToLayerFile(map, gpxPath, layerPath, trackNodes) == GpxImportResult::kWritten)
+    if (ImportGpxFileToLayerFile(map, gpxPath, layerPath, pointNodes) == GpxImportResult::kWritten)
         OfferImportedLayer(*map, layerPath, nullptr);
 }
 

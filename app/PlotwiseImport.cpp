@@ -51,11 +51,8 @@ bool AddPositionFields(CMapLayer* layer)
     for (const char* name : {"Latitude", "Longitude"})
         layer->AddField(CMapField(name, 3, 128));
     std::vector<CString> kept{"mapeID"};
-    for (const CMapField& field : before) {
-        CString name = field.GetName();
-        CMapLayer::MakeFieldNameSafe(name);
-        kept.push_back(name);
-    }
+    for (const CMapField& field : before)
+        kept.push_back(field.GetColumnName());
     try {
         layer->RebuildMetaDataTable(oldColumns, kept, layer->GetMetaDataColumns());
     } catch (const CSQLiteException& e) {

@@ -12,9 +12,10 @@
 // after the first drawing the rows the one before kept, and, for the full
 // extent, each one reading every row from the file, where the peer makes its
 // device points from the same rows of the same file (by its first drawing, or
-// by each) --, and a
-// point hit test in a dense area against the same candidates
-// read by id and tested directly. The program starts as the application does
+// by each) --, a point hit test in a dense area against the same candidates
+// read by id and tested directly, and rectangle selections in the full
+// extent and in the dense 1 % view against an R*Tree of the rows' boxes
+// joined to the rows. The program starts as the application does
 // (AfxWinMain), so fonts and the resources are there as they are for the
 // program. The shapes are the program's own polygon and polyline kinds drawn
 // with the layer's style, so the figures take in the whole way from the index
@@ -274,18 +275,21 @@ void TimeOpening(benchmark::State& state, const CString& path, bool rebuild)
 // nodes' and texts' rows kept as they were read, and a spatial index of the
 // other objects packed at once from the saved entries or, without them,
 // from the rows' boundaries -- then written as the file's index, as the
-// layer writes it. Its buffers are kept from one opening to the next.
+// layer writes it. Like the layer's map it is made anew for every opening,
+// and it sizes its buffers where the file tells their size at once: the
+// saved index by its length, the objects by the largest id.
 class PeerOpening {
 public:
     void Open(const CString& path)
     {
-        m_Kept.clear();
-        m_Entries.clear();
-        m_Records.clear();
         sqlite3* db = nullptr;
         sqlite3_open(path, &db);
-        // The saved index is read into a buffer kept between openings
-        // (SQLite would make one of the value's size for each).
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "select max(mapeID) from _MapGeoData;", -1, &stmt, nullptr);
+        const size_t largest = sqlite3_step(stmt) == SQLITE_ROW ? (size_t)std::max(0, sqlite3_column_int(stmt, 0)) : 0;
+        sqlite3_finalize(stmt);
+        // The saved index is read into a buffer of its own size, once
+        // (through a column SQLite would copy it first).
         sqlite3_blob* index = nullptr;
         const bool saved = sqlite3_blob_open(db, "main", "_MapProperty", "SelProperty", 2, 0, &index) == SQLITE_OK;
         if (saved) {
@@ -293,11 +297,15 @@ public:
             sqlite3_blob_read(index, m_Saved.data(), (int)m_Saved.size(), 0);
             const BYTE* record = m_Saved.data();
             const int count = (int)m_Saved.size() / kIndexRecord;
+            m_Entries.reserve((size_t)count);
             for (int i = 0; i < count; ++i, record += kIndexRecord)
                 AddEntry(record, record + 8);
         }
         sqlite3_blob_close(index);
-        sqlite3_stmt* stmt = nullptr;
+        if (!saved) {
+            m_Entries.reserve(largest);
+            m_Records.reserve(largest * kIndexRecord);
+        }
         sqlite3_prepare_v2(db, "select * from _MapGeoData order by mapeID;", -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             const int type = sqlite3_column_int(stmt, 6);
@@ -367,12 +375,13 @@ private:
     void Pack()
     {
         m_Levels.resize(1);
-        m_Levels[0] = m_Entries;
+        m_Levels[0] = std::move(m_Entries);
         for (size_t level = 0; m_Levels[level].size() > 1; ++level) {
             if (m_Levels.size() <= level + 1)
                 m_Levels.emplace_back();
             std::vector<Box>& boxes = m_Levels[level];
             const size_t n = boxes.size(), parents = (n + kFanout - 1) / kFanout;
+            m_Levels[level + 1].reserve(parents);
             const size_t runs = std::max<size_t>(1, (size_t)std::ceil(std::sqrt((double)parents)));
             std::sort(boxes.begin(), boxes.end(),
                       [](const Box& a, const Box& b) { return a.minX + a.maxX < b.minX + b.maxX; });
@@ -380,7 +389,6 @@ private:
                 std::sort(boxes.begin() + (ptrdiff_t)(n * r / runs), boxes.begin() + (ptrdiff_t)(n * (r + 1) / runs),
                           [](const Box& a, const Box& b) { return a.minY + a.maxY < b.minY + b.maxY; });
             std::vector<Box>& up = m_Levels[level + 1];
-            up.clear();
             for (size_t first = 0; first < n; first += kFanout) {
                 Box parent = boxes[first];
                 parent.id = (int)first;
@@ -402,20 +410,23 @@ private:
     std::vector<std::vector<Box>> m_Levels;
 };
 
-// Times the peer's opening of `path`; with `rebuild` the saved index is
-// dropped first (untimed), as for the layer.
+// Times the peer's opening of `path` by a new peer; the one before is let go
+// untimed, as the layer's map is. With `rebuild` the saved index is dropped
+// first (untimed), as for the layer.
 void TimePeerOpening(benchmark::State& state, const CString& path, bool rebuild)
 {
-    static PeerOpening peer;
+    std::unique_ptr<PeerOpening> peer;
     for (auto _ : state) {
+        state.PauseTiming();
+        peer.reset();
         if (rebuild) {
-            state.PauseTiming();
             CSQLiteDatabase db;
             db.Open(path);
             db.Execute("delete from _MapProperty where ROWID=2;");
-            state.ResumeTiming();
         }
-        peer.Open(path);
+        state.ResumeTiming();
+        peer = std::make_unique<PeerOpening>();
+        peer->Open(path);
     }
 }
 
@@ -924,11 +935,11 @@ void EmptySelection(CMapModel& map)
     }
 }
 
-void SelectLayer(benchmark::State& state, bool quarter)
+void SelectLayer(benchmark::State& state, bool full, bool quarter)
 {
     CMapModel map;
     CMapLayer* layer = OpenBuilt(state, map);
-    View v = ViewFor(true);
+    View v = ViewFor(full);
     ShowView(map, v);
     const RECT device = SelectionRect(quarter);
     const CDoubleRect rect = MapRectOf(v, device);
@@ -940,11 +951,13 @@ void SelectLayer(benchmark::State& state, bool quarter)
     }
 }
 
-// The R*Tree's contained boxes, each row read and its stored boundary tested exactly.
-void SelectPeer(benchmark::State& state, bool quarter)
+// The R*Tree's contained boxes, each row read and its stored boundary tested
+// exactly. The ids are read in ascending order, as the layer reads its own:
+// rows near in id lie near in the file, so neighbouring reads share pages.
+void SelectPeer(benchmark::State& state, bool full, bool quarter)
 {
     PeerRows peer(LayerWithRTree((int)state.range(0)));
-    const View v = ViewFor(true);
+    const View v = ViewFor(full);
     const CDoubleRect rect = MapRectOf(v, SelectionRect(quarter));
     for (auto _ : state) {
         // One read transaction for the query and its rows, as the layer's one
@@ -952,7 +965,9 @@ void SelectPeer(benchmark::State& state, bool quarter)
         // file's lock and check its change counter through system calls.
         sqlite3_exec(peer.db, "BEGIN;", nullptr, nullptr, nullptr);
         std::vector<int> kept;
-        for (int id : peer.Query(peer.contained, rect)) {
+        std::vector<int> ids = peer.Query(peer.contained, rect);
+        std::sort(ids.begin(), ids.end());
+        for (int id : ids) {
             sqlite3_bind_int(peer.row, 1, id);
             if (sqlite3_step(peer.row) == SQLITE_ROW) {
                 CDoubleRect r;
@@ -968,10 +983,15 @@ void SelectPeer(benchmark::State& state, bool quarter)
     }
 }
 
-void BM_SelectQuarter_Project(benchmark::State& state) { SelectLayer(state, true); }
-void BM_SelectQuarter_Peer(benchmark::State& state) { SelectPeer(state, true); }
-void BM_Select100px_Project(benchmark::State& state) { SelectLayer(state, false); }
-void BM_Select100px_Peer(benchmark::State& state) { SelectPeer(state, false); }
+// In the full extent, and in the dense 1 % view a user zooms to before selecting there.
+void BM_SelectQuarter_Project(benchmark::State& state) { SelectLayer(state, true, true); }
+void BM_SelectQuarter_Peer(benchmark::State& state) { SelectPeer(state, true, true); }
+void BM_Select100px_Project(benchmark::State& state) { SelectLayer(state, true, false); }
+void BM_Select100px_Peer(benchmark::State& state) { SelectPeer(state, true, false); }
+void BM_SelectView1pcQuarter_Project(benchmark::State& state) { SelectLayer(state, false, true); }
+void BM_SelectView1pcQuarter_Peer(benchmark::State& state) { SelectPeer(state, false, true); }
+void BM_SelectView1pc100px_Project(benchmark::State& state) { SelectLayer(state, false, false); }
+void BM_SelectView1pc100px_Peer(benchmark::State& state) { SelectPeer(state, false, false); }
 
 // 200 pixels of a 20 x 10 grid over the middle of the dense 1 % view.
 std::vector<CPoint> HitPixels()
@@ -1089,6 +1109,10 @@ BENCHMARK(BM_SelectQuarter_Project)->Arg(100000)->Arg(1000000)->Unit(benchmark::
 BENCHMARK(BM_SelectQuarter_Peer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Select100px_Project)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Select100px_Peer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectView1pcQuarter_Project)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectView1pcQuarter_Peer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectView1pc100px_Project)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectView1pc100px_Peer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTest200_Project)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTest200_Peer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

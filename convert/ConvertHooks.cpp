@@ -25,6 +25,15 @@ std::unique_ptr<CConvertProgress> MakeConvertProgress(CWnd* owner, const CString
     return ProgressFactory() ? ProgressFactory()(owner, text, upper) : nullptr;
 }
 
+void StepConvertProgress(CConvertProgress* progress, int pos)
+{
+    if (!progress)
+        return;
+    progress->SetPos(pos);
+    if (progress->IsCancelled())
+        throw CConversionCancelled{};
+}
+
 void SetDrawingPropertiesDialog(DrawingPropertiesDialog dialog)
 {
     PropertiesDialog() = std::move(dialog);

@@ -13,14 +13,24 @@
 class CMapStyle;
 class CWnd;
 
-// The progress window of a long conversion ("Progress", its text, a bar).
+// The progress window of a long conversion ("Progress", its text, a bar,
+// Cancel).
 class CConvertProgress {
 public:
     virtual ~CConvertProgress() = default;
-    // Moves the bar to `pos` and lets waiting messages through. Cancel does
-    // not stop a conversion: a half layer or shapefile is worth nothing.
+    // Moves the bar to `pos` and lets waiting messages through.
     virtual void SetPos(int pos) = 0;
+    // Whether the user pressed Cancel (or Escape) in the window.
+    virtual bool IsCancelled() const = 0;
 };
+
+// What a conversion throws once its progress was cancelled: it stops there,
+// and what it began writing is removed (a half layer or shapefile is worth
+// nothing). The window is gone before the user is told.
+struct CConversionCancelled {};
+
+// SetPos, then the throw when the user cancelled; nothing without a window.
+void StepConvertProgress(CConvertProgress* progress, int pos);
 
 // `upper`: the position of the last step.
 using ConvertProgressFactory =

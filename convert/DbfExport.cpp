@@ -1,6 +1,7 @@
 #include "convert/DbfExport.h"
 
 #include "convert/ShapeFileHooks.h"
+#include "core/FieldDate.h"
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "model/layers/MapLayer.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -22,9 +24,6 @@ namespace {
 constexpr int kMaxWidth = 254;
 // The widest name of a .dbf column.
 constexpr int kMaxNameBytes = 10;
-// Whole numbers below this a SHORT field shows with their stored digits;
-// others it shows wrapped to 16 bits.
-constexpr long long kPlainShort = 10000;
 // GDAL's Real column, for a fraction column without values to measure.
 constexpr int kRealWidth = 24, kRealDecimals = 15;
 // Room for any double in fixed notation: 309 whole digits or 324 decimals.
@@ -50,6 +49,16 @@ void MeasureFixed(const char* text, size_t length, int& whole, int& decimals)
     decimals = point ? (int)(length - (size_t)(point - text) - 1) : 0;
 }
 
+// The whole number a stored text states, as SQLite would read it back
+// (blanks around it allowed); false for any other text.
+bool WholeNumberOf(std::string_view text, long long& value)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return false;
+    return CMapFieldValue::ReadWholeNumber(text.substr(first, text.find_last_not_of(' ') - first + 1), value);
+}
+
 // The first `bytes` bytes of a name, not splitting a character.
 std::string NamePrefix(const CString& name, int bytes)
 {
@@ -65,9 +74,7 @@ std::string Upper(std::string text)
 
 CString SafeColumn(const CMapField& field)
 {
-    CString name = field.GetName();
-    CMapLayer::MakeFieldNameSafe(name);
-    return SqlColumnName(name);
+    return SqlColumnName(field.GetColumnName());
 }
 
 } // namespace
@@ -94,6 +101,10 @@ CDbfExport::CDbfExport(CMapLayer& layer)
         case FIELD_TYPE_BOOL:
             column.type = FTLogical;
             column.width = 1;
+            break;
+        case FIELD_TYPE_DATE:
+            column.type = FTDate;
+            column.width = 8;
             break;
         default:
             column.type = FTString;
@@ -151,10 +162,7 @@ void CDbfExport::WidenFor(Column& column, CSQLiteStatement& range, int low)
         return;
     }
     const long long lowest = range.ColumnInt64(low), highest = range.ColumnInt64(high);
-    // A SHORT beyond four digits is shown wrapped to 16 bits.
-    const bool wraps =
-        column.value.GetField().GetType() == FIELD_TYPE_SHORT && (lowest <= -kPlainShort || highest >= kPlainShort);
-    column.width = wraps ? 6 : std::max(DigitsOf(lowest), DigitsOf(highest));
+    column.width = std::max(DigitsOf(lowest), DigitsOf(highest));
 }
 
 void CDbfExport::MeasureFractions(CSQLiteDatabase& db, const std::vector<int>& columns)
@@ -271,7 +279,7 @@ void CDbfExport::WriteRecord(DBFInfo* dbf, int record, long long id)
 
 CString CDbfExport::ShownText(Column& column, CSQLiteStatement& row, int sqlColumn)
 {
-    column.value.SetValueText(row.ColumnText(sqlColumn));
+    column.value.SetStoredText(row.ColumnText(sqlColumn));
     return column.value.GetValueText();
 }
 
@@ -302,17 +310,17 @@ void CDbfExport::FormatColumn(Column& column, int sqlColumn)
             PutBlank(column);
             return;
         }
-        const long long v = storage == SQLITE_INTEGER ? m_Rows.ColumnInt64(sqlColumn) : 0;
-        const bool isShort = column.value.GetField().GetType() == FIELD_TYPE_SHORT;
-        if (storage == SQLITE_INTEGER && (!isShort || (v > -kPlainShort && v < kPlainShort))) {
-            PutNumber(column, digits, (size_t)(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+        long long v = 0;
+        if (storage == SQLITE_INTEGER)
+            v = m_Rows.ColumnInt64(sqlColumn);
+        // A value that is no whole number (a text or a fraction another
+        // program left there) is written as none and named, not as another.
+        else if (!WholeNumberOf(m_Rows.ColumnTextView(sqlColumn), v)) {
+            column.notFitting.push_back(m_nId);
+            PutBlank(column);
             return;
         }
-        const CString shown = ShownText(column, m_Rows, sqlColumn);
-        if (shown.IsEmpty())
-            PutBlank(column);
-        else
-            PutNumber(column, shown.GetString(), (size_t)shown.GetLength());
+        PutNumber(column, digits, (size_t)(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
         return;
     }
     case FTDouble: {
@@ -345,8 +353,26 @@ void CDbfExport::FormatColumn(Column& column, int sqlColumn)
         return;
     }
     case FTLogical: {
-        const CString shown = sqlColumn ? ShownText(column, m_Rows, sqlColumn) : CString("F");
-        PutText(column, shown.GetString(), shown.GetLength());
+        // An empty value stays none, not false: a blank, which GDAL reads as
+        // null (and shapelib as dBASE's '?', unknown).
+        const CString shown = storage != SQLITE_NULL ? ShownText(column, m_Rows, sqlColumn) : CString();
+        if (shown.IsEmpty())
+            PutBlank(column);
+        else
+            PutText(column, shown.GetString(), 1);
+        return;
+    }
+    case FTDate: {
+        FieldDate date;
+        if (storage == SQLITE_NULL) {
+            PutBlank(column);
+        } else if (ReadFieldDate(m_Rows.ColumnTextView(sqlColumn), date)) {
+            const CString text = DbfDateText(date);
+            PutText(column, text.GetString(), text.GetLength());
+        } else {
+            column.notFitting.push_back(m_nId);
+            PutBlank(column);
+        }
         return;
     }
     default: {

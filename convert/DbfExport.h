@@ -8,8 +8,11 @@
 //  - fractions with every digit of the stored number: as many decimals as
 //    the value that needs most, at least one, so that readers take a Real;
 //  - texts as wide as their field, up to the 254 characters a column holds;
-//  - logicals as "T" or "F";
-//  - an empty number as an empty value, which readers take as null.
+//  - logicals as "T" or "F", an empty one as a blank (no value);
+//  - dates as YYYYMMDD in a date column;
+//  - an empty number or date as an empty value, which readers take as null;
+//  - a stored value that is no value of its field's type (a text another
+//    program left in a number column) as an empty value, named.
 // A column's name is the field's, cut to the 10 characters a .dbf column name
 // holds and made unique as GDAL makes it ("populati_1"). What did not fit, was
 // renamed or has no column is kept for the closing message.

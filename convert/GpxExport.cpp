@@ -1,9 +1,11 @@
-// The GPX export: a layer's nodes as waypoints and its polylines as tracks.
+// The GPX export: a layer's nodes as waypoints, its routes as routes and its
+// other polylines and polypolylines as tracks.
 #include "convert/GpxFiles.h"
 
-#include "convert/GdalHandles.h"
 #include "convert/ConvertHooks.h"
 #include "convert/ExportSource.h"
+#include "convert/GpxPointTexts.h"
+#include "convert/GpxXmlWriter.h"
 #include "convert/ObjectKindNames.h"
 #include "convert/PartFile.h"
 #include "convert/ShapeSystem.h"
@@ -17,9 +19,6 @@
 #include "model/polygons/MapPolyline.h"
 #include "platform/base/MessageBox.h"
 
-#include <cpl_error.h>
-#include <gdal.h>
-#include <ogr_api.h>
 #include <ogr_spatialref.h>
 #include <sqlite3.h>
 
@@ -28,6 +27,8 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,14 +51,8 @@ std::vector<std::vector<CFloatPoint>> PartsOfPolyPolyline(CMapPolyPolyline* whol
 }
 
 
-using Dataset = GdalDataset;
-using Feature = OgrFeature;
-
-// The attributes of one object that a GPX point or track takes.
-struct Texts {
-    CString name, elevation, time, desc, comment;
-};
-
+// Writes the layer's objects as GPX: waypoints, then routes, then tracks,
+// each section in the order of the objects' ids.
 class CGpxWriter {
 public:
     CGpxWriter(CMapLayer& layer, const OGRSpatialReference* system, GpxExportCounts& counts)
@@ -75,6 +70,9 @@ public:
         m_Fields[2] = layer.FindField(kGpxTimeField);
         m_Fields[3] = layer.FindField(kGpxDescField);
         m_Fields[4] = layer.FindField(kGpxCommentField);
+        m_Fields[5] = layer.FindField(kGpxSymbolField);
+        m_nKindField = layer.FindField(kGpxKindField);
+        m_nPointsField = layer.FindField(kGpxPointsField);
         // A layer recorded from a receiver keeps the day beside the time, and
         // the height above mean sea level as its altitude.
         m_DateField = layer.FindField("Date");
@@ -84,9 +82,10 @@ public:
 
     void Write(const CString& path)
     {
-        const std::vector<std::pair<long long, int>> objects = ObjectsOf();
-        // The layer's nodes by position: the time and elevation of a track
-        // vertex recorded from a receiver are its node's.
+        const std::vector<Entry> objects = ObjectsOf();
+        // The layer's nodes by position: the texts of a route or track vertex
+        // are its node's, as an import with points as nodes or a layer
+        // recorded from a receiver holds them.
         std::vector<CMapNode*> nodes;
         for (POSITION pos = m_Layer.GetPointObjects().GetHeadPosition(); pos;) {
             CMapObject* object = m_Layer.GetPointObjects().GetNext(pos);
@@ -94,98 +93,141 @@ public:
                 auto* node = static_cast<CMapNode*>(object);
                 nodes.push_back(node);
                 const CFloatPoint p = node->GetPosition();
-                m_NodeAt[{p.x, p.y}].push_back(node);
+                m_NodeAt.emplace(std::make_pair(p.x, p.y), node);
+                m_NodeById.emplace(node->GetMapeID(), node);
             }
         }
-        for (const auto& [id, type] : objects) {
-            if (type != MAP_OBJECT_NODE && type != MAP_OBJECT_POLYLINE && type != MAP_OBJECT_POLYPOLYLINE)
-                ++m_Counts.noGpxForm[type];
+        for (const Entry& entry : objects) {
+            if (entry.type != MAP_OBJECT_NODE && entry.type != MAP_OBJECT_POLYLINE &&
+                entry.type != MAP_OBJECT_POLYPOLYLINE)
+                ++m_Counts.noGpxForm[entry.type];
         }
+        m_pProgress = MakeConvertProgress(nullptr, "Exporting " + m_Layer.GetName() + ".klz file to GPX file...",
+                                          3 * (int)objects.size() + (int)nodes.size());
+        FindPointsOnLines(objects);
 
-        GDALAllRegister();
-        QuietGdal quiet;
-        GDALDriverH driver = GDALGetDriverByName("GPX");
-        if (!driver)
-            throw CSQLiteException("GDAL has no GPX driver.");
-        m_pDataset.reset(GDALCreate(driver, path, 0, 0, 0, GDT_Unknown, nullptr));
-        if (!m_pDataset)
-            throw CSQLiteException("The GPX file " + path + " could not be created: " + CPLGetLastErrorMsg());
-        OGRSpatialReference wgs84;
-        wgs84.SetWellKnownGeogCS("WGS84");
-        // A GPX file lists its waypoints before its tracks.
-        OGRLayerH waypoints = GDALDatasetCreateLayer(m_pDataset.get(), "waypoints", &wgs84, wkbPoint, nullptr);
-        if (!waypoints)
-            throw CSQLiteException(CString("The GPX file could not be written: ") + CPLGetLastErrorMsg());
-        std::unique_ptr<CConvertProgress> progress = MakeConvertProgress(
-            nullptr, "Exporting " + m_Layer.GetName() + ".klz file to GPX file...", (int)objects.size());
+        CGpxXmlWriter xml(path);
         for (CMapNode* node : nodes) {
-            const CFloatPoint p = node->GetPosition();
-            double x = p.x, y = p.y;
+            Step();
+            const CString kind = Kind(*node);
+            if (kind == kGpxKindRoute || kind == kGpxKindTrack || m_OnLines.count(node))
+                continue;   // written with its route or track
+            double x = node->GetPosition().x, y = node->GetPosition().y;
             if (!ToWgs84(&x, &y, 1)) {
                 ++m_Counts.unplaceable;
                 continue;
             }
-            Feature feature(OGR_F_Create(OGR_L_GetLayerDefn(waypoints)));
-            SetPoint(feature.get(), x, y);
-            SetTexts(feature.get(), TextsOf(*node));
-            SetQuality(feature.get(), *node);
-            Create(waypoints, feature.get());
+            xml.Waypoint(x, y, TextsOf(*node), QualityOf(*node));
             ++m_Counts.waypoints;
         }
-        if (progress)
-            progress->SetPos((int)nodes.size());
-        OGRLayerH tracks = nullptr;
-        int done = 0;
-        for (const auto& [id, type] : objects) {
-            ++done;
-            if (type != MAP_OBJECT_POLYLINE && type != MAP_OBJECT_POLYPOLYLINE)
-                continue;
-            std::unique_ptr<CMapObject> object(m_Layer.ReadObject((int)id, FALSE, TRUE));
-            if (!object || object->GetType() != type)
-                continue;
-            const std::vector<std::vector<CFloatPoint>> parts = GpxTrackSegments(object.get());
-            if (!tracks)
-                tracks = TrackLayer();
-            if (WriteTrack(tracks, parts, TextsOf(*object)))
-                ++m_Counts.tracks;
-            else
-                ++m_Counts.unplaceable;
-            if (progress && done % 256 == 0)
-                progress->SetPos(done);
+        for (const bool routes : {true, false}) {
+            for (const Entry& entry : objects) {
+                Step();
+                if (entry.type == MAP_OBJECT_NODE) {
+                    // A route or track of one point.
+                    const auto node = m_NodeById.find(entry.id);
+                    if (entry.kind == (routes ? kRoute : kTrack) && node != m_NodeById.end())
+                        WriteLine(xml, *node->second, {{node->second->GetPosition()}}, routes);
+                    continue;
+                }
+                // A polypolyline has segments, which a route has not.
+                const bool route = entry.kind == kRoute && entry.type == MAP_OBJECT_POLYLINE;
+                if (route != routes || (entry.type != MAP_OBJECT_POLYLINE && entry.type != MAP_OBJECT_POLYPOLYLINE))
+                    continue;
+                std::unique_ptr<CMapObject> object(m_Layer.ReadObject((int)entry.id, FALSE, TRUE));
+                if (object && object->GetType() == entry.type)
+                    WriteLine(xml, *object, GpxTrackSegments(object.get()), routes);
+            }
         }
-        if (progress)
-            progress->SetPos((int)objects.size());
-        m_pDataset.reset();
-        if (CPLGetLastErrorType() >= CE_Failure)
-            throw CSQLiteException(CString("The GPX file could not be written whole: ") + CPLGetLastErrorMsg());
+        const CGpxXmlWriter::Omitted& omitted = xml.GetOmitted();
+        m_Counts.timesWithoutDate += omitted.timesWithoutDate;
+        m_Counts.elevationsNoNumber += omitted.elevationsNoNumber;
+        m_Counts.charactersLeftOut += omitted.characters;
+        xml.Finish();
+        m_pProgress.reset();
     }
 
 private:
-    std::vector<std::pair<long long, int>> ObjectsOf()
+    enum Kind { kOther, kRoute, kTrack };
+    struct Entry {
+        long long id;
+        int type;
+        Kind kind;   // what its Kind field says it was in a GPX file
+    };
+
+    std::vector<Entry> ObjectsOf()
     {
-        std::vector<std::pair<long long, int>> objects;
+        std::vector<Entry> objects;
         CSQLiteDatabase* db = m_Layer.GetDatabase();
         CSQLiteStatement stmt;
-        if (!db || db->Prepare("select mapeID, mapeObjectType from _MapGeoData order by mapeID", stmt) != SQLITE_OK
-            || stmt.IsEmpty())
+        CString sql = "select mapeID, mapeObjectType from _MapGeoData order by mapeID";
+        if (m_nKindField >= 0) {
+            CString column = m_Layer.GetField(m_nKindField).GetName();
+            CMapLayer::MakeFieldNameSafe(column);
+            sql.Format("select g.mapeID, g.mapeObjectType, (m.%s = '%s') + 2 * (m.%s = '%s') from _MapGeoData g "
+                       "left join _MapMetaData m on m.mapeID = g.mapeID order by g.mapeID",
+                       SqlIdentifier(column).GetString(), kGpxKindRoute, SqlIdentifier(column).GetString(),
+                       kGpxKindTrack);
+        }
+        if (!db || db->Prepare(sql, stmt) != SQLITE_OK || stmt.IsEmpty())
             throw CSQLiteException(db ? CString(sqlite3_errmsg(db->GetHandle())) : CString("The layer has no file."));
-        while (stmt.Step() == SQLITE_ROW)
-            objects.emplace_back(stmt.ColumnInt64(0), stmt.ColumnInt(1));
+        while (stmt.Step() == SQLITE_ROW) {
+            const int kind = m_nKindField >= 0 ? stmt.ColumnInt(2) : 0;
+            objects.push_back({stmt.ColumnInt64(0), stmt.ColumnInt(1), kind == 1 ? kRoute : kind == 2 ? kTrack : kOther});
+        }
         return objects;
     }
 
-    OGRLayerH TrackLayer()
+    void Step()
     {
-        OGRSpatialReference wgs84;
-        wgs84.SetWellKnownGeogCS("WGS84");
-        OGRLayerH layer = GDALDatasetCreateLayer(m_pDataset.get(), "track_points", &wgs84, wkbPoint, nullptr);
-        if (!layer)
-            throw CSQLiteException(CString("The GPX file could not be written: ") + CPLGetLastErrorMsg());
-        // The driver names each track from this field of its points.
-        OGRFieldDefnH name = OGR_Fld_Create("track_name", OFTString);
-        OGR_L_CreateField(layer, name, TRUE);
-        OGR_Fld_Destroy(name);
-        return layer;
+        ++m_nDone;
+        if (m_pProgress && m_nDone % 256 == 0)
+            StepConvertProgress(m_pProgress.get(), m_nDone);
+    }
+
+    CString Kind(CMapObject& object) const
+    {
+        return m_nKindField >= 0 && m_nKindField < object.GetAttributeCount() ? object.GetAttributeText(m_nKindField)
+                                                                                : CString();
+    }
+
+    static bool IsLinePoint(const CString& kind) { return kind == kGpxKindRoutePoint || kind == kGpxKindTrackPoint; }
+
+    // The nodes that are the points of a route or track and lie on a vertex
+    // of one go with that vertex; the others stay waypoints.
+    void FindPointsOnLines(const std::vector<Entry>& objects)
+    {
+        bool any = false;
+        for (const auto& [at, node] : m_NodeAt)
+            any = any || IsLinePoint(Kind(*node));
+        if (!any)
+            return;
+        const auto take = [this](const CFloatPoint& v, bool route) {
+            const auto [first, last] = m_NodeAt.equal_range({v.x, v.y});
+            for (auto node = first; node != last; ++node) {
+                if (Kind(*node->second) == (route ? kGpxKindRoutePoint : kGpxKindTrackPoint))
+                    m_OnLines.insert(node->second);
+            }
+        };
+        for (const Entry& entry : objects) {
+            Step();
+            // A route or track of one point is a node.
+            if (entry.type == MAP_OBJECT_NODE && entry.kind != kOther) {
+                if (const auto node = m_NodeById.find(entry.id); node != m_NodeById.end())
+                    take(node->second->GetPosition(), entry.kind == kRoute);
+                continue;
+            }
+            if (entry.type != MAP_OBJECT_POLYLINE && entry.type != MAP_OBJECT_POLYPOLYLINE)
+                continue;
+            std::unique_ptr<CMapObject> object(m_Layer.ReadObject((int)entry.id, FALSE, FALSE));
+            if (!object || object->GetType() != entry.type)
+                continue;
+            const bool route = entry.kind == kRoute && entry.type == MAP_OBJECT_POLYLINE;
+            for (const auto& part : GpxTrackSegments(object.get())) {
+                for (const CFloatPoint& v : part)
+                    take(v, route);
+            }
+        }
     }
 
     bool ToWgs84(double* x, double* y, int count) const
@@ -199,58 +241,118 @@ private:
         return true;
     }
 
-    // All parts are transformed before any point is written: a track is
-    // written whole or not at all.
-    bool WriteTrack(OGRLayerH layer, const std::vector<std::vector<CFloatPoint>>& parts, const Texts& texts)
+    // The texts of a route's points as its Points field holds them, when they
+    // are one a vertex.
+    std::vector<GpxValues> RoutePointTexts(CMapObject& route, size_t vertices)
+    {
+        std::vector<GpxValues> texts;
+        if (m_nPointsField < 0 || m_nPointsField >= route.GetAttributeCount())
+            return texts;
+        const CString stored = route.GetAttributeText(m_nPointsField);
+        if (stored.IsEmpty())
+            return texts;
+        if (!GpxPointTextsFromJson(stored, texts) || texts.size() != vertices) {
+            ++m_Counts.routePointTextsUnread;
+            texts.clear();
+        }
+        return texts;
+    }
+
+    struct VertexPoint {
+        GpxValues texts;
+        GpxQuality quality;
+    };
+
+    // The texts of one vertex: the route's own entry for it, else those of a
+    // node at it (all of a route's or track's point, the time, elevation and
+    // fix quality of another node).
+    // A receiver standing about passes a position more than once: the
+    // line's nth vertex there takes the nth such node there (`passes`).
+    VertexPoint VertexTexts(const CFloatPoint& v, const std::vector<GpxValues>& routeTexts, size_t index, bool route,
+                            std::map<std::pair<double, double>, size_t>& passes) const
+    {
+        if (index < routeTexts.size())
+            return {routeTexts[index], {}};
+        // The line's own point there, else a node the file did not give
+        // (recorded, drawn): the file's waypoints and other lines' points
+        // are no part of this line.
+        const auto [first, last] = m_NodeAt.equal_range({v.x, v.y});
+        std::vector<CMapNode*> others;
+        for (auto node = first; node != last; ++node) {
+            const CString kind = Kind(*node->second);
+            if (kind == (route ? kGpxKindRoutePoint : kGpxKindTrackPoint))
+                return {TextsOf(*node->second), QualityOf(*node->second)};
+            if (kind.IsEmpty())
+                others.push_back(node->second);
+        }
+        if (others.empty())
+            return {};
+        const size_t pass = passes[{v.x, v.y}]++;
+        CMapNode& node = *others[std::min(pass, others.size() - 1)];
+        VertexPoint point{TextsOf(node), QualityOf(node)};
+        point.texts.name.Empty();
+        point.texts.desc.Empty();
+        point.texts.comment.Empty();
+        point.texts.symbol.Empty();
+        return point;
+    }
+
+    // All parts are transformed before any point is written: a route or
+    // track is written whole or not at all.
+    void WriteLine(CGpxXmlWriter& xml, CMapObject& object, const std::vector<std::vector<CFloatPoint>>& parts,
+                   bool route)
     {
         std::vector<std::vector<double>> xs(parts.size()), ys(parts.size());
+        size_t vertices = 0;
         for (size_t p = 0; p < parts.size(); ++p) {
             for (const CFloatPoint& v : parts[p]) {
                 xs[p].push_back(v.x);
                 ys[p].push_back(v.y);
             }
-            if (!ToWgs84(xs[p].data(), ys[p].data(), (int)xs[p].size()))
-                return false;
-        }
-        OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
-        const int trackFid = OGR_FD_GetFieldIndex(defn, "track_fid");
-        const int segment = OGR_FD_GetFieldIndex(defn, "track_seg_id");
-        const int name = OGR_FD_GetFieldIndex(defn, "track_name");
-        int written = 0;
-        // A receiver standing about passes a position more than once: the
-        // track's nth vertex there is the nth node there.
-        std::map<std::pair<double, double>, size_t> passes;
-        for (size_t p = 0; p < parts.size(); ++p) {
-            for (size_t i = 0; i < parts[p].size(); ++i) {
-                Feature feature(OGR_F_Create(defn));
-                OGR_F_SetFieldInteger64(feature.get(), trackFid, m_nTrack);
-                OGR_F_SetFieldInteger64(feature.get(), segment, (long long)p);
-                if (name >= 0 && !texts.name.IsEmpty())
-                    OGR_F_SetFieldString(feature.get(), name, texts.name);
-                SetPoint(feature.get(), xs[p][i], ys[p][i]);
-                const auto node = m_NodeAt.find({parts[p][i].x, parts[p][i].y});
-                if (node != m_NodeAt.end()) {
-                    const size_t pass = passes[node->first]++;
-                    Texts at = TextsOf(*node->second[std::min(pass, node->second.size() - 1)]);
-                    at.name.Empty();
-                    at.desc.Empty();
-                    at.comment.Empty();
-                    SetTexts(feature.get(), at);
-                    SetQuality(feature.get(), *node->second[std::min(pass, node->second.size() - 1)]);
-                }
-                Create(layer, feature.get());
-                ++written;
+            vertices += parts[p].size();
+            if (!ToWgs84(xs[p].data(), ys[p].data(), (int)xs[p].size())) {
+                ++m_Counts.unplaceable;
+                return;
             }
         }
-        ++m_nTrack;
-        return written > 0;
+        if (vertices == 0) {
+            ++m_Counts.unplaceable;
+            return;
+        }
+        const GpxValues texts = TextsOf(object);
+        const std::vector<GpxValues> routeTexts = route ? RoutePointTexts(object, vertices) : std::vector<GpxValues>();
+        size_t index = 0;
+        std::map<std::pair<double, double>, size_t> passes;
+        if (route) {
+            xml.BeginRoute(texts);
+            for (size_t i = 0; i < parts[0].size(); ++i, ++index) {
+                const VertexPoint point = VertexTexts(parts[0][i], routeTexts, index, true, passes);
+                xml.RoutePoint(xs[0][i], ys[0][i], point.texts, point.quality);
+            }
+            xml.EndRoute();
+            ++m_Counts.routes;
+            return;
+        }
+        xml.BeginTrack(texts);
+        for (size_t p = 0; p < parts.size(); ++p) {
+            if (parts[p].empty())
+                continue;
+            xml.BeginSegment();
+            for (size_t i = 0; i < parts[p].size(); ++i, ++index) {
+                const VertexPoint point = VertexTexts(parts[p][i], routeTexts, index, false, passes);
+                xml.TrackPoint(xs[p][i], ys[p][i], point.texts, point.quality);
+            }
+            xml.EndSegment();
+        }
+        xml.EndTrack();
+        ++m_Counts.tracks;
     }
 
-    Texts TextsOf(CMapObject& object) const
+    GpxValues TextsOf(CMapObject& object) const
     {
-        Texts texts;
-        CString* slots[] = {&texts.name, &texts.elevation, &texts.time, &texts.desc, &texts.comment};
-        for (int k = 0; k < 5; ++k) {
+        GpxValues texts;
+        CString* slots[] = {&texts.name, &texts.elevation, &texts.time, &texts.desc, &texts.comment, &texts.symbol};
+        for (int k = 0; k < 6; ++k) {
             if (m_Fields[k] >= 0 && m_Fields[k] < object.GetAttributeCount())
                 *slots[k] = object.GetAttributeText(m_Fields[k]);
         }
@@ -273,50 +375,6 @@ private:
         return texts;
     }
 
-    static void SetPoint(OGRFeatureH feature, double x, double y)
-    {
-        OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
-        OGR_G_SetPoint_2D(point, 0, x, y);
-        OGR_F_SetGeometryDirectly(feature, point);
-    }
-
-    void SetTexts(OGRFeatureH feature, const Texts& texts)
-    {
-        OGRFeatureDefnH defn = OGR_F_GetDefnRef(feature);
-        auto text = [&](const char* field, const CString& value) {
-            const int index = OGR_FD_GetFieldIndex(defn, field);
-            if (index >= 0 && !value.IsEmpty())
-                OGR_F_SetFieldString(feature, index, value);
-        };
-        text("name", texts.name);
-        text("desc", texts.desc);
-        text("cmt", texts.comment);
-        if (!texts.elevation.IsEmpty()) {
-            char* end = nullptr;
-            const double ele = std::strtod(texts.elevation, &end);
-            const int index = OGR_FD_GetFieldIndex(defn, "ele");
-            if (index >= 0 && end && *end == '\0' && std::isfinite(ele))
-                OGR_F_SetFieldDouble(feature, index, ele);
-        }
-        if (!texts.time.IsEmpty()) {
-            GpxTime t;
-            const int index = OGR_FD_GetFieldIndex(defn, "time");
-            if (ParseGpxTime(texts.time, t)) {
-                if (index >= 0)
-                    OGR_F_SetFieldDateTimeEx(feature, index, t.year, t.month, t.day, t.hour, t.minute, t.second,
-                                             t.tzFlag);
-            } else {
-                ++m_Counts.timesWithoutDate;
-            }
-        }
-    }
-
-    void Create(OGRLayerH layer, OGRFeatureH feature)
-    {
-        if (OGR_L_CreateFeature(layer, feature) != OGRERR_NONE)
-            throw CSQLiteException(CString("The GPX file could not be written: ") + CPLGetLastErrorMsg());
-    }
-
     // ---- what a receiver said of a recorded point's quality, where GPX has a place for it
     enum { kFixQuality, kSatellites, kHdop, kVdop, kPdop, kDgpsAge, kDgpsStation, kGeoid, kQualityFields };
     void FindQualityFields()
@@ -331,7 +389,9 @@ private:
 
     // GPX's fix names the kind of solution: a GGA's 2 (DGPS), 4 and 5 (RTK, a
     // differential solution) are "dgps", 3 "pps", 1 "3d" with a height and
-    // "2d" without; an estimate, a manual or a simulated position has none.
+    // "2d" without; 0 (no fix), an estimate, a manual or a simulated
+    // position is no GPS fix, "none". A quality the receiver did not give
+    // leaves GPX's fix out, as its schema asks of an unknown one.
     static const char* GpxFixOf(const CString& quality, bool height)
     {
         if (quality == "1")
@@ -340,58 +400,49 @@ private:
             return "dgps";
         if (quality == "3")
             return "pps";
+        if (quality == "0" || quality == "6" || quality == "7" || quality == "8")
+            return "none";
         return nullptr;
     }
 
-    void SetQuality(OGRFeatureH feature, CMapObject& object) const
+    GpxQuality QualityOf(CMapObject& object) const
     {
-        const auto text = [&](int k) {
-            const int field = m_QualityFields[k];
+        const auto text = [&](int field) {
             return field >= 0 && field < object.GetAttributeCount() ? object.GetAttributeText(field) : CString();
         };
-        OGRFeatureDefnH defn = OGR_F_GetDefnRef(feature);
-        const auto number = [&](const char* name, const CString& value, bool whole) {
-            const int index = OGR_FD_GetFieldIndex(defn, name);
-            char* end = nullptr;
-            const double v = value.IsEmpty() ? 0 : std::strtod(value, &end);
-            if (index < 0 || value.IsEmpty() || !end || *end != '\0' || !std::isfinite(v))
-                return;
-            if (whole)
-                OGR_F_SetFieldInteger(feature, index, (int)std::clamp(v, -2147483648.0, 2147483647.0));
-            else
-                OGR_F_SetFieldDouble(feature, index, v);
-        };
-        const bool height = m_AltitudeField >= 0 && m_AltitudeField < object.GetAttributeCount() &&
-                            !object.GetAttributeText(m_AltitudeField).IsEmpty();
-        if (const char* fix = GpxFixOf(text(kFixQuality), height)) {
-            const int index = OGR_FD_GetFieldIndex(defn, "fix");
-            if (index >= 0)
-                OGR_F_SetFieldString(feature, index, fix);
-        }
-        number("sat", text(kSatellites), true);
-        number("hdop", text(kHdop), false);
-        number("vdop", text(kVdop), false);
-        number("pdop", text(kPdop), false);
-        number("ageofdgpsdata", text(kDgpsAge), false);
-        number("dgpsid", text(kDgpsStation), true);
-        number("geoidheight", text(kGeoid), false);
+        GpxQuality quality;
+        if (const char* fix = GpxFixOf(text(m_QualityFields[kFixQuality]), !text(m_AltitudeField).IsEmpty()))
+            quality.fix = fix;
+        quality.satellites = text(m_QualityFields[kSatellites]);
+        quality.hdop = text(m_QualityFields[kHdop]);
+        quality.vdop = text(m_QualityFields[kVdop]);
+        quality.pdop = text(m_QualityFields[kPdop]);
+        quality.dgpsAge = text(m_QualityFields[kDgpsAge]);
+        quality.dgpsStation = text(m_QualityFields[kDgpsStation]);
+        quality.geoidHeight = text(m_QualityFields[kGeoid]);
+        return quality;
     }
 
     CMapLayer& m_Layer;
     GpxExportCounts& m_Counts;
     CShapeTransform m_Transform;
+    // Name, elevation, time, description, comment, symbol.
+    int m_Fields[6] = {-1, -1, -1, -1, -1, -1};
+    int m_nKindField = -1;
+    int m_nPointsField = -1;
     int m_QualityFields[kQualityFields] = {};
     int m_GroundAltitudeField = -1;
-    int m_Fields[5] = {-1, -1, -1, -1, -1};
     int m_DateField = -1, m_AltitudeField = -1;
-    std::map<std::pair<double, double>, std::vector<CMapNode*>> m_NodeAt;
-    Dataset m_pDataset;
-    long long m_nTrack = 0;
+    std::multimap<std::pair<double, double>, CMapNode*> m_NodeAt;
+    std::unordered_map<long long, CMapNode*> m_NodeById;
+    std::set<CMapNode*> m_OnLines;
+    std::unique_ptr<CConvertProgress> m_pProgress;
+    int m_nDone = 0;
 };
 
 CString DescribeExport(const CMapLayer& layer, const GpxExportCounts& counts)
 {
-    const bool written = counts.waypoints + counts.tracks > 0;
+    const bool written = counts.waypoints + counts.routes + counts.tracks > 0;
     CString text = written ? CString("conversion Complete")
                            : "The layer " + layer.GetName() + " holds no node or polyline: no GPX file was written.";
     if (!counts.noGpxForm.empty()) {
@@ -407,6 +458,20 @@ CString DescribeExport(const CMapLayer& layer, const GpxExportCounts& counts)
         text.AppendFormat("\n\n%d time(s) are no date and time (such as a receiver's clock without its date); "
                           "a GPX time needs both, so they were not written.",
                           counts.timesWithoutDate);
+    }
+    if (counts.elevationsNoNumber > 0) {
+        text.AppendFormat("\n\n%d elevation(s) are no number; a GPX elevation is one, so they were not written.",
+                          counts.elevationsNoNumber);
+    }
+    if (counts.routePointTextsUnread > 0) {
+        text.AppendFormat("\n\n%d route(s) hold point texts (field %s) that are not one entry a vertex, as "
+                          "their vertices were changed or the field edited: their points were written without "
+                          "them.",
+                          counts.routePointTextsUnread, kGpxPointsField);
+    }
+    if (counts.charactersLeftOut > 0) {
+        text.AppendFormat("\n\n%d control character(s) of texts cannot be held by a GPX file and were left out.",
+                          counts.charactersLeftOut);
     }
     if (written && !counts.systemKnown)
         text += "\n\nThe layer's coordinate system is not known: its coordinates were written as longitudes and "
@@ -433,6 +498,13 @@ GpxExportResult ExportLayerFileToGpxFile(CMapModel* map, const CString& layerPat
     try {
         CGpxWriter writer(*source.Layer(), source.System(), counts);
         writer.Write(partPath);
+    } catch (const CConversionCancelled&) {
+        RemoveFileIfAny(partPath);
+        if (countsOut)
+            *countsOut = counts;
+        AfxMessageBox("The export to " + gpxPath + " was cancelled.\nNo GPX file was written.",
+                      MB_OK | MB_ICONINFORMATION);
+        return GpxExportResult::kCancelled;
     } catch (const CSQLiteException& e) {
         RemoveFileIfAny(partPath);
         if (countsOut)
@@ -443,7 +515,7 @@ GpxExportResult ExportLayerFileToGpxFile(CMapModel* map, const CString& layerPat
     }
     if (countsOut)
         *countsOut = counts;
-    const bool written = counts.waypoints + counts.tracks > 0;
+    const bool written = counts.waypoints + counts.routes + counts.tracks > 0;
     if (!written) {
         RemoveFileIfAny(partPath);
         AfxMessageBox(DescribeExport(*source.Layer(), counts), MB_OK | MB_ICONEXCLAMATION);

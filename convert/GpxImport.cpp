@@ -1,6 +1,7 @@
 // The GPX import: a GPX file's waypoints, routes and track segments into the
 // objects of a new layer file.
 #include "convert/GpxFiles.h"
+#include "convert/GpxPointTexts.h"
 #include "convert/GpxReader.h"
 
 #include "convert/ConvertHooks.h"
@@ -19,6 +20,7 @@
 #include "model/layers/MapNotify.h"
 #include "model/layers/MapWindowLink.h"
 #include "model/objects/MapNode.h"
+#include "model/polygons/MapPolyParts.h"
 #include "model/polygons/MapPolyline.h"
 #include "platform/base/MessageBox.h"
 
@@ -52,19 +54,22 @@ struct Named {
 // Stores what the file holds as objects of the new layer, in file order.
 class CGpxLayerWriter : public CGpxSink {
 public:
-    CGpxLayerWriter(CMapWindowLink* window, CMapLayer& layer, const CShapeTransform& transform, bool trackPointsAsNodes)
-        : m_pWindow(window), m_Layer(layer), m_Transform(transform), m_bTrackNodes(trackPointsAsNodes)
+    CGpxLayerWriter(CMapWindowLink* window, CMapLayer& layer, const CShapeTransform& transform, bool pointsAsNodes)
+        : m_pWindow(window), m_Layer(layer), m_Transform(transform), m_bPointNodes(pointsAsNodes)
     {
     }
 
     void AddFields()
     {
         const CString oldColumns = m_Layer.GetMetaDataColumns();
-        m_Fields[0] = m_Layer.AddField(CMapField(kGpxNameField, FIELD_TYPE_STRING, 255));
-        m_Fields[1] = m_Layer.AddField(CMapField(kGpxElevationField, FIELD_TYPE_STRING, 32));
+        m_Fields[0] = m_Layer.AddField(CMapField(kGpxNameField, FIELD_TYPE_STRING, kGpxTextWidth));
+        m_Fields[1] = m_Layer.AddField(CMapField(kGpxElevationField, FIELD_TYPE_STRING, kGpxTextWidth));
         m_Fields[2] = m_Layer.AddField(CMapField(kGpxTimeField, FIELD_TYPE_STRING, 32));
-        m_Fields[3] = m_Layer.AddField(CMapField(kGpxDescField, FIELD_TYPE_STRING, 255));
-        m_Fields[4] = m_Layer.AddField(CMapField(kGpxCommentField, FIELD_TYPE_STRING, 255));
+        m_Fields[3] = m_Layer.AddField(CMapField(kGpxDescField, FIELD_TYPE_STRING, kGpxTextWidth));
+        m_Fields[4] = m_Layer.AddField(CMapField(kGpxCommentField, FIELD_TYPE_STRING, kGpxTextWidth));
+        m_Fields[5] = m_Layer.AddField(CMapField(kGpxSymbolField, FIELD_TYPE_STRING, kGpxTextWidth));
+        m_Fields[6] = m_Layer.AddField(CMapField(kGpxKindField, FIELD_TYPE_STRING, 16));
+        m_Fields[7] = m_Layer.AddField(CMapField(kGpxPointsField, FIELD_TYPE_STRING, kGpxPointsWidth));
         m_Layer.RebuildMetaDataTable(oldColumns, {"mapeID"}, m_Layer.GetMetaDataColumns());
         for (int f = 0; f < m_Layer.GetFieldCount(); ++f)
             m_EmptyValues.emplace_back(m_Layer.GetField(f));
@@ -83,32 +88,60 @@ public:
         std::vector<double> x{lon}, y{lat};
         const Named object{"waypoint", place};
         if (Place(x, y, &object))
-            StoreNode(x[0], y[0], values);
+            StoreNode(x[0], y[0], values, kGpxKindWaypoint);
     }
 
-    void Line(GpxLineKind kind, GpxLine& line, const GpxValues& values) override
+    void Route(GpxLine& route, const GpxValues& values) override
     {
-        if (kind == GpxLineKind::kRoute) {
-            ++m_Counts.routes;
-            StoreLine(line.lon, line.lat, values, {"route", line.place});
+        ++m_Counts.routes;
+        const Named named{"route", route.place};
+        // The route keeps its points' texts, one entry a vertex.
+        const CString points = route.values.size() == route.lon.size() ? GpxPointTextsToJson(route.values) : "[]";
+        std::vector<double> lon = route.lon, lat = route.lat;
+        const bool placed = !lon.empty() && Place(lon, lat, &named);
+        if (placed)
+            StoreLine({{lon, lat}}, values, kGpxKindRoute, &points);
+        if (m_bPointNodes && route.values.size() == route.lon.size())
+            StorePointNodes(placed, lon, lat, route.lon, route.lat, route.values, kGpxKindRoutePoint);
+    }
+
+    void Track(const GpxPlace& place, std::vector<GpxLine>& segments, const GpxValues& values) override
+    {
+        ++m_Counts.tracks;
+        // Every segment in one list of points, transformed at once: the track
+        // is stored whole or not at all.
+        std::vector<double> lon, lat, x, y;
+        std::vector<GpxValues> pointValues;
+        std::vector<size_t> sizes;
+        for (GpxLine& segment : segments) {
+            ++m_Counts.segments;
+            m_Counts.trackPoints += (int)segment.lon.size();
+            if (segment.lon.empty())
+                continue;
+            sizes.push_back(segment.lon.size());
+            lon.insert(lon.end(), segment.lon.begin(), segment.lon.end());
+            lat.insert(lat.end(), segment.lat.begin(), segment.lat.end());
+            if (segment.values.size() == segment.lon.size())
+                pointValues.insert(pointValues.end(), segment.values.begin(), segment.values.end());
+        }
+        if (lon.empty())
             return;
+        x = lon;
+        y = lat;
+        const Named named{"track", place};
+        const bool placed = Place(x, y, &named);
+        if (placed) {
+            std::vector<std::pair<std::vector<double>, std::vector<double>>> parts;
+            size_t at = 0;
+            for (const size_t size : sizes) {
+                parts.emplace_back(std::vector<double>(x.begin() + (long)at, x.begin() + (long)(at + size)),
+                                   std::vector<double>(y.begin() + (long)at, y.begin() + (long)(at + size)));
+                at += size;
+            }
+            StoreLine(parts, values, kGpxKindTrack, nullptr);
         }
-        ++m_Counts.segments;
-        m_Counts.trackPoints += (int)line.lon.size();
-        const Named segment{"track segment", line.place};
-        if (!m_bTrackNodes || line.values.size() != line.lon.size()) {
-            StoreLine(line.lon, line.lat, values, segment);
-            return;
-        }
-        // Each point as a node after its segment's line, on its vertex. A
-        // point the map cannot take leaves out the line, not its neighbours.
-        std::vector<double> lon = line.lon, lat = line.lat;
-        const bool placed = StoreLine(line.lon, line.lat, values, segment);
-        for (size_t i = 0; i < lon.size(); ++i) {
-            std::vector<double> x{placed ? line.lon[i] : lon[i]}, y{placed ? line.lat[i] : lat[i]};
-            if (placed || Place(x, y))
-                StoreNode(x[0], y[0], line.values[i]);
-        }
+        if (m_bPointNodes && pointValues.size() == lon.size())
+            StorePointNodes(placed, x, y, lon, lat, pointValues, kGpxKindTrackPoint);
     }
 
     void BadPoint(GpxPointKind kind, const GpxPlace& place) override
@@ -140,7 +173,7 @@ private:
         return true;
     }
 
-    void Store(CMapObject& object, const GpxValues& values)
+    void Store(CMapObject& object, const GpxValues& values, const char* kind, const CString* points)
     {
         if (object.GetAttributeCount() == 0) {
             object.SetLayer(&m_Layer);
@@ -150,8 +183,11 @@ private:
                 object.AddAttribute(value);
         }
         object.SetMapeID(-1);
-        const CString* texts[] = {&values.name, &values.elevation, &values.time, &values.desc, &values.comment};
-        for (int k = 0; k < 5; ++k) {
+        const CString kindText = kind;
+        const CString none;
+        const CString* texts[] = {&values.name, &values.elevation, &values.time, &values.desc,
+                                  &values.comment, &values.symbol, &kindText, points ? points : &none};
+        for (int k = 0; k < 8; ++k) {
             if (m_Fields[k] >= 0)
                 object.SetAttributeText(m_Fields[k], *texts[k]);
         }
@@ -164,40 +200,65 @@ private:
         }
     }
 
-    void StoreNode(double x, double y, const GpxValues& values)
+    void StoreNode(double x, double y, const GpxValues& values, const char* kind, const CString* points = nullptr)
     {
         if (!m_pNode)
             m_pNode = std::make_unique<CMapNode>();
         m_pNode->SetPosition(x, y);
-        Store(*m_pNode, values);
+        Store(*m_pNode, values, kind, points);
     }
 
-    // A line of one point has no length: it is kept as a node. False when
-    // the line is empty or left out; its points are then untransformed.
-    bool StoreLine(std::vector<double>& x, std::vector<double>& y, const GpxValues& values, const Named& object)
+    // A route or track of placed points, one list a segment: a line of one
+    // point has no length and is kept as a node, one of several segments
+    // is a polypolyline of a part each.
+    void StoreLine(const std::vector<std::pair<std::vector<double>, std::vector<double>>>& parts,
+                   const GpxValues& values, const char* kind, const CString* points)
     {
-        if (x.empty() || !Place(x, y, &object))
-            return false;
-        if (x.size() == 1) {
-            StoreNode(x[0], y[0], values);
-            return true;
+        if (parts.size() == 1 && parts[0].first.size() == 1) {
+            StoreNode(parts[0].first[0], parts[0].second[0], values, kind, points);
+            return;
         }
-        if (!m_pLine)
-            m_pLine = std::make_unique<CMapPolyline>();
-        m_pLine->SetMapeID(-1);
-        m_pLine->RemoveAllPoints();
-        for (size_t i = 0; i < x.size(); ++i)
-            m_pLine->AddDoublePoint(x[i], y[i]);
-        Store(*m_pLine, values);
-        return true;
+        if (parts.size() == 1) {
+            if (!m_pLine)
+                m_pLine = std::make_unique<CMapPolyline>();
+            m_pLine->SetMapeID(-1);
+            m_pLine->RemoveAllPoints();
+            for (size_t i = 0; i < parts[0].first.size(); ++i)
+                m_pLine->AddDoublePoint(parts[0].first[i], parts[0].second[i]);
+            Store(*m_pLine, values, kind, points);
+            return;
+        }
+        CMapPolyPolyline whole;
+        for (const auto& [x, y] : parts) {
+            auto part = std::make_unique<CMapPolyline>();
+            for (size_t i = 0; i < x.size(); ++i)
+                part->AddDoublePoint(x[i], y[i]);
+            whole.AddPart(part.release());
+        }
+        Store(whole, values, kind, points);
+    }
+
+    // Each point of a route or track as a node of its own, after its line and
+    // on its vertex (`x`, `y`, placed when `placed`); a line the map could not
+    // take leaves out only the points that cannot be placed themselves.
+    void StorePointNodes(bool placed, const std::vector<double>& x, const std::vector<double>& y,
+                         const std::vector<double>& lon, const std::vector<double>& lat,
+                         const std::vector<GpxValues>& values, const char* kind)
+    {
+        for (size_t i = 0; i < lon.size(); ++i) {
+            std::vector<double> px{placed ? x[i] : lon[i]}, py{placed ? y[i] : lat[i]};
+            if (placed || Place(px, py))
+                StoreNode(px[0], py[0], values[i], kind);
+        }
     }
 
     CMapWindowLink* m_pWindow;
     CMapLayer& m_Layer;
     const CShapeTransform& m_Transform;
-    const bool m_bTrackNodes;
+    const bool m_bPointNodes;
     CMapStyle m_Style;
-    int m_Fields[5] = {-1, -1, -1, -1, -1};
+    // Name, elevation, time, description, comment, symbol, kind, point texts.
+    int m_Fields[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     std::vector<CMapFieldValue> m_EmptyValues;
     std::unique_ptr<CMapNode> m_pNode;
     std::unique_ptr<CMapPolyline> m_pLine;
@@ -208,7 +269,7 @@ private:
 };
 
 void WriteLayerFile(CMapLayer& layer, CMapModel& map, CGpxLayerWriter& writer, CMapWindowLink* window,
-                    const CString& gpxPath, bool trackPointsAsNodes)
+                    const CString& gpxPath, bool pointsAsNodes)
 {
     BeginLayerFileTables(layer);
     writer.AddFields();
@@ -217,7 +278,11 @@ void WriteLayerFile(CMapLayer& layer, CMapModel& map, CGpxLayerWriter& writer, C
     std::unique_ptr<CConvertProgress> progress;
     if (std::filesystem::file_size(gpxPath.GetString(), error) > kGpxReadPiece && !error)
         progress = MakeConvertProgress(window ? window->GetLinkWindow() : nullptr, "Reading GPX file...", 100);
-    const GpxReadOutcome read = ReadGpxFile(gpxPath, trackPointsAsNodes, writer, progress.get());
+    const GpxReadOutcome read = ReadGpxFile(gpxPath, pointsAsNodes, writer, progress.get());
+    // The window goes before any message, which it would cover.
+    progress.reset();
+    if (read.result == GpxReadResult::kCancelled)
+        throw CConversionCancelled{};
     if (read.result == GpxReadResult::kNoGpx)
         throw GpxRefusal{"The file could not be read as a GPX file.\n" + read.message};
     if (read.result == GpxReadResult::kDamaged)
@@ -249,7 +314,7 @@ void TellLeftOut(const CString& gpxPath, const CGpxLayerWriter& writer)
 } // namespace
 
 GpxImportResult ImportGpxFileToLayerFile(CMapWindowLink* window, const CString& gpxPath, const CString& layerPath,
-                                         bool trackPointsAsNodes, CMapModel* map, GpxImportCounts* counts)
+                                         bool pointsAsNodes, CMapModel* map, GpxImportCounts* counts)
 {
     std::unique_ptr<CMapModel> defaults;
     CMapModel* target = map ? map : window ? window->GetMapModel() : (defaults = std::make_unique<CMapModel>()).get();
@@ -272,14 +337,21 @@ GpxImportResult ImportGpxFileToLayerFile(CMapWindowLink* window, const CString& 
 
     if (!file.Create())
         return GpxImportResult::kFailed;
-    CGpxLayerWriter writer(window, file.Layer(), transform, trackPointsAsNodes);
+    CGpxLayerWriter writer(window, file.Layer(), transform, pointsAsNodes);
     CString failure;
     try {
-        WriteLayerFile(file.Layer(), *target, writer, window, gpxPath, trackPointsAsNodes);
+        WriteLayerFile(file.Layer(), *target, writer, window, gpxPath, pointsAsNodes);
     } catch (const CSQLiteException& e) {
         failure = "The GPX file could not be converted:\n" + e.GetMessage();
     } catch (const GpxRefusal& refusal) {
         failure = refusal.message;
+    } catch (const CConversionCancelled&) {
+        if (counts)
+            *counts = writer.Counts();
+        file.Discard();
+        AfxMessageBox("The import of " + gpxPath + " was cancelled.\nNo layer file was written.",
+                      MB_OK | MB_ICONINFORMATION);
+        return GpxImportResult::kCancelled;
     }
     if (counts)
         *counts = writer.Counts();

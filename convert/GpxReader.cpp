@@ -69,7 +69,7 @@ CString NumberText(double value)
 enum class Node { kGpx, kWpt, kRte, kRtept, kTrk, kTrkseg, kTrkpt, kText };
 
 // The texts of points, routes and tracks that objects keep.
-enum class TextField { kName, kEle, kTime, kDesc, kCmt };
+enum class TextField { kName, kEle, kTime, kDesc, kCmt, kSym };
 
 std::optional<TextField> TextFieldOf(std::string_view local)
 {
@@ -77,7 +77,8 @@ std::optional<TextField> TextFieldOf(std::string_view local)
                                                                      {"ele", TextField::kEle},
                                                                      {"time", TextField::kTime},
                                                                      {"desc", TextField::kDesc},
-                                                                     {"cmt", TextField::kCmt}};
+                                                                     {"cmt", TextField::kCmt},
+                                                                     {"sym", TextField::kSym}};
     for (const auto& [name, field] : kFields) {
         if (local == name)
             return field;
@@ -156,6 +157,8 @@ public:
             const int percent = (int)(done * 100 / size);
             if (progress && percent != shown)
                 progress->SetPos(shown = std::min(percent, 100));
+            if (progress && progress->IsCancelled())
+                return {GpxReadResult::kCancelled, "The import was cancelled."};
         }
         return {};
     }
@@ -225,6 +228,7 @@ private:
                 return Node::kTrkpt;
             break;
         case Node::kWpt:
+        case Node::kRtept:
             return Text(local, true);
         case Node::kTrkpt:
             if (m_bTrackPointValues)
@@ -236,11 +240,13 @@ private:
         return std::nullopt;
     }
 
-    // A text of the object open: a route's or track's has no elevation or time.
+    // A text of the object open: a route's or track's has no elevation, time
+    // or symbol.
     std::optional<Node> Text(std::string_view local, bool point)
     {
         const std::optional<TextField> field = TextFieldOf(local);
-        if (!field || (!point && (*field == TextField::kEle || *field == TextField::kTime)))
+        if (!field ||
+            (!point && (*field == TextField::kEle || *field == TextField::kTime || *field == TextField::kSym)))
             return std::nullopt;
         m_Field = *field;
         m_Text.clear();
@@ -302,20 +308,20 @@ private:
             break;
         case Node::kRte:
         case Node::kTrkseg:
-            m_Line.lon.clear();
-            m_Line.lat.clear();
-            m_Line.values.clear();
+            m_Line = GpxLine();
             m_Line.place = Place(*node == Node::kRte ? m_nRoutes : m_nSegments);
             m_bLineHasPoints = false;
             if (*node == Node::kRte)
-                m_Values = GpxValues();
+                m_LineValues = GpxValues();
             break;
         case Node::kTrk:
-            m_Track = GpxValues();
+            m_LineValues = GpxValues();
+            m_Segments.clear();
+            m_TrackPlace = Place(m_nTracks);
             break;
         case Node::kRtept:
-            // A route point's texts are not read: the route's stay.
             m_bLineHasPoints = true;
+            m_Values = GpxValues();
             m_bPointGood = Point(GpxPointKind::kRoutePoint, attributes, m_nRoutePoints);
             break;
         case Node::kTrkpt:
@@ -351,19 +357,24 @@ private:
             if (m_bPointGood) {
                 m_Line.lon.push_back(m_Lon);
                 m_Line.lat.push_back(m_Lat);
-                if (node == Node::kTrkpt && m_bTrackPointValues)
+                if (node == Node::kRtept || m_bTrackPointValues)
                     m_Line.values.push_back(m_Values);
             }
             break;
         case Node::kRte:
-            m_Sink.Line(GpxLineKind::kRoute, m_Line, m_Values);
+            m_Sink.Route(m_Line, m_LineValues);
             break;
         case Node::kTrkseg:
             // A segment without a single point element is no object of the file.
             if (m_bLineHasPoints)
-                m_Sink.Line(GpxLineKind::kTrackSegment, m_Line, m_Track);
+                m_Segments.push_back(std::move(m_Line));
             else
                 --m_nSegments;
+            m_Line = GpxLine();
+            break;
+        case Node::kTrk:
+            m_Sink.Track(m_TrackPlace, m_Segments, m_LineValues);
+            m_Segments.clear();
             break;
         default:
             break;
@@ -373,7 +384,7 @@ private:
     void EndText()
     {
         const Node owner = m_Open.back();
-        GpxValues& values = owner == Node::kTrk ? m_Track : m_Values;
+        GpxValues& values = owner == Node::kTrk || owner == Node::kRte ? m_LineValues : m_Values;
         const std::string_view trimmed = TrimXmlSpace(m_Text);
         switch (m_Field) {
         case TextField::kName:
@@ -384,6 +395,9 @@ private:
             break;
         case TextField::kCmt:
             values.comment = CString(m_Text);
+            break;
+        case TextField::kSym:
+            values.symbol = CString(m_Text);
             break;
         case TextField::kEle: {
             const std::optional<double> ele = StrictNumber(trimmed);
@@ -451,15 +465,19 @@ private:
     CString m_Failure;
 
     long long m_nPoints = 0;
-    long long m_nWaypoints = 0, m_nRoutePoints = 0, m_nTrackPoints = 0, m_nRoutes = 0, m_nSegments = 0;
+    long long m_nWaypoints = 0, m_nRoutePoints = 0, m_nTrackPoints = 0, m_nRoutes = 0, m_nTracks = 0,
+              m_nSegments = 0;
 
-    // The point open, and the values of the point or route open.
+    // The point open and its values, the values of the route or track open,
+    // the route or segment open and the segments of the track open.
     bool m_bPointGood = false;
     double m_Lon = 0, m_Lat = 0;
     GpxPlace m_PointPlace;
     GpxValues m_Values;
-    GpxValues m_Track;
+    GpxValues m_LineValues;
     GpxLine m_Line;
+    GpxPlace m_TrackPlace;
+    std::vector<GpxLine> m_Segments;
     bool m_bLineHasPoints = false;
     TextField m_Field = TextField::kName;
     std::string m_Text;

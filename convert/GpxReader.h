@@ -16,13 +16,14 @@ class CConvertProgress;
 // The texts a GPX point, route or track gives its object. A time is in the
 // layer's form when it reads as one (see FormatGpxTime), an elevation the
 // shortest text of its number when it is one; either stays as written (white
-// space around it cut) when it is not, so that nothing is made up.
+// space around it cut) when it is not, so that nothing is made up. Names,
+// descriptions, comments and symbols keep every character. Routes and tracks
+// have no elevation, time or symbol of their own.
 struct GpxValues {
-    CString name, elevation, time, desc, comment;
+    CString name, elevation, time, desc, comment, symbol;
 };
 
 enum class GpxPointKind { kWaypoint, kRoutePoint, kTrackPoint };
-enum class GpxLineKind { kRoute, kTrackSegment };
 
 // Where an element stands in the file: its number among the elements of its
 // kind, from 1, and the line of its start tag.
@@ -31,27 +32,29 @@ struct GpxPlace {
     long long line = 0;
 };
 
-// A route or track segment: its good points, in file order. `values` holds a
-// track point's own texts for each point when they are asked for.
+// A route or track segment: its good points, in file order. `values` holds
+// each point's own texts: always a route point's, a track point's when they
+// are asked for.
 struct GpxLine {
     GpxPlace place;
     std::vector<double> lon, lat;
     std::vector<GpxValues> values;
 };
 
-// What the file holds, handed over as each element ends. A segment's texts
-// are its track's, as far as the track stated them before it.
+// What the file holds, handed over as each element ends: a route whole, a
+// track whole with its segments (those with point elements, in file order).
 class CGpxSink {
 public:
     virtual ~CGpxSink() = default;
     virtual void Waypoint(const GpxPlace& place, double lon, double lat, const GpxValues& values) = 0;
-    virtual void Line(GpxLineKind kind, GpxLine& line, const GpxValues& values) = 0;
+    virtual void Route(GpxLine& route, const GpxValues& values) = 0;
+    virtual void Track(const GpxPlace& place, std::vector<GpxLine>& segments, const GpxValues& values) = 0;
     // A point left out: its latitude or longitude is missing, no number or
     // beyond its range.
     virtual void BadPoint(GpxPointKind kind, const GpxPlace& place) = 0;
 };
 
-enum class GpxReadResult { kRead, kNoGpx, kDamaged };
+enum class GpxReadResult { kRead, kNoGpx, kDamaged, kCancelled };
 
 struct GpxReadOutcome {
     GpxReadResult result = GpxReadResult::kRead;
@@ -65,7 +68,7 @@ struct GpxReadOutcome {
 // kGpxMaxPoints points or a text of more than kGpxMaxText bytes; what the
 // sink was given before stays given. An exception the sink throws ends the
 // read and is thrown on. `progress` (may be null) goes from 0 to 100 with
-// the bytes read.
+// the bytes read; once it is cancelled the read stops (kCancelled).
 GpxReadOutcome ReadGpxFile(const CString& path, bool trackPointValues, CGpxSink& sink, CConvertProgress* progress);
 
 // The bytes read at a time.

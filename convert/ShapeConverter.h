@@ -79,6 +79,7 @@ public:
         int shapes = 0;     // entities in the shapefile
         int objects = 0;    // objects stored
         int refused = 0;    // shapes unreadable or with coordinates a layer cannot take
+        int valuesLeftEmpty = 0;   // .dbf values their fields cannot hold, imported as no value
     };
     const ImportCounts& GetImportCounts() const { return m_Counts; }
 
@@ -134,6 +135,8 @@ private:
     void TellRefused(const CString& shapePath, const std::vector<long long>& refused) const;
     // Tells the user that the .dbf holds fewer (or more) records than there are shapes.
     void TellRecordShortfall(const CString& dbfPath, int records, int shapes) const;
+    // Tells the user of the .dbf values left empty, field by field.
+    void TellValuesLeftEmpty(const CString& dbfPath) const;
     CMapModel* Map() const;
 
     CMapStyle m_Style;
@@ -154,6 +157,13 @@ private:
     std::vector<int> m_DbfToField;
     // One empty value per layer field, given to every object stored.
     std::vector<CMapFieldValue> m_EmptyValues;
+    // Per field of the layer: why its first value was refused, and the
+    // records whose values it could not hold.
+    struct LeftEmpty {
+        CString why;
+        std::vector<long long> records;
+    };
+    std::vector<LeftEmpty> m_LeftEmpty;
     std::unique_ptr<CMapNode> m_pNode;
     std::unique_ptr<CMapPolyline> m_pPolyline;
     std::unique_ptr<CMapPolygon> m_pPolygon;
@@ -166,4 +176,6 @@ private:
     std::vector<Rings> m_Rings;
     ImportCounts m_Counts;
     ExportCounts m_Export;
+    // Whether the running export has begun its shapefile.
+    bool m_bShapeFilesMade = false;
 };

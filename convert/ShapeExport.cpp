@@ -85,10 +85,13 @@ std::vector<std::pair<long long, int>> ObjectsOf(CMapLayer& layer)
 
 int CShapeConverter::Export(const CString& shapePath)
 {
+    m_bShapeFilesMade = false;
     try {
         return WriteShapes(shapePath);
     } catch (...) {
-        RemoveShapeFiles(shapePath);
+        // Files there before are left as they were until this export made its own.
+        if (m_bShapeFilesMade)
+            RemoveShapeFiles(shapePath);
         throw;
     }
 }
@@ -120,7 +123,7 @@ int CShapeConverter::WriteShapes(const CString& shapePath)
         const int percent = (int)(k * 100 / objects.size());
         if (progress && percent != shownPercent) {
             shownPercent = percent;
-            progress->SetPos((int)k);
+            StepConvertProgress(progress.get(), (int)k);
         }
         const auto [id, objectType] = objects[k];
         const int type = ShapeTypeOf(objectType);
@@ -150,6 +153,7 @@ int CShapeConverter::WriteShapes(const CString& shapePath)
             // shapefile whose header disagrees with its shapes is invalid.
             fileType = type;
             values = std::make_unique<CDbfExport>(*m_pLayer);
+            m_bShapeFilesMade = true;
             shp = CreateShpFile(shapePath, fileType);
             dbf = CreateDbfFile(shapePath);
             if (!shp || !dbf)
@@ -165,8 +169,7 @@ int CShapeConverter::WriteShapes(const CString& shapePath)
         values->WriteRecord(dbf.get(), m_Export.written, id);
         ++m_Export.written;
     }
-    if (progress)
-        progress->SetPos((int)objects.size());
+    StepConvertProgress(progress.get(), (int)objects.size());
     m_Export.shapeType = fileType;
     if (values) {
         m_Export.notFitting = values->GetNotFitting();
@@ -209,7 +212,7 @@ CString CShapeConverter::DescribeExport() const
     }
     if (!counts.notFitting.empty()) {
         text += "\n\nThese values did not fit their .dbf column (texts were cut, fractions rounded, numbers "
-                "written as no number):";
+                "written as no number, values that are no number or date of their field written as none):";
         for (const CDbfExport::NotFitting& field : counts.notFitting) {
             text.AppendFormat("\n  %s (%s %d characters): object(s) %s", field.field.GetString(),
                               field.text ? "text of" : "column of", field.width,

@@ -70,7 +70,29 @@ int LayerFieldType(DBFFieldType type)
     case FTInteger: return FIELD_TYPE_INTEGER;
     case FTDouble: return FIELD_TYPE_DOUBLE;
     case FTLogical: return FIELD_TYPE_BOOL;
-    default: return FIELD_TYPE_STRING;   // strings, dates and anything unknown keep their text
+    case FTDate: return FIELD_TYPE_DATE;
+    default: return FIELD_TYPE_STRING;   // strings and anything unknown keep their text
+    }
+}
+
+// The width a field takes of its .dbf column: a date's is its text's (YYYY-MM-DD).
+int LayerFieldWidth(int fieldType, int width)
+{
+    return fieldType == FIELD_TYPE_DATE ? 10 : width;
+}
+
+// A .dbf value that stands for no value in a column of a field's type: '?'
+// (unknown) in a logical column, a date of zeros (as writers leave an empty
+// one) in a date column, '*' (as GDAL writes a null number) in a number column.
+bool IsNullText(int type, std::string_view text)
+{
+    switch (type) {
+    case FIELD_TYPE_BOOL: return text == "?";
+    case FIELD_TYPE_DATE: return text.find_first_not_of('0') == std::string_view::npos;
+    case FIELD_TYPE_SHORT:
+    case FIELD_TYPE_INTEGER:
+    case FIELD_TYPE_DOUBLE: return !text.empty() && text.front() == '*';
+    default: return false;
     }
 }
 
@@ -164,11 +186,8 @@ BOOL CShapeConverter::ReadDbfFields(const CString& shapePath)
         return TRUE;
     const CString oldColumns = m_pLayer->GetMetaDataColumns();
     std::vector<CString> kept{"mapeID"};
-    for (int i = 0; i < m_pLayer->GetFieldCount(); ++i) {
-        CString name = m_pLayer->GetField(i).GetName();
-        CMapLayer::MakeFieldNameSafe(name);
-        kept.push_back(name);
-    }
+    for (int i = 0; i < m_pLayer->GetFieldCount(); ++i)
+        kept.push_back(m_pLayer->GetField(i).GetColumnName());
     const int count = DBFGetFieldCount(dbf);
     const CDbfTextCodec names(DBFGetCodePage(dbf));
     for (int j = 0; j < count; ++j) {
@@ -182,7 +201,8 @@ BOOL CShapeConverter::ReadDbfFields(const CString& shapePath)
         const int fieldType = whole ? FIELD_TYPE_INTEGER : LayerFieldType(type);
         // A name the layer has already (in any case) is not added: its values
         // are dropped rather than given to the column of another field.
-        m_DbfToField.push_back(m_pLayer->AddField(CMapField(names.Decode(name, strlen(name)), fieldType, width)));
+        m_DbfToField.push_back(m_pLayer->AddField(
+            CMapField(names.Decode(name, strlen(name)), fieldType, LayerFieldWidth(fieldType, width))));
     }
     m_pLayer->RebuildMetaDataTable(oldColumns, kept, m_pLayer->GetMetaDataColumns());
     if (m_pParent)
@@ -212,6 +232,7 @@ BOOL CShapeConverter::ImportShapes(const CString& shapePath)
     m_EmptyValues.clear();
     for (int f = 0; f < m_pLayer->GetFieldCount(); ++f)
         m_EmptyValues.emplace_back(m_pLayer->GetField(f));
+    m_LeftEmpty.assign(m_EmptyValues.size(), LeftEmpty());
 
     // Shapes are read into the handle's own buffers, one at a time: no
     // allocation per shape. Their coordinates are transformed there in place.
@@ -226,7 +247,7 @@ BOOL CShapeConverter::ImportShapes(const CString& shapePath)
         const int percent = (int)((long long)i * 100 / entities);
         if (progress && percent != shownPercent) {
             shownPercent = percent;
-            progress->SetPos(i);
+            StepConvertProgress(progress.get(), i);
         }
         ShpShape shape(SHPReadObject(shp, i));
         if (!shape) {
@@ -269,8 +290,7 @@ BOOL CShapeConverter::ImportShapes(const CString& shapePath)
         bounds = bounds ? bounds->Union(box) : box;
         BuildObjects(s, i);
     }
-    if (progress)
-        progress->SetPos(entities);
+    StepConvertProgress(progress.get(), entities);
     m_Counts.refused = (int)refused.size();
     const int records = m_pDbf ? DBFGetRecordCount(m_pDbf) : 0;
     const bool hasValues = m_pDbf && DBFGetFieldCount(m_pDbf) > 0;
@@ -279,11 +299,28 @@ BOOL CShapeConverter::ImportShapes(const CString& shapePath)
     WritePropertyRow(bounds.value_or(CDoubleRect()));
     m_pDbf = nullptr;
     m_pDbfText.reset();
+    // The window goes before the messages, which it would cover.
+    progress.reset();
     if (!refused.empty())
         TellRefused(shapePath, refused);
     if (hasValues && records != entities)
         TellRecordShortfall(FindSideFile(shapePath, ".dbf"), records, entities);
+    if (m_Counts.valuesLeftEmpty > 0)
+        TellValuesLeftEmpty(FindSideFile(shapePath, ".dbf"));
     return TRUE;
+}
+
+void CShapeConverter::TellValuesLeftEmpty(const CString& dbfPath) const
+{
+    CString text;
+    text.Format("The attribute table %s holds %d value(s) that their fields cannot hold; they were imported as "
+                "no value, not changed into another:",
+                dbfPath.GetString(), m_Counts.valuesLeftEmpty);
+    for (const LeftEmpty& field : m_LeftEmpty) {
+        if (!field.records.empty())
+            text += "\n" + field.why + " Record number " + LeftOutList(field.records) + ".";
+    }
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CShapeConverter::TellRecordShortfall(const CString& dbfPath, int records, int shapes) const
@@ -514,13 +551,22 @@ void CShapeConverter::ReadDbfRecord(CMapObject* object, int record)
                 --length;
         }
         const int type = m_EmptyValues[(size_t)field].GetField().GetType();
-        if (type == FIELD_TYPE_BOOL)
-            length = std::min<size_t>(length, 1);
-        // A number written as '*' is a null one (GDAL writes a null number so):
-        // it stays empty, not 0.
-        if ((type == FIELD_TYPE_INTEGER || type == FIELD_TYPE_DOUBLE) && length > 0 && *text == '*')
+        // No value stays no value, never 0, F or a date of zeros.
+        if (IsNullText(type, std::string_view(text, length)))
             length = 0;
-        object->SetAttributeText(field, m_pDbfText ? m_pDbfText->Decode(text, length) : CString(text, (int)length));
+        const CString value = m_pDbfText ? m_pDbfText->Decode(text, length) : CString(text, (int)length);
+        if (object->SetAttributeText(field, value))
+            continue;
+        // A value the field cannot hold is imported as none, never wrapped or
+        // made another, and named once per record.
+        object->SetAttributeText(field, CString());
+        LeftEmpty& left = m_LeftEmpty[(size_t)field];
+        if (!left.records.empty() && left.records.back() == record)
+            continue;
+        if (left.records.empty())
+            left.why = m_EmptyValues[(size_t)field].RefusalOf(value);
+        left.records.push_back(record);
+        ++m_Counts.valuesLeftEmpty;
     }
 }
 

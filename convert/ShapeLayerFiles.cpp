@@ -1,5 +1,6 @@
 #include "convert/ShapeLayerFiles.h"
 
+#include "convert/ConvertHooks.h"
 #include "convert/ExportSource.h"
 #include "convert/NewLayerFile.h"
 #include "convert/ShapeConverter.h"
@@ -67,6 +68,11 @@ ShapeImportResult ImportShapeFileToLayerFile(CMapWindowLink* window, const CStri
         AfxMessageBox("The shape file could not be converted:\n" + e.GetMessage() + "\nNo layer file was written.",
                       MB_OK | MB_ICONEXCLAMATION);
         return ShapeImportResult::kFailed;
+    } catch (const CConversionCancelled&) {
+        file.Discard();
+        AfxMessageBox("The import of " + shapePath + " was cancelled.\nNo layer file was written.",
+                      MB_OK | MB_ICONINFORMATION);
+        return ShapeImportResult::kCancelled;
     }
     return file.PutInPlace() ? ShapeImportResult::kWritten : ShapeImportResult::kFailed;
 }
@@ -94,6 +100,10 @@ ShapeExportResult ExportLayerFileToShapeFile(CMapModel* map, const CString& laye
         AfxMessageBox("The layer could not be exported:\n" + e.GetMessage() + "\nShape file conversasion failed.",
                       MB_OK);
         return ShapeExportResult::kFailed;
+    } catch (const CConversionCancelled&) {
+        AfxMessageBox("The export to " + shapePath + " was cancelled.\nNo shape file was written.",
+                      MB_OK | MB_ICONINFORMATION);
+        return ShapeExportResult::kCancelled;
     }
     const bool written = converter.GetExportCounts().written > 0;
     AfxMessageBox(converter.DescribeExport(), written ? MB_OK : MB_OK | MB_ICONEXCLAMATION);

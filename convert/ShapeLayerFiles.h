@@ -10,7 +10,7 @@
 class CMapModel;
 class CMapWindowLink;
 
-enum class ShapeImportResult { kWritten, kRefused, kStopped, kFailed };
+enum class ShapeImportResult { kWritten, kRefused, kStopped, kFailed, kCancelled };
 
 // Writes the shapefile at `shapePath` as the new layer file `layerPath`: the
 // file is made whole under a temporary name and only then replaces any file
@@ -25,6 +25,8 @@ enum class ShapeImportResult { kWritten, kRefused, kStopped, kFailed };
 // holds. With `ask` the drawing-properties dialog is shown first. kFailed,
 // with a message naming what could not be read or written, when the
 // shapefile cannot be read whole or the layer file cannot be written.
+// kCancelled, said so and no layer file written, when the user cancelled
+// the progress window.
 // When the objects are drawn by their layer's style ("Draw by Layer"),
 // `layerStyle` (may be null) receives the style chosen for them: the style
 // of the layer that shows the file; otherwise it is left empty.
@@ -32,11 +34,11 @@ ShapeImportResult ImportShapeFileToLayerFile(CMapWindowLink* window, const CStri
                                              const CString& layerPath, BOOL ask, CMapModel* map = nullptr,
                                              std::optional<CMapStyle>* layerStyle = nullptr);
 
-enum class ShapeExportResult { kWritten, kNothingWritten, kFailed };
+enum class ShapeExportResult { kWritten, kNothingWritten, kFailed, kCancelled };
 
 // Exports the layer file at `layerPath` to the shapefile at `shapePath`, with
 // the .prj of its coordinate system. A file that `map` (may be null) has open
 // is exported from its layer there, with its unsaved edits and without
 // touching the file. Every outcome has been told to the user, kWritten with
-// what was not written and why.
+// what was not written and why; a cancelled export leaves no shapefile.
 ShapeExportResult ExportLayerFileToShapeFile(CMapModel* map, const CString& layerPath, const CString& shapePath);

@@ -1,6 +1,8 @@
 // Attribute fields: archive form, type names and the SQL column definitions.
 #include "core/MapField.h"
 
+#include "core/SQLiteDatabase.h"
+
 #include "platform/base/CArchive.h"
 
 CMapField::CMapField(const CString& name, int type, int width) : m_name(name), m_width(width), m_type(type) {}
@@ -19,6 +21,7 @@ void CMapField::Serialize(CArchive& ar)
         ar >> m_name;
         m_type = type;
         m_width = width;
+        m_pStored.reset();
     }
 }
 
@@ -41,6 +44,8 @@ void CMapField::TypeFromName(const CString& name)
         m_type = FIELD_TYPE_DOUBLE;
     else if (upper == "BOOL")
         m_type = FIELD_TYPE_BOOL;
+    else if (upper == "DATE")
+        m_type = FIELD_TYPE_DATE;
     else
         m_type = FIELD_TYPE_STRING;
 }
@@ -56,6 +61,8 @@ CString CMapField::GetTypeName() const
         return "DOUBLE";
     case FIELD_TYPE_BOOL:
         return "BOOL";
+    case FIELD_TYPE_DATE:
+        return "DATE";
     default:
         return "STRING";
     }
@@ -72,10 +79,57 @@ CString CMapField::GetSqlTypeSuffix() const
         return " DOUBLE";
     case FIELD_TYPE_BOOL:
         return " BOOL";
+    case FIELD_TYPE_DATE:
+        return " DATE";
     default: {
         CString s;
         s.Format(" VARCHAR(%i)", (int)m_width);
         return s;
     }
     }
+}
+
+void CMapField::SetStoredColumn(const CString& column, const CString& declared)
+{
+    m_pStored = std::make_shared<const StoredColumn>(StoredColumn{column, declared});
+}
+
+CString CMapField::GetColumnName() const
+{
+    if (m_pStored)
+        return m_pStored->name;
+    CString name = m_name;
+    MakeSafeColumnName(name);
+    return name;
+}
+
+CString CMapField::GetColumnDefinition() const
+{
+    if (!m_pStored)
+        return SqlColumnName(GetColumnName()) + GetSqlTypeSuffix();
+    const CString& declared = m_pStored->declared;
+    return SqlColumnName(m_pStored->name) + (declared.IsEmpty() ? CString() : " " + SqlTypeName(declared));
+}
+
+int CMapField::MakeSafeColumnName(CString& name)
+{
+    name.TrimRight();
+    name.Replace('#', '_');
+    name.TrimRight('?');
+    name.Replace('?', '_');
+    name.TrimRight('%');
+    name.Replace('%', '_');
+    name.Replace(' ', '_');
+    name.Replace('-', '_');
+    name.Replace('.', '_');
+    static const char* const reserved[] = {"mapeID",         "mapeLabelProp", "mapeLabelText",
+                                           "mapeProperty",   "mapeBoundary",  "mapeGeoData",
+                                           "mapeObjectType", "mapeAttribute", "mapeSelHandle"};
+    for (const char* r : reserved) {
+        if (name == r) {
+            name += "_";
+            return 1;
+        }
+    }
+    return 0;
 }

@@ -9,7 +9,6 @@
 #include "platform/base/DeviceCoordinates.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
-#include "resources/resource.h"
 
 #include <bit>
 #include <cmath>
@@ -827,9 +826,11 @@ BOOL CMapStyle::CreateBrush(CBrush& brush) const
         UINT style;
         UINT_PTR hatch;
     };
+    // The hatch each fill list names: "Downward" runs from the top left down
+    // to the right, "Upward" from the bottom left up.
     static const BrushEntry kBrushes[kMapBrushStyleCount] = {
-        {BS_HOLLOW, 0},          {BS_SOLID, 0},         {BS_HATCHED, HS_CROSS},
-        {BS_PATTERN, 0},         {BS_HATCHED, HS_DIAGCROSS}, {BS_HATCHED, HS_FDIAGONAL},
+        {BS_HOLLOW, 0},          {BS_SOLID, 0},          {BS_HATCHED, HS_FDIAGONAL},
+        {BS_HATCHED, HS_CROSS},  {BS_HATCHED, HS_DIAGCROSS}, {BS_HATCHED, HS_BDIAGONAL},
         {BS_HATCHED, HS_HORIZONTAL}, {BS_HATCHED, HS_VERTICAL}, {BS_HATCHED, HS_BDIAGONAL},
     };
     // Files may hold any index; an unknown one fills as the default solid brush.
@@ -838,14 +839,6 @@ BOOL CMapStyle::CreateBrush(CBrush& brush) const
     lb.lbStyle = kBrushes[index].style;
     lb.lbColor = m_brush.color;
     lb.lbHatch = kBrushes[index].hatch;
-    if (index == MAPBRUSH_PATTERN) {
-        // The brush keeps its own copy of the pattern; the bitmap lives for this call only.
-        CBitmap pattern;
-        if (!pattern.LoadBitmap(IDB_FILL_PATTERN))
-            return FALSE;
-        lb.lbHatch = (UINT_PTR)(HBITMAP)pattern;
-        return brush.CreateBrushIndirect(&lb);
-    }
     return brush.CreateBrushIndirect(&lb);
 }
 

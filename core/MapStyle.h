@@ -93,17 +93,18 @@ void LogFontAToW(const LOGFONTA& in, LOGFONTW& out);
 
 // Pen dash styles (index into the pen table of CreatePen).
 enum MapPenStyle { MAPPEN_NULL = 0, MAPPEN_SOLID, MAPPEN_DASH, MAPPEN_DOT, MAPPEN_DASHDOT, MAPPEN_DASHDOTDOT };
-// Brush styles (index into the brush table of CreateBrush).
+// Brush styles (index into the brush table of CreateBrush), in the order of
+// the fill lists' names: each draws as its list item is named.
 enum MapBrushStyle {
     MAPBRUSH_HOLLOW = 0,
     MAPBRUSH_SOLID,
+    MAPBRUSH_DOWNWARD,   // lines down to the right
     MAPBRUSH_CROSS,
-    MAPBRUSH_PATTERN,   // bitmap resource IDB_FILL_PATTERN
     MAPBRUSH_DIAGCROSS,
-    MAPBRUSH_FDIAGONAL,
+    MAPBRUSH_UPWARD,     // lines up to the right
     MAPBRUSH_HORIZONTAL,
     MAPBRUSH_VERTICAL,
-    MAPBRUSH_BDIAGONAL,
+    MAPBRUSH_BDIAGONAL,  // no list item; files may hold it: upward lines too
 };
 constexpr int kMapPenStyleCount = 6;
 constexpr int kMapBrushStyleCount = 9;

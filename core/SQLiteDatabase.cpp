@@ -216,3 +216,52 @@ CString SqlColumnName(const CString& name)
         return name;
     return SqlIdentifier(name);
 }
+
+namespace {
+// Whether a declared column type is a plain one: words, then perhaps one or
+// two numbers in brackets.
+bool IsPlainSqlType(const char* p)
+{
+    const auto space = [&p] {
+        while (*p == ' ')
+            ++p;
+    };
+    const auto number = [&p] {
+        if (*p == '+' || *p == '-')
+            ++p;
+        const char* digits = p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        return p > digits;
+    };
+    const auto word = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    space();
+    if (!word(*p))
+        return false;
+    while (word(*p) || (*p >= '0' && *p <= '9') || *p == ' ')
+        ++p;
+    if (*p == '(') {
+        ++p;
+        space();
+        if (!number())
+            return false;
+        space();
+        if (*p == ',') {
+            ++p;
+            space();
+            if (!number())
+                return false;
+            space();
+        }
+        if (*p++ != ')')
+            return false;
+        space();
+    }
+    return *p == '\0';
+}
+}
+
+CString SqlTypeName(const CString& declared)
+{
+    return IsPlainSqlType(declared.GetString()) ? declared : SqlIdentifier(declared);
+}

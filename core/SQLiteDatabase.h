@@ -98,6 +98,11 @@ CString SqlIdentifier(const CString& name);
 // underscores, not starting with a digit, not a keyword), else quoted as an
 // identifier: stored schemas keep their readable form wherever that is safe.
 CString SqlColumnName(const CString& name);
+// A declared column type as a new definition takes it: as it stands when it
+// is plain (words, then perhaps one or two numbers in brackets), else as one
+// quoted name, which cannot end the definition early and which SQLite reads
+// back unquoted, with the same affinity.
+CString SqlTypeName(const CString& declared);
 
 // The values an UPDATE gives a row, column by column: `Set` for its SET
 // clause, and `Differs`, for its WHERE, true only for a row that does not

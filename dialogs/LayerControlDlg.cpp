@@ -423,17 +423,15 @@ BOOL CLayerControlDlg::Apply()
             m_RemovedLayers.erase(m_RemovedLayers.begin());
             m_pMap->DeselectLayerObjects(layer);
             const int index = model->GetLayerIndex(layer);
-            const CString name = layer->GetName();
-            model->RemoveLayer(layer);
-            RunWorkspaceSql("delete from _LayerProperty where LayerName = ?;", name, nullptr);
+            // A change of the map as any other: its workspace row and what was
+            // done in its file are written at the save, or given up at Close.
+            model->RetireLayer(layer);
             m_pMap->NotifyParent(MAPA_LAYER_REMOVED, layer, index);
-            // Nothing holds the layer once its removal is told: its file keeps
-            // what was done in it, and the object goes.
-            layer->SaveProperties();
-            delete layer;
         }
-    } catch (const CSQLiteException& e) {
-        AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+    } catch (const CSQLiteException&) {
+        // The database's own words mean nothing to the user.
+        AfxMessageBox("Not every change could be written to the map's files; the changes written so far stay.",
+                      MB_OK | MB_ICONEXCLAMATION, 0);
         ok = FALSE;
     }
     // The workspace rows follow the layers only when the map is saved.

@@ -1,6 +1,7 @@
 #include "dialogs/LayerStructureDlg.h"
 
 #include "core/SQLiteException.h"
+#include "core/SqlFailureText.h"
 #include "core/Utilities.h"
 #include "dialogs/DialogFont.h"
 #include "model/layers/MapLayer.h"
@@ -247,10 +248,10 @@ CString CLayerStructureDlg::CheckNewFields() const
 {
     // Column names compare without regard to case in SQL.
     std::set<std::string> columns;
+    // `name` is a column name already.
     auto take = [&columns](CString name) -> CString {
         if (name.IsEmpty())
             return "A field needs a name.";
-        CMapLayer::MakeFieldNameSafe(name);
         CString key = name;
         key.MakeUpper();
         if (!columns.insert(key.GetString()).second) {
@@ -265,7 +266,7 @@ CString CLayerStructureDlg::CheckNewFields() const
     for (int i = 0; i < m_pLayer->GetFieldCount(); ++i) {
         if (std::find(m_Removed.begin(), m_Removed.end(), i) != m_Removed.end())
             continue;
-        CString refused = take(m_pLayer->GetField(i).GetName());
+        CString refused = take(m_pLayer->GetField(i).GetColumnName());
         if (!refused.IsEmpty())
             return refused;
     }
@@ -281,7 +282,7 @@ CString CLayerStructureDlg::CheckNewFields() const
                            name.GetString());
             return message;
         }
-        CString refused = take(name);
+        CString refused = take(CMapField(name, FIELD_TYPE_STRING, 0).GetColumnName());
         if (!refused.IsEmpty())
             return refused;
         // A text column of no width keeps no value.
@@ -330,16 +331,15 @@ BOOL CLayerStructureDlg::ApplyChanges()
     const CString newColumns = layer->GetMetaDataColumns();
     std::vector<CString> copied{"mapeID"};
     for (const CMapField& field : kept) {
-        if (!layer->HasField(field))
-            continue;
-        CString name = field.GetName();
-        CMapLayer::MakeFieldNameSafe(name);
-        copied.push_back(name);
+        if (layer->HasField(field))
+            copied.push_back(field.GetColumnName());
     }
     try {
         layer->RebuildMetaDataTable(oldColumns, copied, newColumns);
     } catch (const CSQLiteException& e) {
-        AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+        AfxMessageBox("The fields of the layer " + layer->GetName() + " could not be changed and stay as they were: " +
+                          SqlFailureReason(e) + ".",
+                      MB_OK | MB_ICONEXCLAMATION, 0);
     }
 
     m_bModified = 0;

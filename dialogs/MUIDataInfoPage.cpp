@@ -99,7 +99,8 @@ BOOL CMUIDataInfoPage::OnKillActive()
             continue;
         const CMapFieldValue value = object->GetNextAttribute(pos);
         const CString shown = m_list.GetItemText(item, 1);
-        if (shown == value.GetValueText() || value.AcceptsText(shown))
+        const CString refused = shown == value.GetValueText() ? CString() : value.RefusalOf(shown);
+        if (refused.IsEmpty())
             continue;
         // The value comes up in the edit, as a refused number of a dialog does.
         m_list.SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -109,7 +110,7 @@ BOOL CMUIDataInfoPage::OnKillActive()
         UpdateData(FALSE);
         CWnd* edit = GetDlgItem(IDC_OBJECT_DATA_VALUE);
         edit->EnableWindow(TRUE);
-        AfxMessageBox(AfxDataExchangePrompt(AFX_IDP_PARSE_REAL), MB_OK, AFX_IDP_PARSE_REAL);
+        AfxMessageBox(refused, MB_OK | MB_ICONEXCLAMATION, 0);
         edit->SetFocus();
         return FALSE;
     }

@@ -3,6 +3,7 @@
 #include "core/ObjectTypes.h"
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
+#include "core/SqlFailureText.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapObject.h"
 #include "platform/base/MessageBox.h"
@@ -60,7 +61,7 @@ BOOL CMUIObjectPropertySheet::SaveObject()
         for (const CMapFieldValue& value : m_ValuesBefore)
             object->AddAttribute(value);
         object->SetAttributesModified(m_bAttributesModified);
-        AfxMessageBox("The properties cannot be saved in the layer " + layer->GetName() + ": " + e.GetMessage(),
+        AfxMessageBox("The properties cannot be saved in the layer " + layer->GetName() + ": " + SqlFailureReason(e) + ".",
                       MB_OK | MB_ICONEXCLAMATION, 0);
         return FALSE;
     }

@@ -13,6 +13,7 @@
 #include "model/objects/MapArc.h"
 #include "model/objects/MapImage.h"
 #include "model/objects/MapLine.h"
+#include "model/objects/MapNode.h"
 #include "model/polygons/MapPolyAdvPolygon.h"
 #include "model/polygons/MapPolyParts.h"
 #include "model/polygons/MapPolygon.h"
@@ -258,6 +259,10 @@ void WriteGeometrySeeds(const std::string& folder)
                     Write(target.c_str(), "nan", nan.data(), nan.size());
                     const std::vector<BYTE> open = Joined(blob, Coordinates({FLT_MAX, FLT_MAX}, layout));
                     Write(target.c_str(), "separator-last", open.data(), open.size());
+                    // The same object as the other layout writes it: a row
+                    // against the file's version.
+                    const std::vector<BYTE> other = layout == VertexLayout::Float ? wide : NarrowedGeometry(type, wide);
+                    Write(target.c_str(), "other-layout", other.data(), other.size());
                 }
             }
         }
@@ -475,6 +480,71 @@ void WriteShapeValueSeed(const std::string& folder)
     Write("shape_import", "gdal-values", packed.data(), packed.size());
 }
 
+// Layer files whose value columns are declared as the program declares them and otherwise (SQLite's
+// types, odd ones, none), holding values that fit their fields and values that do not.
+void WriteLayerValueSeeds(const std::string& folder)
+{
+    const std::string path = folder + "/declared.klz";
+    std::filesystem::remove(path);
+    {
+        CMapModel model;
+        CMapLayer layer("declared");
+        model.CreateLayerDatabase(CString(path.c_str()), &layer);
+    }
+    {
+        CMapModel model;
+        model.OpenLayer(CString(path.c_str()), nullptr);
+        for (int i = 0; i < 3; ++i) {
+            auto* node = new CMapNode;
+            node->SetPosition(15 + i, 47);
+            model.GetLastLayer()->AddObject(node, TRUE);
+        }
+        model.GetLastLayer()->SaveProperties();
+    }
+    CSQLiteDatabase db;
+    db.Open(CString(path.c_str()));
+    db.ExecuteChecked("drop table _MapMetaData;");
+    db.ExecuteChecked("create table _MapMetaData(mapeID INTEGER PRIMARY KEY, Name VARCHAR(5), Price NUMERIC(10,2), "
+                      "Kind KINDOF, Count SMALLINT, Big INT, Flag BOOL, Day DATE, Note TEXT, Loose, "
+                      "\"Code, Region\" CHAR(3), Real REAL);");
+    db.ExecuteChecked("insert into _MapMetaData values (1, 'abcdefgh', 12, 'abc', 40000, 'abc', 'Y', '20240101', '', "
+                      "x'0001', 'toolong', 9e999), (2, 'ab', 12.5, 7, -5, 9223372036854775807, 'T', '2024-02-29', "
+                      "'note', 12, 'c', 0.1), (3, NULL, NULL, NULL, NULL, 12.5, NULL, NULL, NULL, 'text', NULL, NULL);");
+    db.Close();
+    CopyFile("layer_file", "declared-types", path);
+}
+
+// A table of dates, logicals and numbers as any writer may leave them: dates of zeros and blanks,
+// logicals '?', 'Y', 'n' and blank, and values no field can hold (a 29th of February of a common
+// year, '1e400' in a whole-number column, 'X' as a logical).
+void WriteShapeTypedSeed(const std::string& folder)
+{
+    const std::string base = folder + "/dbf-typed";
+    SHPHandle shp = SHPCreate((base + ".shp").c_str(), SHPT_POINT);
+    DBFHandle dbf = DBFCreate((base + ".dbf").c_str());
+    DBFAddNativeFieldType(dbf, "Day", 'D', 8, 0);
+    DBFAddNativeFieldType(dbf, "Flag", 'L', 1, 0);
+    DBFAddNativeFieldType(dbf, "Count", 'N', 6, 0);
+    const char* const rows[][3] = {{"20240229", "T", "    12"}, {"00000000", "?", "      "}, {"        ", "Y", " 1e400"},
+                                   {"20230229", "n", "    -3"}, {"19991231", " ", "*****"},  {"2024-1-1", "X", "12abc"}};
+    for (int r = 0; r < 6; ++r) {
+        const double x = 15 + r, y = 47;
+        SHPObject* o = SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, nullptr);
+        SHPWriteObject(shp, -1, o);
+        SHPDestroyObject(o);
+        for (int c = 0; c < 3; ++c) {
+            std::string value = rows[r][c];
+            value.resize(c == 0 ? 8 : c == 1 ? 1 : 6, ' ');
+            DBFWriteAttributeDirectly(dbf, r, c, value.data());
+        }
+    }
+    SHPClose(shp);
+    DBFClose(dbf);
+    const std::vector<BYTE> packed =
+        PackShapefile(FileBytes(base + ".shp"), FileBytes(base + ".shx"), FileBytes(base + ".dbf"), "");
+    Write("shape_import", "dbf-typed", packed.data(), packed.size());
+}
+
 // Plotwise databases of one and of three positions, laid out as the handheld writes them, and one
 // whose positions are no number or lie beyond what a layer holds.
 // Geometries a server gives for another program's table: little- and
@@ -622,6 +692,26 @@ int main(int argc, char** argv)
     Write("field_value", "double-1e400", found[1], 8);
     Write("field_value", "double-nan", found[2], 6);
     Write("field_value", "double-minus-zero", found[3], 5);
+    // Numbers beyond their field, truth values and dates: refused, or taken as what they are.
+    const struct {
+        const char* name;
+        int type;
+        const char* text;
+    } typed[] = {
+        {"short-40000", FIELD_TYPE_SHORT, "40000"},
+        {"short-minus-32768", FIELD_TYPE_SHORT, " -32768 "},
+        {"integer-2-63", FIELD_TYPE_INTEGER, "9223372036854775808"},
+        {"integer-1e400", FIELD_TYPE_INTEGER, "1e400"},
+        {"bool-unknown", FIELD_TYPE_BOOL, "?"},
+        {"bool-yes", FIELD_TYPE_BOOL, "yes"},
+        {"date-dbf", FIELD_TYPE_DATE, "20240229"},
+        {"date-not-leap", FIELD_TYPE_DATE, "2023-02-29"},
+    };
+    for (const auto& t : typed) {
+        std::vector<BYTE> seed = {(BYTE)t.type, 10, 0};
+        seed.insert(seed.end(), t.text, t.text + std::strlen(t.text));
+        Write("field_value", t.name, seed.data(), seed.size());
+    }
 
     // A layer file and a workspace naming it, made by the map code in a scratch folder.
     const std::string folder = FuzzScratchFolder() + "/seeds";
@@ -673,6 +763,8 @@ int main(int argc, char** argv)
     WriteGpsSeeds();
     WriteShapeSeeds(folder);
     WriteShapeValueSeed(folder);
+    WriteShapeTypedSeed(folder);
+    WriteLayerValueSeeds(folder);
     WritePdbSeeds();
     WriteTableGeometrySeeds();
     std::printf("seeds written to %s\n", argv[1]);

@@ -1,14 +1,18 @@
 // Fuzz target: attribute values. The first byte picks the field type, the next two its width, the
 // rest is the text stored; the value read back must fit its field, never end inside a UTF-8
 // character the input had whole, and quote back to itself as an SQL literal; a DOUBLE field holds a
-// finite number without a signed zero, the given one to the bit, or refuses the text; the value
-// written to a column as a bound parameter comes back whole.
+// finite number without a signed zero, the given one to the bit, or refuses the text; a SHORT or
+// INTEGER holds the whole number given, within its range, never another; a BOOL holds T, F or
+// nothing, a DATE a real date or nothing; a refusal names the field; the value written to a column
+// as a bound parameter comes back whole.
 #include "fuzz/FuzzTarget.h"
 
+#include "core/FieldDate.h"
 #include "core/MapFieldValue.h"
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteStatement.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -51,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3)
         return 0;
-    const int type = data[0] % 6;
+    // 6 is no type: a field of a code this program does not know.
+    const int type = data[0] % 7;
     const int width = data[1] | (data[2] << 8);
     const std::string text(reinterpret_cast<const char*>(data) + 3, size - 3);
     CMapFieldValue value(CMapField("Field", type, width));
@@ -66,6 +71,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (taken && !shown.IsEmpty())
             FuzzCheck(std::atof(shown) == std::atof(given), "a double field keeps every digit of its number");
     }
+    if ((type == FIELD_TYPE_SHORT || type == FIELD_TYPE_INTEGER) && !shown.IsEmpty()) {
+        long long number = 0;
+        const auto [end, error] = std::from_chars(out.data(), out.data() + out.size(), number);
+        FuzzCheck(error == std::errc() && end == out.data() + out.size(), "a whole-number field holds a whole number");
+        if (type == FIELD_TYPE_SHORT && taken)
+            FuzzCheck(number >= -32768 && number <= 32767, "a SHORT holds 16 bits");
+        if (taken) {
+            CString trimmed = given;
+            trimmed.Trim();
+            FuzzCheck(number == std::strtoll(trimmed, nullptr, 10), "a whole number is the one given, never wrapped");
+        }
+    }
+    if (type == FIELD_TYPE_BOOL)
+        FuzzCheck(out.empty() || out == "T" || out == "F", "a BOOL holds T, F or no value");
+    if (type == FIELD_TYPE_DATE && !out.empty()) {
+        FieldDate date;
+        FuzzCheck(out.size() == 10 && ReadFieldDate(out, date), "a DATE holds a date");
+    }
+    if (!taken)
+        FuzzCheck(value.RefusalOf(given).Find("Field") >= 0, "a refusal names the field");
     if (type == FIELD_TYPE_STRING) {
         FuzzCheck((int)out.size() <= width || width <= 0, "a string value fits its width");
         if (IsWholeUtf8(text))

@@ -4,7 +4,10 @@
 // row is read, measured, cloned and saved whatever the opening thought of it.
 // Findings: the row's fate differs from its kind's check (a damaged row
 // loaded, or a sound one refused), the sound polygon lost, a NaN measure of a
-// loaded row, or anything the sanitizers see.
+// loaded row, or anything the sanitizers see. A row of the size only the
+// other layout writes is one row against the version, too few to overrule it
+// (model/layers/StoredLayoutCheck.h): the file is then read as its version
+// states, read-only and not upgraded, and the row is damaged.
 #include "fuzz/FuzzTarget.h"
 
 #include "core/DoubleRect.h"
@@ -14,6 +17,7 @@
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
 #include "model/geometry/StoredGeometry.h"
+#include "model/layers/StoredLayoutCheck.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/testing/FuzzPlatform.h"
@@ -107,15 +111,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!MakeLayerFile(path, data, size))
         return 0;
     const bool sound = FindStoredGeometryFault(KV_FUZZ_GEOMETRY_TYPE, size ? data : nullptr, (int)size, kLayout) == nullptr;
+    const bool otherLayout =
+        FindOtherLayoutRecord(KV_FUZZ_GEOMETRY_TYPE, (long long)size, -1, -1, kLayout) != nullptr;
 
     CMapModel map;
     try {
         FuzzCheck(map.OpenLayer(CString(path.c_str()), nullptr) != FALSE, "the layer file does not open");
         CMapLayer* layer = map.GetLastLayer();
         FuzzCheck(layer->GetObjectCount() == (sound ? 2 : 1), "the row's fate differs from its kind's check");
-        // A file of floats is upgraded, and its row is as sound in doubles as it was in floats.
-        FuzzCheck(layer->GetVertexLayout() == VertexLayout::Double, "the layer file was not upgraded");
-        if (!KV_FUZZ_GEOMETRY_DOUBLE) {
+        if (otherLayout)
+            FuzzCheck(!sound && layer->IsReadOnly() && layer->GetVertexLayout() == kLayout,
+                      "a row of the other layout's size did not leave the file read-only in its stated layout");
+        else
+            // A file of floats is upgraded, and its row is as sound in doubles as it was in floats.
+            FuzzCheck(!layer->IsReadOnly() && layer->GetVertexLayout() == VertexLayout::Double,
+                      "the layer file was not upgraded");
+        if (!KV_FUZZ_GEOMETRY_DOUBLE && !otherLayout) {
             sqlite3_stmt* row = nullptr;
             sqlite3_prepare_v2(layer->GetDatabase()->GetHandle(), "select mapeGeoData from _MapGeoData where mapeID=1;",
                                -1, &row, nullptr);
@@ -158,11 +169,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (id == 1 && !sound)
                 continue;
             object->LoadGeometry();
+            // A read-only layer takes no clone.
+            if (layer->IsReadOnly())
+                continue;
             std::unique_ptr<CMapObject> clone(object->Clone(layer));
             FuzzCheck(clone->GetMapeID() > 2, "a clone took an id in use");
         }
         layer->SaveProperties();
-        FuzzCheck(layer->GetObjectCount() == (sound ? 4 : 2), "the clones are not counted once each");
+        if (!layer->IsReadOnly())
+            FuzzCheck(layer->GetObjectCount() == (sound ? 4 : 2), "the clones are not counted once each");
     } catch (const CSQLiteException&) {
         // A clean error is a fine answer to what a file holds.
     }

@@ -73,6 +73,7 @@ protected:
     afx_msg void OnUpdateEditRedo(CCmdUI* pCmdUI);
     afx_msg void OnLoadLayer();
     afx_msg void OnAddDatabaseLayer();
+    afx_msg void OnImportDatabaseLayer();
     afx_msg void OnExportDatabaseLayer();
     afx_msg void OnUpdateExportDatabaseLayer(CCmdUI* pCmdUI);
     afx_msg void OnSaveLayerAs();

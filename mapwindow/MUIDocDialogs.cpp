@@ -50,7 +50,7 @@ void CMUIDoc::OnMapOption()
     // A new system changes how every coordinate is read: edits not saved yet
     // would be saved under it.
     if ((IsModified() || m_MapWnd.IsModified())
-        && AfxMessageBox("Save your changes before tranforming", MB_OKCANCEL, 0) == IDCANCEL)
+        && AfxMessageBox("Save your changes before transforming", MB_OKCANCEL, 0) == IDCANCEL)
         return;
     if (hooks.mapProperty(*this) == IDOK)
         m_MapWnd.InvalidateMap(nullptr, FALSE);

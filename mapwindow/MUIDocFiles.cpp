@@ -73,6 +73,15 @@ void CMUIDoc::OnAddDatabaseLayer()
     m_MapWnd.WatchTables();
 }
 
+void CMUIDoc::OnImportDatabaseLayer()
+{
+    const CMapDialogHooks& hooks = MapDialogHooks();
+    CMapModel* model = GetMapModel();
+    if (!hooks.importDatabaseLayer || hooks.importDatabaseLayer(*model, &m_MapWnd) != IDOK)
+        return;
+    ShowAddedLayer(m_MapWnd, *model);
+}
+
 void CMUIDoc::OnExportDatabaseLayer()
 {
     const CMapDialogHooks& hooks = MapDialogHooks();

@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -209,6 +211,9 @@ int CMUIMap::LoadWorkspace(const CString& path)
         std::copy(stored.view, stored.view + 3, view);
         storedView = stored.viewSound;
         version = stored.version;
+        std::map<CString, CMapModel::TableLayerSource> tables;
+        for (auto& [name, source] : CMapModel::ReadTableSources(db.get()))
+            tables.emplace(name, source);
         CSQLiteStatement stmt;
         db->Prepare("select * from _LayerProperty;", stmt);
         // The file names listed so far, and those listed again: a file is one
@@ -230,12 +235,7 @@ int CMUIMap::LoadWorkspace(const CString& path)
                                        + " is listed more than once in the workspace: it is opened once.");
                 continue;
             }
-            const CString file = folder + layer->GetName() + ".klz";
-            const LayerFileState state = CheckLayerFile(file);
-            if (state != LayerFileState::Complete) {
-                problems.push_back(state == LayerFileState::Busy
-                                       ? "The layer file " + file + " is in use by another map or program."
-                                       : layer->GetName() + ".klz not found.");
+            const auto keepRow = [&](std::optional<CMapModel::TableLayerSource> table) {
                 CMapModel::KeptLayerRow kept;
                 kept.name = name;
                 const auto* style = static_cast<const BYTE*>(stmt.ColumnBlob(1));
@@ -249,7 +249,37 @@ int CMUIMap::LoadWorkspace(const CString& path)
                 kept.selectable = stmt.ColumnInt(7);
                 kept.labelField = stmt.ColumnText(8);
                 kept.position = row++;
+                kept.table = std::move(table);
                 m_MapModel.KeepLayerRow(kept);
+            };
+            const auto table = tables.find(name);
+            if (table != tables.end()) {
+                // The table's own settings style it; the row gives the map's switches.
+                CString problem, notes;
+                CMapLayer* opened = m_MapModel.OpenWorkspaceTableLayer(layer->GetName(), table->second, problem, notes);
+                notes.TrimRight();
+                if (!notes.IsEmpty())
+                    problems.push_back(notes);
+                if (!opened) {
+                    problems.push_back(problem);
+                    keepRow(table->second);
+                    continue;
+                }
+                opened->SetAutoLabel(stmt.ColumnInt(3));
+                opened->SetEditable(stmt.ColumnInt(4));
+                opened->SetOverride(stmt.ColumnInt(5));
+                opened->SetVisible(stmt.ColumnInt(6));
+                opened->SetSelectable(stmt.ColumnInt(7));
+                ++row;
+                continue;
+            }
+            const CString file = folder + layer->GetName() + ".klz";
+            const LayerFileState state = CheckLayerFile(file);
+            if (state != LayerFileState::Complete) {
+                problems.push_back(state == LayerFileState::Busy
+                                       ? "The layer file " + file + " is in use by another map or program."
+                                       : layer->GetName() + ".klz not found.");
+                keepRow(std::nullopt);
                 continue;
             }
             if (stmt.ColumnBytes(1) >= CMapStyle::kRecordSize)

@@ -101,8 +101,11 @@ public:
     // Draws the map into `dc` for its update rectangle (the client area when
     // empty), then the selected objects' marks.
     virtual void OnDraw(CDC* dc);
-    // Renders the whole map into a printer context in MM_LOMETRIC: `extent`
-    // fills `deviceRect`.
+    // Renders the map into a printer context: `extent` fills `deviceRect`
+    // (from its top-left, its shape kept), given in screen pixels from the
+    // printable area's top-left. Each logical unit of the drawing is a screen
+    // pixel at the printer's resolution, so that what the map sizes in pixels
+    // (pens, symbols, labels) prints as large as the screen shows it.
     void DrawToDC(CDC* dc, const CDoubleRect& extent, const RECT& deviceRect);
 
     // ---- tools

@@ -7,6 +7,7 @@
 #include "core/MapStyle.h"
 #include "core/ObjectTypes.h"
 #include "core/SQLiteException.h"
+#include "core/SqlFailureText.h"
 #include "mapwindow/MapDialogHooks.h"
 #include "mapwindow/MapTool.h"
 #include "model/layers/MapLayer.h"
@@ -54,7 +55,10 @@ void SaveOrReport(CMapObject& object)
     try {
         object.SaveChanges();
     } catch (const CSQLiteException& e) {
-        AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+        const CString layer = object.GetLayer() ? object.GetLayer()->GetName() : CString();
+        AfxMessageBox("The changes of the object could not be saved in the layer " + layer + ": " +
+                          SqlFailureReason(e) + ".",
+                      MB_OK | MB_ICONEXCLAMATION, 0);
     }
 }
 

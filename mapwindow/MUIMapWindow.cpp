@@ -286,22 +286,37 @@ void CMUIMap::DrawHandles(CDC* dc)
 
 void CMUIMap::DrawToDC(CDC* dc, const CDoubleRect& extent, const RECT& deviceRect)
 {
-    const int oldMode = dc->SetMapMode(MM_LOMETRIC);
-    const double width = deviceRect.right - deviceRect.left, height = deviceRect.bottom - deviceRect.top;
-    double zoom = 0;
-    if (width != 0 && height != 0)
-        zoom = std::max(std::abs(extent.Width() / width), std::abs(extent.Height() / height));
-    double x = extent.left, y = std::max(extent.top, extent.bottom);
+    const int width = deviceRect.right - deviceRect.left, height = deviceRect.bottom - deviceRect.top;
+    const int dpiX = dc->GetDeviceCaps(LOGPIXELSX), dpiY = dc->GetDeviceCaps(LOGPIXELSY);
+    int screenDpi = 96;
+    if (HDC screen = ::GetDC(nullptr)) {
+        screenDpi = std::max(1, ::GetDeviceCaps(screen, LOGPIXELSX));
+        ::ReleaseDC(nullptr, screen);
+    }
+    if (width <= 0 || height <= 0 || dpiX <= 0 || dpiY <= 0)
+        return;
+    const double zoom = std::max(std::abs(extent.Width() / width), std::abs(extent.Height() / height));
+    if (!(zoom > 0) || !std::isfinite(zoom))
+        return;
+    const int saved = dc->SaveDC();
+    dc->SetMapMode(MM_ANISOTROPIC);
+    dc->SetWindowExt(screenDpi, screenDpi);
+    dc->SetViewportExt(dpiX, dpiY);
+    // The rectangle's corner is the drawing's origin; the viewport origin stays
+    // the printer's (a band of the page moves it).
+    dc->SetWindowOrg(-deviceRect.left, -deviceRect.top);
+    // The map's upper edge at the top of the rectangle.
+    double x = extent.left, y = std::max(extent.top, extent.bottom) - height * zoom;
+    double z = zoom;
     // Drawing takes the page as the model's view; the window's view comes back
     // after, so that its tools keep mapping pixels as the window shows them.
     const RECT keptClient = *m_MapModel.GetClientRect();
     const int keptHeight = m_MapModel.GetViewHeight();
-    if (zoom > 0 && std::isfinite(zoom)) {
-        m_MapModel.Draw(dc, &deviceRect, &x, &y, &zoom);
-        m_MapModel.SetClientRect(keptClient);
-        m_MapModel.UpdateViewRect(m_MapModel.GetXOffset(), m_MapModel.GetYOffset());
-        if (keptHeight != -1 && keptHeight != deviceRect.bottom - deviceRect.top)
-            m_MapModel.NotifyOverlaysHeight(keptHeight);
-    }
-    dc->SetMapMode(oldMode);
+    const RECT page{0, 0, width, height};
+    m_MapModel.Draw(dc, &page, &x, &y, &z);
+    m_MapModel.SetClientRect(keptClient);
+    m_MapModel.UpdateViewRect(m_MapModel.GetXOffset(), m_MapModel.GetYOffset());
+    if (keptHeight != -1 && keptHeight != height)
+        m_MapModel.NotifyOverlaysHeight(keptHeight);
+    dc->RestoreDC(saved);
 }

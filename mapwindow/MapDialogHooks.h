@@ -46,6 +46,9 @@ struct CMapDialogHooks {
     std::function<INT_PTR(CMapImage& image, CWnd* parent)> imageRegistration;
     // Add Database Layer: IDOK when a table was opened as a layer on top of `model`.
     std::function<INT_PTR(CMapModel& model, CWnd* parent)> addDatabaseLayer;
+    // Import Layer > Database Layer: IDOK when a table was taken into a new
+    // layer file, opened on top of `model`.
+    std::function<INT_PTR(CMapModel& model, CWnd* parent)> importDatabaseLayer;
     // Export Layer To Database: IDOK when `layer` was copied into a new table.
     std::function<INT_PTR(CMapModel& model, CMapLayer& layer, CWnd* parent)> exportLayerToDatabase;
 };

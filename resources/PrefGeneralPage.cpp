@@ -36,7 +36,7 @@ const DialogItemTemplate kItems[] = {
     {"Button", IDC_STATIC, "Dist/Area using", 140, 96, 110, 30, WS_VISIBLE | BS_GROUPBOX},
     {"Button", IDC_PREF_SPHERICAL, "Spherical", 146, 109, 48, 10,
      WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
-    {"Button", IDC_PREF_CARTESIAN, "Cartersian", 196, 109, 50, 10, WS_VISIBLE | BS_AUTORADIOBUTTON},
+    {"Button", IDC_PREF_CARTESIAN, "Cartesian", 196, 109, 50, 10, WS_VISIBLE | BS_AUTORADIOBUTTON},
     {"Button", IDC_PREF_PROJECTION, "&Projection", 7, 128, 60, 14, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON},
     {"Button", IDC_PREF_RESET_ALL, "Reset &All", 72, 128, 60, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
 };

@@ -98,6 +98,7 @@ const ResourceMenuItem kDocumentMenu[] = {
     {S, ID_IMPORT_SHAPE, "&Shape File..."},
     {S, ID_IMPORT_GPX, "G&PX File..."},
     {S, ID_IMPORT_PDB, "&handheld PDB file"},
+    {S, ID_IMPORT_DATABASE_LAYER, "&Database Layer..."},
     {END, 0, nullptr},
     {S, ID_EXPORT_SHAPE, "&Export Layer To Shape File"},
     {S, ID_EXPORT_GPX, "Export Layer To &GPX File..."},

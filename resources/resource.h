@@ -34,9 +34,6 @@
 #define IDS_BREAK_POLYGON 25330
 #define IDR_MAP_CONTEXT_MENU 25267
 
-// Bitmaps.
-#define IDB_FILL_PATTERN 25008
-
 // The application: its frame, document template, menus, accelerators and toolbars.
 #define IDR_MAINFRAME 128            // menu, accelerators, Standard toolbar, frame title
 #define IDR_KOLVOTYPE 129            // document strings, menu and accelerators with a document
@@ -441,6 +438,7 @@
 // table chooser and the conflicts of a save.
 #define ID_ADD_DATABASE_LAYER 55111
 #define ID_EXPORT_DATABASE_LAYER 55112
+#define ID_IMPORT_DATABASE_LAYER 55113
 #define IDD_DATABASE_CONNECTION 25430
 #define IDD_DATABASE_TABLES 25431
 #define IDD_TABLE_CONFLICTS 25432

@@ -245,6 +245,7 @@ void CProgressWindow::Cancel()
     if (m_rememberPosition)
         SavePosition();
     m_cancelled = TRUE;
+    m_hadKeyboard = m_hWnd && ::GetActiveWindow() == m_hWnd;
     Hide();
     if (m_modal && m_hWnd)
         PostMessage(WM_CLOSE);
@@ -269,13 +270,22 @@ BOOL CProgressWindow::DestroyWindow()
 {
     if (m_rememberPosition && m_hWnd)
         SavePosition();
+    // The window it held gets the keyboard back, as a modal dialog's owner
+    // does, when this one had it: still, or until Cancel hid it (the window
+    // manager then hands it to any other window).
+    const HWND active = ::GetActiveWindow();
+    CWnd* giveBack = nullptr;
     if (m_modal) {
         m_modal = FALSE;
-        if (m_disabled && m_disabled->m_hWnd)
+        if (m_disabled && m_disabled->m_hWnd) {
             m_disabled->EnableWindow(TRUE);
+            if (!active || (m_hWnd && active == m_hWnd) || m_hadKeyboard)
+                giveBack = m_disabled;
+        }
         m_disabled = nullptr;
     }
-    if (!m_hWnd)
-        return FALSE;
-    return CWnd::DestroyWindow();
+    const BOOL destroyed = m_hWnd ? CWnd::DestroyWindow() : FALSE;
+    if (giveBack && giveBack->m_hWnd)
+        giveBack->SetActiveWindow();
+    return destroyed;
 }

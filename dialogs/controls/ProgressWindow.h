@@ -57,6 +57,8 @@ private:
 
     CWnd* m_disabled = nullptr;
     BOOL m_cancelled = FALSE;
+    // Whether it had the keyboard when Cancel hid it.
+    bool m_hadKeyboard = false;
     BOOL m_modal = FALSE;
     BOOL m_rememberPosition = TRUE;
     int m_position = 0;

@@ -61,6 +61,10 @@ BOOL CPropertiesSettingDlg::OnInitDialog()
     m_bkColorButton.SetColor((COLORREF)g_NewObjectBkColor);
     m_penColorButton.SetColor((COLORREF)g_NewObjectPenColor);
     m_symbolColorButton.SetColor((COLORREF)g_NewObjectSymbolColor);
+    // The style is what the controls show from the start: the sample draws
+    // it, and OK and Enter hand it on even when nothing was touched.
+    TakeShownValues();
+    m_pStyle->SetBkOpaque(m_bBackground);
     RefreshSymbolFont();
     RepaintSample();
     return TRUE;
@@ -84,7 +88,7 @@ void CPropertiesSettingDlg::OnResetAll()
     ResetAll(false);
 }
 
-void CPropertiesSettingDlg::OnOkButton()
+void CPropertiesSettingDlg::TakeShownValues()
 {
     UpdateData(TRUE);
     m_pStyle->SetBrushStyle(m_nPattern);
@@ -97,8 +101,17 @@ void CPropertiesSettingDlg::OnOkButton()
     m_pStyle->SetSymbolColor(m_symbolColorButton.GetColor());
     m_pStyle->SetSymbolSize(std::atoi(ComboText(m_sizeCombo, 0)));
     m_pStyle->SetSymbolFontStyle(m_nFontStyle);
+}
+
+void CPropertiesSettingDlg::OnOkButton()
+{
+    TakeShownValues();
     EndDialog(IDOK);
 }
+
+// Enter ends the dialog as the OK button does: the fill, line and symbol
+// shown are the ones stored, not only those changed by hand.
+void CPropertiesSettingDlg::OnOK() { OnOkButton(); }
 
 void CPropertiesSettingDlg::OnCancelButton() { EndDialog(IDCANCEL); }
 

@@ -18,6 +18,7 @@ public:
     int GetDrawingMode() const { return m_nDrawingMode; }
 
     BOOL OnInitDialog() override;
+    void OnOK() override;
 
     int m_nDrawingMode = kDrawByLayer;
 
@@ -36,6 +37,11 @@ protected:
     afx_msg void OnCancelButton();
     afx_msg void OnPaint() { PaintSample(); }
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Every control's value into the style (the face and the background flag
+    // follow their change handlers).
+    void TakeShownValues();
 };
 
 // Makes this dialog the one a shapefile import shows (convert/ConvertHooks.h):

@@ -9,7 +9,9 @@
 #include "model/store/PgConnection.h"
 #include "model/store/PgTableStore.h"
 #include "platform/base/MessageBox.h"
+#include "platform/dialogs/CommonDialogs.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -39,36 +41,49 @@ std::shared_ptr<CPgConnection> ConnectWithProgress(CMapModel& model, const CData
         return nullptr;
     }
 }
-}
 
-INT_PTR RunAddDatabaseLayer(CMapModel& model, CWnd* parent)
+// Asks for a server, connects and lets the user choose one of its tables with
+// a geometry column; false when the user gave up or it failed (told).
+bool ConnectAndChooseTable(CMapModel& model, CWnd* parent, std::shared_ptr<CPgConnection>& connection,
+                           GeometryTableInfo& chosen)
 {
     CDatabaseConnectionDlg dialog(false, parent);
     if (dialog.DoModal() != IDOK)
-        return IDCANCEL;
-    std::shared_ptr<CPgConnection> connection = ConnectWithProgress(model, dialog, parent);
+        return false;
+    connection = ConnectWithProgress(model, dialog, parent);
     if (!connection)
-        return IDCANCEL;
+        return false;
     std::vector<GeometryTableInfo> tables;
     try {
         tables = ListGeometryTables(*connection);
     } catch (const CPgError& e) {
         AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
-        return IDCANCEL;
+        return false;
     }
     if (tables.empty()) {
         AfxMessageBox("The database holds no table with a geometry column.", MB_OK | MB_ICONINFORMATION, 0);
-        return IDCANCEL;
+        return false;
     }
     CDatabaseTablesDlg chooser(tables, parent);
     if (chooser.DoModal() != IDOK)
+        return false;
+    chosen = chooser.m_Chosen;
+    return true;
+}
+}
+
+INT_PTR RunAddDatabaseLayer(CMapModel& model, CWnd* parent)
+{
+    std::shared_ptr<CPgConnection> connection;
+    GeometryTableInfo chosen;
+    if (!ConnectAndChooseTable(model, parent, connection, chosen))
         return IDCANCEL;
     CProgressWindow progress(parent, "Opening", TRUE);
-    progress.SetText("Reading %s.%s ...", (LPCTSTR)chooser.m_Chosen.schema, (LPCTSTR)chooser.m_Chosen.table);
-    const long long rows = std::max(1LL, chooser.m_Chosen.estimatedRows);
+    progress.SetText("Reading %s.%s ...", (LPCTSTR)chosen.schema, (LPCTSTR)chosen.table);
+    const long long rows = std::max(1LL, chosen.estimatedRows);
     progress.SetRange(0, 1000, 1);
     CString error, notes;
-    CMapLayer* layer = model.OpenTableLayer(connection, chooser.m_Chosen.schema, chooser.m_Chosen.table,
+    CMapLayer* layer = model.OpenTableLayer(connection, chosen.schema, chosen.table,
                                             [&](long long done) {
                                                 progress.SetPos((int)std::min(1000LL, done * 1000 / rows));
                                                 progress.PumpMessages(TRUE);
@@ -83,6 +98,37 @@ INT_PTR RunAddDatabaseLayer(CMapModel& model, CWnd* parent)
     if (!notes.IsEmpty())
         AfxMessageBox(notes, MB_OK | MB_ICONINFORMATION, 0);
     return IDOK;
+}
+
+INT_PTR RunImportDatabaseLayer(CMapModel& model, CWnd* parent)
+{
+    std::shared_ptr<CPgConnection> connection;
+    GeometryTableInfo chosen;
+    if (!ConnectAndChooseTable(model, parent, connection, chosen))
+        return IDCANCEL;
+    CFileDialog file(FALSE, "*.klz", chosen.table, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     "Terravue Layer(*.klz)|*.klz||");
+    if (file.DoModal() != IDOK)
+        return IDCANCEL;
+    const CString path = file.GetPathName();
+    CProgressWindow progress(parent, "Import", TRUE);
+    progress.SetText("Reading %s.%s ...", (LPCTSTR)chosen.schema, (LPCTSTR)chosen.table);
+    const long long rows = std::max(1LL, chosen.estimatedRows);
+    progress.SetRange(0, 1000, 1);
+    CString error;
+    const BOOL done = model.ImportTableToFile(connection, chosen.schema, chosen.table, path,
+                                              [&](long long read) {
+                                                  progress.SetPos((int)std::min(1000LL, read * 1000 / rows));
+                                                  progress.PumpMessages(TRUE);
+                                                  return !progress.IsCancelled();
+                                              },
+                                              error);
+    progress.DestroyWindow();
+    if (!done) {
+        AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION, 0);
+        return IDCANCEL;
+    }
+    return model.OpenLayer(path, nullptr) ? IDOK : IDCANCEL;
 }
 
 INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* parent)

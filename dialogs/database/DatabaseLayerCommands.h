@@ -13,6 +13,9 @@ class CWnd;
 
 // IDOK when a layer was added on top of `model`; every failure told to the user.
 INT_PTR RunAddDatabaseLayer(CMapModel& model, CWnd* parent);
+// IDOK when a chosen table was taken into a new layer file, opened on top of
+// `model`; every failure told to the user.
+INT_PTR RunImportDatabaseLayer(CMapModel& model, CWnd* parent);
 // IDOK when `layer` was copied into a new table.
 INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* parent);
 // Makes the conflict dialog the maps' answer to the conflicts of a save.

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -49,16 +50,15 @@ bool ForEachSentence(const CString& path, GpsLogCounts& counts, const GpsLogProg
     parser.SetDescribing(false);
     parser.SetPositionsOnly(true);
     CNmeaLineCutter cutter;
-    // The parser takes each line's storage from the cutter, and the cutter
-    // the last line's: no line is copied after it was cut.
-    auto line = [&](CString& text) {
+    // Each line is read where the cutter found it, and copied once, into the
+    // storage the parser's sentence keeps from line to line.
+    auto line = [&](std::string_view text) {
         ++counts.lines;
         if (text[0] != '$') {
             ++counts.notSentences;
             return;
         }
-        text += "\r\n";
-        parser.TakeSentence(text);
+        parser.SetSentenceLine(text);
         if (parser.Parse()) {
             each(parser);
             return;
@@ -75,7 +75,7 @@ bool ForEachSentence(const CString& path, GpsLogCounts& counts, const GpsLogProg
         const std::streamsize n = in.gcount();
         if (n <= 0)
             break;
-        cutter.Feed(buffer.data(), (size_t)n, line);
+        cutter.FeedViews(buffer.data(), (size_t)n, line);
         if (read == 0)
             firstBlock((double)n / size);
         read += (double)n;
@@ -84,7 +84,7 @@ bool ForEachSentence(const CString& path, GpsLogCounts& counts, const GpsLogProg
             return false;
         }
     }
-    cutter.Finish(line);
+    cutter.FinishViews(line);
     counts.tooLong = (long long)cutter.GetCutLines();
     return true;
 }
@@ -112,9 +112,10 @@ bool ReadGpsLogPositions(const CString& path, std::vector<GpsLogPosition>& posit
     positions.clear();
     GpsLogCounts local;
     GpsLogCounts& c = counts ? *counts : local;
+    CNmeaFix fix;
     return ForEachSentence(path, c, progress, [&](CNmeaParser& parser) {
-        CNmeaFix fix;
-        switch (NmeaFixOf(parser, fix)) {
+        // The viewer shows the numbers: no text is copied.
+        switch (NmeaFixOf(parser, fix, false)) {
         case NmeaFixKind::kFix:
             positions.push_back({fix.rawLatitude, fix.rawLongitude, fix.latitude, fix.longitude});
             break;
@@ -187,6 +188,7 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
     CMapPolyline track;
     double zoom = CGpsFixTransform::kFirstZoomDegrees;   // map units per pixel of the first view
     CDoubleRect extent;
+    std::vector<CMapObject*> drawn;   // taken back when the import is cancelled
     GpsLogCounts& counts = result.counts;
     std::vector<CGpsEpochFix> done;
     const auto record = [&] {
@@ -216,8 +218,10 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
                 firstFix = fix.fix.sequence;
             }
             CString failed;
-            if (PlaceGpsNode(map, layer, at.x, at.y, fix.fix, failed))
+            if (CMapObject* node = PlaceGpsNode(map, layer, at.x, at.y, fix.fix, failed)) {
+                drawn.push_back(node);
                 ++result.nodes;
+            }
             track.AddDoublePoint(at.x, at.y);
             extent.left = std::min(extent.left, at.x);
             extent.right = std::max(extent.right, at.x);
@@ -256,6 +260,19 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
     }
     ReleaseCapture();
 
+    if (result.cancelled) {
+        // Cancel leaves the layer as it was: the nodes drawn so far go again.
+        map.ClearSelection(FALSE);
+        try {
+            layer->TakeBackPointObjects(drawn);
+            result.nodes = 0;
+        } catch (const CSQLiteException& e) {
+            AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION);
+        }
+        map.NotifyParent(MAPA_SELECTION_CHANGED, nullptr, 0);
+        map.InvalidateMap(nullptr, TRUE);
+        return result;
+    }
     if (track.GetPointCount() > 0) {
         const CString failed = StoreGpsTrack(map, *layer, track, firstFix);
         if (failed.IsEmpty())
@@ -279,6 +296,8 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
 CString DescribeGpsLogImport(const GpsLogImportResult& result)
 {
     const GpsLogCounts& c = result.counts;
+    if (result.cancelled && result.nodes == 0)
+        return "The import of the GPS log was cancelled: nothing was drawn into the layer.";
     CString text;
     text.Format("%d positions were drawn into the layer as nodes and a track.", result.nodes);
     if (result.cancelled)

@@ -67,10 +67,11 @@ struct GpsLogImportResult {
 // height of its GGA; a fix is a node, in the map's coordinate system, when its
 // sentences say it is valid and its position differs from the last node's in
 // latitude or longitude, however near it lies (IsNewGpsPosition). The track
-// through them joins the layer at the end, also when the progress cancelled.
-// The layer gets the recorded fields first (GpsLayerRecording.h), and the
-// nodes their "Fix" numbers on from the layer's last. The view shows the track
-// afterwards.
+// through them joins the layer at the end. The layer gets the recorded fields
+// first (GpsLayerRecording.h), and the nodes their "Fix" numbers on from the
+// layer's last. The view shows the track afterwards. When the progress
+// cancels, the reading stops there and the nodes drawn are taken back: the
+// layer keeps no object of the import.
 GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CString& path,
                                 const GpsLogImportOptions& options = {});
 

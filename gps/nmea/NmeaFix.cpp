@@ -35,7 +35,7 @@ CString NmeaClockText(const CString& timeField)
     return timeField.Mid(0, 2) + ":" + timeField.Mid(2, 2) + ":" + timeField.Mid(4, 2);
 }
 
-NmeaFixKind NmeaFixOf(CNmeaParser& parser, CNmeaFix& fix)
+NmeaFixKind NmeaFixOf(CNmeaParser& parser, CNmeaFix& fix, bool withTexts)
 {
     const CNmeaPosition& p = parser.LastPosition;
     if (!p.IsStated())
@@ -47,9 +47,11 @@ NmeaFixKind NmeaFixOf(CNmeaParser& parser, CNmeaFix& fix)
     fix.longitude = p.m_Longitude.SignedDegrees();
     fix.rawLatitude = p.m_Latitude.m_dValue;
     fix.rawLongitude = p.m_Longitude.m_dValue;
-    fix.latitudeText = p.m_Latitude.m_strText;
-    fix.longitudeText = p.m_Longitude.m_strText;
-    fix.timeText = time;
+    if (withTexts) {
+        fix.latitudeText = p.m_Latitude.m_strText;
+        fix.longitudeText = p.m_Longitude.m_strText;
+        fix.timeText = time;
+    }
     fix.satellites = parser.ParsedMnemonic == "GGA" ? parser.GGA.m_SatellitesUsed : -1;
     return NmeaFixKind::kFix;
 }

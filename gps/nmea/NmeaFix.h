@@ -22,8 +22,10 @@ enum class NmeaFixKind {
                    // a value that is no plain number (a sign, an exponent, "nan"), 24:60:60
 };
 
-// What the parser's last successful parse states. `fix` is filled for kFix.
-NmeaFixKind NmeaFixOf(CNmeaParser& parser, CNmeaFix& fix);
+// What the parser's last successful parse states. `fix` is filled for kFix;
+// without `withTexts` its texts are left as they were (a reader that shows
+// the numbers alone copies no text).
+NmeaFixKind NmeaFixOf(CNmeaParser& parser, CNmeaFix& fix, bool withTexts = true);
 
 // Whether the mnemonic is one of the sentences that place a recorded fix: GGA, GLL, RMC.
 bool IsNmeaFixSentence(const CString& mnemonic);

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,37 +25,60 @@ class CNmeaLineCutter {
 public:
     static constexpr size_t kMaxLine = 1024;
 
-    // Hands every line that the bytes complete to `each(CString&)`, in order.
-    // `each` may take the line's storage over (CNmeaSentence::TakeText): the
-    // cutter starts its next line in whatever storage the string then holds.
+    // Hands every line that the bytes complete to `each(std::string_view)`,
+    // in order. A line that lies whole in `data` is handed where it stands,
+    // without a copy; one that began in an earlier call or holds a zero byte
+    // is handed from the cutter's own buffer. Either is valid only during
+    // the call.
     template <class Each>
-    void Feed(const char* data, size_t size, Each&& each)
+    void FeedViews(const char* data, size_t size, Each&& each)
     {
-        // Runs of ordinary characters are appended whole: a line costs one
-        // scan and one copy, not an append per character.
         const char* end = data + size;
+        const char* start = data;   // the current line's characters in `data` begin here
         const char* p = data;
         while (p < end) {
             const char* special = NextSpecial(p, end);
-            Append(p, (size_t)(special - p));
             if (special == end)
                 break;
             const char c = *special;
-            if (c == '\r' || c == '\n') {
-                Emit(each);
-            } else if (c == '$' || c == '!') {
-                Emit(each);
-                Append(&c, 1);
-            }   // a zero byte is dropped
+            if (c == '\r' || c == '\n' || c == '$' || c == '!') {
+                EmitRun(start, special, each);
+                // "$" and "!" begin the next line themselves.
+                start = c == '$' || c == '!' ? special : special + 1;
+            } else {
+                // A zero byte is dropped: what came before it waits in the buffer.
+                Append(start, (size_t)(special - start));
+                start = special + 1;
+            }
             p = special + 1;
         }
+        Append(start, (size_t)(end - start));
+    }
+    // The same lines as CString: `each(CString&)` may take the line's storage
+    // over (std::swap); the cutter hands its next line in whatever storage the
+    // string then holds.
+    template <class Each>
+    void Feed(const char* data, size_t size, Each&& each)
+    {
+        FeedViews(data, size, [&](std::string_view line) {
+            NmeaAssignLine(m_Out, line);
+            each(m_Out);
+        });
     }
     // The text after the last line end, as the last line (a file that does not
     // end in a line end).
     template <class Each>
+    void FinishViews(Each&& each)
+    {
+        EmitRun(nullptr, nullptr, each);
+    }
+    template <class Each>
     void Finish(Each&& each)
     {
-        Emit(each);
+        FinishViews([&](std::string_view line) {
+            NmeaAssignLine(m_Out, line);
+            each(m_Out);
+        });
     }
 
     // Lines dropped for being longer than kMaxLine, and their characters beyond it.
@@ -83,6 +107,11 @@ private:
             ++p;
         return p;
     }
+    static void NmeaAssignLine(CString& to, std::string_view line)
+    {
+        to.Empty();
+        to.Append(line.data(), (int)line.size());
+    }
     // Appends what still fits under kMaxLine; the rest marks the line as cut.
     void Append(const char* run, size_t n)
     {
@@ -96,22 +125,31 @@ private:
             m_nDroppedBytes += n - take;
         }
     }
-    // The line is handed on as the cutter's own buffer, which keeps its
-    // storage from line to line; `each` copies or takes what it keeps.
+    // Ends the line made of the buffer and then [begin, end): handed on,
+    // unless it is empty or too long (dropped and counted).
     template <class Each>
-    void Emit(Each& each)
+    void EmitRun(const char* begin, const char* end, Each& each)
     {
+        const size_t n = (size_t)(end - begin);
+        if (m_Line.IsEmpty() && !m_bCut) {
+            if (n > kMaxLine) {
+                ++m_nCutLines;
+                m_nDroppedBytes += n - kMaxLine;
+            } else if (n > 0) {
+                each(std::string_view(begin, n));
+            }
+            return;
+        }
+        Append(begin, n);
         if (m_bCut) {
             ++m_nCutLines;
             m_bCut = false;
-            m_Line.Empty();
-            return;
+        } else {
+            each(std::string_view(m_Line.GetString(), (size_t)m_Line.GetLength()));
         }
-        if (m_Line.IsEmpty())
-            return;
-        each(m_Line);
         m_Line.Empty();
     }
+    CString m_Out;   // the line handed to Feed's callers
     CString m_Line;
     bool m_bCut = false;
     unsigned long long m_nCutLines = 0;

@@ -23,6 +23,9 @@ public:
     // reading none of the members: a sentence class refuses a sentence only
     // for its checksum.
     virtual int Accepts(const CNmeaSentence& sentence) { return 1; }
+    // Parse reading only what a fix is made of (CNmeaFixFieldReader); the
+    // other members keep what they held. A class of its own Parse reads all.
+    virtual int ParseFix(const CNmeaSentence& sentence) { return Parse(sentence); }
     // Whether the class states a position (overrides Position).
     virtual bool CarriesPosition() const { return false; }
     // Error text = mnemonic + ", " + text.
@@ -65,31 +68,55 @@ private:
 // Each visitor receives (field number, member...) in increasing field order.
 // `Unit` names a fixed letter that only writing puts in its field.
 
-// Reads members from a sentence.
-class CNmeaFieldReader {
+// Reads members from a sentence: every member, or with `FixOnly` only what
+// a fix is made of (NmeaFix.h): the positions, the text of the time field
+// and the whole numbers (the satellites in use among them), every other
+// member keeping what it held; a reader of a whole log reads the rest of
+// every sentence for nothing.
+template <bool FixOnly>
+class CNmeaFieldReaderOf {
 public:
-    CNmeaFieldReader(const CNmeaSentence& s, int offset = 0) : m_s(s), m_off(offset) {}
-    void Text(int f, CString& v) { m_s.ReadText(f + m_off, v); }
+    CNmeaFieldReaderOf(const CNmeaSentence& s, int offset = 0) : m_s(s), m_off(offset) {}
+    void Text(int f, CString& v)
+    {
+        if constexpr (!FixOnly)
+            m_s.ReadText(f + m_off, v);
+    }
     void Time(int f, CString& text, CTime& time)
     {
         m_s.ReadText(f + m_off, text);
-        time = m_s.ReadTimeOfDay(f + m_off);
+        if constexpr (!FixOnly)
+            time = m_s.ReadTimeOfDay(f + m_off);
     }
-    void Flag(int f, int& v) { v = m_s.ReadFlag(f + m_off); }
-    void EastWest(int f, int& v) { v = m_s.ReadEastWest(f + m_off); }
-    void LeftRight(int f, int& v) { v = m_s.ReadLeftRight(f + m_off); }
-    void Reference(int f, int& v) { v = m_s.ReadReference(f + m_off); }
-    void CommMode(int f, int& v) { v = m_s.ReadCommMode(f + m_off); }
-    void Transducer(int f, int& v) { v = m_s.ReadTransducerKind(f + m_off); }
-    void Real(int f, double& v) { v = m_s.ReadReal(f + m_off); }
+    void Flag(int f, int& v) { Letter(v, [&] { return m_s.ReadFlag(f + m_off); }); }
+    void EastWest(int f, int& v) { Letter(v, [&] { return m_s.ReadEastWest(f + m_off); }); }
+    void LeftRight(int f, int& v) { Letter(v, [&] { return m_s.ReadLeftRight(f + m_off); }); }
+    void Reference(int f, int& v) { Letter(v, [&] { return m_s.ReadReference(f + m_off); }); }
+    void CommMode(int f, int& v) { Letter(v, [&] { return m_s.ReadCommMode(f + m_off); }); }
+    void Transducer(int f, int& v) { Letter(v, [&] { return m_s.ReadTransducerKind(f + m_off); }); }
+    void Real(int f, double& v)
+    {
+        if constexpr (!FixOnly)
+            v = m_s.ReadReal(f + m_off);
+    }
     void Int(int f, int& v) { v = m_s.ReadInt(f + m_off); }
     void Int16(int f, short& v) { v = (short)m_s.ReadInt(f + m_off); }
-    void Hex16(int f, WORD& v) { v = (WORD)NmeaHexValue(m_s.DataFieldText(f + m_off)); }
-    void Hex32(int f, DWORD& v) { v = NmeaHexValue(m_s.DataFieldText(f + m_off)); }
+    void Hex16(int f, WORD& v)
+    {
+        if constexpr (!FixOnly)
+            v = (WORD)NmeaHexValue(m_s.DataFieldText(f + m_off));
+    }
+    void Hex32(int f, DWORD& v)
+    {
+        if constexpr (!FixOnly)
+            v = NmeaHexValue(m_s.DataFieldText(f + m_off));
+    }
     void Position(int f, CNmeaPosition& v) { v.Read(f + m_off, f + m_off + 1, f + m_off + 2, f + m_off + 3, m_s); }
     // The whole field compared with each letter of `letters`: index + 1, else 0.
     void Letters(int f, int& v, const char* letters)
     {
+        if constexpr (FixOnly)
+            return;
         const CString t = m_s.DataFieldText(f + m_off);
         v = 0;
         for (int i = 0; letters[i] && t.GetLength() == 1; ++i)
@@ -98,15 +125,23 @@ public:
     }
     template <class G> void Group(int f, G& g)
     {
-        CNmeaFieldReader inner(m_s, m_off + f);
+        CNmeaFieldReaderOf inner(m_s, m_off + f);
         g.Fields(inner);
     }
     void Unit(int, const char*) {}
 
 private:
+    template <class Read> static void Letter(int& v, const Read& read)
+    {
+        if constexpr (!FixOnly)
+            v = read();
+    }
+
     const CNmeaSentence& m_s;
     int m_off;
 };
+using CNmeaFieldReader = CNmeaFieldReaderOf<false>;
+using CNmeaFixFieldReader = CNmeaFieldReaderOf<true>;
 
 // Appends members to a sentence, empty fields where none is listed.
 class CNmeaFieldWriter {
@@ -217,6 +252,14 @@ public:
         if (!CheckChecksum(sentence))
             return 0;
         CNmeaFieldReader r(sentence);
+        Self().Fields(r);
+        return 1;
+    }
+    int ParseFix(const CNmeaSentence& sentence) override
+    {
+        if (!CheckChecksum(sentence))
+            return 0;
+        CNmeaFixFieldReader r(sentence);
         Self().Fields(r);
         return 1;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 struct TalkerRow {
@@ -13,7 +14,7 @@ struct TalkerRow {
 const TalkerRow kTalkers[] = {
     {"AG", "Autopilot - General"},
     {"AP", "Autopilot - Magnetic"},
-    {"CC", "Commputer - Programmed Calculator (outdated)"},
+    {"CC", "Computer - Programmed Calculator (outdated)"},
     {"CD", "Communications - Digital Selective Calling (DSC)"},
     {"CM", "Computer - Memory Data (outdated)"},
     {"CS", "Communications - Satellite"},
@@ -132,8 +133,42 @@ uint32_t CNmeaParser::CodeKey(std::string_view mnemonic)
     return key;
 }
 
+namespace {
+// The registry's index + 1 of every mnemonic of three capital letters, 0 for
+// none: such a mnemonic is found by one look-up rather than a search. Every
+// parser sorts the same classes alike, so one table serves them all.
+constexpr size_t kLetterCodes = 26 * 26 * 26;
+size_t LetterCode(std::string_view mnemonic)
+{
+    if (mnemonic.size() != 3)
+        return kLetterCodes;
+    size_t code = 0;
+    for (char c : mnemonic) {
+        if (c < 'A' || c > 'Z')
+            return kLetterCodes;
+        code = code * 26 + (size_t)(c - 'A');
+    }
+    return code;
+}
+}
+
 CNmeaMessage* CNmeaParser::FindCode(std::string_view mnemonic)
 {
+    static const std::vector<unsigned char> table = [this] {
+        std::vector<unsigned char> t(kLetterCodes, 0);
+        for (size_t i = 0; i < m_Registry.size(); ++i) {
+            const size_t code = LetterCode(m_Registry[i]->GetMnemonic().str());
+            if (code < kLetterCodes)
+                t[code] = (unsigned char)(i + 1);
+        }
+        return t;
+    }();
+    static_assert(kRegisteredCount < 255, "registry indexes fit the table's bytes");
+    const size_t code = LetterCode(mnemonic);
+    if (code < kLetterCodes) {
+        const unsigned char at = table[code];
+        return at ? m_Registry[at - 1u] : nullptr;
+    }
     const uint32_t key = CodeKey(mnemonic);
     const auto at = std::lower_bound(m_Keys.begin(), m_Keys.end(), key);
     if (key == 0 || at == m_Keys.end() || *at != key)
@@ -172,7 +207,8 @@ int CNmeaParser::Parse()
         return 0;
     }
     const bool read = !m_bPositionsOnly || m->CarriesPosition();
-    if ((read ? m->Parse(m_Sentence) : m->Accepts(m_Sentence)) != 1) {
+    const int parsed = !read ? m->Accepts(m_Sentence) : m_bPositionsOnly ? m->ParseFix(m_Sentence) : m->Parse(m_Sentence);
+    if (parsed != 1) {
         ErrorText = m->GetErrorText();
         return 0;
     }

@@ -34,8 +34,8 @@ public:
     // Callers add CR LF to a line before they set it.
     void SetSentence(const char* text) { m_Sentence.SetText(text ? text : ""); }
     void SetSentence(const CString& text) { m_Sentence.SetText(text); }
-    // Takes the line over without a copy (CNmeaSentence::TakeText).
-    void TakeSentence(CString& text) { m_Sentence.TakeText(text); }
+    // A line as cut (no line end), CR LF added (CNmeaSentence::SetLine).
+    void SetSentenceLine(std::string_view line) { m_Sentence.SetLine(line); }
     // 1 when the text starts with "$" and ends with CR LF.
     virtual int IsGood();
     // 1 when the sentence's class accepted it; 0 otherwise, with ErrorText
@@ -45,7 +45,8 @@ public:
     // TalkerName); on by default. A reader of a whole log turns it off: the
     // description of every fix costs more than the rest of its parse.
     void SetDescribing(bool describing) { m_bDescribing = describing; }
-    // Whether Parse reads only the sentences that state a position; off by
+    // Whether Parse reads only the sentences that state a position, and of
+    // them only what a fix is made of (CNmeaMessage::ParseFix); off by
     // default. Another sentence is then only checked as its class would
     // check it: Parse returns and counts alike, ParsedMnemonic is set, and
     // LastPosition is cleared, but the class's members keep what they held.

@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 int NmeaAtoi(const char* text)
 {
     // strtoll saturates instead of overflowing; 32 bits are then clamped here.
@@ -50,14 +54,30 @@ void CNmeaSentence::Cut() const
     m_bHasZero = false;
     const char* s = m_strText.GetString();
     const int len = m_strText.GetLength();
-    for (int i = 1; i < len; ++i) {
-        if (s[i] != ',' && s[i] != '*') {
-            m_bHasZero |= s[i] == 0;
-            continue;
+    const auto take = [&](int i) {
+        if (s[i] == 0) {
+            m_bHasZero = true;
+            return;
         }
         if (s[i] == '*' && m_nDataFields < 0)
             m_nDataFields = (int)m_Separators.size();
         m_Separators.push_back(i);
+    };
+    int i = 1;
+#if defined(__SSE2__)
+    // Sixteen characters a step: most of a sentence is neither separator.
+    const __m128i comma = _mm_set1_epi8(','), star = _mm_set1_epi8('*'), zero = _mm_setzero_si128();
+    for (; i + 16 <= len; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        unsigned mask = (unsigned)_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, star)), _mm_cmpeq_epi8(v, zero)));
+        for (; mask; mask &= mask - 1)
+            take(i + __builtin_ctz(mask));
+    }
+#endif
+    for (; i < len; ++i) {
+        if (s[i] == ',' || s[i] == '*' || s[i] == 0)
+            take(i);
     }
     if (m_nDataFields < 0)
         m_nDataFields = (int)m_Separators.size();
@@ -249,10 +269,22 @@ BYTE CNmeaSentence::CalcChecksum() const
 {
     const char* s = m_strText.GetString();
     const int len = m_strText.GetLength();
-    // Eight characters a step while none of them ends the sum; XOR does not
+    // Many characters a step while none of them ends the sum; XOR does not
     // care in which byte of the word a character stands.
     int i = 1;
     uint64_t words = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i star = _mm_set1_epi8('*'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    __m128i sum = _mm_setzero_si128();
+    for (; i + 16 <= len; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, star), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf))))
+            break;
+        sum = _mm_xor_si128(sum, v);
+    }
+    words = (uint64_t)_mm_cvtsi128_si64(sum) ^ (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum));
+#endif
     for (; i + 8 <= len; i += 8) {
         uint64_t w;
         memcpy(&w, s + i, sizeof w);
@@ -263,10 +295,10 @@ BYTE CNmeaSentence::CalcChecksum() const
     words ^= words >> 32;
     words ^= words >> 16;
     words ^= words >> 8;
-    BYTE sum = (BYTE)words;
+    BYTE sum8 = (BYTE)words;
     for (; i < len && s[i] != '*' && s[i] != '\r' && s[i] != '\n'; ++i)
-        sum ^= (BYTE)s[i];
-    return sum;
+        sum8 ^= (BYTE)s[i];
+    return sum8;
 }
 
 int CNmeaSentence::ChecksumMismatch(int field) const
@@ -409,12 +441,30 @@ void CNmeaCoordinate::CopyFrom(const CNmeaCoordinate& other)
     m_strText = other.m_strText;
 }
 
+namespace {
+// The whole part (floor, clamped to 32 bits) and the fraction (as modf gives
+// it) of a coordinate value. A value as receivers write it is split by one
+// conversion: for 0 <= v < 2^31 truncation is the floor, and v minus it is
+// exact, as modf's fraction is; the library takes every other value.
+void SplitValue(double v, int& whole, double& fraction)
+{
+    if (v >= 0 && v < 2147483647.0) {
+        whole = (int)v;
+        fraction = v - whole;
+        return;
+    }
+    whole = WholePart(v);
+    double ignored;
+    fraction = std::isfinite(v) ? std::modf(v, &ignored) : 0.0;
+}
+}
+
 double CNmeaCoordinate::DecimalDegrees() const
 {
-    const int i = WholePart(m_dValue);
+    int i;
+    double f;
+    SplitValue(m_dValue, i, f);
     const int m = i % 100;
-    double whole;
-    const double f = std::isfinite(m_dValue) ? std::modf(m_dValue, &whole) : 0.0;
     const int d = (int)(((long long)i - m) / 100);
     return d + m * 0.016666666666666666 + f * 0.016666666666666666;
 }
@@ -426,9 +476,9 @@ int CNmeaCoordinate::WholeDegrees() const
 
 double CNmeaCoordinate::Minutes() const
 {
-    const int i = WholePart(m_dValue);
-    double whole;
-    const double f = std::isfinite(m_dValue) ? std::modf(m_dValue, &whole) : 0.0;
+    int i;
+    double f;
+    SplitValue(m_dValue, i, f);
     return i % 100 + f;
 }
 

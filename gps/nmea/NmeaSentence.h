@@ -18,7 +18,6 @@
 #include "platform/base/Afx.h"
 
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // Enumerations read from one-letter fields; 0 is unset (any other text).
@@ -97,11 +96,13 @@ public:
         m_strText = text;
         m_bIndexed = false;
     }
-    // Takes `text` over without copying it; `text` gets the storage of the
-    // text held before (a reader of many lines hands it the next line).
-    void TakeText(CString& text)
+    // The line (no line end) with CR LF, in the storage the text already has:
+    // a reader of many lines allocates nothing after its first.
+    void SetLine(std::string_view line)
     {
-        std::swap(m_strText, text);
+        m_strText.Empty();
+        m_strText.Append(line.data(), (int)line.size());
+        m_strText.Append("\r\n", 2);
         m_bIndexed = false;
     }
     virtual void CopyFrom(const CNmeaSentence& other)

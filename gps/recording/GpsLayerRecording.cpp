@@ -44,7 +44,7 @@ const GpsRecordedField kFields[] = {
     {"Longitude", FIELD_TYPE_STRING, 128, [](const CGpsRecordedFix& f) { return f.LongitudeAttribute(); }},
     {"SatelliteView", FIELD_TYPE_STRING, 128, [](const CGpsRecordedFix& f) { return f.satellites; }},
     {"Time", FIELD_TYPE_STRING, 128, [](const CGpsRecordedFix& f) { return f.TimeAttribute(); }},
-    {"Date", FIELD_TYPE_STRING, 10, [](const CGpsRecordedFix& f) { return f.date; }},
+    {"Date", FIELD_TYPE_DATE, 10, [](const CGpsRecordedFix& f) { return f.date; }},
     {"Altitude", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.altitude; }},
     {"GeoidSeparation", FIELD_TYPE_DOUBLE, 8, [](const CGpsRecordedFix& f) { return f.geoidSeparation; }},
     {"Fix", FIELD_TYPE_INTEGER, 10, SequenceText},
@@ -143,9 +143,7 @@ CString AddFields(CMapLayer* layer, int count)
     for (const CMapField& field : before) {
         if (!layer->HasField(field))
             continue;
-        CString name = field.GetName();
-        CMapLayer::MakeFieldNameSafe(name);
-        kept.push_back(name);
+        kept.push_back(field.GetColumnName());
     }
     try {
         layer->RebuildMetaDataTable(oldColumns, kept, newColumns);

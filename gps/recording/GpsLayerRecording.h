@@ -20,7 +20,7 @@ struct GpsRecordedField {
 };
 
 // The fields of a recorded node, in the order a layer gets them: "Latitude",
-// "Longitude", "SatelliteView", "Time" (text, 128), "Date" (ISO 8601
+// "Longitude", "SatelliteView", "Time" (text, 128), "Date" (a DATE
 // "YYYY-MM-DD", the fix's UTC day), "Altitude" and "GeoidSeparation" (metres
 // above mean sea level and of the geoid above the ellipsoid, as numbers, NULL
 // where the receiver gave none), "Fix" (the fix's number in the layer's

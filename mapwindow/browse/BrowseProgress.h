@@ -15,6 +15,8 @@ public:
     virtual ~CBrowseProgress() = default;
     // One row read; the window lets waiting messages through now and then.
     virtual void Step() = 0;
+    // Whether the user pressed Cancel: the reading stops and changes nothing.
+    virtual bool IsCancelled() const { return false; }
 };
 
 // `upper`: the number of rows to be read.

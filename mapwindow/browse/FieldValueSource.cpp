@@ -48,8 +48,7 @@ void CFieldValueSource::Reload(CWnd* activity, const CString& fieldName)
             MakeBrowseActivity(activity, std::max(1, m_pLayer->GetObjectCount() / 10));
         // The field name is quoted as a column name, so that a name that is an
         // SQL keyword still groups and no name can carry SQL of its own.
-        CString column = fieldName;
-        CMapLayer::MakeFieldNameSafe(column);
+        const CString column = m_pLayer->GetColumnOfField(fieldName);
         CString sql;
         sql.Format("Select mapeID from _MapMetaData Group by %s", SqlIdentifier(column).GetString());
         CSQLiteStatement groups;

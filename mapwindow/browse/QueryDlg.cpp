@@ -2,6 +2,7 @@
 #include "mapwindow/browse/QueryDlg.h"
 
 #include "mapwindow/browse/QueryFile.h"
+#include "core/SQLiteDatabase.h"
 #include "model/layers/MapLayer.h"
 #include "platform/base/CFile.h"
 #include "platform/base/Exceptions.h"
@@ -25,7 +26,6 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr const char* kQueryFilter = "MapE Query Builder(*.mqb)|*.mqb||";
-constexpr int kStringField = 3;
 
 DWORD StreamFromFile(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* got)
 {
@@ -137,13 +137,21 @@ void CQueryDlg::OnAdd()
     Term term;
     if (!GetConditionParts(term))
         return;
-    if (m_pLayer && m_pLayer->GetFieldType(m_cbField.GetCurSel()) == kStringField) {
-        // A quote inside the value is doubled: the value stays one SQL literal.
+    const int field = m_cbField.GetCurSel();
+    const int type = m_pLayer ? m_pLayer->GetFieldType(field) : FIELD_TYPE_STRING;
+    if (m_pLayer && type != FIELD_TYPE_SHORT && type != FIELD_TYPE_INTEGER && type != FIELD_TYPE_DOUBLE) {
+        // Texts, truth values and dates (YYYY-MM-DD, which compare as dates
+        // do) are SQL literals; a quote inside is doubled, so that the value
+        // stays one.
         CString value = term.value;
         value.Replace("'", "''");
         term.value = "'" + value + "'";
     }
-    const CString text = EditorText() + term.logical + "(" + term.field + term.comparison + term.value + ")";
+    // The field's column as SQL names it: a name of blanks or commas is quoted.
+    const CString column = m_pLayer && field >= 0 && field < m_pLayer->GetFieldCount()
+                               ? SqlColumnName(m_pLayer->GetField(field).GetColumnName())
+                               : term.field;
+    const CString text = EditorText() + term.logical + "(" + column + term.comparison + term.value + ")";
     m_Editor.SetWindowText(text);
     UpdateApply();
     UpdateLogicalOperators();

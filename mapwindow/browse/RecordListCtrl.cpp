@@ -2,8 +2,10 @@
 #include "mapwindow/browse/RecordListCtrl.h"
 
 #include "core/MapField.h"
+#include "core/MapFieldValue.h"
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
+#include "core/SqlFailureText.h"
 #include "mapwindow/MapTool.h"
 #include "mapwindow/browse/BrowseProgress.h"
 #include "model/index/LayerIdSet.h"
@@ -34,41 +36,6 @@ constexpr int kImageBlank = 0, kImageDown = 1, kImageUp = 2;
 bool IsNumericField(int type)
 {
     return type == FIELD_TYPE_SHORT || type == FIELD_TYPE_INTEGER || type == FIELD_TYPE_DOUBLE;
-}
-
-// The forms a BOOL field reads, in capitals; every other text it would store
-// as F.
-bool IsBoolText(CString upper)
-{
-    return upper == "T" || upper == "TRUE" || upper == "F" || upper == "FALSE";
-}
-
-// Whether `text` is a value of a field of `type`: numbers must read whole as
-// numbers (a SHORT within its range), a BOOL as one of its forms; an empty
-// text is no value, which any field may hold.
-bool IsValueOf(int type, const CString& text)
-{
-    CString t = text;
-    t.Trim();
-    if (t.IsEmpty())
-        return true;
-    if (type == FIELD_TYPE_BOOL) {
-        t.MakeUpper();
-        return IsBoolText(t);
-    }
-    if (!IsNumericField(type))
-        return true;
-    const char* begin = t.GetString();
-    char* end = nullptr;
-    errno = 0;
-    if (type == FIELD_TYPE_DOUBLE) {
-        const double value = std::strtod(begin, &end);
-        return *end == 0 && errno == 0 && std::isfinite(value);
-    }
-    const long long value = std::strtoll(begin, &end, 10);
-    if (*end != 0 || errno != 0)
-        return false;
-    return type == FIELD_TYPE_SHORT ? value >= -32768 && value <= 32767 : value >= INT32_MIN && value <= INT32_MAX;
 }
 } // namespace
 
@@ -203,11 +170,9 @@ CString CRecordListCtrl::ColumnOfHeader(int column) const
 {
     if (!m_pLayer || column < 1 || column > m_pLayer->GetFieldCount())
         return CString();
-    // The column a field is stored in: its name made safe, quoted as an
-    // identifier so that no header text can bring SQL of its own.
-    CString name = m_pLayer->GetField(column - 1).GetName();
-    CMapLayer::MakeFieldNameSafe(name);
-    return SqlIdentifier(name);
+    // The column a field is stored in, quoted as an identifier so that no
+    // header text can bring SQL of its own.
+    return SqlIdentifier(m_pLayer->GetField(column - 1).GetColumnName());
 }
 
 BOOL CRecordListCtrl::SortRecords(int sortColumn, BOOL ascending)
@@ -236,8 +201,11 @@ BOOL CRecordListCtrl::SortRecords(int sortColumn, BOOL ascending)
     try {
         size_t i = 0;
         while (i < keys.size() && values.Step() == SQLITE_ROW) {
-            if (progress)
+            if (progress) {
                 progress->Step();
+                if (progress->IsCancelled())
+                    return FALSE;   // the order stays as it was
+            }
             CRecordSortKey& key = keys[i++];
             key.mapeID = values.ColumnInt(0);
             key.null = values.ColumnType(1) == SQLITE_NULL;
@@ -399,10 +367,10 @@ BOOL CRecordListCtrl::WriteCell(int row, int column, const CString& text)
     if (!m_pLayer || row < 0 || row >= (int)m_SortKeys.size() || column < 1 || column > m_pLayer->GetFieldCount())
         return FALSE;
     const int field = column - 1;
-    const CMapField& definition = m_pLayer->GetField(field);
-    if (!IsValueOf(definition.GetType(), text)) {
-        AfxMessageBox("\"" + text + "\" is not a value of the field " + definition.GetName() + ".",
-                      MB_OK | MB_ICONEXCLAMATION, 0);
+    // A value the field cannot hold is refused, as the Data page refuses it.
+    const CString refused = CMapFieldValue(m_pLayer->GetField(field)).RefusalOf(text);
+    if (!refused.IsEmpty()) {
+        AfxMessageBox(refused, MB_OK | MB_ICONEXCLAMATION, 0);
         return FALSE;
     }
     const int id = m_SortKeys[(size_t)row];
@@ -413,21 +381,19 @@ BOOL CRecordListCtrl::WriteCell(int row, int column, const CString& text)
     std::unique_ptr<CMapObject> built(CMapLayer::IsPointObjectType(object->GetType()) ? nullptr : object);
     if (field >= object->GetAttributeCount())
         return FALSE;
-    const CString before = object->GetAttributeText(field);
+    const CMapFieldValue before = object->GetAttribute(field);
     std::unique_ptr<CMapObject> copy(CMapTool::CopyForUndo(object));
-    CString value = text;
-    // A BOOL reads its forms without the blanks around them.
-    if (definition.GetType() == FIELD_TYPE_BOOL)
-        value.Trim();
-    object->SetAttributeText(field, value);
+    object->SetAttributeText(field, text);
     object->SetAttributesModified(TRUE);
     try {
         object->SaveChanges();
     } catch (const CSQLiteException& e) {
         // The file keeps the old value, and so does the object shown.
-        object->SetAttributeText(field, before);
+        object->ReplaceAttribute(field, before);
         object->SetAttributesModified(FALSE);
-        AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+        AfxMessageBox("The value \"" + text + "\" could not be saved in the layer " + m_pLayer->GetName() + ": " +
+                          SqlFailureReason(e) + ".",
+                      MB_OK | MB_ICONEXCLAMATION, 0);
         return FALSE;
     }
     if (copy) {

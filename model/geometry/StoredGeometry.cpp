@@ -123,6 +123,13 @@ const char* FindStoredGeometryFault(int type, const void* blob, int size, Vertex
     if (!data || size < 0)
         size = 0;
     const int records = size / VertexRecordSize(layout);
+    // A run of vertices cut short (by a byte, say) is no longer the run that
+    // was written: what its records would read is not what the user stored.
+    const bool runKind = type == MAP_OBJECT_POLYGON || type == MAP_OBJECT_POLYLINE || type == MAP_OBJECT_SPLINE
+                         || (type >= MAP_OBJECT_POLYPOLYGON && type <= MAP_OBJECT_POLYADVPOLYGON);
+    if (runKind && size % VertexRecordSize(layout) != 0)
+        return layout == VertexLayout::Double ? "the geometry is no whole number of 16-byte positions"
+                                              : "the geometry is no whole number of 8-byte positions";
     switch (type) {
     case MAP_OBJECT_ARC:
     case MAP_OBJECT_CHORD:
@@ -136,8 +143,8 @@ const char* FindStoredGeometryFault(int type, const void* blob, int size, Vertex
         // The figure is approximated in floats: an ellipse beyond their range has no outline.
         // The edges themselves, not their rounding to floats, are checked: an edge a float
         // rounds down to FLT_MAX would still make a boundary the index cannot hold.
-        return StoredCoordinatesInRange(data + arcSize - 32, 4, VertexLayout::Double) ? nullptr
-                                                                                     : "the ellipse is not finite";
+        return CoordinateFault(data + arcSize - 32, 4, VertexLayout::Double,
+                               {"the ellipse is not finite", "the ellipse is outside the range of map coordinates"});
     }
     case MAP_OBJECT_LINE:
         if (size != LineRecordSize(layout))

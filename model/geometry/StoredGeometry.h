@@ -12,15 +12,16 @@
 //                                the float range)
 //   line (4)                     exactly 2 P (16 or 32 bytes): start, end
 //   node (5)                     exactly 1 P (8 or 16 bytes): the position
-//   polygon, polyline (6, 7)     vertices; a trailing remainder of < P is ignored
+//   polygon, polyline (6, 7)     vertices
 //   spline (16)                  2 to kMaxSplineControlPoints control points
 //   multi-part (8, 9, 10, 11)    at least one record; runs of vertices joined by
 //                                separator records (StoredRuns.h), none first,
 //                                none last, never two in a row; 9 knows only
 //                                the part separator, 10 only the hole separator;
 //                                8, 9 and 11 at most kMaxStoredPartObjects runs
-// Every coordinate is finite and within the float range (as a float file's
-// always were). The other kinds store no geometry checked here.
+// Runs of vertices are a whole number of P. Every coordinate is finite and
+// within the float range (as a float file's always were). The other kinds
+// store no geometry checked here.
 #pragma once
 
 #include "platform/base/Afx.h"

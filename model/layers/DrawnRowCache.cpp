@@ -1,9 +1,11 @@
 // Kept rows: a paged table from id to entry, and entries (a header, the
 // vertices, then room for as many device points) packed into chunks that
-// grow to 4 MiB; a row larger than a chunk gets one of its own. Nothing kept moves when more is added. The table and the chunks
-// are filled as soon as they are made, so they come with their pages in place
-// (core/LargeBlock.h): a drawing that keeps a million rows would otherwise
-// spend longer in page faults than in reading the rows.
+// grow to 4 MiB; a row larger than a chunk gets one of its own. Nothing kept
+// moves when more is added. The table and the chunks are filled as soon as
+// they are made, so they come with their pages in place (core/LargeBlock.h),
+// and emptying the cache keeps them, the table zeroed and the chunks to be
+// filled again in their order: a drawing that keeps a million rows would
+// otherwise spend longer in page faults than in reading the rows.
 #include "model/layers/DrawnRowCache.h"
 
 #include "core/LargeBlock.h"
@@ -15,12 +17,26 @@
 
 CLargeBlock CDrawnRowCache::NewBlock(size_t bytes, bool zeroed)
 {
-    if (bytes > m_nBudget || m_nHeld + bytes > m_nBudget)
+    if (bytes > m_nBudget)
+        return nullptr;
+    if (m_nHeld + bytes > m_nBudget)
+        ReleaseUnusedSpares();
+    if (m_nHeld + bytes > m_nBudget)
         return nullptr;
     CLargeBlock block = AllocateLargeBlock(bytes, zeroed);
     if (block)
         m_nHeld += bytes;
     return block;
+}
+
+void CDrawnRowCache::ReleaseUnusedSpares()
+{
+    for (size_t i = m_nSpareNext; i < m_Spare.size(); ++i) {
+        m_nHeld -= m_SpareSizes[i];
+        m_Spare[i].reset();
+    }
+    m_Spare.resize(m_nSpareNext);
+    m_SpareSizes.resize(m_nSpareNext);
 }
 
 void CDrawnRowCache::Validate(long long dataVersion, long long changeMark)
@@ -35,20 +51,53 @@ void CDrawnRowCache::Validate(long long dataVersion, long long changeMark)
 
 void CDrawnRowCache::Clear()
 {
-    // The blocks are given back (to the process's pool of large blocks), not
-    // kept here: a cache emptied by another map's commit may not be filled
-    // again for a long time.
-    std::vector<CLargeBlock>().swap(m_Pages);
-    std::vector<CLargeBlock>().swap(m_Chunks);
+    // The chunks filled since the last Clear come first, in their order,
+    // then the spares none took.
+    std::vector<CLargeBlock> spare = std::move(m_Chunks);
+    std::vector<size_t> sizes = std::move(m_ChunkSizes);
+    for (size_t i = m_nSpareNext; i < m_Spare.size(); ++i) {
+        spare.push_back(std::move(m_Spare[i]));
+        sizes.push_back(m_SpareSizes[i]);
+    }
+    m_Spare = std::move(spare);
+    m_SpareSizes = std::move(sizes);
+    m_nSpareNext = 0;
+    m_Chunks.clear();
+    m_ChunkSizes.clear();
+    for (CLargeBlock& page : m_Pages) {
+        if (page)
+            std::memset(page.get(), 0, sizeof(uint32_t) << kPageBits);
+    }
     m_nChunk = 0;
     m_nChunkUsed = 0;
     m_nChunkSize = 0;
     m_nCount = 0;
+    // The style records are counted apart from the kept memory.
+    m_nHeld -= std::min(m_nHeld, m_nStyleBytes);
+    m_nStyleBytes = 0;
     std::vector<CMapStyle::Record>().swap(m_Styles);
     m_StyleIndex.clear();
-    m_nHeld = 0;
     m_nView = 0;
     m_bValid = false;
+    // A budget lowered below what is kept lets it go.
+    if (m_nHeld > m_nBudget)
+        FreeMemory();
+}
+
+void CDrawnRowCache::Release()
+{
+    Clear();
+    FreeMemory();
+}
+
+void CDrawnRowCache::FreeMemory()
+{
+    // The blocks are given back (to the process's pool of large blocks).
+    std::vector<CLargeBlock>().swap(m_Pages);
+    std::vector<CLargeBlock>().swap(m_Spare);
+    std::vector<size_t>().swap(m_SpareSizes);
+    m_nSpareNext = 0;
+    m_nHeld = 0;
 }
 
 uint32_t CDrawnRowCache::Slot(int id) const
@@ -109,17 +158,26 @@ BYTE* CDrawnRowCache::EntryRoom(size_t bytes, uint32_t& slot)
     }
     if (m_Chunks.size() >= kMostChunks)
         return nullptr;
-    const size_t next = m_nChunk == 0 ? kFirstChunkBytes : std::min(2 * m_nChunkSize, kChunkBytes);
-    const bool own = bytes > next;   // a row larger than a chunk gets one of its own
-    CLargeBlock block = NewBlock(own ? bytes : next, false);
-    if (!block)
-        return nullptr;
+    // The next spare chunk, where the row fits into it; else a new one.
+    CLargeBlock block;
+    size_t size = 0;
+    if (m_nSpareNext < m_Spare.size() && bytes <= m_SpareSizes[m_nSpareNext]) {
+        size = m_SpareSizes[m_nSpareNext];
+        block = std::move(m_Spare[m_nSpareNext++]);
+    } else {
+        const size_t next = m_nChunk == 0 ? kFirstChunkBytes : std::min(2 * m_nChunkSize, kChunkBytes);
+        size = bytes > next ? bytes : next;   // a row larger than a chunk gets one of its own
+        block = NewBlock(size, false);
+        if (!block)
+            return nullptr;
+    }
     m_Chunks.push_back(std::move(block));
+    m_ChunkSizes.push_back(size);
     slot = (uint32_t)(m_Chunks.size() << kOffsetBits);
-    // The chunk being filled stays so beside a row's own chunk.
-    if (!own) {
+    // A row's own chunk (one it fills alone) leaves the chunk being filled as it was.
+    if (size > bytes || m_nChunk == 0) {
         m_nChunk = m_Chunks.size();
-        m_nChunkSize = next;
+        m_nChunkSize = size;
         m_nChunkUsed = bytes;
     }
     return m_Chunks.back().get();
@@ -137,6 +195,7 @@ int CDrawnRowCache::StyleIndex(const BYTE* record)
     if (m_nHeld + bytes > m_nBudget)
         return -1;
     m_nHeld += bytes;
+    m_nStyleBytes += bytes;
     const int index = (int)m_Styles.size();
     m_Styles.push_back(key);
     m_StyleIndex.emplace(key, index);

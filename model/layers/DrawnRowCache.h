@@ -24,6 +24,11 @@
 // - Entries, their vertices and points, the shared style records and the id
 //   table together take at most the budget: once it is reached no row is added
 //   until the cache is emptied, so the rows drawn first stay.
+// - Emptying keeps the memory the entries and the id table took (within the
+//   budget, counted as held) for the rows read next: a layer drawn again from
+//   its file after a change fills memory whose pages are in place, where
+//   fresh memory would cost a page fault on every page's first write. Only
+//   Release gives it back.
 #pragma once
 
 #include "platform/base/Afx.h"
@@ -75,7 +80,11 @@ public:
 
     // Empties the cache unless its entries were read in this state of the file.
     void Validate(long long dataVersion, long long changeMark);
+    // Forgets every entry; the memory stays for the rows kept next.
     void Clear();
+    // Forgets every entry and gives the memory back (a layer closing or
+    // changing its connection).
+    void Release();
 
     // The kept row of `id` into `row`; false when none is kept.
     bool Find(int id, CDrawnRow& row) const;
@@ -128,8 +137,13 @@ private:
     static constexpr int kPageBits = 16;   // ids per page of the id table: 256 KiB of slots
 
     // A block of `bytes`, zero-filled when `zeroed`; null (nothing counted)
-    // when the budget does not allow it.
+    // when the budget does not allow it, even once unused spare chunks are
+    // given back.
     CLargeBlock NewBlock(size_t bytes, bool zeroed);
+    // Gives back the spare chunks no entry took since the last Clear.
+    void ReleaseUnusedSpares();
+    // Gives back the id table and the spare chunks of an empty cache.
+    void FreeMemory();
 
     uint32_t Slot(int id) const;
     // Room for an entry of `bytes`, with its slot value; null over budget.
@@ -139,6 +153,12 @@ private:
 
     std::vector<CLargeBlock> m_Pages;    // the id table, page by page
     std::vector<CLargeBlock> m_Chunks;   // the entries, packed
+    std::vector<size_t> m_ChunkSizes;    // of each of m_Chunks
+    // Chunks emptied by Clear, in the order they were filled, for the
+    // entries kept next; those from m_nSpareNext on are still unused.
+    std::vector<CLargeBlock> m_Spare;
+    std::vector<size_t> m_SpareSizes;
+    size_t m_nSpareNext = 0;
     size_t m_nChunk = 0;           // the chunk being filled: its index + 1, 0 for none
     size_t m_nChunkUsed = 0;       // bytes of it
     size_t m_nChunkSize = 0;       // its size
@@ -149,6 +169,7 @@ private:
     VertexLayout m_VertexLayout = VertexLayout::Double;
     size_t m_nVertexSize = (size_t)VertexRecordSize(VertexLayout::Double);
     size_t m_nHeld = 0;
+    size_t m_nStyleBytes = 0;   // of m_nHeld, the style records'
     uint32_t m_nView = 0;
     double m_dViewX = 0, m_dViewY = 0, m_dViewZoom = 0;
     int m_nViewHeight = 0;

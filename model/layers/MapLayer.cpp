@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 CArray<int, int> g_LayerIdArray;
@@ -121,7 +122,7 @@ void CMapLayer::FinalizeStatements()
 void CMapLayer::CloseDatabase()
 {
     m_Kept.Clear();
-    m_DrawnRows.Clear();
+    m_DrawnRows.Release();
     if (!m_pDatabase)
         return;
     // No statement of a closed layer file may survive it.
@@ -136,7 +137,7 @@ void CMapLayer::SetDatabase(CSQLiteDatabase* db)
         return;
     CloseDatabase();
     m_Kept.Clear();
-    m_DrawnRows.Clear();
+    m_DrawnRows.Release();
     m_pDatabase.reset(db);
     if (db) {
         TuneForReading(*db);
@@ -330,12 +331,9 @@ void CMapLayer::InsertObjectRows(CMapObject* object, CSQLiteDatabase* db)
         // Bound without copies: the texts stay in m_InsertRecords until the step.
         std::vector<CString>& texts = m_InsertRecords.values;
         texts.resize((size_t)std::max(values, 0));
-        for (int i = 0; i < values; ++i) {
-            CString& value = texts[(size_t)i];
-            value = object->GetAttributeText(i);
-            if (!value.IsEmpty())
-                sqlite3_bind_text(meta.GetHandle(), i + 2, value.GetString(), value.GetLength(), SQLITE_STATIC);
-        }
+        int i = 0;
+        for (POSITION pos = object->GetFirstAttributePosition(); pos && i < values; ++i)
+            object->GetNextAttributeRef(pos).BindValue(meta, i + 1, texts[(size_t)i]);
         StepWrite(db, meta);
     } catch (...) {
         // No geometry row without its attribute row.
@@ -386,6 +384,42 @@ void CMapLayer::RemoveObject(CMapObject* object)
     IndexRemoveObject(object);
     if (!m_rcBounds.ContainsRect(object->GetBoundary()))
         RecalcBounds();
+}
+
+void CMapLayer::TakeBackPointObjects(const std::vector<CMapObject*>& objects)
+{
+    if (objects.empty())
+        return;
+    std::unordered_set<CMapObject*> gone(objects.begin(), objects.end());
+    std::unordered_set<int> ids;
+    if (m_pDatabase)
+        m_pDatabase->ExecuteChecked("SAVEPOINT takeback;");
+    try {
+        for (CMapObject* object : objects) {
+            ids.insert(object->GetMapeID());
+            DeleteObjectRows(object);
+        }
+    } catch (...) {
+        if (m_pDatabase) {
+            m_pDatabase->Execute("ROLLBACK TO takeback;");
+            m_pDatabase->Execute("RELEASE takeback;");
+        }
+        throw;
+    }
+    if (m_pDatabase)
+        m_pDatabase->ExecuteChecked("RELEASE takeback;");
+    for (POSITION pos = m_PointObjects.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        if (gone.count(m_PointObjects.GetNext(pos)))
+            m_PointObjects.RemoveAt(at);
+    }
+    NoteNodeHitChange();
+    m_History.DropAdded(ids);
+    for (CMapObject* object : objects) {
+        ForgetSelected(object);
+        delete object;
+    }
+    RecalcBounds();
 }
 
 void CMapLayer::DeleteObjectRows(CMapObject* object)
@@ -522,6 +556,8 @@ CMapObject* CMapLayer::ReadObject(int id, BOOL tinyTest, BOOL withAttributes)
     int storedVertices = 0;
     if (row != &g_LayerQueryStatement && type == MAP_OBJECT_NODE && IsRefusedNodeRow(*row))
         return nullptr;
+    if (row != &g_LayerQueryStatement && FindOtherLayoutRow(*row))
+        return nullptr;
     if (row != &g_LayerQueryStatement && !IsPointObjectType(type)) {
         const void* boundary = row->ColumnBlob(COL_BOUNDARY);
         const int boundarySize = boundary ? row->ColumnBytes(COL_BOUNDARY) : 0;
@@ -530,7 +566,9 @@ CMapObject* CMapLayer::ReadObject(int id, BOOL tinyTest, BOOL withAttributes)
         if (FindStoredBoundaryFault(boundary, boundarySize)
             || (!verticesCheckedOnLoad && FindStoredGeometryFault(type, geometry, geometrySize, m_VertexLayout)))
             return nullptr;
-        storedVertices = geometrySize / VertexRecordSize(m_VertexLayout);
+        // A run cut within a record reads as its whole records: checked.
+        const int vertexSize = VertexRecordSize(m_VertexLayout);
+        storedVertices = geometrySize % vertexSize ? -1 : geometrySize / vertexSize;
     }
     CMapObject* object = CreateMapObject(type);
     if (!object)
@@ -557,6 +595,17 @@ bool CMapLayer::IsRefusedNodeRow(CSQLiteStatement& row) const
     const void* geometry = row.ColumnBlob(COL_GEODATA);
     return FindStoredRowFault(row.ColumnInt64(COL_ID), MAP_OBJECT_NODE, nullptr, 0, geometry,
                               geometry ? row.ColumnBytes(COL_GEODATA) : 0, m_VertexLayout) != nullptr;
+}
+
+const char* CMapLayer::FindOtherLayoutRow(CSQLiteStatement& row) const
+{
+    if (!m_bLayoutFromRecords)
+        return nullptr;
+    const auto recordSize = [&row](int column) {
+        return row.ColumnType(column) == SQLITE_BLOB ? (long long)row.ColumnBytes(column) : -1LL;
+    };
+    return FindOtherLayoutRecord(row.ColumnInt(COL_TYPE), recordSize(COL_GEODATA), recordSize(COL_LABEL_PROP),
+                                 recordSize(COL_PROPERTY), m_VertexLayout);
 }
 
 void CMapLayer::NotePointsDataVersion()
@@ -588,12 +637,14 @@ void CMapLayer::LoadPointRow(CSQLiteStatement& row, CSQLiteStatement& values, bo
 void CMapLayer::TakePointObject(CMapObject* object, long long id, CSQLiteStatement& values, bool& valueRow)
 {
     // The values are made from their row (each once, with its text); an
-    // object without a row gets empty ones.
+    // object without a row gets empty ones. The object is the layer's only
+    // once in its list: a damaged table that throws on the way frees it.
+    std::unique_ptr<CMapObject> owned(object);
     if (valueRow)
         ReadValuesOf(values, valueRow, id, object);
     if (object->GetAttributeCount() == 0)
         GiveEmptyValues(object);
-    m_PointObjects.AddTail(object);
+    m_PointObjects.AddTail(owned.release());
     NoteNodeHitChange();
     // Nodes and texts never stay in the index (an empty one has none to drop).
     if (m_Index.Count() > 0)
@@ -618,7 +669,7 @@ void CMapLayer::LoadPointObjects()
     while (rows.Step() == SQLITE_ROW) {
         // A node the layer's check refuses (named when the file opened) is
         // no object of it, as for the indexed kinds.
-        if (rows.ColumnInt(COL_TYPE) == MAP_OBJECT_NODE && IsRefusedNodeRow(rows))
+        if ((rows.ColumnInt(COL_TYPE) == MAP_OBJECT_NODE && IsRefusedNodeRow(rows)) || FindOtherLayoutRow(rows))
             continue;
         LoadPointRow(rows, values, valueRow);
     }
@@ -709,13 +760,24 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
         const int type = (int)storedKind;
         const CSQLiteValue geometryColumn = stmt.ColumnValue(COL_GEODATA);
         const long long geometryLength = recordSize(geometryColumn);
-        const bool withLabel = evidence || type == MAP_OBJECT_NODE;
+        // A file whose version is not trusted is read in one layout: a row
+        // with a record of the other is damaged.
+        const bool weighed = evidence || m_bLayoutFromRecords;
+        const bool withLabel = weighed || type == MAP_OBJECT_NODE;
         const CSQLiteValue label = withLabel ? stmt.ColumnValue(COL_LABEL_PROP) : CSQLiteValue(nullptr);
         const long long labelLength = withLabel ? recordSize(label) : -1;
         // The property record is weighed for texts alone.
+        const long long propertyLength =
+            weighed && type == MAP_OBJECT_TEXT ? recordSize(stmt.ColumnValue(COL_PROPERTY)) : -1;
         if (evidence)
-            WeighStoredRow(*evidence, m_VertexLayout, id, type, geometryLength, labelLength,
-                           type == MAP_OBJECT_TEXT ? recordSize(stmt.ColumnValue(COL_PROPERTY)) : -1);
+            WeighStoredRow(*evidence, m_VertexLayout, id, type, geometryLength, labelLength, propertyLength);
+        if (m_bLayoutFromRecords && storedType != SQLITE_NULL) {
+            if (const char* fault =
+                    FindOtherLayoutRecord(type, geometryLength, labelLength, propertyLength, m_VertexLayout)) {
+                rows.refused.emplace_back(id, CString(fault));
+                continue;
+            }
+        }
         // Texts are loaded unchecked; a row of no kind is neither checked
         // nor loaded.
         if (StoredKindIs(kind, storedType, storedKind, MAP_OBJECT_TEXT)) {

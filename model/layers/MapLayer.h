@@ -174,6 +174,11 @@ public:
     // object itself is not deleted. When the rows cannot be deleted the
     // exception passes and the layer is unchanged.
     void RemoveObject(CMapObject* object);
+    // Takes back nodes or texts of this layer that were just added, as a
+    // cancelled import does: their rows, their entries, their records in
+    // the history and any selection of them go, and they are freed. One pass
+    // over the layer's list, however many they are.
+    void TakeBackPointObjects(const std::vector<CMapObject*>& objects);
     void DeleteObjectRows(CMapObject* object);
     void DeleteRows(int id);
     // Drops a node or text of this layer from the map's selection: it is about
@@ -418,6 +423,9 @@ public:
     const CMapField& GetNextField(POSITION& pos) const;
     // Index of the first field whose name equals `name` in upper case, or -1.
     int FindField(const CString& name) const;
+    // The column of the field named `name` (FindField; CMapField::GetColumnName),
+    // or `name` made safe where the layer has no such field.
+    CString GetColumnOfField(const CString& name) const;
     // A field equal to `field` (name in the same case, width and type).
     BOOL HasField(const CMapField& field) const;
     // -1 when a field of that name (in any case) exists, or (with a message)
@@ -566,6 +574,9 @@ private:
     // check refuses: an id outside the object ids, or a position record its
     // kind cannot hold.
     bool IsRefusedNodeRow(CSQLiteStatement& row) const;
+    // Why a row (of "select *" on _MapGeoData) of a file whose version is
+    // not trusted holds a record of the layout it is not read in, or null.
+    const char* FindOtherLayoutRow(CSQLiteStatement& row) const;
     CString DamagedRowsMessage(const std::vector<std::pair<long long, CString>>& refused) const;
     // The values of row `id` from `values`, a query of _MapMetaData in id
     // order already stepped to its first row (`more` false once it ended);
@@ -615,7 +626,8 @@ private:
     // Why the layer is read-only, for ReadOnlyText; empty while it is not.
     CString m_strReadOnlyWhy;
     // The file's records of a fixed size disagreed with its stated version:
-    // the layout they are in was taken, and the version is not followed.
+    // the layout the vote chose was taken (StoredLayoutCheck.h), the version
+    // is not followed, and rows with a record of the other layout are refused.
     bool m_bLayoutFromRecords = false;
     // Set only through SetVertexLayout, which empties the caches of rows.
     VertexLayout m_VertexLayout = VertexLayout::Double;

@@ -77,13 +77,20 @@ const char* const kWholeRow = "select *, length(mapeGeoData) from _MapGeoData wh
 // current), and the attribute rows beside them, of the candidate ids bound as
 // one JSON array in ascending order. The array is read first and each id
 // sought once, in that order, by one run of one statement: no clause of ids
-// to parse and no table built of them, and no statement run per id. A
-// connection without json_each walks the rows by id instead (kSelectWalk).
-// Where no object needs its geometry while its row is current (the rectangle
-// selection) the statement is the layer's kept one, prepared once.
+// to parse and no table built of them, and no statement run per id. Where
+// the ids lie close together (a large selection) the rows are walked forward
+// in id order from one to the next instead, as the drawing walks its own
+// (kSelectWalk): a step reads the next row where a seek descends the table
+// from its root again; so is a connection without json_each. Where no object
+// needs its geometry while its row is current (the rectangle selection) the
+// statement is the layer's kept one, prepared once.
 const char* const kSelectJoin = "select g.* from json_each(?1) j cross join _MapGeoData g on g.mapeID=j.value;";
 const char* const kValuesJoin = "select m.* from json_each(?1) j cross join _MapMetaData m on m.mapeID=j.value;";
 const char* const kSelectWalk = "select * from _MapGeoData where mapeID>=?1 order by mapeID;";
+
+// Past a gap of more ids than this a walk seeks to its next candidate:
+// stepping over a row costs a fraction of a seek.
+constexpr long long kStepsBeforeSeek = 8;
 
 // The ascending distinct ids as a JSON array.
 std::string IdArrayText(const std::vector<int>& ids)
@@ -120,6 +127,32 @@ CString ClauseFor(const int* ids, INT_PTR count)
     return CString(text);
 }
 
+// One read transaction over a walk: each seek resets the walk's statement,
+// and a connection with no other statement running ends its transaction
+// there and begins another at the next step, taking and dropping the file's
+// lock and checking its change counter through system calls at every seek.
+// A connection inside a transaction already is left as it is.
+class CReadSpan {
+public:
+    explicit CReadSpan(CSQLiteDatabase& db) : m_db(db.GetHandle())
+    {
+        m_bOwn = m_db && sqlite3_get_autocommit(m_db)
+              && sqlite3_exec(m_db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~CReadSpan()
+    {
+        // Nothing was written: a commit that fails leaves nothing to keep.
+        if (m_bOwn && sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    CReadSpan(const CReadSpan&) = delete;
+    CReadSpan& operator=(const CReadSpan&) = delete;
+
+private:
+    sqlite3* m_db;
+    bool m_bOwn = false;
+};
+
 // The rows of the sorted candidate ids, in id order, by one statement (`walk`:
 // the rows from the id bound as ?1 on, in id order) that walks the table
 // forward: from a row it steps on while the next candidate lies at most
@@ -134,14 +167,14 @@ CString ClauseFor(const int* ids, INT_PTR count)
 // `kept` holds goes to `visitKept` instead, in its place in the order (false
 // from it: the row is read and visited after all), and the statement never
 // steps over the row of a costly id (it seeks past it): stepping would read
-// the whole row.
+// the whole row. A null `walk` says that `rows` is a kept statement of the walk.
 template <class Visit, class VisitKept, class VisitCached>
 void ForEachCandidateRow(CSQLiteDatabase& db, const char* walk, CSQLiteStatement& rows, const int* ids, size_t count,
                          const CKeptObjects& kept, const Visit& visit, const VisitKept& visitKept,
                          const VisitCached& visitCached)
 {
-    constexpr long long kStepsBeforeSeek = 8;
-    bool prepared = false;
+    const CReadSpan span(db);
+    bool prepared = walk == nullptr;
     size_t next = 0;
     size_t tried = count;   // the candidate visitCached was last asked about
     bool placed = false;
@@ -806,18 +839,20 @@ void CMapLayer::SelectAreaRows(const CDoubleRect& rect, bool geometryFromRow,
         chosen.emplace_back(id, object.release());
     };
 
+    // Ids as close as a walk steps between them on average are walked.
+    const bool dense = (long long)ids.size() * kStepsBeforeSeek >= (long long)ids.back() - ids.front() + 1;
     CSQLiteStatement* kept = nullptr;
     if (!geometryFromRow) {
         try {
-            kept = &m_Statements.Get(m_pDatabase.get(), kSelectJoin);
+            kept = &m_Statements.Get(m_pDatabase.get(), dense ? kSelectWalk : kSelectJoin);
         } catch (const CSQLiteException&) {
             kept = nullptr;
         }
-    } else {
+    } else if (!dense) {
         m_pDatabase->Prepare(kSelectJoin, g_LayerQueryStatement);
     }
     CSQLiteStatement* rows = kept ? kept : &g_LayerQueryStatement;
-    if (!rows->IsEmpty()) {
+    {
         // The kept statement lets go of its row (and of the array, which it
         // does not copy) however the loop ends.
         struct Rewind {
@@ -828,14 +863,16 @@ void CMapLayer::SelectAreaRows(const CDoubleRect& rect, bool geometryFromRow,
                     kept->Reset();
             }
         } rewind{kept};
-        sqlite3_bind_text(rows->GetHandle(), 1, idText.c_str(), (int)idText.size(), SQLITE_STATIC);
-        while (rows->Step() == SQLITE_ROW)
-            visit(*rows, rows->ColumnInt(COL_ID));
-    } else {
-        const CKeptObjects none;   // every candidate is read from its row
-        ForEachCandidateRow(
-            *m_pDatabase, kSelectWalk, g_LayerQueryStatement, ids.data(), ids.size(), none,
-            [&](int id) { visit(g_LayerQueryStatement, id); }, [](int) { return false; }, [](int) { return false; });
+        if (!dense && !rows->IsEmpty()) {
+            sqlite3_bind_text(rows->GetHandle(), 1, idText.c_str(), (int)idText.size(), SQLITE_STATIC);
+            while (rows->Step() == SQLITE_ROW)
+                visit(*rows, rows->ColumnInt(COL_ID));
+        } else {
+            const CKeptObjects none;   // every candidate is read from its row
+            ForEachCandidateRow(
+                *m_pDatabase, kept ? nullptr : kSelectWalk, *rows, ids.data(), ids.size(), none,
+                [&](int id) { visit(*rows, id); }, [](int) { return false; }, [](int) { return false; });
+        }
     }
     g_LayerQueryStatement.Finalize();
     values.Finalize();

@@ -1,7 +1,8 @@
 // The attribute fields of a layer and the changes of its _MapMetaData table.
-// Column names are the fields' names made safe; a name that is an SQL keyword
-// or holds any other character than letters, digits and underscores is quoted
-// as an identifier, so that it still works.
+// Column names are the fields' names made safe, or for a field read from the
+// file the column's own name; a name that is an SQL keyword or holds any
+// other character than letters, digits and underscores is quoted as an
+// identifier, so that it still works.
 #include "model/layers/MapLayer.h"
 
 #include "core/SQLiteDatabase.h"
@@ -13,18 +14,11 @@
 #include <sqlite3.h>
 
 namespace {
-CString SafeColumnOf(const CMapField& field)
-{
-    CString name = field.GetName();
-    CMapLayer::MakeFieldNameSafe(name);
-    return name;
-}
-
 CString ColumnsOf(const std::vector<CMapField>& fields)
 {
     CString columns("mapeID INTEGER PRIMARY KEY");
     for (const CMapField& field : fields)
-        columns += "," + SqlColumnName(SafeColumnOf(field)) + field.GetSqlTypeSuffix();
+        columns += "," + field.GetColumnDefinition();
     return columns;
 }
 
@@ -43,15 +37,22 @@ CString QuoteColumnList(const std::vector<CString>& columns)
 
 void CMapLayer::UpdateAttributeValues(int mapeID, const std::vector<CMapFieldValue>& values)
 {
-    if (!m_pDatabase || values.empty())
+    // Only the cells given a value are written: a cell of another field keeps
+    // what the file holds, also where its field would read it otherwise.
+    std::vector<const CMapFieldValue*> changed;
+    for (const CMapFieldValue& value : values) {
+        if (value.IsChanged())
+            changed.push_back(&value);
+    }
+    if (!m_pDatabase || changed.empty())
         return;
     CSQLiteDatabase* db = m_pDatabase.get();
     CString assignments;
-    for (const CMapFieldValue& value : values) {
+    for (const CMapFieldValue* value : changed) {
         if (!assignments.IsEmpty())
             assignments += ",";
         // Quoted only where it must be: the name may be an SQL keyword or hold a quote.
-        assignments += SqlColumnName(SafeColumnOf(value.GetField())) + "=?";
+        assignments += SqlColumnName(value->GetField().GetColumnName()) + "=?";
     }
     CString sql;
     sql.Format("update _MapMetaData set %s where mapeID=%d;", assignments.GetString(), mapeID);
@@ -59,8 +60,8 @@ void CMapLayer::UpdateAttributeValues(int mapeID, const std::vector<CMapFieldVal
         CSQLiteStatement stmt;
         if (db->Prepare(sql, stmt) != SQLITE_OK || stmt.IsEmpty())
             throw CSQLiteException(sqlite3_errmsg(db->GetHandle()));
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i].BindValue(stmt, (int)i);
+        for (size_t i = 0; i < changed.size(); ++i)
+            changed[i]->BindValue(stmt, (int)i);
         if (stmt.Step() != SQLITE_DONE)
             throw CSQLiteException(sqlite3_errmsg(db->GetHandle()));
         return sqlite3_changes(db->GetHandle());
@@ -107,6 +108,16 @@ int CMapLayer::FindField(const CString& name) const
     return -1;
 }
 
+CString CMapLayer::GetColumnOfField(const CString& name) const
+{
+    const int index = FindField(name);
+    if (index >= 0)
+        return m_Fields[(size_t)index].GetColumnName();
+    CString column = name;
+    MakeFieldNameSafe(column);
+    return column;
+}
+
 BOOL CMapLayer::HasField(const CMapField& field) const
 {
     for (const CMapField& own : m_Fields) {
@@ -122,9 +133,9 @@ int CMapLayer::AddField(CMapField field)
         return -1;
     // Names that differ ("Rate", "Rate%") can make one column; SQLite compares
     // column names without case.
-    const CString column = SafeColumnOf(field);
+    const CString column = field.GetColumnName();
     for (const CMapField& own : m_Fields) {
-        if (SafeColumnOf(own).CompareNoCase(column) == 0) {
+        if (own.GetColumnName().CompareNoCase(column) == 0) {
             AfxMessageBox("The field \"" + field.GetName() + "\" cannot be added: its column \"" + column
                               + "\" is already the column of the field \"" + own.GetName() + "\".",
                           MB_OK | MB_ICONEXCLAMATION, 0);
@@ -176,25 +187,7 @@ CString CMapLayer::BuildCreateMetaDataSql() const
 
 int CMapLayer::MakeFieldNameSafe(CString& name)
 {
-    name.TrimRight();
-    name.Replace('#', '_');
-    name.TrimRight('?');
-    name.Replace('?', '_');
-    name.TrimRight('%');
-    name.Replace('%', '_');
-    name.Replace(' ', '_');
-    name.Replace('-', '_');
-    name.Replace('.', '_');
-    static const char* const reserved[] = {"mapeID",         "mapeLabelProp", "mapeLabelText",
-                                           "mapeProperty",   "mapeBoundary",  "mapeGeoData",
-                                           "mapeObjectType", "mapeAttribute", "mapeSelHandle"};
-    for (const char* r : reserved) {
-        if (name == r) {
-            name += "_";
-            return 1;
-        }
-    }
-    return 0;
+    return CMapField::MakeSafeColumnName(name);
 }
 
 void CMapLayer::RebuildMetaDataTable(const CString& oldColumns, const std::vector<CString>& keptColumns,

@@ -11,6 +11,7 @@
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
 #include "model/geometry/StoredGeometry.h"
+#include "model/layers/OldTableFault.h"
 #include "model/layers/StoredLayoutCheck.h"
 #include "resources/resource.h"
 
@@ -86,33 +87,34 @@ bool NeedsUpgradeOf(CSQLiteDatabase& db)
     return CountTables(db, "'_MapGeoData','_MapMetaData'") != 2;
 }
 
-// The field type a declared column type stands for; `width` of a VARCHAR
-// (20 without one), `stated` whether the type gave it.
-int FieldTypeFromDeclared(CString declared, int& width, bool* stated = nullptr)
+// The field a column of a declared type is read as: the program's own
+// declarations (SMALLINT, INT, DOUBLE, VARCHAR(n), BOOL, DATE) as it writes
+// them, any other by SQLite's rules of affinity (a type naming INT is whole,
+// CHAR, CLOB or TEXT text, BLOB or none any value, REAL, FLOA or DOUB a
+// double, any other NUMERIC). `width` of a text type that states one ("(n)"),
+// else 0.
+int FieldTypeFromDeclared(CString declared, int& width)
 {
-    if (stated)
-        *stated = false;
     declared.MakeUpper();
     declared.Trim();
-    width = 20;
+    width = 0;
     if (declared.Find("SMALLINT") == 0)
         return FIELD_TYPE_SHORT;
-    if (declared.Find("INT") == 0)
-        return FIELD_TYPE_INTEGER;
-    if (declared.Find("DOUBLE") == 0 || declared.Find("REAL") == 0 || declared.Find("FLOAT") == 0)
-        return FIELD_TYPE_DOUBLE;
     if (declared.Find("BOOL") == 0)
         return FIELD_TYPE_BOOL;
-    const int open = declared.Find('(');
-    if (declared.Find("VARCHAR") == 0 && open > 0) {
-        const int n = atoi(declared.Mid(open + 1));
-        if (n > 0) {
-            width = n;
-            if (stated)
-                *stated = true;
-        }
+    if (declared == "DATE")
+        return FIELD_TYPE_DATE;
+    if (declared.Find("INT") >= 0)
+        return FIELD_TYPE_INTEGER;
+    if (declared.Find("CHAR") >= 0 || declared.Find("CLOB") >= 0 || declared.Find("TEXT") >= 0) {
+        const int open = declared.Find('(');
+        if (open > 0)
+            width = std::max(0, atoi(declared.Mid(open + 1)));
+        return FIELD_TYPE_STRING;
     }
-    return FIELD_TYPE_STRING;
+    if (declared.IsEmpty() || declared.Find("BLOB") >= 0)
+        return FIELD_TYPE_STRING;
+    return FIELD_TYPE_DOUBLE;
 }
 
 // Whether the file holds a table of that name (in any case, as SQLite compares names).
@@ -124,56 +126,6 @@ bool TableExists(CSQLiteDatabase& db, const CString& name)
         return false;
     stmt.BindText(0, name);
     return stmt.Step() == SQLITE_ROW && stmt.ColumnInt(0) > 0;
-}
-
-// Whether a declared column type is a plain one: words, then perhaps one or
-// two numbers in brackets.
-bool IsPlainSqlType(const char* p)
-{
-    const auto space = [&p] {
-        while (*p == ' ')
-            ++p;
-    };
-    const auto number = [&p] {
-        if (*p == '+' || *p == '-')
-            ++p;
-        const char* digits = p;
-        while (*p >= '0' && *p <= '9')
-            ++p;
-        return p > digits;
-    };
-    const auto word = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-    space();
-    if (!word(*p))
-        return false;
-    while (word(*p) || (*p >= '0' && *p <= '9') || *p == ' ')
-        ++p;
-    if (*p == '(') {
-        ++p;
-        space();
-        if (!number())
-            return false;
-        space();
-        if (*p == ',') {
-            ++p;
-            space();
-            if (!number())
-                return false;
-            space();
-        }
-        if (*p++ != ')')
-            return false;
-        space();
-    }
-    return *p == '\0';
-}
-
-// A declared column type as a new definition takes it: as it stands when it
-// is plain, else as one quoted name, which cannot end the definition early
-// and which SQLite reads back unquoted, with the same affinity.
-CString SqlTypeName(const CString& declared)
-{
-    return IsPlainSqlType(declared.GetString()) ? declared : SqlIdentifier(declared);
 }
 
 // The value of a version column that is no version, for the user.
@@ -266,16 +218,6 @@ void WriteIndexRecords(CSQLiteDatabase& db, const std::vector<CRTree::Branch>& e
 
 // The columns of _MapGeoData (g_MapGeoDataColumns).
 constexpr long long kGeoDataColumnCount = 9;
-
-// The texts in which a double that is not a finite number reaches the file.
-bool IsNonFiniteText(CString text)
-{
-    text.MakeLower();
-    text.Trim();
-    if (!text.IsEmpty() && (text[0] == '-' || text[0] == '+'))
-        text = text.Mid(1);
-    return text == "inf" || text == "infinity" || text == "nan" || text.Find("nan(") == 0;
-}
 }
 
 // ---------------------------------------------------------------- opening
@@ -329,7 +271,11 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         // An object table of other columns would be read by the wrong ones
         // and written to with rows it cannot take (an older file has none yet).
         const long long geoColumns = db->QueryInt("select count(*) from pragma_table_info('_MapGeoData');");
-        if (geoColumns != 0 && geoColumns != kGeoDataColumnCount) {
+        const long long geoNamed = db->QueryInt(
+            "select count(*) from pragma_table_info('_MapGeoData') where name collate nocase in ('mapeID', "
+            "'mapeLabelProp', 'mapeLabelText', 'mapeProperty', 'mapeBoundary', 'mapeGeoData', 'mapeObjectType', "
+            "'mapeAttribute', 'mapeSelHandle');");
+        if (geoColumns != 0 && (geoColumns != kGeoDataColumnCount || geoNamed != kGeoDataColumnCount)) {
             error = path + " is not a layer file: its table of objects has other columns than a layer's.";
             return kFailed;
         }
@@ -416,10 +362,11 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         const bool floats = statedLayout == VertexLayout::Float;
         CString text;
         text.Format("The layer file %s states version %d, whose positions are %s, but its records disagree: %s, "
-                    "as only a file of %s positions holds (%lld such record%s, %lld of the stated layout).",
+                    "as only a file of %s positions holds (%lld row%s with such records, %lld of the stated "
+                    "layout).",
                     path.GetString(), version, floats ? "floats" : "doubles",
-                    evidence.firstDisagreeing.GetString(), floats ? "double" : "float", evidence.disagreeing,
-                    evidence.disagreeing == 1 ? "" : "s", evidence.agreeing);
+                    evidence.firstDisagreeing.GetString(), floats ? "double" : "float", evidence.withOther,
+                    evidence.withOther == 1 ? "" : "s", evidence.agreeing);
         return text;
     };
     if (oldTable) {
@@ -443,6 +390,13 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     m_bLayoutFromRecords = false;
     SetVertexLayout(statedLayout);
 
+    // An old file is upgraded in the transaction its next save commits, as
+    // every write of the layer is: opened and closed unsaved, it stays byte
+    // for byte as it was. (A version 200 file is of float positions: the
+    // upgrade below marks it of the current version.)
+    const bool tablesUpgraded = !m_bReadOnly && NeedsTableUpgrade();
+    if (!m_bReadOnly && (version == kVersionOld || tablesUpgraded))
+        BeginFileTransaction();
     try {
         if (version == kVersionOld && NeedsTableUpgrade())
             UpgradeTables(GetName());
@@ -466,8 +420,14 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
                                              : SoundRowsKept::kEntriesAndRecords;
     StoredRows rows = ReadStoredRows(oldTable ? nullptr : &evidence, kept);
     if (evidence.Disagrees()) {
-        error = disagreement(evidence) + " Its version is not trusted: it is opened read-only as its records are "
-                                         "laid out, cannot be edited and is not upgraded.";
+        const VertexLayout recordsLayout = evidence.RecordsLayout(statedLayout);
+        error = disagreement(evidence) +
+                (recordsLayout != statedLayout
+                     ? " Its version is not trusted: it is opened read-only as its records are laid out, cannot be "
+                       "edited and is not upgraded."
+                     : " Too few of its rows disagree to overrule the version: it is read as its version states, "
+                       "the objects of the rows that disagree are left out as damaged, and it is opened read-only, "
+                       "cannot be edited and is not upgraded.");
         ClearPointObjects();
         if (!m_bReadOnly) {
             auto readOnlyDatabase = std::make_unique<CSQLiteDatabase>();
@@ -483,29 +443,31 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
         }
         m_strReadOnlyWhy = "states a version its records are not laid out in: it is read as they are, and never written";
         m_bLayoutFromRecords = true;
-        SetVertexLayout(evidence.RecordsLayout(statedLayout));
-        // Checked and loaded again in the records' layout, from the
-        // connection the layer keeps.
+        SetVertexLayout(recordsLayout);
+        // Checked and loaded again in the layout taken, from the connection
+        // the layer keeps; rows of the other are refused.
         rows = ReadStoredRows(nullptr, rebuild ? SoundRowsKept::kEntries : SoundRowsKept::kIds);
     }
     ReportDamagedRows(rows.refused);
 
-    if (version == kVersionOld && !m_bReadOnly) {
-        db->Execute("BEGIN TRANSACTION;");
-        CString sql;
-        sql.Format("update _MapProperty set MapEVersion=%u where ROWID=1;", (unsigned)kVersionUpgraded);
-        db->Execute(sql);
-        db->Execute("COMMIT;");
-    }
-
     ReadIndexFromFile(given, rows, !rebuild);
-    BeginFileTransaction();
+    if (!m_bReadOnly && sqlite3_get_autocommit(db->GetHandle()))
+        BeginFileTransaction();
     // A file of float positions is read as it is and written in doubles: it
     // is upgraded in the transaction its next save commits. One that cannot
-    // be stays as it was, opened read-only.
-    if (!m_bReadOnly && m_VertexLayout == VertexLayout::Float && !UpgradeVertexLayout())
+    // be stays as it was, opened read-only; one whose tables were moved in
+    // that transaction too is not opened, as they went back with it.
+    if (!m_bReadOnly && m_VertexLayout == VertexLayout::Float && !UpgradeVertexLayout()) {
+        if (tablesUpgraded) {
+            ClearPointObjects();
+            m_Index.RemoveAll();
+            SetDatabase(nullptr);
+            error = "The layer file " + path + " could not be upgraded and is left as it was.";
+            return kFailed;
+        }
         error = "The layer file " + path +
                 " could not be upgraded to the current version: it is opened read-only and cannot be edited.";
+    }
     if (writeProtected && error.IsEmpty())
         error = "The layer file " + path + " " + readOnlyWhy + ": it is opened read-only and cannot be edited.";
     return kOpened;
@@ -517,38 +479,44 @@ void CMapLayer::ReadFieldsFromFile()
     m_pDatabase->Prepare("select * from _MapMetaData where ROWID=1;", stmt);
     if (stmt.IsEmpty())
         return;
-    const bool row = stmt.Step() == SQLITE_ROW;
+    // Each field is what its column is declared as, whatever a row holds; a
+    // value that does not fit is kept as the file holds it (CMapFieldValue).
     const int columns = stmt.ColumnCount();
+    std::vector<int> unstated;
     for (int i = 1; i < columns; ++i) {
-        CMapField field("Field", FIELD_TYPE_STRING, 20);
-        field.SetName(stmt.ColumnName(i));
-        int width = 20;
-        bool statedWidth = false;
-        const int declared = FieldTypeFromDeclared(stmt.ColumnDeclType(i), width, &statedWidth);
-        switch (row ? stmt.ColumnType(i) : SQLITE_NULL) {
-        case SQLITE_INTEGER: field.SetType(FIELD_TYPE_INTEGER); break;
-        case SQLITE_FLOAT: field.SetType(FIELD_TYPE_DOUBLE); break;
-        case SQLITE_TEXT:
-            // inf and NaN do not convert to a number: a DOUBLE column keeps them as text.
-            if (declared == FIELD_TYPE_DOUBLE && IsNonFiniteText(stmt.ColumnText(i)))
-                field.SetType(FIELD_TYPE_DOUBLE);
-            else
-                // A text column keeps the width it was declared with; 128
-                // where none was.
-                field.SetWidth(statedWidth ? width : 128);
-            break;
-        default:
-            // No value to go by: the column's declared type tells.
-            field.SetType(declared);
-            field.SetWidth(declared == FIELD_TYPE_STRING ? width : 20);
-            break;
-        }
+        const CString name = stmt.ColumnName(i), declared = stmt.ColumnDeclType(i);
+        int width = 0;
+        const int type = FieldTypeFromDeclared(declared, width);
+        CMapField field(name, type, type == FIELD_TYPE_STRING ? width : 0);
+        field.SetStoredColumn(name, declared);
         // The table's columns as they are (a file made elsewhere may hold
         // names whose safe forms meet), only without a second field of a name.
-        if (FindField(field.GetName()) < 0)
-            AppendField(field);
+        if (FindField(field.GetName()) >= 0)
+            continue;
+        if (type == FIELD_TYPE_STRING && width <= 0)
+            unstated.push_back(GetFieldCount());
+        AppendField(field);
     }
+    stmt.Finalize();
     m_TableFields.reset();
+    if (unstated.empty())
+        return;
+    // A text column that states no width is as wide as its longest value,
+    // and at least as wide as such a column has always been read.
+    constexpr int kUnstatedWidth = 128;
+    CString widest;
+    for (int index : unstated)
+        widest += CString(widest.IsEmpty() ? "" : ",") + "max(length(cast(" +
+                  SqlColumnName(m_Fields[(size_t)index].GetColumnName()) + " as blob)))";
+    CSQLiteStatement longest;
+    const bool measured = m_pDatabase->Prepare("select " + widest + " from _MapMetaData;", longest) == SQLITE_OK &&
+                          !longest.IsEmpty() && longest.Step() == SQLITE_ROW;
+    for (size_t k = 0; k < unstated.size(); ++k) {
+        const long long bytes = measured ? longest.ColumnInt64((int)k) : 0;
+        m_Fields[(size_t)unstated[k]].SetWidth((int)std::clamp<long long>(bytes, kUnstatedWidth, INT_MAX));
+    }
+    for (POSITION pos = m_PointObjects.GetHeadPosition(); pos;)
+        GiveEmptyValues(m_PointObjects.GetNext(pos));
 }
 
 void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bool saved)
@@ -691,10 +659,16 @@ void CMapLayer::UpgradeTables(const CString& oldTable)
     m_Kept.Clear();
     m_DrawnRows.Clear();
     const CString table = SqlIdentifier(oldTable);
-    // Every step is checked and the old table goes only with the commit of
-    // both copies: a step SQLite refuses takes the whole upgrade back, so the
-    // file stays as it was and the caller says why.
-    db->ExecuteChecked("BEGIN;");
+    // What keeps the move from working is named before anything is written.
+    const CString fault = FindOldTableFault(*db, oldTable);
+    if (!fault.IsEmpty())
+        throw CSQLiteException(fault);
+    // Every step is checked and the old table goes only with both copies: a
+    // step SQLite refuses takes the whole upgrade back, so the file stays as
+    // it was and the caller says why, in the user's words. Inside the layer's
+    // open transaction the upgrade reaches the file with its next save.
+    const bool own = sqlite3_get_autocommit(db->GetHandle()) != 0;
+    db->ExecuteChecked("SAVEPOINT upgrade_tables;");
     try {
         const bool fromOld = TableExists(*db, oldTable);
         CString sql;
@@ -715,24 +689,16 @@ void CMapLayer::UpgradeTables(const CString& oldTable)
             CSQLiteStatement stmt;
             if (db->Prepare(sql, stmt) != SQLITE_OK || stmt.IsEmpty())
                 throw CSQLiteException(sqlite3_errmsg(db->GetHandle()));
-            const int step = stmt.Step();
-            if (step != SQLITE_ROW && step != SQLITE_DONE)
-                throw CSQLiteException(sqlite3_errmsg(db->GetHandle()));
-            const bool row = step == SQLITE_ROW;
             const int count = stmt.ColumnCount();
             for (int i = 9; i < count; ++i) {
                 columns.push_back(stmt.ColumnName(i));
-                const int type = row ? stmt.ColumnType(i) : SQLITE_NULL;
-                // Without a value to go by, the old column's declared type is
-                // kept, so numbers do not turn into text; as a quoted name
+                // The old column's declared type is kept, so that its values
+                // keep their affinity and the field its type; as a quoted name
                 // where it is not a plain type, so that no text of the old
                 // table becomes SQL of the new one.
                 const CString declared = stmt.ColumnDeclType(i);
                 definitions += "," + SqlColumnName(columns.back()) +
-                               (type == SQLITE_INTEGER  ? CString(" INT")
-                                : type == SQLITE_FLOAT  ? CString(" DOUBLE")
-                                : type == SQLITE_NULL && !declared.IsEmpty() ? " " + SqlTypeName(declared)
-                                                                             : CString(" VARCHAR(128)"));
+                               (declared.IsEmpty() ? CString() : " " + SqlTypeName(declared));
             }
         }
         if (!TableExists(*db, "_MapMetaData")) {
@@ -749,12 +715,14 @@ void CMapLayer::UpgradeTables(const CString& oldTable)
             sql.Format("DROP TABLE %s;", table.GetString());
             db->ExecuteChecked(sql);
         }
-        db->ExecuteChecked("COMMIT;");
-    } catch (const CSQLiteException& e) {
-        if (!sqlite3_get_autocommit(db->GetHandle()))
-            db->Execute("ROLLBACK;");
+        db->ExecuteChecked("RELEASE upgrade_tables;");
+    } catch (const CSQLiteException&) {
+        const int code = sqlite3_extended_errcode(db->GetHandle());
+        db->Execute("ROLLBACK TO upgrade_tables;");
+        db->Execute("RELEASE upgrade_tables;");
         throw CSQLiteException("its objects could not be moved out of the old table " + oldTable + ": " +
-                               e.GetMessage());
+                               UpgradeFailureWords(code));
     }
-    db->Execute("VACUUM;");
+    if (own)
+        db->Execute("VACUUM;");
 }

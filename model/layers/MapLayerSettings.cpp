@@ -93,9 +93,7 @@ void CMapLayer::UpdateLabelTexts()
 {
     if (m_strLabelField.IsEmpty() || !m_pDatabase)
         return;
-    // The field's column: its name made safe, as the table was built with it.
-    CString column = m_strLabelField;
-    MakeFieldNameSafe(column);
+    const CString column = GetColumnOfField(m_strLabelField);
     CString sql;
     sql.Format("Select mapeID,%s from _MapMetaData;", SqlIdentifier(column).GetString());
     CSQLiteStatement rows;

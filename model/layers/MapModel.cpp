@@ -56,6 +56,7 @@ CMapModel::~CMapModel()
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;)
         delete m_Layers.GetNext(pos);
     m_Layers.RemoveAll();
+    m_RetiredLayers.clear();
     m_pToolObject.reset();
     if (m_pGeographicReference != m_pSpatialReference)
         delete m_pGeographicReference;
@@ -86,6 +87,23 @@ void CMapModel::RemoveLayer(CMapLayer* layer)
     RecalcExtent();
     if (m_LayerListListener)
         m_LayerListListener();
+}
+
+void CMapModel::RetireLayer(CMapLayer* layer)
+{
+    if (!m_Layers.Find(layer))
+        return;
+    RemoveLayer(layer);
+    m_RetiredLayers.emplace_back(layer);
+}
+
+void CMapModel::SaveRetiredLayers()
+{
+    // Each goes once its file holds what was done in it.
+    while (!m_RetiredLayers.empty()) {
+        m_RetiredLayers.back()->SaveProperties();
+        m_RetiredLayers.pop_back();
+    }
 }
 
 BOOL CMapModel::SwapLayers(CMapLayer* first, CMapLayer* second)
@@ -247,16 +265,12 @@ void CMapModel::DrawLocator(CDC* pDC, const RECT* client, double* originX, doubl
         NotifyOverlaysHeight(height);
     const CDoubleRect view = ViewRectOf(*client, *zoom, *originX, *originY);
     m_nViewHeight = height;
+    // The layers alone, in their order: a selected object drawn again on top
+    // would hide what the layers above it show.
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         CMapLayer* layer = m_Layers.GetNext(pos);
         if (layer->IsVisible())
             layer->DrawOverview(pDC, client, view, originX, originY, zoom);
-    }
-    for (POSITION pos = m_SelectedObjects.GetHeadPosition(); pos;) {
-        CMapObject* object = m_SelectedObjects.GetNext(pos);
-        CMapLayer* layer = object->GetLayer();
-        if (object->GetType() != MAP_OBJECT_INVALID && layer && layer->IsVisible())
-            object->Draw(pDC, client, originX, originY, zoom);
     }
     // The map window's view is the map's again; its objects go back to its height.
     m_rcClient = keptClient;
@@ -446,6 +460,9 @@ bool CMapModel::IsOpenInMap(const CString& path) const
         if (IsDatabaseOfFile(m_Layers.GetNext(pos)->GetDatabase(), path))
             return true;
     }
+    for (const auto& retired : m_RetiredLayers)
+        if (IsDatabaseOfFile(retired->GetDatabase(), path))
+            return true;
     return false;
 }
 
@@ -557,6 +574,15 @@ void CMapModel::EnsureLayerFile(const CString& path, CMapLayer* layer)
 BOOL CMapModel::OpenLayer(const CString& path, CMapLayer* layer)
 {
     std::unique_ptr<CMapLayer> created;
+    // A layer removed since the last save comes back as it was left.
+    for (auto it = m_RetiredLayers.begin(); !layer && it != m_RetiredLayers.end(); ++it) {
+        if (IsDatabaseOfFile((*it)->GetDatabase(), path)) {
+            CMapLayer* retired = it->release();
+            m_RetiredLayers.erase(it);
+            AddLayer(retired);
+            return TRUE;
+        }
+    }
     if (!layer) {
         created = std::make_unique<CMapLayer>(GetFileTitleFromPath(path));
         layer = created.get();

@@ -11,9 +11,11 @@
 #include "core/MapStyle.h"
 #include "core/MapUnits.h"
 #include "core/VertexRecord.h"
+#include "model/store/PgConnection.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,8 +28,6 @@ class CSQLiteDatabase;
 class CSQLiteStatement;
 class CWnd;
 enum class LayerFileState;
-class CPgConnection;
-struct PgConnectionSettings;
 struct TableConflict;
 class OGRCoordinateTransformation;
 class OGRSpatialReference;
@@ -50,6 +50,12 @@ public:
     void AddLayer(CMapLayer* layer);
     // The layer is not deleted; one not in the list is ignored.
     void RemoveLayer(CMapLayer* layer);
+    // Removes `layer` from the map as the user does: the map keeps it, its
+    // file open with what was not saved, until the map is saved, which saves
+    // its file as it saves a layer's, or closed, which gives that up. Until
+    // then no new layer replaces its file, and opening the file again brings
+    // it back as it is. One not in the list is ignored.
+    void RetireLayer(CMapLayer* layer);
     int GetLayerCount() const { return (int)m_Layers.GetCount(); }
     int GetLayerIndex(CMapLayer* layer) const;
     CMapLayer* GetLayerAt(int index) const;
@@ -157,8 +163,8 @@ public:
     // into `pDC` whose client area is `client`; the view rectangle and the view
     // height follow that client area. The selected objects are not drawn.
     void Draw(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom);
-    // The overview: the visible layers' overviews and the selected objects of
-    // visible layers; the map's own client rectangle, view rectangle and view
+    // The overview: the visible layers' overviews, bottom to top, without the
+    // selection; the map's own client rectangle, view rectangle and view
     // height are as they were before.
     void DrawLocator(CDC* pDC, const RECT* client, double* originX, double* originY, double* zoom);
 
@@ -209,6 +215,11 @@ public:
     // layer opened read-only.
     CMapLayer* OpenTableLayer(std::shared_ptr<CPgConnection> connection, const CString& schema, const CString& table,
                               const std::function<bool(long long)>& progress, CString& error, CString& notes);
+    // Takes table `schema`.`table` into the new layer file `path` (every
+    // object, style, label and attribute, full precision), leaving this map
+    // as it is. FALSE, with `error` set and no file left, when it cannot.
+    BOOL ImportTableToFile(std::shared_ptr<CPgConnection> connection, const CString& schema, const CString& table,
+                           const CString& path, const std::function<bool(long long)>& progress, CString& error);
     // Copies `layer` (every object, style, label and attribute, as the
     // layer is now) into a new table `schema`.`table`, made for it. FALSE,
     // with `error` set and nothing left on the server, when it cannot be done.
@@ -228,6 +239,21 @@ public:
     using ConflictChooser = std::function<bool(CMapLayer* layer, const std::vector<TableConflict>& conflicts,
                                                std::vector<bool>& keepMine)>;
     static void SetConflictChooser(ConflictChooser chooser);
+    // Where a database layer's rows lie, as a workspace remembers it: the
+    // connection (never a password), schema and table.
+    struct TableLayerSource {
+        PgConnectionSettings connection;
+        CString schema, table;
+    };
+    // Opens the database layer a workspace row `name` names from `source` on
+    // top of the map, connecting without a password (a service file or
+    // ~/.pgpass may give one). Null when it cannot be opened: `problem` then
+    // says why. `notes` tells of rows left out or a read-only layer.
+    CMapLayer* OpenWorkspaceTableLayer(const CString& name, const TableLayerSource& source, CString& problem,
+                                       CString& notes);
+    // The table sources a workspace lists, by its rows' layer names; none
+    // for a workspace without database layers.
+    static std::vector<std::pair<CString, TableLayerSource>> ReadTableSources(CSQLiteDatabase* db);
     // Map units of one millimetre in the map's system: how closely the
     // tables' geometry follows curves.
     double MillimetreTolerance() const;
@@ -305,7 +331,8 @@ public:
     BOOL StageLayerFiles(const CString& workspacePath, bool everyLayer, CFileSetCommit& files,
                          LayerCopies& copies);
     // Every layer goes on in its committed copy, or in its own file committed
-    // in place. A file New Layer made that nothing was ever saved into is
+    // in place; the layers removed since the last save save their files and
+    // go. A file New Layer made that nothing was ever saved into is
     // removed once its layer has left it: no workspace lists it, and it holds
     // nothing.
     void SwitchToCopies(const LayerCopies& copies);
@@ -328,6 +355,8 @@ public:
         CString labelField;
         // Its place among the rows of the workspace, layers and kept rows.
         int position = 0;
+        // The table of a database layer the server did not open.
+        std::optional<TableLayerSource> table;
     };
     void KeepLayerRow(const KeptLayerRow& row);
     const std::vector<KeptLayerRow>& GetKeptLayerRows() const { return m_KeptRows; }
@@ -348,6 +377,9 @@ private:
     // Creates what a new, empty workspace file lacks: _MapProperty and its
     // row, and _LayerProperty.
     void CompleteWorkspaceTables(CSQLiteDatabase* db);
+    // Writes where the map's database layers (open and kept) lie into
+    // `db`'s _TableLayer, made only when there is one to write.
+    void WriteTableSources(CSQLiteDatabase* db) const;
     // Fills the new layer file `db` for `layer`: _MapProperty with its row,
     // _MapGeoData and _MapMetaData, committed.
     void FillNewLayerFile(CSQLiteDatabase& db, CMapLayer* layer, const char* metaDataFormat);
@@ -372,6 +404,9 @@ private:
     CList<CMapLayer*, CMapLayer*> m_Layers;
     std::unique_ptr<CSQLiteDatabase> m_pDatabase;
     std::vector<KeptLayerRow> m_KeptRows;   // sorted by position
+    std::vector<std::unique_ptr<CMapLayer>> m_RetiredLayers;   // removed since the last save
+    // Saves the retired layers' files and lets them go; after a save.
+    void SaveRetiredLayers();
     CString m_strPathName;
     std::unique_ptr<CMapStyle> m_pDefaultStyle;
     CDoubleRect m_rcView;

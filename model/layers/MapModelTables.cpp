@@ -202,7 +202,10 @@ BOOL CMapModel::SaveTableLayers()
             byServer[&store->GetConnection()].push_back(layer);
     }
     const double tolerance = MillimetreTolerance();
-    for (auto& [connection, layers] : byServer) {
+    // Named apart: a lambda may not capture a structured binding before C++20.
+    for (auto& entry : byServer) {
+        CPgConnection* const connection = entry.first;
+        const std::vector<CMapLayer*>& layers = entry.second;
         for (;;) {
             std::vector<std::pair<CMapLayer*, std::vector<TableConflict>>> found;
             const auto rollBack = [&]() {

@@ -218,6 +218,7 @@ void CMapModel::WriteLayerTable(const CString&, CSQLiteDatabase* db)
 {
     db->ExecuteChecked(kCreateLayerProperty);
     InsertLayerRows(db);
+    WriteTableSources(db);
 }
 
 void CMapModel::CompleteWorkspaceTables(CSQLiteDatabase* db)
@@ -288,6 +289,7 @@ BOOL CMapModel::SaveMapDatabase()
             BindLayerRecords(stmt, layer);
             db->ExecuteChecked(stmt);
         }
+        WriteTableSources(db);
         const bool enlisted = CFileSetCommit::CanEnlist(*db);
         if (enlisted)
             files.Enlist(*db);
@@ -327,6 +329,12 @@ BOOL CMapModel::OpenLayerByName(const CString& folder, std::vector<CString>* pro
         }
         const POSITION current = pos;
         CMapLayer* layer = m_Layers.GetNext(pos);
+        // A database layer was opened from its table as the workspace was read.
+        if (layer->GetTableStore()) {
+            if (layer->IsEditable() && ++editable > 1)
+                layer->SetEditable(0);
+            continue;
+        }
         const CString path = FileOf(folder, layer->GetName());
         CString error;
         const CMapLayer::OpenResult result = layer->OpenFile(path, this, error);
@@ -487,6 +495,7 @@ void CMapModel::SwitchToCopies(const LayerCopies& copies)
             std::filesystem::remove((left + "-journal").GetString(), error);
         }
     }
+    SaveRetiredLayers();
 }
 
 void CMapModel::ResumeLayerTransactions()

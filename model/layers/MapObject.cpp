@@ -324,6 +324,19 @@ BOOL CMapObject::SetAttributeByName(const CString& name, const CString& text)
     return TRUE;
 }
 
+CMapFieldValue CMapObject::GetAttribute(int index) const
+{
+    if (index < 0 || index >= GetAttributeCount())
+        return CMapFieldValue();
+    return m_Attributes.GetAt(m_Attributes.FindIndex(index));
+}
+
+void CMapObject::ReplaceAttribute(int index, const CMapFieldValue& value)
+{
+    if (index >= 0 && index < GetAttributeCount())
+        m_Attributes.GetAt(m_Attributes.FindIndex(index)) = value;
+}
+
 void CMapObject::RemoveAttributeAt(int index)
 {
     if (index >= 0 && index < GetAttributeCount())

@@ -182,6 +182,7 @@ public:
     // ---- attribute values, one per field of the layer, in field order
     POSITION GetFirstAttributePosition() const { return m_Attributes.GetHeadPosition(); }
     CMapFieldValue GetNextAttribute(POSITION& pos) const { return m_Attributes.GetNext(pos); }
+    const CMapFieldValue& GetNextAttributeRef(POSITION& pos) const { return m_Attributes.GetNext(pos); }
     int GetAttributeCount() const { return (int)m_Attributes.GetCount(); }
     // Empty for an index outside the values.
     CString GetAttributeText(int index) const;
@@ -194,6 +195,10 @@ public:
     BOOL SetAttributeByName(const CString& name, const CString& text);
     void AddAttribute(const CMapFieldValue& value) { m_Attributes.AddTail(value); }
     void RemoveAttributeAt(int index);
+    // Value `index` as it is, kept cell and changed mark included; an index
+    // out of range gives an empty value and replaces nothing.
+    CMapFieldValue GetAttribute(int index) const;
+    void ReplaceAttribute(int index, const CMapFieldValue& value);
     void RemoveAllAttributes() { m_Attributes.RemoveAll(); }
     // Throws CSQLiteException when the stored object's layer cannot hold its
     // boundary (CMapLayer::CheckStorableBoundary): every save asks before it

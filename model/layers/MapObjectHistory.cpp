@@ -113,6 +113,18 @@ void CMapObjectHistory::PushUndo(CMapHistoryEntry entry)
     m_Undo.push_front(std::move(entry));
 }
 
+void CMapObjectHistory::DropAdded(const std::unordered_set<int>& ids)
+{
+    while (!m_Undo.empty() && m_Undo.front().GetAction() == CMapHistoryEntry::kAdded) {
+        CList<CMapObject*, CMapObject*>& copies = m_Undo.front().GetObjects();
+        for (POSITION pos = copies.GetHeadPosition(); pos;) {
+            if (!ids.count(copies.GetNext(pos)->GetMapeID()))
+                return;
+        }
+        m_Undo.pop_front();
+    }
+}
+
 void CMapObjectHistory::PushRedo(CMapHistoryEntry entry)
 {
     m_Redo.push_front(std::move(entry));

@@ -8,6 +8,7 @@
 #include "platform/base/Collections.h"
 
 #include <deque>
+#include <unordered_set>
 
 class CMapLayer;
 class CMapObject;
@@ -57,6 +58,9 @@ public:
     void Redo(CMapLayer* layer);
     BOOL CanUndo() const { return !m_Undo.empty(); }
     BOOL CanRedo() const { return !m_Redo.empty(); }
+    // Drops the newest undo records that added only objects of `ids`, which
+    // were taken back without a record of their own.
+    void DropAdded(const std::unordered_set<int>& ids);
     void ClearUndo() { m_Undo.clear(); }
     void ClearRedo() { m_Redo.clear(); }
     int GetUndoCount() const { return (int)m_Undo.size(); }

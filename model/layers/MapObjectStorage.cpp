@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <climits>
 #include <vector>
 
 namespace {
@@ -37,6 +38,14 @@ const void* ReadBlob(const CSQLiteStatement& stmt, int column, int& size)
     size = data ? stmt.ColumnBytes(column) : 0;
     return data;
 }
+
+// A stored handle as the handles an object can have (0 and up): anything
+// else, a value beyond 32 bits included, is no handle. Read in 32 bits,
+// 2^31 would come back as -2^31, which no handle arithmetic expects.
+int StoredHandle(long long stored)
+{
+    return stored >= 0 && stored <= INT_MAX ? (int)stored : -1;
+}
 }
 
 void CMapObject::ReadOwnColumns(const CSQLiteStatement& stmt, RowColumns& row)
@@ -47,7 +56,7 @@ void CMapObject::ReadOwnColumns(const CSQLiteStatement& stmt, RowColumns& row)
     row.propertySize = row.property ? property.Bytes() : 0;
     row.labelText = stmt.ColumnValue(COL_LABEL_TEXT).TextView();
     row.attribute = stmt.ColumnInt(COL_ATTRIBUTE);
-    row.selHandle = stmt.ColumnInt(COL_SEL_HANDLE);
+    row.selHandle = StoredHandle(stmt.ColumnInt64(COL_SEL_HANDLE));
 }
 
 void CMapObject::LoadFromRow(CSQLiteStatement* stmt)
@@ -198,6 +207,8 @@ void CMapObject::SaveChanges()
             values.push_back(m_Attributes.GetNext(pos));
         // The values stay marked modified when the write throws, so nothing is lost silently.
         m_pLayer->UpdateAttributeValues(m_nMapeID, values);
+        for (POSITION pos = m_Attributes.GetHeadPosition(); pos;)
+            m_Attributes.GetNext(pos).MarkWritten();
         m_dwFlags &= ~kAttributesModified;
     }
 
@@ -246,7 +257,7 @@ void CMapObject::LoadAttributes()
             SetStoredAttributeColumn(i - 1, stmt, i);
         else
             SetStoredAttributeText(i - 1, CString());
-    // Marked modified, so that a following save writes the values back.
+    // Marked modified; a following save writes only the values given since.
     if (columns > 1)
         m_dwFlags |= kAttributesModified;
     stmt.Finalize();

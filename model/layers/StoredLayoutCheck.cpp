@@ -47,6 +47,11 @@ constexpr int TextRecordSize(VertexLayout layout)
     return kStoredTextAnchorOffset + VertexRecordSize(layout);
 }
 
+static_assert(CMapLabel::RecordSize(VertexLayout::Float) == 124 && CMapLabel::RecordSize(VertexLayout::Double) == 132
+                  && TextRecordSize(VertexLayout::Float) == 292 && TextRecordSize(VertexLayout::Double) == 300
+                  && ArcRecordSize(VertexLayout::Float) == 56 && LineRecordSize(VertexLayout::Double) == 32,
+              "the refusals name the sizes");
+
 constexpr VertexLayout Other(VertexLayout layout)
 {
     return layout == VertexLayout::Float ? VertexLayout::Double : VertexLayout::Float;
@@ -67,13 +72,22 @@ void WeighStoredRow(StoredLayoutEvidence& evidence, VertexLayout stated, long lo
                     long long label, long long property)
 {
     const VertexLayout other = Other(stated);
+    int fitting = 0, others = 0, neither = 0;
+    const char* firstRecord = nullptr;
+    long long firstSize = 0;
+    // A value that is no BLOB, or an empty one, is no record.
     const auto weigh = [&](const char* record, long long size, int statedSize, int otherSize) {
+        if (size <= 0)
+            return;
         if (size == statedSize) {
-            ++evidence.agreeing;
+            ++fitting;
         } else if (size == otherSize) {
-            if (evidence.disagreeing++ == 0)
-                evidence.firstDisagreeing.Format("the %s of id %lld has a %s of %lld bytes", KindName(type), id,
-                                                 record, size);
+            if (others++ == 0) {
+                firstRecord = record;
+                firstSize = size;
+            }
+        } else {
+            ++neither;
         }
     };
     if (const int statedSize = FixedGeometrySize(type, stated))
@@ -82,6 +96,41 @@ void WeighStoredRow(StoredLayoutEvidence& evidence, VertexLayout stated, long lo
     weigh("label record", label, CMapLabel::RecordSize(stated), CMapLabel::RecordSize(other));
     if (type == MAP_OBJECT_TEXT)
         weigh("text record", property, TextRecordSize(stated), TextRecordSize(other));
+    if (fitting + others + neither == 0)
+        return;
+    if (others == 0 && neither == 0)
+        ++evidence.agreeing;
+    else if (fitting == 0 && neither == 0)
+        ++evidence.disagreeing;
+    else
+        ++evidence.standing;
+    if (others > 0 && evidence.withOther++ == 0)
+        evidence.firstDisagreeing.Format("the %s of id %lld has a %s of %lld bytes", KindName(type), id, firstRecord,
+                                         firstSize);
+}
+
+const char* FindOtherLayoutRecord(int type, long long geometry, long long label, long long property,
+                                  VertexLayout layout)
+{
+    const bool floats = layout == VertexLayout::Float;
+    const VertexLayout other = Other(layout);
+    if (const int otherSize = FixedGeometrySize(type, other); otherSize && geometry == otherSize) {
+        if (type == MAP_OBJECT_NODE)
+            return floats ? "its position record is 16 bytes long, as only a file of double positions writes it"
+                          : "its position record is 8 bytes long, as only a file of float positions writes it";
+        if (type == MAP_OBJECT_LINE)
+            return floats ? "its line record is 32 bytes long, as only a file of double positions writes it"
+                          : "its line record is 16 bytes long, as only a file of float positions writes it";
+        return floats ? "its arc record is 72 bytes long, as only a file of double positions writes it"
+                      : "its arc record is 56 bytes long, as only a file of float positions writes it";
+    }
+    if (label == CMapLabel::RecordSize(other))
+        return floats ? "its label record is 132 bytes long, as only a file of double positions writes it"
+                      : "its label record is 124 bytes long, as only a file of float positions writes it";
+    if (type == MAP_OBJECT_TEXT && property == TextRecordSize(other))
+        return floats ? "its text record is 300 bytes long, as only a file of double positions writes it"
+                      : "its text record is 292 bytes long, as only a file of float positions writes it";
+    return nullptr;
 }
 
 StoredLayoutEvidence WeighStoredLayout(CSQLiteDatabase& db, const CString& table, VertexLayout stated)

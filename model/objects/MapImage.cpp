@@ -430,10 +430,8 @@ void CMapImage::Draw(CDC* pDC, const RECT* client, double* originX, double* orig
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return;
     if (pDC->IsPrinting()) {
-        // The page's mapping mode counts y upwards.
-        CRasterImage copy(image);
-        copy.Flip();
-        copy.Stretch(pDC->GetSafeHdc(), rect, SRCCOPY);
+        // Through the page's mapping: its logical units are no printer dots.
+        image.Stretch(pDC->GetSafeHdc(), rect, SRCCOPY);
         return;
     }
     std::optional<ChosenTransparency> transparency;

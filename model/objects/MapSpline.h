@@ -6,8 +6,8 @@
 //
 // mapeGeoData of a spline: one position record per control point in the
 // file's layout (core/VertexRecord.h: 8 bytes with floats, 16 with doubles),
-// no header. The count is the length divided by the record size; a remainder
-// is ignored.
+// no header. The count is the length divided by the record size; a length
+// that is no whole number of records is a damaged row.
 #pragma once
 
 #include "core/DeviceClip.h"

@@ -245,11 +245,26 @@ int CMapText::SetActiveHandle(int index)
 
 CFloatPoint CMapText::GetHandlePoint(int index)
 {
+    // The box of the last drawing carried to the map's view now: moved with
+    // the anchor and scaled with the zoom (the text's pixels are its size over
+    // the zoom), so that the handles stay on the text when it was not drawn
+    // since (too small, or outside the view) or was drawn in another view.
+    CMapModel* map = GetMap();
+    if (!map || !(m_dDrawnZoom > 0) || !(map->GetZoom() > 0))
+        return DrawnCorner(index, m_ptDevice.x, m_ptDevice.y, 1);
+    const double k = m_dDrawnZoom / map->GetZoom();
+    const CPoint now =
+        CDoublePoint(m_Anchor.x, m_Anchor.y).ToDevice(map->GetXOffset(), map->GetYOffset(), map->GetZoom(), GetViewHeight());
+    return DrawnCorner(index, now.x + (m_ptDevice.x - m_ptDrawnOrigin.x) * k,
+                       now.y + (m_ptDevice.y - m_ptDrawnOrigin.y) * k, k);
+}
+
+CFloatPoint CMapText::DrawnCorner(int index, double x0, double y0, double scale) const
+{
     const int angle = GetStyle()->GetTextAngle();
     // SinDegrees reduces the angle first: 90 - angle would overflow for the lowest stored angles.
     const double c = CosDegrees(angle), s = SinDegrees(angle);
-    const double x0 = m_ptDevice.x, y0 = m_ptDevice.y;
-    const double w = m_nDrawnWidth, h = m_nDrawnHeight;
+    const double w = m_nDrawnWidth * scale, h = m_nDrawnHeight * scale;
     switch (index) {
     case 0: return CFloatPoint(x0, y0);
     case 1: return CFloatPoint(x0 + c * w, y0 - s * w);
@@ -270,8 +285,13 @@ POINT TruncatedPoint(const CFloatPoint& p)
 
 void CMapText::DrawSelected(CDC* pDC, const RECT*, double*, double*, double*)
 {
+    POINT drawn[4];
     for (int i = 0; i < 4; ++i) {
-        const POINT p = TruncatedPoint(GetHandlePoint(i));
+        const POINT p = drawn[i] = TruncatedPoint(GetHandlePoint(i));
+        // A text shrunk to a point has its handles in one place: inverted
+        // once, not undone by the next.
+        if (std::any_of(drawn, drawn + i, [&](const POINT& q) { return q.x == p.x && q.y == p.y; }))
+            continue;
         pDC->PatBlt(p.x - 3, p.y - 3, 7, 7, DSTINVERT);
         if (i == m_nActiveHandle)
             pDC->PatBlt(p.x - 2, p.y - 2, 5, 5, DSTINVERT);
@@ -347,9 +367,8 @@ void CMapText::Draw(CDC* pDC, const RECT*, double* originX, double* originY, dou
     const bool printing = pDC->IsPrinting() != FALSE;
     const CPoint origin = CDoublePoint(m_Anchor.x, m_Anchor.y).ToDevice(*originX, *originY, *zoom, GetViewHeight());
     CMapStyle* style = GetStyle();
-    // Within one turn first, so that any stored angle (INT_MIN too) can be negated and scaled.
-    const int turned = style->GetTextAngle() % 360;
-    const int angle = printing ? -turned : turned;
+    // Within one turn first, so that any stored angle (INT_MIN too) can be scaled.
+    const int angle = style->GetTextAngle() % 360;
 
     CPen pen(PS_SOLID, 0, style->GetTextColor());
     CPen* oldPen = pDC->SelectObject(&pen);
@@ -361,8 +380,9 @@ void CMapText::Draw(CDC* pDC, const RECT*, double* originX, double* originY, dou
     const double size = m_fFontSize > 0 ? m_fFontSize : m_fFontSize * m_dSmallFactor;
     // The size in pixels is limited like a device coordinate; a NaN size shows nothing.
     const double pixels = size / *zoom;
-    // The screen's points on every device: a printer's own resolution made a label
-    // three times larger against the map on paper than in the window.
+    // The screen's points on every device: a page's logical unit is a screen
+    // pixel, and a printer's own resolution would make a label larger against
+    // the map on paper than in the window.
     lf.lfHeight = -MulDiv(std::isnan(pixels) ? 0 : ClampDeviceCoordinate(pixels),
                           printing ? ScreenPixelsPerInch() : pDC->GetDeviceCaps(LOGPIXELSY), 72);
 
@@ -413,24 +433,22 @@ void CMapText::Draw(CDC* pDC, const RECT*, double* originX, double* originY, dou
                 break;
             default:
                 x = x0 - (angle != 0 ? size - 0.05 : 0);
-                y = printing ? y0 - 0.1 + h : y0 - 0.1 - h;
+                y = y0 - 0.1 - h;
                 align = TA_LEFT | TA_TOP;
                 break;
             }
             pDC->SetTextAlign(align);
             const POINT at{ClampDeviceCoordinate(x), ClampDeviceCoordinate(y)};
             pDC->TextOut(at.x, at.y, line);
-            if (k == 0)
+            if (k == 0) {
                 m_ptDevice = at;
+                m_ptDrawnOrigin = origin;
+                m_dDrawnZoom = *zoom;
+            }
             m_nDrawnWidth = std::max(m_nDrawnWidth, w);
             m_nDrawnHeight = ClampDeviceCoordinate((int64_t)m_nDrawnHeight + h);
-            if (printing) {
-                x0 = origin.x - s * m_nDrawnHeight;
-                y0 = origin.y - c * m_nDrawnHeight;
-            } else {
-                x0 = origin.x + s * m_nDrawnHeight;
-                y0 = origin.y + c * m_nDrawnHeight;
-            }
+            x0 = origin.x + s * m_nDrawnHeight;
+            y0 = origin.y + c * m_nDrawnHeight;
         }
         pDC->SelectObject(oldFont);
         font.DeleteObject();
@@ -447,9 +465,10 @@ void CMapText::Draw(CDC* pDC, const RECT*, double* originX, double* originY, dou
     if (style->GetTextLine()) {
         CPen frame(PS_SOLID, 1, style->GetPenColor());
         CPen* previous = pDC->SelectObject(&frame);
-        pDC->MoveTo(TruncatedPoint(GetHandlePoint(0)));
+        // Around the box just drawn, in this drawing's own view.
+        pDC->MoveTo(TruncatedPoint(DrawnCorner(0, m_ptDevice.x, m_ptDevice.y, 1)));
         for (int i = 1; i <= 4; ++i)
-            pDC->LineTo(TruncatedPoint(GetHandlePoint(i % 4)));
+            pDC->LineTo(TruncatedPoint(DrawnCorner(i % 4, m_ptDevice.x, m_ptDevice.y, 1)));
         pDC->SelectObject(previous);
         frame.DeleteObject();
     }
@@ -522,6 +541,8 @@ CMapObject* CMapText::Clone(CMapLayer* target)
     clone->m_nDrawnWidth = m_nDrawnWidth;
     clone->m_nDrawnHeight = m_nDrawnHeight;
     clone->m_ptDevice = m_ptDevice;
+    clone->m_ptDrawnOrigin = m_ptDrawnOrigin;
+    clone->m_dDrawnZoom = m_dDrawnZoom;
     clone->m_dSmallFactor = m_dSmallFactor;
     clone->m_fFontSize = m_fFontSize;
     clone->m_bProvisional = m_bProvisional;

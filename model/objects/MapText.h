@@ -86,6 +86,8 @@ public:
 
 private:
     bool IsDrawn() const { return m_nDrawnWidth >= 1 && m_nDrawnHeight >= 1; }
+    // Corner `index` of the last drawing's box begun at (x0, y0), scaled.
+    CFloatPoint DrawnCorner(int index, double x0, double y0, double scale) const;
     // After the boundary took a provisional box: keep it relative to the anchor.
     void KeepProvisionalBox();
     // Ends a coordinate conversion: takes the converted box and anchor; the geometry and style are marked modified.
@@ -95,7 +97,10 @@ private:
     int ConvertUnits(const std::function<int(CDoubleRect&)>& convertRect,
                      const std::function<int(CFloatPoint&)>& convertPoint);
 
+    // The last drawing: where its first line began, the anchor's pixel and the zoom.
     POINT m_ptDevice = {0, 0};
+    POINT m_ptDrawnOrigin = {0, 0};
+    double m_dDrawnZoom = 0;
     int m_nDrawnWidth = 0;
     int m_nDrawnHeight = 0;
     double m_dSmallFactor = 0.3;

@@ -166,23 +166,94 @@ POSITION TestEdge(CClipPolygon& ring, const CClipVertex& a, const CClipVertex& b
     return nullptr;
 }
 
-// The crossings found, ordered along a-b when asked, each point once.
-CClipPolygon* CrossingList(std::vector<CClipVertex>& found, const CClipVertex& a, BOOL sort)
+// The crossings found, ordered along a-b when asked, each point once (a
+// crossing at a vertex of the ring is met on both of its edges), in place.
+void OrderCrossings(std::vector<CClipVertex>& found, const CClipVertex& a, BOOL sort)
 {
     if (sort && found.size() > 1) {
         std::stable_sort(found.begin(), found.end(), [&](const CClipVertex& l, const CClipVertex& r) {
             return std::hypot(l.x - a.x, l.y - a.y) < std::hypot(r.x - a.x, r.y - a.y);
         });
     }
-    auto* result = new CClipPolygon;
-    for (const CClipVertex& x : found) {
-        // A crossing at a vertex of the ring is met on both of its edges.
-        if (result->GetPointCount() > 0 && Same(result->GetTailVertex(), x))
-            continue;
-        result->AddVertex(x);
-    }
-    return result;
+    found.erase(std::unique(found.begin(), found.end(), [](const CClipVertex& l, const CClipVertex& r) { return Same(l, r); }),
+                found.end());
 }
+
+// Every edge of `ring` (closed explicitly by the caller) tested against a-b.
+void TestEveryEdge(CClipPolygon& ring, const CClipVertex& a, const CClipVertex& b, std::vector<CClipVertex>& found,
+                   bool insert)
+{
+    const auto& vertices = ring.GetVertices();
+    POSITION pos = vertices.GetHeadPosition();
+    if (!pos)
+        return;
+    POSITION prevPos = pos;
+    vertices.GetNext(pos);
+    while (pos) {
+        const POSITION curPos = pos;
+        vertices.GetNext(pos);
+        TestEdge(ring, a, b, prevPos, curPos, found, insert);
+        prevPos = curPos;
+    }
+}
+
+// The edges of a ring too small for a grid, each with the box of its pieces,
+// in one array: a segment is tested against the boxes in a tight loop, and
+// only the pieces of an edge whose box meets its own are tested as
+// TestEveryEdge tests them, in the same order. A crossing inserted into an
+// edge widens its box (a crossing snapped to an end of the segment that
+// found it may lie a rounding outside the edge).
+class EdgeSpans {
+public:
+    explicit EdgeSpans(const CClipPolygon& ring)
+    {
+        const auto& vertices = ring.GetVertices();
+        POSITION pos = vertices.GetHeadPosition();
+        if (!pos)
+            return;
+        m_Spans.reserve((size_t)vertices.GetCount());
+        POSITION start = pos;
+        CClipVertex p = vertices.GetNext(pos);
+        while (pos) {
+            const POSITION end = pos;
+            const CClipVertex c = vertices.GetNext(pos);
+            m_Spans.push_back({start, end, std::min(p.x, c.x), std::min(p.y, c.y), std::max(p.x, c.x), std::max(p.y, c.y)});
+            start = end;
+            p = c;
+        }
+    }
+    void Test(CClipPolygon& ring, const CClipVertex& a, const CClipVertex& b, std::vector<CClipVertex>& found,
+              bool insert)
+    {
+        const double minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x);
+        const double minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
+        const auto& vertices = ring.GetVertices();
+        for (Span& span : m_Spans) {
+            // Not !(...) of the meeting test: a NaN box is tested piece by piece.
+            if (span.maxX < minX || span.minX > maxX || span.maxY < minY || span.minY > maxY)
+                continue;
+            for (POSITION pos = span.start; pos != span.end;) {
+                POSITION next = pos;
+                vertices.GetNext(next);
+                if (const POSITION inserted = TestEdge(ring, a, b, pos, next, found, insert)) {
+                    const CClipVertex& v = vertices.GetAt(inserted);
+                    span.minX = std::min(span.minX, v.x);
+                    span.minY = std::min(span.minY, v.y);
+                    span.maxX = std::max(span.maxX, v.x);
+                    span.maxY = std::max(span.maxY, v.y);
+                }
+                pos = next;
+            }
+        }
+    }
+
+private:
+    struct Span {
+        POSITION start, end;
+        double minX, minY, maxX, maxY;
+    };
+    std::vector<Span> m_Spans;
+};
 
 // Counts `units` of work where the ring has some; false once it is spent.
 bool Spend(CClipWork* work, size_t units)
@@ -510,29 +581,24 @@ private:
     unsigned m_nRound = 0;
 };
 
-// Below this many pairs of edges testing every pair costs less than a grid.
-constexpr size_t kGriddedPairs = 4096;
+// Below this many pairs of edges testing every pair costs less than
+// building a grid: rings of a few hundred edges each are cut without one.
+constexpr size_t kGriddedPairs = size_t{1} << 16;
 // Rings of more vertices answer containment through a grid of their edges,
-// or for many points at once.
-constexpr size_t kGriddedRing = 64;
+// or for many points at once; a smaller one tests every edge.
+constexpr size_t kGriddedRing = 256;
 }
 
 CClipPolygon* CClipPolygon::IntersectSegmentWithRing(const CClipVertex& a, const CClipVertex& b, BOOL sort,
                                                      BOOL insert)
 {
     std::vector<CClipVertex> found;
-    POSITION pos = m_Vertices.GetHeadPosition();
-    if (pos) {
-        POSITION prevPos = pos;
-        m_Vertices.GetNext(pos);
-        while (pos) {
-            const POSITION curPos = pos;
-            m_Vertices.GetNext(pos);
-            TestEdge(*this, a, b, prevPos, curPos, found, insert != 0);
-            prevPos = curPos;
-        }
-    }
-    return CrossingList(found, a, sort);
+    TestEveryEdge(*this, a, b, found, insert != 0);
+    OrderCrossings(found, a, sort);
+    auto* result = new CClipPolygon;
+    for (const CClipVertex& x : found)
+        result->AddVertex(x);
+    return result;
 }
 
 void CClipPolygon::IntersectRing(CClipPolygon* other, BOOL sort, BOOL insert)
@@ -545,8 +611,13 @@ void CClipPolygon::IntersectRing(CClipPolygon* other, BOOL sort, BOOL insert)
         return;
     CClipWork* work = m_pWork ? m_pWork : other->m_pWork;
     std::unique_ptr<EdgeGrid> grid;
+    std::unique_ptr<EdgeSpans> spans;
     if ((size_t)m_Vertices.GetCount() * (size_t)other->m_Vertices.GetCount() > kGriddedPairs)
         grid = std::make_unique<EdgeGrid>(*other, false, work);
+    else
+        spans = std::make_unique<EdgeSpans>(*other);
+    // The crossings of one edge at a time, in room kept for the whole ring.
+    std::vector<CClipVertex> found;
     POSITION prevPos = pos;
     CClipVertex p = m_Vertices.GetNext(pos);
     while (pos && !IsSpent(work)) {
@@ -554,24 +625,22 @@ void CClipPolygon::IntersectRing(CClipPolygon* other, BOOL sort, BOOL insert)
         const CClipVertex c = m_Vertices.GetNext(pos);
         const CDoubleRect& theirs = other->m_rcBoundary;
         if (BoxesMeet(p, c, CClipVertex(theirs.left, theirs.bottom), CClipVertex(theirs.right, theirs.top))) {
-            std::unique_ptr<CClipPolygon> xs;
+            found.clear();
             if (grid) {
-                std::vector<CClipVertex> found;
                 grid->ForEdgesNear(*other, p, c, [&](POSITION from, POSITION to) {
                     return TestEdge(*other, p, c, from, to, found, insert != 0);
                 });
-                xs.reset(CrossingList(found, p, sort));
             } else {
                 Spend(work, (size_t)other->m_Vertices.GetCount());
-                xs.reset(other->IntersectSegmentWithRing(p, c, sort, insert));
+                spans->Test(*other, p, c, found, insert != 0);
             }
+            OrderCrossings(found, p, sort);
             // Each crossing is inserted, and later marked and traversed.
             if (work)
-                work->FoundCrossings((size_t)xs->GetPointCount());
-            Spend(work, (size_t)xs->GetPointCount());
+                work->FoundCrossings(found.size());
+            Spend(work, found.size());
             if (insert) {
-                for (POSITION x = xs->GetHeadPosition(); x;) {
-                    const CClipVertex v = xs->GetNext(x);
+                for (const CClipVertex& v : found) {
                     if (Same(v, p))
                         m_Vertices.GetAt(prevPos).SetIntersection();
                     else if (Same(v, c))

@@ -463,6 +463,10 @@ int CMapAdvPolygon::SetActiveHandle(int index)
     const int count = GetTotalHandleCount();
     if (index >= count)
         return -1;
+    // Any handle below the first is none: the rings' shares are counted
+    // from it, and INT_MIN would overflow.
+    if (index < 0)
+        index = -1;
     m_nActiveHandle = index;
     // Packed holes take the handle when their ring objects are made.
     if (m_Packed.active)

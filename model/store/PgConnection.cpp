@@ -275,6 +275,8 @@ bool CPgConnection::Open(const std::function<bool()>& keepAlive)
     PQsetNoticeProcessor(m_Conn, [](void*, const char*) {}, nullptr);
     // Shortest exact texts of doubles, whatever the server's own setting.
     PQclear(PQexec(m_Conn, "SET extra_float_digits = 3"));
+    // Dates as YYYY-MM-DD, the form a DATE field holds, whatever the server's own style.
+    PQclear(PQexec(m_Conn, "SET DateStyle = ISO"));
     return true;
 }
 

@@ -40,6 +40,8 @@ std::string PgTypeOf(int fieldType)
         return "double precision";
     case FIELD_TYPE_BOOL:
         return "boolean";
+    case FIELD_TYPE_DATE:
+        return "date";
     default:
         return "text";
     }
@@ -100,12 +102,14 @@ std::string IdArray(const std::vector<long long>& ids)
     return text + "}";
 }
 
-// A field's value as the working file keeps it, from the server's text.
+// A field's value as the working file keeps it, from the server's text. One
+// the field cannot hold (a date before year 1 or "infinity" in another
+// program's table) is kept as the server gave it, not dropped.
 CString FileValueText(const TableField& field, const char* data, int length)
 {
     CMapFieldValue value(CMapField(field.name, field.type, field.width));
-    value.SetValueText(CString(data, length));
-    return value.GetValueText();
+    const CString given(data, length);
+    return value.SetValueText(given) ? value.GetValueText() : given;
 }
 
 // A field's value from the working file's text for the server: NULL when empty.
@@ -307,6 +311,10 @@ void CPgTableStore::ReadLayout()
             f.type = FIELD_TYPE_DOUBLE;
         else if (type == "boolean")
             f.type = FIELD_TYPE_BOOL;
+        else if (type == "date") {
+            f.type = FIELD_TYPE_DATE;
+            f.width = 10;
+        }
         else if (type.Left(8) == "geometry" || type.Left(9) == "geography" || type == "bytea")
             continue;   // no field holds them
         else {

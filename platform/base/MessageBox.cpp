@@ -1,11 +1,13 @@
 // Message boxes through the one hook (MessageBox.h): the installed handler answers, else a real Qt
 // box with the Windows buttons and default.
 #include "platform/base/MessageBox.h"
+#include "platform/base/ModalScope.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSpacerItem>
 
 #include <cstdio>
@@ -93,6 +95,29 @@ void KeepTitleWhole(QMessageBox& box)
                       grid->columnCount());
 }
 
+// The window a box belongs to: the modal dialog that raised it, else the
+// active window.
+QWidget* OwnerWidget()
+{
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    return owner && owner->isVisible() ? owner->window() : nullptr;
+}
+
+// Whether a window kept above the others (a progress window) shows: a box
+// must come above it too, or it would wait unseen under it.
+bool StayOnTopWindowShows()
+{
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint) && type != Qt::Popup &&
+            type != Qt::ToolTip)
+            return true;
+    }
+    return false;
+}
+
 int ShowReal(const MessageBoxRequest& r)
 {
     int ids[3] = {IDOK, 0, 0};
@@ -104,7 +129,14 @@ int ShowReal(const MessageBoxRequest& r)
         std::fprintf(stderr, "%s: %s\n", r.caption.GetString(), r.text.GetString());
         return defaultId;
     }
-    QMessageBox box;
+    // A box stays above the window that raised it, as that window's own
+    // (the toolkit then keeps it over its owner), and above any window kept
+    // on top. The owner may go while the box shows (a window closed by a
+    // message the box's loop handles), taking the box with it.
+    QPointer<QMessageBox> guard = new QMessageBox(OwnerWidget());
+    QMessageBox& box = *guard;
+    if (StayOnTopWindowShows())
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setWindowTitle(QString::fromUtf8(r.caption.GetString()));
     box.setText(QString::fromUtf8(r.text.GetString()));
     switch (r.type & MB_ICONMASK) {
@@ -125,7 +157,9 @@ int ShowReal(const MessageBoxRequest& r)
     // back: Qt hands it to the frame, not to the window inside that had it.
     const MessageBoxFocusKeeper keeper = FocusKeeper();
     const HWND focus = keeper.save ? keeper.save() : nullptr;
-    const int answer = FromQt(box.exec());
+    const int result = box.exec();
+    const int answer = guard ? FromQt(result) : escape;
+    delete guard.data();
     if (keeper.restore)
         keeper.restore(focus);
     return answer;
@@ -140,6 +174,7 @@ int Show(const MessageBoxRequest& r)
         std::lock_guard<std::mutex> lock(g_handlerMutex);
         h = g_handler;
     }
+    const AfxModalScope modal;
     return h ? h(r) : ShowReal(r);
 }
 }

@@ -2,6 +2,7 @@
 // share. Private to the platform.
 #pragma once
 
+#include "platform/base/ModalScope.h"
 #include "platform/dialogs/CDialog.h"
 
 #include <vector>
@@ -47,6 +48,7 @@ HWND ModalOwner(CWnd* parent);
 // the windows that own that one, and every top-level window the topmost of them
 // owns (tool windows, floating bars, modeless dialogs) are disabled, each unless
 // it was disabled already. Restore gives them back and the owner the activation.
+// It counts as a modal run for its lifetime (ModalScope.h).
 class OwnerDisabler {
 public:
     explicit OwnerDisabler(HWND owner);
@@ -60,6 +62,7 @@ public:
     OwnerDisabler& operator=(const OwnerDisabler&) = delete;
 
 private:
+    AfxModalScope m_modal;
     HWND m_owner;
     HWND m_focus = nullptr; // had the keyboard before the dialog: it gets it back
     std::vector<HWND> m_disabled; // in the order they were disabled

@@ -1,5 +1,6 @@
 #include "platform/dialogs/PrintDialog.h"
 
+#include "platform/base/ModalScope.h"
 #include "platform/dialogs/DialogHook.h"
 #include "platform/dialogs/PrinterQt.h"
 #include "platform/wnd/WndInternal.h"
@@ -7,12 +8,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QBoxLayout>
+#include <QGroupBox>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRadioButton>
 
 IMPLEMENT_DYNAMIC(CPrintDialog, CCommonDialog)
 
@@ -35,6 +39,24 @@ QPageSize PageSizeOf(const PrinterSettings& settings)
     if (settings.paperWidth > 0 && settings.paperLength > 0)
         return QPageSize(QSizeF(settings.paperWidth / 10.0, settings.paperLength / 10.0), QPageSize::Millimeter);
     return QPageSize(QPageSize::A4);
+}
+
+// The placement on larger paper, above the dialog's buttons; the button that
+// chooses filling, or null where the dialog has no place for the choice.
+QRadioButton* AddPlacementChoice(QPageSetupDialog& dialog, int placement)
+{
+    auto* layout = qobject_cast<QBoxLayout*>(dialog.layout());
+    if (!layout)
+        return nullptr;
+    auto* group = new QGroupBox("Placement on larger paper", &dialog);
+    auto* centre = new QRadioButton("Ce&ntred at its size", group);
+    auto* fill = new QRadioButton("Scaled to fi&ll the page", group);
+    auto* rows = new QVBoxLayout(group);
+    rows->addWidget(centre);
+    rows->addWidget(fill);
+    (placement == PRINT_PLACE_FILL ? fill : centre)->setChecked(true);
+    layout->insertWidget(std::max(0, layout->count() - 1), group);
+    return fill;
 }
 
 } // namespace
@@ -91,6 +113,7 @@ CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd
 
 INT_PTR CPrintDialog::DoModal()
 {
+    const AfxModalScope modal;
     m_settings = AfxGetPrinterSettings();
     const HWND owner = OwnerWindow(m_pd.hwndOwner);
     m_pd.hwndOwner = owner;
@@ -108,7 +131,10 @@ INT_PTR CPrintDialog::DoModal()
             parent = parent->window();
         if (IsSetup()) {
             QPageSetupDialog dialog(&printer, parent);
+            QRadioButton* fill = AddPlacementChoice(dialog, m_settings.placement);
             result = dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+            if (result == IDOK && fill)
+                m_settings.placement = fill->isChecked() ? PRINT_PLACE_FILL : PRINT_PLACE_CENTRE;
         } else {
             QPrintDialog dialog(&printer, parent);
             dialog.setMinMax(m_pd.nMinPage, m_pd.nMaxPage);

@@ -41,6 +41,9 @@ struct PRINTDLG {
     WORD nCopies;
 };
 
+#define PRINT_PLACE_CENTRE 0
+#define PRINT_PLACE_FILL 1
+
 struct PrinterSettings {
     CString printerName; // empty: the system's default printer
     CString outputFile;  // not empty: the pages go to this PDF file
@@ -54,16 +57,20 @@ struct PrinterSettings {
     // The margins in hundredths of a millimetre; negative: the printer's own.
     RECT margins{-1, -1, -1, -1};
     int resolution = 300; // dots per inch
+    // What a view does on paper larger than its picture needs: the picture at
+    // its own size in the middle of the printable area, or scaled up to fill it.
+    int placement = PRINT_PLACE_CENTRE;
 };
 
 // The process's printer; starts as the default printer, A4 upright at 300 dpi
 // with the printer's margins.
 PrinterSettings& AfxGetPrinterSettings();
 
-// The paper, its orientation and the margins, written to the profile's section
-// "Page Setup" and read back from it (the printer and output file are left as
-// they are). Loading returns FALSE, changing nothing, when the profile holds
-// none or holds values that name no usable page.
+// The paper, its orientation, the margins and the placement, written to the
+// profile's section "Page Setup" and read back from it (the printer and output
+// file are left as they are). Loading returns FALSE, changing nothing, when the
+// profile holds none or holds values that name no usable page; a placement
+// missing or unknown leaves the one there was.
 void AfxSavePrinterSettings(const PrinterSettings& settings);
 BOOL AfxLoadPrinterSettings(PrinterSettings& settings);
 

@@ -43,6 +43,7 @@ void AfxSavePrinterSettings(const PrinterSettings& settings)
     AfxWriteProfileInt(kSection, "MarginTop", settings.margins.top);
     AfxWriteProfileInt(kSection, "MarginRight", settings.margins.right);
     AfxWriteProfileInt(kSection, "MarginBottom", settings.margins.bottom);
+    AfxWriteProfileInt(kSection, "Placement", settings.placement);
 }
 
 BOOL AfxLoadPrinterSettings(PrinterSettings& settings)
@@ -63,5 +64,8 @@ BOOL AfxLoadPrinterSettings(PrinterSettings& settings)
     settings.paperLength = length;
     settings.orientation = orientation;
     settings.margins = margins;
+    // Written by an earlier version without it, or unknown: the default.
+    const int placement = Read("Placement", PRINT_PLACE_CENTRE);
+    settings.placement = placement == PRINT_PLACE_FILL ? PRINT_PLACE_FILL : PRINT_PLACE_CENTRE;
     return TRUE;
 }

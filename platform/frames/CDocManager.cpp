@@ -173,3 +173,14 @@ void CDocManager::CloseAllDocuments(BOOL bEndSession)
     for (POSITION pos = m_templateList.GetHeadPosition(); pos;)
         m_templateList.GetNext(pos)->CloseAllDocuments(bEndSession);
 }
+
+BOOL CDocManager::IsAnyDocumentUsedByDialog() const
+{
+    for (POSITION pos = m_templateList.GetHeadPosition(); pos;) {
+        CDocTemplate* tmpl = m_templateList.GetNext(pos);
+        for (POSITION d = tmpl->GetFirstDocPosition(); d;)
+            if (tmpl->GetNextDoc(d)->IsUsedByDialog())
+                return TRUE;
+    }
+    return FALSE;
+}

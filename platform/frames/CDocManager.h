@@ -40,6 +40,8 @@ public:
     // FALSE when a document's save question is answered Cancel.
     virtual BOOL SaveAllModified();
     virtual void CloseAllDocuments(BOOL bEndSession);
+    // Whether a dialog that works on an open document is open (CDocument::IsUsedByDialog).
+    BOOL IsAnyDocumentUsedByDialog() const;
 
 private:
     CList<CDocTemplate*, CDocTemplate*> m_templateList;

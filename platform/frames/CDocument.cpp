@@ -257,6 +257,36 @@ void CDocument::OnCloseDocument()
 
 void CDocument::PreCloseFrame(CFrameWnd*) {}
 
+namespace {
+
+bool WindowRunsModal(HWND hwnd)
+{
+    if (const CWnd* wnd = CWnd::FromHandlePermanent(hwnd); wnd && AfxRunsModal(wnd))
+        return true;
+    for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (WindowRunsModal(child))
+            return true;
+    return false;
+}
+
+} // namespace
+
+BOOL CDocument::IsUsedByDialog() const
+{
+    if (AfxRunsModal(this))
+        return TRUE;
+    for (POSITION pos = m_viewList.GetHeadPosition(); pos;) {
+        CView* view = m_viewList.GetNext(pos);
+        if (AfxRunsModal(view))
+            return TRUE;
+        CFrameWnd* frame = view->GetParentFrame();
+        const HWND top = frame && frame->GetSafeHwnd() ? frame->GetSafeHwnd() : view->GetSafeHwnd();
+        if ((frame && AfxRunsModal(frame)) || (top && WindowRunsModal(top)))
+            return TRUE;
+    }
+    return FALSE;
+}
+
 BOOL CDocument::CanCloseFrame(CFrameWnd* pFrame)
 {
     for (POSITION pos = m_viewList.GetHeadPosition(); pos;) {
@@ -346,6 +376,10 @@ BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 
 void CDocument::OnFileClose()
 {
+    if (IsUsedByDialog()) {
+        ::MessageBeep(0);
+        return;
+    }
     if (!SaveModified())
         return;
     OnCloseDocument();

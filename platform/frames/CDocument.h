@@ -52,6 +52,11 @@ public:
     virtual void PreCloseFrame(CFrameWnd* pFrame);
     // TRUE when the frame may close: another frame still shows the document, or SaveModified agrees.
     virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
+    // Whether a dialog that works on the document is open: a handler of the
+    // document, or of a window of its views' frames, runs a modal dialog. The
+    // document does not close meanwhile; its frames' close and File > Close
+    // are refused.
+    BOOL IsUsedByDialog() const;
     // Asks whether to save a modified document: Yes saves (FALSE when that fails),
     // No goes on without saving, Cancel returns FALSE.
     virtual BOOL SaveModified();

@@ -599,10 +599,16 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
 void CFrameWnd::OnClose()
 {
     CDocument* doc = GetActiveDocument();
+    CWinApp* app = AfxGetApp();
+    const bool main = app && app->m_pMainWnd == this;
+    // Nothing closes under a dialog that works on it.
+    if ((doc && doc->IsUsedByDialog()) || (main && AfxGetDocManager()->IsAnyDocumentUsedByDialog())) {
+        ::MessageBeep(0);
+        return;
+    }
     if (doc && !doc->CanCloseFrame(this))
         return;
-    CWinApp* app = AfxGetApp();
-    if (app && app->m_pMainWnd == this) {
+    if (main) {
         CDocManager* manager = AfxGetDocManager();
         if (!doc && !manager->SaveAllModified())
             return;

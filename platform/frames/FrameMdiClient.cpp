@@ -174,9 +174,38 @@ void Activate(HWND client, HWND child)
         ::SendMessage(child, WM_MDIACTIVATE, (WPARAM)old, (LPARAM)child);
 }
 
+// Whether the user's input reaches `child`: neither it nor a window it lies in
+// is disabled (a modal dialog disables the main frame).
+bool TakesInput(HWND child)
+{
+    for (HWND h = child; h; h = (::GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD) ? ::GetParent(h) : nullptr)
+        if (!::IsWindowEnabled(h))
+            return false;
+    return child != nullptr;
+}
+
+bool IsPointerInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::ContextMenu:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A sub-window's close box asks the child frame to close, as its system menu would.
 // A press on its caption or border activates the child behind the active one:
-// the sub-window takes no focus, so Qt would not.
+// the sub-window takes no focus, so Qt would not. While the child takes no input
+// its caption buttons, system menu and border do nothing, as a disabled
+// window's: a map must not close, shrink or grow under a modal dialog.
 class SubWindowFilter : public QObject {
 public:
     explicit SubWindowFilter(HWND child, QObject* parent) : QObject(parent), m_child(child) {}
@@ -184,6 +213,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        if (IsPointerInput(event->type()) && !TakesInput(m_child))
+            return true;
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress) {
             const HWND client = ::IsWindow(m_child) ? ::GetParent(m_child) : nullptr;
             if (ClientState* state = StateOf(client); state && state->active != m_child)
@@ -192,7 +223,7 @@ protected:
         }
         if (event->type() == QEvent::Close) {
             event->ignore();
-            if (::IsWindow(m_child))
+            if (TakesInput(m_child))
                 ::PostMessage(m_child, WM_SYSCOMMAND, SC_CLOSE, 0);
             return true;
         }

@@ -1,5 +1,6 @@
 #include "platform/frames/PrintPreview.h"
 
+#include "platform/base/ModalScope.h"
 #include "platform/dialogs/DialogHook.h"
 #include "platform/dialogs/PrinterQt.h"
 #include "platform/frames/CPrintInfo.h"
@@ -100,6 +101,7 @@ INT_PTR CPrintPreviewDialog::DoModal()
 {
     if (!m_pView)
         return IDCANCEL;
+    const AfxModalScope modal;
     QPrinter printer(QPrinter::HighResolution);
     ApplyPrinterSettings(printer, AfxGetPrinterSettings());
     const HWND owner = m_pView->GetSafeHwnd();

@@ -50,7 +50,14 @@ QRect drawBounds(DCImpl* d)
 int penWidth(DCImpl* d)
 {
     const Pen* p = d->st.pen.get();
-    if (!p || p->width <= 1)
+    if (!p)
+        return 1;
+    // A printer's dot is no pixel of the drawing: there the thinnest pen is
+    // one logical unit wide, as wide as a pixel where the mapping makes the
+    // logical unit a screen pixel; a hair-thin line would all but vanish.
+    if (d->printing && p->width <= 1)
+        return std::max(1, RoundDeviceCoordinate(std::fabs(scaleX(d->st))));
+    if (p->width <= 1)
         return 1;
     // A pen wider than the device range covers everything it can reach anyway.
     const int w = RoundDeviceCoordinate(p->width * std::fabs(scaleX(d->st)));

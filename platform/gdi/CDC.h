@@ -238,7 +238,8 @@ public:
     BOOL IsPrinting() const;
     // Makes this DC stand for a printer's page of `page` pixels at `dpi`: the
     // capabilities report them, IsPrinting is TRUE and the metric mapping modes
-    // count in the printer's pixels. The surface may hold any band of the page.
+    // count in the printer's pixels; the thinnest pens are one logical unit
+    // wide, not one printer dot. The surface may hold any band of the page.
     void SetPrinterDevice(int dpi, SIZE page);
 
     // ---- surfaces (the window code binds its DCs here)

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 
@@ -32,35 +34,70 @@ bool RegisterNativeWidgetClass(LPCSTR className, NativeWidget kind)
     return false;
 }
 
-bool PressMdiCloseBox(LPCSTR title)
+namespace {
+
+QMdiSubWindow* SubWindowTitled(LPCSTR title)
 {
-    QMdiSubWindow* sub = nullptr;
     for (QWidget* w : QApplication::allWidgets())
         if (auto* candidate = qobject_cast<QMdiSubWindow*>(w); candidate && candidate->windowTitle() == title)
-            sub = candidate;
+            return candidate;
+    return nullptr;
+}
+
+void ClickAt(QWidget* target, const QPoint& at)
+{
+    const QPoint global = target->mapToGlobal(at);
+    // The pointer comes there first: a caption button is pressed where it hovers.
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(global), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(global), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+bool PressMdiCloseBox(LPCSTR title)
+{
+    QMdiSubWindow* sub = SubWindowTitled(title);
     if (!sub)
         return false;
     sub->close();
     return true;
 }
 
+bool ClickMdiCaptionButton(LPCSTR title, MdiCaptionButton button)
+{
+    QMdiSubWindow* sub = SubWindowTitled(title);
+    if (!sub || !sub->widget())
+        return false;
+    // The caption as the sub-window's style lays it out.
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = (int)sub->windowState();
+    option.subControls = QStyle::SC_All;
+    const QStyle::SubControl control = button == MdiCaptionButton::Close      ? QStyle::SC_TitleBarCloseButton
+                                       : button == MdiCaptionButton::Maximize ? QStyle::SC_TitleBarMaxButton
+                                                                               : QStyle::SC_TitleBarMinButton;
+    const QRect rect = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, control, sub);
+    if (!rect.isValid())
+        return false;
+    ClickAt(sub, rect.center());
+    return true;
+}
+
 bool ClickMdiTitleBar(LPCSTR title)
 {
-    QMdiSubWindow* sub = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* candidate = qobject_cast<QMdiSubWindow*>(w); candidate && candidate->windowTitle() == title)
-            sub = candidate;
+    QMdiSubWindow* sub = SubWindowTitled(title);
     if (!sub || !sub->widget())
         return false;
     // The caption lies above the child's widget; a third of the way in misses its buttons.
-    const QPoint at(sub->width() / 3, std::max(1, sub->widget()->geometry().top() / 2));
-    const QPoint global = sub->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(global), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(sub, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(global), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(sub, &release);
+    ClickAt(sub, QPoint(sub->width() / 3, std::max(1, sub->widget()->geometry().top() / 2)));
     return true;
 }
 

@@ -23,6 +23,10 @@ bool PressMdiCloseBox(LPCSTR title);
 // A left click (press and release) on the caption of the MDI sub-window titled
 // `title`, away from its buttons. False when no such sub-window exists.
 bool ClickMdiTitleBar(LPCSTR title);
+// A left click on a caption button of the MDI sub-window titled `title`, where
+// its style draws the button. False when no such sub-window or button exists.
+enum class MdiCaptionButton { Close, Maximize, Minimize };
+bool ClickMdiCaptionButton(LPCSTR title, MdiCaptionButton button);
 
 // A look at the widget of one window. Clicks are counted while the probe lives.
 class WidgetProbe {

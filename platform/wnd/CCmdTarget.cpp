@@ -5,6 +5,7 @@
 #include "platform/wnd/CMenu.h"
 #include "platform/wnd/CWnd.h"
 #include "platform/wnd/HandlerLifetime.h"
+#include "platform/base/ModalScope.h"
 
 #include <vector>
 
@@ -18,6 +19,7 @@ struct RunningHandlers {
     CCmdTarget* target;
     int depth;
     bool deleteWhenDone;
+    int modalDepth; // the modal runs open when the outermost handler began
 };
 
 // Per thread, as handlers run on the thread of their object; only as deep as the
@@ -37,6 +39,14 @@ RunningHandlers* RunningOf(const CCmdTarget* target)
 
 } // namespace
 
+bool AfxRunsModal(const CCmdTarget* target)
+{
+    const RunningHandlers* r = target ? RunningOf(target) : nullptr;
+    // Runs end in the order they began: one opened since the outermost handler
+    // began is open inside it.
+    return r && AfxModalDepth() > r->modalDepth;
+}
+
 void AfxDeleteWhenIdle(CCmdTarget* target)
 {
     if (RunningHandlers* r = RunningOf(target)) {
@@ -54,7 +64,7 @@ AfxHandlerScope::AfxHandlerScope(CCmdTarget* target) : m_target(target)
     if (!r) {
         if (!t_running)
             t_running = new std::vector<RunningHandlers>;
-        t_running->push_back(RunningHandlers{m_target, 0, false});
+        t_running->push_back(RunningHandlers{m_target, 0, false, AfxModalDepth()});
         r = &t_running->back();
     }
     ++r->depth;

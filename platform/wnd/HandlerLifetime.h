@@ -11,6 +11,11 @@ class CCmdTarget;
 // Deletes `target` now, or once the last of its running handlers has returned.
 void AfxDeleteWhenIdle(CCmdTarget* target);
 
+// Whether a handler of `target` runs a modal dialog (or message box) now: one
+// opened after the handler began and still open. Whatever the dialog works on
+// belongs to that handler's object, which must stay as it is until it ends.
+bool AfxRunsModal(const CCmdTarget* target);
+
 // Marks a handler of `target` as running for its lifetime (a command dispatched,
 // a message handled by a window); the last one to end carries out a deletion that
 // AfxDeleteWhenIdle postponed. An object deleted outright meanwhile is let be.

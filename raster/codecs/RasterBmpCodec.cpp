@@ -287,7 +287,7 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
         // An index past the file's palette shows the entry the bitmap's own
         // palette has there, which `Create` cleared: black.
         if (rle)
-            ok = ReadRle(file, compression == kBiRle4);
+            ok = ReadRle(file, compression == kBiRle4, extras.topDown);
         else if (!ReadRows(file, extras.topDown))
             ok = false, SetError(kTruncated);
         break;
@@ -328,7 +328,8 @@ bool CRasterBmpCodec::Decode(CRasterStream* file)
         Destroy();
         return false;
     }
-    if (extras.topDown && (bitCount == 16 || bitCount == 32 || rle)) {
+    // Run lengths went to their rows as they were read.
+    if (extras.topDown && (bitCount == 16 || bitCount == 32)) {
         // Stored bottom-up: the file's first row is the picture's top.
         std::vector<BYTE> swap(info.effWidth);
         for (DWORD top = 0, bottom = GetHeight() - 1; top < bottom; ++top, --bottom) {
@@ -352,13 +353,16 @@ bool CRasterBmpCodec::ReadRows(CRasterStream* file, bool topDown)
     return true;
 }
 
-bool CRasterBmpCodec::ReadRle(CRasterStream* file, bool fourBits)
+bool CRasterBmpCodec::ReadRle(CRasterStream* file, bool fourBits, bool topDown)
 {
-    // Pixels that land beyond the row's end or on a row above the picture are
-    // read and dropped: the rest of the picture still decodes.
+    // Pixels that land beyond the row's end or on a row past the picture's
+    // last are read and dropped: the rest of the picture still decodes. A
+    // top-down file's row y is the bitmap's row height - 1 - y, written there
+    // at once: turning the picture over afterwards would touch every row of
+    // the size it claims, however few its runs.
     const long width = head.biWidth, height = head.biHeight;
     long x = 0, y = 0;
-    auto put = [&](BYTE index) { SetPixelIndex(x++, y, index); };
+    auto put = [&](BYTE index) { SetPixelIndex(x++, topDown ? height - 1 - y : y, index); };
     for (;;) {
         const long count = file->GetC();
         if (count < 0)

@@ -28,7 +28,7 @@ protected:
 private:
     // The uncompressed rows of 1, 4, 8 and 24 bits into the bitmap.
     bool ReadRows(CRasterStream* file, bool topDown);
-    // Run lengths into the bitmap, from the bottom row up; pixels outside the
-    // picture are dropped.
-    bool ReadRle(CRasterStream* file, bool fourBits);
+    // Run lengths into the bitmap, from the bottom row up (from the top row
+    // down for a top-down file); pixels outside the picture are dropped.
+    bool ReadRle(CRasterStream* file, bool fourBits, bool topDown);
 };

@@ -32,9 +32,11 @@ DWORD ReadDword(const BYTE* p) { return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWO
 
 // Run-length decoding into a bottom-up pixel buffer. The stream and every
 // write are bounded: reads stop at the stream's end and writes outside the
-// buffer are dropped. A run or block that begins on a row above the picture
-// (a row counter at or beyond the height) keeps the row where the last one
-// began, as bitmaps of this kind have always been read.
+// buffer are dropped. A run or block that begins on a row counter in 0 ...
+// height starts at that row, so one at the height itself starts at the
+// buffer's end and all its writes are dropped; only one beyond the height
+// keeps the row where the last one began, as bitmaps of this kind have always
+// been read.
 void DecodeRle(const BYTE* src, uint64_t srcSize, BYTE* dst, uint64_t dstSize, uint64_t effWidth, uint64_t height,
                bool fourBits)
 {
@@ -48,7 +50,7 @@ void DecodeRle(const BYTE* src, uint64_t srcSize, BYTE* dst, uint64_t dstSize, u
     uint64_t row = 0, column = 0, rowStart = 0;
     bool high = true;
     auto restart = [&] {
-        if (row < height)
+        if (row <= height)
             rowStart = row * effWidth;
     };
     auto put = [&](BYTE value, bool nibble) {

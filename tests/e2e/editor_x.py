@@ -281,7 +281,12 @@ class Session:
     def open_sample(self):
         """The editor started on a copy of the sample map, once its window shows,
         with the Info Tool and the map locator moved off the map; returns the main window."""
-        main = self.start_editor(self.copy_sample())
+        return self.open_map(self.copy_sample())
+
+    def open_map(self, workspace):
+        """The editor started on the workspace of the sample's layers (a copy the journey
+        may have changed), as open_sample starts it; returns the main window."""
+        main = self.start_editor(workspace)
         self.wait_window("Sample", what="the sample map")
         self.info_tool_aside()
         self.locator_aside()

@@ -4,13 +4,17 @@ a name comes back as the first recent file after a restart; two workspaces that
 share their layer files open together, the second drawing them read-only, said
 once, with Layer Control Editable boxes that do not change, drawing them again
 without a word after the first has saved them, and the files whole and as they
-were once both maps have closed."""
+were once both maps have closed; a layer file of the oldest version, drawn and
+closed answering No, stays byte for byte as it was."""
 
 import glob
 import os
 import re
 import shutil
+import sqlite3
+import struct
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -18,6 +22,7 @@ import editor_x as ex  # noqa: E402
 
 SAMPLE = os.path.join(ex.BUILD, "app", "sample")
 NORTH_DOWNS = (170, 210, 140)  # tools/MakeSampleMap.cpp
+PLACE = (20, 20, 140)
 
 # The Layer Control's grid, in pixels from the dialog's client origin
 # (journey_layers.py): a row of the sample and two switch columns.
@@ -29,6 +34,30 @@ CANCEL_BUTTON = (269, 232)
 def cell(dx, dy, row, column):
     x, y = dx + 150 + 19 * column, dy + 35 + 16 * row
     return x, y, (x - 6, y - 6, x + 7, y + 7)
+
+
+def make_version_200(path, table):
+    """The layer file of nodes at `path` as the oldest writer left one: its positions two
+    floats, its objects and values in one table named after the layer, version 200, no
+    saved index."""
+    db = sqlite3.connect(path)
+    rows = db.execute("select g.*, m.Name from _MapGeoData g left join _MapMetaData m on m.mapeID = g.mapeID")
+    rows = rows.fetchall()
+    db.execute("create table %s(mapeID INTEGER PRIMARY KEY, mapeLabelProp BLOB, mapeLabelText VARCHAR(255), "
+               "mapeProperty BLOB, mapeBoundary BLOB, mapeGeoData BLOB, mapeObjectType SMALLINT, mapeAttribute "
+               "INT UNSIGNED, mapeSelHandle INT, Name VARCHAR(40))" % table)
+    for row in rows:
+        row = list(row)
+        assert row[6] == 5, "only nodes are narrowed here"
+        row[5] = struct.pack("<ff", *struct.unpack("<dd", row[5]))
+        db.execute("insert into %s values (?,?,?,?,?,?,?,?,?,?)" % table, row)
+    db.execute("drop table _MapGeoData")
+    db.execute("drop table _MapMetaData")
+    db.execute("update _MapProperty set MapEVersion=200 where ROWID=1")
+    db.execute("delete from _MapProperty where ROWID=2")
+    db.commit()
+    db.execute("vacuum")
+    db.close()
 
 
 def recent_files(s):
@@ -164,6 +193,35 @@ class FilesJourney(unittest.TestCase):
             for f in layers:
                 self.assertEqual(ex.rows(f, "select count(*) from _MapGeoData"), counts[f], f)
                 self.assertEqual(ex.rows(f, "pragma integrity_check"), [("ok",)], f)
+
+    def test_an_old_layer_file_closed_unsaved_stays_as_it_was(self):
+        with ex.Session("files-old") as s:
+            workspace = s.copy_sample()
+            places = s.path("Places.klz")
+            make_version_200(places, "Places")
+            with open(places, "rb") as f:
+                before = f.read()
+
+            main = s.open_map(workspace)
+            gx, gy, gw, gh = s.geometry(main)
+            frame = (gx, gy, gx + gw, gy + gh)
+            shot = s.settled_shot(frame)
+            box = ex.map_box(shot, frame)
+            self.assertIsNotNone(ex.place_point(shot, box, PLACE), "the old file's places are not drawn")
+
+            # File > Exit, every question to save answered No.
+            known = set(s.windows(""))
+            s.menu("alt+f", "x")
+            deadline = time.monotonic() + 60
+            while s.alive() and time.monotonic() < deadline:
+                asked = [w for w in s.windows("") if w not in known]
+                if asked:
+                    known.update(asked)
+                    s.key("n")
+                time.sleep(0.3)
+            self.assertEqual(s.wait_exit(), 0)
+            with open(places, "rb") as f:
+                self.assertTrue(f.read() == before, "the old layer file changed without a save")
 
 
 if __name__ == "__main__":

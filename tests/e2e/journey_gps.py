@@ -316,6 +316,8 @@ class GpsJourney(unittest.TestCase):
                                "from _MapGeoData g join _MapMetaData m using (mapeID) where g.mapeObjectType=%d "
                                "order by mapeID" % NODE)
         self.assertEqual(len(nodes), len(fixes), "not every fix of the log is a node")
+        self.assertEqual(ex.rows(track, "select type from pragma_table_info('_MapMetaData') where name='Date'"),
+                         [("DATE",)], "the date of a fix is not a DATE field")
         for (geometry, latitude, longitude, clock, date, altitude), (lat, lon, time_, day, height) in zip(nodes, fixes):
             self.assertAlmostEqual(float(latitude), lat, delta=1e-10)
             self.assertAlmostEqual(float(longitude), lon, delta=1e-10)

@@ -1,8 +1,9 @@
 """GPX through Layer > Import Layer > GPX File... into the sample map, which is in
 UTM zone 33 north: a waypoint, a route and a track with timed points become a
-new layer file, the track's points kept as nodes on Yes, and the layer is added
-and drawn. Then Layer > Export Layer To GPX File... writes it back, and OGR and
-GPSBabel read the same positions (within 1e-9 degree) and times."""
+new layer file, the route's and track's points kept as nodes on Yes, and the
+layer is added and drawn. Then Layer > Export Layer To GPX File... writes it
+back, and OGR and GPSBabel read the same waypoint, route and track, their
+positions (within 1e-9 degree) and times."""
 
 import os
 import re
@@ -55,7 +56,7 @@ class GpxJourney(unittest.TestCase):
             choose_file(s, "^Open$", source, "the GPX file dialog")
             known = set(s.windows(""))
             choose_file(s, "^Save As$", layer, "the new layer file dialog")
-            for what in ("the question to keep the track's points", "the question to add the layer"):
+            for what in ("the question to keep the points as nodes", "the question to add the layer"):
                 question = s.wait_window("^" + re.escape(ex.MAIN_TITLE) + "$", what=what,
                                          accept=lambda w: w not in known and s.focused() == w)
                 # Taken before the answer: the next question may come before this one is seen gone.
@@ -65,10 +66,13 @@ class GpxJourney(unittest.TestCase):
 
             after = s.settled_shot(box)
             self.assertNotEqual(after.region(box), before.region(box), "the imported layer is not drawn")
-            # The waypoint, the route, the track, and its three points as nodes.
-            self.assertEqual(ex.rows(layer, "select mapeObjectType from _MapGeoData order by mapeID"),
-                             [(5,), (7,), (7,), (5,), (5,), (5,)])
-            self.assertEqual(ex.rows(layer, "select Time from _MapMetaData where mapeID > 3 order by mapeID"),
+            # The waypoint, the route and its two points as nodes, the track
+            # and its three points as nodes.
+            self.assertEqual(ex.rows(layer, "select mapeObjectType, Kind from _MapGeoData join _MapMetaData "
+                                            "using (mapeID) order by mapeID"),
+                             [(5, "waypoint"), (7, "route"), (5, "route point"), (5, "route point"), (7, "track"),
+                              (5, "track point"), (5, "track point"), (5, "track point")])
+            self.assertEqual(ex.rows(layer, "select Time from _MapMetaData where Kind = 'track point' order by mapeID"),
                              [(t,) for _, _, t in TRACK])
 
             out = s.path("export.gpx")
@@ -83,19 +87,24 @@ class GpxJourney(unittest.TestCase):
             s.key("Return")
             s.wait_gone(closing, "the message to close")
 
+            # The points of the route and the track are theirs, not waypoints.
             waypoints = ogr_points(out, "waypoints")
-            self.assertEqual(len(waypoints), 4)
+            self.assertEqual(len(waypoints), 1)
             self.assertAlmostEqual(waypoints[0][0], WAYPOINT[0], delta=1e-9)
             self.assertAlmostEqual(waypoints[0][1], WAYPOINT[1], delta=1e-9)
+            route = ogr_points(out, "route_points")
+            self.assertEqual(len(route), 2)
+            self.assertAlmostEqual(route[1][0], 15.020, delta=1e-9)
+            self.assertAlmostEqual(route[1][1], 46.958, delta=1e-9)
             track = ogr_points(out, "track_points")
-            # The route and the track, both tracks now.
-            self.assertEqual(len(track), 5)
-            for (lon, lat, t), (want_lon, want_lat, want_t) in zip(track[2:], TRACK):
+            self.assertEqual(len(track), 3)
+            for (lon, lat, t), (want_lon, want_lat, want_t) in zip(track, TRACK):
                 self.assertAlmostEqual(lon, want_lon, delta=1e-9)
                 self.assertAlmostEqual(lat, want_lat, delta=1e-9)
                 self.assertEqual(t.replace("/", "-").replace(" ", "T").replace("+00", "Z"), want_t)
             babel = subprocess.run(["gpsbabel", "-i", "gpx", "-f", out, "-o", "gpx", "-F", "-"],
                                    capture_output=True, text=True, check=True).stdout
+            self.assertEqual((babel.count("<rte>"), babel.count("<trk>")), (1, 1))
             self.assertEqual(re.findall(r"<time>([^<]*)</time>", babel)[-3:],
                              ["2024-05-06T07:08:09.125Z", "2024-05-06T07:09:10Z", "2024-05-06T07:10:11.500Z"])
             self.assertTrue(s.alive(), "the editor ended")

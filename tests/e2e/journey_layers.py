@@ -2,7 +2,9 @@
 of the Places layer, applied, shows the quick-info tip over a place, moving
 away hides it, and a click on it leaves the keyboard with the editor; a layer
 renamed and another hidden are saved into the workspace and the layer files,
-and the map reopens that way."""
+and the map reopens that way. A layer removed there leaves the map at once and
+the workspace file only at the save: closed without saving, the file is as it
+was, and the map opens again with the layer."""
 
 import glob
 import os
@@ -35,6 +37,8 @@ def column_x(column):
 
 
 OK_BUTTON, APPLY_BUTTON, CANCEL_BUTTON, RENAME_BUTTON = (179, 232), (363, 232), (269, 232), (362, 174)
+REMOVE_BUTTON = (362, 200)
+SAVED_LAYERS = [("Areas",), ("Lakes",), ("Roads",), ("Places",), ("Names",)]
 
 
 class LayersJourney(unittest.TestCase):
@@ -133,6 +137,44 @@ class LayersJourney(unittest.TestCase):
             again = s.settled_shot(box)
             self.assertGreater(self.count(again, box, LAKE), 1000, "the renamed layer did not reopen")
             self.assertLess(self.black(again, box), ink - 300, "the hidden Names layer reopened visible")
+
+            # Lakes removed: gone from the map, still in the workspace file.
+            with open(workspace, "rb") as f:
+                saved = f.read()
+            dialog, dx, dy = self.layer_control(s)
+            s.click(dx + 30, dy + row_y(WATER))
+            known = set(s.windows(""))
+            s.click(dx + REMOVE_BUTTON[0], dy + REMOVE_BUTTON[1])
+            question = s.wait_window("", what="the question whether to remove the layer",
+                                     accept=lambda w: w not in known)
+            s.key("y")
+            s.wait_gone(question, "the question to close")
+            s.click(dx + OK_BUTTON[0], dy + OK_BUTTON[1])
+            s.wait_gone(dialog, "the Layer Control to close")
+            ex.wait_until(lambda: self.count(s.settled_shot(box), box, LAKE) < 100, "the removed layer to go")
+            self.assertEqual(ex.rows(workspace, "select LayerName from _LayerProperty order by rowid"),
+                             SAVED_LAYERS, "the removal was written before the save")
+
+            # File > Close, No to the map's question and to each layer's: the
+            # workspace file is as it was, and the map reopens with Lakes.
+            s.menu("alt+f", "c")
+            for _ in range(8):
+                question = ex.wait_until(lambda: not s.windows("Sample") or
+                                         [w for w in s.windows("") if w not in known],
+                                         "a question to save, or the map to close")
+                if question is True:
+                    break
+                s.key("n")
+                s.wait_gone(question[-1], "the question to close")
+            self.assertEqual(s.windows("Sample"), [], "the map did not close")
+            with open(workspace, "rb") as f:
+                self.assertEqual(f.read(), saved, "the workspace file changed without a save")
+            self.exit(s)
+            s.start_editor(workspace)
+            s.wait_window("Sample", what="the map opened again")
+            s.info_tool_aside()
+            s.locator_aside()
+            self.assertGreater(self.count(s.settled_shot(box), box, LAKE), 1000, "the removed layer did not come back")
 
     # ---------------------------------------------------------------- helpers
 

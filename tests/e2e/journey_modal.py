@@ -1,9 +1,10 @@
 """Modal dialogs own the input. On the sample map, each modal dialog that the
 menus open is shown in turn, and under it a click on the main window's menu bar,
-a click on a toolbar button (New) and an accelerator (Ctrl+N) do nothing: no
-menu opens, no map is made, the map stays open and the editor runs on; Escape
-then closes the dialog, and neither does the window manager's close button of
-the main window. After Layer Control the menu bar is drawn active again;
+a click on a toolbar button (New), an accelerator (Ctrl+N) and clicks on the
+map window's own close, maximise and minimise buttons do nothing: no menu
+opens, no map is made, the map stays open where it was and the editor runs on;
+Escape then closes the dialog, and neither does the window manager's close
+button of the main window. After Layer Control the menu bar is drawn active again;
 Escape after the Projections dialog closes the dialog it came from; a double
 click on QBE of the floating Browse Data bar opens one Query dialog, in front of
 the bar, with the keyboard. The editor says nothing on stderr about a painter
@@ -40,6 +41,10 @@ class ModalJourney(unittest.TestCase):
             # The main window active: its menu bar drawn as an active window's.
             s.click(mx + mw // 2, my + 10 + 20 + 200)
             active_bar = s.settled_shot(bar).region(bar)
+            # The map window's caption buttons, right of its caption above the map.
+            frame = (mx, my, mx + mw, my + 600)
+            box = ex.map_box(s.settled_shot(frame), frame)
+            caption = [(box[2] - 11 - 20 * i, box[1] - 15) for i in range(3)]   # close, maximise, minimise
 
             for keys, title in DIALOGS:
                 with self.subTest(dialog=title):
@@ -50,6 +55,9 @@ class ModalJourney(unittest.TestCase):
                     wait_focus(s, dialog, title)
                     s.key("ctrl+n")                     # New's accelerator
                     wait_focus(s, dialog, title)
+                    for x, y in caption:
+                        s.click(x, y)
+                        wait_focus(s, dialog, title)
                     s.key("Escape")
                     s.wait_gone(dialog, title + " to close on Escape")
                     self.assertTrue(s.alive(), "the editor ended under " + title)
@@ -57,6 +65,8 @@ class ModalJourney(unittest.TestCase):
                                      "a window opened under " + title)
                     self.assertEqual(s.windows("Veltrin"), [], "a map was made under " + title)
                     self.assertTrue(s.windows("Sample"), "the map closed under " + title)
+                    self.assertEqual(ex.map_box(s.settled_shot(frame), frame), box,
+                                     "the map window moved, grew or shrank under " + title)
 
                     if title == "^Layer Control$":
                         # The bar is drawn active again once the dialog has gone.
@@ -118,7 +128,15 @@ class ModalJourney(unittest.TestCase):
             s.wait_gone(menu, "the Layer menu to close")
             self.assertEqual(s.windows("^Query$"), [], "a second query builder opened")
 
-            # Without a dialog the same close button ends the editor.
+            # Without a dialog the map window's maximise button acts (the places
+            # clicked above were its buttons), and the main window's close button
+            # ends the editor.
+            mx, my, mw, mh = s.geometry(main)
+            frame = (mx, my, mx + mw, my + mh)
+            box = ex.map_box(s.settled_shot(frame), frame)
+            s.click(box[2] - 31, box[1] - 15)
+            ex.wait_until(lambda: ex.map_box(s.settled_shot(frame), frame)[2] > box[2] + 20,
+                          "the map window to grow on its maximise button")
             s.click(*close_button)
             s.wait_exit()
             with open(s.path("editor.log"), errors="replace") as f:

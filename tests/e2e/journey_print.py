@@ -4,7 +4,7 @@ without a print server), Print; the PDF holds one page that shows the map's
 areas where the map window shows them, scaled alike. File > Print Preview opens
 on the whole page, large, with no light lines across the map, and closes with
 Escape. On paper chosen in File > Print Setup, small or large, the whole map
-is printed inside the page.
+is printed inside the page, in its middle, or filling it as Print Setup says.
 
 poppler's pdfinfo and pdftoppm read the PDF (poppler-utils)."""
 
@@ -20,6 +20,7 @@ import editor_x as ex  # noqa: E402
 
 # The sample's colours (tools/MakeSampleMap.cpp).
 NORTH_DOWNS = (170, 210, 140)
+EAST_WEALD = (200, 225, 160)
 
 # Pages upright in points.
 PAPERS = {"A4": (595, 842), "A6": (298, 420), "A3": (842, 1191)}
@@ -160,8 +161,9 @@ class PrintJourney(unittest.TestCase):
         """File > Print Setup chooses the paper (its name typed into the dialog's
         first field, the list of page sizes), File > Print writes the PDF. On A6 the
         map shrinks into the page, whole: its areas span the same shape as on A4.
-        On A3 it keeps the size it has on A4. Print Setup's paper outlives a
-        restart of the editor."""
+        On A3 it keeps the size it has on A4, in the middle of the page, or fills
+        the page when Print Setup's placement says so. Print Setup's paper and
+        placement outlive a restart of the editor."""
         with ex.Session("print-paper", window_manager=True) as s:
             s.env["CUPS_SERVER"] = s.path("no-print-server")
             s.env.pop("PRINTER", None)
@@ -172,12 +174,16 @@ class PrintJourney(unittest.TestCase):
                     self.print_setup(s, paper)
                 pdf = self.print_pdf(s, paper)
                 areas[paper] = self.printed_areas(s, pdf, paper)
-            # The editor starts again: the page is still A3.
+            # Scaled to fill the page (Alt+L in the dialog's placement).
+            self.print_setup(s, "A3", fill=True)
+            areas["A3 filled"] = self.printed_areas(s, self.print_pdf(s, "A3 filled"), "A3")
+            # The editor starts again: the page is still A3, filled.
             s.menu("alt+f", "x")
             s.wait_exit()
             s.open_sample()
             again = self.print_pdf(s, "A3 again")
             self.assert_paper(again, "A3", "Print Setup's paper was forgotten")
+            areas["A3 again"] = self.printed_areas(s, again, "A3")
 
         def shape(box):
             return (box[2] - box[0]) / (box[3] - box[1])
@@ -187,16 +193,25 @@ class PrintJourney(unittest.TestCase):
         self.assertLess(abs(shape(a6) / shape(a4) - 1), 0.04, "the map on A6 is not the whole map")
         self.assertLess(a6[2] - a6[0], (a4[2] - a4[0]) * 0.6, "the map on A6 did not shrink")
         self.assertLess(abs((a3[2] - a3[0]) - (a4[2] - a4[0])), 2, "the map on A3 is not as large as on A4")
+        # The areas lie about the map's middle, which is the page's (297 mm wide).
+        self.assertLess(abs((a3[0] + a3[2]) / 2 - 297 / 2), 10, "the map on A3 is not in the middle of the page")
+        # Filled, the map is as wide as the printable area, nearly the page's width.
+        filled = areas["A3 filled"]
+        self.assertGreater(filled[2] - filled[0], (a4[2] - a4[0]) * 1.35, "the map does not fill the A3 page")
+        self.assertLess(abs(shape(filled) / shape(a4) - 1), 0.04)
+        self.assertLess(abs((filled[2] - filled[0]) - (areas["A3 again"][2] - areas["A3 again"][0])), 2,
+                        "Print Setup's placement was forgotten")
         self.assertLess(abs(shape(a3) / shape(a4) - 1), 0.04)
 
     @staticmethod
-    def print_setup(s, paper):
+    def print_setup(s, paper, fill=False):
         s.menu("alt+f", "r")
         dialog = s.wait_dialog("Setup", what="the Print Setup dialog")
         # The list's search runs on from the chosen size: from its top, "A3" is A3,
         # not A3 Extra further down.
         s.key("Home")
         s.type(paper)
+        s.key("alt+l" if fill else "alt+n")   # Scaled to fill, or Centred
         s.key("Return")
         s.wait_gone(dialog, "the Print Setup dialog to close")
 
@@ -223,16 +238,20 @@ class PrintJourney(unittest.TestCase):
                         "%s: the page of %s x %s points is not %s" % (why or "", size[0], size[1], paper))
 
     def printed_areas(self, s, pdf, paper):
-        """The bounds in millimetres of the map's filled areas on the PDF's page,
-        which must be of the paper asked for and hold them well inside its edges."""
+        """The bounds in millimetres of the map's two large areas, which lie on
+        either side of it, on the PDF's page, which must be of the paper asked for
+        and hold them well inside its edges. Lines, symbols and labels print at
+        the sizes the screen shows them, whatever the map's scale on the page:
+        only the areas scale with it."""
         self.assert_paper(pdf, paper)
         dpi = 60
         page = self.render(s, pdf, dpi, paper)
-        found = fills(page, (0, 0, page.width, page.height))
-        self.assertGreater(len(found), 200, "the %s page shows no areas" % paper)
-        xs = [x for x, _ in found]
-        ys = [y for _, y in found]
-        box = (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+        whole = (0, 0, page.width, page.height)
+        found = [bounds(page, whole, colour) for colour in (NORTH_DOWNS, EAST_WEALD)]
+        self.assertNotIn(None, found, "the %s page lacks an area of the map" % paper)
+        # The areas' insides as bounds() finds them lie 2 pixels within their edges.
+        box = (min(b[0] for b in found) - 2, min(b[1] for b in found) - 2, max(b[2] for b in found) + 2,
+               max(b[3] for b in found) + 2)
         self.assertTrue(box[0] > 3 and box[1] > 3 and box[2] < page.width - 3 and box[3] < page.height - 3,
                         "the map's areas reach the %s page's edge: %s of %dx%d" % (paper, box, page.width,
                                                                                   page.height))

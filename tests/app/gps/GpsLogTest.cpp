@@ -8,6 +8,8 @@
 #include "mapwindow/MUIMap.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
+#include "core/SQLiteDatabase.h"
+#include "core/SQLiteStatement.h"
 #include "model/objects/MapNode.h"
 #include "model/polygons/MapPolyline.h"
 #include "platform/controls/CListCtrl.h"
@@ -22,6 +24,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -382,25 +385,48 @@ TEST_F(GpsLog, PlainLinesWithoutChecksumsImportAndTheUserIsToldWhatWasSkipped)
     EXPECT_EQ(shown.size(), 4u);
 }
 
-TEST_F(GpsLog, ALongLogReportsItsProgressAndCancelKeepsWhatWasDrawn)
+// Cancel stops the reading and takes back what was drawn: the layer, its
+// file, the selection and the undo history are as before the import.
+TEST_F(GpsLog, ALongLogReportsItsProgressAndCancelTakesBackWhatWasDrawn)
 {
     std::string log;
     for (int i = 0; i < 4000; ++i)
         log += Nmea("GPGGA,120000," + Lat(52.1 + i * 1e-5) + "," + Lon(4.3 + i * 1e-5) + ",1,05,0.9,1.0,M,46.9,M,,");
     const CString path = WriteLog("long.nmea", log);
+    CMapLayer* layer = Layer();
+    const int objectsBefore = layer->GetObjectCount();
+    const long long maxIdBefore = layer->GetMaxID();
+    const int undoBefore = layer->GetHistory().GetUndoCount();
     std::vector<double> told;
     GpsLogImportOptions options;
     options.progress = [&](double done) {
         told.push_back(done);
         return done < 0.5;
     };
-    const GpsLogImportResult result = ImportGpsLog(*map, Layer(), path, options);
+    const GpsLogImportResult result = ImportGpsLog(*map, layer, path, options);
     EXPECT_TRUE(result.cancelled);
     ASSERT_GE(told.size(), 2u);
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
-    EXPECT_GT(result.nodes, 500);
-    EXPECT_LT(result.nodes, 4000);
-    EXPECT_EQ(result.trackPoints, result.nodes);   // the track of what was drawn joins the layer
+    EXPECT_EQ(result.nodes, 0);
+    EXPECT_EQ(result.trackPoints, 0);
+    EXPECT_EQ(DescribeGpsLogImport(result),
+              "The import of the GPS log was cancelled: nothing was drawn into the layer.");
+    EXPECT_EQ(layer->GetObjectCount(), objectsBefore);
+    EXPECT_EQ(layer->GetHistory().GetUndoCount(), undoBefore);
+    EXPECT_TRUE(map->GetMapModel()->GetSelectedObjects().IsEmpty());
+    CSQLiteStatement rows;
+    ASSERT_EQ(layer->GetDatabase()->Prepare("select count(*) from _MapGeoData where mapeID > " +
+                                                CString(std::to_string(maxIdBefore).c_str()),
+                                            rows),
+              SQLITE_OK);
+    ASSERT_EQ(rows.Step(), SQLITE_ROW);
+    EXPECT_EQ(rows.ColumnInt(0), 0);
+    rows.Finalize();
+    // The map paints and undoes without what was taken back.
+    map->InvalidateMap(nullptr, TRUE);
+    map->UpdateWindow();
+    layer->Undo();
+    AfxTestProcessEvents();
 
     std::vector<GpsLogPosition> positions;
     int calls = 0;

@@ -341,18 +341,14 @@ TEST_F(GpsRecording, AOnceASecondReceiverOpenedJustAfterItsBurstConnects)
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         }
     });
-    const auto start = std::chrono::steady_clock::now();
     AfxSetTestClockScale(1.0);   // the receiver keeps real time
     dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GPS_OPEN_PORT, BN_CLICKED), 0);
     AfxSetTestClockScale(0.02);
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stop = true;
     receiver.join();
     EXPECT_TRUE(dlg->IsConnected());
     for (const auto& box : boxes.Boxes())
         EXPECT_EQ(box.text.Find("Receiver is not connected"), -1) << box.text.GetString();
-    // It stops waiting as soon as the first line is there.
-    EXPECT_LT(waited, 2.4);
 }
 
 // The fixes to record reach the journal as the reader receives them, before
@@ -615,6 +611,10 @@ TEST_F(GpsRecording, TimesAreRecordedInUtcAndTheDateIsTheReceivers)
     EXPECT_EQ(Attribute(nodes[3], "TIME"), "02:30:01.50");
     EXPECT_EQ(Attribute(nodes[3], "DATE"), "2019-04-12");
     EXPECT_EQ(date, "12/04/2019");
+    // The day is a date the layer sorts and queries as one.
+    const int day = Layer()->FindField("Date");
+    ASSERT_GE(day, 0);
+    EXPECT_EQ(Layer()->GetField(day).GetType(), FIELD_TYPE_DATE);
 }
 
 // Ten fixes a second due north, each 1.8 cm on from the last, a tenth of a

@@ -171,7 +171,14 @@ TEST_F(NewMap, TheLayerAndMapCommandsAreOnWithTheirDialogs)
     ASSERT_GE(mapMenu, 0);
     std::map<UINT, bool> mapItems = PopupStates(frame, mapMenu);
     EXPECT_TRUE(mapItems[ID_MAP_OPTION]);
-    EXPECT_FALSE(mapItems[ID_MAP_PROPERTIES]) << "Properties... has no handler";
+    EXPECT_TRUE(mapItems[ID_MAP_PROPERTIES]);
+    {
+        // Properties... shows the map's properties, as Option does.
+        DialogAnswerer answers;
+        Command(frame, ID_MAP_PROPERTIES);
+        ASSERT_EQ(answers.Dialogs().size(), 1u);
+        EXPECT_EQ(answers.Dialogs()[0].caption, "Map Property");
+    }
 
     // Option on a changed map asks first; Cancel opens nothing.
     doc->GetMapWnd()->SetModified(1);
@@ -180,7 +187,7 @@ TEST_F(NewMap, TheLayerAndMapCommandsAreOnWithTheirDialogs)
         DialogAnswerer answers;
         Command(frame, ID_MAP_OPTION);
         ASSERT_EQ(boxes.Boxes().size(), 1u);
-        EXPECT_EQ(boxes.Boxes()[0].text, "Save your changes before tranforming");
+        EXPECT_EQ(boxes.Boxes()[0].text, "Save your changes before transforming");
         EXPECT_TRUE(answers.Dialogs().empty());
     }
     {

@@ -4,14 +4,18 @@
 // window draws it at the same scale; Print Preview and Print Setup.
 #include "app/MainFrm.h"
 #include "app/MapLocator.h"
+#include "app/PrintPlacement.h"
 #include "mapwindow/MUIMap.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/objects/MapImage.h"
+#include "model/objects/MapNode.h"
+#include "model/polygons/MapPolyline.h"
 #include "model/polygons/MapPolygon.h"
 #include "platform/base/Profile.h"
 #include "platform/dialogs/PrintDialog.h"
 #include "platform/frames/PrintPreview.h"
+#include "platform/testing/CmdUIProbe.h"
 #include "platform/testing/DialogAnswerer.h"
 #include "platform/wnd/WndTestInput.h"
 #include "raster/image/RasterImage.h"
@@ -118,6 +122,21 @@ bool Near(COLORREF a, COLORREF b)
 {
     return std::abs(GetRValue(a) - GetRValue(b)) <= 12 && std::abs(GetGValue(a) - GetGValue(b)) <= 12 &&
            std::abs(GetBValue(a) - GetBValue(b)) <= 12;
+}
+
+// The bounds of the pixels nearly `colour` among width x height pixels.
+CRect BoundsNear(int width, int height, std::function<COLORREF(int, int)> pixel, COLORREF colour)
+{
+    CRect bounds(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (Near(pixel(x, y), colour)) {
+                bounds.left = std::min<LONG>(bounds.left, x);
+                bounds.top = std::min<LONG>(bounds.top, y);
+                bounds.right = std::max<LONG>(bounds.right, x + 1);
+                bounds.bottom = std::max<LONG>(bounds.bottom, y + 1);
+            }
+    return bounds.left == INT_MAX ? CRect() : bounds;
 }
 
 // The first pixel of nearly `colour`, row by row from the top; (-1, -1) for none.
@@ -238,6 +257,38 @@ TEST(MapLocatorMarker, FollowsTheViewAndStaysInsideTheLocator)
     }
 }
 
+// The printed map's box in screen pixels (96 per inch) on printable areas given
+// in millimetres: at most 190 mm x 280 mm, its shape the map's, in the middle;
+// filling the area when asked.
+TEST(PrintedMapBox, IsTheFitOrTheAreaInTheMiddleOfThePrintableArea)
+{
+    const auto px = [](double mm) { return mm / 25.4 * 96; };
+    struct Case {
+        const char* what;
+        CDoubleRect extent;
+        double areaWidth, areaHeight;   // mm
+        bool fill;
+        double width, height;           // mm
+    };
+    for (const Case& c : {
+             Case{"A4: 190 mm wide", CDoubleRect(0.0, 0.0, 3000.0, 2000.0), 200, 287, false, 190, 126.67},
+             Case{"a tall map: 280 mm high", CDoubleRect(0.0, 0.0, 1000.0, 4000.0), 200, 287, false, 70, 280},
+             Case{"A6: the area's width", CDoubleRect(0.0, 0.0, 3000.0, 2000.0), 95, 138, false, 95, 63.33},
+             Case{"A3: the fit", CDoubleRect(0.0, 0.0, 3000.0, 2000.0), 277, 400, false, 190, 126.67},
+             Case{"A3 filled", CDoubleRect(0.0, 0.0, 3000.0, 2000.0), 277, 400, true, 277, 184.67},
+             Case{"a line across: one pixel high", CDoubleRect(0.0, 5.0, 3000.0, 5.0), 200, 287, false, 190, 0.26},
+         }) {
+        const CRect box = PrintedMapBox(c.extent, px(c.areaWidth), px(c.areaHeight), 96, c.fill);
+        EXPECT_NEAR(box.Width(), px(c.width), 1) << c.what;
+        EXPECT_NEAR(box.Height(), std::max(1.0, px(c.height)), 1) << c.what;
+        // Each edge rounded on its own.
+        EXPECT_NEAR(box.left, px(c.areaWidth) - box.right, 1.5) << c.what << ": not in the middle";
+        EXPECT_NEAR(box.top, px(c.areaHeight) - box.bottom, 1.5) << c.what << ": not in the middle";
+    }
+    EXPECT_TRUE(PrintedMapBox(CDoubleRect(), px(200), px(287), 96, false).IsRectEmpty()) << "no extent";
+    EXPECT_TRUE(PrintedMapBox(CDoubleRect(0.0, 0.0, 10.0, 10.0), 0, 0, 96, false).IsRectEmpty()) << "no area";
+}
+
 TEST_F(PrintLocator, TheLocatorShowsTheMapAndFollowsTheViewBothWays)
 {
     CMainFrame* frame = Start();
@@ -289,9 +340,13 @@ TEST_F(PrintLocator, TheLocatorShowsTheMapAndFollowsTheViewBothWays)
     EXPECT_NEAR(moved.CenterPoint().x, click.x, 2);
     EXPECT_NEAR(moved.CenterPoint().y, click.y, 2);
 
-    // View > MapLocator hides it and shows it again.
+    // View > MapLocator hides it and shows it again, checked while it shows.
+    EXPECT_TRUE(CmdUIProbe::Update(*frame, ID_VIEW_MAP_LOCATOR).checked);
     Command(frame, ID_VIEW_MAP_LOCATOR);
     EXPECT_FALSE(locator->IsWindowVisible());
+    const CmdUIProbe hidden = CmdUIProbe::Update(*frame, ID_VIEW_MAP_LOCATOR);
+    EXPECT_TRUE(hidden.enabled);
+    EXPECT_FALSE(hidden.checked);
     Command(frame, ID_VIEW_MAP_LOCATOR);
     EXPECT_TRUE(locator->IsWindowVisible());
 
@@ -371,6 +426,69 @@ TEST_F(PrintLocator, PrintPutsTheMapOnAPdfPageAsTheWindowDrawsIt)
     EXPECT_FALSE(Near(page.At(left + 600, top + 1273), kLake));
 }
 
+// What the map sizes in pixels prints as large as the window shows it, and the
+// page is white: a place's symbol as wide as on the screen, a line of one
+// pixel as wide as a screen pixel, whatever the printer's resolution.
+TEST_F(PrintLocator, SymbolsAndLinesPrintAsLargeAsTheScreenShowsThemOnAWhitePage)
+{
+    constexpr COLORREF kPlace = RGB(150, 0, 150), kRoad = RGB(120, 60, 0);
+    const CString path = MakeLakeWorkspace(m_folder);
+    {
+        CMUIMap filler;
+        filler.LoadWorkspace(path);
+        CMapLayer* water = filler.GetMapModel()->GetLayerAt(0);
+        auto* place = new CMapNode;
+        place->SetPosition(2500, 500);
+        place->GetStyle()->SetSymbolSize(16);
+        place->GetStyle()->SetSymbolChar('n');
+        place->GetStyle()->SetSymbolColor(kPlace);
+        water->AddObject(place, TRUE);
+        auto* road = new CMapPolyline;
+        road->AddPoint(CFloatPoint(100, 300));
+        road->AddPoint(CFloatPoint(2000, 300));
+        road->GetStyle()->SetPenStyle(MAPPEN_SOLID);
+        road->GetStyle()->SetPenWidth(1.0f);
+        road->GetStyle()->SetPenColor(kRoad);
+        water->AddObject(road, TRUE);
+        delete road;
+        ASSERT_TRUE(filler.GetMapModel()->SaveMapDatabase());
+    }
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    CKolvoDoc* doc = Open(frame, path);
+    ASSERT_NE(doc, nullptr);
+    CMUIMap* map = doc->GetMapWnd();
+    map->ZoomToExtent(nullptr);
+    map->InvalidateMap(nullptr, TRUE);
+    map->UpdateWindow();
+    AfxTestProcessEvents();
+    const CRect shown = BoundsOf(*map, kPlace);
+    ASSERT_FALSE(shown.IsRectEmpty());
+
+    for (const int dpi : {300, 600}) {
+        SCOPED_TRACE(dpi);
+        const std::string pdf = m_folder.Path() + "/sizes" + std::to_string(dpi) + ".pdf";
+        PrintToPdf(frame, pdf, dpi);
+        Picture page;
+        ASSERT_TRUE(RenderPdf(pdf, dpi, page));
+        const double scale = dpi / 96.0;
+        const CRect printed = BoundsNear(page.width, page.height, [&](int x, int y) { return page.At(x, y); }, kPlace);
+        EXPECT_NEAR(printed.Width(), shown.Width() * scale, 2 * scale);
+        EXPECT_NEAR(printed.Height(), shown.Height() * scale, 2 * scale);
+        // The road's thickness halfway along it.
+        const CRect lake = BoundsNear(page.width, page.height, [&](int x, int y) { return page.At(x, y); }, kLake);
+        const int column = lake.left + lake.Width() / 3;
+        int thick = 0;
+        for (int y = 0; y < page.height; ++y)
+            thick += Near(page.At(column, y), kRoad);
+        EXPECT_NEAR(thick, scale, 1.5);
+        // White around the map on the printed part of the page, to the last bit.
+        for (const int y : {lake.top - (int)(20 * scale), lake.bottom + (int)(20 * scale)})
+            for (const int x : {lake.left, lake.CenterPoint().x, lake.right - 1})
+                EXPECT_EQ(page.At(x, y), RGB(255, 255, 255)) << x << ", " << y;
+    }
+}
+
 // A map far larger than the page, printed at a high resolution: one page with
 // the whole map on it, made band by band.
 TEST_F(PrintLocator, AHugeMapPrintsOnOnePageAtHighResolution)
@@ -441,7 +559,7 @@ TEST_F(PrintLocator, PreviewShowsThePageAndSetupKeepsThePrinter)
 }
 
 // Print Setup keeps a paper that is neither A4 nor Letter, and the margins: the
-// map printed next is on that paper, from the margins' corner.
+// map printed next is on that paper, in the middle of what the margins leave.
 TEST_F(PrintLocator, APaperAndMarginsChosenInPrintSetupAreWhatIsPrinted)
 {
     CMainFrame* frame = Start();
@@ -460,36 +578,24 @@ TEST_F(PrintLocator, APaperAndMarginsChosenInPrintSetupAreWhatIsPrinted)
     // A5 across at 254 dpi: 210 mm by 148 mm, a pixel a tenth of a millimetre.
     EXPECT_NEAR(page.width, 2100, 2);
     EXPECT_NEAR(page.height, 1480, 2);
-    // The lake starts at the top-left margins' corner, 30 mm in and 20 mm down.
+    // 170 mm x 118 mm within the margins, 30 mm in and 20 mm down: the lake
+    // 170 mm x 113 mm, 2.3 mm below the top margin.
     const CPoint corner = FirstOf(page, kLake);
     EXPECT_NEAR(corner.x, 300, 2);
-    EXPECT_NEAR(corner.y, 200, 2);
-}
-
-// The bounds of the pixels nearly `colour` among width x height pixels.
-CRect BoundsNear(int width, int height, std::function<COLORREF(int, int)> pixel, COLORREF colour)
-{
-    CRect bounds(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (Near(pixel(x, y), colour)) {
-                bounds.left = std::min<LONG>(bounds.left, x);
-                bounds.top = std::min<LONG>(bounds.top, y);
-                bounds.right = std::max<LONG>(bounds.right, x + 1);
-                bounds.bottom = std::max<LONG>(bounds.bottom, y + 1);
-            }
-    return bounds.left == INT_MAX ? CRect() : bounds;
+    EXPECT_NEAR(corner.y, 223, 2);
 }
 
 // Paper whose printable area is narrower or lower than 190 mm x 280 mm takes the
 // whole map within that area, and the preview shows the same; larger paper
-// keeps the map at 190 mm x 280 mm at most.
+// keeps the map at 190 mm x 280 mm at most, or scaled to fill the area when
+// Print Setup says so. The map lies in the middle of the printable area.
 TEST_F(PrintLocator, TheWholeMapFitsThePrintableAreaOfAnyPaper)
 {
     struct Case {
         const char* what;
         int paper, orientation;
         RECT margins;    // hundredths of a millimetre
+        int placement;
         CRect lake;      // on the page, in tenths of a millimetre
     };
     CMainFrame* frame = Start();
@@ -498,32 +604,38 @@ TEST_F(PrintLocator, TheWholeMapFitsThePrintableAreaOfAnyPaper)
     int number = 0;
     for (const Case& c : {
              // 95 mm x 138 mm printable: the width limits the 3 x 2 lake.
-             Case{"A6 upright", DMPAPER_A6, DMORIENT_PORTRAIT, RECT{500, 500, 500, 500}, CRect(50, 50, 1000, 683)},
+             Case{"A6 upright", DMPAPER_A6, DMORIENT_PORTRAIT, RECT{500, 500, 500, 500}, PRINT_PLACE_CENTRE,
+                  CRect(50, 423, 1000, 1057)},
              // 138 mm x 65 mm: the height limits it.
              Case{"A6 across, deep margins", DMPAPER_A6, DMORIENT_LANDSCAPE, RECT{500, 2000, 500, 2000},
-                  CRect(50, 200, 1025, 850)},
+                  PRINT_PLACE_CENTRE, CRect(253, 200, 1228, 850)},
              Case{"A5 across, wide margins", DMPAPER_A5, DMORIENT_LANDSCAPE, RECT{3000, 2000, 1000, 1000},
-                  CRect(300, 200, 2000, 1333)},
-             Case{"A3 upright", DMPAPER_A3, DMORIENT_PORTRAIT, RECT{1000, 1000, 1000, 1000},
-                  CRect(100, 100, 2000, 1367)},
+                  PRINT_PLACE_CENTRE, CRect(300, 223, 2000, 1357)},
+             // 277 mm x 400 mm: the lake at 190 mm, or as wide as the area.
+             Case{"A3 upright", DMPAPER_A3, DMORIENT_PORTRAIT, RECT{1000, 1000, 1000, 1000}, PRINT_PLACE_CENTRE,
+                  CRect(535, 1467, 2435, 2733)},
+             Case{"A3 upright, filled", DMPAPER_A3, DMORIENT_PORTRAIT, RECT{1000, 1000, 1000, 1000},
+                  PRINT_PLACE_FILL, CRect(100, 1177, 2870, 3023)},
          }) {
         PrintSetup(frame, [&](PrinterSettings& printer) {
             printer.paperSize = c.paper;
             printer.orientation = c.orientation;
             printer.margins = c.margins;
+            printer.placement = c.placement;
         });
         const std::string pdf = m_folder.Path() + "/fit" + std::to_string(++number) + ".pdf";
         PrintToPdf(frame, pdf, 254);
         Picture page;
         ASSERT_TRUE(RenderPdf(pdf, 254, page)) << c.what;
         const CRect lake = BoundsNear(page.width, page.height, [&](int x, int y) { return page.At(x, y); }, kLake);
-        EXPECT_NEAR(lake.left, c.lake.left, 2) << c.what;
-        EXPECT_NEAR(lake.top, c.lake.top, 2) << c.what;
         // The toolkit rounds a page's printable area to its own units: within a millimetre.
+        EXPECT_NEAR(lake.left, c.lake.left, 5) << c.what;
+        EXPECT_NEAR(lake.top, c.lake.top, 5) << c.what;
         EXPECT_NEAR(lake.right, c.lake.right, 10) << c.what;
         EXPECT_NEAR(lake.bottom, c.lake.bottom, 10) << c.what;
 
-        // The preview's page is the printable area: the lake from its corner, as large.
+        // The preview's page is the printable area: the lake as far from its
+        // corner as from the margins' corner on paper, as large.
         bool shown = false;
         DialogAnswerer preview;
         preview.Then([&](CWnd& w) {
@@ -533,8 +645,8 @@ TEST_F(PrintLocator, TheWholeMapFitsThePrintableAreaOfAnyPaper)
             const double scale = dialog.GetPageDpi() / 254.0;
             const CRect seen = BoundsNear(size.cx, size.cy, [&](int x, int y) { return dialog.GetPagePixel(0, x, y); },
                                           kLake);
-            EXPECT_NEAR(seen.left, 0, 2) << c.what;
-            EXPECT_NEAR(seen.top, 0, 2) << c.what;
+            EXPECT_NEAR(seen.left, (c.lake.left - c.margins.left / 10) * scale, 5 * scale + 2) << c.what;
+            EXPECT_NEAR(seen.top, (c.lake.top - c.margins.top / 10) * scale, 5 * scale + 2) << c.what;
             EXPECT_NEAR(seen.Width(), c.lake.Width() * scale, 10 * scale) << c.what;
             EXPECT_NEAR(seen.Height(), c.lake.Height() * scale, 10 * scale) << c.what;
             return IDOK;
@@ -554,6 +666,7 @@ TEST_F(PrintLocator, PrintSetupsPaperAndMarginsOutliveARestart)
         printer.paperSize = DMPAPER_A5;
         printer.orientation = DMORIENT_LANDSCAPE;
         printer.margins = RECT{3000, 2000, 1000, 1000};
+        printer.placement = PRINT_PLACE_FILL;
     });
     // The first run ends, and the next process starts with the default printer.
     frame->DestroyWindow();
@@ -569,6 +682,7 @@ TEST_F(PrintLocator, PrintSetupsPaperAndMarginsOutliveARestart)
     EXPECT_EQ(printer.orientation, DMORIENT_LANDSCAPE);
     EXPECT_EQ(printer.margins.left, 3000);
     EXPECT_EQ(printer.margins.bottom, 1000);
+    EXPECT_EQ(printer.placement, PRINT_PLACE_FILL);
     CKolvoDoc* doc = Open(nextFrame, MakeLakeWorkspace(m_folder));
     ASSERT_NE(doc, nullptr);
     const std::string pdf = m_folder.Path() + "/again.pdf";
@@ -579,7 +693,7 @@ TEST_F(PrintLocator, PrintSetupsPaperAndMarginsOutliveARestart)
     EXPECT_NEAR(page.height, 1480, 2);
     const CPoint corner = FirstOf(page, kLake);
     EXPECT_NEAR(corner.x, 300, 2);
-    EXPECT_NEAR(corner.y, 200, 2);
+    EXPECT_NEAR(corner.y, 223, 2);
 
     {
         ModalRecorder noSave({}, IDNO);
@@ -626,6 +740,17 @@ TEST(PrinterProfile, ValuesThatNameNoUsablePageAreNotTaken)
     EXPECT_EQ(loaded.paperSize, DMPAPER_A3);
     EXPECT_EQ(loaded.paperLength, 4200);
     EXPECT_EQ(loaded.margins.right, 500);
+    EXPECT_EQ(loaded.placement, PRINT_PLACE_CENTRE);
+    // The placement is kept; one unknown, or missing as an earlier version wrote none, is centred.
+    kept.placement = PRINT_PLACE_FILL;
+    AfxSavePrinterSettings(kept);
+    ASSERT_TRUE(AfxLoadPrinterSettings(loaded));
+    EXPECT_EQ(loaded.placement, PRINT_PLACE_FILL);
+    for (const char* value : std::initializer_list<const char*>{"7", nullptr}) {
+        AfxWriteProfileString("Page Setup", "Placement", value);
+        ASSERT_TRUE(AfxLoadPrinterSettings(loaded));
+        EXPECT_EQ(loaded.placement, PRINT_PLACE_CENTRE) << (value ? value : "missing");
+    }
     AfxWriteProfileString("Page Setup", nullptr, nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "tests/convert/shape/ShapeTestSupport.h"
 
 #include "convert/GpxFiles.h"
+#include "convert/GpxPointTexts.h"
 #include "core/MapFieldValue.h"
 #include "model/objects/MapNode.h"
 #include "model/objects/MapRectangle.h"
@@ -12,6 +13,7 @@
 
 #include <gdal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -57,7 +59,8 @@ std::vector<StoredObject> ReadLayer(const CString& layerPath)
             for (const auto& part : PartsOf(object))
                 stored.points.insert(stored.points.end(), part.begin(), part.end());
         }
-        for (const char* name : {kGpxNameField, kGpxElevationField, kGpxTimeField, kGpxDescField, kGpxCommentField}) {
+        for (const char* name : {kGpxNameField, kGpxElevationField, kGpxTimeField, kGpxDescField, kGpxCommentField,
+                                 kGpxSymbolField, kGpxKindField, kGpxPointsField}) {
             const int field = opened.layer->FindField(name);
             if (field >= 0 && field < object->GetAttributeCount())
                 stored.values[name] = std::string(object->GetAttributeText(field));
@@ -172,8 +175,8 @@ struct GpxPoint {
     double ele = NAN;
 };
 
-// Each feature of one layer of a GPX file, as OGR reads it.
-void ForEachGpxFeature(const std::string& path, const char* layerName, const std::function<void(OGRFeatureH)>& take)
+// Hands every feature of one layer of a GPX file to `each`, as OGR reads them.
+void ForEachOgrFeature(const std::string& path, const char* layerName, const std::function<void(OGRFeatureH)>& each)
 {
     GDALAllRegister();   // a test run alone may read before any import registered the drivers
     const char* const drivers[] = {"GPX", nullptr};
@@ -184,7 +187,7 @@ void ForEachGpxFeature(const std::string& path, const char* layerName, const std
     OGRLayerH layer = GDALDatasetGetLayerByName(ds, layerName);
     OGRFeatureH f = nullptr;
     while (layer && (f = OGR_L_GetNextFeature(layer)) != nullptr) {
-        take(f);
+        each(f);
         OGR_F_Destroy(f);
     }
     GDALClose(ds);
@@ -193,7 +196,7 @@ void ForEachGpxFeature(const std::string& path, const char* layerName, const std
 std::vector<GpxPoint> ReadGpxPoints(const std::string& path, const char* layerName)
 {
     std::vector<GpxPoint> points;
-    ForEachGpxFeature(path, layerName, [&](OGRFeatureH f) {
+    ForEachOgrFeature(path, layerName, [&](OGRFeatureH f) {
         GpxPoint p;
         OGRGeometryH g = OGR_F_GetGeometryRef(f);
         p.lon = OGR_G_GetX(g, 0);
@@ -272,21 +275,19 @@ TEST_F(Gpx, WaypointsRoutesAndTrackSegmentsOfBothVersionsBecomeObjects)
             EXPECT_FALSE(std::filesystem::exists(std::string(layerPath) + ".part"));
             EXPECT_EQ(counts.waypoints, 2);
             EXPECT_EQ(counts.routes, 1);
+            EXPECT_EQ(counts.tracks, 1);
             EXPECT_EQ(counts.segments, 3);
             EXPECT_EQ(counts.trackPoints, 6);
 
             const std::vector<StoredObject> objects = ReadLayer(layerPath);
-            // Waypoints, the route, then each segment (a segment of one point
-            // as a node) followed by its points as nodes when asked for.
-            std::vector<int> types = {MAP_OBJECT_NODE, MAP_OBJECT_NODE, MAP_OBJECT_POLYLINE, MAP_OBJECT_POLYLINE};
+            // Waypoints, the route, its points as nodes when asked for, the
+            // track of three segments as one polypolyline, its points as nodes.
+            std::vector<int> types = {MAP_OBJECT_NODE, MAP_OBJECT_NODE, MAP_OBJECT_POLYLINE};
             if (nodes)
                 types.insert(types.end(), 3, MAP_OBJECT_NODE);
-            types.push_back(MAP_OBJECT_POLYLINE);
+            types.push_back(MAP_OBJECT_POLYPOLYLINE);
             if (nodes)
-                types.insert(types.end(), 2, MAP_OBJECT_NODE);
-            types.push_back(MAP_OBJECT_NODE);
-            if (nodes)
-                types.push_back(MAP_OBJECT_NODE);
+                types.insert(types.end(), 6, MAP_OBJECT_NODE);
             std::vector<int> stored;
             for (const StoredObject& o : objects)
                 stored.push_back(o.type);
@@ -299,20 +300,33 @@ TEST_F(Gpx, WaypointsRoutesAndTrackSegmentsOfBothVersionsBecomeObjects)
             EXPECT_EQ(objects[0].values.at("Time"), "2024-05-06T07:08:09.125Z");
             EXPECT_EQ(objects[0].values.at("Desc"), "by the oak");
             EXPECT_EQ(objects[0].values.at("Comment"), "cold");
+            EXPECT_EQ(objects[0].values.at("Kind"), "waypoint");
             EXPECT_EQ(objects[1].values.at("Elevation"), "");
-            EXPECT_EQ(objects[2].values.at("Name"), "Road");
-            EXPECT_EQ(objects[2].points.size(), 3u);
-            EXPECT_EQ(objects[3].values.at("Name"), "Walk");
-            EXPECT_EQ(objects[3].values.at("Desc"), "morning");
-            EXPECT_EQ(objects[3].points,
-                      (std::vector<std::pair<double, double>>{{15.1, 47.1}, {15.1002, 47.1001}, {15.1004, 47.1003}}));
+            const StoredObject& route = objects[2];
+            EXPECT_EQ(route.values.at("Name"), "Road");
+            EXPECT_EQ(route.values.at("Kind"), "route");
+            EXPECT_EQ(route.values.at("Points"), "[{},{},{}]");
+            EXPECT_EQ(route.points.size(), 3u);
+            const StoredObject& track = objects[nodes ? 6 : 3];
+            EXPECT_EQ(track.values.at("Name"), "Walk");
+            EXPECT_EQ(track.values.at("Desc"), "morning");
+            EXPECT_EQ(track.values.at("Kind"), "track");
+            EXPECT_EQ(track.values.at("Points"), "");
+            EXPECT_EQ(track.points, (std::vector<std::pair<double, double>>{
+                                        {15.1, 47.1}, {15.1002, 47.1001}, {15.1004, 47.1003}, {15.3, 47.2},
+                                        {15.31, 47.21}, {15.4, 47.3}}));
             if (nodes) {
-                EXPECT_EQ(objects[4].points, (std::vector<std::pair<double, double>>{{15.1, 47.1}}));
-                EXPECT_EQ(objects[4].values.at("Time"), "2024-05-06T08:00:00Z");
-                EXPECT_EQ(objects[4].values.at("Elevation"), "400");
-                EXPECT_EQ(objects[5].values.at("Time"), "2024-05-06T08:00:01.500Z");
-                EXPECT_EQ(objects[5].values.at("Elevation"), "401.5");
-                EXPECT_EQ(objects[6].values.at("Time"), "");
+                EXPECT_EQ(objects[3].values.at("Kind"), "route point");
+                EXPECT_EQ(objects[3].points, (std::vector<std::pair<double, double>>{{15.0, 47.0}}));
+                const StoredObject* points = &objects[7];
+                EXPECT_EQ(points[0].points, (std::vector<std::pair<double, double>>{{15.1, 47.1}}));
+                EXPECT_EQ(points[0].values.at("Kind"), "track point");
+                EXPECT_EQ(points[0].values.at("Time"), "2024-05-06T08:00:00Z");
+                EXPECT_EQ(points[0].values.at("Elevation"), "400");
+                EXPECT_EQ(points[1].values.at("Time"), "2024-05-06T08:00:01.500Z");
+                EXPECT_EQ(points[1].values.at("Elevation"), "401.5");
+                EXPECT_EQ(points[2].values.at("Time"), "");
+                EXPECT_EQ(points[5].points, (std::vector<std::pair<double, double>>{{15.4, 47.3}}));
             }
         }
     }
@@ -343,15 +357,15 @@ TEST_F(Gpx, PositionsAreTransformedIntoTheMapsSystemAtFullPrecision)
     ASSERT_EQ(ImportInto(gpx, nodesPath, true, &window.model), GpxImportResult::kWritten);
     const std::vector<StoredObject> withNodes = ReadLayer(nodesPath);
     ASSERT_GE(withNodes.size(), 7u);
-    const StoredObject& line = withNodes[3];
-    ASSERT_EQ(line.type, MAP_OBJECT_POLYLINE);
-    ASSERT_EQ(line.points.size(), 3u);
+    const StoredObject& line = withNodes[6];
+    ASSERT_EQ(line.type, MAP_OBJECT_POLYPOLYLINE);
+    ASSERT_EQ(line.points.size(), 6u);
     for (size_t i = 0; i < line.points.size(); ++i) {
-        ASSERT_EQ(withNodes[4 + i].type, MAP_OBJECT_NODE);
-        EXPECT_EQ(withNodes[4 + i].points, (std::vector<std::pair<double, double>>{line.points[i]}));
+        ASSERT_EQ(withNodes[7 + i].type, MAP_OBJECT_NODE);
+        EXPECT_EQ(withNodes[7 + i].points, (std::vector<std::pair<double, double>>{line.points[i]}));
     }
-    EXPECT_DOUBLE_EQ(withNodes[5].points[0].first, second.first);
-    EXPECT_DOUBLE_EQ(withNodes[5].points[0].second, second.second);
+    EXPECT_DOUBLE_EQ(withNodes[8].points[0].first, second.first);
+    EXPECT_DOUBLE_EQ(withNodes[8].points[0].second, second.second);
 }
 
 // GPX written by GPSBabel from real receiver logs imports with every point.
@@ -525,21 +539,23 @@ TEST_F(Gpx, JunkCoordinatesAreLeftOutAndNamedAndTheRestKeptAtFullPrecision)
             const TextImport imported =
                 ImportText(folder, nodes ? "nodes" : "lines", file(c.attributes), nodes, map);
             ASSERT_EQ(imported.result, GpxImportResult::kWritten);
-            EXPECT_EQ(CountRow(imported.counts), (std::vector<int>{1, 1, 1, 2, nodes ? 5 : 3, 0, 3}));
+            EXPECT_EQ(CountRow(imported.counts), (std::vector<int>{1, 1, 1, 2, nodes ? 7 : 3, 0, 3}));
             ASSERT_EQ(imported.boxes.size(), 1u);
             EXPECT_NE(imported.boxes[0].find("3 point(s) of "), std::string::npos) << imported.boxes[0];
             EXPECT_NE(imported.boxes[0].find("(waypoint 2 on line 4, route point 2 on line 6, track point 2 on line 8)"),
                       std::string::npos)
                 << imported.boxes[0];
-            ASSERT_EQ(imported.objects.size(), nodes ? 5u : 3u);
+            ASSERT_EQ(imported.objects.size(), nodes ? 7u : 3u);
             EXPECT_EQ(imported.objects[0].points, points(waypoints));
             EXPECT_EQ(imported.objects[0].values.at("Name"), "w1");
             EXPECT_EQ(imported.objects[1].points, points(routePoints));
-            EXPECT_EQ(imported.objects[2].points, points(trackPoints));
+            const StoredObject& track = imported.objects[nodes ? 4 : 2];
+            EXPECT_EQ(track.points, points(trackPoints));
             if (nodes) {
-                EXPECT_EQ(imported.objects[3].values.at("Time"), trackPoints[0].time);
-                EXPECT_EQ(imported.objects[4].values.at("Time"), trackPoints[1].time);
-                EXPECT_EQ(imported.objects[4].points, (std::vector<std::pair<double, double>>{points(trackPoints)[1]}));
+                EXPECT_EQ(imported.objects[3].points, (std::vector<std::pair<double, double>>{points(routePoints)[1]}));
+                EXPECT_EQ(imported.objects[5].values.at("Time"), trackPoints[0].time);
+                EXPECT_EQ(imported.objects[6].values.at("Time"), trackPoints[1].time);
+                EXPECT_EQ(imported.objects[6].points, (std::vector<std::pair<double, double>>{points(trackPoints)[1]}));
             }
         }
     }
@@ -571,7 +587,8 @@ TEST_F(Gpx, CoordinatesInEveryWrittenFormAreReadAsOgrReadsThem)
 
 // Objects with a good latitude and longitude that the map's system cannot
 // take (90 degrees from UTM zone 33's meridian on the equator) are left out
-// and named apart from the bad points; a segment's good points stay as nodes.
+// and named apart from the bad points: a track whole, whose points the map
+// can take stay as nodes.
 TEST_F(Gpx, ObjectsTheMapCannotTakeAreLeftOutAndNamedApartFromBadPoints)
 {
     TempFolder folder("gpxutmrefused");
@@ -584,14 +601,14 @@ TEST_F(Gpx, ObjectsTheMapCannotTakeAreLeftOutAndNamedApartFromBadPoints)
     for (bool nodes : {true, false}) {
         const TextImport imported = ImportText(folder, nodes ? "nodes" : "lines", text, nodes, window.model);
         ASSERT_EQ(imported.result, GpxImportResult::kWritten);
-        EXPECT_EQ(CountRow(imported.counts), (std::vector<int>{2, 0, 2, 4, nodes ? 5 : 2, 2, 1}));
+        EXPECT_EQ(CountRow(imported.counts), (std::vector<int>{2, 0, 2, 4, nodes ? 4 : 1, 2, 1}));
         ASSERT_EQ(imported.boxes.size(), 1u);
         EXPECT_NE(imported.boxes[0].find("1 point(s) of "), std::string::npos) << imported.boxes[0];
         EXPECT_NE(imported.boxes[0].find("(waypoint 2 on line 3)"), std::string::npos) << imported.boxes[0];
         EXPECT_NE(imported.boxes[0].find("2 object(s) of "), std::string::npos) << imported.boxes[0];
-        EXPECT_NE(imported.boxes[0].find("(waypoint 1 on line 3, track segment 2 on line 5)"), std::string::npos)
+        EXPECT_NE(imported.boxes[0].find("(waypoint 1 on line 3, track 1 on line 4)"), std::string::npos)
             << imported.boxes[0];
-        EXPECT_EQ(imported.objects.size(), nodes ? 5u : 2u);
+        EXPECT_EQ(imported.objects.size(), nodes ? 4u : 1u);
     }
 }
 
@@ -691,7 +708,8 @@ TEST_F(Gpx, WaypointsAndRoutesCutBetweenThePiecesOfTheReadAreRead)
     }
 }
 
-// A million points, in segments of a hundred, each read and stored.
+// A million points, in segments of a hundred, each read and stored: one
+// track, a part a segment.
 TEST_F(Gpx, AMillionTrackPointsImportWhole)
 {
     TempFolder folder("gpxmillion");
@@ -715,7 +733,14 @@ TEST_F(Gpx, AMillionTrackPointsImportWhole)
     ASSERT_EQ(ImportInto(gpx, layerPath, false, &map, &counts), GpxImportResult::kWritten);
     EXPECT_EQ(counts.trackPoints, kSegments * kPerSegment);
     EXPECT_EQ(counts.segments, kSegments);
-    EXPECT_EQ(RawFile(layerPath).Int("select count(*) from _MapGeoData where mapeObjectType=7"), kSegments);
+    EXPECT_EQ(RawFile(layerPath).Int("select count(*) from _MapGeoData"), 1);
+    OpenedLayer opened(layerPath);
+    ASSERT_TRUE(opened.layer);
+    std::unique_ptr<CMapObject> track(opened.layer->ReadObject(1, FALSE, FALSE));
+    ASSERT_TRUE(track && track->GetType() == MAP_OBJECT_POLYPOLYLINE);
+    const std::vector<std::vector<CFloatPoint>> parts = GpxTrackSegments(track.get());
+    ASSERT_EQ(parts.size(), (size_t)kSegments);
+    EXPECT_EQ(parts.back().size(), (size_t)kPerSegment);
 }
 
 namespace {
@@ -905,14 +930,15 @@ TEST_F(Gpx, ALayerWithoutNodesOrPolylinesWritesNoFile)
 }
 
 namespace {
-// The quality elements of a GPX file's waypoints or track points as OGR reads
-// them, "-" where a point has none.
+// The quality elements of a GPX file's waypoints, route or track points as
+// OGR reads them, "-" where a point has none.
 std::vector<std::string> ReadGpxQuality(const std::string& path, const char* layerName)
 {
     std::vector<std::string> points;
-    ForEachGpxFeature(path, layerName, [&](OGRFeatureH f) {
+    ForEachOgrFeature(path, layerName, [&](OGRFeatureH f) {
         std::string point;
-        for (const char* name : {"ele", "fix", "sat", "hdop", "vdop", "pdop", "ageofdgpsdata", "dgpsid"}) {
+        for (const char* name :
+             {"ele", "geoidheight", "fix", "sat", "hdop", "vdop", "pdop", "ageofdgpsdata", "dgpsid"}) {
             const int field = OGR_F_GetFieldIndex(f, name);
             point += std::string(point.empty() ? "" : " ") + name + "=" +
                      (OGR_F_IsFieldSetAndNotNull(f, field) ? OGR_F_GetFieldAsString(f, field) : "-");
@@ -921,44 +947,391 @@ std::vector<std::string> ReadGpxQuality(const std::string& path, const char* lay
     });
     return points;
 }
+
+// The child elements of every wpt, rtept and trkpt of a GPX text, each
+// point's tags in file order.
+std::vector<std::vector<std::string>> PointChildren(const std::string& text)
+{
+    std::vector<std::vector<std::string>> points;
+    std::vector<std::string>* open = nullptr;
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        const size_t end = text.find_first_of(" />", at + 2); // a closing tag keeps its '/'
+        const std::string tag = text.substr(at + 1, end - at - 1);
+        if (tag == "wpt" || tag == "rtept" || tag == "trkpt") {
+            points.emplace_back();
+            open = &points.back();
+        } else if (tag == "/wpt" || tag == "/rtept" || tag == "/trkpt") {
+            open = nullptr;
+        } else if (open && tag[0] != '/') {
+            open->push_back(tag);
+        }
+    }
+    return points;
 }
+} // namespace
 
 TEST_F(Gpx, ARecordedNodesQualityIsWrittenWhereGpxHasAPlaceAndPeersReadItBackEqual)
 {
     TempFolder folder("gpxquality");
     UtmMapWindow window;
-    CMapLayer* layer = AddLayerFile(window.model, folder, "recorded",
-                                    {CMapField("Altitude", FIELD_TYPE_DOUBLE, 8), CMapField("FixQuality", FIELD_TYPE_INTEGER, 10),
-                                     CMapField("SatellitesUsed", FIELD_TYPE_INTEGER, 10), CMapField("HDOP", FIELD_TYPE_DOUBLE, 8),
-                                     CMapField("VDOP", FIELD_TYPE_DOUBLE, 8), CMapField("PDOP", FIELD_TYPE_DOUBLE, 8),
-                                     CMapField("DgpsAge", FIELD_TYPE_DOUBLE, 8), CMapField("DgpsStation", FIELD_TYPE_INTEGER, 10),
-                                     CMapField("GroundAltitude", FIELD_TYPE_DOUBLE, 8)});
+    CMapLayer* layer = AddLayerFile(
+        window.model, folder, "recorded",
+        {CMapField("Altitude", FIELD_TYPE_DOUBLE, 8), CMapField("FixQuality", FIELD_TYPE_INTEGER, 10),
+         CMapField("SatellitesUsed", FIELD_TYPE_INTEGER, 10), CMapField("HDOP", FIELD_TYPE_DOUBLE, 8),
+         CMapField("VDOP", FIELD_TYPE_DOUBLE, 8), CMapField("PDOP", FIELD_TYPE_DOUBLE, 8),
+         CMapField("DgpsAge", FIELD_TYPE_DOUBLE, 8), CMapField("DgpsStation", FIELD_TYPE_INTEGER, 10),
+         CMapField("GroundAltitude", FIELD_TYPE_DOUBLE, 8), CMapField("GeoidSeparation", FIELD_TYPE_DOUBLE, 8),
+         CMapField("Time", FIELD_TYPE_STRING, 128), CMapField("Date", FIELD_TYPE_DATE, 10),
+         CMapField(kGpxKindField, FIELD_TYPE_STRING, 16)});
     const std::vector<std::pair<double, double>> at = {Utm(15.1, 47.1), Utm(15.1001, 47.1001), Utm(15.1002, 47.1002),
-                                                       Utm(15.1003, 47.1003)};
+                                                       Utm(15.1003, 47.1003), Utm(15.1004, 47.1004)};
     // RTK fixed with corrections and an antenna corrected; autonomous; a 2D
-    // fix without height; a point of which the receiver said nothing.
-    Add(layer, NodeAt(at[0]), {"412.5", "4", "17", "0.6", "0.9", "1.1", "1.4", "23", "410.5"});
-    Add(layer, NodeAt(at[1]), {"413.25", "1", "9", "1.2", "2.25", "2.5", "", "", ""});
-    Add(layer, NodeAt(at[2]), {"", "1", "4", "3.5", "", "", "", "", ""});
-    Add(layer, NodeAt(at[3]), {"", "", "", "", "", "", "", "", ""});
-    Add(layer, Line({at[0], at[1], at[2], at[3]}), {});
+    // fix without height; a point of which the receiver said nothing; dead
+    // reckoning, with a station number GPX cannot hold.
+    Add(layer, NodeAt(at[0]),
+        {"412.5", "4", "17", "0.6", "0.9", "1.1", "1.4", "23", "410.5", "47.25", "07:08:09.5", "2024-05-06", ""});
+    Add(layer, NodeAt(at[1]), {"413.25", "1", "9", "1.2", "2.25", "2.5", "", "", "", "47.5", "", "", ""});
+    Add(layer, NodeAt(at[2]), {"", "1", "4", "3.5", "", "", "", "", "", "", "", "", ""});
+    Add(layer, NodeAt(at[3]), {"", "", "", "", "", "", "", "", "", "", "", "", ""});
+    Add(layer, NodeAt(at[4]), {"414", "6", "0", "", "", "", "", "1024", "", "", "", "", ""});
+    Add(layer, Line({at[0], at[1], at[2], at[3], at[4]}), {});
+    Add(layer, Line({at[0], at[1], at[2], at[3], at[4]}),
+        {"", "", "", "", "", "", "", "", "", "", "", "", kGpxKindRoute});
 
     const std::string gpx = folder.Path() + "/out.gpx";
     GpxExportCounts counts;
     std::string closing;
     ASSERT_EQ(ExportTo(window.model, layer, gpx, counts, closing), GpxExportResult::kWritten);
     const std::vector<std::string> expected = {
-        "ele=410.5 fix=dgps sat=17 hdop=0.6 vdop=0.9 pdop=1.1 ageofdgpsdata=1.4 dgpsid=23",
-        "ele=413.25 fix=3d sat=9 hdop=1.2 vdop=2.25 pdop=2.5 ageofdgpsdata=- dgpsid=-",
-        "ele=- fix=2d sat=4 hdop=3.5 vdop=- pdop=- ageofdgpsdata=- dgpsid=-",
-        "ele=- fix=- sat=- hdop=- vdop=- pdop=- ageofdgpsdata=- dgpsid=-",
+        "ele=410.5 geoidheight=47.25 fix=dgps sat=17 hdop=0.6 vdop=0.9 pdop=1.1 ageofdgpsdata=1.4 dgpsid=23",
+        "ele=413.25 geoidheight=47.5 fix=3d sat=9 hdop=1.2 vdop=2.25 pdop=2.5 ageofdgpsdata=- dgpsid=-",
+        "ele=- geoidheight=- fix=2d sat=4 hdop=3.5 vdop=- pdop=- ageofdgpsdata=- dgpsid=-",
+        "ele=- geoidheight=- fix=- sat=- hdop=- vdop=- pdop=- ageofdgpsdata=- dgpsid=-",
+        "ele=414 geoidheight=- fix=none sat=0 hdop=- vdop=- pdop=- ageofdgpsdata=- dgpsid=-",
     };
-    EXPECT_EQ(ReadGpxQuality(gpx, "waypoints"), expected);
-    EXPECT_EQ(ReadGpxQuality(gpx, "track_points"), expected);
+    for (const char* points : {"waypoints", "route_points", "track_points"})
+        EXPECT_EQ(ReadGpxQuality(gpx, points), expected) << points;
 
-    // GPSBabel takes them and writes them again unchanged.
+    // Each point's elements in the order GPX 1.1 gives them.
+    const std::vector<std::string> order = {"ele",  "time", "magvar", "geoidheight", "name", "cmt",
+                                            "desc", "src",  "link",   "sym",         "type", "fix",
+                                            "sat",  "hdop", "vdop",   "pdop",        "ageofdgpsdata", "dgpsid"};
+    const std::vector<std::vector<std::string>> children = PointChildren(FileText(gpx));
+    ASSERT_EQ(children.size(), 15u);
+    EXPECT_EQ(children[0], std::vector<std::string>({"ele", "time", "geoidheight", "fix", "sat", "hdop", "vdop",
+                                                     "pdop", "ageofdgpsdata", "dgpsid"}));
+    for (const auto& point : children) {
+        std::vector<size_t> places;
+        for (const std::string& tag : point)
+            places.push_back((size_t)(std::find(order.begin(), order.end(), tag) - order.begin()));
+        EXPECT_TRUE(std::is_sorted(places.begin(), places.end()) &&
+                    std::adjacent_find(places.begin(), places.end()) == places.end() &&
+                    (places.empty() || places.back() < order.size()))
+            << ::testing::PrintToString(point);
+    }
+
+    // GPSBabel takes them and writes them again, but for what its own writer
+    // does: a geoid height to a tenth, no satellites where none were used.
+    std::vector<std::string> babelWrites = expected;
+    babelWrites[0].replace(babelWrites[0].find("geoidheight=47.25"), 17, "geoidheight=47.3");
+    babelWrites[4].replace(babelWrites[4].find("sat=0"), 5, "sat=-");
     const std::string babel = folder.Path() + "/babel.gpx";
     ASSERT_EQ(shapetest::Run("gpsbabel -i gpx -f '" + gpx + "' -o gpx,gpxver=1.0 -F '" + babel + "'"), 0);
-    EXPECT_EQ(ReadGpxQuality(babel, "waypoints"), expected);
-    EXPECT_EQ(ReadGpxQuality(babel, "track_points"), expected);
+    for (const char* points : {"waypoints", "route_points", "track_points"})
+        EXPECT_EQ(ReadGpxQuality(babel, points), babelWrites) << points;
+}
+
+namespace {
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// A file of every text GPX gives a waypoint, a route and a track, texts far
+// longer than 255 bytes, a comment with a CR LF line end and markup, named
+// and timed route points with symbols, and a track of two segments.
+const std::string kLongName = Repeat("\xC5\x81", 200);   // 200 x "Ł"
+const std::string kLongDesc = Repeat("\xC3\xBC", 1000);  // 1000 x "ü"
+const std::string kTrackDesc = Repeat("\xC5\x81", 400);
+
+std::string RichGpx()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+           "<wpt lat=\"47.1\" lon=\"15.1\"><ele>401.5</ele><time>2024-05-06T07:08:09Z</time><name>" +
+           kLongName + "</name><cmt>\"quoted\" &amp; &lt;b&gt;&#13;\nnext line\tand a tab</cmt><desc>" + kLongDesc +
+           "</desc><sym>Flag, Blue</sym></wpt>\n"
+           "<rte><name>Road " + Repeat("\xC3\xA9", 300) + "</name><cmt>rc</cmt><desc>rd</desc>\n"
+           "<rtept lat=\"47.0\" lon=\"15.0\"><ele>400</ele><time>2024-05-06T08:00:00Z</time><name>Start</name>"
+           "<sym>Car</sym></rtept>\n"
+           "<rtept lat=\"47.01\" lon=\"15.01\"><name>Bridge</name></rtept>\n"
+           "<rtept lat=\"47.02\" lon=\"15.0\"><ele>402.25</ele><time>2024-05-06T08:10:00.500Z</time><name>End</name>"
+           "<desc>at the inn</desc></rtept>\n</rte>\n"
+           "<trk><name>Walk</name><cmt>tc</cmt><desc>" + kTrackDesc + "</desc>\n"
+           "<trkseg><trkpt lat=\"47.1\" lon=\"15.1\"><ele>398</ele><time>2024-05-06T09:00:00Z</time></trkpt>"
+           "<trkpt lat=\"47.1001\" lon=\"15.1002\"><time>2024-05-06T09:00:05Z</time><sym>Dot</sym></trkpt></trkseg>\n"
+           "<trkseg><trkpt lat=\"47.2\" lon=\"15.3\"/><trkpt lat=\"47.21\" lon=\"15.31\"/>"
+           "<trkpt lat=\"47.22\" lon=\"15.3\"/></trkseg>\n</trk>\n</gpx>\n";
+}
+
+struct OgrRow {
+    std::map<std::string, std::string> fields;
+    int lines = 0;   // of a multi-line geometry
+};
+
+// Every feature of one layer of a GPX file as OGR reads it, its set fields as text.
+std::vector<OgrRow> ReadOgrLayer(const std::string& path, const char* layerName)
+{
+    std::vector<OgrRow> rows;
+    ForEachOgrFeature(path, layerName, [&](OGRFeatureH f) {
+        OgrRow row;
+        for (int i = 0; i < OGR_F_GetFieldCount(f); ++i) {
+            if (OGR_F_IsFieldSetAndNotNull(f, i))
+                row.fields[OGR_Fld_GetNameRef(OGR_F_GetFieldDefnRef(f, i))] = OGR_F_GetFieldAsString(f, i);
+        }
+        if (OGRGeometryH g = OGR_F_GetGeometryRef(f); g && wkbFlatten(OGR_G_GetGeometryType(g)) == wkbMultiLineString)
+            row.lines = OGR_G_GetGeometryCount(g);
+        rows.push_back(row);
+    });
+    return rows;
+}
+
+bool SameObjects(const std::vector<StoredObject>& a, const std::vector<StoredObject>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].type, b[i].type) << i;
+        EXPECT_EQ(a[i].points, b[i].points) << i;
+        EXPECT_EQ(a[i].values, b[i].values) << i;
+    }
+    return !::testing::Test::HasFailure();
+}
+
+} // namespace
+
+// Nothing of what the file gives is cut or changed on the way into the layer
+// and out again: long texts, a CR kept apart from its LF, a route with its
+// points' names, elevations, times and symbols, a track of two segments.
+// OGR and GPSBabel read the export as one route and one track of two
+// segments, and imported again it gives the same objects as the file did.
+TEST_F(Gpx, LongTextsRoutesTwoSegmentTracksAndSymbolsComeBackWhole)
+{
+    for (const bool nodes : {false, true}) {
+        SCOPED_TRACE(nodes ? "points as nodes" : "points in their lines");
+        TempFolder folder("gpxrich");
+        CMapModel map;
+        const TextImport first = ImportText(folder, "rich", RichGpx(), nodes, map);
+        ASSERT_EQ(first.result, GpxImportResult::kWritten);
+        EXPECT_TRUE(first.boxes.empty()) << first.boxes[0];
+        ASSERT_EQ(first.objects.size(), nodes ? 11u : 3u);
+        const StoredObject& waypoint = first.objects[0];
+        EXPECT_EQ(waypoint.values.at("Name"), kLongName);
+        EXPECT_EQ(waypoint.values.at("Desc"), kLongDesc);
+        EXPECT_EQ(waypoint.values.at("Comment"), "\"quoted\" & <b>\r\nnext line\tand a tab");
+        EXPECT_EQ(waypoint.values.at("Symbol"), "Flag, Blue");
+        const StoredObject& route = first.objects[1];
+        EXPECT_EQ(route.type, MAP_OBJECT_POLYLINE);
+        EXPECT_EQ(route.values.at("Name"), "Road " + Repeat("\xC3\xA9", 300));
+        EXPECT_EQ(route.values.at("Points"),
+                  "[{\"name\":\"Start\",\"ele\":\"400\",\"time\":\"2024-05-06T08:00:00Z\",\"sym\":\"Car\"},"
+                  "{\"name\":\"Bridge\"},"
+                  "{\"name\":\"End\",\"ele\":\"402.25\",\"time\":\"2024-05-06T08:10:00.500Z\",\"desc\":\"at the inn\"}]");
+        const StoredObject& track = first.objects[nodes ? 5 : 2];
+        EXPECT_EQ(track.type, MAP_OBJECT_POLYPOLYLINE);
+        EXPECT_EQ(track.values.at("Desc"), kTrackDesc);
+        if (nodes) {
+            EXPECT_EQ(first.objects[2].values.at("Name"), "Start");
+            EXPECT_EQ(first.objects[2].values.at("Symbol"), "Car");
+            EXPECT_EQ(first.objects[4].values.at("Desc"), "at the inn");
+            EXPECT_EQ(first.objects[7].values.at("Symbol"), "Dot");
+            EXPECT_EQ(first.objects[7].values.at("Kind"), "track point");
+        }
+
+        const std::string out = folder.Path() + "/out.gpx";
+        GpxExportCounts counts;
+        {
+            ModalRecorder answers;
+            ASSERT_EQ(ExportLayerFileToGpxFile(&map, folder.File("rich.klz"), out.c_str(), &counts),
+                      GpxExportResult::kWritten);
+        }
+        // The route's and the track's points are theirs, not waypoints.
+        EXPECT_EQ(counts.waypoints, 1);
+        EXPECT_EQ(counts.routes, 1);
+        EXPECT_EQ(counts.tracks, 1);
+
+        const std::vector<OgrRow> waypoints = ReadOgrLayer(out, "waypoints");
+        ASSERT_EQ(waypoints.size(), 1u);
+        EXPECT_EQ(waypoints[0].fields.at("name"), kLongName);
+        EXPECT_EQ(waypoints[0].fields.at("desc"), kLongDesc);
+        EXPECT_EQ(waypoints[0].fields.at("sym"), "Flag, Blue");
+        EXPECT_EQ(waypoints[0].fields.at("ele"), "401.5");
+        ASSERT_EQ(ReadOgrLayer(out, "routes").size(), 1u);
+        EXPECT_EQ(ReadOgrLayer(out, "routes")[0].fields.at("desc"), "rd");
+        const std::vector<OgrRow> routePoints = ReadOgrLayer(out, "route_points");
+        ASSERT_EQ(routePoints.size(), 3u);
+        EXPECT_EQ(routePoints[0].fields.at("name"), "Start");
+        EXPECT_EQ(routePoints[0].fields.at("sym"), "Car");
+        EXPECT_EQ(routePoints[0].fields.at("ele"), "400");
+        EXPECT_EQ(routePoints[1].fields.at("name"), "Bridge");
+        EXPECT_EQ(routePoints[1].fields.count("ele"), 0u);
+        EXPECT_EQ(routePoints[2].fields.at("desc"), "at the inn");
+        EXPECT_EQ(routePoints[2].fields.at("time"), "2024/05/06 08:10:00.500+00");
+        const std::vector<OgrRow> tracks = ReadOgrLayer(out, "tracks");
+        ASSERT_EQ(tracks.size(), 1u);
+        EXPECT_EQ(tracks[0].lines, 2);
+        EXPECT_EQ(tracks[0].fields.at("desc"), kTrackDesc);
+        const std::vector<OgrRow> trackPoints = ReadOgrLayer(out, "track_points");
+        ASSERT_EQ(trackPoints.size(), 5u);
+        std::vector<std::string> segments;
+        for (const OgrRow& row : trackPoints)
+            segments.push_back(row.fields.at("track_fid") + "/" + row.fields.at("track_seg_id"));
+        EXPECT_EQ(segments, (std::vector<std::string>{"0/0", "0/0", "0/1", "0/1", "0/1"}));
+        if (nodes) {
+            EXPECT_EQ(trackPoints[0].fields.at("ele"), "398");
+            EXPECT_EQ(trackPoints[1].fields.at("sym"), "Dot");
+        }
+
+        // GPSBabel reads one route of three named points and one track of two segments.
+        const std::string babel = folder.Path() + "/babel.gpx";
+        ASSERT_EQ(shapetest::Run("gpsbabel -i gpx -f '" + out + "' -o gpx -F '" + babel + "'"), 0);
+        const std::string peer = FileText(babel);
+        EXPECT_EQ(Elements(peer, "sym").front(), "Flag, Blue");
+        EXPECT_NE(peer.find("<name>" + kLongName + "</name>"), std::string::npos);
+        size_t routes = 0, tracksRead = 0, trksegs = 0;
+        for (size_t at = peer.find("<rte>"); at != std::string::npos; at = peer.find("<rte>", at + 1))
+            ++routes;
+        for (size_t at = peer.find("<trk>"); at != std::string::npos; at = peer.find("<trk>", at + 1))
+            ++tracksRead;
+        for (size_t at = peer.find("<trkseg>"); at != std::string::npos; at = peer.find("<trkseg>", at + 1))
+            ++trksegs;
+        EXPECT_EQ(routes, 1u);
+        EXPECT_EQ(tracksRead, 1u);
+        EXPECT_EQ(trksegs, 2u);
+        for (const char* name : {"Start", "Bridge", "End"})
+            EXPECT_NE(peer.find(std::string("<name>") + name + "</name>"), std::string::npos) << name;
+
+        // Imported again: the same objects, to the last digit and character.
+        CMapModel again;
+        const TextImport second = ImportText(folder, "back", FileText(out), nodes, again);
+        ASSERT_EQ(second.result, GpxImportResult::kWritten);
+        EXPECT_TRUE(SameObjects(first.objects, second.objects));
+    }
+}
+
+// A route's point texts are kept as JSON and read back exactly; a field
+// that is no such array (edited by hand) is refused, not half read.
+TEST_F(Gpx, RoutePointTextsAreKeptAsJsonAndReadBackExactly)
+{
+    GpxValues plain;
+    plain.name = "Start";
+    GpxValues awkward;
+    awkward.name = "\"quoted\" \\ back\\slash";
+    awkward.desc = "line\r\nnext\ttab \x01 control";
+    awkward.comment = "\xC5\x81\xC3\xBC\xE2\x98\xBA";
+    awkward.symbol = "}],{";
+    awkward.elevation = "1e3";
+    awkward.time = "2024-05-06T08:00:00Z";
+    const std::vector<std::vector<GpxValues>> cases = {{}, {GpxValues()}, {plain, GpxValues(), awkward}};
+    for (const auto& points : cases) {
+        const CString json = GpxPointTextsToJson(points);
+        std::vector<GpxValues> back;
+        ASSERT_TRUE(GpxPointTextsFromJson(json, back)) << json;
+        ASSERT_EQ(back.size(), points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            for (CString GpxValues::*text : {&GpxValues::name, &GpxValues::elevation, &GpxValues::time,
+                                             &GpxValues::desc, &GpxValues::comment, &GpxValues::symbol})
+                EXPECT_EQ(std::string(back[i].*text), std::string(points[i].*text)) << json;
+        }
+    }
+    // What other writers of JSON write reads too: spaces, escapes, pairs.
+    std::vector<GpxValues> read;
+    ASSERT_TRUE(GpxPointTextsFromJson(" [ { \"name\" : \"a\\u00e9\\ud83d\\ude00\\/\" } , { } ] ", read));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(std::string(read[0].name), "a\xC3\xA9\xF0\x9F\x98\x80/");
+    for (const char* bad : {"", "[", "[{}", "{}", "[1]", "[{\"name\":1}]", "[{\"colour\":\"red\"}]",
+                            "[{\"name\":\"a\"}] x", "[{\"name\":\"\\ud800\"}]", "[{\"name\":\"a\\q\"}]",
+                            "[{\"name\" \"a\"}]", "[{},]"}) {
+        EXPECT_FALSE(GpxPointTextsFromJson(bad, read)) << bad;
+        EXPECT_TRUE(read.empty()) << bad;
+    }
+}
+
+// A route whose vertices were changed after the import no longer matches its
+// point texts: its points are written without them, and the user is told.
+TEST_F(Gpx, ARouteWhoseVerticesChangedIsWrittenWithoutItsPointTextsAndSaysSo)
+{
+    TempFolder folder("gpxedited");
+    CMapModel map;
+    const TextImport imported = ImportText(folder, "edited", RichGpx(), false, map);
+    ASSERT_EQ(imported.result, GpxImportResult::kWritten);
+    OpenedLayer opened(folder.File("edited.klz"));
+    ASSERT_TRUE(opened.layer);
+    std::unique_ptr<CMapObject> route(opened.layer->ReadObject(2, FALSE, TRUE));
+    ASSERT_TRUE(route && route->GetType() == MAP_OBJECT_POLYLINE);
+    route->LoadGeometry();
+    static_cast<CMapPolyline*>(route.get())->AddDoublePoint(15.05, 47.05);
+    opened.layer->RewriteObject(route.get());
+    const std::string out = folder.Path() + "/edited.gpx";
+    GpxExportCounts counts;
+    ModalRecorder answers;
+    ASSERT_EQ(ExportLayerFileToGpxFile(&opened.map, folder.File("edited.klz"), out.c_str(), &counts),
+              GpxExportResult::kWritten);
+    ASSERT_EQ(answers.Boxes().size(), 1u);
+    const std::string closing(answers.Boxes()[0].text);
+    EXPECT_EQ(counts.routePointTextsUnread, 1);
+    EXPECT_NE(closing.find("1 route(s) hold point texts (field Points) that are not one entry a vertex"),
+              std::string::npos)
+        << closing;
+    const std::vector<OgrRow> routePoints = ReadOgrLayer(out, "route_points");
+    ASSERT_EQ(routePoints.size(), 4u);
+    EXPECT_EQ(routePoints[0].fields.count("name"), 0u);
+}
+
+// Cancel in the progress window stops the import and the export at once: no
+// layer file or GPX file is written (an older GPX file stays as it was), and
+// the user is told so once the window is gone.
+TEST_F(Gpx, CancelStopsTheImportAndTheExportAndWritesNoFile)
+{
+    TempFolder folder("gpxcancel");
+    const std::string gpx = folder.Path() + "/big.gpx";
+    {
+        std::ofstream out(gpx);
+        out << "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\" "
+               "xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+        for (int i = 0; i < 60000; ++i)
+            out << "<wpt lat=\"" << 45 + i * 1e-6 << "\" lon=\"7\"><name>w" << i << "</name></wpt>\n";
+        out << "</gpx>\n";
+    }
+    const CString layerPath = folder.File("big.klz");
+    CMapModel map;
+    {
+        shapetest::CancelledProgress cancel(1);
+        EXPECT_EQ(ImportGpxFileToLayerFile(nullptr, gpx.c_str(), layerPath, false, &map), GpxImportResult::kCancelled);
+        EXPECT_EQ(cancel.Made(), 1);
+        EXPECT_EQ(cancel.Steps(), 1);
+        ASSERT_EQ(cancel.Boxes().size(), 1u);
+        EXPECT_NE(cancel.Boxes()[0].text.find("was cancelled.\nNo layer file was written."), std::string::npos);
+        EXPECT_TRUE(cancel.Boxes()[0].progressGone);
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::string(layerPath)));
+    EXPECT_FALSE(std::filesystem::exists(std::string(layerPath) + ".part"));
+
+    ASSERT_EQ(ImportInto(gpx, layerPath, false, &map), GpxImportResult::kWritten);
+    const std::string out = folder.Path() + "/out.gpx";
+    WriteText(out, "an older file");
+    {
+        shapetest::CancelledProgress cancel(2);
+        EXPECT_EQ(ExportLayerFileToGpxFile(&map, layerPath, out.c_str()), GpxExportResult::kCancelled);
+        EXPECT_EQ(cancel.Steps(), 2);
+        ASSERT_EQ(cancel.Boxes().size(), 1u);
+        EXPECT_NE(cancel.Boxes()[0].text.find("was cancelled.\nNo GPX file was written."), std::string::npos);
+        EXPECT_TRUE(cancel.Boxes()[0].progressGone);
+    }
+    EXPECT_EQ(FileText(out), "an older file");
+    EXPECT_FALSE(std::filesystem::exists(out + ".part"));
 }

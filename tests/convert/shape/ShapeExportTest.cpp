@@ -205,7 +205,8 @@ TEST_F(ShapeExport, FractionsThatCannotFitAreNamed)
     auto converter = Export(layer, folder.File("extreme.shp"));
     const std::string closing(converter->DescribeExport());
     EXPECT_NE(closing.find("did not fit their .dbf column (texts were cut, fractions rounded, numbers written as no "
-                           "number):\n  Size (column of 254 characters): object(s) 1, 3"),
+                           "number, values that are no number or date of their field written as none):\n  Size (column "
+                           "of 254 characters): object(s) 1, 3"),
               std::string::npos)
         << closing;
     const OgrLayerSummary read = ReadWithOgr(folder.File("extreme.shp"));

@@ -242,9 +242,9 @@ TEST_F(ShapeImport, EveryDbfFieldTypeGivesItsFieldAndTexts)
     RawFile raw(layerPath);
     EXPECT_EQ(raw.Column("select sql from sqlite_master where name='_MapMetaData'"),
               std::vector<std::string>{"CREATE TABLE _MapMetaData (mapeID INTEGER PRIMARY KEY,count INT,ratio DOUBLE,"
-                                       "name VARCHAR(80),flag INT,day VARCHAR(8))"});
+                                       "name VARCHAR(80),flag INT,day DATE)"});
     EXPECT_EQ(raw.Column("select count||'|'||ratio||'|'||name||'|'||flag||'|'||day from _MapMetaData order by mapeID"),
-              (std::vector<std::string>{"7|1.5|Ab c|1|20240131", "-3|0.25|x|0|19991201"}));
+              (std::vector<std::string>{"7|1.5|Ab c|1|2024-01-31", "-3|0.25|x|0|1999-12-01"}));
 }
 
 // GDAL writes its tables in ISO-8859-1 unless told otherwise, and says so in
@@ -463,4 +463,67 @@ TEST_F(ShapeImport, ADbfWhoseRecordsDoNotMatchTheShapesIsSaid)
             codes.push_back(r < c.records ? std::to_string(r + 10) : "<null>");
         EXPECT_EQ(RawFile(layerPath).Column("select Code from _MapMetaData order by mapeID"), codes);
     }
+}
+
+// The window closes before the closing messages, which it would cover; Cancel
+// in it stops the import (no layer file) and the export (the shapefile there
+// before stays as it was), each said once the window is gone.
+TEST_F(ShapeImport, TheProgressClosesBeforeTheMessagesAndCancelWritesNothing)
+{
+    TempFolder folder("shapecancel");
+    const CString shp = folder.File("many.shp");
+    std::vector<Shape> shapes;
+    for (int i = 0; i < 400; ++i)
+        shapes.push_back(Make(SHPT_POINT, {(double)i, (double)i}));
+    WriteShapes(shp, SHPT_POINT, shapes);
+    WriteDbf(shp, {{"Code", FTInteger, 4, 0}}, {{"1"}, {"2"}});
+    const CString layerPath = folder.File("many.klz");
+    CMapModel map;
+    {
+        CancelledProgress progress(1000);
+        ASSERT_EQ(ImportShapeFileToLayerFile(nullptr, shp, layerPath, FALSE, &map), ShapeImportResult::kWritten);
+        EXPECT_EQ(progress.Made(), 1);
+        ASSERT_EQ(progress.Boxes().size(), 1u);
+        EXPECT_NE(progress.Boxes()[0].text.find("holds 2 record(s) for 400 shape(s)"), std::string::npos);
+        EXPECT_TRUE(progress.Boxes()[0].progressGone);
+    }
+    {
+        CancelledProgress progress(3);
+        EXPECT_EQ(ImportShapeFileToLayerFile(nullptr, shp, folder.File("cancelled.klz"), FALSE, &map),
+                  ShapeImportResult::kCancelled);
+        EXPECT_EQ(progress.Steps(), 3);
+        ASSERT_EQ(progress.Boxes().size(), 1u);
+        EXPECT_NE(progress.Boxes()[0].text.find("was cancelled.\nNo layer file was written."), std::string::npos);
+        EXPECT_TRUE(progress.Boxes()[0].progressGone);
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("cancelled.klz"))));
+    EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("cancelled.klz")) + ".part"));
+
+    ASSERT_TRUE(map.OpenLayer(layerPath, nullptr));
+    const CString out = folder.File("out.shp");
+    WriteShapes(out, SHPT_POINT, {Make(SHPT_POINT, {7, 7})});
+    const std::string before = FileText(std::string(out));
+    // Cancelled before its first shape, the export leaves the older file;
+    // later, it removes the files it began.
+    for (const int cancelAt : {1, 2}) {
+        CancelledProgress progress(cancelAt);
+        EXPECT_EQ(ExportLayerFileToShapeFile(&map, layerPath, out), ShapeExportResult::kCancelled);
+        EXPECT_EQ(progress.Steps(), cancelAt);
+        ASSERT_EQ(progress.Boxes().size(), 1u);
+        EXPECT_NE(progress.Boxes()[0].text.find("was cancelled.\nNo shape file was written."), std::string::npos);
+        EXPECT_TRUE(progress.Boxes()[0].progressGone);
+        if (cancelAt == 1) {
+            EXPECT_EQ(FileText(std::string(out)), before);
+        }
+        for (const char* extension : {".shp", ".shx"})
+            EXPECT_EQ(std::filesystem::exists(std::string(folder.File("out")) + extension), cancelAt == 1) << extension;
+        EXPECT_FALSE(std::filesystem::exists(std::string(folder.File("out.dbf"))));
+    }
+    {
+        CancelledProgress progress(1000);
+        EXPECT_EQ(ExportLayerFileToShapeFile(&map, layerPath, out), ShapeExportResult::kWritten);
+        ASSERT_EQ(progress.Boxes().size(), 1u);
+        EXPECT_TRUE(progress.Boxes()[0].progressGone);
+    }
+    EXPECT_EQ(ReadWithOgr(out).rows.size(), 400u);
 }

@@ -3,6 +3,7 @@
 // peer reads them: ours and those GDAL made from the same features.
 #pragma once
 
+#include "convert/ConvertHooks.h"
 #include "convert/ShapeLayerFiles.h"
 #include "core/MapField.h"
 #include "core/Settings.h"
@@ -11,6 +12,7 @@
 #include "model/polygons/MapAdvPolygon.h"
 #include "model/polygons/MapMultiPart.h"
 #include "model/polygons/MapPointList.h"
+#include "platform/base/MessageBox.h"
 #include "platform/testing/ModalRecorder.h"
 #include "tests/model/layers/FakeMapWindow.h"
 #include "tests/model/layers/LayerFileMaps.h"
@@ -358,5 +360,57 @@ inline OgrLayerSummary ReadWithOgr(const CString& shapePath)
 // One float step of the value: what a vertex stored as a 32-bit float may
 // differ from the double it was made from.
 inline double FloatStep(double v) { return std::max(1e-30, std::fabs(v) * 1.2e-7); }
+
+// The conversions' progress hook as the user meets it, without its window:
+// Cancel is pressed once the bar was moved `cancelAt` times, and each
+// message box is noted with whether the progress was gone by then.
+class CancelledProgress {
+public:
+    explicit CancelledProgress(int cancelAt) : m_nCancelAt(cancelAt)
+    {
+        SetConvertProgressFactory([this](CWnd*, const CString&, int) -> std::unique_ptr<CConvertProgress> {
+            ++m_nMade;
+            return std::make_unique<Progress>(*this);
+        });
+        m_Previous = AfxSetMessageBoxHandler([this](const MessageBoxRequest& r) {
+            m_Boxes.push_back({std::string(r.text), m_nShowing == 0});
+            return AfxMessageBoxDefaultAnswer(r.type);
+        });
+    }
+    ~CancelledProgress()
+    {
+        SetConvertProgressFactory(nullptr);
+        AfxSetMessageBoxHandler(m_Previous);
+    }
+    CancelledProgress(const CancelledProgress&) = delete;
+    CancelledProgress& operator=(const CancelledProgress&) = delete;
+
+    struct Box {
+        std::string text;
+        bool progressGone;
+    };
+    const std::vector<Box>& Boxes() const { return m_Boxes; }
+    int Made() const { return m_nMade; }
+    int Steps() const { return m_nSteps; }
+
+private:
+    class Progress : public CConvertProgress {
+    public:
+        explicit Progress(CancelledProgress& owner) : m_Owner(owner) { ++m_Owner.m_nShowing; }
+        ~Progress() override { --m_Owner.m_nShowing; }
+        void SetPos(int) override { ++m_Owner.m_nSteps; }
+        bool IsCancelled() const override { return m_Owner.m_nSteps >= m_Owner.m_nCancelAt; }
+
+    private:
+        CancelledProgress& m_Owner;
+    };
+
+    int m_nCancelAt;
+    int m_nMade = 0;
+    int m_nSteps = 0;
+    int m_nShowing = 0;
+    std::vector<Box> m_Boxes;
+    MessageBoxHandler m_Previous;
+};
 
 }

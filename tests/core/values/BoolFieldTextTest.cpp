@@ -1,5 +1,5 @@
-// BOOL values set in any letter case: only "T" and "TRUE" (compared in upper
-// case) store "T".
+// BOOL values set in any letter case and without the blanks around them;
+// a text that names no truth value is refused and stores nothing.
 #include "core/MapField.h"
 #include "core/MapFieldValue.h"
 
@@ -10,7 +10,7 @@ namespace {
 TEST(MapFieldBool, SetValueTextComparesInUpperCase)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"TRUE", "T"}, {"True", "T"}, {"T", "T"}, {"FALSE", "F"}, {"F", "F"}, {"TRUE ", "F"}, {"TRUEX", "F"},
+        {"TRUE", "T"}, {"True", "T"}, {"T", "T"}, {"FALSE", "F"}, {"F", "F"}, {"TRUE ", "T"}, {"TRUEX", ""},
     };
     for (const auto& [text, stored] : cases) {
         CMapFieldValue value(CMapField("Flag", FIELD_TYPE_BOOL, 1));

@@ -50,18 +50,16 @@ TEST(MapFieldValue, SetValueTextNormalisesByType)
         const char* text;
         const char* stored;
     } cases[] = {
-        {FIELD_TYPE_SHORT, 0, "70000", "4464"},
-        {FIELD_TYPE_SHORT, 0, "-5x", "-5"},
-        {FIELD_TYPE_SHORT, 0, "32768", "-32768"},
-        {FIELD_TYPE_INTEGER, 0, "abc", "0"},
+        {FIELD_TYPE_SHORT, 0, "32767", "32767"},
+        {FIELD_TYPE_SHORT, 0, "-32768", "-32768"},
+        {FIELD_TYPE_SHORT, 0, " +12 ", "12"},
         {FIELD_TYPE_INTEGER, 0, " -12", "-12"},
-        // A file's INTEGER holds 64 bits: beyond them the value clamps.
+        // A file's INTEGER holds 64 bits.
         {FIELD_TYPE_INTEGER, 0, "99999999999", "99999999999"},
         {FIELD_TYPE_INTEGER, 0, "-9223372036854775808", "-9223372036854775808"},
-        {FIELD_TYPE_INTEGER, 0, "99999999999999999999", "9223372036854775807"},
+        {FIELD_TYPE_INTEGER, 0, "9223372036854775807", "9223372036854775807"},
         {FIELD_TYPE_INTEGER, 0, "012345678901", "12345678901"},
         {FIELD_TYPE_DOUBLE, 0, "2.5", "2.500000"},
-        {FIELD_TYPE_DOUBLE, 0, "1e3x", "1000.000000"},
         // An empty number stays empty: stored as NULL, never as 0.
         {FIELD_TYPE_DOUBLE, 0, "", ""},
         {FIELD_TYPE_INTEGER, 0, "", ""},
@@ -100,14 +98,67 @@ TEST(MapFieldValue, SetValueTextNormalisesByType)
         {FIELD_TYPE_STRING, 2, "aé", "a"},    // never half a character
         {FIELD_TYPE_BOOL, 1, "true", "T"},
         {FIELD_TYPE_BOOL, 1, "t", "T"},
-        {FIELD_TYPE_BOOL, 1, "yes", "F"},
-        {FIELD_TYPE_BOOL, 1, "Tx", "F"},
-        {FIELD_TYPE_BOOL, 1, "", "F"},
+        {FIELD_TYPE_BOOL, 1, "yes", "T"},
+        {FIELD_TYPE_BOOL, 1, " y", "T"},
+        {FIELD_TYPE_BOOL, 1, "No", "F"},
+        {FIELD_TYPE_BOOL, 1, "n", "F"},
+        {FIELD_TYPE_BOOL, 1, "", ""},
+        {FIELD_TYPE_DATE, 10, "2024-02-29", "2024-02-29"},
+        {FIELD_TYPE_DATE, 10, "20000229", "2000-02-29"},
+        {FIELD_TYPE_DATE, 10, " 0001-01-01 ", "0001-01-01"},
+        {FIELD_TYPE_DATE, 10, "", ""},
     };
     for (const auto& c : cases) {
         CMapFieldValue value(CMapField("F", c.type, c.width));
         value.SetValueText(c.text);
         EXPECT_EQ(value.GetValueText(), c.stored) << c.type << " '" << c.text << "'";
+    }
+}
+
+// What a field cannot hold is refused, the value left as it was, with a
+// message naming the field and what it takes: never wrapped, clamped or
+// read as another value.
+TEST(MapFieldValue, AValueThatDoesNotFitItsFieldIsRefused)
+{
+    struct {
+        int type;
+        const char* text;
+        const char* takes;
+    } cases[] = {
+        {FIELD_TYPE_SHORT, "40000", "-32768 to 32767"},
+        {FIELD_TYPE_SHORT, "32768", "-32768 to 32767"},
+        {FIELD_TYPE_SHORT, "-40000", "-32768 to 32767"},
+        {FIELD_TYPE_SHORT, "-5x", "-32768 to 32767"},
+        {FIELD_TYPE_INTEGER, "9223372036854775808", "9223372036854775807"},
+        {FIELD_TYPE_INTEGER, "99999999999999999999", "9223372036854775807"},
+        {FIELD_TYPE_INTEGER, "1e400", "9223372036854775807"},
+        {FIELD_TYPE_INTEGER, "abc", "whole numbers"},
+        {FIELD_TYPE_INTEGER, "2.5", "whole numbers"},
+        {FIELD_TYPE_DOUBLE, "1e400", "1.7976931348623157e308"},
+        {FIELD_TYPE_DOUBLE, "1e3x", "numbers"},
+        {FIELD_TYPE_BOOL, "Tx", "T, TRUE, Y or YES"},
+        {FIELD_TYPE_BOOL, "?", "F, FALSE, N or NO"},
+        {FIELD_TYPE_DATE, "2023-02-29", "YYYY-MM-DD"},
+        {FIELD_TYPE_DATE, "2024-13-01", "YYYY-MM-DD"},
+        {FIELD_TYPE_DATE, "2024-01-01T10:00", "YYYY-MM-DD"},
+        {FIELD_TYPE_DATE, "00000000", "YYYY-MM-DD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CMapFieldValue value(CMapField("Count", c.type, 10));
+        ASSERT_TRUE(value.SetValueText(c.type == FIELD_TYPE_BOOL ? "T" : c.type == FIELD_TYPE_DATE ? "2020-01-01" : "7"));
+        const CString kept = value.GetValueText();
+        EXPECT_FALSE(value.AcceptsText(c.text));
+        EXPECT_FALSE(value.SetValueText(c.text));
+        EXPECT_EQ(value.GetValueText(), kept);
+        const CString why = value.RefusalOf(c.text);
+        EXPECT_NE(why.Find("Count"), -1) << why.GetString();
+        EXPECT_NE(why.Find(c.takes), -1) << why.GetString();
+        EXPECT_NE(why.Find(c.text), -1) << why.GetString();
+        // No value is always taken.
+        EXPECT_TRUE(value.SetValueText(""));
+        EXPECT_EQ(value.GetValueText(), "");
+        EXPECT_EQ(value.RefusalOf("").GetLength(), 0);
     }
 }
 
@@ -172,7 +223,7 @@ TEST(MapFieldValue, ANumberADoubleFieldCannotHoldIsRefused)
         EXPECT_TRUE(string.SetValueText(text));
         EXPECT_EQ(string.GetValueText(), text);
     }
-    for (const char* text : {"1e300", "-2.5", "abc", ""}) {
+    for (const char* text : {"1e300", "-2.5", " 3 ", ""}) {
         CMapFieldValue value(CMapField("D", FIELD_TYPE_DOUBLE, 8));
         EXPECT_TRUE(value.SetValueText(text)) << text;
     }
@@ -189,13 +240,17 @@ TEST(MapFieldValue, GetValueTextNormalisesWithoutChangingTheStoredText)
         const char* raw;
         const char* shown;
     } cases[] = {
-        {FIELD_TYPE_SHORT, 0, "70000", "4464"},
+        // What a file holds is shown, not wrapped to 16 bits.
+        {FIELD_TYPE_SHORT, 0, "70000", "70000"},
         {FIELD_TYPE_DOUBLE, 0, "2.5", "2.500000"},
         {FIELD_TYPE_STRING, 3, "abcdef", "abc"},
         {FIELD_TYPE_BOOL, 1, "Tx", "T"},
         {FIELD_TYPE_BOOL, 1, "true", "T"},
-        {FIELD_TYPE_BOOL, 1, "", "F"},
+        {FIELD_TYPE_BOOL, 1, "", ""},
+        {FIELD_TYPE_BOOL, 1, "?", ""},
         {FIELD_TYPE_BOOL, 1, "no", "F"},
+        {FIELD_TYPE_BOOL, 1, "Y", "T"},
+        {FIELD_TYPE_DATE, 10, "20240131", "2024-01-31"},
         {7, 5, "xyz", ""},
     };
     for (const auto& c : cases) {
@@ -203,10 +258,10 @@ TEST(MapFieldValue, GetValueTextNormalisesWithoutChangingTheStoredText)
         EXPECT_EQ(value.GetValueText(), c.shown) << c.type << " '" << c.raw << "'";
         EXPECT_EQ(value.GetValueText(), c.shown) << "reading twice";
     }
-    // A stored "Tx" reads as T, but setting it again stores F.
+    // A stored "Tx" reads as T, but is no text a user may give.
     CMapFieldValue b = Stored(FIELD_TYPE_BOOL, 1, "Tx");
-    b.SetValueText("Tx");
-    EXPECT_EQ(b.GetValueText(), "F");
+    EXPECT_FALSE(b.SetValueText("Tx"));
+    EXPECT_EQ(b.GetValueText(), "T");
 }
 
 TEST(MapField, TypeNamesAndEquality)
@@ -214,15 +269,15 @@ TEST(MapField, TypeNamesAndEquality)
     struct {
         const char* name;
         int type;
-    } names[] = {{"double", 2}, {"DATE", 3}, {"Short", 0}, {"integer", 1}, {"bool", 4}, {"string", 3}, {"", 3}};
+    } names[] = {{"double", 2}, {"DATE", 5}, {"date", 5}, {"Short", 0}, {"integer", 1}, {"bool", 4}, {"string", 3}, {"", 3}};
     for (const auto& c : names) {
         CMapField f("x", 1, 0);
         f.TypeFromName(c.name);
         EXPECT_EQ(f.GetType(), c.type) << c.name;
     }
-    const char* typeNames[] = {"SHORT", "INTEGER", "DOUBLE", "STRING", "BOOL", "STRING"};
-    for (int type = 0; type < 6; ++type)
-        EXPECT_EQ(CMapField("x", type == 5 ? 42 : type, 0).GetTypeName(), typeNames[type]) << type;
+    const char* typeNames[] = {"SHORT", "INTEGER", "DOUBLE", "STRING", "BOOL", "DATE", "STRING"};
+    for (int type = 0; type < 7; ++type)
+        EXPECT_EQ(CMapField("x", type == 6 ? 42 : type, 0).GetTypeName(), typeNames[type]) << type;
 
     const CMapField a("Name", FIELD_TYPE_STRING, 20);
     EXPECT_TRUE(a.IsEqual(CMapField("Name", FIELD_TYPE_STRING, 20)));
@@ -268,13 +323,14 @@ TEST(MapField, SqlFormsStoreAndReadBack)
         CMapField("S", FIELD_TYPE_SHORT, 0), CMapField("I", FIELD_TYPE_INTEGER, 0),
         CMapField("D", FIELD_TYPE_DOUBLE, 0), CMapField("T", FIELD_TYPE_STRING, 12),
         CMapField("B", FIELD_TYPE_BOOL, 1), CMapField("E", FIELD_TYPE_STRING, 12),
+        CMapField("W", FIELD_TYPE_DATE, 10), CMapField("N", FIELD_TYPE_BOOL, 1),
     };
-    const char* const declared[] = {"SMALLINT", "INT", "DOUBLE", "VARCHAR(12)", "BOOL", "VARCHAR(12)"};
-    const char* const texts[] = {"70000", "-7", "2.5", "O'Hara", "true", ""};
+    const char* const declared[] = {"SMALLINT", "INT", "DOUBLE", "VARCHAR(12)", "BOOL", "VARCHAR(12)", "DATE", "BOOL"};
+    const char* const texts[] = {"-7000", "-7", "2.5", "O'Hara", "true", "", "19991231", ""};
 
     CString columns = "mapeID INTEGER PRIMARY KEY";
     CString assignments = "1";
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 8; ++i) {
         columns += "," + fields[i].GetName() + fields[i].GetSqlTypeSuffix();
         CMapFieldValue v(fields[i]);
         v.SetValueText(texts[i]);
@@ -295,16 +351,18 @@ TEST(MapField, SqlFormsStoreAndReadBack)
         ++row;
     }
     st.Finalize();
-    EXPECT_EQ(row, 7);
+    EXPECT_EQ(row, 9);
 
-    ASSERT_EQ(db.Prepare("select S, I, D, T, B, E from _MapMetaData;", st), 0);
+    ASSERT_EQ(db.Prepare("select S, I, D, T, B, E, W, N from _MapMetaData;", st), 0);
     ASSERT_EQ(st.Step(), 100);
-    EXPECT_EQ(st.ColumnText(0), "4464");
+    EXPECT_EQ(st.ColumnText(0), "-7000");
     EXPECT_EQ(st.ColumnText(1), "-7");
     EXPECT_EQ(st.ColumnDouble(2), 2.5);
     EXPECT_EQ(st.ColumnText(3), "O'Hara");
     EXPECT_EQ(st.ColumnText(4), "T");
     EXPECT_EQ(st.ColumnType(5), 5); // SQLITE_NULL: an empty value is stored as NULL
+    EXPECT_EQ(st.ColumnText(6), "1999-12-31");
+    EXPECT_EQ(st.ColumnType(7), 5); // an empty BOOL too, never F
     st.Finalize();
 }
 

@@ -491,8 +491,8 @@ TEST(MapStyle, PenAndBrushTablesWithOutOfRangeIndexesSafe)
         EXPECT_EQ(lp.lopnColor, 0x00445566u) << c.index;
     }
     struct { LONG index; UINT style; UINT_PTR hatch; } brushes[] = {
-        {0, BS_HOLLOW, 0}, {1, BS_SOLID, 0}, {2, BS_HATCHED, HS_CROSS}, {3, BS_PATTERN, 0},
-        {4, BS_HATCHED, HS_DIAGCROSS}, {5, BS_HATCHED, HS_FDIAGONAL}, {6, BS_HATCHED, HS_HORIZONTAL},
+        {0, BS_HOLLOW, 0}, {1, BS_SOLID, 0}, {2, BS_HATCHED, HS_FDIAGONAL}, {3, BS_HATCHED, HS_CROSS},
+        {4, BS_HATCHED, HS_DIAGCROSS}, {5, BS_HATCHED, HS_BDIAGONAL}, {6, BS_HATCHED, HS_HORIZONTAL},
         {7, BS_HATCHED, HS_VERTICAL}, {8, BS_HATCHED, HS_BDIAGONAL}, {9, BS_SOLID, 0}, {-5, BS_SOLID, 0},
     };
     for (const auto& c : brushes) {
@@ -511,29 +511,63 @@ TEST(MapStyle, PenAndBrushTablesWithOutOfRangeIndexesSafe)
     }
 }
 
-TEST(MapStyle, PatternBrushFillsWithTheGreyAndWhiteTile)
+// The eight-pixel hatch tiles of the platform, one byte a row, the leftmost
+// pixel in the high bit, for each fill the lists name.
+struct HatchTile {
+    int style;
+    const char* name;
+    unsigned char rows[8];
+};
+const HatchTile kHatchTiles[] = {
+    {MAPBRUSH_DOWNWARD, "Downward", {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}},
+    {MAPBRUSH_CROSS, "Cross", {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08}},
+    {MAPBRUSH_DIAGCROSS, "Diagonal Cross", {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}},
+    {MAPBRUSH_UPWARD, "Upward", {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}},
+    {MAPBRUSH_HORIZONTAL, "Horizontal", {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00}},
+    {MAPBRUSH_VERTICAL, "Vertical", {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08}},
+};
+
+// Each hatched fill draws its own tile, aligned to the device origin, in the
+// brush's colour; between the lines the background colour where the style's
+// background is opaque, and what was there before where it is not.
+TEST(MapStyle, EachHatchDrawsItsTileInItsColourOverTheBackgroundItsModeSays)
 {
-    CMapStyle s;
-    s.SetBrushStyle(MAPBRUSH_PATTERN);
-    CBrush brush;
-    ASSERT_TRUE(s.CreateBrush(brush));
-    PixelCanvas canvas(48, 48);
-    CBrush* old = canvas.dc()->SelectObject(&brush);
-    canvas.dc()->PatBlt(0, 0, 48, 48, PATCOPY);
-    canvas.dc()->SelectObject(old);
-    int white = 0, grey = 0;
-    for (int y = 0; y < 36; ++y)
-        for (int x = 0; x < 36; ++x) {
-            const COLORREF c = canvas.at(x, y);
-            white += c == RGB(255, 255, 255);
-            grey += c == RGB(192, 192, 192);
-            ASSERT_TRUE(c == RGB(255, 255, 255) || c == RGB(192, 192, 192)) << x << "," << y;
-            // The tile repeats every 12 pixels.
-            ASSERT_EQ(c, canvas.at(x + 12, y)) << x << "," << y;
-            ASSERT_EQ(c, canvas.at(x, y + 12)) << x << "," << y;
+    constexpr COLORREF kUnder = RGB(90, 90, 90);
+    constexpr COLORREF kBack = RGB(255, 255, 0);
+    for (const HatchTile& tile : kHatchTiles) {
+        for (const COLORREF colour : {RGB(0, 0, 255), RGB(255, 0, 0), RGB(0, 160, 0)}) {
+            for (const BOOL opaque : {FALSE, TRUE}) {
+                SCOPED_TRACE(std::string(tile.name) + (opaque ? " opaque " : " transparent ") +
+                             std::to_string(colour));
+                CMapStyle s;
+                s.SetBrushStyle(tile.style);
+                s.SetBrushColor(colour);
+                s.SetBkColor(kBack);
+                s.SetBkOpaque(opaque);
+                PixelCanvas canvas(40, 40);
+                CBrush under(kUnder);
+                canvas.dc()->FillRect(CRect(0, 0, 40, 40), &under);
+                CBrush brush;
+                ASSERT_TRUE(s.CreateBrush(brush));
+                // As an object's drawing selects its style.
+                canvas.dc()->SetBkMode(s.GetBkMode());
+                canvas.dc()->SetBkColor(s.GetBkColor());
+                CBrush* oldBrush = canvas.dc()->SelectObject(&brush);
+                CGdiObject* oldPen = canvas.dc()->SelectStockObject(NULL_PEN);
+                canvas.dc()->Rectangle(3, 5, 37, 35);
+                canvas.dc()->SelectObject(oldPen);
+                canvas.dc()->SelectObject(oldBrush);
+                int lines = 0;
+                for (int y = 8; y < 32; ++y)
+                    for (int x = 6; x < 34; ++x) {
+                        const bool ink = (tile.rows[y % 8] >> (7 - x % 8)) & 1;
+                        lines += ink;
+                        ASSERT_EQ(canvas.at(x, y), ink ? colour : opaque ? kBack : kUnder) << x << "," << y;
+                    }
+                EXPECT_GT(lines, 0);
+            }
         }
-    EXPECT_EQ(white, 36 * 36 / 6); // two one-pixel strokes per 12 pixels
-    EXPECT_EQ(grey, 36 * 36 - white);
+    }
 }
 
 TEST(MapStyle, BackgroundModeAndSymbolFont)

@@ -97,16 +97,27 @@ TEST_F(PropertiesSetting, ResetAllSymbolAndDrawingModeReachTheConverter)
     EXPECT_EQ(converter->GetUseLayerStyle(), FALSE);
 }
 
-TEST_F(PropertiesSetting, EnterEndsWithOnlyWhatTheHandlersApplied)
+// Enter is the OK of most users: it stores the style shown, the untouched
+// "Solid" fill and the pickers' colours too, in either drawing mode.
+TEST_F(PropertiesSetting, EnterStoresTheStyleShownAsOkDoes)
 {
+    for (const int mode : {IDC_DRAW_BY_LAYER, IDC_DRAW_BY_OBJECTS}) {
+        auto converter = Run([mode](CWnd& dialog) {
+            Click(dialog, mode);
+            return DialogAnswerer::Press(dialog, IDOK);
+        });
+        const CMapStyle& style = converter->GetStyle();
+        EXPECT_EQ(style.GetBrushStyle(), MAPBRUSH_SOLID);
+        EXPECT_EQ(style.GetBrushColor(), RGB(255, 0, 0));
+        EXPECT_EQ(style.GetPenColor(), RGB(0, 0, 255));
+        EXPECT_EQ(style.GetPenWidth(), 3.0f);
+        EXPECT_EQ(converter->GetUseLayerStyle(), mode == IDC_DRAW_BY_LAYER ? TRUE : FALSE);
+    }
     auto converter = Run([](CWnd& dialog) {
-        Choose(dialog, IDC_PREF_PATTERN, 3);
+        Choose(dialog, IDC_PREF_PATTERN, MAPBRUSH_CROSS);
         return DialogAnswerer::Press(dialog, IDOK);
     });
-    // The dialog's own start: line colour black, the pattern chosen; the
-    // pickers' colours were never copied.
-    EXPECT_EQ(converter->GetStyle().GetPenColor(), RGB(0, 0, 0));
-    EXPECT_EQ(converter->GetStyle().GetBrushStyle(), 3);
+    EXPECT_EQ(converter->GetStyle().GetBrushStyle(), MAPBRUSH_CROSS);
 }
 
 TEST_F(PropertiesSetting, CancelKeepsTheConverterDefaults)
@@ -124,9 +135,12 @@ TEST_F(PropertiesSetting, TheSampleShowsTheChosenFill)
 {
     Run([](CWnd& dialog) {
         AfxTestProcessEvents();
-        // The dialog starts without a fill; inside the sample polygon.
+        // The dialog starts with the fill its list shows, "Solid" in red;
+        // inside the sample polygon.
+        EXPECT_EQ(dialog.GetSurfacePixel(260, 160), RGB(255, 0, 0));
+        Choose(dialog, IDC_PREF_PATTERN, MAPBRUSH_HOLLOW);
         EXPECT_NE(dialog.GetSurfacePixel(260, 160), RGB(255, 0, 0));
-        Choose(dialog, IDC_PREF_PATTERN, 1);
+        Choose(dialog, IDC_PREF_PATTERN, MAPBRUSH_SOLID);
         EXPECT_EQ(dialog.GetSurfacePixel(260, 160), RGB(255, 0, 0));
         // Outside the sample area nothing is drawn.
         EXPECT_NE(dialog.GetSurfacePixel(200, 160), RGB(255, 0, 0));

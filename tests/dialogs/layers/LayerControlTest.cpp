@@ -258,14 +258,13 @@ TEST_F(LayerControl, RemoveAsksAndReachesTheMapOnlyOnOk)
         return ClickButton(dlg, IDOK);
     });
     EXPECT_EQ(LayerOrder(), (std::vector<std::string>{"Base", "Wells"}));
-    EXPECT_EQ(WorkspaceRows(), (std::vector<std::string>{"Base", "Wells"}));
+    // The workspace and the layer's file are written when the map is saved.
+    EXPECT_EQ(WorkspaceRows(), (std::vector<std::string>{"Base", "Roads", "Wells"}));
+    EXPECT_TRUE(std::filesystem::exists(roadsFile.GetString()));
     ASSERT_EQ(map.notices.size(), 1u);
     EXPECT_EQ(map.notices[0].action, MAPA_LAYER_REMOVED);
     EXPECT_EQ(map.notices[0].value, 1);
     EXPECT_EQ(map.deselected.size(), 1u);
-    // The file stays, with what was drawn in it.
-    RawFile raw(roadsFile);
-    EXPECT_EQ(raw.Text("select count(*) from _MapGeoData;"), "2");
 }
 
 TEST_F(LayerControl, RenameMovesTheFileAndTheWorkspaceRowAndKeepsTheLayersPlace)

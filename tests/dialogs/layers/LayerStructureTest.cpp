@@ -137,14 +137,26 @@ TEST_F(LayerStructure, AnAddedFieldTakesTheNameAndTypeTyped)
         TypeInto(dlg, IDC_FIELD_NAME, "Note");
         TypeInto(dlg, IDC_FIELD_WIDTH, "30");
         EXPECT_EQ(list.GetItemText(6, 2), "30");
+        // DATE, the last type offered.
+        Click(dlg, IDC_FIELD_ADD);
+        TypeInto(dlg, IDC_FIELD_NAME, "Seen");
+        type.SetFocus();
+        for (int i = 0; i < 5; ++i)
+            Key(type.GetSafeHwnd(), VK_DOWN);
+        EXPECT_EQ(list.GetItemText(7, 1), "DATE");
+        EXPECT_FALSE(Item(dlg, IDC_FIELD_WIDTH)->IsWindowEnabled());
         return ClickButton(dlg, IDOK);
     });
     CLayerStructureDlg dialog(&map, layer, nullptr);
     EXPECT_EQ(dialog.DoModal(), IDOK);
-    ASSERT_EQ(layer->GetFieldCount(), 7);
+    ASSERT_EQ(layer->GetFieldCount(), 8);
     EXPECT_EQ(layer->GetField(5).GetName(), "Depth");
     EXPECT_EQ(layer->GetField(5).GetType(), FIELD_TYPE_SHORT);
     EXPECT_EQ(layer->GetField(6).GetWidth(), 30);
+    EXPECT_EQ(layer->GetField(7).GetType(), FIELD_TYPE_DATE);
+    layer->SaveProperties();
+    EXPECT_EQ(RawFile(layer->GetFilePath()).Text("select type from pragma_table_info('_MapMetaData') where name='Seen'"),
+              "DATE");
     EXPECT_EQ(Values(layer, "F3"), (std::vector<std::string>{"a3", "b3"}));
     EXPECT_EQ(Values(layer, "Depth"), (std::vector<std::string>{"<null>", "<null>"}));
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -405,16 +406,15 @@ TEST_F(Preferences, SaveKilledAtAnyMomentLeavesTheOldOrTheNewProfile)
     SetProfileBytes(before);
 }
 
-// The empty lock file a kill leaves beside the profile is cleared within a moment, not after the
-// 30 s QSettings would wait for it.
+// The empty lock file a kill leaves beside the profile, a few seconds old, is cleared before the
+// save: QSettings itself would wait until it is 30 s old.
 TEST_F(Preferences, StaleLockFileDoesNotHoldUpASave)
 {
     const std::string lock = std::string(AfxGetProfilePath().GetString()) + ".lock";
     std::ofstream(lock, std::ios::trunc).close();
-    const auto start = std::chrono::steady_clock::now();
+    std::filesystem::last_write_time(lock, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(5));
     EXPECT_TRUE(AfxWriteProfileString("Settings", "Snap Points", "6"));
-    // Well short of the 30 s wait, however loaded the machine.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_FALSE(std::filesystem::exists(lock)) << "the stale lock was left";
     EXPECT_STREQ(Get("Settings", "Snap Points"), "6");
 }
 

@@ -74,6 +74,26 @@ TEST_F(ProgressWindow, ModalDisablesTheOwnerUntilDestroyedAndEscapeCancels)
         progress.PumpMessages(TRUE);           // stops at once once cancelled
     }
     EXPECT_TRUE(owner.IsWindowEnabled());
+    // The window it held has the keyboard again.
+    EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd);
+
+    // A click on Cancel cancels as Escape does.
+    {
+        CProgressWindow progress(&owner, "Progress", TRUE);
+        ASSERT_TRUE(progress.BeginModal());
+        progress.SetRange(0, 10, 1);
+        progress.StepIt();
+        CWnd* cancel = progress.GetDlgItem(CProgressWindow::ID_CANCEL);
+        ASSERT_NE(cancel, nullptr);
+        CRect r;
+        cancel->GetClientRect(&r);
+        AfxTestMouse(cancel->m_hWnd, WM_LBUTTONDOWN, r.CenterPoint().x, r.CenterPoint().y, MK_LBUTTON);
+        AfxTestMouse(cancel->m_hWnd, WM_LBUTTONUP, r.CenterPoint().x, r.CenterPoint().y, 0);
+        progress.PumpMessages(TRUE);
+        EXPECT_TRUE(progress.IsCancelled());
+    }
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd);
     owner.DestroyWindow();
 }
 

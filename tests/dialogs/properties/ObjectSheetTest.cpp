@@ -17,6 +17,7 @@
 #include "platform/controls/CHeaderCtrl.h"
 #include "platform/wnd/WndTestInput.h"
 #include "resources/resource.h"
+#include "tests/model/layers/RawFile.h"
 
 #include <functional>
 #include <memory>
@@ -198,7 +199,9 @@ TEST_F(ObjectSheet, AStyleChangeTheLayerRefusesNamesTheLayerAndKeepsTheSheetAndI
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     const std::string text = boxes.Boxes()[0].text.GetString();
     EXPECT_NE(text.find("layer " + std::string(layer->GetName().GetString())), std::string::npos) << text;
-    EXPECT_NE(text.find("readonly"), std::string::npos) << text;
+    // Said in the user's words, not SQLite's.
+    EXPECT_NE(text.find("the layer file is read-only"), std::string::npos) << text;
+    EXPECT_EQ(text.find("attempt to write"), std::string::npos) << text;
     SaveAndReopen();
     std::unique_ptr<CMapObject> again(layer->LoadObject(id, TRUE));
     ASSERT_NE(again, nullptr);
@@ -361,22 +364,44 @@ TEST_F(DataPage, TheSameValueAgainChangesNothingAndAnUneditableLayerEditsNothing
     EXPECT_STREQ(node->GetAttributeText(1), "7");
 }
 
-class DoubleDataPage : public DataPage {
+class TypedDataPage : public DataPage {
 protected:
     std::vector<CMapField> Fields() const override
     {
-        return {CMapField("Name", FIELD_TYPE_STRING, 20), CMapField("Depth", FIELD_TYPE_DOUBLE, 8)};
+        return {CMapField("Name", FIELD_TYPE_STRING, 20), CMapField("Depth", FIELD_TYPE_DOUBLE, 8),
+                CMapField("Level", FIELD_TYPE_SHORT, 0), CMapField("Count", FIELD_TYPE_INTEGER, 0),
+                CMapField("Dry", FIELD_TYPE_BOOL, 1), CMapField("Seen", FIELD_TYPE_DATE, 10)};
     }
 };
 
-// A number a DOUBLE field cannot hold is refused as a dialog refuses a number,
-// and the page stays with the value in its edit; a number it holds is taken.
-TEST_F(DoubleDataPage, ANumberTheFieldCannotHoldIsRefusedAndThePageStays)
+// A value its field cannot hold is refused with a message naming the field
+// and what it takes, and the page stays with the value in its edit; an empty
+// value is taken (a BOOL made empty again), and what is taken is what the
+// file gives back.
+TEST_F(TypedDataPage, AValueTheFieldCannotHoldIsRefusedAndThePageStays)
 {
     CMapNode* node = AddNode("Well", "2.5");
+    for (int field = 2; field < 6; ++field)
+        node->SetAttributeText(field, field == 2 ? "7" : field == 3 ? "8" : field == 4 ? "T" : "2024-05-31");
+    node->SaveChanges();
     const int id = node->GetMapeID();
-    for (const char* refused : {"1e400", "inf", "nan"}) {
-        SCOPED_TRACE(refused);
+    const struct {
+        int item;
+        const char* refused;
+        const char* told;
+        const char* taken;
+        const char* stored;
+    } cases[] = {
+        {1, "1e400", "Depth (DOUBLE), which takes numbers", "-0", "0.000000"},
+        {1, "nan", "Depth (DOUBLE)", "1e-7", "1e-07"},
+        {2, "40000", "Level (SHORT), which takes whole numbers from -32768 to 32767", "-32768", "-32768"},
+        {2, "32768", "Level (SHORT)", "", ""},
+        {3, "9223372036854775808", "to 9223372036854775807", "-12", "-12"},
+        {4, "maybe", "Dry (BOOL), which takes T, TRUE, Y or YES for true", "", ""},
+        {5, "2023-02-29", "Seen (DATE), which takes dates", "20240229", "2024-02-29"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
         ModalRecorder boxes;
         bool stayed = false;
         BOOL changed = FALSE;
@@ -384,30 +409,31 @@ TEST_F(DoubleDataPage, ANumberTheFieldCannotHoldIsRefusedAndThePageStays)
             node, 2,
             [&](CMUIObjectPropertySheet& sheet, CWnd& p) {
                 auto& page = dynamic_cast<CMUIDataInfoPage&>(p);
-                ClickItem(page, 1);
-                Type(page, IDC_OBJECT_DATA_VALUE, refused);
+                ClickItem(page, c.item);
+                Type(page, IDC_OBJECT_DATA_VALUE, c.refused);
                 sheet.SendMessage(WM_COMMAND, IDOK, 0);
                 stayed = sheet.ContinueModal() != FALSE;
-                EXPECT_STREQ(TextOf(page, IDC_OBJECT_DATA_VALUE), refused);
-                Type(page, IDC_OBJECT_DATA_VALUE, "-0");
+                EXPECT_STREQ(TextOf(page, IDC_OBJECT_DATA_VALUE), c.refused);
+                Type(page, IDC_OBJECT_DATA_VALUE, c.taken);
                 return DialogAnswerer::Press(sheet, IDOK);
             },
             nullptr, &changed);
         EXPECT_TRUE(stayed);
         ASSERT_EQ(boxes.Boxes().size(), 1u);
-        EXPECT_STREQ(boxes.Boxes()[0].text, "Please enter a number.");
+        EXPECT_NE(boxes.Boxes()[0].text.Find(c.told), -1) << boxes.Boxes()[0].text.GetString();
         EXPECT_TRUE(changed);
-        // Zero has no sign: what the page wrote is what the file gives back.
-        EXPECT_STREQ(node->GetAttributeText(1), "0.000000");
-        node->SetAttributeText(1, "2.5");
         node->SaveChanges();
+        EXPECT_STREQ(node->GetAttributeText(c.item), c.stored);
     }
-    node->SetAttributeText(1, "-0");
-    node->SaveChanges();
     SaveAndReopen();
     CMapObject* again = layer->LoadObject(id, TRUE);
     ASSERT_NE(again, nullptr);
-    EXPECT_STREQ(again->GetAttributeText(1), "0.000000");
+    const char* stored[] = {"Well", "1e-07", "", "-12", "", "2024-02-29"};
+    for (int field = 0; field < 6; ++field)
+        EXPECT_STREQ(again->GetAttributeText(field), stored[field]) << field;
+    RawFile raw(m_path);
+    EXPECT_EQ(raw.Text("select quote(Level) || quote(Dry) from _MapMetaData where mapeID=" + std::to_string(id)),
+              "NULLNULL");
 }
 
 TEST_F(ObjectSheet, GeneralPageMeasuresAndSavesTheDrawByChoice)
@@ -467,7 +493,7 @@ TEST_F(ObjectSheet, AGeneralPageSaveTheFileRefusesIsReportedAndTheSheetStays)
               IDOK);
     EXPECT_TRUE(stayed);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_NE(std::string(boxes.Boxes()[0].text.GetString()).find("readonly"), std::string::npos);
+    EXPECT_NE(std::string(boxes.Boxes()[0].text.GetString()).find("the layer file is read-only"), std::string::npos);
     EXPECT_TRUE(rect->UsesLayerStyle());
 }
 

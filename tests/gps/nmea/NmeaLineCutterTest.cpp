@@ -6,19 +6,29 @@
 #include "gps/nmea/NmeaLineCutter.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
-// The lines `chunks` give, fed one after the other, with the end of the input.
+// The lines `chunks` give, fed one after the other, with the end of the
+// input; the lines handed as views where they stand (the log reader's way)
+// must be the same, and so must the count of lines dropped.
 std::vector<std::string> Cut(const std::vector<std::string>& chunks, CNmeaLineCutter* keep = nullptr)
 {
-    CNmeaLineCutter local;
+    CNmeaLineCutter local, viewing;
     CNmeaLineCutter& cutter = keep ? *keep : local;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, viewed;
     auto take = [&](const CString& line) { lines.emplace_back(line.GetString()); };
-    for (const std::string& c : chunks)
+    auto see = [&](std::string_view line) { viewed.emplace_back(line); };
+    for (const std::string& c : chunks) {
         cutter.Feed(c.data(), c.size(), take);
+        viewing.FeedViews(c.data(), c.size(), see);
+    }
     cutter.Finish(take);
+    viewing.FinishViews(see);
+    EXPECT_EQ(viewed, lines);
+    EXPECT_EQ(viewing.GetCutLines(), cutter.GetCutLines());
+    EXPECT_EQ(viewing.GetDroppedBytes(), cutter.GetDroppedBytes());
     return lines;
 }
 }
@@ -59,7 +69,13 @@ TEST(NmeaLineCutter, ALineThatNeverEndsIsDroppedAndCounted)
     EXPECT_EQ(cutter.GetCutLines(), 1u);
     EXPECT_EQ(cutter.GetDroppedBytes(), (1u << 20) - CNmeaLineCutter::kMaxLine);
 
-    // A line of exactly the longest length passes.
+    // A line of exactly the longest length passes, one longer is dropped,
+    // whether it lies whole in one chunk or comes in pieces.
     const std::string longest = "$" + std::string(CNmeaLineCutter::kMaxLine - 1, 'y');
     EXPECT_EQ(Cut({longest + "\n"}), std::vector<std::string>{longest});
+    EXPECT_EQ(Cut({longest.substr(0, 100), longest.substr(100) + "\n"}), std::vector<std::string>{longest});
+    CNmeaLineCutter counted;
+    EXPECT_EQ(Cut({"$A*00\n" + longest + "y\n$B*01\n"}, &counted), (std::vector<std::string>{"$A*00", "$B*01"}));
+    EXPECT_EQ(counted.GetCutLines(), 1u);
+    EXPECT_EQ(counted.GetDroppedBytes(), 1u);
 }

@@ -1,6 +1,7 @@
 // The container's dispatch and the sentence classes as the program reads them.
 #include <gtest/gtest.h>
 
+#include "gps/nmea/NmeaFix.h"
 #include "gps/nmea/NmeaLineCutter.h"
 #include "gps/nmea/NmeaParser.h"
 #include "tests/gps/support/NmeaText.h"
@@ -9,6 +10,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 using testsupport::Nmea;
 
@@ -292,9 +294,11 @@ TEST(NmeaProprietary, ManufacturerLookup)
     EXPECT_EQ(list.GetAt(list.GetCount() - 1).m_Code, "YAS");
 }
 
-// A log reader's parser reads only the sentences that state a position; every
-// other sentence must still be taken or refused exactly as a full parse would,
-// with the same error text, and no class that states a position may be skipped.
+// A log reader's parser reads only the sentences that state a position, and
+// of them only what a fix is made of; every other sentence must still be
+// taken or refused exactly as a full parse would, with the same error text,
+// no class that states a position may be skipped, and the fix must be the
+// full parse's to the last character (also read without its texts).
 namespace {
 // Both parsers hold `line` already.
 void ExpectSameParse(CNmeaParser& full, CNmeaParser& lean, const std::string& line)
@@ -311,6 +315,23 @@ void ExpectSameParse(CNmeaParser& full, CNmeaParser& lean, const std::string& li
         EXPECT_EQ(full.LastPosition.m_Latitude.m_dValue, lean.LastPosition.m_Latitude.m_dValue) << line;
         EXPECT_EQ(full.LastPosition.m_Longitude.m_dValue, lean.LastPosition.m_Longitude.m_dValue) << line;
     }
+    CNmeaFix whole, leanFix, numbers;
+    const NmeaFixKind kind = NmeaFixOf(full, whole);
+    ASSERT_EQ(NmeaFixOf(lean, leanFix), kind) << line;
+    ASSERT_EQ(NmeaFixOf(lean, numbers, false), kind) << line;
+    if (kind != NmeaFixKind::kFix)
+        return;
+    for (const CNmeaFix* f : {&leanFix, &numbers}) {
+        EXPECT_EQ(f->latitude, whole.latitude) << line;
+        EXPECT_EQ(f->longitude, whole.longitude) << line;
+        EXPECT_EQ(f->rawLatitude, whole.rawLatitude) << line;
+        EXPECT_EQ(f->rawLongitude, whole.rawLongitude) << line;
+        EXPECT_EQ(f->satellites, whole.satellites) << line;
+    }
+    EXPECT_EQ(leanFix.latitudeText, whole.latitudeText) << line;
+    EXPECT_EQ(leanFix.longitudeText, whole.longitudeText) << line;
+    EXPECT_EQ(leanFix.timeText, whole.timeText) << line;
+    EXPECT_TRUE(numbers.latitudeText.IsEmpty() && numbers.longitudeText.IsEmpty() && numbers.timeText.IsEmpty()) << line;
 }
 
 void ExpectSameVerdict(CNmeaParser& full, CNmeaParser& lean, const std::string& line)
@@ -327,22 +348,27 @@ TEST(NmeaParser, PositionsOnlyGivesEveryClassTheFullVerdict)
     lean.SetPositionsOnly(true);
     lean.SetDescribing(false);
     // Every registered class with a right, a wrong and no checksum, and with
-    // fields that a position class would read as a position.
+    // fields that a position class would read as a position, after a field
+    // that is a time or none.
     for (const CNmeaMessage* m : full.GetRegistry()) {
-        const std::string body = m->GetMnemonic() == "P" ? std::string("PGRMZ,1,f,3")
-                                                          : "GP" + std::string(m->GetMnemonic()) +
-                                                                ",4807.038,N,01131.000,E,4807.038,N,01131.000,E";
-        const std::string right = Nmea(body);
-        ExpectSameVerdict(full, lean, right);
-        std::string wrong = right;
-        wrong[wrong.size() - 3] = wrong[wrong.size() - 3] == '0' ? '1' : '0';
-        ExpectSameVerdict(full, lean, wrong);
-        ExpectSameVerdict(full, lean, "$" + body + "\r\n");
+        for (const char* first : {"", "123519,"}) {
+            const std::string body = m->GetMnemonic() == "P"
+                                       ? std::string("PGRMZ,1,f,3")
+                                       : "GP" + std::string(m->GetMnemonic()) + "," + first +
+                                             "4807.038,N,01131.000,E,4807.038,N,01131.000,E,08,09,10,11,12";
+            const std::string right = Nmea(body);
+            ExpectSameVerdict(full, lean, right);
+            std::string wrong = right;
+            wrong[wrong.size() - 3] = wrong[wrong.size() - 3] == '0' ? '1' : '0';
+            ExpectSameVerdict(full, lean, wrong);
+            ExpectSameVerdict(full, lean, "$" + body + "\r\n");
+        }
     }
 }
 
-// The lean parser takes every line over from the cutter, as a log reader does,
-// in blocks that end mid-line; the full one is given a copy.
+// The lean parser is given every line where the cutter found it, as a log
+// reader gives it, in blocks that end mid-line; the full one a copy with its
+// line end.
 TEST(NmeaParser, PositionsOnlyAgreesOnEveryLineOfRealLogs)
 {
     CNmeaParser full, lean;
@@ -356,19 +382,18 @@ TEST(NmeaParser, PositionsOnlyAgreesOnEveryLineOfRealLogs)
         std::ifstream in(e.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         CNmeaLineCutter cutter;
-        auto each = [&](CString& line) {
+        auto each = [&](std::string_view line) {
             if (line[0] != '$')
                 return;
-            line += "\r\n";
-            const std::string text = line.GetString();
-            full.SetSentence(line);
-            lean.TakeSentence(line);
+            const std::string text = std::string(line) + "\r\n";
+            full.SetSentence(text.c_str());
+            lean.SetSentenceLine(line);
             ExpectSameParse(full, lean, text);
             ++lines;
         };
         for (size_t at = 0; at < bytes.size(); at += 61)
-            cutter.Feed(bytes.data() + at, std::min<size_t>(61, bytes.size() - at), each);
-        cutter.Finish(each);
+            cutter.FeedViews(bytes.data() + at, std::min<size_t>(61, bytes.size() - at), each);
+        cutter.FinishViews(each);
     }
     EXPECT_GT(lines, 1000);
 }

@@ -6,8 +6,10 @@
 #include "tests/gps/support/NmeaText.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
 
 using testsupport::Nmea;
@@ -68,6 +70,15 @@ TEST(NmeaSentence, ChecksumFieldsAndOddFields)
     EXPECT_EQ(Sentence("$X,A ,W,M,{,T").ReadCommMode(4), '{');
     EXPECT_EQ(Sentence("$X,A ,W,M,{,T").ReadTransducerKind(5), 'T');
     EXPECT_EQ(Sentence("$X,A ,W,M,{,B").ReadTransducerKind(5), 0);
+
+    // A zero byte ends its field, also far into a sentence; the separators go on after it.
+    const char text[] = "$GPGLL,4916.45,N,12311.12,W,225\0" "444,A,D,E,F,G,H*00";
+    CNmeaSentence zero;
+    zero.SetText(CString(text, (int)sizeof text - 1));
+    EXPECT_EQ(zero.FieldText(5), "225");
+    EXPECT_EQ(zero.FieldText(6), "A");
+    EXPECT_EQ(zero.FieldText(11), "H");
+    EXPECT_EQ(zero.CountDataFields(), 11);
 }
 
 TEST(NmeaSentence, HugeNumbersSaturateInsteadOfOverflowing)
@@ -88,14 +99,20 @@ TEST(NmeaSentence, HugeNumbersSaturateInsteadOfOverflowing)
 
 TEST(NmeaSentence, TimeOfDayIsTheSentenceClockInUtcNearestToNow)
 {
-    const time_t now = CTime::GetCurrentTime().GetTime();
+    // "Now" is whatever instant the reading took, between these two.
+    const time_t before = CTime::GetCurrentTime().GetTime();
     const CTime t = Sentence("$X,123519.45,").ReadTimeOfDay(1);
+    const time_t after = CTime::GetCurrentTime().GetTime();
     EXPECT_EQ(t.FormatGmt("%H:%M:%S"), "12:35:19");
-    EXPECT_LE(std::llabs((long long)(t.GetTime() - now)), 12 * 3600);
+    EXPECT_GE((long long)t.GetTime(), (long long)before - 12 * 3600);
+    EXPECT_LE((long long)t.GetTime(), (long long)after + 12 * 3600);
     // Fewer than six characters: the current time.
     for (const char* text : {"$X,12351,", "$X,,"}) {
+        const time_t from = CTime::GetCurrentTime().GetTime();
         const CTime c = Sentence(text).ReadTimeOfDay(1);
-        EXPECT_LE(std::llabs((long long)(c.GetTime() - now)), 2) << text;
+        const time_t to = CTime::GetCurrentTime().GetTime();
+        EXPECT_GE(c.GetTime(), from) << text;
+        EXPECT_LE(c.GetTime(), to) << text;
     }
 }
 
@@ -240,4 +257,28 @@ TEST(NmeaSentence, CoordinatesAndTheirDescription)
     // Values are kept even when a hemisphere is missing.
     EXPECT_EQ(p.Read(1, 5, 3, 4, s), 0);
     EXPECT_DOUBLE_EQ(p.m_Latitude.m_dValue, 4916.45);
+}
+
+// Degrees and minutes are the floor of the value (clamped to 32 bits) and
+// its fraction as the C library splits them, also where a value as
+// receivers write it is split by a plain conversion: at the ends of that
+// range, beyond them, negative and not finite.
+TEST(NmeaSentence, DegreesAndMinutesOfEveryValue)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {0.0, 5e-324, 0.5, 59.999999, 4807.038, 9000.0, 12311.12, 18000.0, 2147483646.75, 2147483647.0,
+                     2147483648.5, 1e300, inf, -0.5, -4807.038, -2147483649.0, -1e300, -inf,
+                     std::numeric_limits<double>::quiet_NaN()}) {
+        CNmeaLatitude c;
+        c.m_dValue = v;
+        const double f = std::floor(v);
+        const int whole = std::isnan(v) ? 0 : f >= 2147483647.0 ? INT_MAX : f <= -2147483648.0 ? INT_MIN : (int)f;
+        double ignored;
+        const double fraction = std::isfinite(v) ? std::modf(v, &ignored) : 0.0;
+        const int m = whole % 100;
+        EXPECT_EQ(c.DecimalDegrees(),
+                  (int)(((long long)whole - m) / 100) + m * 0.016666666666666666 + fraction * 0.016666666666666666)
+            << v;
+        EXPECT_EQ(c.Minutes(), m + fraction) << v;
+    }
 }

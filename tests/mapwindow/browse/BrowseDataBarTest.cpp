@@ -101,6 +101,33 @@ TEST_F(BarTest, SortsByIdAndByFieldByItsType)
     EXPECT_EQ(names.front(), "name0");
 }
 
+// Cancel in the progress window stops the reading of the column: the list
+// keeps its order and its sort column.
+TEST_F(BarTest, CancelWhileSortingLeavesTheOrderAsItWas)
+{
+    CRecordListCtrl* list = bar.GetCurrentList();
+    const std::vector<int> before = list->GetSortKeys();
+    struct Cancelled : CBrowseProgress {
+        int steps = 0;
+        void Step() override { ++steps; }
+        bool IsCancelled() const override { return steps >= 500; }
+    };
+    int read = 0;
+    SetBrowseProgressFactory([&](CWnd*, int) -> std::unique_ptr<CBrowseProgress> {
+        struct Counted : Cancelled {
+            int* out;
+            explicit Counted(int* o) : out(o) {}
+            ~Counted() override { *out = steps; }
+        };
+        return std::make_unique<Counted>(&read);
+    });
+    list->SortByColumn(2);
+    SetBrowseProgressFactory(nullptr);
+    EXPECT_EQ(read, 500);
+    EXPECT_EQ(list->GetSortKeys(), before);
+    EXPECT_EQ(list->GetSortColumn(), 0);
+}
+
 // The record list is a report list: a click on a header sorts through it (the
 // bar is told), and the header shows the order by the report list's images.
 TEST_F(BarTest, HeaderClicksSortAndTheHeaderShowsTheOrder)

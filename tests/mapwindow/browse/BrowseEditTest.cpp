@@ -102,9 +102,12 @@ TEST_F(EditTest, NoValueEscapeAndALockedLayerChangeNothing)
     const int before = StoredNum(id);
     {
         BoxRecorder boxes;
-        for (const char* bad : {"abc", "12x", "99999999999"})
+        for (const char* bad : {"abc", "12x", "9223372036854775808", "1e400"})
             EditCell(0, 2, bad, VK_RETURN);
-        EXPECT_EQ(boxes.boxes.size(), 3u);
+        ASSERT_EQ(boxes.boxes.size(), 4u);
+        // Named with the field and what it takes, as the Data page says it.
+        EXPECT_EQ(boxes.boxes[2].text, "\"9223372036854775808\" does not fit the field NUM (INTEGER), which takes whole "
+                                  "numbers from -9223372036854775808 to 9223372036854775807, or no value.");
     }
     EXPECT_EQ(StoredNum(id), before);
     EditCell(0, 2, "55", VK_ESCAPE);
@@ -229,15 +232,17 @@ TEST_F(EditTest, ABoolCellTakesTheFormsItsTypeReadsAndRefusesOthers)
     ASSERT_EQ(list->GetHeaderCtrl()->GetItemCount(), 4);
     const int id = list->GetSortKeys().front();
     const auto stored = [&] {
-        return records.Count(("select OK='T' from _MapMetaData where mapeID=" + std::to_string(id)).c_str());
+        // -1: no value (NULL), which the cell can be made again.
+        return records.Count(("select coalesce(OK='T', -1) from _MapMetaData where mapeID=" + std::to_string(id)).c_str());
     };
     struct Case {
         const char* typed;
         bool taken;
         int isTrue;
     };
-    for (const Case& c : {Case{"true", true, 1}, Case{" f ", true, 0}, Case{"T", true, 1}, Case{"yes", false, 1},
-                          Case{"1", false, 1}, Case{"FALSE", true, 0}, Case{"no", false, 0}}) {
+    for (const Case& c : {Case{"true", true, 1}, Case{" f ", true, 0}, Case{"T", true, 1}, Case{"yes", true, 1},
+                          Case{"1", false, 1}, Case{"FALSE", true, 0}, Case{"no", true, 0}, Case{"?", false, 0},
+                          Case{"Y", true, 1}, Case{"", true, -1}}) {
         BoxRecorder boxes;
         EditCell(0, 3, c.typed, VK_RETURN);
         EXPECT_EQ(boxes.boxes.size(), c.taken ? 0u : 1u) << c.typed;

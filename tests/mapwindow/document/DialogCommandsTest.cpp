@@ -144,7 +144,7 @@ TEST_F(DialogCommands, LayerControlAndOptionRedrawTheMapOnlyAfterOk)
     Command(*doc, ID_MAP_OPTION);
     EXPECT_EQ(opened, 7);
     ASSERT_EQ(answers.Boxes().size(), 2u);
-    EXPECT_EQ(answers.Boxes()[0].text, "Save your changes before tranforming");
+    EXPECT_EQ(answers.Boxes()[0].text, "Save your changes before transforming");
     EXPECT_EQ(answers.Boxes()[0].type & 0xF, (UINT)MB_OKCANCEL);
 }
 

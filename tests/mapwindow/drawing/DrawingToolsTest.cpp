@@ -199,6 +199,44 @@ TEST_F(DrawingToolTest, NodesAndTextsAreStoredAtTheClickAndSelected)
     EXPECT_EQ(layer->GetHistory().GetUndoCount(), 2);
 }
 
+// The handles of a selected text lie about the text where the map shows it:
+// after the view grew so far that the text is too small to draw, they are at
+// its place, not where it was drawn last.
+TEST_F(DrawingToolTest, TheHandlesOfASelectedTextFollowItWhenTheViewChanges)
+{
+    map.SetTool(TOOL_TEXT);
+    Click(CPoint(100, 100));
+    auto* text = dynamic_cast<CMapText*>(map.GetSelectedObject());
+    ASSERT_NE(text, nullptr);
+    const auto redraw = [&] {
+        map.InvalidateMap(nullptr, TRUE);
+        map.UpdateWindow();
+        AfxTestProcessEvents();
+    };
+    redraw();
+    // The edge of the first handle, outside the active handle's inner square.
+    const CFloatPoint drawn = text->GetHandlePoint(0);
+    const CPoint old((int)drawn.x + 3, (int)drawn.y);
+
+    // Ten thousand times as much map in the window, the text's anchor in its middle.
+    CMapModel* model = map.GetMapModel();
+    const double zoom = model->GetZoom() * 1e4;
+    CRect client;
+    map.GetClientRect(&client);
+    const CFloatPoint anchor = text->GetAnchor();
+    model->SetZoom(zoom);
+    map.SetViewOrigin(anchor.x - client.Width() / 2 * zoom, anchor.y - client.Height() / 2 * zoom);
+    redraw();
+    const CPoint now = CDoublePoint(anchor.x, anchor.y).ToDevice(model->GetXOffset(), model->GetYOffset(), zoom,
+                                                                 model->GetViewHeight());
+    const COLORREF atText = map.GetSurfacePixel(now.x + 3, now.y), atOld = map.GetSurfacePixel(old.x, old.y);
+    // The same view without the selection: a handle inverts what lies under it.
+    map.ClearSelection(TRUE);
+    redraw();
+    EXPECT_EQ(atText, map.GetSurfacePixel(now.x + 3, now.y) ^ 0xFFFFFF) << "no handle at the text";
+    EXPECT_EQ(atOld, map.GetSurfacePixel(old.x, old.y)) << "a handle left where the text was";
+}
+
 TEST_F(DrawingToolTest, WithoutAnActiveLayerNoToolCreatesAnything)
 {
     for (int i = 0; i < map.GetMapModel()->GetLayerCount(); ++i)

@@ -4,8 +4,8 @@
 #include "tests/mapwindow/workspace/WorkspaceTestSupport.h"
 
 #include "model/layers/LayerFileCheck.h"
+#include "tests/support/WorkClock.h"
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,10 +138,9 @@ TEST_F(Workspace, ALayerListedInThousandsOfRowsOpensOnceAndQuickly)
     ModalRecorder boxes;
     {
         CMUIMap window;
-        const auto start = std::chrono::steady_clock::now();
+        const testwork::WorkStopwatch work;
         window.LoadWorkspace(path);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 30.0);
+        EXPECT_LT(work.Seconds(), testwork::Limit(3.0)) << "the rows are not read in linear time";
         CMapModel* map = window.GetMapModel();
         EXPECT_EQ(LayerNames(map), (std::vector<std::string>{"Old_roads", "Wells"}));
         ASSERT_EQ(boxes.Boxes().size(), 1u);

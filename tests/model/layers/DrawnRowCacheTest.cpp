@@ -148,11 +148,13 @@ TEST(DrawnRowCache, ForgottenRowsAndOtherStatesOfTheFileAreNotAnswered)
 
     cache.Validate(3, 10);
     EXPECT_EQ(cache.Count(), 5u);
+    // Another state empties the cache; the memory it kept stays for the next rows.
+    const size_t held = cache.HeldBytes();
     for (const auto& [version, mark] : {std::pair{4LL, 10LL}, std::pair{3LL, 11LL}}) {
         cache.Offer(1, row.View());
         cache.Validate(version, mark);
         EXPECT_EQ(cache.Count(), 0u);
-        EXPECT_EQ(cache.HeldBytes(), 0u);
+        EXPECT_LE(cache.HeldBytes(), held);
         EXPECT_FALSE(cache.Find(1, got));
     }
 }
@@ -187,6 +189,57 @@ TEST(DrawnRowCache, TheBudgetHolds)
     EXPECT_LE(small.HeldBytes(), small.GetBudget());
 }
 
+// Emptied, the cache keeps its memory and fills it again: the rows kept next
+// read back exactly, none of the rows before is answered, and what is held
+// does not grow when the same rows come again, also rows of other sizes,
+// rows larger than a chunk and rows in their own styles. Released, or with a
+// budget lowered below it, the memory goes.
+TEST(DrawnRowCache, EmptiedItFillsItsMemoryAgain)
+{
+    CDrawnRowCache cache;
+    cache.Validate(1, 1);
+    std::vector<Row> rows(3000);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].vertices = Bytes(16 * (1 + i % 40), (int)i);
+        rows[i].own = i % 7 == 0;
+        if (rows[i].own)
+            rows[i].style = Bytes(CMapStyle::kRecordSize, (int)(i % 3));
+    }
+    rows[1500].vertices = Bytes((size_t{5} << 20) + 16, 8);   // larger than a chunk
+    for (size_t i = 0; i < rows.size(); ++i)
+        cache.Offer((int)i * 3, rows[i].View());
+    const size_t held = cache.HeldBytes();
+    cache.Clear();
+    EXPECT_EQ(cache.Count(), 0u);
+    EXPECT_EQ(cache.HeldBytes(), held - 3 * (2 * CMapStyle::kRecordSize + 64));   // less the style records
+    cache.Validate(2, 1);
+    CDrawnRow got;
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_FALSE(cache.Find((int)i * 3, got)) << i;
+    // The same rows under other ids, in another order.
+    for (size_t i = rows.size(); i-- > 0;)
+        cache.Offer((int)i * 3 + 1, rows[i].View());
+    EXPECT_EQ(cache.Count(), rows.size());
+    EXPECT_LE(cache.HeldBytes(), held + (size_t{5} << 20) + 4096);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_TRUE(cache.Find((int)i * 3 + 1, got)) << i;
+        ExpectSame(got, rows[i].View());
+        EXPECT_FALSE(cache.Find((int)i * 3, got)) << i;
+    }
+    cache.Release();
+    EXPECT_EQ(cache.Count(), 0u);
+    EXPECT_EQ(cache.HeldBytes(), 0u);
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        cache.Offer((int)i, rows[i].View());
+    EXPECT_EQ(cache.Count(), 0u);   // no state of the file known since the release
+    cache.Validate(3, 1);
+    for (size_t i = 0; i < rows.size(); ++i)
+        cache.Offer((int)i, rows[i].View());
+    cache.SetBudget(cache.HeldBytes() / 2);
+    cache.Clear();
+    EXPECT_LE(cache.HeldBytes(), cache.GetBudget());
+}
 
 TEST(DrawnRowCache, DevicePointsServeOnlyTheViewTheyWereMadeFor)
 {

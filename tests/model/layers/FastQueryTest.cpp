@@ -217,6 +217,41 @@ TEST_F(FastQueries, RectangleSelectionsMatchAWalkOfEveryObjectForATableOfRectang
     }
 }
 
+// A polygon selection builds every candidate from its row while the row is
+// current: small polygons give scattered ids, sought one by one, large ones
+// ids close together, walked forward; both give every box inside, in order,
+// with its value.
+TEST_F(FastQueries, PolygonSelectionsOfScatteredOrCloseIdsAreTheBruteForceAnswer)
+{
+    std::mt19937 random(53);
+    std::uniform_int_distribution<int> corner(0, 990), size(0, 40);
+    for (int i = 0; i < 3000; ++i) {
+        const int l = corner(random), b = corner(random);
+        AddValuedBox(l, b, l + size(random), b + size(random));
+    }
+    View(10.0);
+    // Half-integer edges: no box corner lies on the ring.
+    const int spans[] = {40, 120, 400, 1000};
+    for (int round = 0; round < 24; ++round) {
+        const int span = spans[round % 4];
+        const double l = (corner(random) % (1001 - std::min(span, 990))) - 0.5, b = (corner(random) % 200) - 0.5;
+        const double r = l + span, t = b + span;
+        SCOPED_TRACE("round " + std::to_string(round) + ", span " + std::to_string(span));
+        const CFloatPoint ring[] = {CFloatPoint(l, b), CFloatPoint(r, b), CFloatPoint(r, t), CFloatPoint(l, t)};
+        ClearSelection();
+        layer->SelectInPolygon(CDoubleRect(l, b, r, t), ring, 4);
+        std::vector<int> expected;
+        for (const Box& box : boxes)
+            if (box.rect.left > l && box.rect.right < r && box.rect.bottom > b && box.rect.top < t)
+                expected.push_back(box.id);
+        std::sort(expected.rbegin(), expected.rend());
+        EXPECT_EQ(SelectionOrder(), expected);
+        for (POSITION pos = model->GetSelectedObjects().GetHeadPosition(); pos;)
+            ASSERT_EQ(model->GetSelectedObjects().GetNext(pos)->GetAttributeCount(), 1);
+    }
+    ClearSelection();
+}
+
 TEST_F(FastQueries, HitTestsFindWhatAWalkOfEveryNodeFinds)
 {
     std::mt19937 random(47);

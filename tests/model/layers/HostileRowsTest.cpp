@@ -84,7 +84,16 @@ protected:
 struct Damage {
     const char* what;
     Row row;
+    // What the message says of the row, where it matters which fault it names.
+    const char* says = nullptr;
 };
+
+// `blob` without its last byte.
+Blob Cut(Blob blob)
+{
+    blob.pop_back();
+    return blob;
+}
 
 Blob Copies(int count, float x, float y)
 {
@@ -108,7 +117,10 @@ std::vector<Damage> DamagedRows()
         {"pie with a NaN end", {102, MAP_OBJECT_PIE, ArcRecord(kNaN, 0, 0, 1, -1, 1, 1, -1), box}},
         {"arc with an infinite ellipse", {103, MAP_OBJECT_ARC, ArcRecord(1, 0, 0, 1, -1, INFINITY, 1, -1), box}},
         {"arc whose ellipse lies beyond the float range by less than a float's rounding",
-         {126, MAP_OBJECT_ARC, ArcRecord(1, 0, 0, 1, -1, (double)FLT_MAX * (1 + 1e-9), 1, -1), box}},
+         {126, MAP_OBJECT_ARC, ArcRecord(1, 0, 0, 1, -1, (double)FLT_MAX * (1 + 1e-9), 1, -1), box},
+         "the ellipse is outside the range of map coordinates"},
+        {"pie whose ellipse is finite but vast", {127, MAP_OBJECT_PIE, ArcRecord(1, 0, 0, 1, -1, 1e300, 1, -1), box},
+         "the ellipse is outside the range of map coordinates"},
         {"arc without geometry", {104, MAP_OBJECT_ARC, {}, box, true}},
         {"line of 12 bytes", {105, MAP_OBJECT_LINE, Records({{1, 2}}), box}},
         {"line with an infinite end", {106, MAP_OBJECT_LINE, Records({{1, 2}, {kInf, 3}}), box}},
@@ -134,6 +146,18 @@ std::vector<Damage> DamagedRows()
         {"polygon with a NaN boundary", {123, MAP_OBJECT_POLYGON, square, Bounds(std::nan(""), 20, 20, 10)}},
         {"polygon whose boundary is beyond the float range", {124, MAP_OBJECT_POLYGON, square, Bounds(1e300, 20, 20, 10)}},
         {"polygon with a short boundary", {125, MAP_OBJECT_POLYGON, square, Blob(39, 0)}},
+        // Runs of vertices that are no whole number of records: cut by a
+        // byte, or one byte long.
+        {"polygon cut by a byte", {128, MAP_OBJECT_POLYGON, Cut(square), box}, "no whole number of 8-byte positions"},
+        {"polyline of one byte", {129, MAP_OBJECT_POLYLINE, Blob(1, 0), box}, "no whole number of 8-byte positions"},
+        {"spline with a byte over", {130, MAP_OBJECT_SPLINE, [] {
+             Blob b = Records({{1, 2}, {3, 4}, {5, 6}});
+             b.push_back(0);
+             return b;
+         }(), box}, "no whole number"},
+        {"polypolygon cut by a byte", {131, MAP_OBJECT_POLYPOLYGON, Cut(Records({{1, 2}, {3, 4}, kPart, {5, 6}})), box},
+         "no whole number"},
+        {"polygon with holes of one byte", {132, MAP_OBJECT_ADVPOLYGON, Blob(1, 7), box}, "no whole number"},
     };
 }
 }
@@ -152,6 +176,9 @@ TEST_F(HostileRows, EachDamagedRowIsRefusedByIdWhileTheRestOfTheLayerLoads)
         const std::string text = boxes.Boxes()[0].text.GetString();
         EXPECT_NE(text.find("Test"), std::string::npos) << text;
         EXPECT_NE(text.find("id " + std::to_string(damage.row.id)), std::string::npos) << text;
+        if (damage.says) {
+            EXPECT_NE(text.find(damage.says), std::string::npos) << text;
+        }
         EXPECT_EQ(layer->GetObjectCount(), 11);
         UseSoundRows();
         // The refused row is handed out by no reading, so nothing can clone it.
@@ -587,6 +614,37 @@ TEST_F(HostileRows, VastFiniteCoordinatesAreSoundAndMeasureFinite)
     Surface().Draw(layer);
     double ox = 0, oy = 0, zoom = 1;
     std::unique_ptr<CMapObject> hit(layer->HitTest(50, 50, &ox, &oy, &zoom, TRUE));
+}
+
+// A stored selection handle below 0 or beyond 32 bits (2^31 would read back
+// as -2^31) is no handle, and the object loads, measures and draws its
+// handles without the arithmetic that hands the handle to its rings or parts
+// overflowing.
+TEST_F(HostileRows, AStoredHandleOutsideTheRangeOfHandlesIsNone)
+{
+    const struct {
+        long long stored;
+        int handle;
+    } cases[] = {{2147483648LL, -1}, {-2147483648LL, -1}, {1LL << 40, -1}, {-(1LL << 40), -1}, {-5, -1}};
+    // A polygon with holes, a polypolygon and a multi-part polygon with holes:
+    // each hands the handle on to its rings or parts.
+    for (const int id : {7, 5, 8}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(id) + ": " + std::to_string(c.stored));
+            std::vector<Row> rows = SoundRows();
+            rows[(size_t)id - 1].selHandle = c.stored;
+            MakeFile(rows);
+            Open();
+            std::unique_ptr<CMapObject> object(layer->LoadObject(id, TRUE));
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->GetActiveHandle(), c.handle);
+            EXPECT_TRUE(std::isfinite(object->GetArea(nullptr)));
+            Surface surface;
+            double ox = 0, oy = 0, zoom = 1;
+            object->DrawHandles(&surface.dc, &surface.client, &ox, &oy, &zoom);
+            model.reset();
+        }
+    }
 }
 
 TEST_F(HostileRows, AnObjectBeyondTheIndexRangeIsRefusedBeforeItIsWritten)

@@ -290,9 +290,17 @@ protected:
         ASSERT_EQ(db.Open(path), SQLITE_OK);
         db.ExecuteChecked(sql);
     }
+    // The file opened into a layer of a new map, both gone once it is done;
+    // the opening's message in `error`.
+    CMapLayer::OpenResult OpenFresh(CString& error)
+    {
+        CMapModel map;
+        CMapLayer probe("Test");
+        return probe.OpenFile(path, &map, error);
+    }
 };
 
-TEST_F(OldFiles, Version200WithOneTableNamedAfterTheLayerIsUpgraded)
+TEST_F(OldFiles, Version200WithOneTableNamedAfterTheLayerIsUpgradedAtItsSave)
 {
     Rewrite("drop table _MapGeoData;");
     Rewrite("drop table _MapMetaData;");
@@ -300,7 +308,7 @@ TEST_F(OldFiles, Version200WithOneTableNamedAfterTheLayerIsUpgraded)
     Rewrite("delete from _MapProperty where ROWID=2;");
     Rewrite("create table Test(mapeID INTEGER PRIMARY KEY, mapeLabelProp BLOB, mapeLabelText VARCHAR(255), "
             "mapeProperty BLOB, mapeBoundary BLOB, mapeGeoData BLOB, mapeObjectType SMALLINT, mapeAttribute INT "
-            "UNSIGNED, mapeSelHandle INT, Depth DOUBLE, Name VARCHAR(30));");
+            "UNSIGNED, mapeSelHandle INT, Depth DOUBLE, Name VARCHAR(30), Price NUMERIC(10,2), Flag BOOL);");
     const CDoubleRect::Record r = CDoubleRect(1.0, 2.0, 3.0, 4.0).ToRecord();
     std::string hex;
     for (BYTE b : r) {
@@ -308,18 +316,48 @@ TEST_F(OldFiles, Version200WithOneTableNamedAfterTheLayerIsUpgraded)
         snprintf(h, sizeof h, "%02X", b);
         hex += h;
     }
-    Rewrite(("insert into Test values(3, NULL, NULL, NULL, X'" + hex + "', NULL, 0, 0, -1, 2.5, 'deep');").c_str());
+    Rewrite(("insert into Test values(3, NULL, NULL, NULL, X'" + hex +
+             "', NULL, 0, 0, -1, 2.5, 'deep', 12, 'T');").c_str());
+    const auto bytes = [this] {
+        std::ifstream in(path.GetString(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+
+    // Opened, read and closed unsaved: the file is byte for byte as it was.
     Open();
-    RawFile raw(path);
-    EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), 210);
-    EXPECT_EQ(raw.Int("select count(*) from sqlite_master where name='Test';"), 0);
-    ASSERT_EQ(layer->GetFieldCount(), 2);
+    ASSERT_EQ(layer->GetFieldCount(), 4);
     EXPECT_EQ(layer->GetField(0).GetType(), FIELD_TYPE_DOUBLE);
     EXPECT_EQ(layer->GetField(1).GetWidth(), 30);
+    EXPECT_EQ(layer->GetField(2).GetType(), FIELD_TYPE_DOUBLE);
+    EXPECT_EQ(layer->GetField(3).GetType(), FIELD_TYPE_BOOL);
+    EXPECT_EQ(layer->GetIndex().Count(), 1);
+    {
+        std::unique_ptr<CMapObject> box(layer->LoadObject(3, TRUE));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetAttributeText(1), "deep");
+    }
+    EXPECT_TRUE(layer->HasUnsavedChanges());
+    model.reset();
+    EXPECT_EQ(bytes(), before);
+
+    // Saved, it is upgraded, its columns declared as they were.
+    Open();
+    layer->SaveProperties();
+    model.reset();
+    RawFile raw(path);
+    EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), CMapLayer::kVersionCurrent);
+    EXPECT_EQ(raw.Int("select count(*) from sqlite_master where name='Test';"), 0);
+    EXPECT_EQ(raw.Text("select sql from sqlite_master where name='_MapMetaData';"),
+              "CREATE TABLE _MapMetaData(mapeID INTEGER PRIMARY KEY,Depth DOUBLE,Name VARCHAR(30),"
+              "Price NUMERIC(10,2),Flag BOOL)");
+    EXPECT_EQ(raw.Text("select typeof(Price) || quote(Price) || quote(Flag) from _MapMetaData where mapeID=3;"),
+              "integer12'T'");
+    Open();
+    EXPECT_EQ(layer->GetField(3).GetType(), FIELD_TYPE_BOOL);
     std::unique_ptr<CMapObject> box(layer->LoadObject(3, TRUE));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->GetAttributeText(1), "deep");
-    EXPECT_EQ(layer->GetIndex().Count(), 1);
+    EXPECT_EQ(box->GetAttributeText(2), "12.000000");
 }
 
 // The old table of a version-200 file, with the given further columns, and
@@ -360,8 +398,9 @@ TEST_F(OldTables, OddDeclaredTypesAreKeptAndEveryValueMoves)
                  "NULL, NULL, 'kept', NULL");
     Rewrite("insert into Test(mapeID, mapeObjectType, Count, Name, Odd) values(4, 0, '12', 'deep', 'y');");
     Open();
+    layer->SaveProperties();
     RawFile raw(path);
-    EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), 210);
+    EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), CMapLayer::kVersionCurrent);
     EXPECT_EQ(raw.Int("select count(*) from sqlite_master where name='Test';"), 0);
     EXPECT_EQ(raw.Int("select count(*) from _MapGeoData;"), 2);
     EXPECT_EQ(raw.Text("select typeof(Count) || Count from _MapMetaData where mapeID=4;"), "integer12");
@@ -382,15 +421,67 @@ TEST_F(OldTables, AnUpgradeThatFailsLeavesTheFileAsItWasAndSaysWhy)
     MakeOldTable("Depth DOUBLE", "2.5");
     Rewrite("create view _MapMetaData as select 1;");
     const std::string before = FileBytes();
-    CMapModel map;
-    CMapLayer probe("Test");
     CString error;
-    EXPECT_EQ(probe.OpenFile(path, &map, error), CMapLayer::kFailed);
+    EXPECT_EQ(OpenFresh(error), CMapLayer::kFailed);
     EXPECT_NE(error.Find("could not be upgraded"), -1) << error.GetString();
     EXPECT_NE(error.Find("_MapMetaData"), -1) << error.GetString();
     EXPECT_EQ(FileBytes(), before);
     RawFile raw(path);
     EXPECT_EQ(raw.Text("select Depth from Test where mapeID=3;"), "2.5");
+}
+
+// An old table another writer made without the columns every object row
+// has cannot be moved: the message says which it lacks, in words, never in
+// SQLite's, and the file stays as it was.
+TEST_F(OldTables, AnOldTableWithoutTheColumnsOfObjectsIsRefusedInWords)
+{
+    const struct {
+        const char* columns;
+        const char* named;
+    } cases[] = {
+        {"Id INTEGER PRIMARY KEY, mapeLabelProp BLOB, mapeLabelText VARCHAR(255), mapeProperty BLOB, mapeBoundary "
+         "BLOB, mapeGeoData BLOB, mapeObjectType SMALLINT, mapeAttribute INT UNSIGNED, mapeSelHandle INT",
+         "has no column mapeID,"},
+        {"mapeID INTEGER PRIMARY KEY, Shape BLOB, mapeObjectType SMALLINT, Depth DOUBLE",
+         "has no column mapeLabelProp, mapeLabelText, mapeProperty, mapeBoundary, mapeGeoData, mapeAttribute and "
+         "mapeSelHandle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        model.reset();
+        std::filesystem::remove(path.GetString());
+        ASSERT_TRUE(layerfile::CreateLayerFile(path, "Test", {}));
+        Rewrite("drop table _MapGeoData;");
+        Rewrite("drop table _MapMetaData;");
+        Rewrite("update _MapProperty set MapEVersion=200 where ROWID=1;");
+        Rewrite(("create table Test(" + std::string(c.columns) + ");").c_str());
+        Rewrite("insert into Test(mapeObjectType) values(6);");
+        const std::string before = FileBytes();
+        CString error;
+        EXPECT_EQ(OpenFresh(error), CMapLayer::kFailed);
+        const std::string text = error.GetString();
+        EXPECT_NE(text.find("could not be upgraded"), std::string::npos) << text;
+        EXPECT_NE(text.find("its old table of objects, Test, " + std::string(c.named)), std::string::npos) << text;
+        EXPECT_EQ(text.find("no such column"), std::string::npos) << text;
+        EXPECT_EQ(FileBytes(), before);
+    }
+}
+
+// A table of objects whose columns are not a layer's, in number or by name,
+// is refused before anything reads or writes it by a column it lacks.
+TEST_F(OldFiles, ATableOfObjectsOfOtherColumnsIsRefused)
+{
+    for (const char* columns :
+         {"mapeID INTEGER PRIMARY KEY, mapeGeoData BLOB, mapeObjectType SMALLINT",
+          "Ident INTEGER PRIMARY KEY, mapeLabelProp BLOB, mapeLabelText VARCHAR(255), mapeProperty BLOB, mapeBoundary "
+          "BLOB, mapeGeoData BLOB, mapeObjectType SMALLINT, mapeAttribute INT UNSIGNED, mapeSelHandle INT"}) {
+        SCOPED_TRACE(columns);
+        Rewrite("drop table _MapGeoData;");
+        Rewrite(("create table _MapGeoData(" + std::string(columns) + ");").c_str());
+        CString error;
+        EXPECT_EQ(OpenFresh(error), CMapLayer::kFailed);
+        EXPECT_NE(error.Find("its table of objects has other columns than a layer's"), -1) << error.GetString();
+    }
 }
 
 TEST_F(OldFiles, Version211WithoutTheTablesIsUpgradedFromMapData)
@@ -404,8 +495,10 @@ TEST_F(OldFiles, Version211WithoutTheTablesIsUpgradedFromMapData)
     Rewrite("update _MapProperty set MapEVersion=211 where ROWID=1;");
     Open();
     RawFile raw(path);
-    // Upgraded in the transaction the next save commits: the file still says 211.
+    // Upgraded in the transaction the next save commits: the file is as it was.
     EXPECT_EQ(raw.Int("select MapEVersion from _MapProperty where ROWID=1;"), 211);
+    EXPECT_EQ(raw.Int("select count(*) from sqlite_master where name='_MapMetaData';"), 0);
+    layer->SaveProperties();
     EXPECT_EQ(raw.Int("select Count from _MapMetaData where mapeID=4;"), 12);
     ASSERT_EQ(layer->GetFieldCount(), 1);
     EXPECT_EQ(layer->GetField(0).GetType(), FIELD_TYPE_INTEGER);

@@ -263,4 +263,21 @@ TEST_F(MapModelTest, TheOverviewLeavesTheMapsViewAsItWas)
     EXPECT_EQ(hidden.dc.GetPixel(20, 10), RGB(255, 255, 255));
 }
 
+// A selected object of a lower layer stays under the layers above it in the
+// overview.
+TEST_F(MapModelTest, TheOverviewDrawsTheLayersInOrderWithoutTheSelection)
+{
+    AfxInitFonts();
+    const COLORREF red = RGB(220, 0, 0), blue = RGB(0, 0, 220);
+    CMapModel map;
+    CMapNode* bottom = AddNodeLayer(map, "Bottom", 40, 40, red);
+    AddNodeLayer(map, "Top", 40, 40, blue);
+    map.GetSelectedObjects().AddTail(bottom);
+    double ox = 0, oy = 0, ozoom = 2;
+    Surface selected(60, 30);
+    map.DrawLocator(&selected.dc, &selected.client, &ox, &oy, &ozoom);
+    EXPECT_EQ(selected.dc.GetPixel(20, 10), blue);
+    map.GetSelectedObjects().RemoveAll();
+}
+
 }

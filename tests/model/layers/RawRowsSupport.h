@@ -82,6 +82,9 @@ struct Row {
     Blob boundary;
     bool nullGeometry = false;
     bool nullBoundary = false;
+    // The label record, NULL when empty; the stored selection handle.
+    Blob label = {};
+    long long selHandle = -1;
 };
 
 
@@ -109,14 +112,16 @@ protected:
     static void Insert(sqlite3* db, const Row& row)
     {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "insert into _MapGeoData values(?, NULL, NULL, NULL, ?, ?, ?, 0, -1);", -1, &stmt,
-                           nullptr);
+        sqlite3_prepare_v2(db, "insert into _MapGeoData values(?, ?, NULL, NULL, ?, ?, ?, 0, ?);", -1, &stmt, nullptr);
         sqlite3_bind_int(stmt, 1, row.id);
+        if (!row.label.empty())
+            sqlite3_bind_blob(stmt, 2, row.label.data(), (int)row.label.size(), SQLITE_TRANSIENT);
         if (!row.nullBoundary)
-            sqlite3_bind_blob(stmt, 2, row.boundary.data(), (int)row.boundary.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(stmt, 3, row.boundary.data(), (int)row.boundary.size(), SQLITE_TRANSIENT);
         if (!row.nullGeometry)
-            sqlite3_bind_blob(stmt, 3, row.geometry.data(), (int)row.geometry.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_int(stmt, 4, row.type);
+            sqlite3_bind_blob(stmt, 4, row.geometry.data(), (int)row.geometry.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 5, row.type);
+        sqlite3_bind_int64(stmt, 6, row.selHandle);
         ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(db);
         sqlite3_finalize(stmt);
         const std::string meta = "insert into _MapMetaData(mapeID) values(" + std::to_string(row.id) + ");";

@@ -537,3 +537,41 @@ TEST_F(RowDrawing, KeptRowsDrawAsTheyStandInEveryViewTheMapShows)
 }
 
 }
+
+// The hatched fills as the user picks them by name, in the layer's style and
+// in an object's own: each draws its tile in its colour, aligned to the
+// device origin, over the background its mode says.
+TEST_F(RowDrawing, HatchedFillsDrawTheirOwnTileInTheirColour)
+{
+    CMapStyle* style = layer->GetStyle();
+    style->SetBrushStyle(MAPBRUSH_CROSS);
+    style->SetBrushColor(RGB(0, 0, 255));
+    style->SetBkOpaque(0);
+    style->SetPenStyle(MAPPEN_NULL);
+    AddSquare(10, 10, 30);
+    std::unique_ptr<CMapPointList> own(new CMapPolygon);
+    for (const CFloatPoint& p : {CFloatPoint(55, 55), CFloatPoint(85, 55), CFloatPoint(85, 85), CFloatPoint(55, 85)})
+        own->AppendPoint(p);
+    own->SetUseLayerStyle(FALSE);
+    CMapStyle* ownStyle = own->GetOwnStyle();
+    ownStyle->SetBrushStyle(MAPBRUSH_DIAGCROSS);
+    ownStyle->SetBrushColor(RGB(255, 0, 0));
+    ownStyle->SetBkOpaque(1);
+    ownStyle->SetBkColor(RGB(255, 255, 0));
+    ownStyle->SetPenStyle(MAPPEN_NULL);
+    layer->AddObject(own.get(), TRUE);
+
+    const std::vector<COLORREF> drawn = LayerDrawn();
+    const unsigned char cross[8] = {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08};
+    const unsigned char diagonal[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+    const auto expect = [&](int left, int top, const unsigned char* rows, COLORREF ink, COLORREF between) {
+        for (int y = top; y < top + 24; ++y)
+            for (int x = left; x < left + 24; ++x) {
+                const bool bit = (rows[y % 8] >> (7 - x % 8)) & 1;
+                ASSERT_EQ(drawn[(size_t)(y * kSide + x)], bit ? ink : between) << x << "," << y;
+            }
+    };
+    // Map y runs up, device y down: the squares' insides on the surface.
+    expect(13, 63, cross, RGB(0, 0, 255), kWhite);
+    expect(58, 18, diagonal, RGB(255, 0, 0), RGB(255, 255, 0));
+}

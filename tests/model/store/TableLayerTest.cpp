@@ -34,6 +34,10 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,7 +63,8 @@ std::shared_ptr<CPgConnection> Connect(const PgConnectionSettings& settings = So
 }
 
 const std::vector<CMapField> kFields = {CMapField("Name", FIELD_TYPE_STRING, 40), CMapField("Count", FIELD_TYPE_INTEGER, 10),
-                                        CMapField("Ratio", FIELD_TYPE_DOUBLE, 12), CMapField("Done", FIELD_TYPE_BOOL, 1)};
+                                        CMapField("Ratio", FIELD_TYPE_DOUBLE, 12), CMapField("Done", FIELD_TYPE_BOOL, 1),
+                                        CMapField("Seen", FIELD_TYPE_DATE, 10)};
 
 CMapPolygon* Ring(std::initializer_list<XY> points)
 {
@@ -125,6 +130,7 @@ void FillLayer(CMapLayer& layer)
         o->SetAttributeText(1, i % 2 ? CString("42") : CString("-7"));
         o->SetAttributeText(2, i == 3 ? CString() : CString("0.1"));
         o->SetAttributeText(3, i % 3 ? CString("T") : CString("F"));
+        o->SetAttributeText(4, i == 2 ? CString() : CString(i % 2 ? "2024-02-29" : "0001-01-01"));
         o->SaveChanges();
         // Layers keep nodes and texts; the others are the caller's.
         if (!CMapLayer::IsPointObjectType(o->GetType()))
@@ -289,13 +295,116 @@ TEST_F(TableLayerTest, AnExportedLayerOpensWithEveryRowAsItWas)
     EXPECT_EQ(Rows(*layer->GetDatabase()), Rows(*source->GetDatabase()));
 
     // Typed columns, NULL kept, for other programs.
-    EXPECT_EQ(Psql("SELECT pg_typeof(\"Count\"), pg_typeof(\"Ratio\"), pg_typeof(\"Done\"), pg_typeof(\"Name\") "
-                   "FROM survey LIMIT 1"),
-              "bigint|double precision|boolean|text");
-    EXPECT_EQ(Psql("SELECT \"Name\", \"Count\", \"Ratio\", \"Done\" FROM survey ORDER BY id LIMIT 1"),
-              "it's \"first\"|-7|0.1|f");
+    EXPECT_EQ(Psql("SELECT pg_typeof(\"Count\"), pg_typeof(\"Ratio\"), pg_typeof(\"Done\"), pg_typeof(\"Name\"), "
+                   "pg_typeof(\"Seen\") FROM survey LIMIT 1"),
+              "bigint|double precision|boolean|text|date");
+    EXPECT_EQ(Psql("SELECT \"Name\", \"Count\", \"Ratio\", \"Done\", \"Seen\" - date '2024-02-28' FROM survey "
+                   "ORDER BY id LIMIT 2"),
+              "it's \"first\"|-7|0.1|f|-738943\n|42|0.1|t|1");
+    EXPECT_EQ(Psql("SELECT count(*) FROM survey WHERE \"Seen\" IS NULL"), "1");
     EXPECT_EQ(Psql("SELECT count(*) FROM survey WHERE \"Name\" IS NULL"), "9");
     EXPECT_EQ(Psql("SELECT count(*) FROM survey WHERE \"Ratio\" IS NULL"), "1");
+}
+
+// What GDAL's own tool reads of a table the editor wrote: one feature per
+// object, in the map's positions to within 1e-9 and with the layer's values.
+TEST_F(TableLayerTest, OgrinfoReadsTheTableWithTheSamePositionsAndValues)
+{
+    Export("peer");
+    PgTestCluster& cluster = PgTestCluster::Shared();
+    const std::string command = "ogrinfo --config OGR_WKT_PRECISION 17 -ro -q -al 'PG:host=" + cluster.SocketFolder() +
+                                " port=" + std::to_string(cluster.Port()) + " dbname=" + PgTestCluster::kDatabase +
+                                " user=" + PgTestCluster::kSuperuser + "' peer 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(pipe);
+    // Each feature's "name (type) = value" lines and its geometry's text.
+    std::vector<std::map<std::string, std::string>> features;
+    std::string output;
+    char buffer[4096];
+    while (fgets(buffer, sizeof buffer, pipe.get())) {
+        std::string line(buffer);
+        output += line;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (line.rfind("OGRFeature(", 0) == 0) {
+            features.emplace_back();
+            continue;
+        }
+        if (features.empty() || line.size() < 3 || line.compare(0, 2, "  ") != 0)
+            continue;
+        line = line.substr(2);
+        const size_t type = line.find(" ("), eq = line.find(") = ");
+        if (type != std::string::npos && eq != std::string::npos && type < eq)
+            features.back()[line.substr(0, type)] = line.substr(eq + 4);
+        else
+            features.back()["geometry"] = line;
+    }
+    ASSERT_EQ((int)features.size(), source->GetObjectCount()) << output;
+
+    // The values FillLayer gave object i, NULL read as ogrinfo shows it.
+    for (size_t i = 0; i < features.size(); ++i) {
+        std::map<std::string, std::string>& f = features[i];
+        EXPECT_EQ(f["Name"], i == 0 ? "it's \"first\"" : "(null)") << i;
+        EXPECT_EQ(f["Count"], i % 2 ? "42" : "-7") << i;
+        EXPECT_EQ(f["Ratio"], i == 3 ? "(null)" : "0.1") << i;
+        EXPECT_EQ(f["Done"], i % 3 ? "1" : "0") << i;
+    }
+    const auto coordinates = [](const std::string& wkt) {
+        std::vector<double> values;
+        const size_t open = wkt.find('(');
+        std::string numbers = open == std::string::npos ? std::string() : wkt.substr(open);
+        for (char& c : numbers)
+            if (c == '(' || c == ')' || c == ',')
+                c = ' ';
+        std::istringstream in(numbers);
+        for (double v; in >> v;)
+            values.push_back(v);
+        return values;
+    };
+    struct Case {
+        size_t feature;
+        const char* kind;
+        std::vector<double> expected;
+    } cases[] = {
+        {0, "POINT", {500000.123456789012, 5400000.987654321098}},
+        {1, "LINESTRING", {10, 10, 20.5, 30.25}},
+        {6, "LINESTRING", {10, 10, 20, 10, 20, 95}},
+        {7, "POLYGON", {0, 0, 40, 0, 40, 60, 0, 60, 0, 0, 10, 10, 20, 10, 20, 20, 10, 10, 25, 25, 30, 25, 30, 35, 25, 25}},
+    };
+    for (const Case& c : cases) {
+        const std::string& wkt = features[c.feature]["geometry"];
+        EXPECT_EQ(wkt.rfind(c.kind, 0), 0u) << wkt;
+        const std::vector<double> got = coordinates(wkt);
+        ASSERT_EQ(got.size(), c.expected.size()) << wkt;
+        for (size_t k = 0; k < got.size(); ++k)
+            EXPECT_NEAR(got[k], c.expected[k], 1e-9) << wkt;
+    }
+}
+
+TEST_F(TableLayerTest, ATableImportedIntoALayerFileKeepsEveryRowAsItWas)
+{
+    Export("imported");
+    const CString file = m_Folder.File("Imported.klz");
+    CMapModel map;
+    CString error;
+    ASSERT_TRUE(map.ImportTableToFile(Connect(), "public", "imported", file, nullptr, error)) << error.GetString();
+    EXPECT_EQ(map.GetLayerCount(), 0);
+    std::unique_ptr<CMapModel> reopened;
+    CMapLayer* layer = layerfile::OpenInNewMap(reopened, file, 100, 1.0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetTableStore(), nullptr);
+    EXPECT_EQ(layer->GetStyle()->ToRecord(), source->GetStyle()->ToRecord());
+    ASSERT_EQ(layer->GetFieldCount(), (int)kFields.size());
+    for (int i = 0; i < layer->GetFieldCount(); ++i)
+        EXPECT_EQ(layer->GetField(i).GetName(), source->GetField(i).GetName()) << i;
+    // Byte for byte: records, label texts, values and NULLs.
+    EXPECT_EQ(Rows(*layer->GetDatabase()), Rows(*source->GetDatabase()));
+
+    // A table that is not there leaves no file behind.
+    const CString missing = m_Folder.File("Missing.klz");
+    EXPECT_FALSE(map.ImportTableToFile(Connect(), "public", "no_such_table", missing, nullptr, error));
+    EXPECT_FALSE(error.IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(missing.GetString()));
 }
 
 TEST_F(TableLayerTest, TheGeometryColumnHoldsTheShapeUsersSee)
@@ -463,12 +572,13 @@ TEST_F(TableLayerTest, ATableNameIsANameNothingMore)
 TEST_F(TableLayerTest, ATableAnotherProgramMadeOpensFromItsGeometry)
 {
     Psql("DROP TABLE IF EXISTS parcels; CREATE TABLE parcels (gid serial PRIMARY KEY, owner text, area double precision, "
-         "geom geometry(Geometry, 0));"
-         "INSERT INTO parcels (owner, area, geom) VALUES "
-         "('one', 1.5, 'POINT(3.25 4.5)'), ('two', NULL, 'LINESTRING(0 0, 1 1, 2 0)'), "
-         "('three', 2, 'POLYGON((0 0, 10 0, 10 10, 0 10, 0 0), (2 2, 3 2, 3 3, 2 2))'), "
-         "('four', 3, 'MULTIPOLYGON(((0 0, 1 0, 1 1, 0 0)), ((5 5, 6 5, 6 6, 5 5)))'), "
-         "('five', 4, NULL), ('six', 5, 'GEOMETRYCOLLECTION(POINT(1 1))'), ('seven', 6, 'POINT EMPTY');");
+         "geom geometry(Geometry, 0), surveyed date);"
+         "INSERT INTO parcels (owner, area, geom, surveyed) VALUES "
+         "('one', 1.5, 'POINT(3.25 4.5)', '2024-02-29'), ('two', NULL, 'LINESTRING(0 0, 1 1, 2 0)', NULL), "
+         "('three', 2, 'POLYGON((0 0, 10 0, 10 10, 0 10, 0 0), (2 2, 3 2, 3 3, 2 2))', 'infinity'), "
+         "('four', 3, 'MULTIPOLYGON(((0 0, 1 0, 1 1, 0 0)), ((5 5, 6 5, 6 6, 5 5)))', NULL), "
+         "('five', 4, NULL, NULL), ('six', 5, 'GEOMETRYCOLLECTION(POINT(1 1))', NULL), "
+         "('seven', 6, 'POINT EMPTY', NULL);");
     std::unique_ptr<CMapModel> map;
     CString notes;
     CMapLayer* layer = OpenTable(map, "parcels", nullptr, &notes);
@@ -484,9 +594,14 @@ TEST_F(TableLayerTest, ATableAnotherProgramMadeOpensFromItsGeometry)
     EXPECT_EQ(point->GetType(), MAP_OBJECT_NODE);
     EXPECT_EQ(point->GetBoundary().left, 3.25);
     EXPECT_EQ(point->GetAttributeText(0), "one");
+    // A date column is a DATE field; a date no field holds stays as the server gave it.
+    ASSERT_EQ(layer->GetFieldCount(), 3);
+    EXPECT_EQ(layer->GetField(2).GetType(), FIELD_TYPE_DATE);
+    EXPECT_EQ(point->GetAttributeText(2), "2024-02-29");
     std::unique_ptr<CMapObject> holes(layer->LoadObject(3, TRUE));
     ASSERT_TRUE(holes);
     EXPECT_EQ(holes->GetType(), MAP_OBJECT_ADVPOLYGON);
+    EXPECT_EQ(holes->GetAttributeText(2), "infinity");
     std::unique_ptr<CMapObject> parts(layer->LoadObject(4, TRUE));
     ASSERT_TRUE(parts);
     EXPECT_EQ(parts->GetType(), MAP_OBJECT_POLYPOLYGON);

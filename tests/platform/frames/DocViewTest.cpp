@@ -3,6 +3,7 @@
 // saving that never loses the file it replaces.
 #include "FrameTestSupport.h"
 
+#include "platform/dialogs/CDialog.h"
 #include "platform/frames/CDocManager.h"
 #include "platform/frames/CDocTemplate.h"
 #include "platform/frames/CDocument.h"
@@ -426,6 +427,63 @@ TEST_F(DocViewTest, ADocumentOrViewClosedWhileOneOfItsCommandsRunsLivesUntilTheC
         EXPECT_EQ(g_docsDeleted, 1) << c.command;
         EXPECT_EQ(g_viewsDeleted, 1) << c.command;
         EXPECT_EQ(main->MDIGetActive(), nullptr);
+    }
+    g_whileModal = nullptr;
+}
+
+TEST_F(DocViewTest, NothingClosesOrResizesADocumentsWindowWhileADialogOfItsCommandsIsOpen)
+{
+    // Under the dialog of a command of the document or the view: the caption
+    // buttons of its frame, its window menu's close, File > Close and the main
+    // window's close. The document stays, and its frame as it was.
+    const DialogTemplate dialogTemplate{0, "Working", 0, 0, 80, 40, WS_POPUP | WS_CAPTION | DS_SETFONT, 0, nullptr,
+                                        0, {}};
+    for (const UINT command : {kDocModalCmd, kViewModalCmd}) {
+        SCOPED_TRACE(command);
+        CDocument* doc = tmpl->OpenDocumentFile(nullptr);
+        ASSERT_TRUE(doc);
+        const CString title = doc->GetTitle();
+        const HWND frame = FrameOf(doc)->GetSafeHwnd();
+        int tried = 0;
+        g_whileModal = [&] {
+            DialogAnswerer answers;
+            answers.Then([&](CWnd&) {
+                EXPECT_FALSE(::IsWindowEnabled(mainWnd()));
+                for (MdiCaptionButton button :
+                     {MdiCaptionButton::Close, MdiCaptionButton::Maximize, MdiCaptionButton::Minimize}) {
+                    EXPECT_TRUE(ClickMdiCaptionButton(title, button));
+                    AfxTestProcessEvents();
+                }
+                ::SendMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+                main->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+                main->SendMessage(WM_CLOSE);
+                AfxTestProcessEvents();
+                tried = DocCount();
+                EXPECT_TRUE(::IsWindow(frame));
+                EXPECT_FALSE(::IsZoomed(frame));
+                EXPECT_FALSE(::IsIconic(frame));
+                return IDOK;
+            });
+            struct Working : CDialog {};
+            Working dialog;
+            dialog.InitModalIndirect(&dialogTemplate, main);
+            EXPECT_EQ(dialog.DoModal(), IDOK);
+        };
+        g_docsDeleted = g_viewsDeleted = 0;
+        main->SendMessage(WM_COMMAND, command);
+        EXPECT_EQ(tried, 1);
+        EXPECT_EQ(DocCount(), 1);
+        EXPECT_EQ(g_docsDeleted, 0);
+        ASSERT_TRUE(::IsWindow(mainWnd()));
+
+        // Without the dialog the same buttons act.
+        EXPECT_TRUE(ClickMdiCaptionButton(title, MdiCaptionButton::Maximize));
+        AfxTestProcessEvents();
+        EXPECT_TRUE(::IsZoomed(frame));
+        main->MDIRestore(FrameOf(doc));
+        EXPECT_TRUE(ClickMdiCaptionButton(title, MdiCaptionButton::Close));
+        AfxTestProcessEvents();
+        EXPECT_EQ(DocCount(), 0);
     }
     g_whileModal = nullptr;
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -80,6 +83,22 @@ std::vector<BYTE> Reversed(const std::vector<BYTE>& rows, size_t line)
 CRasterImage Decode(std::vector<BYTE>& file)
 {
     return CRasterImage(file.data(), DWORD(file.size()), RASTER_FORMAT_BMP);
+}
+
+// The bytes of the picture's pixel rows that are in memory, a page at a
+// time: a page of a fresh picture is there once something wrote to it.
+uint64_t ResidentPixelBytes(CRasterImage& image)
+{
+    const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+    const uintptr_t from = reinterpret_cast<uintptr_t>(image.GetBits()) & ~(page - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(image.GetBits()) + (uint64_t)image.GetEffWidth() * image.GetHeight();
+    std::vector<unsigned char> pages((to - from + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(from), to - from, pages.data()) != 0)
+        return UINT64_MAX;
+    uint64_t resident = 0;
+    for (const unsigned char p : pages)
+        resident += (p & 1) * page;
+    return resident;
 }
 
 uint32_t Colour(const CRasterImage& image, long x, long y)
@@ -198,15 +217,19 @@ TEST(BmpRows, HeadersOfLaterVersionsAreReadWhenTheyDescribeAPlainPicture)
     }
 }
 
+// The size a file of run lengths claims.
+struct ClaimedPicture {
+    int32_t width, height;
+    uint16_t bits;
+    uint32_t compression;
+};
+constexpr uint32_t kClaimedRle8 = 1, kClaimedRle4 = 2;
+
 TEST(BmpRows, RunLengthsOfHugePicturesAreRefusedBeforeAllocation)
 {
     // A kilobyte that claims 40000 x 40000 pixels: 1.6 GB the picture would take.
-    const uint32_t kRle8 = 1, kRle4 = 2;
-    const struct {
-        int32_t width, height;
-        uint16_t bits;
-        uint32_t compression;
-    } cases[] = {{40000, 40000, 8, kRle8}, {0x7FFFFFFF, 64, 4, kRle4}, {65536, 65536, 4, kRle4}};
+    const ClaimedPicture cases[] = {
+        {40000, 40000, 8, kClaimedRle8}, {0x7FFFFFFF, 64, 4, kClaimedRle4}, {65536, 65536, 4, kClaimedRle4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         std::vector<BYTE> file = BmpFile(c.width, c.height, c.bits, 2, {0x04, 0x01, 0x00, 0x01}, c.compression);
@@ -261,6 +284,34 @@ TEST(BmpRows, RunLengthsOutsideThePictureLoseOnlyThosePixels)
     EXPECT_EQ(picture.GetPixelIndex(1, 0), 0);
     EXPECT_EQ(picture.GetPixelIndex(3, 1), 1);
     EXPECT_EQ(picture.GetPixelIndex(16777214, 63), 0);
+}
+
+// A few bytes of run lengths that claim a quarter of a gigabyte of pixels
+// cost what their runs write, top-down as bottom-up: a top-down file's runs go
+// to their rows as they are read, not into a picture turned over whole.
+TEST(BmpRows, RunLengthsTouchTheRowsTheyWriteTopDownAsBottomUp)
+{
+    const ClaimedPicture cases[] = {{16384, 16384, 8, kClaimedRle8}, {127, 1 << 22, 4, kClaimedRle4}};
+    // Row 0 of the file: four pixels of index 0x11 (1 at four bits); row 1:
+    // two of 0x22 (2).
+    const std::vector<BYTE> codes = {0x04, 0x11, 0x00, 0x00, 0x02, 0x22, 0x00, 0x01};
+    for (const auto& c : cases) {
+        for (const bool topDown : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (topDown ? " top-down" : ""));
+            std::vector<BYTE> file = BmpFile(c.width, topDown ? -c.height : c.height, c.bits, 4, codes, c.compression);
+            CRasterImage image = Decode(file);
+            ASSERT_TRUE(image.IsValid()) << image.GetLastError();
+            // Two rows written: a few pages, huge ones included, of 256 MiB.
+            const uint64_t rows = (uint64_t)image.GetEffWidth() * image.GetHeight();
+            EXPECT_LT(ResidentPixelBytes(image), rows / 16) << rows;
+            const long first = topDown ? c.height - 1 : 0, second = topDown ? c.height - 2 : 1;
+            const int one = c.bits == 8 ? 0x11 : 1, two = c.bits == 8 ? 0x22 : 2;
+            EXPECT_EQ(image.GetPixelIndex(3, first), one);
+            EXPECT_EQ(image.GetPixelIndex(4, first), 0);
+            EXPECT_EQ(image.GetPixelIndex(1, second), two);
+            EXPECT_EQ(image.GetPixelIndex(0, topDown ? 0 : c.height - 1), 0);
+        }
+    }
 }
 
 } // namespace

@@ -150,25 +150,36 @@ TEST(RasterBitmaps, DecodesRunLengths)
     EXPECT_EQ(image.GetPixelIndex(0, 0), 9);
     EXPECT_EQ(image.GetPixelIndex(1, 1), 9);
 
-    // Runs that begin at or above the height, reached by an end of row or by
-    // a move, go to the row where the last run began, from their column on.
+    // A run or block that begins on the row just above the picture (reached by
+    // ends of row or by a move) starts at the end of the pixels, and all of it
+    // is dropped; one that begins further up goes to the row where the last
+    // run began, from its column on.
     const struct {
         const char* what;
         std::vector<BYTE> codes;
         int rows[2][3];
     } above[] = {
-        {"past the top by ends of row",
+        {"at the height by two ends of row, before any run",
+         {0x00, 0x00, 0x00, 0x00, 0x02, 0x07, 0x00, 0x01},
+         {{0, 0, 0}, {0, 0, 0}}},
+        {"at the height by a move, before any run",
+         {0x00, 0x02, 0x00, 0x02, 0x03, 0x07, 0x00, 0x01},
+         {{0, 0, 0}, {0, 0, 0}}},
+        {"at the height by ends of row, after a run on row 0",
          {0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x02, 0x07, 0x00, 0x01},
-         {{7, 7, 0}, {0, 0, 0}}},
-        {"from the top row by an end of row",
+         {{5, 5, 0}, {0, 0, 0}}},
+        {"at the height, from the top row by an end of row",
          {0x00, 0x00, 0x01, 0x03, 0x00, 0x00, 0x01, 0x06, 0x00, 0x01},
-         {{0, 0, 0}, {6, 0, 0}}},
-        {"by a move, at its column",
+         {{0, 0, 0}, {3, 0, 0}}},
+        {"an absolute block at the height",
+         {0x00, 0x00, 0x02, 0x08, 0x00, 0x00, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x00, 0x01},
+         {{0, 0, 0}, {8, 8, 0}}},
+        {"beyond the height by a move, at its column",
          {0x01, 0x04, 0x00, 0x02, 0x01, 0x05, 0x01, 0x09, 0x00, 0x01},
          {{4, 0, 9}, {0, 0, 0}}},
-        {"an absolute block",
-         {0x00, 0x00, 0x02, 0x08, 0x00, 0x00, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x00, 0x01},
-         {{0, 0, 0}, {1, 2, 3}}},
+        {"beyond the height by three ends of row",
+         {0x00, 0x00, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01, 0x06, 0x00, 0x01},
+         {{0, 0, 0}, {6, 0, 0}}},
     };
     for (const auto& c : above) {
         SCOPED_TRACE(c.what);

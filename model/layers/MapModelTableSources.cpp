@@ -1,0 +1,144 @@
+// Where a workspace's database layers lie, and their opening when the map is
+// read again. The rows sit in a _TableLayer table of their own beside
+// _LayerProperty, made only for a map with a database layer, so that the
+// workspace of a map without one stays what it always was. A password is
+// never written: the connection reads one from the service file or
+// ~/.pgpass, or the server asks for none.
+#include "model/layers/MapModel.h"
+
+#include "core/SQLiteDatabase.h"
+#include "core/SQLiteException.h"
+#include "core/SQLiteStatement.h"
+#include "model/layers/MapLayer.h"
+#include "model/store/PgTableStore.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+// A server that does not answer must not hold the opening of the map long.
+constexpr int kReopenTimeoutSeconds = 10;
+
+const char* const kCreateTableLayer =
+    "create table _TableLayer(LayerName VARCHAR(255), Service TEXT, Host TEXT, Port TEXT, DatabaseName TEXT, "
+    "UserName TEXT, SslMode TEXT, SchemaName TEXT, TableName TEXT);";
+
+void InsertSource(CSQLiteDatabase* db, const CString& name, const CMapModel::TableLayerSource& source)
+{
+    CSQLiteStatement stmt;
+    db->Prepare("insert into _TableLayer values(?, ?, ?, ?, ?, ?, ?, ?, ?);", stmt);
+    const CString values[] = {name,
+                              source.connection.service,
+                              source.connection.host,
+                              source.connection.port,
+                              source.connection.database,
+                              source.connection.user,
+                              source.connection.sslMode,
+                              source.schema,
+                              source.table};
+    for (int i = 0; i < 9; ++i)
+        stmt.BindText(i, values[i]);
+    db->ExecuteChecked(stmt);
+}
+}
+
+void CMapModel::WriteTableSources(CSQLiteDatabase* db) const
+{
+    std::vector<std::pair<CString, TableLayerSource>> sources;
+    for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
+        const CMapLayer* layer = m_Layers.GetNext(pos);
+        if (const CPgTableStore* store = layer->GetTableStore())
+            sources.push_back(
+                {layer->GetName(), {store->GetConnection().GetSettings(), store->GetSchema(), store->GetTable()}});
+    }
+    // A layer the server did not open stays listed until it opens again.
+    for (const KeptLayerRow& kept : m_KeptRows)
+        if (kept.table)
+            sources.push_back({kept.name, *kept.table});
+    const bool exists =
+        db->QueryInt("select count(*) from sqlite_master where type='table' and name='_TableLayer';") != 0;
+    if (exists)
+        db->ExecuteChecked("delete from _TableLayer;");
+    else if (sources.empty())
+        return;
+    else
+        db->ExecuteChecked(kCreateTableLayer);
+    for (const auto& [name, source] : sources)
+        InsertSource(db, name, source);
+}
+
+std::vector<std::pair<CString, CMapModel::TableLayerSource>> CMapModel::ReadTableSources(CSQLiteDatabase* db)
+{
+    std::vector<std::pair<CString, TableLayerSource>> sources;
+    if (db->QueryInt("select count(*) from sqlite_master where type='table' and name='_TableLayer';") == 0)
+        return sources;
+    CSQLiteStatement stmt;
+    db->Prepare("select LayerName, Service, Host, Port, DatabaseName, UserName, SslMode, SchemaName, TableName "
+                "from _TableLayer order by ROWID;",
+                stmt);
+    while (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {
+        TableLayerSource source;
+        source.connection.service = stmt.ColumnText(1);
+        source.connection.host = stmt.ColumnText(2);
+        source.connection.port = stmt.ColumnText(3);
+        source.connection.database = stmt.ColumnText(4);
+        source.connection.user = stmt.ColumnText(5);
+        source.connection.sslMode = stmt.ColumnText(6);
+        source.schema = stmt.ColumnText(7);
+        source.table = stmt.ColumnText(8);
+        sources.push_back({stmt.ColumnText(0), source});
+    }
+    return sources;
+}
+
+CMapLayer* CMapModel::OpenWorkspaceTableLayer(const CString& name, const TableLayerSource& source, CString& problem,
+                                              CString& notes)
+{
+    const CString where = "The database layer " + name + " (table " + source.schema + "." + source.table + " on " +
+                          source.connection.Describe() + ")";
+    std::shared_ptr<CPgConnection> connection = FindTableConnection(source.connection);
+    try {
+        if (!connection)
+            connection = CPgConnection::Connect(source.connection, CString(), kReopenTimeoutSeconds,
+                                                []() { return true; });
+    } catch (const CPgError& e) {
+        problem = where + " is not opened: " + e.GetMessage() +
+                  " It stays in the workspace and opens when the map is opened again with the server reachable.";
+        return nullptr;
+    }
+    CString error;
+    CMapLayer* layer = OpenTableLayer(connection, source.schema, source.table, nullptr, error, notes);
+    if (!layer) {
+        problem = where + " is not opened: " + error +
+                  " It stays in the workspace and opens when the map is opened again with the table there.";
+        return nullptr;
+    }
+    // The workspace's row names the layer, whatever the table is called.
+    layer->SetName(name);
+    return layer;
+}
+
+BOOL CMapModel::ImportTableToFile(std::shared_ptr<CPgConnection> connection, const CString& schema,
+                                  const CString& table, const CString& path,
+                                  const std::function<bool(long long)>& progress, CString& error)
+{
+    // The table is read into a working file by a map of its own, whose copy
+    // is the new file; this map meets neither the table nor its server.
+    CMapModel scratch;
+    CString notes;
+    CMapLayer* layer = scratch.OpenTableLayer(std::move(connection), schema, table, progress, error, notes);
+    if (!layer)
+        return FALSE;
+    try {
+        if (scratch.WriteLayerCopy(layer, path))
+            return TRUE;
+        error = "The layer file " + path + " cannot be written.";
+    } catch (const CSQLiteException& e) {
+        error = e.GetMessage();
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path.GetString(), ignored);
+    return FALSE;
+}

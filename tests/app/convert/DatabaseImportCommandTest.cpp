@@ -1,0 +1,69 @@
+// Layer > Import Layer > Database Layer of the running program against a real
+// PostgreSQL server: connect, choose the table, name the file; the table's
+// rows land in a new layer file, opened on top of the map as a file layer.
+#include "app/KolvoDoc.h"
+#include "app/MainFrm.h"
+#include "model/layers/MapLayer.h"
+#include "model/layers/MapModel.h"
+#include "model/layers/MapObject.h"
+#include "platform/dialogs/CDialog.h"
+#include "platform/testing/DialogAnswerer.h"
+#include "platform/testing/ModalRecorder.h"
+#include "resources/resource.h"
+#include "tests/app/gps/GpsTestSupport.h"
+#include "tests/app/shell/AppTestSupport.h"
+#include "tests/support/PgTestCluster.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using testsupport::PgTestCluster;
+
+namespace {
+class DatabaseImportCommand : public apptest::AppTest {
+protected:
+    testsupport::TempFolder m_folder{"dbimportcommand"};
+};
+}
+
+TEST_F(DatabaseImportCommand, ATableBecomesALayerFileOnTopOfTheMap)
+{
+    PgTestCluster& cluster = PgTestCluster::Shared();
+    // A table another program made: a geometry column and a value, no records of ours.
+    cluster.Psql("CREATE TABLE wells(gid serial PRIMARY KEY, name text, geom geometry(Point)); "
+                 "INSERT INTO wells(name, geom) VALUES ('north', 'POINT(10.25 20.5)'), "
+                 "('south', 'POINT(11.125 19.75)'), (NULL, 'POINT(12 18)');");
+    const CString workspace = m_folder.File("map.kwz");
+    ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(workspace));
+    CMainFrame* frame = StartWithWorkspace(workspace);
+    ASSERT_NE(frame, nullptr);
+    CKolvoDoc* doc = apptest::ActiveDocument(frame);
+    ASSERT_NE(doc, nullptr);
+
+    const CString file = m_folder.File("wells.klz");
+    const std::string host = cluster.SocketFolder(), port = std::to_string(cluster.Port());
+    DialogAnswerer answers;
+    answers.Then([&](CWnd& dialog) {
+        dialog.SetDlgItemText(IDC_DB_HOST, host.c_str());
+        dialog.SetDlgItemText(IDC_DB_PORT, port.c_str());
+        dialog.SetDlgItemText(IDC_DB_DATABASE, PgTestCluster::kDatabase);
+        dialog.SetDlgItemText(IDC_DB_USER, PgTestCluster::kSuperuser);
+        return DialogAnswerer::Press(dialog, IDOK);
+    });
+    answers.ThenPress(IDOK);   // the one table, chosen
+    answers.ThenFile(file);
+    ModalRecorder boxes;
+    Command(frame, ID_IMPORT_DATABASE_LAYER);
+
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+    ASSERT_EQ(answers.Dialogs().size(), 3u);
+    CMapModel* map = doc->GetMapModel();
+    ASSERT_EQ(map->GetLayerCount(), 2);
+    CMapLayer* layer = map->GetLastLayer();
+    EXPECT_EQ(layer->GetTableStore(), nullptr);
+    EXPECT_EQ(layer->GetObjectCount(), 3);
+    EXPECT_TRUE(std::filesystem::is_regular_file(file.GetString()));
+}

@@ -1,0 +1,146 @@
+// A workspace with a layer kept in a table of a real PostgreSQL server: the
+// table is remembered (connection, no password; schema and table) and opened
+// again by a map read afresh; a server that cannot be reached leaves the
+// layer listed and unopened with one message, the rest of the map working,
+// and a save meanwhile keeps it listed.
+#include "tests/mapwindow/workspace/WorkspaceTestSupport.h"
+#include "tests/model/layers/LayerFileMaps.h"
+#include "tests/support/PgTestCluster.h"
+
+#include "model/objects/MapNode.h"
+#include "model/store/PgConnection.h"
+#include "model/store/PgTableStore.h"
+
+#include <memory>
+#include <string>
+
+using namespace wstest;
+using testsupport::PgTestCluster;
+
+namespace {
+PgConnectionSettings SocketSettings()
+{
+    PgTestCluster& cluster = PgTestCluster::Shared();
+    PgConnectionSettings s;
+    s.host = cluster.SocketFolder().c_str();
+    s.port = std::to_string(cluster.Port()).c_str();
+    s.database = PgTestCluster::kDatabase;
+    s.user = PgTestCluster::kSuperuser;
+    return s;
+}
+
+class WorkspaceTable : public Workspace {
+protected:
+    void SetUp() override
+    {
+        PgTestCluster::Shared().Psql("DROP TABLE IF EXISTS plots");
+        // Two points copied from a layer file into the table "plots".
+        const CString source = folder.File("Source.klz");
+        ASSERT_TRUE(layerfile::CreateLayerFile(source, "Source", {CMapField("Name", FIELD_TYPE_STRING, 20)}));
+        std::unique_ptr<CMapModel> map;
+        CMapLayer* layer = layerfile::OpenInNewMap(map, source, 100, 1.0);
+        ASSERT_NE(layer, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            auto* node = new CMapNode;
+            node->SetPosition(500000.25 + i, 5400000.125);
+            layer->AddObject(node, TRUE);
+            node->SetAttributeText(0, i ? "second" : "first");
+            node->SaveChanges();
+        }
+        auto connection = CPgConnection::Connect(SocketSettings(), CString(), 10, nullptr);
+        CString error;
+        ASSERT_TRUE(map->ExportLayerToTable(layer, *connection, "public", "plots", nullptr, error)) << error.GetString();
+        workspace = folder.File("Team.kwz");
+    }
+
+    // The map's layers' names, bottom first.
+    static std::vector<std::string> Names(CMUIMap& window)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < window.GetMapModel()->GetLayerCount(); ++i)
+            names.push_back(window.GetMapModel()->GetLayerAt(i)->GetName().GetString());
+        return names;
+    }
+
+    CString workspace;
+};
+}
+
+TEST_F(WorkspaceTable, ADatabaseLayerIsRememberedAndOpensAgainInANewMap)
+{
+    {
+        CMUIMap window;
+        Fill(window, {kTwoLayers[0]});
+        CString error, notes;
+        CMapLayer* table = window.GetMapModel()->OpenTableLayer(
+            std::shared_ptr<CPgConnection>(CPgConnection::Connect(SocketSettings(), CString(), 10, nullptr)), "public",
+            "plots", nullptr, error, notes);
+        ASSERT_NE(table, nullptr) << error.GetString();
+        table->SetVisible(0);
+        ASSERT_TRUE(window.SaveWorkspace(workspace));
+    }
+    const PgConnectionSettings s = SocketSettings();
+    EXPECT_EQ(Reader(workspace).Row("select * from _TableLayer;"),
+              (std::vector<std::string>{"plots", "", s.host.GetString(), s.port.GetString(), s.database.GetString(),
+                                        s.user.GetString(), "", "public", "plots"}));
+
+    CMUIMap window;
+    boxes.Clear();
+    window.LoadWorkspace(workspace);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+    ASSERT_EQ(Names(window), (std::vector<std::string>{"Roads", "plots"}));
+    CMapLayer* table = window.GetMapModel()->GetLayerAt(1);
+    ASSERT_NE(table->GetTableStore(), nullptr);
+    EXPECT_EQ(table->GetObjectCount(), 2);
+    // The map's switches come from the workspace's row.
+    EXPECT_FALSE(table->IsVisible());
+}
+
+TEST_F(WorkspaceTable, AnUnreachableServerLeavesTheLayerListedAndTheMapWorking)
+{
+    {
+        CMUIMap window;
+        Fill(window, {kTwoLayers[0]});
+        CString error, notes;
+        ASSERT_NE(window.GetMapModel()->OpenTableLayer(
+                      std::shared_ptr<CPgConnection>(CPgConnection::Connect(SocketSettings(), CString(), 10, nullptr)),
+                      "public", "plots", nullptr, error, notes),
+                  nullptr)
+            << error.GetString();
+        ASSERT_TRUE(window.SaveWorkspace(workspace));
+    }
+    PgTestCluster& cluster = PgTestCluster::Shared();
+    cluster.Stop();
+    {
+        CMUIMap window;
+        boxes.Clear();
+        window.LoadWorkspace(workspace);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_NE(boxes.Boxes()[0].text.Find("The database layer plots"), -1) << boxes.Boxes()[0].text.GetString();
+        EXPECT_EQ(boxes.Boxes()[0].text.Find("FATAL"), -1);
+        EXPECT_EQ(Names(window), (std::vector<std::string>{"Roads"}));
+        // The rest of the map goes on and saves; the table stays listed.
+        window.GetMapModel()->GetLayerAt(0)->SetVisible(0);
+        ASSERT_TRUE(window.GetMapModel()->SaveMapDatabase());
+    }
+    EXPECT_EQ(Reader(workspace).Row("select LayerName, Visible from _LayerProperty where ROWID=1;"),
+              (std::vector<std::string>{"Roads", "0"}));
+    EXPECT_EQ(Reader(workspace).Row("select LayerName, TableName from _TableLayer;"),
+              (std::vector<std::string>{"plots", "plots"}));
+    cluster.Start();
+    CMUIMap window;
+    boxes.Clear();
+    window.LoadWorkspace(workspace);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+    EXPECT_EQ(Names(window), (std::vector<std::string>{"Roads", "plots"}));
+}
+
+TEST_F(Workspace, AMapWithoutDatabaseLayersWritesNoTableOfThem)
+{
+    CMUIMap window;
+    Fill(window, kTwoLayers);
+    const CString workspace = folder.File("Files.kwz");
+    ASSERT_TRUE(window.SaveWorkspace(workspace));
+    EXPECT_EQ(Reader(workspace).Row("select count(*) from sqlite_master where name='_TableLayer';"),
+              (std::vector<std::string>{"0"}));
+}
