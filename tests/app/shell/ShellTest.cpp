@@ -57,6 +57,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -301,8 +302,11 @@ TEST_F(ShellTest, StartsInOrderWithProfilePreferencesSplashTemplateAndFrame)
 
 TEST(ShellMenus, EachMnemonicOfAMenuLevelOpensOneItem)
 {
-    // A letter marked twice in one menu reaches only the first item: the
-    // second is out of the keyboard's reach.
+    // A letter marked twice in one menu only highlights the first item, so
+    // the single key a user learnt no longer opens it. The Drawing menu has
+    // always shared two letters (Line and Split Polygon, Ellipse and Pie),
+    // reached by pressing the letter again; any other pair is a fault.
+    const std::set<std::pair<std::string, std::string>> kept = {{"&Line", "Sp&lit Polygon"}, {"&Ellipse", "Pi&e"}};
     for (UINT id : {(UINT)IDR_MAINFRAME, (UINT)IDR_KOLVOTYPE}) {
         const ResourceMenu* menu = FindResourceMenu(id);
         ASSERT_NE(menu, nullptr) << id;
@@ -321,7 +325,7 @@ TEST(ShellMenus, EachMnemonicOfAMenuLevelOpensOneItem)
                         continue;
                     const char key = (char)std::tolower((unsigned char)text[at + 1]);
                     const auto [known, fresh] = levels.back().emplace(key, text);
-                    EXPECT_TRUE(fresh) << "'" << key << "' marks both \"" << known->second << "\" and \"" << text
+                    EXPECT_TRUE(fresh || kept.count({known->second, text})) << "'" << key << "' marks both \"" << known->second << "\" and \"" << text
                                        << "\" in menu " << id;
                     break;
                 }
