@@ -296,22 +296,28 @@ TEST_F(SplineRows, ControlPointsAreStoredAsDoublePairs)
     EXPECT_EQ(*Blob("mapeGeoData", spline->GetMapeID()), moved);
 }
 
-TEST_F(SplineRows, TheCountIsTheLengthOverSixteenAndShortRecordsKeepThePoints)
+TEST_F(SplineRows, TheCountIsTheLengthOverSixteenAndCutRecordsKeepNoPoints)
 {
-    Bytes geo(40, 0);
+    Bytes geo(32, 0);
     MapRecord::PutDouble(geo.data(), 0.0);
     MapRecord::PutDouble(geo.data() + 16, 40.0);
-    Scribble(geo, 32, 8);
+    Bytes cut = geo;
+    cut.resize(40);
+    Scribble(cut, 32, 8);
     InsertRow(1, MAP_OBJECT_SPLINE, std::nullopt, RectRecord(0, 0, 40, 0), geo);
     InsertRow(2, MAP_OBJECT_SPLINE, std::nullopt, RectRecord(1, 2, 3, 4), Bytes(15, 0xFF));
-    CMapSpline spline, shortRow;
+    // Two records and half of a third: no whole number of them, so damaged.
+    InsertRow(3, MAP_OBJECT_SPLINE, std::nullopt, RectRecord(0, 0, 40, 0), cut);
+    CMapSpline spline, shortRow, cutRow;
     LoadRow(&spline, 1);
     LoadRow(&shortRow, 2);
+    LoadRow(&cutRow, 3);
     ASSERT_EQ(spline.GetHandleCount(), 2);
     EXPECT_EQ(spline.GetHandlePoint(1).x, 40.0f);
     EXPECT_EQ(spline.GetBoundary(), CDoubleRect(0.0, 0.0, 40.0, 0.0));
     EXPECT_EQ(shortRow.GetHandleCount(), 0);
     EXPECT_EQ(shortRow.GetBoundary(), CDoubleRect(1.0, 2.0, 3.0, 4.0));
+    EXPECT_EQ(cutRow.GetHandleCount(), 0);
 }
 
 }
