@@ -330,7 +330,7 @@ TEST(ShellMenus, EachMnemonicOfAMenuLevelOpensOneItem)
                     break;
                 }
             }
-            if (item.flags & 0x0010)   // a popup opens a level of its own
+            if (item.flags & MF_POPUP)   // a popup opens a level of its own
                 levels.emplace_back();
         }
     }
