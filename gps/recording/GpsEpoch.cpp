@@ -112,14 +112,7 @@ void CGpsEpochAssembler::Join(CNmeaParser& parser, unsigned kind, const CNmeaFix
     // The position is the first valid sentence's; until one comes, the first sentence's.
     if (!m_Epoch.placed || (valid && !f.valid)) {
         // What other sentences gave stays; the position, time and texts are this one's.
-        CGpsRecordedFix placed = f.fix;
-        const CGpsRecordedFix from = CGpsRecordedFix::Of(position, f.fix.satellites);
-        placed.latitude = from.latitude;
-        placed.longitude = from.longitude;
-        placed.latitudeText = from.latitudeText;
-        placed.longitudeText = from.longitudeText;
-        placed.timeText = from.timeText;
-        f.fix = placed;
+        f.fix.TakePositionOf(position);
         m_Epoch.placed = true;
     }
     if (valid)

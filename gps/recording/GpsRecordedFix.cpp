@@ -110,13 +110,18 @@ CString GpsDateOfRmc(const CString& ddmmyy)
 CGpsRecordedFix CGpsRecordedFix::Of(const CNmeaFix& fix, const CString& satellites)
 {
     CGpsRecordedFix r;
-    r.latitude = fix.latitude;
-    r.longitude = fix.longitude;
-    r.latitudeText = fix.latitudeText;
-    r.longitudeText = fix.longitudeText;
-    r.timeText = fix.timeText;
+    r.TakePositionOf(fix);
     r.satellites = satellites;
     return r;
+}
+
+void CGpsRecordedFix::TakePositionOf(const CNmeaFix& fix)
+{
+    latitude = fix.latitude;
+    longitude = fix.longitude;
+    latitudeText = fix.latitudeText;
+    longitudeText = fix.longitudeText;
+    timeText = fix.timeText;
 }
 
 CString CGpsRecordedFix::LatitudeAttribute() const

@@ -36,6 +36,8 @@ struct CGpsRecordedFix {
     CString sdEast, sdNorth, sdUp;
 
     static CGpsRecordedFix Of(const CNmeaFix& fix, const CString& satellites);
+    // The position, its texts and the time are `fix`'s; the rest stays.
+    void TakePositionOf(const CNmeaFix& fix);
 
     // The node's "Latitude" and "Longitude": signed decimal degrees converted
     // from the written minutes without loss (GpsDegreesText).
