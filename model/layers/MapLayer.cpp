@@ -4,6 +4,7 @@
 // bound (never pasted into SQL text), and an object's two rows go in together
 // or not at all. The columns that differ by kind come from the objects.
 #include "model/layers/MapLayer.h"
+#include "model/layers/ValueRowScan.h"
 
 #include "model/layers/NodeHitIndex.h"
 
@@ -617,31 +618,32 @@ void CMapLayer::NotePointsDataVersion()
     }
 }
 
-bool CMapLayer::OpenValueScan(CSQLiteStatement& values)
+bool CMapLayer::OpenValueScan(CValueRowScan& values)
 {
     if (m_Fields.empty())
         return false;
-    m_pDatabase->Prepare("select * from _MapMetaData order by mapeID;", values);
-    return !values.IsEmpty() && values.Step() == SQLITE_ROW;
+    m_pDatabase->Prepare("select * from _MapMetaData order by mapeID;", values.walk);
+    values.more = !values.walk.IsEmpty() && values.walk.Step() == SQLITE_ROW;
+    return values.more;
 }
 
-void CMapLayer::LoadPointRow(CSQLiteStatement& row, CSQLiteStatement& values, bool& valueRow)
+void CMapLayer::LoadPointRow(CSQLiteStatement& row, CValueRowScan& values)
 {
     CMapObject* object = CreateMapObject(row.ColumnInt(COL_TYPE));
     if (!object)
         return;
     object->LoadFromRow(&row);
-    TakePointObject(object, row.ColumnInt64(COL_ID), values, valueRow);
+    TakePointObject(object, row.ColumnInt64(COL_ID), values);
 }
 
-void CMapLayer::TakePointObject(CMapObject* object, long long id, CSQLiteStatement& values, bool& valueRow)
+void CMapLayer::TakePointObject(CMapObject* object, long long id, CValueRowScan& values)
 {
     // The values are made from their row (each once, with its text); an
     // object without a row gets empty ones. The object is the layer's only
     // once in its list: a damaged table that throws on the way frees it.
     std::unique_ptr<CMapObject> owned(object);
-    if (valueRow)
-        ReadValuesOf(values, valueRow, id, object);
+    if (!m_Fields.empty())
+        ReadValuesOf(values, id, object);
     if (object->GetAttributeCount() == 0)
         GiveEmptyValues(object);
     m_PointObjects.AddTail(owned.release());
@@ -664,14 +666,14 @@ void CMapLayer::LoadPointObjects()
     m_pDatabase->Prepare(sql, rows);
     if (rows.IsEmpty())
         return;
-    CSQLiteStatement values;
-    bool valueRow = OpenValueScan(values);
+    CValueRowScan values;
+    OpenValueScan(values);
     while (rows.Step() == SQLITE_ROW) {
         // A node the layer's check refuses (named when the file opened) is
         // no object of it, as for the indexed kinds.
         if ((rows.ColumnInt(COL_TYPE) == MAP_OBJECT_NODE && IsRefusedNodeRow(rows)) || FindOtherLayoutRow(rows))
             continue;
-        LoadPointRow(rows, values, valueRow);
+        LoadPointRow(rows, values);
     }
 }
 
@@ -729,8 +731,8 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
     m_pDatabase->Prepare("select * from _MapGeoData order by mapeID;", stmt);
     if (stmt.IsEmpty())
         return rows;
-    CSQLiteStatement values;
-    bool valueRow = OpenValueScan(values);
+    CValueRowScan values;
+    OpenValueScan(values);
     // Every call into the statement costs at a million rows: each column is
     // asked for once, and read from its value. The length of a record is -1
     // where the value is no BLOB.
@@ -781,7 +783,7 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
         // Texts are loaded unchecked; a row of no kind is neither checked
         // nor loaded.
         if (StoredKindIs(kind, storedType, storedKind, MAP_OBJECT_TEXT)) {
-            LoadPointRow(stmt, values, valueRow);
+            LoadPointRow(stmt, values);
             takeLoadedBounds();
             continue;
         }
@@ -817,7 +819,7 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
             node.labelSize = !node.labelRecord ? 0 : labelLength > 0 ? (int)labelLength : label.Bytes();
             CMapObject::ReadOwnColumns(stmt, node);
             object->LoadFromStoredRow(node);
-            TakePointObject(object, id, values, valueRow);
+            TakePointObject(object, id, values);
             takeLoadedBounds();
             continue;
         }
@@ -867,17 +869,14 @@ std::vector<CRTree::Branch> CMapLayer::ReadSoundEntries(const std::vector<int>& 
     return entries;
 }
 
-void CMapLayer::ReadValuesOf(CSQLiteStatement& values, bool& more, long long id, CMapObject* object) const
+void CMapLayer::ReadValuesOf(CValueRowScan& scan, long long id, CMapObject* object) const
 {
-    // The id of each row the query passes is read once.
-    long long at = more ? values.ColumnInt64(0) : 0;
-    while (more && at < id) {
-        more = values.Step() == SQLITE_ROW;
-        if (more)
-            at = values.ColumnInt64(0);
-    }
-    if (!more || at != id)
+    if (!m_pDatabase)
         return;
+    CSQLiteStatement* found = scan.Find(*m_pDatabase, id);
+    if (!found)
+        return;
+    CSQLiteStatement& values = *found;
     const int columns = values.ColumnCount();
     // An object without values gets one per field, each made with its text.
     const bool make = object->GetAttributeCount() == 0;

@@ -38,6 +38,7 @@ class CPgTableStore;
 class CMapObject;
 class CSQLiteDatabase;
 class CSQLiteStatement;
+class CValueRowScan;
 struct tagRECT;
 
 // One label drawn by the layer's last drawing: the object and the label box's
@@ -563,13 +564,13 @@ private:
     void NotePointsDataVersion();
     // Loads the node or text of `row` (of "select * from _MapGeoData") with
     // its values from `values` (see ReadValuesOf) into the point list.
-    void LoadPointRow(CSQLiteStatement& row, CSQLiteStatement& values, bool& valueRow);
+    void LoadPointRow(CSQLiteStatement& row, CValueRowScan& values);
     // Takes `object`, just filled from row `id`, into the point list with
     // its values from `values`, as LoadPointRow does.
-    void TakePointObject(CMapObject* object, long long id, CSQLiteStatement& values, bool& valueRow);
-    // Opens the scan of _MapMetaData in id order at its first row: whether
+    void TakePointObject(CMapObject* object, long long id, CValueRowScan& values);
+    // Opens the walk of _MapMetaData in id order at its first row: whether
     // there is one (none for a layer without fields).
-    bool OpenValueScan(CSQLiteStatement& values);
+    bool OpenValueScan(CValueRowScan& values);
     // Whether a node's row (a row of "select *" on _MapGeoData) is one the
     // check refuses: an id outside the object ids, or a position record its
     // kind cannot hold.
@@ -578,11 +579,10 @@ private:
     // not trusted holds a record of the layout it is not read in, or null.
     const char* FindOtherLayoutRow(CSQLiteStatement& row) const;
     CString DamagedRowsMessage(const std::vector<std::pair<long long, CString>>& refused) const;
-    // The values of row `id` from `values`, a query of _MapMetaData in id
-    // order already stepped to its first row (`more` false once it ended);
-    // an id without a row leaves the object's values as they are. An object
-    // without values gets one per field from the row.
-    void ReadValuesOf(CSQLiteStatement& values, bool& more, long long id, CMapObject* object) const;
+    // The values of row `id` found through `values`; an id without a row
+    // leaves the object's values as they are. An object without values gets
+    // one per field from the row.
+    void ReadValuesOf(CValueRowScan& values, long long id, CMapObject* object) const;
     // Gives `object` one empty value per field, replacing any it had.
     void GiveEmptyValues(CMapObject* object) const;
     // Binds the object's _MapGeoData row to the insert; its records are bound

@@ -12,6 +12,7 @@
 // being read. Attribute rows read alongside are matched by id, so a missing
 // row puts nothing out of step.
 #include "model/layers/MapLayer.h"
+#include "model/layers/ValueRowScan.h"
 
 #include "core/DoublePoint.h"
 #include "core/Settings.h"
@@ -704,11 +705,10 @@ void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause)
 
     CSQLiteStatement rows;
     m_pDatabase->Prepare(RowQuery("_MapGeoData", clause), rows);
-    CSQLiteStatement values;
-    bool valueRow = false;
+    CValueRowScan values;
     if (m_nEditable && GetFieldCount() > 0) {
-        m_pDatabase->Prepare(RowQuery("_MapMetaData", clause), values);
-        valueRow = !values.IsEmpty() && values.Step() == SQLITE_ROW;
+        m_pDatabase->Prepare(RowQuery("_MapMetaData", clause), values.walk);
+        values.more = !values.walk.IsEmpty() && values.walk.Step() == SQLITE_ROW;
     }
     // Without a clause the whole table is read, each row looked up in the ids.
     const bool wholeTable = clause.IsEmpty();
@@ -737,12 +737,11 @@ void CMapLayer::SelectRows(const CArray<int, int>& ids, const CString& clause)
         object->LoadFromRow(&rows);
         if (m_nEditable) {
             GiveEmptyValues(object);
-            ReadValuesOf(values, valueRow, id, object);
+            ReadValuesOf(values, id, object);
         }
         selection.AddHead(object);
     }
     rows.Finalize();
-    values.Finalize();
 }
 
 void CMapLayer::SelectAreaRows(const CDoubleRect& rect, bool geometryFromRow,
@@ -790,17 +789,16 @@ void CMapLayer::SelectAreaRows(const CDoubleRect& rect, bool geometryFromRow,
 
     const std::string idText = IdArrayText(ids);
     const bool withValues = m_nEditable && GetFieldCount() > 0;
-    CSQLiteStatement values;
-    bool valueRow = false;
+    CValueRowScan values;
     const auto readValues = [&](int id, CMapObject* object) {
-        if (values.IsEmpty()) {
-            m_pDatabase->Prepare(kValuesJoin, values);
-            if (values.IsEmpty())
+        if (values.walk.IsEmpty()) {
+            m_pDatabase->Prepare(kValuesJoin, values.walk);
+            if (values.walk.IsEmpty())
                 return;
-            sqlite3_bind_text(values.GetHandle(), 1, idText.c_str(), (int)idText.size(), SQLITE_STATIC);
-            valueRow = values.Step() == SQLITE_ROW;
+            sqlite3_bind_text(values.walk.GetHandle(), 1, idText.c_str(), (int)idText.size(), SQLITE_STATIC);
+            values.more = values.walk.Step() == SQLITE_ROW;
         }
-        ReadValuesOf(values, valueRow, id, object);
+        ReadValuesOf(values, id, object);
     };
 
     // The chosen objects, put at the head in ascending id order at the end,
