@@ -1,7 +1,8 @@
 """Survey capture through the real program: RTK fixed within 5 cm is required
 and an averaged node takes 10 fixes (the profile, as Preferences > GPS keeps
-them). A receiver on a pseudo-terminal gives a fix within the requirement and
-one in RTK float; then, once the user has picked GPS Device > Record Averaged
+them). A receiver on a pseudo-terminal gives a fix within the requirement, one
+in RTK float and one autonomous, the status line's last pane showing each in
+the colour of its class (green, amber, red); then, once the user has picked GPS Device > Record Averaged
 Node, it stands still for ten fixes within the requirement and two whose error
 is a metre. Close Port tells what was held back. The saved layer holds the
 first fix and one node at the mean of the ten, taken on the ellipsoid and
@@ -30,8 +31,10 @@ SATELLITES = (checked("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06
 
 FIRST = (47.5, 8.5)          # RTK fixed, 2 cm: a node
 FLOAT = (47.5001, 8.5001)    # RTK float: held back
+AUTONOMOUS = (47.5003, 8.5003)   # a plain GPS fix: held back
 STAND = (47.5002, 8.5002)    # where the antenna stands while the node is averaged
-METRE = 1 / 111200.0         # about a metre of latitude, in degrees
+METRE = 1 / 111200.0
+GREEN, AMBER, RED = (0, 128, 0), (255, 176, 0), (192, 0, 0)   # the status pane's three classes         # about a metre of latitude, in degrees
 
 
 def standing():
@@ -69,8 +72,9 @@ def as_written(value, width):
 
 def play(fd):
     """The receiver: silent until the editor speaks to it, then satellites until
-    "go"; the first fix and the float one, satellites until "go" again, then
-    the standing fixes at 10 Hz, and satellites until its input ends."""
+    "go"; the first fix, the float one and the autonomous one, each followed by
+    satellites until "go" again, then the standing fixes at 10 Hz, and
+    satellites until its input ends."""
     heard = b""
     while b"$PSRF" not in heard:
         try:
@@ -83,11 +87,14 @@ def play(fd):
             os.write(fd, SATELLITES)
         sys.stdin.readline()
     wait_go()
-    os.write(fd, epoch(0, FIRST[0], FIRST[1], 4, "0.020"))
-    time.sleep(0.1)
-    os.write(fd, epoch(1, FLOAT[0], FLOAT[1], 5, "0.020"))
+    # The first epoch ends with the next; the second, at the same place, is complete by itself.
+    os.write(fd, epoch(0, FIRST[0], FIRST[1], 4, "0.020") + epoch(1, FIRST[0], FIRST[1], 4, "0.020"))
     wait_go()
-    for n, (lat, lon, within) in enumerate(standing(), start=2):
+    os.write(fd, epoch(2, FLOAT[0], FLOAT[1], 5, "0.020"))
+    wait_go()
+    os.write(fd, epoch(3, AUTONOMOUS[0], AUTONOMOUS[1], 1, "0.020"))
+    wait_go()
+    for n, (lat, lon, within) in enumerate(standing(), start=4):
         os.write(fd, epoch(n, lat, lon, 4, "0.004" if within else "1.000"))
         time.sleep(0.1)
     while not select.select([sys.stdin], [], [], 0.1)[0]:
@@ -171,16 +178,34 @@ class GpsQualityJourney(unittest.TestCase):
                 new_map_with_layer(s, base)
                 s.info_tool_aside()
                 gps, gx, gy = connect_new_layer(s, track, receiver.go)
-                # The first fix is a node, the float one held back (the journal says so as it happens).
-                ex.wait_until(lambda: outcomes(track) == ["N", "H"], "the first fix placed and the second held back")
+                # The status line's last pane shows each fix's quality in the colour of its class:
+                # the first fix is a node (green), the float one (amber) and the autonomous one (red) held back.
+                mx, my, mw, mh = s.geometry(s.main)
+                pane = (mx + mw // 2, my + mh - 18, mx + mw, my + mh)
+                for shown, colour, what in ((["N", "R"], GREEN, "the first fix placed"),
+                                            (["N", "R", "H"], AMBER, "the float fix held back"),
+                                            (["N", "R", "H", "H"], RED, "the autonomous fix held back")):
+                    if colour != GREEN:
+                        receiver.go()
+                    ex.wait_until(lambda: outcomes(track) == shown, what)
+                    ex.wait_until(lambda: s.shot().count(pane, lambda rgb: ex.near(rgb, colour, 8)) > 100,
+                                  what + " to be shown in its colour")
+                    others = [c for c in (GREEN, AMBER, RED) if c != colour]
+                    shot = s.shot()
+                    self.assertEqual([shot.count(pane, lambda rgb: ex.near(rgb, c, 8)) for c in others], [0, 0],
+                                     what + ": the pane shows another class's colour")
 
                 front(s)
                 s.menu("alt+g", "a")
                 progress = s.wait_window("^Record Averaged Node$", what="the averaging progress window")
                 receiver.go()
                 s.wait_gone(progress, "the averaged node to be placed")
-                ex.wait_until(lambda: len(outcomes(track)) == 15, "the averaged node in the journal")
-                self.assertEqual(outcomes(track), ["N", "H"] + ["A" if w else "H" for _, _, w in standing()] + ["N"])
+                ex.wait_until(lambda: len(outcomes(track)) == 17, "the averaged node in the journal")
+                self.assertEqual(outcomes(track),
+                                 ["N", "R", "H", "H"] + ["A" if w else "H" for _, _, w in standing()] + ["N"])
+                # The last fix was within the requirement.
+                ex.wait_until(lambda: s.shot().count(pane, lambda rgb: ex.near(rgb, GREEN, 8)) > 100,
+                              "the last fix's quality to be shown green")
 
                 s.click(gx + 483, gy + 20)  # Close Port: it tells the total held back
                 box = wait_box(s, "the message of the fixes held back")
