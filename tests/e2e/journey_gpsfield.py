@@ -109,15 +109,16 @@ def play(fd, count, hang_up, pace, walk="newer", pause=0):
     sys.stdin.read()
 
 
-class Receiver:
-    """A pseudo-terminal that the profile maps to COM1, played by a child process."""
+class PtyPlayer:
+    """A pseudo-terminal that the profile maps to COM1 (beside the further
+    profile sections `profile`), played by a child process: `script` run with
+    --play, the terminal's descriptor and `args`."""
 
-    def __init__(self, session, count, hang_up, pace=0.05, walk="newer", pause=0):
+    def __init__(self, session, script, args, profile=None):
         master, self.slave = os.openpty()
         tty.setraw(self.slave)
-        session.write_profile({"Serial Ports": {"COM1": os.ttyname(self.slave)}})
-        self.player = subprocess.Popen([sys.executable, __file__, "--play", str(master), str(count),
-                                        "1" if hang_up else "0", str(pace), walk, str(pause)],
+        session.write_profile(dict({"Serial Ports": {"COM1": os.ttyname(self.slave)}}, **(profile or {})))
+        self.player = subprocess.Popen([sys.executable, script, "--play", str(master)] + args,
                                        pass_fds=(master,), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         os.close(master)
 
@@ -129,6 +130,13 @@ class Receiver:
     def close(self):
         os.close(self.slave)
         end_player(self.player)
+
+
+class Receiver(PtyPlayer):
+    """This journey's receiver (see play)."""
+
+    def __init__(self, session, count, hang_up, pace=0.05, walk="newer", pause=0):
+        super().__init__(session, __file__, [str(count), "1" if hang_up else "0", str(pace), walk, str(pause)])
 
 
 def new_map_with_base(s, base):

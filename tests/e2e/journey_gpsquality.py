@@ -16,14 +16,13 @@ import struct
 import subprocess
 import sys
 import time
-import tty
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import editor_x as ex  # noqa: E402
-from journey_gps import connect_new_layer, end_player, front, journal_records, new_map_with_layer  # noqa: E402
+from journey_gps import connect_new_layer, front, journal_records, new_map_with_layer  # noqa: E402
 from journey_gps import save_map_as  # noqa: E402
-from journey_gpsfield import checked, wait_box  # noqa: E402
+from journey_gpsfield import PtyPlayer, checked, wait_box  # noqa: E402
 
 MAKE_LAYER = os.path.join(ex.BUILD, "app", "MakeLayerFile")
 NODE, POLYLINE = 5, 7
@@ -102,27 +101,6 @@ def play(fd):
     sys.stdin.read()
 
 
-class Receiver:
-    """A pseudo-terminal that the profile maps to COM1 (with the GPS
-    preferences `gps`), played by a child process."""
-
-    def __init__(self, session, gps):
-        master, self.slave = os.openpty()
-        tty.setraw(self.slave)
-        session.write_profile({"Serial Ports": {"COM1": os.ttyname(self.slave)}, "GPS": gps})
-        self.player = subprocess.Popen([sys.executable, __file__, "--play", str(master)],
-                                       pass_fds=(master,), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        os.close(master)
-
-    def go(self):
-        self.player.stdin.write(b"go\n")
-        self.player.stdin.flush()
-
-    def close(self):
-        os.close(self.slave)
-        end_player(self.player)
-
-
 # WGS 84, for the mean computed independently of the program.
 A, F = 6378137.0, 1 / 298.257223563
 E2 = F * (2 - F)
@@ -172,8 +150,8 @@ class GpsQualityJourney(unittest.TestCase):
         with ex.Session("gpsquality") as s:
             base, track, workspace = s.path("Base.klz"), s.path("Track.klz"), s.path("Survey.kwz")
             subprocess.run([MAKE_LAYER, base, "Base", "4326"], check=True, capture_output=True)
-            receiver = Receiver(s, {"Require Quality": "T", "Worst Fix": "4", "Largest Horizontal Error": "0.05",
-                                    "Average Fixes": "10"})
+            receiver = PtyPlayer(s, __file__, [], {"GPS": {"Require Quality": "T", "Worst Fix": "4",
+                                                           "Largest Horizontal Error": "0.05", "Average Fixes": "10"}})
             try:
                 new_map_with_layer(s, base)
                 s.info_tool_aside()

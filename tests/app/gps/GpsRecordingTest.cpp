@@ -136,6 +136,15 @@ protected:
             Poll(10);
         EXPECT_GE(Nodes().size(), count) << "the layer never held the nodes waited for";
     }
+    // Records all of `log`, sent at once after a line of satellites, until
+    // the layer holds its `nodes`, and closes the port.
+    void RecordWhole(const std::string& log, size_t nodes)
+    {
+        ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+        ASSERT_TRUE(peer.Send(log, 20000));
+        PollUntilNodes(nodes);
+        ClosePort();
+    }
     void ClosePort()
     {
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GPS_CLOSE_PORT, BN_CLICKED), 0);
@@ -1279,10 +1288,7 @@ TEST_F(GpsRecording, TheGpxExportOfARecordingHasEveryPointsTimeAndHeight)
 {
     const std::string log = ReadFile(std::filesystem::path(KV_TEST_DATA_DIR) / "nmea" / "ublox-zed-f9p-4gnss.nmea");
     const size_t expected = gpstest::PlacedFixesOf(log).size();
-    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
-    ASSERT_TRUE(peer.Send(log, 20000));
-    PollUntilNodes(expected);
-    ClosePort();
+    ASSERT_NO_FATAL_FAILURE(RecordWhole(log, expected));
     ASSERT_TRUE(map.SaveWorkspace(folder.File("map.kwz")));
     ASSERT_TRUE(map.GetMapModel()->SaveMapDatabase());
     // The receiver's own words for each node: time, date (RMC ddmmyy) and height.
@@ -1454,10 +1460,7 @@ TEST_F(GpsRecording, TheShapefileExportOfARecordingKeepsEveryQualityColumn)
 {
     const std::string log = ReadFile(std::filesystem::path(KV_TEST_DATA_DIR) / "nmea" / "ublox-zed-f9p-4gnss.nmea");
     const size_t expected = gpstest::PlacedFixesOf(log).size();
-    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
-    ASSERT_TRUE(peer.Send(log, 20000));
-    PollUntilNodes(expected);
-    ClosePort();
+    ASSERT_NO_FATAL_FAILURE(RecordWhole(log, expected));
     ASSERT_TRUE(map.GetMapModel()->SaveMapDatabase());
 
     const CString shp = folder.File("recorded.shp");
