@@ -21,7 +21,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import editor_x as ex  # noqa: E402
 from journey_gps import connect_new_layer, front, journal_fixes, log_fixes, new_map_with_layer  # noqa: E402
-from journey_gps import end_player, nmea_degrees, wait_played  # noqa: E402
+from journey_gps import close_and_save_as, end_player, nmea_degrees, wait_played, wait_saved_track  # noqa: E402
 from journey_gps import save_map_as as save_as  # noqa: E402
 
 MAKE_LAYER = os.path.join(ex.BUILD, "app", "MakeLayerFile")
@@ -218,13 +218,10 @@ class GpsFieldJourney(unittest.TestCase):
                 ex.wait_until(lambda: journal_fixes(track) == 100, "the editor to receive every fix")
                 self.assertTrue(in_front(), "the GPS Data window went behind the main window")
                 s.click(gx + 483, gy + 20)  # Close Port
-                s.click(gx + 483, gy + 208)  # Close
-                s.wait_gone(gps, "the GPS Data window to close")
-                save_as(s, workspace)
+                close_and_save_as(s, gps, gx, gy, workspace)
             finally:
                 receiver.close()
-            ex.wait_rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE, [(1,)],
-                         "the saved track")
+            wait_saved_track(track)
             nodes = nodes_of(track)
             self.assertEqual(len(nodes), 100, "not one node per fix")
             for i, (geometry, latitude, longitude, clock) in enumerate(nodes):

@@ -21,11 +21,11 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import editor_x as ex  # noqa: E402
 from journey_gps import connect_new_layer, front, journal_records, new_map_with_layer  # noqa: E402
-from journey_gps import save_map_as  # noqa: E402
+from journey_gps import close_and_save_as, wait_saved_track  # noqa: E402
 from journey_gpsfield import PtyPlayer, checked, wait_box  # noqa: E402
 
 MAKE_LAYER = os.path.join(ex.BUILD, "app", "MakeLayerFile")
-NODE, POLYLINE = 5, 7
+NODE = 5
 SATELLITES = (checked("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43") + "\r\n").encode()
 
 FIRST = (47.5, 8.5)          # RTK fixed, 2 cm: a node
@@ -189,13 +189,10 @@ class GpsQualityJourney(unittest.TestCase):
                 box = wait_box(s, "the message of the fixes held back")
                 s.key("Return")
                 s.wait_gone(box, "the message to close")
-                s.click(gx + 483, gy + 208)  # Close
-                s.wait_gone(gps, "the GPS Data window to close")
-                save_map_as(s, workspace)
+                close_and_save_as(s, gps, gx, gy, workspace)
             finally:
                 receiver.close()
-            ex.wait_rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE, [(1,)],
-                         "the saved track")
+            wait_saved_track(track)
             nodes = ex.rows(track, "select g.mapeGeoData, m.Latitude, m.Longitude, m.FixQuality, m.AveragedFixes, "
                                    "m.StdDevEast, m.StdDevNorth from _MapGeoData g join _MapMetaData m using (mapeID) "
                                    "where g.mapeObjectType=%d order by mapeID" % NODE)
