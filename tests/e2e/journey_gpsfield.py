@@ -74,6 +74,28 @@ def due_north(count):
 WALKS = {"newer": newer_receiver, "north": due_north}
 
 
+SATELLITES = (checked("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43") + "\r\n").encode()
+
+
+def spoken_to(fd):
+    """Waits until the editor speaks to the receiver (it sends its SiRF switch
+    on connecting); False when the line hung up first (the journey ended)."""
+    heard = b""
+    while b"$PSRF" not in heard:
+        try:
+            heard += os.read(fd, 256)
+        except OSError:
+            return False
+    return True
+
+
+def satellites_until_go(fd):
+    """Satellites only (no fix) until the journey says "go" on standard input."""
+    while not select.select([sys.stdin], [], [], 0.1)[0]:
+        os.write(fd, SATELLITES)
+    sys.stdin.readline()
+
+
 def play(fd, count, hang_up, pace, walk="newer", pause=0):
     """The receiver: silent until the editor speaks to it, then satellites only
     (no fix yet) until the journey says "go" on its standard input, once the
@@ -81,18 +103,11 @@ def play(fd, count, hang_up, pace, walk="newer", pause=0):
     `pause`, the first `pause` of them, then satellites until "go" again). With
     `hang_up` it is unplugged after the last (its end of the line closes), else
     it keeps the line open until its standard input ends."""
-    heard = b""
-    while b"$PSRF" not in heard:
-        try:
-            heard += os.read(fd, 256)
-        except OSError:
-            return
-    satellites = (checked("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43") + "\r\n").encode()
+    if not spoken_to(fd):
+        return
 
     def wait_go():
-        while not select.select([sys.stdin], [], [], 0.1)[0]:
-            os.write(fd, satellites)
-        sys.stdin.readline()
+        satellites_until_go(fd)
     wait_go()
     fixes = 0
     for line in WALKS[walk](count):

@@ -22,11 +22,10 @@ sys.path.insert(0, os.path.dirname(__file__))
 import editor_x as ex  # noqa: E402
 from journey_gps import connect_new_layer, front, journal_records, new_map_with_layer  # noqa: E402
 from journey_gps import close_and_save_as, wait_saved_track  # noqa: E402
-from journey_gpsfield import PtyPlayer, checked, wait_box  # noqa: E402
+from journey_gpsfield import SATELLITES, PtyPlayer, checked, satellites_until_go, spoken_to, wait_box  # noqa: E402
 
 MAKE_LAYER = os.path.join(ex.BUILD, "app", "MakeLayerFile")
 NODE = 5
-SATELLITES = (checked("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43") + "\r\n").encode()
 
 FIRST = (47.5, 8.5)          # RTK fixed, 2 cm: a node
 FLOAT = (47.5001, 8.5001)    # RTK float: held back
@@ -74,17 +73,11 @@ def play(fd):
     "go"; the first fix, the float one and the autonomous one, each followed by
     satellites until "go" again, then the standing fixes at 10 Hz, and
     satellites until its input ends."""
-    heard = b""
-    while b"$PSRF" not in heard:
-        try:
-            heard += os.read(fd, 256)
-        except OSError:
-            return
+    if not spoken_to(fd):
+        return
 
     def wait_go():
-        while not select.select([sys.stdin], [], [], 0.1)[0]:
-            os.write(fd, SATELLITES)
-        sys.stdin.readline()
+        satellites_until_go(fd)
     wait_go()
     # The first epoch ends with the next; the second, at the same place, is complete by itself.
     os.write(fd, epoch(0, FIRST[0], FIRST[1], 4, "0.020") + epoch(1, FIRST[0], FIRST[1], 4, "0.020"))
