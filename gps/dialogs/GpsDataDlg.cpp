@@ -248,8 +248,10 @@ bool CGpsDataDlg::AwaitReceiver(const CString& port)
     for (DWORD waited = 0; waited < kFirstLineWaitMs && !connected && !m_Link.HasLostReceiver();
          waited += kFirstLinePollMs) {
         Sleep(kFirstLinePollMs);
+        // The lines that show the receiver is there stay queued: they may
+        // hold its first fix, which the recording takes once it starts.
         CStringArray lines;
-        m_Link.CopyLines(lines, TRUE);
+        m_Link.CopyLines(lines, FALSE);
         connected = lines.GetSize() > 0;
     }
     if (!connected) {

@@ -44,6 +44,7 @@
 #include <ctime>
 #include <optional>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -190,16 +191,18 @@ protected:
 
 TEST_F(GpsRecording, ConnectWritesTheInitialisationAndRecordsSouthWestFixes)
 {
-    ASSERT_TRUE(Connect(Gga(-27.2, -153.05, 8)));
+    // The line that shows the receiver is there is its first fix: recorded
+    // once the layer is chosen, not dropped with the wait for it.
+    const Fix fixes[] = {{-27.2, -153.05}, {-27.2001, -153.0499}, {-27.2003, -153.0497}, {-27.2006, -153.0494}};
+    ASSERT_TRUE(Connect(Gga(fixes[0].lat, fixes[0].lon, 8, "GN", "101112")));
     EXPECT_EQ(peer.Received(30, 1000), "$PSRF201,1*39\r\n$PSRF201,4*3C\r\n");
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "Do you want new layer?");
     EXPECT_GE(Layer()->FindField("LATITUDE"), 0);
 
     // The first fix centres the map and is a node as every later one, at its fix.
-    const Fix fixes[] = {{-27.2, -153.05}, {-27.2001, -153.0499}, {-27.2003, -153.0497}, {-27.2006, -153.0494}};
-    for (const Fix& f : fixes)
-        ASSERT_TRUE(peer.Send(Gga(f.lat, f.lon, 8, "GN", "101112")));
+    for (size_t i = 1; i < std::size(fixes); ++i)
+        ASSERT_TRUE(peer.Send(Gga(fixes[i].lat, fixes[i].lon, 8, "GN", "101112")));
     PollUntilNodes(4);
     const auto nodes = Nodes();
     ASSERT_EQ(nodes.size(), 4u);
@@ -370,7 +373,7 @@ TEST_F(GpsRecording, AOnceASecondReceiverOpenedJustAfterItsBurstConnects)
 // the window's next poll: a program killed between two polls loses none.
 TEST_F(GpsRecording, FixesReachTheJournalBeforeTheWindowPolls)
 {
-    ASSERT_TRUE(Connect(Gga(10, 20, 6)));
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
     const CString journal = CGpsRecordingJournal::PathFor(Layer()->GetFilePath());
     // The window does not poll from here on (no timer message is handled).
     for (int i = 0; i <= 10; ++i)
@@ -396,7 +399,7 @@ TEST_F(GpsRecording, FixesReachTheJournalBeforeTheWindowPolls)
 // last second's fixes are not dropped, and the layer and the journal agree.
 TEST_F(GpsRecording, ClosePortRecordsTheFixesNotYetPolled)
 {
-    ASSERT_TRUE(Connect(Gga(10, 20, 6)));
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
     const CString journal = CGpsRecordingJournal::PathFor(Layer()->GetFilePath());
     for (int i = 0; i <= 5; ++i)
         ASSERT_TRUE(peer.Send(Gga(10 + i * 1e-4, 20, 6)));
@@ -510,8 +513,7 @@ CString Status(CGpsDataDlg& dlg)
 TEST_F(GpsRecording, ANewerReceiversModeFieldsRecordEveryFix)
 {
     // NMEA 2.3 and later: RMC and GLL end in a mode letter, GGA has one more field.
-    ASSERT_TRUE(Connect(Nmea("GPGGA,101010," + testsupport::Latitude(47.5) + "," + testsupport::Longitude(8.5) +
-                             ",1,09,0.9,400.0,M,48.0,M,,,0")));
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
     std::string fixes;
     for (int i = 1; i <= 9; ++i) {
         const std::string lat = testsupport::Latitude(47.5 + i * 1e-4), lon = testsupport::Longitude(8.5 + i * 1e-4);
@@ -709,7 +711,7 @@ TEST_F(GpsRecording, ACentimetreReceiversLogRecordsEveryDistinctFix)
 // back when it is opened again.
 TEST_F(GpsRecording, ARecordingTheProgramDidNotLiveToSaveIsOfferedBack)
 {
-    ASSERT_TRUE(Connect(Gga(-27.2, -153.05, 8, "GP", "101010")));
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
     // Due south, the tenths of the second written.
     for (int i = 0; i <= 6; ++i)
         ASSERT_TRUE(peer.Send(Gga(-27.2 - i * 1e-4, -153.05, 8, "GN", "101011.25")));
