@@ -25,7 +25,7 @@ void CMUIMap::OnTimer(UINT_PTR id)
     }
     bool tables = false;
     for (POSITION pos = m_MapModel.GetFirstLayerPosition(); pos && !tables;)
-        tables = m_MapModel.GetNextLayer(pos)->GetTableStore() != nullptr;
+        tables = m_MapModel.GetNextLayer(pos)->GetStore().SharedWithOthers();
     if (!tables) {
         KillTimer(kTableTimer);
         return;

@@ -18,7 +18,7 @@
 #include "model/layers/RowStatements.h"
 #include "model/geometry/StoredGeometry.h"
 #include "model/layers/StoredLayoutCheck.h"
-#include "model/store/PgTableStore.h"
+#include "model/store/LayerFileStore.h"
 
 #include <sqlite3.h>
 
@@ -93,6 +93,7 @@ CMapLayer::CMapLayer(const CString& name)
 
 void CMapLayer::Init()
 {
+    m_pStore = std::make_unique<CLayerFileStore>();
     m_pStyle = std::make_unique<CMapStyle>();
     m_LabelProperties = MapLabelFontBlock::Defaults();
 }
@@ -105,7 +106,7 @@ CMapLayer::~CMapLayer()
     ClearPointObjects();
     m_History.ClearUndo();
     m_History.ClearRedo();
-    DropWorkingFolder();
+    m_pStore->Close();
 }
 
 void CMapLayer::Serialize(CArchive&) {}
@@ -150,7 +151,14 @@ void CMapLayer::SetDatabase(CSQLiteDatabase* db)
         // SQLite's "attempt to write a readonly database" tells a user neither
         // which layer refused nor why.
         db->SetReadOnlyText([this](int code) { return ReadOnlyText(code); });
+        m_pStore->Track(*db);
     }
+}
+
+void CMapLayer::SetFilePath(const CString& path)
+{
+    m_strFilePath = path;
+    m_pStore->WorkingFileAt(path);
 }
 
 CString CMapLayer::ReadOnlyText(int code) const
@@ -202,28 +210,9 @@ void CMapLayer::ReadMinID()
 
 int CMapLayer::NextObjectID()
 {
-    // A table's ids come from the server, so that two editors never give one id twice.
-    if (m_pTableStore)
-        return NextTableID();
-    // Ids grow from 1; a file whose ids are all negative still gets positive ones.
-    const long long next = std::max(m_nMaxID + 1, 1LL);
-    if (next <= INT_MAX) {
-        m_nMaxID = next;
-        return (int)next;
-    }
-    // Past the largest object id: the smallest positive id that is free.
-    if (!m_pDatabase)
-        throw CSQLiteException("No object id is free in the layer " + m_strName);
-    if (m_pDatabase->QueryInt("select count(*) from _MapGeoData where mapeID=1;") == 0)
-        return 1;
-    CString sql;
-    sql.Format("select min(mapeID)+1 from _MapGeoData a where mapeID>0 and mapeID<%d and not exists "
-               "(select 1 from _MapGeoData b where b.mapeID=a.mapeID+1);",
-               INT_MAX);
-    const long long gap = m_pDatabase->QueryInt64(sql);
-    if (gap <= 0 || gap > INT_MAX)
-        throw CSQLiteException("No object id is free in the layer " + m_strName);
-    return (int)gap;
+    const long long id = m_pStore->TakeNewId(m_pDatabase.get(), m_nMaxID, m_strName);
+    m_nMaxID = std::max(m_nMaxID, id);
+    return (int)id;
 }
 
 // ---------------------------------------------------------------- adding and storing

@@ -22,6 +22,7 @@
 #include "model/layers/MapObjectHistory.h"
 #include "model/layers/NodeHitIndex.h"
 #include "model/index/RTree.h"
+#include "model/store/LayerStore.h"
 
 #include <array>
 #include <functional>
@@ -34,7 +35,6 @@
 class CArchive;
 class CDC;
 class CMapModel;
-class CPgTableStore;
 class CMapObject;
 class CSQLiteDatabase;
 class CSQLiteStatement;
@@ -215,27 +215,29 @@ public:
     void ClearPointObjects();
     const CList<CMapObject*, CMapObject*>& GetPointObjects() const { return m_PointObjects; }
 
-    // ---- a layer kept in a database table (model/layers/MapLayerTable.cpp)
-    // The table whose rows the layer's file, then a working copy of them,
-    // holds; null for a layer of its own file.
-    CPgTableStore* GetTableStore() const { return m_pTableStore.get(); }
-    // Takes the store of the working file just opened, with the folder that
-    // holds that file (removed with the layer): follows the file's changes,
-    // takes the table's field types, and is read-only where the table is.
-    void AttachTableStore(std::unique_ptr<CPgTableStore> store, const CString& workingFolder);
-    // Reads the rows of `ids` again from the table into the working file
+    // ---- the layer's store (model/store/LayerStore.h; model/layers/MapLayerTable.cpp)
+    // Where the rows of the layer's working file are kept: the file itself
+    // unless another store was attached.
+    CLayerStore& GetStore() const { return *m_pStore; }
+    // Takes the store behind the working file just opened: takes the field
+    // types the store keeps, is read-only where the store is, else the store
+    // follows the file's changes. The store is closed with the layer.
+    void AttachStore(std::unique_ptr<CLayerStore> store);
+    // Reads the rows of `ids` again from the store into the working file
     // (dropping their changes) and lets the index, the nodes and texts and the
     // bounds follow. The map's selection must hold none of them.
-    void ReadTableRowsAgain(const std::vector<long long>& ids);
+    // CLayerStoreError when the store cannot be read now.
+    void ReadStoreRowsAgain(const std::vector<long long>& ids);
 
     // ---- ids: read and compared in 64 bits; a new id is unused and positive
     void ReadMaxID();
     void ReadMinID();
     long long GetMaxID() const { return m_nMaxID; }
     long long GetMinID() const { return m_nMinID; }
-    // The id the next new object gets: above every id known, or, when that
-    // leaves the range of object ids, the smallest positive id the file does
-    // not use. Throws CSQLiteException when every id is taken.
+    // The id the next new object gets, as the store gives it (for the file:
+    // above every id known, or, when that leaves the range of object ids, the
+    // smallest positive id the file does not use). Throws CSQLiteException
+    // when none can be had.
     int NextObjectID();
 
     // ---- bounds
@@ -319,7 +321,7 @@ public:
     // ---- identity and owners
     void SetName(const CString& name);
     CString GetName() const { return m_strName; }
-    void SetFilePath(const CString& path) { m_strFilePath = path; }
+    void SetFilePath(const CString& path);
     CString GetFilePath() const { return m_strFilePath; }
     // Whether the layer's file was made by New Layer and nothing has been
     // saved into it since (SaveProperties clears it).
@@ -458,10 +460,6 @@ public:
                               const CString& newColumns);
 
 private:
-    // The next id of the table's reserved ones; CSQLiteException when none can be had.
-    int NextTableID();
-    // Removes the working folder of a table's layer, its file closed.
-    void DropWorkingFolder();
     // Undo or Redo, with the map told of it.
     void StepHistory(void (CMapObjectHistory::*step)(CMapLayer*));
     // The layout of the file's positions; a change empties the caches of rows.
@@ -611,8 +609,7 @@ private:
     // so that its first drawing decodes nothing.
     void KeepInsertedObject(CMapObject& inserted);
 
-    std::unique_ptr<CPgTableStore> m_pTableStore;
-    CString m_strWorkingFolder;
+    std::unique_ptr<CLayerStore> m_pStore;
     CKeptObjects m_Kept;
     CDrawnRowCache m_DrawnRows;   // rows drawn from their bytes, kept for the next drawing
     CMapObjectHistory m_History;

@@ -87,6 +87,7 @@ bool CMapLayer::BeginFileTransaction()
         db->ExecuteChecked("BEGIN TRANSACTION;");
     m_nChangesAtBegin = sqlite3_total_changes64(db->GetHandle());
     m_nSchemaAtBegin = db->QueryInt("pragma schema_version;");
+    m_pStore->Track(*db);
     return immediate;
 }
 

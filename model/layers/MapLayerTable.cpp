@@ -1,75 +1,44 @@
-// A layer whose rows a database table keeps (model/store/PgTableStore.h). The
-// layer works on its working file as on any layer file: the store filled it
-// and follows its changes, which a save writes to the table. Here the layer
-// takes the store over, gets its new ids from the server, and follows rows
-// read again from the table.
+// The layer and the store behind its working file (model/store/LayerStore.h).
+// The layer works on its working file whatever the store: the store may have
+// filled it and follow its changes, which a save writes where the store keeps
+// the rows. Here the layer takes a store over and follows rows the store
+// reads again.
 #include "model/layers/MapLayer.h"
 
 #include "core/SQLiteDatabase.h"
-#include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
 #include "model/layers/NodeHitIndex.h"
-#include "model/store/PgTableStore.h"
 
 #include <sqlite3.h>
 
-#include <climits>
-#include <filesystem>
-#include <system_error>
-
-void CMapLayer::AttachTableStore(std::unique_ptr<CPgTableStore> store, const CString& workingFolder)
+void CMapLayer::AttachStore(std::unique_ptr<CLayerStore> store)
 {
-    m_pTableStore = std::move(store);
-    m_strWorkingFolder = workingFolder;
-    if (!m_pTableStore)
+    if (!store)
         return;
-    // The types and widths the table keeps, which the working file's
+    m_pStore->Close();
+    m_pStore = std::move(store);
+    // The types and widths the store keeps, which the working file's
     // values alone do not tell (a BOOL or a SHORT reads as text or INTEGER).
-    const std::vector<TableField>& fields = m_pTableStore->GetSettings().fields;
-    if (fields.size() == m_Fields.size()) {
-        for (size_t i = 0; i < fields.size(); ++i)
-            m_Fields[i] = CMapField(fields[i].name, fields[i].type, fields[i].width);
+    KeptLayerSettings kept;
+    if (m_pStore->GetKeptSettings(kept) && kept.fields.size() == m_Fields.size()) {
+        for (size_t i = 0; i < kept.fields.size(); ++i)
+            m_Fields[i] = kept.fields[i];
         // The nodes' and texts' values take the types too.
         ClearPointObjects();
         LoadPointObjects();
     }
     m_TableFields.reset();
-    if (m_pTableStore->IsReadOnly())
+    if (m_pStore->IsReadOnly())
         m_bReadOnly = true;
     else if (m_pDatabase)
-        m_pTableStore->Track(*m_pDatabase);
+        m_pStore->Track(*m_pDatabase);
 }
 
-void CMapLayer::DropWorkingFolder()
+void CMapLayer::ReadStoreRowsAgain(const std::vector<long long>& ids)
 {
-    if (m_strWorkingFolder.IsEmpty())
-        return;
-    m_pTableStore.reset();
-    std::error_code error;
-    std::filesystem::remove_all(m_strWorkingFolder.GetString(), error);
-    m_strWorkingFolder.Empty();
-}
-
-int CMapLayer::NextTableID()
-{
-    try {
-        const long long id = m_pTableStore->TakeNewId();
-        if (id <= 0 || id > INT_MAX)
-            throw CSQLiteException("The table " + m_pTableStore->GetTable() +
-                                   " gave an id beyond the ids of a layer: no object can be added to it.");
-        m_nMaxID = std::max(m_nMaxID, id);
-        return (int)id;
-    } catch (const CPgError& e) {
-        throw CSQLiteException("No new object can be added to the layer " + m_strName +
-                               " while the database server cannot be reached: " + e.GetMessage());
-    }
-}
-
-void CMapLayer::ReadTableRowsAgain(const std::vector<long long>& ids)
-{
-    if (!m_pTableStore || !m_pDatabase || ids.empty())
+    if (!m_pDatabase || ids.empty())
         return;
     // Out of the index and the node and text list as the rows stand now.
     for (long long id : ids) {
@@ -96,7 +65,7 @@ void CMapLayer::ReadTableRowsAgain(const std::vector<long long>& ids)
             IndexRemove((int)id, boundary, true);
     }
     FinalizeStatements();
-    m_pTableStore->ReadRowsAgain(*m_pDatabase, ids);
+    m_pStore->ReadRowsAgain(*m_pDatabase, ids);
     // And back in as the table holds them.
     for (long long id : ids) {
         CSQLiteStatement row;

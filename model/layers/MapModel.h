@@ -225,14 +225,16 @@ public:
     // with `error` set and nothing left on the server, when it cannot be done.
     BOOL ExportLayerToTable(CMapLayer* layer, CPgConnection& connection, const CString& schema, const CString& table,
                             const std::function<bool(long long)>& progress, CString& error);
-    // Writes the changed rows of every database layer, one transaction per
-    // server; rows other editors changed meanwhile go to the conflict chooser
-    // and the save is tried again with the choices. FALSE, with every change
-    // kept to be saved again and the user told why, when not saved.
+    // Writes the changed rows of every layer whose store saves them itself
+    // (a database layer; a layer file is saved with the workspace), one
+    // transaction per store's transaction (a server); rows other editors
+    // changed meanwhile go to the conflict chooser and the save is tried
+    // again with the choices. FALSE, with every change kept to be saved again
+    // and the user told why, when not saved.
     BOOL SaveTableLayers();
     // The rows other editors saved since the last call, read again into the
-    // layers that hold them (not those changed here too: a save meets them);
-    // the number of rows read. Nothing waits for the server.
+    // layers whose stores others write too (not rows changed here too: a save
+    // meets them); the number of rows read. Nothing waits for the server.
     int PollTableLayers();
     // The map's choice for each conflict of a save: true to keep this map's
     // row, false to take the server's; returns false to cancel the save.

@@ -10,7 +10,7 @@
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
 #include "model/layers/MapLayer.h"
-#include "model/store/PgTableStore.h"
+#include "model/store/PgLayerStore.h"
 
 #include <sqlite3.h>
 
@@ -49,7 +49,7 @@ void CMapModel::WriteTableSources(CSQLiteDatabase* db) const
     std::vector<std::pair<CString, TableLayerSource>> sources;
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         const CMapLayer* layer = m_Layers.GetNext(pos);
-        if (const CPgTableStore* store = layer->GetTableStore())
+        if (const CPgTableStore* store = TableOfStore(layer->GetStore()))
             sources.push_back(
                 {layer->GetName(), {store->GetConnection().GetSettings(), store->GetSchema(), store->GetTable()}});
     }

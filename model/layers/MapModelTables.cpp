@@ -11,6 +11,7 @@
 #include "model/layers/MapObject.h"
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
+#include "model/store/PgLayerStore.h"
 #include "model/store/PgTableStore.h"
 #include "platform/base/MessageBox.h"
 
@@ -72,7 +73,7 @@ double CMapModel::MillimetreTolerance() const
 std::shared_ptr<CPgConnection> CMapModel::FindTableConnection(const PgConnectionSettings& settings) const
 {
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
-        const CPgTableStore* store = m_Layers.GetNext(pos)->GetTableStore();
+        const CPgTableStore* store = TableOfStore(m_Layers.GetNext(pos)->GetStore());
         if (store && store->GetConnection().GetSettings() == settings && store->GetConnection().IsOpen())
             return store->GetSharedConnection();
     }
@@ -143,7 +144,7 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
                 text += "\n  ...";
             notes += text + "\n";
         }
-        layer->AttachTableStore(std::move(store), folder);
+        layer->AttachStore(std::make_unique<CPgLayerStore>(std::move(store), folder));
         CMapLayer* added = layer.release();
         AddLayer(added);
         RecalcExtent();
@@ -193,49 +194,46 @@ BOOL CMapModel::ExportLayerToTable(CMapLayer* layer, CPgConnection& connection, 
 
 BOOL CMapModel::SaveTableLayers()
 {
-    // The database layers that changed, by the connection that writes them.
-    std::map<CPgConnection*, std::vector<CMapLayer*>> byServer;
+    // The layers whose stores save their own rows (a layer file beside the
+    // workspace is saved with it), by the transaction that writes them.
+    std::map<const void*, std::vector<CMapLayer*>> byTransaction;
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         CMapLayer* layer = m_Layers.GetNext(pos);
-        CPgTableStore* store = layer->GetTableStore();
-        if (store && !store->IsReadOnly() && layer->GetDatabase() && store->HasChanges(*layer->GetDatabase()))
-            byServer[&store->GetConnection()].push_back(layer);
+        CLayerStore& store = layer->GetStore();
+        if (!store.KeptBesideWorkspace() && !store.IsReadOnly() && layer->GetDatabase() &&
+            store.HasChanges(*layer->GetDatabase()))
+            byTransaction[store.SaveTransaction()].push_back(layer);
     }
     const double tolerance = MillimetreTolerance();
-    // Named apart: a lambda may not capture a structured binding before C++20.
-    for (auto& entry : byServer) {
-        CPgConnection* const connection = entry.first;
+    for (auto& entry : byTransaction) {
         const std::vector<CMapLayer*>& layers = entry.second;
+        // The transaction is begun, committed and rolled back through any of its stores.
+        CLayerStore& transaction = layers.front()->GetStore();
         for (;;) {
             std::vector<std::pair<CMapLayer*, std::vector<TableConflict>>> found;
             const auto rollBack = [&]() {
-                connection->Rollback();
+                transaction.RollBackSave();
                 for (CMapLayer* layer : layers)
-                    layer->GetTableStore()->RolledBack();
+                    layer->GetStore().SaveRolledBack();
             };
             try {
-                // A connection the server cut (stopped, restarted) is made again.
-                if (!connection->IsOpen() && !connection->Reconnect())
-                    throw CPgError(CPgError::kUnreachable, "The database server " +
-                                                               connection->GetSettings().Describe() +
-                                                               " cannot be reached.");
-                connection->Begin();
+                transaction.BeginSave();
                 for (CMapLayer* layer : layers) {
-                    std::vector<TableConflict> conflicts = layer->GetTableStore()->Push(*layer->GetDatabase(), tolerance);
+                    std::vector<TableConflict> conflicts =
+                        layer->GetStore().WriteChanges(*layer->GetDatabase(), tolerance);
                     if (!conflicts.empty())
                         found.emplace_back(layer, std::move(conflicts));
                 }
                 if (found.empty()) {
-                    connection->Commit();
+                    transaction.CommitSave();
                     for (CMapLayer* layer : layers) {
-                        layer->GetTableStore()->Committed(*layer->GetDatabase());
+                        layer->GetStore().SaveCommitted(*layer->GetDatabase());
                         layer->SaveProperties();
-                        layer->GetTableStore()->Listen();
                     }
                     break;
                 }
                 rollBack();
-            } catch (const CPgError& e) {
+            } catch (const CLayerStoreError& e) {
                 rollBack();
                 AfxMessageBox("The changes of the database layers were not saved: " + e.GetMessage() +
                                   " Nothing of them is lost: save again once the server can be reached.",
@@ -251,12 +249,12 @@ BOOL CMapModel::SaveTableLayers()
                 try {
                     for (size_t i = 0; i < conflicts.size(); ++i) {
                         if (keepMine[i])
-                            layer->GetTableStore()->KeepMine(conflicts[i]);
+                            layer->GetStore().KeepMine(conflicts[i]);
                         else
                             theirs.push_back(conflicts[i].id);
                     }
-                    layer->ReadTableRowsAgain(theirs);
-                } catch (const CPgError& e) {
+                    layer->ReadStoreRowsAgain(theirs);
+                } catch (const CLayerStoreError& e) {
                     AfxMessageBox("The changes of the database layers were not saved: " + e.GetMessage(),
                                   MB_OK | MB_ICONEXCLAMATION, 0);
                     return FALSE;
@@ -272,10 +270,10 @@ int CMapModel::PollTableLayers()
     int read = 0;
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         CMapLayer* layer = m_Layers.GetNext(pos);
-        CPgTableStore* store = layer->GetTableStore();
-        if (!store || !layer->GetDatabase())
+        CLayerStore& store = layer->GetStore();
+        if (!store.SharedWithOthers() || !layer->GetDatabase())
             continue;
-        std::vector<long long> ids = store->TakeChangedByOthers();
+        std::vector<long long> ids = store.TakeChangedByOthers();
         if (ids.empty())
             continue;
         // A row changed here too keeps this map's change: the save meets the
@@ -291,17 +289,15 @@ int CMapModel::PollTableLayers()
                 held.push_back(id);
                 continue;
             }
-            CString sql;
-            sql.Format("select count(*) from temp.kv_changed where mapeID=%lld;", id);
-            if (store->IsReadOnly() || layer->GetDatabase()->QueryInt(sql) == 0)
+            if (!store.ChangedHere(*layer->GetDatabase(), id))
                 clean.push_back(id);
         }
-        store->Defer(held);
+        store.Defer(held);
         try {
-            layer->ReadTableRowsAgain(clean);
+            layer->ReadStoreRowsAgain(clean);
             read += (int)clean.size();
-        } catch (const CPgError&) {
-            // The server went away: the rows are read at the next notification.
+        } catch (const CLayerStoreError&) {
+            // The store cannot be read now: the rows are read at the next notification.
         } catch (const CSQLiteException&) {
         }
     }

@@ -329,8 +329,9 @@ BOOL CMapModel::OpenLayerByName(const CString& folder, std::vector<CString>* pro
         }
         const POSITION current = pos;
         CMapLayer* layer = m_Layers.GetNext(pos);
-        // A database layer was opened from its table as the workspace was read.
-        if (layer->GetTableStore()) {
+        // A layer whose store is elsewhere (a database table) was opened from
+        // it as the workspace was read.
+        if (!layer->GetStore().KeptBesideWorkspace()) {
             if (layer->IsEditable() && ++editable > 1)
                 layer->SetEditable(0);
             continue;
@@ -414,8 +415,8 @@ BOOL CMapModel::StageLayerFiles(const CString& workspacePath, bool everyLayer, C
     CString foreign;
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         CMapLayer* layer = m_Layers.GetNext(pos);
-        // A database layer's rows go to its table (SaveTableLayers), not beside the workspace.
-        if (layer->GetTableStore())
+        // A layer whose store is elsewhere is saved there (SaveTableLayers), not beside the workspace.
+        if (!layer->GetStore().KeptBesideWorkspace())
             continue;
         const CString target = FileOf(folder, layer->GetName());
         if (!layer->GetDatabase()) {

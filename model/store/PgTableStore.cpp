@@ -546,9 +546,14 @@ std::vector<PgParam> CPgTableStore::RowParams(CSQLiteDatabase& db, long long id,
         throw CPgError(CPgError::kBadTable, "The fields of the layer " + m_Table +
                                                 " were changed: a database layer keeps the fields it was made with.");
     for (size_t i = 0; i < m_Settings.fields.size(); ++i) {
-        const CString text = hasValues && values.ColumnType((int)i + 1) != SQLITE_NULL
-                                 ? values.ColumnText((int)i + 1)
-                                 : CString();
+        const int column = (int)i + 1;
+        CString text;
+        // SQLite gives a REAL as text in 15 digits: the value would reach the
+        // table rounded. Seventeen give back the very double.
+        if (hasValues && values.ColumnType(column) == SQLITE_FLOAT)
+            text.Format("%.17g", values.ColumnDouble(column));
+        else if (hasValues && values.ColumnType(column) != SQLITE_NULL)
+            text = values.ColumnText(column);
         params.push_back(ServerValue(m_Settings.fields[i].type, text));
     }
     return params;

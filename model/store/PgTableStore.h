@@ -31,6 +31,7 @@
 
 #include "platform/base/Afx.h"
 
+#include "model/store/LayerStore.h"
 #include "model/store/PgConnection.h"
 
 #include <functional>
@@ -54,14 +55,6 @@ struct TableLayerSettings {
     std::vector<BYTE> style;   // the layer style record; empty for the default
     CString labelField;
     std::vector<TableField> fields;
-};
-
-// A row another editor changed or deleted since it was read.
-struct TableConflict {
-    long long id = 0;
-    bool deleted = false;
-    CString editor;
-    CString when;
 };
 
 // The tables of a database that hold a geometry column, as the server's

@@ -63,7 +63,7 @@ TEST_F(DatabaseImportCommand, ATableBecomesALayerFileOnTopOfTheMap)
     CMapModel* map = doc->GetMapModel();
     ASSERT_EQ(map->GetLayerCount(), 2);
     CMapLayer* layer = map->GetLastLayer();
-    EXPECT_EQ(layer->GetTableStore(), nullptr);
+    EXPECT_EQ(layer->GetStore().GetKind(), LayerStoreKind::File);
     EXPECT_EQ(layer->GetObjectCount(), 3);
     EXPECT_TRUE(std::filesystem::is_regular_file(file.GetString()));
 }

@@ -90,7 +90,7 @@ TEST_F(WorkspaceTable, ADatabaseLayerIsRememberedAndOpensAgainInANewMap)
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
     ASSERT_EQ(Names(window), (std::vector<std::string>{"Roads", "plots"}));
     CMapLayer* table = window.GetMapModel()->GetLayerAt(1);
-    ASSERT_NE(table->GetTableStore(), nullptr);
+    ASSERT_EQ(table->GetStore().GetKind(), LayerStoreKind::Table);
     EXPECT_EQ(table->GetObjectCount(), 2);
     // The map's switches come from the workspace's row.
     EXPECT_FALSE(table->IsVisible());

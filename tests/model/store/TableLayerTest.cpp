@@ -392,7 +392,7 @@ TEST_F(TableLayerTest, ATableImportedIntoALayerFileKeepsEveryRowAsItWas)
     std::unique_ptr<CMapModel> reopened;
     CMapLayer* layer = layerfile::OpenInNewMap(reopened, file, 100, 1.0);
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->GetTableStore(), nullptr);
+    EXPECT_EQ(layer->GetStore().GetKind(), LayerStoreKind::File);
     EXPECT_EQ(layer->GetStyle()->ToRecord(), source->GetStyle()->ToRecord());
     ASSERT_EQ(layer->GetFieldCount(), (int)kFields.size());
     for (int i = 0; i < layer->GetFieldCount(); ++i)

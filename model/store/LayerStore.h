@@ -1,0 +1,125 @@
+// Where a layer's rows are kept, as the map asks it of every layer alike.
+//
+// The map edits every layer in a working file, a layer file: its reads of
+// rows in a box, the attribute table, the searches and the undo history go to
+// that file whatever keeps the rows. A store is what lies behind the file:
+// the file itself (CLayerFileStore), or a table of a database server whose
+// rows the file holds a copy of (CPgLayerStore). The store says what it is,
+// whether it may be written and why not, gives new ids, tells whether the
+// file holds changes it has not saved, saves them, reads again the rows
+// others changed, keeps the layer's settings where the file does not, and is
+// closed with the layer.
+//
+// A save runs in steps, so that several stores sharing one transaction
+// (layers of one server) commit or roll back together: BeginSave, then
+// WriteChanges of each (conflicts: rows another editor changed since they
+// were read, none may be committed), then CommitSave and SaveCommitted of
+// each, or RollBackSave and SaveRolledBack. The working file itself is
+// committed by the layer after SaveCommitted, as for a layer file.
+#pragma once
+
+#include "platform/base/Afx.h"
+
+#include "core/MapField.h"
+
+#include <utility>
+#include <vector>
+
+class CSQLiteDatabase;
+
+enum class LayerStoreKind { File, Table };
+
+// A row another editor changed or deleted since it was read.
+struct TableConflict {
+    long long id = 0;
+    bool deleted = false;
+    CString editor;
+    CString when;
+};
+
+// What a store that lies beyond the working file throws when it cannot do
+// what was asked (its server cannot be reached, refuses, the user cancelled):
+// one sentence for the user, the working file untouched by it.
+class CLayerStoreError {
+public:
+    explicit CLayerStoreError(CString message) : m_Message(std::move(message)) {}
+    const CString& GetMessage() const { return m_Message; }
+
+private:
+    CString m_Message;
+};
+
+// A layer's settings as a store keeps them apart from the working file.
+struct KeptLayerSettings {
+    std::vector<BYTE> style;   // the layer style record; empty for the default
+    CString labelField;
+    std::vector<CMapField> fields;
+};
+
+class CLayerStore {
+public:
+    virtual ~CLayerStore() = default;
+    CLayerStore(const CLayerStore&) = delete;
+    CLayerStore& operator=(const CLayerStore&) = delete;
+
+    virtual LayerStoreKind GetKind() const = 0;
+    // Where the rows are, in the user's words.
+    virtual CString Describe() const = 0;
+    // The layer's working file now lies at `path` (a layer file's own place).
+    virtual void WorkingFileAt(const CString& path) = 0;
+    // Whether the working file lies beside the workspace and is saved, opened
+    // and copied with it; else it is the store's own, and the store saves it.
+    virtual bool KeptBesideWorkspace() const = 0;
+
+    // Why nothing may be written, empty when the store takes writes.
+    virtual CString GetReadOnlyReason() const = 0;
+    bool IsReadOnly() const { return !GetReadOnlyReason().IsEmpty(); }
+    // The layer's settings where the store keeps them (false: the working
+    // file holds them itself).
+    virtual bool GetKeptSettings(KeptLayerSettings& settings) const = 0;
+
+    // Follows the changes of `file`, the layer's working file as the layer's
+    // own connection sees it: every row written from now on is one to save.
+    virtual void Track(CSQLiteDatabase& file) = 0;
+    // Whether `file` holds changes not saved yet.
+    virtual bool HasChanges(CSQLiteDatabase& file) const = 0;
+    // An id for a new object of layer `layerName` whose largest id known is
+    // `largestKnown`; positive and within an object id. CSQLiteException
+    // when none can be had.
+    virtual long long TakeNewId(CSQLiteDatabase* file, long long largestKnown, const CString& layerName) = 0;
+
+    // ---- saving (see above); CLayerStoreError when the store cannot be
+    // written now, the working file keeping every change.
+    // Stores giving the same value save in one transaction.
+    virtual const void* SaveTransaction() const = 0;
+    virtual void BeginSave() = 0;
+    virtual std::vector<TableConflict> WriteChanges(CSQLiteDatabase& file, double tolerance) = 0;
+    virtual void CommitSave() = 0;
+    virtual void SaveCommitted(CSQLiteDatabase& file) = 0;
+    virtual void RollBackSave() = 0;
+    virtual void SaveRolledBack() = 0;
+    // "Keep mine": the row is written over the other editor's at the next
+    // save, checked against the version it has now.
+    virtual void KeepMine(const TableConflict& conflict) = 0;
+
+    // ---- rows others changed
+    // Whether other editors write the rows too, so that the map watches them.
+    virtual bool SharedWithOthers() const = 0;
+    // The rows others saved since the last call, without waiting.
+    virtual std::vector<long long> TakeChangedByOthers() = 0;
+    // Whether row `id` of `file` changed here since the last save (such a row
+    // stays the map's, for the save's conflict).
+    virtual bool ChangedHere(CSQLiteDatabase& file, long long id) const = 0;
+    // Rows taken but not read yet: handed out again by the next TakeChangedByOthers.
+    virtual void Defer(const std::vector<long long>& ids) = 0;
+    // Reads the rows of `ids` again into `file` as the store holds them (a
+    // row gone there is deleted here), dropping their changes.
+    // CLayerStoreError when the store cannot be read now.
+    virtual void ReadRowsAgain(CSQLiteDatabase& file, const std::vector<long long>& ids) = 0;
+
+    // The layer closed its working file: what the store made for it goes.
+    virtual void Close() = 0;
+
+protected:
+    CLayerStore() = default;
+};

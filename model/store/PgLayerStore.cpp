@@ -1,0 +1,134 @@
+#include "model/store/PgLayerStore.h"
+
+#include "core/SQLiteDatabase.h"
+#include "core/SQLiteException.h"
+
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+CPgLayerStore::CPgLayerStore(std::unique_ptr<CPgTableStore> table, const CString& workingFolder)
+    : m_Table(std::move(table)), m_WorkingFolder(workingFolder)
+{
+}
+
+CPgLayerStore::~CPgLayerStore()
+{
+    Close();
+}
+
+bool CPgLayerStore::GetKeptSettings(KeptLayerSettings& settings) const
+{
+    const TableLayerSettings& kept = m_Table->GetSettings();
+    settings.style = kept.style;
+    settings.labelField = kept.labelField;
+    settings.fields.clear();
+    for (const TableField& f : kept.fields)
+        settings.fields.emplace_back(f.name, f.type, f.width);
+    return true;
+}
+
+long long CPgLayerStore::TakeNewId(CSQLiteDatabase*, long long, const CString& layerName)
+{
+    long long id = 0;
+    try {
+        id = m_Table->TakeNewId();
+    } catch (const CPgError& e) {
+        throw CSQLiteException("No new object can be added to the layer " + layerName +
+                               " while the database server cannot be reached: " + e.GetMessage());
+    }
+    if (id <= 0 || id > INT_MAX)
+        throw CSQLiteException("The table " + m_Table->GetTable() +
+                               " gave an id beyond the ids of a layer: no object can be added to it.");
+    return id;
+}
+
+void CPgLayerStore::BeginSave()
+{
+    CPgConnection& connection = m_Table->GetConnection();
+    try {
+        if (!connection.IsOpen() && !connection.Reconnect())
+            throw CPgError(CPgError::kUnreachable,
+                           "The database server " + connection.GetSettings().Describe() + " cannot be reached.");
+        connection.Begin();
+    } catch (const CPgError& e) {
+        throw CLayerStoreError(e.GetMessage());
+    }
+}
+
+std::vector<TableConflict> CPgLayerStore::WriteChanges(CSQLiteDatabase& file, double tolerance)
+{
+    try {
+        return m_Table->Push(file, tolerance);
+    } catch (const CPgError& e) {
+        throw CLayerStoreError(e.GetMessage());
+    }
+}
+
+void CPgLayerStore::CommitSave()
+{
+    try {
+        m_Table->GetConnection().Commit();
+    } catch (const CPgError& e) {
+        throw CLayerStoreError(e.GetMessage());
+    }
+}
+
+void CPgLayerStore::SaveCommitted(CSQLiteDatabase& file)
+{
+    m_Table->Committed(file);
+    try {
+        // A connection made again at the save listens anew.
+        m_Table->Listen();
+    } catch (const CPgError&) {
+        // The rows are saved; the next save listens again.
+    }
+}
+
+void CPgLayerStore::RollBackSave()
+{
+    m_Table->GetConnection().Rollback();
+}
+
+void CPgLayerStore::KeepMine(const TableConflict& conflict)
+{
+    try {
+        m_Table->KeepMine(conflict);
+    } catch (const CPgError& e) {
+        throw CLayerStoreError(e.GetMessage());
+    }
+}
+
+bool CPgLayerStore::ChangedHere(CSQLiteDatabase& file, long long id) const
+{
+    // A read-only table's working file holds no change of the map's.
+    if (m_Table->IsReadOnly())
+        return false;
+    CString sql;
+    sql.Format("select count(*) from temp.kv_changed where mapeID=%lld;", id);
+    return file.QueryInt(sql) != 0;
+}
+
+void CPgLayerStore::ReadRowsAgain(CSQLiteDatabase& file, const std::vector<long long>& ids)
+{
+    try {
+        m_Table->ReadRowsAgain(file, ids);
+    } catch (const CPgError& e) {
+        throw CLayerStoreError(e.GetMessage());
+    }
+}
+
+void CPgLayerStore::Close()
+{
+    if (m_WorkingFolder.IsEmpty())
+        return;
+    std::error_code error;
+    std::filesystem::remove_all(m_WorkingFolder.GetString(), error);
+    m_WorkingFolder.Empty();
+}
+
+const CPgTableStore* TableOfStore(const CLayerStore& store)
+{
+    const auto* table = dynamic_cast<const CPgLayerStore*>(&store);
+    return table ? &table->GetTable() : nullptr;
+}
