@@ -9,6 +9,7 @@
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
 #include "model/layers/MapObject.h"
+#include "model/store/PgTableStore.h"
 #include "platform/base/MessageBox.h"
 
 #include <sqlite3.h>
@@ -225,6 +226,10 @@ void CMapLayer::RebuildMetaDataTable(const CString& oldColumns, const std::vecto
         RestoreTableFields(oldColumns);
         throw;
     }
+    // The new table has none of the old one's triggers: a database layer
+    // follows the changes of its values again.
+    if (m_pTableStore)
+        m_pTableStore->Track(*db);
     m_TableFields.reset();
     m_History.ClearRedo();
     m_History.ClearUndo();

@@ -234,6 +234,10 @@ public:
     // layers that hold them (not those changed here too: a save meets them);
     // the number of rows read. Nothing waits for the server.
     int PollTableLayers();
+    // A line for the status line when the server of a database layer was
+    // found gone since the last call (once per loss: editing and recording go
+    // on, and the save says it again); empty otherwise.
+    CString TakeTableServerLoss();
     // The map's choice for each conflict of a save: true to keep this map's
     // row, false to take the server's; returns false to cancel the save.
     using ConflictChooser = std::function<bool(CMapLayer* layer, const std::vector<TableConflict>& conflicts,

@@ -17,6 +17,7 @@
 #include <ogr_spatialref.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -86,16 +87,9 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
     CString folder;
     std::unique_ptr<CMapLayer> layer;
     try {
-        std::unique_ptr<CPgTableStore> store = CPgTableStore::Open(connection, schema, table);
-        // A table of another system would be drawn in the wrong place.
-        if (GetLayerCount() > 0 && m_nEPSG != -1 && store->GetSrid() > 0 && store->GetSrid() != m_nEPSG) {
-            CString text;
-            text.Format("The table %s is in the coordinate system EPSG:%d and the map in EPSG:%d: open it in a map "
-                        "of its own system.",
-                        (LPCTSTR)store->Describe(), store->GetSrid(), m_nEPSG);
-            error = text;
-            return nullptr;
-        }
+        // A table of another system is drawn in the map's, as the server transforms it.
+        std::unique_ptr<CPgTableStore> store =
+            CPgTableStore::Open(connection, schema, table, GetLayerCount() > 0 && m_nEPSG > 0 ? m_nEPSG : 0);
         folder = MakeWorkingFolder();
         layer = std::make_unique<CMapLayer>(table);
         const TableLayerSettings& settings = store->GetSettings();
@@ -111,7 +105,8 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
             if (db.OpenExisting(path) != SQLITE_OK)
                 throw CSQLiteException("The working file of the table cannot be opened: " + path);
             CString sql;
-            sql.Format("update _MapProperty set ProjectionType=%d where ROWID=1;", store->GetSrid() > 0 ? store->GetSrid() : -1);
+            sql.Format("update _MapProperty set ProjectionType=%d where ROWID=1;",
+                       store->GetShownSrid() > 0 ? store->GetShownSrid() : -1);
             db.ExecuteChecked(sql);
             store->Fill(db, progress, refused);
         }
@@ -198,7 +193,8 @@ BOOL CMapModel::SaveTableLayers()
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         CMapLayer* layer = m_Layers.GetNext(pos);
         CPgTableStore* store = layer->GetTableStore();
-        if (store && !store->IsReadOnly() && layer->GetDatabase() && store->HasChanges(*layer->GetDatabase()))
+        if (store && !store->IsReadOnly() && layer->GetDatabase() &&
+            (store->HasChanges(*layer->GetDatabase()) || store->SettingsDiffer(SettingsOf(layer))))
             byServer[&store->GetConnection()].push_back(layer);
     }
     const double tolerance = MillimetreTolerance();
@@ -221,6 +217,8 @@ BOOL CMapModel::SaveTableLayers()
                                                                " cannot be reached.");
                 connection->Begin();
                 for (CMapLayer* layer : layers) {
+                    // Fields added or removed since the last save first: the rows' values need their columns.
+                    layer->GetTableStore()->CarrySettings(SettingsOf(layer));
                     std::vector<TableConflict> conflicts = layer->GetTableStore()->Push(*layer->GetDatabase(), tolerance);
                     if (!conflicts.empty())
                         found.emplace_back(layer, std::move(conflicts));
@@ -265,6 +263,23 @@ BOOL CMapModel::SaveTableLayers()
         }
     }
     return TRUE;
+}
+
+CString CMapModel::TakeTableServerLoss()
+{
+    CString told;
+    std::vector<CPgConnection*> seen;
+    for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
+        CPgTableStore* store = m_Layers.GetNext(pos)->GetTableStore();
+        if (!store || std::find(seen.begin(), seen.end(), &store->GetConnection()) != seen.end())
+            continue;
+        seen.push_back(&store->GetConnection());
+        if (store->GetConnection().TakeLoss())
+            told += (told.IsEmpty() ? CString() : CString(" ")) + "The database server " +
+                    store->GetConnection().GetSettings().Describe() +
+                    " cannot be reached: editing and recording go on, and everything is kept for the next save.";
+    }
+    return told;
 }
 
 int CMapModel::PollTableLayers()
