@@ -225,6 +225,12 @@ public:
     // with `error` set and nothing left on the server, when it cannot be done.
     BOOL ExportLayerToTable(CMapLayer* layer, CPgConnection& connection, const CString& schema, const CString& table,
                             const std::function<bool(long long)>& progress, CString& error);
+    // A new empty layer made as table `schema`.`table` as ExportLayerToTable
+    // makes one, in the map's system, and opened on top of the map as a
+    // database layer. Null, with `error` set and nothing left on the server,
+    // when it cannot be made.
+    CMapLayer* NewTableLayer(std::shared_ptr<CPgConnection> connection, const CString& schema, const CString& table,
+                             CString& error);
     // Writes the changed rows of every database layer, one transaction per
     // server; rows other editors changed meanwhile go to the conflict chooser
     // and the save is tried again with the choices. FALSE, with every change

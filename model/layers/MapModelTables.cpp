@@ -160,10 +160,6 @@ BOOL CMapModel::ExportLayerToTable(CMapLayer* layer, CPgConnection& connection, 
                                    const CString& table, const std::function<bool(long long)>& progress,
                                    CString& error)
 {
-    if (!layer->GetDatabase()) {
-        error = "The layer " + layer->GetName() + " has no objects to copy.";
-        return FALSE;
-    }
     bool begun = false;
     try {
         connection.Begin();
@@ -173,7 +169,9 @@ BOOL CMapModel::ExportLayerToTable(CMapLayer* layer, CPgConnection& connection, 
         // The store reads the table as made, in the transaction that made it.
         std::shared_ptr<CPgConnection> borrowed(&connection, [](CPgConnection*) {});
         std::unique_ptr<CPgTableStore> store = CPgTableStore::Open(borrowed, schema, table);
-        store->InsertAllRows(*layer->GetDatabase(), MillimetreTolerance(), progress);
+        // A layer without a file yet (a new one) has no rows to copy.
+        if (layer->GetDatabase())
+            store->InsertAllRows(*layer->GetDatabase(), MillimetreTolerance(), progress);
         connection.Commit();
         return TRUE;
     } catch (const CPgError& e) {
@@ -184,6 +182,16 @@ BOOL CMapModel::ExportLayerToTable(CMapLayer* layer, CPgConnection& connection, 
     if (begun)
         connection.Rollback();
     return FALSE;
+}
+
+CMapLayer* CMapModel::NewTableLayer(std::shared_ptr<CPgConnection> connection, const CString& schema,
+                                    const CString& table, CString& error)
+{
+    CMapLayer empty(table);
+    if (!ExportLayerToTable(&empty, *connection, schema, table, nullptr, error))
+        return nullptr;
+    CString notes;
+    return OpenTableLayer(connection, schema.IsEmpty() ? CString("public") : schema, table, nullptr, error, notes);
 }
 
 BOOL CMapModel::SaveTableLayers()

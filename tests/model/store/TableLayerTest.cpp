@@ -430,6 +430,69 @@ TEST_F(TableLayerTest, TheGeometryColumnHoldsTheShapeUsersSee)
     EXPECT_EQ(Psql("SELECT count(*) FROM pg_indexes WHERE tablename = 'shapes' AND indexdef LIKE '%gist%'"), "1");
 }
 
+namespace {
+// The layer's fields changed as Layer Structure changes them: `removed` taken
+// out, `added` appended, the values of the fields left as they were copied.
+void ChangeFields(CMapLayer* layer, std::vector<int> removed, const std::vector<CMapField>& added)
+{
+    const CString oldColumns = layer->GetMetaDataColumns();
+    std::vector<CMapField> kept;
+    for (int i = 0; i < layer->GetFieldCount(); ++i)
+        kept.push_back(layer->GetField(i));
+    std::sort(removed.rbegin(), removed.rend());
+    for (int index : removed)
+        layer->RemoveField(index);
+    for (const CMapField& field : added)
+        ASSERT_GE(layer->AddField(field), 0) << field.GetName().GetString();
+    std::vector<CString> copied{"mapeID"};
+    for (const CMapField& field : kept)
+        if (layer->HasField(field))
+            copied.push_back(field.GetColumnName());
+    layer->RebuildMetaDataTable(oldColumns, copied, layer->GetMetaDataColumns());
+}
+
+// Object `id`'s value of field `name`, as the layer holds it.
+CString ValueOf(CMapLayer* layer, int id, const char* name)
+{
+    std::unique_ptr<CMapObject> loaded;
+    CMapObject* object = layer->LoadObject(id, TRUE);
+    if (object && !CMapLayer::IsPointObjectType(object->GetType()))
+        loaded.reset(object);
+    const int field = layer->FindField(name);
+    return object && field >= 0 ? object->GetAttributeText(field) : CString("(none)");
+}
+}
+
+// A new layer whose place is the database: an empty table made in the map's
+// system, opened as an editable database layer whose objects and fields the
+// save carries to the table.
+TEST_F(TableLayerTest, ANewLayerMadeAsATableIsEditedThere)
+{
+    CString error;
+    CMapLayer* layer = sourceMap->NewTableLayer(Connect(), "public", "fresh", error);
+    ASSERT_NE(layer, nullptr) << error.GetString();
+    ASSERT_NE(layer->GetTableStore(), nullptr);
+    EXPECT_FALSE(layer->IsReadOnly());
+    EXPECT_EQ(layer->GetObjectCount(), 0);
+    EXPECT_EQ(sourceMap->GetLastLayer(), layer);
+    EXPECT_EQ(Psql("SELECT srid FROM geometry_columns WHERE f_table_name = 'fresh'"),
+              std::to_string(std::max(0, sourceMap->GetProjectionCode())));
+    ChangeFields(layer, {}, {CMapField("Owner", FIELD_TYPE_STRING, 30)});
+    auto* node = new CMapNode;
+    node->SetPosition(3.5, 4.25);
+    layer->AddObject(node, TRUE);
+    node->SetAttributeText(0, "Ann");
+    node->SaveChanges();
+    ASSERT_TRUE(sourceMap->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT ST_AsText(geom) || ' ' || \"Owner\" FROM fresh"), "POINT(3.5 4.25) Ann");
+
+    // A name the database holds already: told, nothing added to the map.
+    const int layers = sourceMap->GetLayerCount();
+    EXPECT_EQ(sourceMap->NewTableLayer(Connect(), "public", "fresh", error), nullptr);
+    EXPECT_NE(error.Find("already"), -1) << error.GetString();
+    EXPECT_EQ(sourceMap->GetLayerCount(), layers);
+}
+
 TEST_F(TableLayerTest, SavesCheckEachRowsVersionAndLeaveConflictsToTheUser)
 {
     Export("versions");
@@ -690,39 +753,6 @@ TEST_F(TableLayerTest, AServerThatWentAwayLosesNothing)
     map->PollTableLayers();
     EXPECT_FALSE(map->TakeTableServerLoss().IsEmpty());
     cluster.Start();
-}
-
-namespace {
-// The layer's fields changed as Layer Structure changes them: `removed` taken
-// out, `added` appended, the values of the fields left as they were copied.
-void ChangeFields(CMapLayer* layer, std::vector<int> removed, const std::vector<CMapField>& added)
-{
-    const CString oldColumns = layer->GetMetaDataColumns();
-    std::vector<CMapField> kept;
-    for (int i = 0; i < layer->GetFieldCount(); ++i)
-        kept.push_back(layer->GetField(i));
-    std::sort(removed.rbegin(), removed.rend());
-    for (int index : removed)
-        layer->RemoveField(index);
-    for (const CMapField& field : added)
-        ASSERT_GE(layer->AddField(field), 0) << field.GetName().GetString();
-    std::vector<CString> copied{"mapeID"};
-    for (const CMapField& field : kept)
-        if (layer->HasField(field))
-            copied.push_back(field.GetColumnName());
-    layer->RebuildMetaDataTable(oldColumns, copied, layer->GetMetaDataColumns());
-}
-
-// Object `id`'s value of field `name`, as the layer holds it.
-CString ValueOf(CMapLayer* layer, int id, const char* name)
-{
-    std::unique_ptr<CMapObject> loaded;
-    CMapObject* object = layer->LoadObject(id, TRUE);
-    if (object && !CMapLayer::IsPointObjectType(object->GetType()))
-        loaded.reset(object);
-    const int field = layer->FindField(name);
-    return object && field >= 0 ? object->GetAttributeText(field) : CString("(none)");
-}
 }
 
 // Fields added, removed and given another type reach the table at the save
