@@ -71,8 +71,9 @@ public:
     // Called after every change of the layer list (a layer added, removed or
     // moved); a removed layer still exists then, so whoever holds it can let go.
     void SetLayerListListener(std::function<void()> listener) { m_LayerListListener = std::move(listener); }
-    // Called after an undo or redo changed records of `layer`: which ones is
-    // not said, so whoever shows them reads them anew.
+    // Called after an undo or redo changed records of `layer`, or rows of a
+    // database layer were read again from its table: which ones is not said,
+    // so whoever shows them reads them anew.
     void SetRecordsListener(std::function<void(CMapLayer*)> listener) { m_RecordsListener = std::move(listener); }
     void RecordsChanged(CMapLayer* layer)
     {

@@ -262,6 +262,8 @@ BOOL CMapModel::SaveTableLayers()
                             theirs.push_back(conflicts[i].id);
                     }
                     layer->ReadTableRowsAgain(theirs);
+                    if (!theirs.empty())
+                        RecordsChanged(layer);
                 } catch (const CPgError& e) {
                     AfxMessageBox("The changes of the database layers were not saved: " + e.GetMessage(),
                                   MB_OK | MB_ICONEXCLAMATION, 0);
@@ -323,6 +325,8 @@ int CMapModel::PollTableLayers()
         try {
             layer->ReadTableRowsAgain(clean);
             read += (int)clean.size();
+            if (!clean.empty())
+                RecordsChanged(layer);
         } catch (const CPgError&) {
             // The server went away: the rows are read at the next notification.
         } catch (const CSQLiteException&) {

@@ -532,10 +532,13 @@ TEST_F(TableLayerTest, SavesCheckEachRowsVersionAndLeaveConflictsToTheUser)
     EXPECT_EQ(Psql("SELECT string_agg(\"Name\" || ':' || row_version, ',' ORDER BY id) FROM versions WHERE id IN (2, 3)"),
               "from B:3,B alone:2");
 
-    // Keep theirs: A's change gives way, its row read again.
+    // Keep theirs: A's change gives way, its row read again, and A's window told to show it.
     Rename(a, 2, "A again");
     mine = false;
+    std::vector<CMapLayer*> told;
+    mapA->SetRecordsListener([&told](CMapLayer* layer) { told.push_back(layer); });
     ASSERT_TRUE(mapA->SaveTableLayers());
+    EXPECT_EQ(told, std::vector<CMapLayer*>{a});
     EXPECT_EQ(Psql("SELECT \"Name\" || ':' || row_version FROM versions WHERE id = 2"), "from B:3");
     std::unique_ptr<CMapObject> reread(a->LoadObject(2, TRUE));
     ASSERT_TRUE(reread);
@@ -583,7 +586,10 @@ TEST_F(TableLayerTest, OtherEditorsSavesAppearWithoutReopening)
     ASSERT_TRUE(mapA->SaveTableLayers());
     // A statement of B's ends with the notifications A's commit queued for it.
     connectionB->Exec("SELECT 1");
+    int told = 0;
+    mapB->SetRecordsListener([&told](CMapLayer*) { ++told; });
     EXPECT_EQ(mapB->PollTableLayers(), 2);
+    EXPECT_EQ(told, 1);
     std::unique_ptr<CMapObject> changed(b->LoadObject(3, TRUE));
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->GetAttributeText(0), "seen by B");
