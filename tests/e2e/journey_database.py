@@ -6,7 +6,7 @@ Layer...) and both drag the middle node. The first saves; the second's save
 meets the conflict dialog, keeps its own position, and the first editor's map
 shows that position without reopening. Then both drag it again, the second
 saves first, and the first keeps theirs. psql reads each outcome from the
-server."""
+server. Last, Layer > New Layer makes a new layer as a table of the server."""
 
 import os
 import subprocess
@@ -205,6 +205,20 @@ class DatabaseJourney(unittest.TestCase):
             self.save(a)
             self.assertEqual(self.row(), (x3, y3, 4, pg_cluster.SUPERUSER))
             self.assertEqual(cluster.psql("SELECT count(*) FROM %s" % TABLE), [("3",)])
+
+            # Layer > New Layer, kept in a database table: made on the server, opened as a layer.
+            jg.front(a)
+            a.menu("alt+l", "n")
+            a.wait_dialog("^Add new layer$", what="the layer name dialog")
+            a.type("fresh")
+            a.key("Tab", "space", "Return")   # the check box of the database table, then OK
+            connect(a, cluster, "fresh")
+            structure = a.wait_dialog("^Layer data structure$", what="the new layer's data structure")
+            a.key("Escape")
+            a.wait_gone(structure, "the data structure dialog to close")
+            self.assertEqual(cluster.psql("SELECT count(*) FROM geometry_columns WHERE f_table_name = 'fresh'"),
+                             [("1",)], "the new layer is not a table of the database")
+            self.assertEqual(cluster.psql("SELECT count(*) FROM fresh"), [("0",)])
 
     # ---------------------------------------------------------------- helpers
 
