@@ -35,8 +35,9 @@ void InstallDialogHooks()
         const INT_PTR result = dialog.DoModal();
         if (result == IDOK)
             name = dialog.m_strName;
-        return result;
+        return result == IDOK && dialog.m_bInDatabase ? IDYES : result;
     };
+    hooks.newTableLayer = RunNewTableLayer;
     hooks.layerControl = [](CMUIMap& map, CWnd* parent) -> INT_PTR {
         CLayerControlDlg dialog(&map, parent);
         return dialog.DoModal();

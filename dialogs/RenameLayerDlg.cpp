@@ -16,6 +16,7 @@ void CRenameLayerDlg::DoDataExchange(CDataExchange* pDX)
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_LAYER_NAME, m_edName);
     DDX_Text(pDX, IDC_LAYER_NAME, m_strName);
+    DDX_Check(pDX, IDC_LAYER_IN_DATABASE, m_bInDatabase);
 }
 
 BOOL CRenameLayerDlg::OnInitDialog()
@@ -25,6 +26,8 @@ BOOL CRenameLayerDlg::OnInitDialog()
     SetDialogWindowFont(m_edName);
     if (naming)
         SetWindowText("Add new layer");
+    else if (CWnd* place = GetDlgItem(IDC_LAYER_IN_DATABASE))
+        place->ShowWindow(SW_HIDE);   // a layer's place stays when it is renamed
     return TRUE;
 }
 

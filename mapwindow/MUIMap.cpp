@@ -116,9 +116,20 @@ CMapLayer* CMUIMap::CreateNamedLayer()
 {
     CMapDialogHooks& hooks = MapDialogHooks();
     CString name;
-    if (!hooks.renameLayer || hooks.renameLayer(name, nullptr) != IDOK || name.IsEmpty())
+    const INT_PTR chosen = hooks.renameLayer ? hooks.renameLayer(name, nullptr) : IDCANCEL;
+    if ((chosen != IDOK && chosen != IDYES) || name.IsEmpty())
         return nullptr;
-    return CreateLayer(name);
+    if (chosen == IDOK)
+        return CreateLayer(name);
+    CMapLayer* layer = hooks.newTableLayer ? hooks.newTableLayer(m_MapModel, name, this) : nullptr;
+    if (!layer)
+        return nullptr;
+    layer->SetEditable(1);
+    layer->SetModified(1);
+    NotifyParent(MAPA_LAYER_CREATED, layer, 0);
+    SetModified(1);
+    WatchTables();
+    return layer;
 }
 
 CMapObject* CMUIMap::PlaceNodeAt(double x, double y, CMapLayer* layer)

@@ -1,10 +1,13 @@
 // The map window's watch over its database layers: every second the rows
 // other editors saved are read again (none the map has selected: those wait
-// until they are let go), and the map is drawn anew when any was read.
+// until they are let go), and the map is drawn anew when any was read. A
+// server found gone is told once in the main window's status line.
 #include "mapwindow/MUIMap.h"
 
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
+#include "platform/wnd/CWinThread.h"
+#include "platform/frames/CFrameWnd.h"
 
 namespace {
 constexpr UINT_PTR kTableTimer = 0x7461;
@@ -32,4 +35,8 @@ void CMUIMap::OnTimer(UINT_PTR id)
     }
     if (m_MapModel.PollTableLayers() > 0)
         InvalidateMap(nullptr, 0);
+    const CString lost = m_MapModel.TakeTableServerLoss();
+    if (!lost.IsEmpty())
+        if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+            frame->SetMessageText(lost.GetString());
 }

@@ -128,8 +128,12 @@ CMUIMap::CMUIMap()
     m_nModified = 0;
     // The Browse Data bar lets go of a layer before the layer is freed.
     m_MapModel.SetLayerListListener([this] { CBrowseDataBar::LayerListChanged(this); });
-    // And shows the records an undo or redo changed as they are now.
-    m_MapModel.SetRecordsListener([this](CMapLayer* layer) { CBrowseDataBar::RecordsChanged(this, layer, -1); });
+    // And shows the records an undo or redo (or another editor's save) changed
+    // as they are now, as the map does.
+    m_MapModel.SetRecordsListener([this](CMapLayer* layer) {
+        CBrowseDataBar::RecordsChanged(this, layer, -1);
+        InvalidateMap(nullptr, 0);
+    });
 }
 
 CMUIMap::~CMUIMap()

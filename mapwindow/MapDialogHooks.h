@@ -23,8 +23,12 @@ class CWnd;
 
 struct CMapDialogHooks {
     // The layer-name dialog: `name` holds the start name (empty: a new layer)
-    // and, after IDOK, the name the user entered.
+    // and, after IDOK, the name the user entered; IDYES instead of IDOK for a
+    // new layer the user chose to keep in a database table.
     std::function<INT_PTR(CString& name, CWnd* parent)> renameLayer;
+    // A new layer `name` kept in a new table of a database the user chooses,
+    // opened on top of `model`; null when not made (the user told why).
+    std::function<CMapLayer*(CMapModel& model, const CString& name, CWnd* parent)> newTableLayer;
     // Layer Control over the map window's map.
     std::function<INT_PTR(CMUIMap& map, CWnd* parent)> layerControl;
     // Layer data structure, showing `layer` first (null: the first layer).

@@ -163,6 +163,22 @@ INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* paren
     return IDOK;
 }
 
+CMapLayer* RunNewTableLayer(CMapModel& model, const CString& name, CWnd* parent)
+{
+    CDatabaseConnectionDlg dialog(true, parent);
+    dialog.m_strTable = name;
+    if (dialog.DoModal() != IDOK)
+        return nullptr;
+    std::shared_ptr<CPgConnection> connection = ConnectWithProgress(model, dialog, parent);
+    if (!connection)
+        return nullptr;
+    CString error;
+    CMapLayer* layer = model.NewTableLayer(connection, dialog.m_strSchema, CString(dialog.m_strTable).Trim(), error);
+    if (!layer)
+        AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION, 0);
+    return layer;
+}
+
 void InstallTableConflictDialog()
 {
     CMapModel::SetConflictChooser(

@@ -16,6 +16,10 @@ INT_PTR RunAddDatabaseLayer(CMapModel& model, CWnd* parent);
 // IDOK when a chosen table was taken into a new layer file, opened on top of
 // `model`; every failure told to the user.
 INT_PTR RunImportDatabaseLayer(CMapModel& model, CWnd* parent);
+// A new empty layer `name` made as a new table (as Export Layer To Database
+// makes one) in the database the user connects to, opened as a database
+// layer on top of `model`; null when not made, the user told why.
+CMapLayer* RunNewTableLayer(CMapModel& model, const CString& name, CWnd* parent);
 // IDOK when `layer` was copied into a new table.
 INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* parent);
 // Makes the conflict dialog the maps' answer to the conflicts of a save.

@@ -9,6 +9,7 @@
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
 #include "model/layers/MapObject.h"
+#include "model/store/PgTableStore.h"
 #include "platform/base/MessageBox.h"
 
 #include <sqlite3.h>
@@ -225,6 +226,7 @@ void CMapLayer::RebuildMetaDataTable(const CString& oldColumns, const std::vecto
         RestoreTableFields(oldColumns);
         throw;
     }
+    m_pStore->ValuesTableRebuilt(*db);
     m_TableFields.reset();
     m_History.ClearRedo();
     m_History.ClearUndo();

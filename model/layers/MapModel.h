@@ -71,8 +71,9 @@ public:
     // Called after every change of the layer list (a layer added, removed or
     // moved); a removed layer still exists then, so whoever holds it can let go.
     void SetLayerListListener(std::function<void()> listener) { m_LayerListListener = std::move(listener); }
-    // Called after an undo or redo changed records of `layer`: which ones is
-    // not said, so whoever shows them reads them anew.
+    // Called after an undo or redo changed records of `layer`, or rows of a
+    // database layer were read again from its table: which ones is not said,
+    // so whoever shows them reads them anew.
     void SetRecordsListener(std::function<void(CMapLayer*)> listener) { m_RecordsListener = std::move(listener); }
     void RecordsChanged(CMapLayer* layer)
     {
@@ -225,6 +226,12 @@ public:
     // with `error` set and nothing left on the server, when it cannot be done.
     BOOL ExportLayerToTable(CMapLayer* layer, CPgConnection& connection, const CString& schema, const CString& table,
                             const std::function<bool(long long)>& progress, CString& error);
+    // A new empty layer made as table `schema`.`table` as ExportLayerToTable
+    // makes one, in the map's system, and opened on top of the map as a
+    // database layer. Null, with `error` set and nothing left on the server,
+    // when it cannot be made.
+    CMapLayer* NewTableLayer(std::shared_ptr<CPgConnection> connection, const CString& schema, const CString& table,
+                             CString& error);
     // Writes the changed rows of every layer whose store saves them itself
     // (a database layer; a layer file is saved with the workspace), one
     // transaction per store's transaction (a server); rows other editors
@@ -236,6 +243,10 @@ public:
     // layers whose stores others write too (not rows changed here too: a save
     // meets them); the number of rows read. Nothing waits for the server.
     int PollTableLayers();
+    // A line for the status line when the server of a database layer was
+    // found gone since the last call (once per loss: editing and recording go
+    // on, and the save says it again); empty otherwise.
+    CString TakeTableServerLoss();
     // The map's choice for each conflict of a save: true to keep this map's
     // row, false to take the server's; returns false to cancel the save.
     using ConflictChooser = std::function<bool(CMapLayer* layer, const std::vector<TableConflict>& conflicts,

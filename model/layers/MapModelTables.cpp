@@ -18,6 +18,7 @@
 #include <ogr_spatialref.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -39,21 +40,14 @@ CString MakeWorkingFolder()
     return CString(pattern.c_str());
 }
 
-TableLayerSettings SettingsOf(CMapLayer* layer)
+KeptLayerSettings SettingsOf(CMapLayer* layer)
 {
-    TableLayerSettings settings;
+    KeptLayerSettings settings;
     const CMapStyle::Record style = layer->GetStyle()->ToRecord();
     settings.style.assign(style.begin(), style.end());
     settings.labelField = layer->GetLabelField();
-    for (int i = 0; i < layer->GetFieldCount(); ++i) {
-        const CMapField& f = layer->GetField(i);
-        TableField field;
-        field.name = f.GetName();
-        field.type = f.GetType();
-        field.width = f.GetWidth();
-        field.column = QuoteIdentifier(FieldColumnName(f.GetName()));
-        settings.fields.push_back(field);
-    }
+    for (int i = 0; i < layer->GetFieldCount(); ++i)
+        settings.fields.push_back(layer->GetField(i));
     return settings;
 }
 }
@@ -87,16 +81,9 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
     CString folder;
     std::unique_ptr<CMapLayer> layer;
     try {
-        std::unique_ptr<CPgTableStore> store = CPgTableStore::Open(connection, schema, table);
-        // A table of another system would be drawn in the wrong place.
-        if (GetLayerCount() > 0 && m_nEPSG != -1 && store->GetSrid() > 0 && store->GetSrid() != m_nEPSG) {
-            CString text;
-            text.Format("The table %s is in the coordinate system EPSG:%d and the map in EPSG:%d: open it in a map "
-                        "of its own system.",
-                        (LPCTSTR)store->Describe(), store->GetSrid(), m_nEPSG);
-            error = text;
-            return nullptr;
-        }
+        // A table of another system is drawn in the map's, as the server transforms it.
+        std::unique_ptr<CPgTableStore> store =
+            CPgTableStore::Open(connection, schema, table, GetLayerCount() > 0 && m_nEPSG > 0 ? m_nEPSG : 0);
         folder = MakeWorkingFolder();
         layer = std::make_unique<CMapLayer>(table);
         const TableLayerSettings& settings = store->GetSettings();
@@ -112,7 +99,8 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
             if (db.OpenExisting(path) != SQLITE_OK)
                 throw CSQLiteException("The working file of the table cannot be opened: " + path);
             CString sql;
-            sql.Format("update _MapProperty set ProjectionType=%d where ROWID=1;", store->GetSrid() > 0 ? store->GetSrid() : -1);
+            sql.Format("update _MapProperty set ProjectionType=%d where ROWID=1;",
+                       store->GetShownSrid() > 0 ? store->GetShownSrid() : -1);
             db.ExecuteChecked(sql);
             store->Fill(db, progress, refused);
         }
@@ -166,20 +154,18 @@ BOOL CMapModel::ExportLayerToTable(CMapLayer* layer, CPgConnection& connection, 
                                    const CString& table, const std::function<bool(long long)>& progress,
                                    CString& error)
 {
-    if (!layer->GetDatabase()) {
-        error = "The layer " + layer->GetName() + " has no objects to copy.";
-        return FALSE;
-    }
     bool begun = false;
     try {
         connection.Begin();
         begun = true;
         CreateLayerTable(connection, schema.IsEmpty() ? CString("public") : schema, table, m_nEPSG,
-                         SettingsOf(layer));
+                         TableSettingsOf(SettingsOf(layer)));
         // The store reads the table as made, in the transaction that made it.
         std::shared_ptr<CPgConnection> borrowed(&connection, [](CPgConnection*) {});
         std::unique_ptr<CPgTableStore> store = CPgTableStore::Open(borrowed, schema, table);
-        store->InsertAllRows(*layer->GetDatabase(), MillimetreTolerance(), progress);
+        // A layer without a file yet (a new one) has no rows to copy.
+        if (layer->GetDatabase())
+            store->InsertAllRows(*layer->GetDatabase(), MillimetreTolerance(), progress);
         connection.Commit();
         return TRUE;
     } catch (const CPgError& e) {
@@ -192,6 +178,16 @@ BOOL CMapModel::ExportLayerToTable(CMapLayer* layer, CPgConnection& connection, 
     return FALSE;
 }
 
+CMapLayer* CMapModel::NewTableLayer(std::shared_ptr<CPgConnection> connection, const CString& schema,
+                                    const CString& table, CString& error)
+{
+    CMapLayer empty(table);
+    if (!ExportLayerToTable(&empty, *connection, schema, table, nullptr, error))
+        return nullptr;
+    CString notes;
+    return OpenTableLayer(connection, schema.IsEmpty() ? CString("public") : schema, table, nullptr, error, notes);
+}
+
 BOOL CMapModel::SaveTableLayers()
 {
     // The layers whose stores save their own rows (a layer file beside the
@@ -201,7 +197,7 @@ BOOL CMapModel::SaveTableLayers()
         CMapLayer* layer = m_Layers.GetNext(pos);
         CLayerStore& store = layer->GetStore();
         if (!store.KeptBesideWorkspace() && !store.IsReadOnly() && layer->GetDatabase() &&
-            store.HasChanges(*layer->GetDatabase()))
+            (store.HasChanges(*layer->GetDatabase()) || store.SettingsDiffer(SettingsOf(layer))))
             byTransaction[store.SaveTransaction()].push_back(layer);
     }
     const double tolerance = MillimetreTolerance();
@@ -219,6 +215,8 @@ BOOL CMapModel::SaveTableLayers()
             try {
                 transaction.BeginSave();
                 for (CMapLayer* layer : layers) {
+                    // Fields added or removed since the last save first: the rows' values need their columns.
+                    layer->GetStore().CarrySettings(SettingsOf(layer));
                     std::vector<TableConflict> conflicts =
                         layer->GetStore().WriteChanges(*layer->GetDatabase(), tolerance);
                     if (!conflicts.empty())
@@ -254,6 +252,8 @@ BOOL CMapModel::SaveTableLayers()
                             theirs.push_back(conflicts[i].id);
                     }
                     layer->ReadStoreRowsAgain(theirs);
+                    if (!theirs.empty())
+                        RecordsChanged(layer);
                 } catch (const CLayerStoreError& e) {
                     AfxMessageBox("The changes of the database layers were not saved: " + e.GetMessage(),
                                   MB_OK | MB_ICONEXCLAMATION, 0);
@@ -263,6 +263,23 @@ BOOL CMapModel::SaveTableLayers()
         }
     }
     return TRUE;
+}
+
+CString CMapModel::TakeTableServerLoss()
+{
+    CString told;
+    // Told once for each server, however many of its tables the map shows.
+    std::vector<const void*> seen;
+    for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
+        CLayerStore& store = m_Layers.GetNext(pos)->GetStore();
+        if (std::find(seen.begin(), seen.end(), store.SaveTransaction()) != seen.end())
+            continue;
+        seen.push_back(store.SaveTransaction());
+        const CString lost = store.TakeLossNotice();
+        if (!lost.IsEmpty())
+            told += (told.IsEmpty() ? CString() : CString(" ")) + lost;
+    }
+    return told;
 }
 
 int CMapModel::PollTableLayers()
@@ -296,6 +313,8 @@ int CMapModel::PollTableLayers()
         try {
             layer->ReadStoreRowsAgain(clean);
             read += (int)clean.size();
+            if (!clean.empty())
+                RecordsChanged(layer);
         } catch (const CLayerStoreError&) {
             // The store cannot be read now: the rows are read at the next notification.
         } catch (const CSQLiteException&) {

@@ -18,10 +18,16 @@ public:
     CString GetReadOnlyReason() const override { return m_ReadOnlyReason; }
     // The file keeps its style, labels and fields itself.
     bool GetKeptSettings(KeptLayerSettings&) const override { return false; }
+    bool SettingsDiffer(const KeptLayerSettings&) const override { return false; }
+    void CarrySettings(const KeptLayerSettings&) override {}
+    // A file on this machine is never out of reach while it is open.
+    CString TakeLossNotice() override { return CString(); }
 
     // Takes the file's path and whether it may be written; the changes count
     // from the transaction open now.
     void Track(CSQLiteDatabase& file) override;
+    // The file's own change count goes on across the rebuild.
+    void ValuesTableRebuilt(CSQLiteDatabase&) override {}
     bool HasChanges(CSQLiteDatabase& file) const override;
     // Above every id known, or, past the largest object id, the smallest
     // positive id the file does not use.

@@ -77,10 +77,20 @@ public:
     // The layer's settings where the store keeps them (false: the working
     // file holds them itself).
     virtual bool GetKeptSettings(KeptLayerSettings& settings) const = 0;
+    // Whether the layer's `settings` (its fields, style and label) are not
+    // those the store keeps, so that a save must carry them; never for a
+    // store whose working file holds them itself.
+    virtual bool SettingsDiffer(const KeptLayerSettings& settings) const = 0;
+    // Carries the layer's `settings` to the store inside the save begun,
+    // before the rows whose values need them; throws CLayerStoreError.
+    virtual void CarrySettings(const KeptLayerSettings& settings) = 0;
 
     // Follows the changes of `file`, the layer's working file as the layer's
     // own connection sees it: every row written from now on is one to save.
     virtual void Track(CSQLiteDatabase& file) = 0;
+    // The working file's values table was made anew (a change of fields),
+    // without what the store followed its rows by.
+    virtual void ValuesTableRebuilt(CSQLiteDatabase& file) = 0;
     // Whether `file` holds changes not saved yet.
     virtual bool HasChanges(CSQLiteDatabase& file) const = 0;
     // An id for a new object of layer `layerName` whose largest id known is
@@ -101,6 +111,10 @@ public:
     // "Keep mine": the row is written over the other editor's at the next
     // save, checked against the version it has now.
     virtual void KeepMine(const TableConflict& conflict) = 0;
+    // A line for the status line when the store was found out of reach since
+    // the last call (once per loss: edits go on and are kept for the save);
+    // empty otherwise.
+    virtual CString TakeLossNotice() = 0;
 
     // ---- rows others changed
     // Whether other editors write the rows too, so that the map watches them.

@@ -289,6 +289,22 @@ bool CPgConnection::Reconnect()
     }
 }
 
+bool CPgConnection::TakeLoss()
+{
+    // A stopped server's last message and the end of its socket are two
+    // reads apart: this one meets the end that the last read left.
+    if (IsOpen())
+        PQconsumeInput(m_Conn);
+    if (IsOpen()) {
+        m_LossTold = false;
+        return false;
+    }
+    if (m_LossTold)
+        return false;
+    m_LossTold = true;
+    return true;
+}
+
 bool CPgConnection::IsOpen() const
 {
     return m_Conn && PQstatus(m_Conn) == CONNECTION_OK;

@@ -141,6 +141,10 @@ public:
     // Connects again with the same settings and password, blocking at most
     // the timeout; false when the server still cannot be reached.
     bool Reconnect();
+    // True once for each loss of the connection the library noticed (the
+    // server stopped, the cable cut), so that the user is told once, not at
+    // every look; a connection that stands again may be lost and told again.
+    bool TakeLoss();
 
     CPgResult Exec(const std::string& sql);
     CPgResult Exec(const std::string& sql, const std::vector<PgParam>& params, bool binaryResult = false);
@@ -179,4 +183,5 @@ private:
     int m_Timeout = 10;
     std::vector<std::string> m_Prepared;
     std::vector<PgNotification> m_Notifications;
+    bool m_LossTold = false;
 };

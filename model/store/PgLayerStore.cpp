@@ -1,4 +1,5 @@
 #include "model/store/PgLayerStore.h"
+#include "model/store/PgNames.h"
 
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
@@ -26,6 +27,45 @@ bool CPgLayerStore::GetKeptSettings(KeptLayerSettings& settings) const
     for (const TableField& f : kept.fields)
         settings.fields.emplace_back(f.name, f.type, f.width);
     return true;
+}
+
+bool CPgLayerStore::SettingsDiffer(const KeptLayerSettings& settings) const
+{
+    return m_Table->SettingsDiffer(TableSettingsOf(settings));
+}
+
+void CPgLayerStore::CarrySettings(const KeptLayerSettings& settings)
+{
+    try {
+        m_Table->CarrySettings(TableSettingsOf(settings));
+    } catch (const CPgError& e) {
+        throw CLayerStoreError(e.GetMessage());
+    }
+}
+
+CString CPgLayerStore::TakeLossNotice()
+{
+    CPgConnection& connection = m_Table->GetConnection();
+    if (!connection.TakeLoss())
+        return CString();
+    return "The database server " + connection.GetSettings().Describe() +
+           " cannot be reached: editing and recording go on, and everything is kept for the next save.";
+}
+
+TableLayerSettings TableSettingsOf(const KeptLayerSettings& settings)
+{
+    TableLayerSettings table;
+    table.style = settings.style;
+    table.labelField = settings.labelField;
+    for (const CMapField& f : settings.fields) {
+        TableField field;
+        field.name = f.GetName();
+        field.type = f.GetType();
+        field.width = f.GetWidth();
+        field.column = QuoteIdentifier(FieldColumnName(f.GetName()));
+        table.fields.push_back(field);
+    }
+    return table;
 }
 
 long long CPgLayerStore::TakeNewId(CSQLiteDatabase*, long long, const CString& layerName)

@@ -25,8 +25,13 @@ public:
     bool KeptBesideWorkspace() const override { return false; }
     CString GetReadOnlyReason() const override { return m_Table->GetReadOnlyReason(); }
     bool GetKeptSettings(KeptLayerSettings& settings) const override;
+    bool SettingsDiffer(const KeptLayerSettings& settings) const override;
+    void CarrySettings(const KeptLayerSettings& settings) override;
+    CString TakeLossNotice() override;
 
     void Track(CSQLiteDatabase& file) override { m_Table->Track(file); }
+    // Its triggers went with the old table: they are made again.
+    void ValuesTableRebuilt(CSQLiteDatabase& file) override { m_Table->Track(file); }
     bool HasChanges(CSQLiteDatabase& file) const override { return m_Table->HasChanges(file); }
     // One the server's sequence gave, so that two editors never give one id twice.
     long long TakeNewId(CSQLiteDatabase* file, long long largestKnown, const CString& layerName) override;
@@ -59,3 +64,6 @@ private:
 // The table behind a layer's store; null for a store of another kind. For
 // what only a table has: its connection to share, its place to remember.
 const CPgTableStore* TableOfStore(const CLayerStore& store);
+
+// A layer's settings as a table keeps them: each field with its column.
+TableLayerSettings TableSettingsOf(const KeptLayerSettings& settings);

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace {
 using namespace PgLayerColumns;
@@ -133,6 +134,24 @@ void Bind(CSQLiteStatement& stmt, int index, const CPgResult& rows, int r, int c
         return;
     stmt.BindBlob(index, rows.Data(r, c), rows.Length(r, c), SQLITE_STATIC);
 }
+
+void WriteSettingsRow(CPgConnection& connection, const CString& schema, const CString& table,
+                      const TableLayerSettings& settings)
+{
+    connection.Exec("INSERT INTO " + QualifiedTable(schema, "kv_layer_settings") +
+                        " VALUES ($1, $2, $3, $4) ON CONFLICT (table_name) DO UPDATE "
+                        "SET style = EXCLUDED.style, label_field = EXCLUDED.label_field, fields = EXCLUDED.fields",
+                    {PgParam::Text(table.GetString()),
+                     settings.style.empty() ? PgParam::Null()
+                                            : PgParam::Bytes(settings.style.data(), settings.style.size()),
+                     PgParam::Text(settings.labelField.GetString()), PgParam::Text(EncodeFields(settings.fields))});
+}
+
+// A column as the table declares it: the same name of another type is another column.
+std::string ColumnOf(const TableField& field)
+{
+    return field.column + " " + PgTypeOf(field.type);
+}
 }
 
 // ---------------------------------------------------------------- catalogue
@@ -204,21 +223,17 @@ void CreateLayerTable(CPgConnection& connection, const CString& schema, const CS
                     "ELSE PERFORM pg_notify('kv_layer_' || TG_RELID, NEW.id::text); END IF; RETURN NULL; END $f$");
     connection.Exec("CREATE TRIGGER kv_notify AFTER INSERT OR UPDATE OR DELETE ON " + q +
                     " FOR EACH ROW EXECUTE FUNCTION " + notify + "()");
-    connection.Exec("INSERT INTO " + settingsTable + " VALUES ($1, $2, $3, $4) ON CONFLICT (table_name) DO UPDATE "
-                    "SET style = EXCLUDED.style, label_field = EXCLUDED.label_field, fields = EXCLUDED.fields",
-                    {PgParam::Text(table.GetString()),
-                     settings.style.empty() ? PgParam::Null()
-                                            : PgParam::Bytes(settings.style.data(), settings.style.size()),
-                     PgParam::Text(settings.labelField.GetString()), PgParam::Text(EncodeFields(settings.fields))});
+    WriteSettingsRow(connection, schema, table, settings);
 }
 
 // ---------------------------------------------------------------- opening
 CPgTableStore::~CPgTableStore() = default;
 
 std::unique_ptr<CPgTableStore> CPgTableStore::Open(std::shared_ptr<CPgConnection> connection, const CString& schema,
-                                                   const CString& table)
+                                                   const CString& table, int mapSrid)
 {
     std::unique_ptr<CPgTableStore> store(new CPgTableStore());
+    store->m_ShownSrid = mapSrid;
     store->m_Connection = std::move(connection);
     store->m_Schema = schema.IsEmpty() ? CString("public") : schema;
     store->m_Table = table;
@@ -332,6 +347,12 @@ void CPgTableStore::ReadPrivileges()
                            " was made by another program: it is shown read-only, objects made from its geometry.";
         return;
     }
+    if (IsTransformed()) {
+        m_ReadOnlyReason.Format("The table %s.%s is in the coordinate system EPSG:%d and the map in EPSG:%d: it is "
+                                "shown transformed into the map's system, read-only.",
+                                (LPCTSTR)m_Schema, (LPCTSTR)m_Table, m_Srid, m_ShownSrid);
+        return;
+    }
     const CPgResult r = m_Connection->Exec(
         "SELECT has_table_privilege(to_regclass($1), 'INSERT') AND has_table_privilege(to_regclass($1), 'UPDATE') "
         "AND has_table_privilege(to_regclass($1), 'DELETE') AND "
@@ -346,14 +367,17 @@ void CPgTableStore::ReadPrivileges()
 std::string CPgTableStore::SelectRowsSql(const std::string& where) const
 {
     std::string sql = "SELECT ";
-    if (m_Own) {
+    if (!FromGeometry()) {
         sql += std::string(kId);
         for (const char* column : kRecordColumns)
             sql += std::string(", ") + column;
         sql += std::string(", ") + kVersion;
     } else {
+        const std::string geometry = IsTransformed() ? "ST_Transform(" + m_GeometryColumn + ", " +
+                                                           std::to_string(m_ShownSrid) + ")"
+                                                     : m_GeometryColumn;
         sql += (m_KeyColumn.empty() ? std::string("row_number() OVER ()") : m_KeyColumn) + ", ST_AsEWKB(" +
-               m_GeometryColumn + "), 0::bigint";
+               geometry + "), 0::bigint";
     }
     for (const TableField& f : m_Settings.fields)
         sql += ", " + f.column + "::text";
@@ -371,13 +395,13 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, const CPgResult& rows, int r,
         refused.emplace_back(id, "an id beyond the ids of a layer");
         return false;
     }
-    const int firstValue = m_Own ? 10 : 3;
+    const int firstValue = FromGeometry() ? 3 : 10;
     CSQLiteStatement geo;
     db.Prepare("insert or replace into _MapGeoData values (?, ?, ?, ?, ?, ?, ?, ?, ?);", geo);
     if (geo.IsEmpty())
         throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
     geo.BindInt64(0, id);
-    if (m_Own) {
+    if (!FromGeometry()) {
         for (int c = 1; c <= 5; ++c)
             Bind(geo, c, rows, r, c);
         // The label text is text, as a layer file stores it.
@@ -479,6 +503,51 @@ bool CPgTableStore::HasChanges(CSQLiteDatabase& db) const
     return db.QueryInt("select count(*) from temp.kv_changed;") > 0;
 }
 
+bool CPgTableStore::SettingsDiffer(const TableLayerSettings& settings) const
+{
+    if (!m_Own)
+        return false;
+    const auto same = [](const TableField& a, const TableField& b) {
+        return a.name == b.name && a.type == b.type && a.width == b.width;
+    };
+    return settings.style != m_Settings.style || settings.labelField != m_Settings.labelField ||
+           !std::equal(settings.fields.begin(), settings.fields.end(), m_Settings.fields.begin(),
+                       m_Settings.fields.end(), same);
+}
+
+void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
+{
+    if (!SettingsDiffer(settings))
+        return;
+    std::vector<std::string> had, has;
+    for (const TableField& f : m_Settings.fields)
+        had.push_back(ColumnOf(f));
+    for (const TableField& f : settings.fields)
+        has.push_back(ColumnOf(f));
+    CPgConnection& c = *m_Connection;
+    try {
+        // Removed first: a field given another type keeps its name.
+        for (const TableField& f : m_Settings.fields)
+            if (std::find(has.begin(), has.end(), ColumnOf(f)) == has.end())
+                c.Exec("ALTER TABLE " + m_Qualified + " DROP COLUMN " + f.column);
+        for (const TableField& f : settings.fields)
+            if (std::find(had.begin(), had.end(), ColumnOf(f)) == had.end())
+                c.Exec("ALTER TABLE " + m_Qualified + " ADD COLUMN " + f.column + " " + PgTypeOf(f.type));
+        WriteSettingsRow(c, m_Schema, m_Table, settings);
+    } catch (const CPgError& e) {
+        if (e.GetKind() != CPgError::kPermission)
+            throw;
+        throw CPgError(CPgError::kPermission,
+                       "The role " + c.GetUser() + " may not change the fields of the table " + m_Schema + "." +
+                           m_Table + ": ask its owner to, or change the layer's fields back.",
+                       e.GetDetail(), e.GetSqlState());
+    }
+    if (!m_SettingsBefore)
+        m_SettingsBefore = m_Settings;
+    m_Settings = settings;
+    ++m_Layout;
+}
+
 void CPgTableStore::ReserveIds()
 {
     if (!m_ReadOnlyReason.IsEmpty() || m_FreeIds.size() >= (size_t)kIdReserve / 2)
@@ -559,6 +628,11 @@ std::vector<PgParam> CPgTableStore::RowParams(CSQLiteDatabase& db, long long id,
     return params;
 }
 
+std::string CPgTableStore::StatementName(const char* what) const
+{
+    return std::string("kv_") + what + "_" + m_Channel + "_" + std::to_string(m_Layout);
+}
+
 std::string CPgTableStore::UpdateSql() const
 {
     std::string set;
@@ -616,7 +690,7 @@ void CPgTableStore::InsertAllRows(CSQLiteDatabase& db, double tolerance, const s
             bool exists = false;
             rows.push_back(RowParams(db, ids[i], tolerance, exists));
         }
-        m_Connection->Pipeline("kv_insert_" + m_Channel, insert, (int)rows.size(),
+        m_Connection->Pipeline(StatementName("insert"), insert, (int)rows.size(),
                                [&rows](int i) { return rows[(size_t)i]; },
                                [this, &ids, first](int i, const CPgResult& r) {
                                    m_Versions[ids[first + (size_t)i]] = r.Int64(0, 0);
@@ -671,14 +745,14 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
 
     std::vector<long long> missed;
     CPgConnection& c = *m_Connection;
-    c.Pipeline("kv_update_" + m_Channel, update, (int)updates.size(), [&](int i) { return updates[(size_t)i]; },
+    c.Pipeline(StatementName("update"), update, (int)updates.size(), [&](int i) { return updates[(size_t)i]; },
                [&](int i, const CPgResult& r) {
                    if (r.Rows() == 1)
                        m_Written[updateIds[(size_t)i]] = r.Int64(0, 0);
                    else
                        missed.push_back(updateIds[(size_t)i]);
                });
-    c.Pipeline("kv_delete_" + m_Channel, remove, (int)deleteIds.size(),
+    c.Pipeline(StatementName("delete"), remove, (int)deleteIds.size(),
                [&](int i) {
                    return std::vector<PgParam>{PgParam::Int(deleteIds[(size_t)i]),
                                                PgParam::Int(m_Versions[deleteIds[(size_t)i]])};
@@ -689,7 +763,7 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
                    else
                        missed.push_back(-deleteIds[(size_t)i] - 1);
                });
-    c.Pipeline("kv_insert_" + m_Channel, insert, (int)inserts.size(), [&](int i) { return inserts[(size_t)i]; },
+    c.Pipeline(StatementName("insert"), insert, (int)inserts.size(), [&](int i) { return inserts[(size_t)i]; },
                [&](int i, const CPgResult& r) { m_Written[insertIds[(size_t)i]] = r.Int64(0, 0); });
 
     // A row whose version moved on: who changed it and when, or that it is gone.
@@ -723,6 +797,7 @@ void CPgTableStore::Committed(CSQLiteDatabase& db)
         m_Versions.erase(id);
     m_Written.clear();
     m_WrittenDeleted.clear();
+    m_SettingsBefore.reset();
     db.ExecuteChecked("delete from temp.kv_changed;");
     try {
         ReserveIds();
@@ -735,6 +810,10 @@ void CPgTableStore::RolledBack()
 {
     m_Written.clear();
     m_WrittenDeleted.clear();
+    if (m_SettingsBefore) {
+        m_Settings = *std::exchange(m_SettingsBefore, std::nullopt);
+        ++m_Layout;
+    }
 }
 
 void CPgTableStore::KeepMine(const TableConflict& conflict)

@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -84,9 +85,13 @@ public:
     CPgTableStore& operator=(const CPgTableStore&) = delete;
 
     // The table as a layer's store; CPgError for a table that is not there,
-    // has no geometry column, a column of mixed kinds or no usable key.
+    // has no geometry column, a column of mixed kinds or no usable key. With
+    // `mapSrid` (the system of the map it joins; 0 for the table's own) a
+    // table of another known system is read through the server's transform
+    // into the map's: its objects made from the geometry, read only, so that
+    // nothing transformed is ever written back over what it holds.
     static std::unique_ptr<CPgTableStore> Open(std::shared_ptr<CPgConnection> connection, const CString& schema,
-                                               const CString& table);
+                                               const CString& table, int mapSrid = 0);
 
     const CString& GetSchema() const { return m_Schema; }
     const CString& GetTable() const { return m_Table; }
@@ -95,6 +100,10 @@ public:
     // "schema.table on user@host:port/database".
     CString Describe() const;
     int GetSrid() const { return m_Srid; }
+    // The system the layer's objects are in: the map's for a table read
+    // transformed, else the table's.
+    int GetShownSrid() const { return IsTransformed() ? m_ShownSrid : m_Srid; }
+    bool IsTransformed() const { return m_ShownSrid > 0 && m_Srid > 0 && m_ShownSrid != m_Srid; }
     bool IsOwnLayout() const { return m_Own; }
     bool IsReadOnly() const { return !m_ReadOnlyReason.IsEmpty(); }
     const CString& GetReadOnlyReason() const { return m_ReadOnlyReason; }
@@ -114,6 +123,17 @@ public:
     void Track(CSQLiteDatabase& db);
     // Whether rows of `db` changed since the last save.
     bool HasChanges(CSQLiteDatabase& db) const;
+
+    // Whether `settings` (the layer's fields, style and label field as the
+    // map holds them) differ from the table's.
+    bool SettingsDiffer(const TableLayerSettings& settings) const;
+    // Carries `settings` to the table in the connection's open transaction,
+    // so that no field the user added or removed is lost at the save: a
+    // field the table has no column for gets one, the column of a field the
+    // layer no longer has is dropped (its values went with the field), and
+    // the settings row is written anew. Committed keeps them, RolledBack goes
+    // back to those before. CPgError, for the user, when the role may not.
+    void CarrySettings(const TableLayerSettings& settings);
 
     // An id for a new object: one the server's sequence gave, reserved ahead
     // so that a recording goes on while the server cannot be reached. Throws
@@ -154,6 +174,9 @@ public:
 private:
     CPgTableStore() = default;
     void ReadLayout();
+    // Whether the rows' objects are made from the geometry column rather
+    // than read from their records.
+    bool FromGeometry() const { return !m_Own || IsTransformed(); }
     void ReadPrivileges();
     // Tops the reserve of ids up from the table's sequence.
     void ReserveIds();
@@ -164,6 +187,9 @@ private:
     // The statements of a save: the row's update checked against its version, its insert.
     std::string UpdateSql() const;
     std::string InsertSql() const;
+    // The name a statement of the table is prepared under: new with each
+    // change of the fields, as the statement's columns change with them.
+    std::string StatementName(const char* what) const;
 
     std::shared_ptr<CPgConnection> m_Connection;
     CString m_Schema;
@@ -174,8 +200,12 @@ private:
     std::string m_Channel;
     int m_Srid = 0;
     bool m_Own = false;
+    int m_ShownSrid = 0;
     CString m_ReadOnlyReason;
     TableLayerSettings m_Settings;
+    // The settings before those the save under way carried.
+    std::optional<TableLayerSettings> m_SettingsBefore;
+    int m_Layout = 0;
     long long m_EstimatedRows = 0;
     // The version each row had when read or last saved.
     std::unordered_map<long long, long long> m_Versions;

@@ -32,6 +32,23 @@ TEST(RenameLayerDialog, ANewLayerIsNamedAndOkWaitsForAName)
     CRenameLayerDlg dialog("", nullptr);
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_strName, "Roads");
+    EXPECT_FALSE(dialog.m_bInDatabase);
+}
+
+TEST(RenameLayerDialog, ANewLayerMayBeKeptInADatabaseTable)
+{
+    DialogAnswerer answers;
+    answers.Then([&](CWnd& dlg) {
+        EXPECT_TRUE(Item(dlg, IDC_LAYER_IN_DATABASE)->IsWindowVisible());
+        EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_LAYER_IN_DATABASE), 0u);
+        TypeInto(dlg, IDC_LAYER_NAME, "Wells");
+        Click(dlg, IDC_LAYER_IN_DATABASE);
+        return ClickButton(dlg, IDOK);
+    });
+    CRenameLayerDlg dialog("", nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_strName, "Wells");
+    EXPECT_TRUE(dialog.m_bInDatabase);
 }
 
 TEST(RenameLayerDialog, ARenameShowsTheOldNameAndKeepsTheTitle)
@@ -42,6 +59,8 @@ TEST(RenameLayerDialog, ARenameShowsTheOldNameAndKeepsTheTitle)
         dlg.GetWindowText(title);
         EXPECT_EQ(title, "Rename layer");
         EXPECT_EQ(TextOf(dlg, IDC_LAYER_NAME), "Rivers");
+        // A renamed layer keeps its place.
+        EXPECT_FALSE(Item(dlg, IDC_LAYER_IN_DATABASE)->IsWindowVisible());
         return ClickButton(dlg, IDCANCEL);
     });
     CRenameLayerDlg dialog("Rivers", nullptr);

@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -429,6 +430,69 @@ TEST_F(TableLayerTest, TheGeometryColumnHoldsTheShapeUsersSee)
     EXPECT_EQ(Psql("SELECT count(*) FROM pg_indexes WHERE tablename = 'shapes' AND indexdef LIKE '%gist%'"), "1");
 }
 
+namespace {
+// The layer's fields changed as Layer Structure changes them: `removed` taken
+// out, `added` appended, the values of the fields left as they were copied.
+void ChangeFields(CMapLayer* layer, std::vector<int> removed, const std::vector<CMapField>& added)
+{
+    const CString oldColumns = layer->GetMetaDataColumns();
+    std::vector<CMapField> kept;
+    for (int i = 0; i < layer->GetFieldCount(); ++i)
+        kept.push_back(layer->GetField(i));
+    std::sort(removed.rbegin(), removed.rend());
+    for (int index : removed)
+        layer->RemoveField(index);
+    for (const CMapField& field : added)
+        ASSERT_GE(layer->AddField(field), 0) << field.GetName().GetString();
+    std::vector<CString> copied{"mapeID"};
+    for (const CMapField& field : kept)
+        if (layer->HasField(field))
+            copied.push_back(field.GetColumnName());
+    layer->RebuildMetaDataTable(oldColumns, copied, layer->GetMetaDataColumns());
+}
+
+// Object `id`'s value of field `name`, as the layer holds it.
+CString ValueOf(CMapLayer* layer, int id, const char* name)
+{
+    std::unique_ptr<CMapObject> loaded;
+    CMapObject* object = layer->LoadObject(id, TRUE);
+    if (object && !CMapLayer::IsPointObjectType(object->GetType()))
+        loaded.reset(object);
+    const int field = layer->FindField(name);
+    return object && field >= 0 ? object->GetAttributeText(field) : CString("(none)");
+}
+}
+
+// A new layer whose place is the database: an empty table made in the map's
+// system, opened as an editable database layer whose objects and fields the
+// save carries to the table.
+TEST_F(TableLayerTest, ANewLayerMadeAsATableIsEditedThere)
+{
+    CString error;
+    CMapLayer* layer = sourceMap->NewTableLayer(Connect(), "public", "fresh", error);
+    ASSERT_NE(layer, nullptr) << error.GetString();
+    ASSERT_EQ(layer->GetStore().GetKind(), LayerStoreKind::Table);
+    EXPECT_FALSE(layer->IsReadOnly());
+    EXPECT_EQ(layer->GetObjectCount(), 0);
+    EXPECT_EQ(sourceMap->GetLastLayer(), layer);
+    EXPECT_EQ(Psql("SELECT srid FROM geometry_columns WHERE f_table_name = 'fresh'"),
+              std::to_string(std::max(0, sourceMap->GetProjectionCode())));
+    ChangeFields(layer, {}, {CMapField("Owner", FIELD_TYPE_STRING, 30)});
+    auto* node = new CMapNode;
+    node->SetPosition(3.5, 4.25);
+    layer->AddObject(node, TRUE);
+    node->SetAttributeText(0, "Ann");
+    node->SaveChanges();
+    ASSERT_TRUE(sourceMap->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT ST_AsText(geom) || ' ' || \"Owner\" FROM fresh"), "POINT(3.5 4.25) Ann");
+
+    // A name the database holds already: told, nothing added to the map.
+    const int layers = sourceMap->GetLayerCount();
+    EXPECT_EQ(sourceMap->NewTableLayer(Connect(), "public", "fresh", error), nullptr);
+    EXPECT_NE(error.Find("already"), -1) << error.GetString();
+    EXPECT_EQ(sourceMap->GetLayerCount(), layers);
+}
+
 TEST_F(TableLayerTest, SavesCheckEachRowsVersionAndLeaveConflictsToTheUser)
 {
     Export("versions");
@@ -468,10 +532,13 @@ TEST_F(TableLayerTest, SavesCheckEachRowsVersionAndLeaveConflictsToTheUser)
     EXPECT_EQ(Psql("SELECT string_agg(\"Name\" || ':' || row_version, ',' ORDER BY id) FROM versions WHERE id IN (2, 3)"),
               "from B:3,B alone:2");
 
-    // Keep theirs: A's change gives way, its row read again.
+    // Keep theirs: A's change gives way, its row read again, and A's window told to show it.
     Rename(a, 2, "A again");
     mine = false;
+    std::vector<CMapLayer*> told;
+    mapA->SetRecordsListener([&told](CMapLayer* layer) { told.push_back(layer); });
     ASSERT_TRUE(mapA->SaveTableLayers());
+    EXPECT_EQ(told, std::vector<CMapLayer*>{a});
     EXPECT_EQ(Psql("SELECT \"Name\" || ':' || row_version FROM versions WHERE id = 2"), "from B:3");
     std::unique_ptr<CMapObject> reread(a->LoadObject(2, TRUE));
     ASSERT_TRUE(reread);
@@ -519,7 +586,10 @@ TEST_F(TableLayerTest, OtherEditorsSavesAppearWithoutReopening)
     ASSERT_TRUE(mapA->SaveTableLayers());
     // A statement of B's ends with the notifications A's commit queued for it.
     connectionB->Exec("SELECT 1");
+    int told = 0;
+    mapB->SetRecordsListener([&told](CMapLayer*) { ++told; });
     EXPECT_EQ(mapB->PollTableLayers(), 2);
+    EXPECT_EQ(told, 1);
     std::unique_ptr<CMapObject> changed(b->LoadObject(3, TRUE));
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->GetAttributeText(0), "seen by B");
@@ -607,6 +677,49 @@ TEST_F(TableLayerTest, ATableAnotherProgramMadeOpensFromItsGeometry)
     EXPECT_EQ(parts->GetType(), MAP_OBJECT_POLYPOLYGON);
 }
 
+// A table in another system than the map's is drawn where it lies: read
+// through the server's transform into the map's system, and read-only, so
+// that nothing transformed is written back over it. A map of its own system
+// edits it as before.
+TEST_F(TableLayerTest, ATableOfAnotherSystemIsShownTransformed)
+{
+    Export("utm");
+    Psql("ALTER TABLE utm ALTER COLUMN geom TYPE geometry(Geometry, 32633) USING ST_SetSRID(geom, 32633)");
+    const CString wgs = m_Folder.File("Wgs.klz");
+    {
+        CMapLayer probe("Wgs");
+        CMapModel creator;
+        creator.SetProjection(4326);
+        ASSERT_EQ(creator.CreateLayerDatabase(wgs, &probe), 1);
+    }
+    std::unique_ptr<CMapModel> map;
+    ASSERT_NE(layerfile::OpenInNewMap(map, wgs, 100, 1.0), nullptr);
+    ASSERT_EQ(map->GetProjectionCode(), 4326);
+    CString error, notes;
+    CMapLayer* layer = map->OpenTableLayer(Connect(), "public", "utm", nullptr, error, notes);
+    ASSERT_NE(layer, nullptr) << error.GetString();
+    EXPECT_TRUE(layer->IsReadOnly());
+    EXPECT_NE(notes.Find("EPSG:32633"), -1) << notes.GetString();
+    EXPECT_EQ(layer->GetObjectCount(), source->GetObjectCount());
+    // The node where PostGIS puts it in degrees, to the last digit, with its values.
+    CMapObject* node = layer->LoadObject(1, TRUE);
+    ASSERT_NE(node, nullptr);
+    std::istringstream degrees(Psql("SELECT ST_X(p) || ' ' || ST_Y(p) FROM (SELECT ST_Transform(geom, 4326) p FROM utm "
+                                    "WHERE id = 1) t"));
+    double x = 0, y = 0;
+    ASSERT_TRUE(degrees >> x >> y);
+    EXPECT_DOUBLE_EQ(node->GetBoundary().left, x);
+    EXPECT_DOUBLE_EQ(node->GetBoundary().top, y);
+    EXPECT_NEAR(x, 15.0, 0.01);   // the zone's meridian: 500 km east
+    EXPECT_EQ(node->GetAttributeText(0), "it's \"first\"");
+
+    std::unique_ptr<CMapModel> own;
+    CMapLayer* editable = OpenTable(own, "utm");
+    ASSERT_NE(editable, nullptr);
+    EXPECT_FALSE(editable->IsReadOnly());
+    EXPECT_EQ(own->GetProjectionCode(), 32633);
+}
+
 TEST_F(TableLayerTest, AServerThatWentAwayLosesNothing)
 {
     Export("field");
@@ -614,7 +727,13 @@ TEST_F(TableLayerTest, AServerThatWentAwayLosesNothing)
     CMapLayer* layer = OpenTable(map, "field");
     ASSERT_NE(layer, nullptr);
     PgTestCluster& cluster = PgTestCluster::Shared();
+    EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
     cluster.Stop();
+    // The user is told once that the server went, at the next look for other editors' rows.
+    map->PollTableLayers();
+    EXPECT_NE(map->TakeTableServerLoss().Find("cannot be reached"), -1);
+    map->PollTableLayers();
+    EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
     // Recorded while the server is down: the ids were reserved ahead.
     std::vector<int> ids;
     for (int i = 0; i < 3; ++i) {
@@ -633,6 +752,89 @@ TEST_F(TableLayerTest, AServerThatWentAwayLosesNothing)
     EXPECT_EQ(Psql("SELECT count(*) FROM field WHERE id IN (" + std::to_string(ids[0]) + "," + std::to_string(ids[1]) +
                    "," + std::to_string(ids[2]) + ")"),
               "3");
+    // Back, and gone again: told again.
+    map->PollTableLayers();
+    EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
+    cluster.Stop();
+    map->PollTableLayers();
+    EXPECT_FALSE(map->TakeTableServerLoss().IsEmpty());
+    cluster.Start();
+}
+
+// Fields added, removed and given another type reach the table at the save
+// with the values given after the change, and a new map reads them back with
+// their types; a role that may not change the table is refused, and keeps all.
+TEST_F(TableLayerTest, FieldChangesReachTheTableAtTheSave)
+{
+    Export("fields");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "fields");
+    ASSERT_NE(layer, nullptr);
+    // Ratio goes, Count becomes text, Owner and Checked are new.
+    ChangeFields(layer, {1, 2},
+                 {CMapField("Count", FIELD_TYPE_STRING, 20), CMapField("Owner", FIELD_TYPE_STRING, 30),
+                  CMapField("Checked", FIELD_TYPE_BOOL, 1)});
+    // Values given after the change, to a node and to a line.
+    for (int id : {1, 2}) {
+        CMapObject* object = layer->LoadObject(id, TRUE);
+        ASSERT_NE(object, nullptr);
+        object->SetAttributeText(layer->FindField("Owner"), id == 1 ? "Ann" : "Bob");
+        object->SetAttributeText(layer->FindField("Checked"), "T");
+        object->SetAttributeText(layer->FindField("Count"), "twelve");
+        object->SaveChanges();
+        if (!CMapLayer::IsPointObjectType(object->GetType()))
+            delete object;
+    }
+    ASSERT_TRUE(map->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes()[0].text.GetString());
+    EXPECT_EQ(Psql("SELECT string_agg(attname || ':' || format_type(atttypid, atttypmod), ',' ORDER BY attname) FROM "
+                   "pg_attribute WHERE attrelid = 'fields'::regclass AND attnum > 0 AND NOT attisdropped AND attname "
+                   "IN ('Name', 'Count', 'Ratio', 'Done', 'Seen', 'Owner', 'Checked')"),
+              "Checked:boolean,Count:text,Done:boolean,Name:text,Owner:text,Seen:date");
+    EXPECT_EQ(Psql("SELECT string_agg(concat_ws('|', \"Owner\", \"Checked\", \"Count\", \"Done\"), ';' ORDER BY id) "
+                   "FROM fields WHERE id IN (1, 2, 3)"),
+              "Ann|t|twelve|f;Bob|t|twelve|t;t");
+
+    // A new map reads the fields back with their types, in the working file too.
+    std::unique_ptr<CMapModel> again;
+    CMapLayer* reread = OpenTable(again, "fields");
+    ASSERT_NE(reread, nullptr);
+    ASSERT_EQ(reread->GetFieldCount(), layer->GetFieldCount());
+    for (int i = 0; i < layer->GetFieldCount(); ++i)
+        EXPECT_TRUE(reread->GetField(i).IsEqual(layer->GetField(i))) << i;
+    CSQLiteStatement declared;
+    reread->GetDatabase()->Prepare("select group_concat(name || ':' || type, ',') from "
+                                   "pragma_table_info('_MapMetaData') where name in ('Done', 'Checked');",
+                                   declared);
+    ASSERT_FALSE(declared.IsEmpty());
+    ASSERT_EQ(declared.Step(), SQLITE_ROW);
+    EXPECT_EQ(declared.ColumnText(0), "Done:BOOL,Checked:BOOL");
+    declared.Finalize();
+    EXPECT_EQ(ValueOf(reread, 2, "Owner"), "Bob");
+    EXPECT_EQ(ValueOf(reread, 1, "Checked"), "T");
+    EXPECT_EQ(ValueOf(reread, 3, "Done"), "T");
+
+    // An editor whose role may write rows but not change the table: refused
+    // with why, nothing written, the field and the value kept for a later save.
+    Psql("DROP ROLE IF EXISTS clerk; CREATE ROLE clerk LOGIN PASSWORD 'pen'; "
+         "GRANT SELECT, INSERT, UPDATE, DELETE ON fields, kv_layer_settings TO clerk; "
+         "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO clerk;");
+    PgConnectionSettings settings = SocketSettings();
+    settings.host = "127.0.0.1";
+    settings.user = "clerk";
+    std::unique_ptr<CMapModel> clerkMap;
+    CMapLayer* clerk = OpenTable(clerkMap, "fields", Connect(settings, "pen"));
+    ASSERT_NE(clerk, nullptr);
+    ASSERT_FALSE(clerk->IsReadOnly());
+    ChangeFields(clerk, {}, {CMapField("Extra", FIELD_TYPE_STRING, 10)});
+    Rename(clerk, 2, "by the clerk");
+    m_Boxes.Clear();
+    EXPECT_FALSE(clerkMap->SaveTableLayers());
+    ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
+    EXPECT_NE(m_Boxes.Boxes()[0].text.Find("may not change the fields"), -1) << m_Boxes.Boxes()[0].text.GetString();
+    EXPECT_EQ(Psql("SELECT count(*) FROM pg_attribute WHERE attrelid = 'fields'::regclass AND attname = 'Extra'"), "0");
+    EXPECT_EQ(Psql("SELECT coalesce(\"Name\", '-') FROM fields WHERE id = 2"), "-");
+    EXPECT_GE(clerk->FindField("Extra"), 0);
+    EXPECT_EQ(ValueOf(clerk, 2, "Name"), "by the clerk");
 }
 
 TEST(TableGeometry, OutsideBytesAreReadWithinTheirLength)
