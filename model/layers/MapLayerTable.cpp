@@ -40,6 +40,10 @@ void CMapLayer::AttachTableStore(std::unique_ptr<CPgTableStore> store, const CSt
         m_bReadOnly = true;
     else if (m_pDatabase)
         m_pTableStore->Track(*m_pDatabase);
+    // The working file is filled anew from the table whenever the layer
+    // opens, never reopened after a crash: its commits need not wait for the disk.
+    if (m_pDatabase)
+        m_pDatabase->Execute("PRAGMA synchronous=OFF;");
 }
 
 void CMapLayer::DropWorkingFolder()
