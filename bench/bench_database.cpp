@@ -259,10 +259,14 @@ void PeerEwkb(int type, const BYTE* vertices, int count, int srid, std::string& 
         point(0);
 }
 
-// One changed row as the peer holds it: its columns as read, in binary.
+// One changed row as the peer holds it: the columns it reads and writes,
+// in the order of the update's parameters ($1 .. $9, then $11), binary
+// where the table's columns are bytea.
+constexpr int kPeerColumns = 10;
+constexpr bool kPeerBinary[kPeerColumns] = {false, true, false, true, true, true, false, false, false, false};
 struct PeerRow {
-    std::string id, labelRecord, labelText, style, boundary, geometry, kind, attribute, handle, version;
-    bool labelNull = false, styleNull = false;
+    std::string column[kPeerColumns];
+    bool null[kPeerColumns] = {};
 };
 
 void BM_SaveTable_Peer(benchmark::State& state)
@@ -279,28 +283,20 @@ void BM_SaveTable_Peer(benchmark::State& state)
         r = PQexec(conn, ("SELECT id, kv_label_record, kv_label_text, kv_style_record, kv_boundary, kv_geometry_record, "
                           "kv_kind, kv_attribute, kv_active_handle, row_version FROM \"" + table +
                           "\" WHERE id % " + std::to_string(kChangedEvery) + " = 0 ORDER BY id").c_str());
+        rows.resize((size_t)std::max(0, PQntuples(r)));
         for (int i = 0; i < PQntuples(r); ++i) {
-            PeerRow row;
-            const auto text = [&](int c) { return std::string(PQgetvalue(r, i, c)); };
-            const auto bytes = [&](int c) {
+            PeerRow& row = rows[(size_t)i];
+            for (int c = 0; c < kPeerColumns; ++c) {
+                row.null[c] = PQgetisnull(r, i, c);
+                if (!kPeerBinary[c]) {
+                    row.column[c] = PQgetvalue(r, i, c);
+                    continue;
+                }
                 size_t size = 0;
                 unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(r, i, c)), &size);
-                std::string value(reinterpret_cast<const char*>(raw), size);
+                row.column[c].assign(reinterpret_cast<const char*>(raw), size);
                 PQfreemem(raw);
-                return value;
-            };
-            row.id = text(0);
-            row.labelNull = PQgetisnull(r, i, 1);
-            row.labelRecord = bytes(1);
-            row.styleNull = PQgetisnull(r, i, 3);
-            row.style = bytes(3);
-            row.boundary = bytes(4);
-            row.geometry = bytes(5);
-            row.kind = text(6);
-            row.attribute = text(7);
-            row.handle = text(8);
-            row.version = text(9);
-            rows.push_back(std::move(row));
+            }
         }
         PQclear(r);
     }
@@ -321,8 +317,10 @@ void BM_SaveTable_Peer(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
-        for (PeerRow& row : rows)
-            row.labelText = EditedLabel(std::atoll(row.id.c_str()), round);
+        for (PeerRow& row : rows) {
+            row.column[2] = EditedLabel(std::atoll(row.column[0].c_str()), round);
+            row.null[2] = false;
+        }
         state.ResumeTiming();
         PeerExec(conn, "BEGIN");
         PQenterPipelineMode(conn);
@@ -332,15 +330,18 @@ void BM_SaveTable_Peer(benchmark::State& state)
             const size_t last = std::min(rows.size(), first + kBatch);
             for (size_t i = first; i < last; ++i) {
                 const PeerRow& row = rows[i];
-                PeerEwkb(std::atoi(row.kind.c_str()), reinterpret_cast<const BYTE*>(row.geometry.data()),
-                         (int)(row.geometry.size() / 16), srid, ewkb);
-                const char* values[11] = {row.id.c_str(), row.labelNull ? nullptr : row.labelRecord.data(),
-                                          row.labelText.c_str(), row.styleNull ? nullptr : row.style.data(),
-                                          row.boundary.data(), row.geometry.data(), row.kind.c_str(),
-                                          row.attribute.c_str(), row.handle.c_str(), ewkb.data(), row.version.c_str()};
-                const int lengths[11] = {0, (int)row.labelRecord.size(), 0, (int)row.style.size(),
-                                         (int)row.boundary.size(), (int)row.geometry.size(), 0, 0, 0,
-                                         (int)ewkb.size(), 0};
+                const std::string& geometry = row.column[5];
+                PeerEwkb(std::atoi(row.column[6].c_str()), reinterpret_cast<const BYTE*>(geometry.data()),
+                         (int)(geometry.size() / 16), srid, ewkb);
+                const char* values[11];
+                int lengths[11];
+                for (int c = 0; c < kPeerColumns; ++c) {
+                    const int at = c < 9 ? c : 10;
+                    values[at] = row.null[c] ? nullptr : row.column[c].data();
+                    lengths[at] = (int)row.column[c].size();
+                }
+                values[9] = ewkb.data();
+                lengths[9] = (int)ewkb.size();
                 PQsendQueryPrepared(conn, "peer_update", 11, values, lengths, formats, 0);
             }
             PQpipelineSync(conn);
@@ -350,7 +351,7 @@ void BM_SaveTable_Peer(benchmark::State& state)
                     continue;
                 const ExecStatusType status = PQresultStatus(r);
                 if (status == PGRES_TUPLES_OK && PQntuples(r) == 1) {
-                    rows[i].version = PQgetvalue(r, 0, 0);
+                    rows[i].column[9] = PQgetvalue(r, 0, 0);
                     ++written;
                 }
                 PQclear(r);
