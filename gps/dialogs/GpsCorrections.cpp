@@ -2,6 +2,7 @@
 #include "gps/dialogs/GpsCorrections.h"
 
 #include "gps/link/GpsReceiverLink.h"
+#include "gps/link/ReceiverWriteQueue.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/MessageBox.h"
@@ -21,6 +22,7 @@ constexpr UINT_PTR kStatusTimer = 1;
 struct Corrections {
     std::mutex lock;
     std::shared_ptr<CNtripClient> client;
+    std::shared_ptr<CReceiverWriteQueue> queue;   // the client's bytes on their way to the receiver
     unsigned told = 0;          // the client's message number told last
     CString sessionPassword;    // kept for this run only, unless remembered
     bool haveSessionPassword = false;
@@ -48,32 +50,53 @@ std::shared_ptr<CNtripClient> GetGpsCorrections()
 void StartGpsCorrections(const NtripSettings& settings)
 {
     StopGpsCorrections();
+    auto queue = std::make_shared<CReceiverWriteQueue>(
+        [](const BYTE* data, size_t size, size_t& written) {
+            DWORD n = 0;
+            const BOOL ok = CGpsReceiverLink::WriteSomeToReceiver(data, (DWORD)size, n);
+            written = n;
+            return ok != FALSE;
+        },
+        [] { return CGpsReceiverLink::CanWriteToReceiver() != FALSE; });
     auto client = std::make_shared<CNtripClient>(
-        settings, [](const BYTE* data, size_t size) { return CGpsReceiverLink::WriteToReceiver(data, (DWORD)size) != FALSE; },
+        settings, [queue](const BYTE* data, size_t size) { return queue->Push(data, size); },
         [] { return CGpsReceiverLink::GetLastGga(); });
     client->Start();
     Corrections& c = Shared();
     std::lock_guard lock(c.lock);
     c.client = client;
+    c.queue = queue;
     c.told = 0;
 }
 
 void StopGpsCorrections()
 {
     std::shared_ptr<CNtripClient> client;
+    std::shared_ptr<CReceiverWriteQueue> queue;
     {
         Corrections& c = Shared();
         std::lock_guard lock(c.lock);
         client.swap(c.client);
+        queue.swap(c.queue);
     }
-    // Stopped outside the lock: its thread is joined.
+    // Stopped outside the lock: their threads are joined, the client's first
+    // since it writes into the queue.
     if (client)
         client->Stop();
+    client.reset();
+    queue.reset();
 }
 
 CString DescribeGpsCorrections()
 {
-    const std::shared_ptr<CNtripClient> client = GetGpsCorrections();
+    std::shared_ptr<CNtripClient> client;
+    std::shared_ptr<CReceiverWriteQueue> queue;
+    {
+        Corrections& c = Shared();
+        std::lock_guard lock(c.lock);
+        client = c.client;
+        queue = c.queue;
+    }
     if (!client)
         return CString();
     const CNtripClient::Status s = client->GetStatus();
@@ -84,10 +107,15 @@ CString DescribeGpsCorrections()
         text.AppendFormat("%llu bytes", s.bytes);
         if (s.lastReceived)
             text.AppendFormat(", the last %lu s ago", (unsigned long)((GetTickCount() - s.lastReceived) / 1000));
-        if (s.unwritten > 0)
+        const CReceiverWriteQueue::Status q = queue ? queue->GetStatus() : CReceiverWriteQueue::Status();
+        if (s.unwritten + q.lost > 0)
             text += CGpsReceiverLink::IsReadThroughGpsd()
                         ? CString(" (not passed on: a receiver read through gpsd takes none from the program)")
                         : CString(" (not all passed on: no receiver port open)");
+        if (q.dropped > 0)
+            text.AppendFormat("; %llu bytes of the oldest corrections dropped (%u times): the receiver reads more "
+                              "slowly than the caster sends",
+                              q.dropped, q.drops);
         if (s.state != CNtripClient::State::kReceiving)
             text += "; " + s.activity;
     }

@@ -133,8 +133,9 @@ void EndByItself(unsigned generation)
 }
 }
 
-BOOL CGpsReceiverLink::WriteToReceiver(const BYTE* data, DWORD size)
+BOOL CGpsReceiverLink::WriteSomeToReceiver(const BYTE* data, DWORD size, DWORD& written)
 {
+    written = 0;
     LinkShared& s = Shared();
     HANDLE handle;
     {
@@ -143,11 +144,23 @@ BOOL CGpsReceiverLink::WriteToReceiver(const BYTE* data, DWORD size)
             return FALSE;
         handle = s.port.GetHandle();
     }
+    return WriteFile(handle, data, size, &written, nullptr);
+}
+
+BOOL CGpsReceiverLink::CanWriteToReceiver()
+{
+    LinkShared& s = Shared();
+    CSingleLock lock(&s.lock, TRUE);
+    return !s.gpsd && s.port.IsOpen();
+}
+
+BOOL CGpsReceiverLink::WriteToReceiver(const BYTE* data, DWORD size)
+{
     // Each write is bounded by the port's time-out: a long message at a slow
     // rate goes out in several, every byte in order.
     while (size > 0) {
         DWORD written = 0;
-        if (!WriteFile(handle, data, size, &written, nullptr) || written == 0)
+        if (!WriteSomeToReceiver(data, size, written) || written == 0)
             return FALSE;
         data += written;
         size -= written;

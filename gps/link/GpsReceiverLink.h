@@ -158,6 +158,12 @@ public:
     // when no serial port is open (a receiver read through gpsd takes none
     // this way) or the write failed.
     static BOOL WriteToReceiver(const BYTE* data, DWORD size);
+    // Writes what the port takes of `data` within its write time-out (500 ms);
+    // `written` says how much, which is less than `size` when the receiver reads
+    // slowly. FALSE as WriteToReceiver.
+    static BOOL WriteSomeToReceiver(const BYTE* data, DWORD size, DWORD& written);
+    // Whether a receiver on a serial port is open to take bytes.
+    static BOOL CanWriteToReceiver();
     // Whether the open source is a receiver shared through gpsd.
     static BOOL IsReadThroughGpsd();
     // The last GGA sentence the reader cut (without its line end); empty when

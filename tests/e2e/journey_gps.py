@@ -184,6 +184,19 @@ def close_and_save_in_place(s, gps, gx, gy, layer_file):
                  "the saved track")
 
 
+def close_and_save_as(s, gps, gx, gy, workspace):
+    """Close in the GPS Data window at (gx, gy), then the map saved as `workspace`."""
+    s.click(gx + 483, gy + 208)  # Close
+    s.wait_gone(gps, "the GPS Data window to close")
+    save_map_as(s, workspace)
+
+
+def wait_saved_track(layer_file):
+    """The track of the recording saved in the layer file."""
+    ex.wait_rows(layer_file, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE, [(1,)],
+                 "the saved track")
+
+
 def wait_played(player):
     """The player's word that it has written its whole log."""
     line = ex.wait_until(lambda: select.select([player.stdout], [], [], 0.1)[0] and player.stdout.readline(),

@@ -21,7 +21,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import editor_x as ex  # noqa: E402
 from journey_gps import connect_new_layer, front, journal_fixes, log_fixes, new_map_with_layer  # noqa: E402
-from journey_gps import end_player, nmea_degrees, wait_played  # noqa: E402
+from journey_gps import close_and_save_as, end_player, nmea_degrees, wait_played, wait_saved_track  # noqa: E402
 from journey_gps import save_map_as as save_as  # noqa: E402
 
 MAKE_LAYER = os.path.join(ex.BUILD, "app", "MakeLayerFile")
@@ -74,6 +74,28 @@ def due_north(count):
 WALKS = {"newer": newer_receiver, "north": due_north}
 
 
+SATELLITES = (checked("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43") + "\r\n").encode()
+
+
+def spoken_to(fd):
+    """Waits until the editor speaks to the receiver (it sends its SiRF switch
+    on connecting); False when the line hung up first (the journey ended)."""
+    heard = b""
+    while b"$PSRF" not in heard:
+        try:
+            heard += os.read(fd, 256)
+        except OSError:
+            return False
+    return True
+
+
+def satellites_until_go(fd):
+    """Satellites only (no fix) until the journey says "go" on standard input."""
+    while not select.select([sys.stdin], [], [], 0.1)[0]:
+        os.write(fd, SATELLITES)
+    sys.stdin.readline()
+
+
 def play(fd, count, hang_up, pace, walk="newer", pause=0):
     """The receiver: silent until the editor speaks to it, then satellites only
     (no fix yet) until the journey says "go" on its standard input, once the
@@ -81,18 +103,11 @@ def play(fd, count, hang_up, pace, walk="newer", pause=0):
     `pause`, the first `pause` of them, then satellites until "go" again). With
     `hang_up` it is unplugged after the last (its end of the line closes), else
     it keeps the line open until its standard input ends."""
-    heard = b""
-    while b"$PSRF" not in heard:
-        try:
-            heard += os.read(fd, 256)
-        except OSError:
-            return
-    satellites = (checked("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43") + "\r\n").encode()
+    if not spoken_to(fd):
+        return
 
     def wait_go():
-        while not select.select([sys.stdin], [], [], 0.1)[0]:
-            os.write(fd, satellites)
-        sys.stdin.readline()
+        satellites_until_go(fd)
     wait_go()
     fixes = 0
     for line in WALKS[walk](count):
@@ -109,15 +124,16 @@ def play(fd, count, hang_up, pace, walk="newer", pause=0):
     sys.stdin.read()
 
 
-class Receiver:
-    """A pseudo-terminal that the profile maps to COM1, played by a child process."""
+class PtyPlayer:
+    """A pseudo-terminal that the profile maps to COM1 (beside the further
+    profile sections `profile`), played by a child process: `script` run with
+    --play, the terminal's descriptor and `args`."""
 
-    def __init__(self, session, count, hang_up, pace=0.05, walk="newer", pause=0):
+    def __init__(self, session, script, args, profile=None):
         master, self.slave = os.openpty()
         tty.setraw(self.slave)
-        session.write_profile({"Serial Ports": {"COM1": os.ttyname(self.slave)}})
-        self.player = subprocess.Popen([sys.executable, __file__, "--play", str(master), str(count),
-                                        "1" if hang_up else "0", str(pace), walk, str(pause)],
+        session.write_profile(dict({"Serial Ports": {"COM1": os.ttyname(self.slave)}}, **(profile or {})))
+        self.player = subprocess.Popen([sys.executable, script, "--play", str(master)] + args,
                                        pass_fds=(master,), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         os.close(master)
 
@@ -129,6 +145,13 @@ class Receiver:
     def close(self):
         os.close(self.slave)
         end_player(self.player)
+
+
+class Receiver(PtyPlayer):
+    """This journey's receiver (see play)."""
+
+    def __init__(self, session, count, hang_up, pace=0.05, walk="newer", pause=0):
+        super().__init__(session, __file__, [str(count), "1" if hang_up else "0", str(pace), walk, str(pause)])
 
 
 def new_map_with_base(s, base):
@@ -210,13 +233,10 @@ class GpsFieldJourney(unittest.TestCase):
                 ex.wait_until(lambda: journal_fixes(track) == 100, "the editor to receive every fix")
                 self.assertTrue(in_front(), "the GPS Data window went behind the main window")
                 s.click(gx + 483, gy + 20)  # Close Port
-                s.click(gx + 483, gy + 208)  # Close
-                s.wait_gone(gps, "the GPS Data window to close")
-                save_as(s, workspace)
+                close_and_save_as(s, gps, gx, gy, workspace)
             finally:
                 receiver.close()
-            ex.wait_rows(track, "select count(*) from _MapGeoData where mapeObjectType=%d" % POLYLINE, [(1,)],
-                         "the saved track")
+            wait_saved_track(track)
             nodes = nodes_of(track)
             self.assertEqual(len(nodes), 100, "not one node per fix")
             for i, (geometry, latitude, longitude, clock) in enumerate(nodes):

@@ -6,9 +6,13 @@
 // back after a kill, the view following the position; and the same receiver
 // shared through a real gpsd, reconnected when it comes back.
 #include "convert/GpxFiles.h"
+#include "convert/ShapeConverter.h"
+#include "core/GpsPreferences.h"
+#include "gps/dialogs/GpsAverageDlg.h"
 #include "gps/dialogs/GpsDataDlg.h"
 #include "gps/dialogs/GpsLog.h"
 #include "gps/dialogs/GpsRecovery.h"
+#include "gps/recording/GpsQualityRequirement.h"
 #include "gps/recording/GpsRecordingJournal.h"
 #include "gps/nmea/NmeaParser.h"
 #include "mapwindow/MUIMap.h"
@@ -32,6 +36,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -40,6 +45,7 @@
 #include <optional>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -129,6 +135,15 @@ protected:
         for (int i = 0; i < 3000 && Nodes().size() < count; ++i)
             Poll(10);
         EXPECT_GE(Nodes().size(), count) << "the layer never held the nodes waited for";
+    }
+    // Records all of `log`, sent at once after a line of satellites, until
+    // the layer holds its `nodes`, and closes the port.
+    void RecordWhole(const std::string& log, size_t nodes)
+    {
+        ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+        ASSERT_TRUE(peer.Send(log, 20000));
+        PollUntilNodes(nodes);
+        ClosePort();
     }
     void ClosePort()
     {
@@ -1273,10 +1288,7 @@ TEST_F(GpsRecording, TheGpxExportOfARecordingHasEveryPointsTimeAndHeight)
 {
     const std::string log = ReadFile(std::filesystem::path(KV_TEST_DATA_DIR) / "nmea" / "ublox-zed-f9p-4gnss.nmea");
     const size_t expected = gpstest::PlacedFixesOf(log).size();
-    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
-    ASSERT_TRUE(peer.Send(log, 20000));
-    PollUntilNodes(expected);
-    ClosePort();
+    ASSERT_NO_FATAL_FAILURE(RecordWhole(log, expected));
     ASSERT_TRUE(map.SaveWorkspace(folder.File("map.kwz")));
     ASSERT_TRUE(map.GetMapModel()->SaveMapDatabase());
     // The receiver's own words for each node: time, date (RMC ddmmyy) and height.
@@ -1344,4 +1356,190 @@ TEST_F(GpsRecording, TheGpxExportOfARecordingHasEveryPointsTimeAndHeight)
         EXPECT_EQ(f[column("Date")] + " " + f[column("Time")] + "+00", said[i].time) << i;
     }
     EXPECT_EQ(i, said.size());
+}
+
+// ---------------------------------------------------------------- the required quality
+// A 10 Hz RTK receiver saying its own errors (GST) while RTK fixed within 5 cm
+// is required: the fixes within become nodes, exactly those, and the others
+// are counted in the words the window and the Close Port message use.
+TEST_F(GpsRecording, AtTenHertzExactlyTheFixesWithinTheRequiredQualityBecomeNodes)
+{
+    struct Restore {
+        GpsPreferences kept = g_GpsPreferences;
+        ~Restore() { g_GpsPreferences = kept; }
+    } restore;
+    g_GpsPreferences.requireQuality = TRUE;
+    g_GpsPreferences.worstFix = kGpsRtkFixedOnly;
+    g_GpsPreferences.maxHorizontalError = 0.05;
+
+    std::vector<std::string> epochs;
+    std::vector<double> within;
+    int heldForError = 0, heldForFix = 0;
+    for (int i = 0; i < 60; ++i) {
+        char time[32];
+        snprintf(time, sizeof time, "1200%02d.%d", i / 10, i % 10);
+        const double lat = 10 + i * 1e-4, lon = 20 + i * 1e-4;
+        // Every seventh RTK float with centimetres, every fifth else RTK fixed with a decimetre.
+        const bool fl = i % 7 == 3, far = !fl && i % 5 == 1;
+        const char* latError = far ? "0.100" : "0.020";
+        const char* lonError = far ? "0.080" : "0.030";   // 0.128 m or 0.036 m
+        if (fl)
+            ++heldForFix;
+        else if (far)
+            ++heldForError;
+        else
+            within.push_back(lat);
+        char gga[200], gst[120];
+        snprintf(gga, sizeof gga, "GPGGA,%s,%s,%s,%d,14,0.6,545.4,M,46.9,M,1.0,0012", time,
+                 testsupport::Latitude(lat).c_str(), testsupport::Longitude(lon).c_str(), fl ? 5 : 4);
+        snprintf(gst, sizeof gst, "GPGST,%s,0.5,0.02,0.01,45.0,%s,%s,0.040", time, latError, lonError);
+        epochs.push_back(Nmea(gga) + Nmea(gst));
+    }
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    std::atomic<bool> done{false};
+    std::thread tenHertz([&] {
+        for (size_t i = 0; i < epochs.size(); ++i) {
+            peer.Send(epochs[i]);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        done = true;
+    });
+    for (int i = 0; i < 3000 && !done; ++i)
+        Poll(10);
+    tenHertz.join();
+    PollUntilNodes(within.size());
+    CString recorded;
+    dlg->GetDlgItemText(IDC_GPS_RECORDED, recorded);
+    boxes.Clear();
+    ClosePort();
+
+    const auto nodes = Nodes();
+    ASSERT_EQ(nodes.size(), within.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_NEAR(atof(Attribute(nodes[i], "LATITUDE")), within[i], 1e-7) << i;
+    CString forError, forFix;
+    forError.Format("%d fixes were not recorded: their horizontal error was above 0.050 m", heldForError);
+    forFix.Format("%d fixes were not recorded: their fix was not RTK fixed", heldForFix);
+    EXPECT_NE(recorded.Find(forError), -1) << recorded.GetString();
+    EXPECT_NE(recorded.Find(forFix), -1) << recorded.GetString();
+    // Close Port tells the total once more.
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    CString total;
+    total.Format("%d fixes of this recording were not placed as nodes", heldForError + heldForFix);
+    const CString& told = boxes.Boxes()[0].text;
+    EXPECT_NE(told.Find(total), -1) << told.GetString();
+    EXPECT_NE(told.Find(forError), -1) << told.GetString();
+    EXPECT_NE(told.Find(forFix), -1) << told.GetString();
+}
+
+namespace {
+// ogrinfo's listing of a layer: each feature's "name (Type) = value" lines as
+// (value, type) in the order of the file's fields.
+std::vector<std::vector<std::pair<std::string, std::string>>> OgrFeatures(const std::string& listing)
+{
+    std::vector<std::vector<std::pair<std::string, std::string>>> features;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("OGRFeature(", 0) == 0) {
+            features.emplace_back();
+            continue;
+        }
+        const size_t open = line.find(" ("), eq = line.find(") = ");
+        if (!features.empty() && line.rfind("  ", 0) == 0 && open != std::string::npos && eq != std::string::npos)
+            features.back().emplace_back(line.substr(eq + 4), line.substr(open + 2, eq - open - 2));
+    }
+    return features;
+}
+}
+
+// A recording of a receiver that says its errors (GST), exported to a
+// shapefile: ogrinfo reads every quality column back equal to what the
+// receiver's sentences of the node's time said, null where it said nothing
+// (no corrections, no averaging).
+TEST_F(GpsRecording, TheShapefileExportOfARecordingKeepsEveryQualityColumn)
+{
+    const std::string log = ReadFile(std::filesystem::path(KV_TEST_DATA_DIR) / "nmea" / "ublox-zed-f9p-4gnss.nmea");
+    const size_t expected = gpstest::PlacedFixesOf(log).size();
+    ASSERT_NO_FATAL_FAILURE(RecordWhole(log, expected));
+    ASSERT_TRUE(map.GetMapModel()->SaveMapDatabase());
+
+    const CString shp = folder.File("recorded.shp");
+    {
+        ModalRecorder closing;
+        CShapeConverter converter(nullptr, FALSE);
+        converter.SetLayer(Layer());
+        converter.Export(shp);
+        ASSERT_EQ(converter.GetExportCounts().written, (int)expected);
+    }
+    const auto features = OgrFeatures(Output("ogrinfo -ro -al -q '" + std::string(shp) + "'"));
+    const std::vector<CMapObject*> nodes = Nodes();
+    ASSERT_EQ(features.size(), nodes.size());
+    // The sentence and field each column comes from; the rest is compared with the node's own value.
+    const std::map<std::string, std::pair<const char*, size_t>> said = {
+        {"FixQuality", {"GGA", 6}},    {"SatellitesUsed", {"GGA", 7}}, {"HDOP", {"GGA", 8}},
+        {"Altitude", {"GGA", 9}},      {"DgpsAge", {"GGA", 13}},       {"DgpsStation", {"GGA", 14}},
+        {"LatitudeError", {"GST", 6}}, {"LongitudeError", {"GST", 7}}, {"AltitudeError", {"GST", 8}},
+    };
+    int nulls = 0, fromSentences = 0;
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        ASSERT_EQ(features[n].size(), (size_t)Layer()->GetFieldCount()) << n;
+        std::string clock = Attribute(nodes[n], "TIME").GetString();
+        clock.erase(std::remove(clock.begin(), clock.end(), ':'), clock.end());
+        for (int i = 0; i < Layer()->GetFieldCount(); ++i) {
+            const std::string name = Layer()->GetField(i).GetName().GetString();
+            const auto& [value, type] = features[n][(size_t)i];
+            const auto from = said.find(name);
+            const std::string expect = from != said.end()
+                                           ? SentenceField(log, from->second.first, clock, from->second.second)
+                                           : std::string(Attribute(nodes[n], name.c_str()).GetString());
+            fromSentences += from != said.end() && !expect.empty();
+            SCOPED_TRACE(name + " of node " + std::to_string(n) + " at " + clock);
+            if (expect.empty()) {
+                EXPECT_EQ(value, "(null)");
+                ++nulls;
+            } else if (type == "Real" || type == "Integer" || type == "Integer64") {
+                EXPECT_EQ(std::stod(value), std::stod(expect));
+            } else if (type == "Date") {
+                EXPECT_EQ(value, expect.substr(0, 4) + "/" + expect.substr(5, 2) + "/" + expect.substr(8, 2));
+            } else {
+                EXPECT_EQ(value, expect);
+            }
+        }
+    }
+    // The log has errors for every fix and no corrections: both kinds were met.
+    EXPECT_GT(fromSentences, 0);
+    EXPECT_GT(nulls, 0);
+}
+
+// Record Averaged Node cancelled in its progress window: no node is placed,
+// the fixes it took stay in the journal as taken for averaging, and the next
+// fix is a node again.
+TEST_F(GpsRecording, CancellingAnAveragedNodePlacesNothing)
+{
+    // Two fixes, so that the second, complete with its one sentence as the first was, is a node at once.
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    ASSERT_TRUE(peer.Send(Gga(10, 20, 6, "GP", "100000") + Gga(10.5, 20, 6, "GP", "100001")));
+    PollUntilNodes(2);
+    ASSERT_TRUE(dlg->StartAveraging());
+    CGpsAverageDlg* progress = dlg->GetAverageDlg();
+    ASSERT_TRUE(progress && progress->IsWindowVisible());
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(peer.Send(Gga(10.5 + i * 1e-6, 20, 6, "GP", ("10000" + std::to_string(i + 1)).c_str())));
+    for (int i = 0; i < 3000 && progress->GetText().Find("5 of ") != 0; ++i)
+        Poll(10);
+    ASSERT_EQ(progress->GetText().Find("5 of 30 fixes"), 0) << progress->GetText().GetString();
+    progress->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)progress->GetDlgItem(IDCANCEL)->m_hWnd);
+    Poll();
+    EXPECT_FALSE(dlg->IsAveraging());
+    EXPECT_EQ(dlg->GetAverageDlg(), nullptr) << "the progress window stayed";
+    EXPECT_EQ(Nodes().size(), 2u) << "a cancelled average placed a node";
+
+    ASSERT_TRUE(peer.Send(Gga(11, 21, 6, "GP", "100010")));
+    PollUntilNodes(3);
+    EXPECT_EQ(Nodes().size(), 3u);
+    std::string outcomes;
+    for (const CGpsEpochFix& fix : JournalFixes(CGpsRecordingJournal::PathFor(Layer()->GetFilePath())))
+        outcomes += (char)fix.outcome;
+    EXPECT_EQ(outcomes, "NNAAAAAN");
+    ClosePort();
 }

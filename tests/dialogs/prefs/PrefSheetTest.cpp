@@ -3,6 +3,7 @@
 // whose defaults reach the next new object and the profile.
 #include <gtest/gtest.h>
 
+#include "core/GpsPreferences.h"
 #include "core/MapStyle.h"
 #include "core/Settings.h"
 #include "dialogs/MUIApp.h"
@@ -13,6 +14,7 @@
 #include "model/projections/ProjectionCatalogue.h"
 #include "platform/base/Profile.h"
 #include "platform/controls/CButton.h"
+#include "platform/controls/CComboBox.h"
 #include "platform/controls/CSliderCtrl.h"
 #include "platform/testing/DialogAnswerer.h"
 #include "platform/testing/ModalRecorder.h"
@@ -325,6 +327,72 @@ TEST_F(PrefSheet, ALineColourChosenStaysWhenTheSheetIsCancelled)
     });
     EXPECT_EQ(g_NewObjectPenColor, (int)RGB(0, 0, 200));
     EXPECT_EQ(g_NewObjectPenWidth, 1);
+}
+
+// The GPS page: what the user sets reaches the recording's preferences, the
+// profile keeps it and gives it back, and the page shows it when it opens
+// again; an antenna height that is no number is refused and changes nothing.
+TEST_F(PrefSheet, TheGpsPageStoresTheRequiredQualityAntennaAndAveragingAndReadsThemAgain)
+{
+    struct Restore {
+        GpsPreferences kept = g_GpsPreferences;
+        ~Restore() { g_GpsPreferences = kept; }
+    } restore;
+    g_GpsPreferences = GpsPreferences();
+    RunPreferences(3, [](CPrefSheet& sheet, CWnd& page) {
+        // Off by default: its limits cannot be edited until it is on.
+        EXPECT_EQ(static_cast<CButton*>(page.GetDlgItem(IDC_PREF_GPS_REQUIRE))->GetCheck(), BST_UNCHECKED);
+        EXPECT_FALSE(page.GetDlgItem(IDC_PREF_GPS_MAX_ERROR)->IsWindowEnabled());
+        static_cast<CButton*>(page.GetDlgItem(IDC_PREF_GPS_REQUIRE))->SetCheck(BST_CHECKED);
+        Click(page, IDC_PREF_GPS_REQUIRE);
+        EXPECT_TRUE(page.GetDlgItem(IDC_PREF_GPS_MAX_ERROR)->IsWindowEnabled());
+        auto* worst = dynamic_cast<CComboBox*>(page.GetDlgItem(IDC_PREF_GPS_WORST_FIX));
+        worst->SetCurSel(4);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PREF_GPS_WORST_FIX, CBN_SELCHANGE), (LPARAM)worst->m_hWnd);
+        page.GetDlgItem(IDC_PREF_GPS_MAX_ERROR)->SetWindowText("0.05");
+        page.GetDlgItem(IDC_PREF_GPS_HDOP_FACTOR)->SetWindowText("4");
+        page.GetDlgItem(IDC_PREF_GPS_ANTENNA)->SetWindowText("1.853");
+        static_cast<CButton*>(page.GetDlgItem(IDC_PREF_GPS_BY_SECONDS))->SetCheck(BST_CHECKED);
+        Click(page, IDC_PREF_GPS_BY_SECONDS);
+        page.GetDlgItem(IDC_PREF_GPS_AVERAGE_SECONDS)->SetWindowText("45");
+        return DialogAnswerer::Press(sheet, IDOK);
+    });
+    const auto expectSet = [](const char* when) {
+        SCOPED_TRACE(when);
+        const GpsPreferences& p = g_GpsPreferences;
+        EXPECT_TRUE(p.requireQuality);
+        EXPECT_EQ(p.worstFix, 4);
+        EXPECT_DOUBLE_EQ(p.maxHorizontalError, 0.05);
+        EXPECT_DOUBLE_EQ(p.hdopFactor, 4);
+        EXPECT_EQ(p.antennaHeight, "1.853");
+        EXPECT_EQ(p.averageSeconds, 45);
+    };
+    expectSet("applied");
+
+    // Into the profile and back, as a restart does.
+    CMUIApp app;
+    app.SaveSettings();
+    EXPECT_EQ(AfxGetProfileString("GPS", "Largest Horizontal Error"), "0.05");
+    g_GpsPreferences = GpsPreferences();
+    app.LoadSettings();
+    expectSet("read again");
+
+    ModalRecorder boxes;
+    RunPreferences(3, [](CPrefSheet& sheet, CWnd& page) {
+        EXPECT_EQ(static_cast<CButton*>(page.GetDlgItem(IDC_PREF_GPS_REQUIRE))->GetCheck(), BST_CHECKED);
+        EXPECT_EQ(dynamic_cast<CComboBox*>(page.GetDlgItem(IDC_PREF_GPS_WORST_FIX))->GetCurSel(), 4);
+        EXPECT_DOUBLE_EQ(atof(Text(page, IDC_PREF_GPS_MAX_ERROR)), 0.05);
+        EXPECT_STREQ(Text(page, IDC_PREF_GPS_ANTENNA), "1.853");
+        EXPECT_STREQ(Text(page, IDC_PREF_GPS_AVERAGE_SECONDS), "45");
+        EXPECT_FALSE(page.GetDlgItem(IDC_PREF_GPS_AVERAGE_FIXES)->IsWindowEnabled());
+        page.GetDlgItem(IDC_PREF_GPS_ANTENNA)->SetWindowText("1,85 m");
+        DialogAnswerer::Press(sheet, IDOK);
+        EXPECT_TRUE(sheet.ContinueModal()) << "a height that is no number closed the sheet";
+        return DialogAnswerer::Press(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.Find("antenna height"), -1) << boxes.Boxes()[0].text.GetString();
+    expectSet("after the refusal");
 }
 
 } // namespace
