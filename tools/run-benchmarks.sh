@@ -5,7 +5,8 @@
 # time of the benchmark's thread, which the other work of a shared machine
 # disturbs far less than the wall-clock time; a figure whose sides share their
 # work among threads is labelled "wall-clock" (state.SetLabel) and compared by
-# the wall-clock time, marked "(wall)". Figures pair by
+# the wall-clock time, marked "(wall)" (a label that goes on after the word,
+# "wall-clock; ...", counts too). Figures pair by
 # name: BM_<Thing>_Project/<args> with BM_<Thing>_Peer/<args>. Each figure is
 # the median of BENCH_REPETITIONS runs (default 5) taken in random interleaved
 # order, so that the load of a shared machine falls on both sides alike.
@@ -55,7 +56,7 @@ cat "$results"/*.csv | awk -F, '
     else if (name ~ /_Peer(\/|$)/) { side = "peer"; sub(/_Peer/, "", name) }
     else next
     sub(/\/real_time/, "", name)
-    wall = $8 == "\"wall-clock\""
+    wall = $8 ~ /^"wall-clock/
     if (wall) name = name " (wall)"
     if (!(name in seen)) { seen[name] = 1; order[++n] = name }
     t[name, side] = wall ? ms($3, $5) : ms($4, $5)

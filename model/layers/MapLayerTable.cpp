@@ -34,6 +34,11 @@ void CMapLayer::AttachStore(std::unique_ptr<CLayerStore> store)
         m_bReadOnly = true;
     else if (m_pDatabase)
         m_pStore->Track(*m_pDatabase);
+    // A working file the store keeps (not one beside the workspace) is filled
+    // anew whenever the layer opens and never reopened after a crash: its
+    // commits need not wait for the disk.
+    if (m_pDatabase && !m_pStore->KeptBesideWorkspace())
+        m_pDatabase->Execute("PRAGMA synchronous=OFF;");
 }
 
 void CMapLayer::ReadStoreRowsAgain(const std::vector<long long>& ids)

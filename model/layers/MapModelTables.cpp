@@ -98,6 +98,10 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
             CSQLiteDatabase db;
             if (db.OpenExisting(path) != SQLITE_OK)
                 throw CSQLiteException("The working file of the table cannot be opened: " + path);
+            // A working file is filled anew from its table whenever the layer
+            // opens and is removed with it: waiting for the disk at its
+            // commits would keep nothing that is not kept on the server.
+            db.ExecuteChecked("PRAGMA synchronous=OFF;");
             CString sql;
             sql.Format("update _MapProperty set ProjectionType=%d where ROWID=1;",
                        store->GetShownSrid() > 0 ? store->GetShownSrid() : -1);

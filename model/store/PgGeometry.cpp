@@ -503,7 +503,7 @@ bool EwkbToStoredRow(const void* wkb, int size, RowFromGeometry& row, CString& w
     }
     case kMultiLineString:
     case kMultiPolygon: {
-        unsigned n;
+        unsigned n = 0;
         damaged = !r.U32(n, h.little) || (size_t)n > r.Left() / 5;
         bool holes = false;
         for (unsigned i = 0; i < n && !damaged; ++i) {

@@ -98,8 +98,11 @@ bool DecodeFields(const std::string& text, std::vector<TableField>& fields)
 std::string IdArray(const std::vector<long long>& ids)
 {
     std::string text = "{";
-    for (size_t i = 0; i < ids.size(); ++i)
-        text += (i ? "," : "") + std::to_string(ids[i]);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i)
+            text += ',';
+        text += std::to_string(ids[i]);
+    }
     return text + "}";
 }
 
@@ -126,6 +129,14 @@ PgParam ServerValue(int type, const CString& text)
 std::string Cast(int type)
 {
     return "::" + PgTypeOf(type);
+}
+
+// One run of a kept insert or update, which stays prepared for the next row.
+void StepWrite(CSQLiteDatabase& db, CSQLiteStatement& stmt)
+{
+    if (stmt.Step() != SQLITE_DONE)
+        throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
+    stmt.Rewind();
 }
 
 void Bind(CSQLiteStatement& stmt, int index, const CPgResult& rows, int r, int c)
@@ -387,7 +398,19 @@ std::string CPgTableStore::SelectRowsSql(const std::string& where) const
     return sql;
 }
 
-bool CPgTableStore::StoreRow(CSQLiteDatabase& db, const CPgResult& rows, int r,
+void CPgTableStore::PrepareRowWriters(CSQLiteDatabase& db, RowWriters& writers) const
+{
+    db.Prepare("insert or replace into _MapGeoData values (?, ?, ?, ?, ?, ?, ?, ?, ?);", writers.geo);
+    std::string sql = "insert or replace into _MapMetaData values (?";
+    for (size_t i = 0; i < m_Settings.fields.size(); ++i)
+        sql += ",?";
+    sql += ");";
+    db.Prepare(sql.c_str(), writers.meta);
+    if (writers.geo.IsEmpty() || writers.meta.IsEmpty())
+        throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
+}
+
+bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPgResult& rows, int r,
                              std::vector<std::pair<long long, CString>>& refused)
 {
     const long long id = rows.Int64(r, 0);
@@ -396,10 +419,8 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, const CPgResult& rows, int r,
         return false;
     }
     const int firstValue = FromGeometry() ? 3 : 10;
-    CSQLiteStatement geo;
-    db.Prepare("insert or replace into _MapGeoData values (?, ?, ?, ?, ?, ?, ?, ?, ?);", geo);
-    if (geo.IsEmpty())
-        throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
+    CSQLiteStatement& geo = writers.geo;
+    geo.Reset();
     geo.BindInt64(0, id);
     if (!FromGeometry()) {
         for (int c = 1; c <= 5; ++c)
@@ -428,16 +449,10 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, const CPgResult& rows, int r,
         geo.BindInt64(7, 0x100000);   // drawn with the layer's style
         geo.BindInt64(8, -1);
     }
-    db.ExecuteChecked(geo);
+    StepWrite(db, geo);
 
-    std::string sql = "insert or replace into _MapMetaData values (?";
-    for (size_t i = 0; i < m_Settings.fields.size(); ++i)
-        sql += ",?";
-    sql += ");";
-    CSQLiteStatement meta;
-    db.Prepare(sql.c_str(), meta);
-    if (meta.IsEmpty())
-        throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
+    CSQLiteStatement& meta = writers.meta;
+    meta.Reset();
     meta.BindInt64(0, id);
     for (size_t i = 0; i < m_Settings.fields.size(); ++i) {
         const int c = firstValue + (int)i;
@@ -447,7 +462,7 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, const CPgResult& rows, int r,
         if (!text.IsEmpty())
             meta.BindText((int)i + 1, text);
     }
-    db.ExecuteChecked(meta);
+    StepWrite(db, meta);
     return true;
 }
 
@@ -460,10 +475,12 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
         c.Begin();
         c.Exec("DECLARE kv_fill BINARY NO SCROLL CURSOR FOR " + SelectRowsSql(std::string()));
         long long done = 0;
+        RowWriters writers;
+        PrepareRowWriters(db, writers);
         for (;;) {
             const CPgResult rows = c.Exec("FETCH " + std::to_string(kFetchRows) + " FROM kv_fill", {}, true);
             for (int r = 0; r < rows.Rows(); ++r)
-                StoreRow(db, rows, r, refused);
+                StoreRow(db, writers, rows, r, refused);
             done += rows.Rows();
             if (progress && !progress(done))
                 throw CPgError(CPgError::kCancelled, "Opening the table " + m_Table + " was cancelled.");
@@ -576,12 +593,20 @@ long long CPgTableStore::TakeNewId()
     return id;
 }
 
-std::vector<PgParam> CPgTableStore::RowParams(CSQLiteDatabase& db, long long id, double tolerance, bool& exists)
+void CPgTableStore::PrepareRowReaders(CSQLiteDatabase& db, RowReaders& readers) const
+{
+    db.Prepare("select * from _MapGeoData where mapeID=?;", readers.geo);
+    db.Prepare("select * from _MapMetaData where mapeID=?;", readers.meta);
+}
+
+std::vector<PgParam> CPgTableStore::RowParams(RowReaders& readers, long long id, double tolerance, bool& exists)
 {
     std::vector<PgParam> params;
-    CSQLiteStatement row;
-    db.Prepare("select * from _MapGeoData where mapeID=?;", row);
-    row.BindInt64(0, id);
+    CSQLiteStatement& row = readers.geo;
+    if (!row.IsEmpty()) {
+        row.Reset();
+        row.BindInt64(0, id);
+    }
     exists = !row.IsEmpty() && row.Step() == SQLITE_ROW;
     if (!exists)
         return params;
@@ -605,11 +630,13 @@ std::vector<PgParam> CPgTableStore::RowParams(CSQLiteDatabase& db, long long id,
         StoredRowToEwkb(type, row.ColumnBlob(5), row.ColumnBytes(5), row.ColumnBlob(4), row.ColumnBytes(4),
                         row.ColumnBlob(3), row.ColumnBytes(3), m_Srid, tolerance);
     params.push_back(ewkb.empty() ? PgParam::Null() : PgParam::Bytes(ewkb.data(), ewkb.size()));
-    row.Finalize();
+    row.Rewind();
 
-    CSQLiteStatement values;
-    db.Prepare("select * from _MapMetaData where mapeID=?;", values);
-    values.BindInt64(0, id);
+    CSQLiteStatement& values = readers.meta;
+    if (!values.IsEmpty()) {
+        values.Reset();
+        values.BindInt64(0, id);
+    }
     const bool hasValues = !values.IsEmpty() && values.Step() == SQLITE_ROW;
     if (hasValues && values.ColumnCount() != (int)m_Settings.fields.size() + 1)
         throw CPgError(CPgError::kBadTable, "The fields of the layer " + m_Table +
@@ -625,6 +652,8 @@ std::vector<PgParam> CPgTableStore::RowParams(CSQLiteDatabase& db, long long id,
             text = values.ColumnText(column);
         params.push_back(ServerValue(m_Settings.fields[i].type, text));
     }
+    if (!values.IsEmpty())
+        values.Rewind();
     return params;
 }
 
@@ -686,9 +715,13 @@ void CPgTableStore::InsertAllRows(CSQLiteDatabase& db, double tolerance, const s
     constexpr size_t kChunk = 4096;
     for (size_t first = 0; first < ids.size(); first += kChunk) {
         std::vector<std::vector<PgParam>> rows;
-        for (size_t i = first; i < std::min(ids.size(), first + kChunk); ++i) {
-            bool exists = false;
-            rows.push_back(RowParams(db, ids[i], tolerance, exists));
+        {
+            RowReaders readers;
+            PrepareRowReaders(db, readers);
+            for (size_t i = first; i < std::min(ids.size(), first + kChunk); ++i) {
+                bool exists = false;
+                rows.push_back(RowParams(readers, ids[i], tolerance, exists));
+            }
         }
         m_Connection->Pipeline(StatementName("insert"), insert, (int)rows.size(),
                                [&rows](int i) { return rows[(size_t)i]; },
@@ -726,9 +759,11 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
 
     std::vector<std::vector<PgParam>> updates, inserts;
     std::vector<long long> updateIds, insertIds, deleteIds;
+    RowReaders readers;
+    PrepareRowReaders(db, readers);
     for (long long id : changed) {
         bool exists = false;
-        std::vector<PgParam> params = RowParams(db, id, tolerance, exists);
+        std::vector<PgParam> params = RowParams(readers, id, tolerance, exists);
         const auto known = m_Versions.find(id);
         if (!exists) {
             if (known != m_Versions.end())
@@ -841,8 +876,10 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
                                               {PgParam::Text(IdArray(ids))}, true);
     std::vector<std::pair<long long, CString>> refused;
     std::vector<long long> found;
+    RowWriters writers;
+    PrepareRowWriters(db, writers);
     for (int r = 0; r < rows.Rows(); ++r) {
-        if (StoreRow(db, rows, r, refused))
+        if (StoreRow(db, writers, rows, r, refused))
             found.push_back(rows.Int64(r, 0));
     }
     CSQLiteStatement forget;

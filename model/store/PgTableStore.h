@@ -31,6 +31,7 @@
 
 #include "platform/base/Afx.h"
 
+#include "core/SQLiteStatement.h"
 #include "model/store/LayerStore.h"
 #include "model/store/PgConnection.h"
 
@@ -181,9 +182,21 @@ private:
     // Tops the reserve of ids up from the table's sequence.
     void ReserveIds();
     std::string SelectRowsSql(const std::string& where) const;
+    // The working file's inserts of a row, prepared once for all the rows
+    // read: preparing them per row cost more than storing it.
+    struct RowWriters {
+        CSQLiteStatement geo, meta;
+    };
+    void PrepareRowWriters(CSQLiteDatabase& db, RowWriters& writers) const;
     // Writes one row of the server's result into `db` (and its version).
-    bool StoreRow(CSQLiteDatabase& db, const CPgResult& rows, int r, std::vector<std::pair<long long, CString>>& refused);
-    std::vector<PgParam> RowParams(CSQLiteDatabase& db, long long id, double tolerance, bool& exists);
+    bool StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPgResult& rows, int r,
+                  std::vector<std::pair<long long, CString>>& refused);
+    // The working file's reads of a changed row, prepared once per save.
+    struct RowReaders {
+        CSQLiteStatement geo, meta;
+    };
+    void PrepareRowReaders(CSQLiteDatabase& db, RowReaders& readers) const;
+    std::vector<PgParam> RowParams(RowReaders& readers, long long id, double tolerance, bool& exists);
     // The statements of a save: the row's update checked against its version, its insert.
     std::string UpdateSql() const;
     std::string InsertSql() const;
