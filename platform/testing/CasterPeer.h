@@ -6,12 +6,9 @@
 #pragma once
 
 #include "platform/testing/GpsdPeer.h"
+#include "platform/testing/LoopbackDaemon.h"
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -74,18 +71,6 @@ public:
     }
 
 private:
-    static bool Listens(unsigned short port)
-    {
-        const int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool ok = connect(s, (sockaddr*)&at, sizeof at) == 0;
-        close(s);
-        return ok;
-    }
-
     void Launch(unsigned short port)
     {
         m_port = port;
@@ -93,37 +78,12 @@ private:
         if (pipe2(pipeFds, O_CLOEXEC) != 0)
             return;
         const std::string out = "ntripc://" + m_user + ":" + m_password + "@:" + std::to_string(port) + "/" + m_mount;
-        const pid_t parent = getpid();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent)
-                _exit(127);
-            dup2(pipeFds[0], 0);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("str2str", "str2str", "-out", out.c_str(), (char*)nullptr);
-            _exit(127);
-        }
+        m_pid = StartLoopbackDaemon({"str2str", "-out", out}, port, pipeFds[0]);
         close(pipeFds[0]);
-        if (pid < 0) {
+        if (m_pid > 0)
+            m_input = pipeFds[1];
+        else
             close(pipeFds[1]);
-            return;
-        }
-        for (int waited = 0; waited < 60000; waited += 20) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid)
-                break;   // it ended: the port was taken, or str2str is missing
-            if (Listens(port)) {
-                m_pid = pid;
-                m_input = pipeFds[1];
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        close(pipeFds[1]);
     }
 
     std::string m_user, m_password, m_mount;

@@ -1,6 +1,8 @@
 // The gpsd of GpsdPeer.
 #include "platform/testing/GpsdPeer.h"
 
+#include "platform/testing/LoopbackDaemon.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -8,26 +10,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-// Whether something accepts connections on the loopback at `port`.
-bool Listens(unsigned short port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = fd >= 0 && ::connect(fd, (const sockaddr*)&at, sizeof at) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
-}
 
 unsigned short GpsdPeer::FreePort()
 {
@@ -70,34 +55,9 @@ void GpsdPeer::Launch(unsigned short listen)
     m_port = listen;
     const CString control = m_folder + "/control.sock";
     unlink(control);
-    const std::string port = std::to_string(m_port);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(127);
-        execlp("gpsd", "gpsd", "-N", "-n", "-b", "-S", port.c_str(), "-F", control.GetString(),
-               m_device.GetString(), (char*)nullptr);
-        _exit(127);
-    }
-    if (pid < 0)
-        return;
-    // Generous: only a daemon that never listens meets it.
-    for (int waited = 0; waited < 60000; waited += 20) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            break;   // it ended: the port was taken, or gpsd is missing
-        if (Listens(m_port)) {
-            m_pid = pid;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (m_pid < 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    m_pid = testsupport::StartLoopbackDaemon(
+        {"gpsd", "-N", "-n", "-b", "-S", std::to_string(m_port), "-F", control.GetString(), m_device.GetString()},
+        m_port);
 }
 
 GpsdPeer::~GpsdPeer()
