@@ -61,6 +61,17 @@ void CMapLayer::SaveProperties()
     ContinueAfterCommit();
 }
 
+void CMapLayer::CommitWorkingFile()
+{
+    CSQLiteDatabase* db = m_pDatabase.get();
+    if (!db || m_bReadOnly)
+        return;
+    FinalizeStatements();
+    if (!sqlite3_get_autocommit(db->GetHandle()))
+        db->ExecuteChecked("COMMIT TRANSACTION;");
+    ContinueAfterCommit();
+}
+
 void CMapLayer::ContinueAfterCommit()
 {
     CSQLiteDatabase* db = m_pDatabase.get();

@@ -230,7 +230,7 @@ BOOL CMapModel::SaveTableLayers()
                     transaction.CommitSave();
                     for (CMapLayer* layer : layers) {
                         layer->GetStore().SaveCommitted(*layer->GetDatabase());
-                        layer->SaveProperties();
+                        layer->CommitWorkingFile();
                     }
                     break;
                 }

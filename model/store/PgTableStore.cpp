@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -610,6 +611,8 @@ std::vector<PgParam> CPgTableStore::RowParams(RowReaders& readers, long long id,
     exists = !row.IsEmpty() && row.Step() == SQLITE_ROW;
     if (!exists)
         return params;
+    // The id, the records, the shape, each field and the version the update checks.
+    params.reserve(std::size(kRecordColumns) + 3 + m_Settings.fields.size());
     params.push_back(PgParam::Int(id));
     const auto blob = [&row](int c) {
         const void* data = row.ColumnBlob(c);

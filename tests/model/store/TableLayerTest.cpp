@@ -570,6 +570,90 @@ TEST_F(TableLayerTest, NewAndDeletedObjectsReachTheTableAtTheSave)
     EXPECT_EQ(Psql("SELECT max(row_version) FROM edits"), "1");
 }
 
+namespace {
+// What of `layer` shows on a white 100 x 100 surface of map (0, 0) to (100,
+// 100) at one unit per pixel, and which of its objects the index finds there.
+struct LayerView {
+    explicit LayerView(CMapLayer* layer)
+    {
+        CDC dc;
+        CBitmap bitmap;
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(100, 100, 1, 32, nullptr);
+        CBitmap* old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, 100, 100, RGB(255, 255, 255));
+        RECT client{0, 0, 100, 100};
+        double originX = 0, originY = 0, zoom = 1;
+        layer->Draw(&dc, &client, &originX, &originY, &zoom);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                ink[(size_t)(99 - y)][(size_t)x] = dc.GetPixel(x, y) != RGB(255, 255, 255);
+        dc.SelectObject(old);
+        layer->CollectVisibleIds(CDoubleRect(0.0, 0.0, 100.0, 100.0), 0);
+        for (int i = 0; i < g_LayerIdArray.GetSize(); ++i)
+            indexed.push_back(g_LayerIdArray[i]);
+        g_LayerIdArray.SetSize(0);
+    }
+    // Inked pixels within map box (l, b) to (r, t).
+    int InkIn(int l, int b, int r, int t) const
+    {
+        int n = 0;
+        for (int y = b; y <= t; ++y)
+            for (int x = l; x <= r; ++x)
+                n += ink[(size_t)y][(size_t)x];
+        return n;
+    }
+    bool Indexed(int id) const { return std::find(indexed.begin(), indexed.end(), id) != indexed.end(); }
+
+    bool ink[100][100] = {};
+    std::vector<int> indexed;
+};
+}
+
+// A save does not write the working file's own index and bounds (filled anew
+// at each opening): an object moved before it is still found and drawn at its
+// new place after it, lies within the layer's bounds, and is there for the
+// next map that opens the table.
+TEST_F(TableLayerTest, AMovedObjectIsFoundAndDrawnAtItsNewPlaceAfterTheSave)
+{
+    Export("moved");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "moved");
+    ASSERT_NE(layer, nullptr);
+    // The rectangle, (0, 0) to (10, 5), goes where no other object lies.
+    ASSERT_EQ(LayerView(layer).InkIn(48, 48, 62, 57), 0);
+    std::unique_ptr<CMapObject> rect(layer->LoadObject(3, TRUE));
+    ASSERT_TRUE(rect);
+    ASSERT_EQ(rect->GetType(), MAP_OBJECT_RECTANGLE);
+    double zoom = 1;
+    rect->MoveBy(50, -50, &zoom);
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT ST_AsText(ST_Envelope(geom)) FROM moved WHERE id = 3"),
+              "POLYGON((50 50,50 55,60 55,60 50,50 50))");
+
+    const auto atNewPlace = [](CMapLayer* shown) {
+        const LayerView view(shown);
+        EXPECT_TRUE(view.Indexed(3));
+        EXPECT_GT(view.InkIn(48, 48, 62, 57), 0);
+        const CDoubleRect bounds = shown->GetBounds();
+        EXPECT_TRUE(bounds.left <= 50 && bounds.bottom <= 50 && bounds.right >= 60 && bounds.top >= 55)
+            << bounds.left << " " << bounds.bottom << " " << bounds.right << " " << bounds.top;
+        std::unique_ptr<CMapObject> found(shown->LoadObject(3, TRUE));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->GetBoundary(), CDoubleRect(50.0, 50.0, 60.0, 55.0));
+    };
+    atNewPlace(layer);
+    // The save after the save still finds it, and writes nothing more.
+    ASSERT_TRUE(map->SaveTableLayers());
+    atNewPlace(layer);
+    EXPECT_EQ(Psql("SELECT row_version FROM moved WHERE id = 3"), "2");
+
+    std::unique_ptr<CMapModel> again;
+    CMapLayer* reopened = OpenTable(again, "moved");
+    ASSERT_NE(reopened, nullptr);
+    atNewPlace(reopened);
+}
+
 TEST_F(TableLayerTest, OtherEditorsSavesAppearWithoutReopening)
 {
     Export("shared");
