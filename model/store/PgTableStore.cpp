@@ -8,6 +8,7 @@
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
+#include "model/store/PgFieldMerge.h"
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
 
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <utility>
 
 namespace {
@@ -31,23 +33,6 @@ constexpr int kFetchRows = 10000;
 
 const char* const kRecordColumns[] = {kLabelRecord, kLabelText, kStyleRecord, kBoundary,
                                       kGeometryRecord, kKind,      kAttribute,   kActiveHandle};
-
-std::string PgTypeOf(int fieldType)
-{
-    switch (fieldType) {
-    case FIELD_TYPE_SHORT:
-    case FIELD_TYPE_INTEGER:
-        return "bigint";
-    case FIELD_TYPE_DOUBLE:
-        return "double precision";
-    case FIELD_TYPE_BOOL:
-        return "boolean";
-    case FIELD_TYPE_DATE:
-        return "date";
-    default:
-        return "text";
-    }
-}
 
 // Field list in the settings row: "type,width,hex of the name" per field, ";" between.
 std::string EncodeFields(const std::vector<TableField>& fields)
@@ -129,7 +114,7 @@ PgParam ServerValue(int type, const CString& text)
 
 std::string Cast(int type)
 {
-    return "::" + PgTypeOf(type);
+    return "::" + PgColumnType(type);
 }
 
 // One run of a kept insert or update, which stays prepared for the next row.
@@ -157,12 +142,6 @@ void WriteSettingsRow(CPgConnection& connection, const CString& schema, const CS
                      settings.style.empty() ? PgParam::Null()
                                             : PgParam::Bytes(settings.style.data(), settings.style.size()),
                      PgParam::Text(settings.labelField.GetString()), PgParam::Text(EncodeFields(settings.fields))});
-}
-
-// A column as the table declares it: the same name of another type is another column.
-std::string ColumnOf(const TableField& field)
-{
-    return field.column + " " + PgTypeOf(field.type);
 }
 }
 
@@ -219,7 +198,7 @@ void CreateLayerTable(CPgConnection& connection, const CString& schema, const CS
             throw CPgError(CPgError::kBadTable, "Two fields of the layer would take the column " +
                                                     CString(f.column.c_str()) + ": rename one first.");
         seen.push_back(f.column);
-        columns += ", " + f.column + " " + PgTypeOf(f.type);
+        columns += ", " + f.column + " " + PgColumnType(f.type);
     }
     columns += std::string(", ") + kVersion + " bigint NOT NULL DEFAULT 1, " + kEditor +
                " text NOT NULL DEFAULT current_user, " + kEdited + " timestamptz NOT NULL DEFAULT now()";
@@ -270,7 +249,8 @@ void CPgTableStore::ReadLayout()
                                  {PgParam::Text(m_Qualified)});
     if (oid.IsNull(0, 0))
         throw CPgError(CPgError::kNoTable, "The table " + m_Schema + "." + m_Table + " is not in the database.");
-    m_Channel = "kv_layer_" + std::to_string(oid.Int64(0, 0));
+    m_Oid = oid.Int64(0, 0);
+    m_Channel = "kv_layer_" + std::to_string(m_Oid);
     m_EstimatedRows = oid.Int64(0, 1);
 
     const CPgResult geo = c.Exec("SELECT f_geometry_column, srid, type FROM geometry_columns "
@@ -535,23 +515,57 @@ bool CPgTableStore::SettingsDiffer(const TableLayerSettings& settings) const
 
 void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
 {
-    if (!SettingsDiffer(settings))
+    if (!m_Own)
         return;
-    std::vector<std::string> had, has;
-    for (const TableField& f : m_Settings.fields)
-        had.push_back(ColumnOf(f));
-    for (const TableField& f : settings.fields)
-        has.push_back(ColumnOf(f));
     CPgConnection& c = *m_Connection;
+    // Editors saving one table go one after the other from here to their
+    // commit, so that each carries its change onto the other's whole (no
+    // privilege is needed for the lock, as a row lock would need one).
+    c.Exec("SELECT pg_advisory_xact_lock($1::bigint)", {PgParam::Int((0x6b76LL << 32) | m_Oid)});
+    TableLayerSettings theirs = m_Settings;
+    const CPgResult row = c.Exec("SELECT style, coalesce(label_field, ''), fields FROM " +
+                                     QualifiedTable(m_Schema, "kv_layer_settings") + " WHERE table_name = $1",
+                                 {PgParam::Text(m_Table.GetString())}, true);
+    if (row.Rows() == 1) {
+        theirs.style.clear();
+        if (!row.IsNull(0, 0))
+            theirs.style.assign((const BYTE*)row.Data(0, 0), (const BYTE*)row.Data(0, 0) + row.Length(0, 0));
+        theirs.labelField = row.Text(0, 1);
+        if (!DecodeFields(std::string(row.View(0, 2)), theirs.fields))
+            throw CPgError(CPgError::kBadTable, "The settings of the table " + m_Table + " are damaged.");
+    }
+    std::map<CString, std::string> columns;
+    const CPgResult cols = c.Exec("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
+                                  "WHERE attrelid = to_regclass($1) AND attnum > 0 AND NOT attisdropped",
+                                  {PgParam::Text(m_Qualified)});
+    for (int i = 0; i < cols.Rows(); ++i)
+        columns[cols.Text(i, 0)] = cols.Text(i, 1).GetString();
+
+    const FieldMerge merge = MergeFields(m_Settings.fields, settings.fields, theirs.fields, columns);
+    if (!merge.problem.IsEmpty())
+        throw CPgError(CPgError::kFieldsChanged,
+                       "Another editor changed the fields of the table " + m_Schema + "." + m_Table +
+                           " since this layer read them: " + merge.problem +
+                           " Nothing was saved, and every change of this layer is kept: remove or rename those "
+                           "fields in this layer (Layer > Layer Structure...) and save again, or close the layer "
+                           "without saving and add it again to take the table's fields.");
+    // The style and label field changed here are this editor's; else the table's stay.
+    TableLayerSettings written = theirs;
+    written.fields = merge.fields;
+    if (settings.style != m_Settings.style)
+        written.style = settings.style;
+    if (settings.labelField != m_Settings.labelField)
+        written.labelField = settings.labelField;
+    const bool rowDiffers = written.style != theirs.style || written.labelField != theirs.labelField ||
+                            EncodeFields(written.fields) != EncodeFields(theirs.fields) || row.Rows() != 1;
     try {
         // Removed first: a field given another type keeps its name.
-        for (const TableField& f : m_Settings.fields)
-            if (std::find(has.begin(), has.end(), ColumnOf(f)) == has.end())
-                c.Exec("ALTER TABLE " + m_Qualified + " DROP COLUMN " + f.column);
-        for (const TableField& f : settings.fields)
-            if (std::find(had.begin(), had.end(), ColumnOf(f)) == had.end())
-                c.Exec("ALTER TABLE " + m_Qualified + " ADD COLUMN " + f.column + " " + PgTypeOf(f.type));
-        WriteSettingsRow(c, m_Schema, m_Table, settings);
+        for (const TableField& f : merge.dropped)
+            c.Exec("ALTER TABLE " + m_Qualified + " DROP COLUMN " + f.column);
+        for (const TableField& f : merge.added)
+            c.Exec("ALTER TABLE " + m_Qualified + " ADD COLUMN " + f.column + " " + PgColumnType(f.type));
+        if (rowDiffers)
+            WriteSettingsRow(c, m_Schema, m_Table, written);
     } catch (const CPgError& e) {
         if (e.GetKind() != CPgError::kPermission)
             throw;
@@ -560,6 +574,8 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
                            m_Table + ": ask its owner to, or change the layer's fields back.",
                        e.GetDetail(), e.GetSqlState());
     }
+    if (!SettingsDiffer(settings))
+        return;
     if (!m_SettingsBefore)
         m_SettingsBefore = m_Settings;
     m_Settings = settings;

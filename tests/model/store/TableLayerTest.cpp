@@ -941,3 +941,113 @@ TEST(TableGeometry, OutsideBytesAreReadWithinTheirLength)
     huge[9] = 0xff, huge[10] = 0xff, huge[11] = 0xff, huge[12] = 0x7f;
     EXPECT_FALSE(EwkbToStoredRow(huge, sizeof huge, row, why));
 }
+
+namespace {
+// The field list the table's settings row holds, by names.
+std::string ListedFields(const char* table)
+{
+    std::unique_ptr<CMapModel> map = std::make_unique<CMapModel>();
+    CString error, notes;
+    CMapLayer* layer = map->OpenTableLayer(Connect(), "public", table, nullptr, error, notes);
+    if (!layer)
+        return "(not opened: " + std::string(error.GetString()) + ")";
+    std::string names;
+    for (int i = 0; i < layer->GetFieldCount(); ++i)
+        names += (i ? "," : "") + std::string(layer->GetField(i).GetName().GetString());
+    return names;
+}
+}
+
+// A field another editor removed while this layer still shows it: the save
+// stops with one message naming it and what to do, writes nothing and keeps
+// every change; once this layer lets the field go, the rest is saved.
+TEST_F(TableLayerTest, AFieldAnotherEditorRemovedStopsTheSaveUntilThisLayerLetsItGo)
+{
+    Export("dropped");
+    std::unique_ptr<CMapModel> mapA, mapB;
+    CMapLayer* a = OpenTable(mapA, "dropped");
+    CMapLayer* b = OpenTable(mapB, "dropped");
+    ASSERT_TRUE(a && b);
+    ChangeFields(b, {2}, {});   // Ratio
+    ASSERT_TRUE(mapB->SaveTableLayers());
+
+    Rename(a, 2, "from A");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_Boxes.Clear();
+        EXPECT_FALSE(mapA->SaveTableLayers());
+        ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
+        const CString& text = m_Boxes.Boxes()[0].text;
+        EXPECT_NE(text.Find("\"Ratio\""), -1) << text.GetString();
+        EXPECT_NE(text.Find("Layer Structure"), -1) << text.GetString();
+        EXPECT_EQ(text.Find("server can be reached"), -1) << text.GetString();
+        EXPECT_EQ(Psql("SELECT coalesce(\"Name\", '-') FROM dropped WHERE id = 2"), "-");
+        EXPECT_EQ(ValueOf(a, 2, "Name"), "from A");
+    }
+
+    ChangeFields(a, {2}, {});
+    ASSERT_TRUE(mapA->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
+    EXPECT_EQ(Psql("SELECT \"Name\" FROM dropped WHERE id = 2"), "from A");
+    EXPECT_EQ(ListedFields("dropped"), "Name,Count,Done,Seen");
+    // A column dropped by hand, not through an editor, is met alike.
+    Psql("ALTER TABLE dropped DROP COLUMN \"Done\"");
+    Rename(a, 3, "again");
+    m_Boxes.Clear();
+    EXPECT_FALSE(mapA->SaveTableLayers());
+    ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
+    EXPECT_NE(m_Boxes.Boxes()[0].text.Find("\"Done\""), -1) << m_Boxes.Boxes()[0].text.GetString();
+}
+
+// Two editors that changed the fields of one table from the same reading:
+// the second save carries its own change onto the first's, so the table
+// keeps both and neither list overwrites the other; a name both gave
+// another type stops the save instead.
+TEST_F(TableLayerTest, FieldChangesOfTwoEditorsBothReachTheTable)
+{
+    Export("twofold");
+    std::unique_ptr<CMapModel> mapA, mapB;
+    CMapLayer* a = OpenTable(mapA, "twofold");
+    CMapLayer* b = OpenTable(mapB, "twofold");
+    ASSERT_TRUE(a && b);
+    ChangeFields(a, {}, {CMapField("Owner", FIELD_TYPE_STRING, 30)});
+    ChangeFields(b, {4}, {CMapField("Checked", FIELD_TYPE_BOOL, 1), CMapField("Tag", FIELD_TYPE_INTEGER, 10)});
+    CMapObject* node = a->LoadObject(1, TRUE);   // a node: the layer's own
+    ASSERT_NE(node, nullptr);
+    node->SetAttributeText(a->FindField("Owner"), "Ann");
+    node->SaveChanges();
+    node = b->LoadObject(10, TRUE);   // the text, another row
+    ASSERT_NE(node, nullptr);
+    node->SetAttributeText(b->FindField("Checked"), "T");
+    node->SaveChanges();
+    Rename(b, 2, "from B");
+
+    ASSERT_TRUE(mapA->SaveTableLayers());
+    ASSERT_TRUE(mapB->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
+    EXPECT_EQ(ListedFields("twofold"), "Name,Count,Ratio,Done,Owner,Checked,Tag");
+    EXPECT_EQ(Psql("SELECT string_agg(coalesce(\"Owner\", '-') || '|' || coalesce(\"Checked\"::text, '-'), ';' "
+                   "ORDER BY id) FROM twofold WHERE id IN (1, 10)"),
+              "Ann|-;-|true");
+    EXPECT_EQ(Psql("SELECT \"Name\" FROM twofold WHERE id = 2"), "from B");
+    EXPECT_EQ(Psql("SELECT count(*) FROM pg_attribute WHERE attrelid = 'twofold'::regclass AND attname = 'Seen' "
+                   "AND NOT attisdropped"),
+              "0");
+    // B saves again with nothing of its fields changed: A's field stays.
+    Rename(b, 3, "B again");
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    EXPECT_EQ(ListedFields("twofold"), "Name,Count,Ratio,Done,Owner,Checked,Tag");
+    EXPECT_EQ(Psql("SELECT \"Owner\" FROM twofold WHERE id = 1"), "Ann");
+
+    // A third editor gives Tag as text what B made a number: told, nothing written.
+    std::unique_ptr<CMapModel> mapC;
+    CMapLayer* c = OpenTable(mapC, "twofold");
+    ASSERT_NE(c, nullptr);
+    Psql("ALTER TABLE twofold DROP COLUMN \"Tag\"; ALTER TABLE twofold ADD COLUMN \"Label\" bigint");
+    ChangeFields(c, {}, {CMapField("Label", FIELD_TYPE_STRING, 10)});
+    Rename(c, 4, "from C");
+    m_Boxes.Clear();
+    EXPECT_FALSE(mapC->SaveTableLayers());
+    ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
+    const CString& text = m_Boxes.Boxes()[0].text;
+    EXPECT_NE(text.Find("\"Tag\""), -1) << text.GetString();
+    EXPECT_NE(text.Find("\"Label\" of another type"), -1) << text.GetString();
+    EXPECT_EQ(Psql("SELECT coalesce(\"Name\", '-') FROM twofold WHERE id = 4"), "-");
+}
