@@ -7,7 +7,7 @@
 // that goes away between two saves.
 #include "tests/model/layers/LayerFileMaps.h"
 #include "tests/model/polygons/PointListTestSupport.h"
-#include "tests/support/PgTestCluster.h"
+#include "platform/tools/ThrowawayPgCluster.h"
 #include "tests/support/TempFolder.h"
 
 #include "core/SQLiteDatabase.h"
@@ -44,16 +44,15 @@
 #include <vector>
 
 namespace {
-using testsupport::PgTestCluster;
 
-PgConnectionSettings SocketSettings(const char* database = PgTestCluster::kDatabase)
+PgConnectionSettings SocketSettings(const char* database = CThrowawayPgCluster::kTestDatabase)
 {
-    PgTestCluster& cluster = PgTestCluster::Shared();
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
     PgConnectionSettings s;
-    s.host = cluster.SocketFolder().c_str();
+    s.host = cluster.Folder().c_str();
     s.port = std::to_string(cluster.Port()).c_str();
     s.database = database;
-    s.user = PgTestCluster::kSuperuser;
+    s.user = CThrowawayPgCluster::kSuperuser;
     return s;
 }
 
@@ -177,7 +176,7 @@ protected:
 
     void SetUp() override
     {
-        PgTestCluster::Shared();
+        CThrowawayPgCluster::ForTests();
         path = m_Folder.File("Source.klz");
         ASSERT_TRUE(layerfile::CreateLayerFile(path, "Source", kFields));
         source = layerfile::OpenInNewMap(sourceMap, path, 100, 1.0);
@@ -207,7 +206,7 @@ protected:
         return layer;
     }
 
-    static std::string Psql(const std::string& sql) { return PgTestCluster::Shared().Psql(sql); }
+    static std::string Psql(const std::string& sql) { return CThrowawayPgCluster::ForTests().Psql(sql); }
 
     // Object `id` of `layer` given `name` as its first value and saved into the working file.
     static void Rename(CMapLayer* layer, int id, const char* name)
@@ -235,7 +234,7 @@ struct ChooserScope {
 
 TEST(TableConnection, EachFailureToConnectIsOneClearMessage)
 {
-    PgTestCluster& cluster = PgTestCluster::Shared();
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
     cluster.Psql("postgres", "DROP DATABASE IF EXISTS nopostgis; CREATE DATABASE nopostgis;");
     PgConnectionSettings tcp = SocketSettings();
     tcp.host = "127.0.0.1";
@@ -263,7 +262,7 @@ TEST(TableConnection, EachFailureToConnectIsOneClearMessage)
         }
     }
     // The right password over TCP connects.
-    EXPECT_TRUE(Connect(tcp, PgTestCluster::kSuperPassword)->IsOpen());
+    EXPECT_TRUE(Connect(tcp, CThrowawayPgCluster::kTestPassword)->IsOpen());
     // A database without PostGIS holds no layer.
     auto plain = Connect(SocketSettings("nopostgis"));
     try {
@@ -274,7 +273,7 @@ TEST(TableConnection, EachFailureToConnectIsOneClearMessage)
     }
     // Cancel ends the wait at once.
     try {
-        CPgConnection::Connect(tcp, PgTestCluster::kSuperPassword, 10, [] { return false; });
+        CPgConnection::Connect(tcp, CThrowawayPgCluster::kTestPassword, 10, [] { return false; });
         ADD_FAILURE() << "a cancelled connection connected";
     } catch (const CPgError& e) {
         EXPECT_EQ(e.GetKind(), CPgError::kCancelled);
@@ -312,10 +311,10 @@ TEST_F(TableLayerTest, AnExportedLayerOpensWithEveryRowAsItWas)
 TEST_F(TableLayerTest, OgrinfoReadsTheTableWithTheSamePositionsAndValues)
 {
     Export("peer");
-    PgTestCluster& cluster = PgTestCluster::Shared();
-    const std::string command = "ogrinfo --config OGR_WKT_PRECISION 17 -ro -q -al 'PG:host=" + cluster.SocketFolder() +
-                                " port=" + std::to_string(cluster.Port()) + " dbname=" + PgTestCluster::kDatabase +
-                                " user=" + PgTestCluster::kSuperuser + "' peer 2>&1";
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    const std::string command = "ogrinfo --config OGR_WKT_PRECISION 17 -ro -q -al 'PG:host=" + cluster.Folder() +
+                                " port=" + std::to_string(cluster.Port()) + " dbname=" + CThrowawayPgCluster::kTestDatabase +
+                                " user=" + CThrowawayPgCluster::kSuperuser + "' peer 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     ASSERT_TRUE(pipe);
     // Each feature's "name (type) = value" lines and its geometry's text.
@@ -810,7 +809,7 @@ TEST_F(TableLayerTest, AServerThatWentAwayLosesNothing)
     std::unique_ptr<CMapModel> map;
     CMapLayer* layer = OpenTable(map, "field");
     ASSERT_NE(layer, nullptr);
-    PgTestCluster& cluster = PgTestCluster::Shared();
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
     EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
     cluster.Stop();
     // The user is told once that the server went, at the next look for other editors' rows.
