@@ -69,6 +69,10 @@ void CMapLayer::CommitWorkingFile()
     FinalizeStatements();
     if (!sqlite3_get_autocommit(db->GetHandle()))
         db->ExecuteChecked("COMMIT TRANSACTION;");
+    // Its rollbacks need a journal, a crash none (the file is never opened
+    // again): kept in memory, the journal costs no file at each commit. The
+    // mode changes only between transactions, as here.
+    db->Execute("PRAGMA journal_mode=MEMORY;");
     ContinueAfterCommit();
 }
 

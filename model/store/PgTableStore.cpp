@@ -743,7 +743,7 @@ void CPgTableStore::InsertAllRows(CSQLiteDatabase& db, double tolerance, const s
             }
         }
         m_Connection->Pipeline(StatementName("insert"), insert, (int)rows.size(),
-                               [&rows](int i) { return rows[(size_t)i]; },
+                               [&rows](int i) { return std::move(rows[(size_t)i]); },
                                [this, &ids, first](int i, const CPgResult& r) {
                                    m_Versions[ids[first + (size_t)i]] = r.Int64(0, 0);
                                });
@@ -762,44 +762,46 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
     m_WrittenDeleted.clear();
     if (!m_ReadOnlyReason.IsEmpty())
         return conflicts;
-    std::vector<long long> changed;
+    // The changed rows by what the save does with them; their values are
+    // read as each statement goes out, so that the server works on the first
+    // while the later ones are read.
+    std::vector<long long> updateIds, insertIds, deleteIds;
     {
         CSQLiteStatement stmt;
-        db.Prepare("select mapeID from temp.kv_changed order by mapeID;", stmt);
-        while (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW)
-            changed.push_back(stmt.ColumnInt64(0));
+        db.Prepare("select k.mapeID, exists(select 1 from main._MapGeoData g where g.mapeID=k.mapeID) "
+                   "from temp.kv_changed k order by k.mapeID;",
+                   stmt);
+        while (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {
+            const long long id = stmt.ColumnInt64(0);
+            const bool known = m_Versions.count(id) != 0;
+            if (stmt.ColumnInt(1) == 0) {
+                if (known)
+                    deleteIds.push_back(id);
+            } else {
+                (known ? updateIds : insertIds).push_back(id);
+            }
+        }
     }
-    if (changed.empty())
+    if (updateIds.empty() && insertIds.empty() && deleteIds.empty())
         return conflicts;
 
     const std::string update = UpdateSql();
     const std::string insert = InsertSql();
     const std::string remove = "DELETE FROM " + m_Qualified + " WHERE " + kId + " = $1 AND " + kVersion + " = $2";
-
-    std::vector<std::vector<PgParam>> updates, inserts;
-    std::vector<long long> updateIds, insertIds, deleteIds;
     RowReaders readers;
     PrepareRowReaders(db, readers);
-    for (long long id : changed) {
+    const auto rowOf = [&](long long id, bool checked) {
         bool exists = false;
         std::vector<PgParam> params = RowParams(readers, id, tolerance, exists);
-        const auto known = m_Versions.find(id);
-        if (!exists) {
-            if (known != m_Versions.end())
-                deleteIds.push_back(id);
-        } else if (known != m_Versions.end()) {
-            params.push_back(PgParam::Int(known->second));
-            updates.push_back(std::move(params));
-            updateIds.push_back(id);
-        } else {
-            inserts.push_back(std::move(params));
-            insertIds.push_back(id);
-        }
-    }
+        if (checked)
+            params.push_back(PgParam::Int(m_Versions[id]));
+        return params;
+    };
 
     std::vector<long long> missed;
     CPgConnection& c = *m_Connection;
-    c.Pipeline(StatementName("update"), update, (int)updates.size(), [&](int i) { return updates[(size_t)i]; },
+    c.Pipeline(StatementName("update"), update, (int)updateIds.size(),
+               [&](int i) { return rowOf(updateIds[(size_t)i], true); },
                [&](int i, const CPgResult& r) {
                    if (r.Rows() == 1)
                        m_Written[updateIds[(size_t)i]] = r.Int64(0, 0);
@@ -817,7 +819,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
                    else
                        missed.push_back(-deleteIds[(size_t)i] - 1);
                });
-    c.Pipeline(StatementName("insert"), insert, (int)inserts.size(), [&](int i) { return inserts[(size_t)i]; },
+    c.Pipeline(StatementName("insert"), insert, (int)insertIds.size(),
+               [&](int i) { return rowOf(insertIds[(size_t)i], false); },
                [&](int i, const CPgResult& r) { m_Written[insertIds[(size_t)i]] = r.Int64(0, 0); });
 
     // A row whose version moved on: who changed it and when, or that it is gone.
