@@ -556,8 +556,10 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
         written.style = settings.style;
     if (settings.labelField != m_Settings.labelField)
         written.labelField = settings.labelField;
-    const bool rowDiffers = written.style != theirs.style || written.labelField != theirs.labelField ||
-                            EncodeFields(written.fields) != EncodeFields(theirs.fields) || row.Rows() != 1;
+    // Without a row (made by hand), one is written only for a change of this editor's.
+    const bool rowDiffers = row.Rows() == 1 ? written.style != theirs.style || written.labelField != theirs.labelField ||
+                                                  EncodeFields(written.fields) != EncodeFields(theirs.fields)
+                                            : SettingsDiffer(settings);
     try {
         // Removed first: a field given another type keeps its name.
         for (const TableField& f : merge.dropped)

@@ -208,6 +208,25 @@ protected:
 
     static std::string Psql(const std::string& sql) { return CThrowawayPgCluster::ForTests().Psql(sql); }
 
+    // The one message of a save of `map` that must fail ("" when it did not, or told otherwise).
+    CString RefusedSave(CMapModel& map)
+    {
+        m_Boxes.Clear();
+        const bool saved = map.SaveTableLayers();
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(m_Boxes.Boxes().size(), 1u);
+        return saved || m_Boxes.Boxes().size() != 1 ? CString() : m_Boxes.Boxes()[0].text;
+    }
+
+    // Two editors of the source layer copied into `table`: maps A and B, each on a connection of its own.
+    void OpenTwoEditors(const CString& table)
+    {
+        Export(table);
+        a = OpenTable(mapA, table);
+        b = OpenTable(mapB, table);
+        ASSERT_TRUE(a && b);
+    }
+
     // Object `id` of `layer` given `name` as its first value and saved into the working file.
     static void Rename(CMapLayer* layer, int id, const char* name)
     {
@@ -224,6 +243,9 @@ protected:
     CString path;
     std::unique_ptr<CMapModel> sourceMap;
     CMapLayer* source = nullptr;
+    std::unique_ptr<CMapModel> mapA, mapB;
+    CMapLayer* a = nullptr;
+    CMapLayer* b = nullptr;
 };
 
 struct ChooserScope {
@@ -494,11 +516,7 @@ TEST_F(TableLayerTest, ANewLayerMadeAsATableIsEditedThere)
 
 TEST_F(TableLayerTest, SavesCheckEachRowsVersionAndLeaveConflictsToTheUser)
 {
-    Export("versions");
-    std::unique_ptr<CMapModel> mapA, mapB;
-    CMapLayer* a = OpenTable(mapA, "versions");
-    CMapLayer* b = OpenTable(mapB, "versions");
-    ASSERT_TRUE(a && b);
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("versions"));
 
     Rename(a, 2, "from A");
     ASSERT_TRUE(mapA->SaveTableLayers());
@@ -962,20 +980,13 @@ std::string ListedFields(const char* table)
 // every change; once this layer lets the field go, the rest is saved.
 TEST_F(TableLayerTest, AFieldAnotherEditorRemovedStopsTheSaveUntilThisLayerLetsItGo)
 {
-    Export("dropped");
-    std::unique_ptr<CMapModel> mapA, mapB;
-    CMapLayer* a = OpenTable(mapA, "dropped");
-    CMapLayer* b = OpenTable(mapB, "dropped");
-    ASSERT_TRUE(a && b);
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("dropped"));
     ChangeFields(b, {2}, {});   // Ratio
     ASSERT_TRUE(mapB->SaveTableLayers());
 
     Rename(a, 2, "from A");
     for (int attempt = 0; attempt < 2; ++attempt) {
-        m_Boxes.Clear();
-        EXPECT_FALSE(mapA->SaveTableLayers());
-        ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
-        const CString& text = m_Boxes.Boxes()[0].text;
+        const CString text = RefusedSave(*mapA);
         EXPECT_NE(text.Find("\"Ratio\""), -1) << text.GetString();
         EXPECT_NE(text.Find("Layer Structure"), -1) << text.GetString();
         EXPECT_EQ(text.Find("server can be reached"), -1) << text.GetString();
@@ -990,10 +1001,8 @@ TEST_F(TableLayerTest, AFieldAnotherEditorRemovedStopsTheSaveUntilThisLayerLetsI
     // A column dropped by hand, not through an editor, is met alike.
     Psql("ALTER TABLE dropped DROP COLUMN \"Done\"");
     Rename(a, 3, "again");
-    m_Boxes.Clear();
-    EXPECT_FALSE(mapA->SaveTableLayers());
-    ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
-    EXPECT_NE(m_Boxes.Boxes()[0].text.Find("\"Done\""), -1) << m_Boxes.Boxes()[0].text.GetString();
+    const CString text = RefusedSave(*mapA);
+    EXPECT_NE(text.Find("\"Done\""), -1) << text.GetString();
 }
 
 // Two editors that changed the fields of one table from the same reading:
@@ -1002,11 +1011,7 @@ TEST_F(TableLayerTest, AFieldAnotherEditorRemovedStopsTheSaveUntilThisLayerLetsI
 // another type stops the save instead.
 TEST_F(TableLayerTest, FieldChangesOfTwoEditorsBothReachTheTable)
 {
-    Export("twofold");
-    std::unique_ptr<CMapModel> mapA, mapB;
-    CMapLayer* a = OpenTable(mapA, "twofold");
-    CMapLayer* b = OpenTable(mapB, "twofold");
-    ASSERT_TRUE(a && b);
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("twofold"));
     ChangeFields(a, {}, {CMapField("Owner", FIELD_TYPE_STRING, 30)});
     ChangeFields(b, {4}, {CMapField("Checked", FIELD_TYPE_BOOL, 1), CMapField("Tag", FIELD_TYPE_INTEGER, 10)});
     CMapObject* node = a->LoadObject(1, TRUE);   // a node: the layer's own
@@ -1042,10 +1047,7 @@ TEST_F(TableLayerTest, FieldChangesOfTwoEditorsBothReachTheTable)
     Psql("ALTER TABLE twofold DROP COLUMN \"Tag\"; ALTER TABLE twofold ADD COLUMN \"Label\" bigint");
     ChangeFields(c, {}, {CMapField("Label", FIELD_TYPE_STRING, 10)});
     Rename(c, 4, "from C");
-    m_Boxes.Clear();
-    EXPECT_FALSE(mapC->SaveTableLayers());
-    ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
-    const CString& text = m_Boxes.Boxes()[0].text;
+    const CString text = RefusedSave(*mapC);
     EXPECT_NE(text.Find("\"Tag\""), -1) << text.GetString();
     EXPECT_NE(text.Find("\"Label\" of another type"), -1) << text.GetString();
     EXPECT_EQ(Psql("SELECT coalesce(\"Name\", '-') FROM twofold WHERE id = 4"), "-");
