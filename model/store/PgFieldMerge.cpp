@@ -107,9 +107,11 @@ FieldMerge MergeFields(const std::vector<TableField>& known, const std::vector<T
     }
     if (!gone.IsEmpty())
         merge.problem += "the table no longer has the field" + CString(gone.Find(',') >= 0 ? "s " : " ") + gone +
-                         " (removed, renamed or given another type).";
+                         " (removed, renamed or given another type)";
     if (!clash.IsEmpty())
-        merge.problem += CString(merge.problem.IsEmpty() ? "" : " ") + "The table now has " + clash +
-                         " of another type than this layer gives.";
+        merge.problem += CString(merge.problem.IsEmpty() ? "" : ", and ") + "the table now has " + clash +
+                         " of another type than this layer gives";
+    if (!merge.problem.IsEmpty())
+        merge.problem += ".";
     return merge;
 }

@@ -70,9 +70,17 @@ bool DecodeFields(const std::string& text, std::vector<TableField>& fields)
         const std::string hex = item.substr(c2 + 1);
         if (hex.size() % 2)
             return false;
+        // A row written by hand may hold anything: a digit that is none makes it damaged.
+        const auto digit = [](char c) {
+            return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        };
         std::string name;
-        for (size_t i = 0; i < hex.size(); i += 2)
-            name += (char)std::stoi(hex.substr(i, 2), nullptr, 16);
+        for (size_t i = 0; i < hex.size(); i += 2) {
+            const int high = digit(hex[i]), low = digit(hex[i + 1]);
+            if (high < 0 || low < 0)
+                return false;
+            name += (char)(high * 16 + low);
+        }
         f.name = CString(name.c_str(), (int)name.size());
         f.column = QuoteIdentifier(FieldColumnName(f.name));
         fields.push_back(f);

@@ -1052,3 +1052,22 @@ TEST_F(TableLayerTest, FieldChangesOfTwoEditorsBothReachTheTable)
     EXPECT_NE(text.Find("\"Label\" of another type"), -1) << text.GetString();
     EXPECT_EQ(Psql("SELECT coalesce(\"Name\", '-') FROM twofold WHERE id = 4"), "-");
 }
+
+// A settings row written by hand with a name that is not hex: the table is
+// named damaged, at the opening and at a save, and nothing is written.
+TEST_F(TableLayerTest, ADamagedFieldListIsToldNotThrownAt)
+{
+    Export("damaged");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "damaged");
+    ASSERT_NE(layer, nullptr);
+    Psql("UPDATE kv_layer_settings SET fields = '3,40,4e616d65;4,10,zz' WHERE table_name = 'damaged'");
+    Rename(layer, 2, "after the damage");
+    EXPECT_NE(RefusedSave(*map).Find("damaged"), -1);
+    EXPECT_EQ(Psql("SELECT coalesce(\"Name\", '-') FROM damaged WHERE id = 2"), "-");
+
+    std::unique_ptr<CMapModel> again = std::make_unique<CMapModel>();
+    CString error, notes;
+    EXPECT_EQ(again->OpenTableLayer(Connect(), "public", "damaged", nullptr, error, notes), nullptr);
+    EXPECT_NE(error.Find("damaged"), -1) << error.GetString();
+}
