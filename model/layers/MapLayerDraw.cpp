@@ -681,8 +681,10 @@ void CMapLayer::CollectPointObjectsInRect(const RECT& device)
     };
     std::vector<size_t> near;
     if (m_NodeHits.CandidatesBetween(device.left, device.right, originX, zoom, near)) {
+        const int height = m_pMap->GetViewHeight();
         for (size_t position : near)
-            tryAt(listed[position]);
+            if (m_NodeHits.MayLieBetweenRows(position, device.top, device.bottom, originY, zoom, height))
+                tryAt(listed[position]);
     } else {
         for (CMapObject* object : listed)
             tryAt(object);
