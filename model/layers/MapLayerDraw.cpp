@@ -901,8 +901,12 @@ void CMapLayer::SelectInCircle(const CDoubleRect& rect, const RECT& device, CPoi
     CollectContainedIds(rect);
     CollectPointObjectsInRect(device);
     SortIdsAscending(g_LayerIdArray.GetData(), (size_t)g_LayerIdArray.GetSize());
-    SelectAreaRows(rect, true,
-                   [&](CMapObject* object) { return object->IsWithinDeviceCircle(centre, radius) != FALSE; });
+    // The circle test reads the object's device points: an object just built
+    // from its row has none, and with none every vertex would pass.
+    SelectAreaRows(rect, true, [&](CMapObject* object) {
+        object->RefreshDevicePoints();
+        return object->IsWithinDeviceCircle(centre, radius) != FALSE;
+    });
     g_LayerIdArray.SetSize(0);
 }
 
