@@ -1,6 +1,6 @@
 // Database layers beside programs of libpq alone, against a throwaway
 // PostgreSQL cluster with PostGIS that the program makes in a temporary
-// folder (bench/BenchPgCluster.h; a Unix socket there, 127.0.0.1).
+// folder (platform/tools/ThrowawayPgCluster.h; a Unix socket there, 127.0.0.1).
 //
 // Opening and drawing: a table of 10^5 or 10^6 mixed objects (the layer
 // benchmarks' shapes, copied into the table by the editor's own export) is
@@ -21,10 +21,10 @@
 // Much of both sides' work is the server's, in its own process: the figures
 // are wall-clock times (labelled so for tools/run-benchmarks.sh).
 #include "bench/BenchApplication.h"
-#include "bench/BenchPgCluster.h"
 #include "bench/MixedLayer.h"
 #include "core/SQLiteDatabase.h"
 #include "model/store/PgConnection.h"
+#include "platform/tools/ThrowawayPgCluster.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -43,12 +43,12 @@ using namespace benchlayer;
 
 PgConnectionSettings SocketSettings()
 {
-    const CBenchPgCluster& cluster = CBenchPgCluster::Get();
+    const CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForBenchmarks();
     PgConnectionSettings s;
     s.host = cluster.Folder().c_str();
     s.port = std::to_string(cluster.Port()).c_str();
-    s.database = CBenchPgCluster::kDatabase;
-    s.user = CBenchPgCluster::kUser;
+    s.database = CThrowawayPgCluster::kBenchDatabase;
+    s.user = CThrowawayPgCluster::kSuperuser;
     return s;
 }
 
@@ -60,7 +60,7 @@ std::shared_ptr<CPgConnection> Connect()
 // The peer's own connection, through the same socket.
 PGconn* PeerConnect()
 {
-    PGconn* conn = PQconnectdb(CBenchPgCluster::Get().ConnInfo().c_str());
+    PGconn* conn = PQconnectdb(CThrowawayPgCluster::ForBenchmarks().ConnInfo().c_str());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(std::string("the peer cannot connect: ") + PQerrorMessage(conn));
     return conn;

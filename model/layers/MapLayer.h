@@ -97,6 +97,11 @@ public:
     // Goes on after its file was committed as one of a set: compacts the file
     // when much of it is free and opens the next transaction.
     void ContinueAfterCommit();
+    // After its store saved the rows elsewhere (a table of a server): commits
+    // the working file and goes on, without the property rows, which a
+    // working file filled anew at every opening never reads again. The
+    // in-memory index and the bounds the edits kept stay as they are.
+    void CommitWorkingFile();
     // Opens the transaction every write of the layer runs in, taking the
     // writer's lock at once and keeping it until the next save: a map or
     // program that opens the file meanwhile finds it in use, instead of

@@ -61,6 +61,21 @@ void CMapLayer::SaveProperties()
     ContinueAfterCommit();
 }
 
+void CMapLayer::CommitWorkingFile()
+{
+    CSQLiteDatabase* db = m_pDatabase.get();
+    if (!db || m_bReadOnly)
+        return;
+    FinalizeStatements();
+    if (!sqlite3_get_autocommit(db->GetHandle()))
+        db->ExecuteChecked("COMMIT TRANSACTION;");
+    // Its rollbacks need a journal, a crash none (the file is never opened
+    // again): kept in memory, the journal costs no file at each commit. The
+    // mode changes only between transactions, as here.
+    db->Execute("PRAGMA journal_mode=MEMORY;");
+    ContinueAfterCommit();
+}
+
 void CMapLayer::ContinueAfterCommit()
 {
     CSQLiteDatabase* db = m_pDatabase.get();

@@ -230,7 +230,7 @@ BOOL CMapModel::SaveTableLayers()
                     transaction.CommitSave();
                     for (CMapLayer* layer : layers) {
                         layer->GetStore().SaveCommitted(*layer->GetDatabase());
-                        layer->SaveProperties();
+                        layer->CommitWorkingFile();
                     }
                     break;
                 }
@@ -238,7 +238,9 @@ BOOL CMapModel::SaveTableLayers()
             } catch (const CLayerStoreError& e) {
                 rollBack();
                 AfxMessageBox("The changes of the database layers were not saved: " + e.GetMessage() +
-                                  " Nothing of them is lost: save again once the server can be reached.",
+                                  (e.ToldWhatToDo()
+                                       ? CString()
+                                       : CString(" Nothing of them is lost: save again once the server can be reached.")),
                               MB_OK | MB_ICONEXCLAMATION, 0);
                 return FALSE;
             }

@@ -309,7 +309,12 @@ BOOL CMapModel::SaveMapDatabase()
     const std::set<CMapLayer*> saved(copies.inPlace.begin(), copies.inPlace.end());
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         CMapLayer* layer = m_Layers.GetNext(pos);
-        if (!saved.count(layer))
+        if (saved.count(layer))
+            continue;
+        // A table's working file: its rows went to the server (SaveTableLayers).
+        if (!layer->GetStore().KeptBesideWorkspace())
+            layer->CommitWorkingFile();
+        else
             layer->SaveProperties();
     }
     return TRUE;

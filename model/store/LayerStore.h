@@ -42,11 +42,17 @@ struct TableConflict {
 // one sentence for the user, the working file untouched by it.
 class CLayerStoreError {
 public:
-    explicit CLayerStoreError(CString message) : m_Message(std::move(message)) {}
+    // `toldWhatToDo`: the message says what the user can do, beyond saving again later.
+    explicit CLayerStoreError(CString message, bool toldWhatToDo = false)
+        : m_Message(std::move(message)), m_ToldWhatToDo(toldWhatToDo)
+    {
+    }
     const CString& GetMessage() const { return m_Message; }
+    bool ToldWhatToDo() const { return m_ToldWhatToDo; }
 
 private:
     CString m_Message;
+    bool m_ToldWhatToDo = false;
 };
 
 // A layer's settings as a store keeps them apart from the working file.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
+#include <exception>
 
 // ---------------------------------------------------------------- settings
 bool PgConnectionSettings::operator==(const PgConnectionSettings& other) const
@@ -395,10 +396,19 @@ void CPgConnection::Pipeline(const std::string& name, const std::string& sql, in
     // Batches keep both sides' socket buffers from filling while neither reads.
     constexpr int kBatch = 256;
     std::optional<CPgError> failed;
-    for (int first = 0; first < count; first += kBatch) {
+    // What the caller's `params` threw, thrown again once the connection left
+    // the pipeline: a connection left in it would refuse the rollback.
+    std::exception_ptr thrown;
+    for (int first = 0; first < count && !thrown; first += kBatch) {
         const int last = std::min(count, first + kBatch);
         for (int i = first; i < last; ++i) {
-            const std::vector<PgParam> p = params(i);
+            std::vector<PgParam> p;
+            try {
+                p = params(i);
+            } catch (...) {
+                thrown = std::current_exception();
+                break;
+            }
             const BoundParams bound(p);
             if (!PQsendQueryPrepared(m_Conn, name.c_str(), (int)p.size(), bound.values.data(), bound.lengths.data(),
                                      bound.formats.data(), 0)) {
@@ -435,6 +445,8 @@ void CPgConnection::Pipeline(const std::string& name, const std::string& sql, in
             break;
     }
     PQexitPipelineMode(m_Conn);
+    if (thrown)
+        std::rethrow_exception(thrown);
     if (!failed && !IsOpen())
         failed = ErrorOf(m_Conn, nullptr, "the request");
     if (failed)

@@ -47,6 +47,7 @@ public:
         kNoTable,         // the table is gone or was never there
         kCancelled,       // the user cancelled
         kBadTable,        // a table this program cannot take as a layer
+        kFieldsChanged,   // another editor changed the table's fields: the user must choose
         kOther,
     };
     CPgError(Kind kind, CString message, std::string detail = std::string(), std::string sqlState = std::string())

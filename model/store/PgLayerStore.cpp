@@ -39,7 +39,7 @@ void CPgLayerStore::CarrySettings(const KeptLayerSettings& settings)
     try {
         m_Table->CarrySettings(TableSettingsOf(settings));
     } catch (const CPgError& e) {
-        throw CLayerStoreError(e.GetMessage());
+        throw CLayerStoreError(e.GetMessage(), e.GetKind() == CPgError::kFieldsChanged);
     }
 }
 

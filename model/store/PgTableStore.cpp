@@ -8,6 +8,7 @@
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
+#include "model/store/PgFieldMerge.h"
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
 
@@ -17,6 +18,8 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <utility>
 
 namespace {
@@ -30,23 +33,6 @@ constexpr int kFetchRows = 10000;
 
 const char* const kRecordColumns[] = {kLabelRecord, kLabelText, kStyleRecord, kBoundary,
                                       kGeometryRecord, kKind,      kAttribute,   kActiveHandle};
-
-std::string PgTypeOf(int fieldType)
-{
-    switch (fieldType) {
-    case FIELD_TYPE_SHORT:
-    case FIELD_TYPE_INTEGER:
-        return "bigint";
-    case FIELD_TYPE_DOUBLE:
-        return "double precision";
-    case FIELD_TYPE_BOOL:
-        return "boolean";
-    case FIELD_TYPE_DATE:
-        return "date";
-    default:
-        return "text";
-    }
-}
 
 // Field list in the settings row: "type,width,hex of the name" per field, ";" between.
 std::string EncodeFields(const std::vector<TableField>& fields)
@@ -84,9 +70,17 @@ bool DecodeFields(const std::string& text, std::vector<TableField>& fields)
         const std::string hex = item.substr(c2 + 1);
         if (hex.size() % 2)
             return false;
+        // A row written by hand may hold anything: a digit that is none makes it damaged.
+        const auto digit = [](char c) {
+            return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        };
         std::string name;
-        for (size_t i = 0; i < hex.size(); i += 2)
-            name += (char)std::stoi(hex.substr(i, 2), nullptr, 16);
+        for (size_t i = 0; i < hex.size(); i += 2) {
+            const int high = digit(hex[i]), low = digit(hex[i + 1]);
+            if (high < 0 || low < 0)
+                return false;
+            name += (char)(high * 16 + low);
+        }
         f.name = CString(name.c_str(), (int)name.size());
         f.column = QuoteIdentifier(FieldColumnName(f.name));
         fields.push_back(f);
@@ -128,7 +122,7 @@ PgParam ServerValue(int type, const CString& text)
 
 std::string Cast(int type)
 {
-    return "::" + PgTypeOf(type);
+    return "::" + PgColumnType(type);
 }
 
 // One run of a kept insert or update, which stays prepared for the next row.
@@ -156,12 +150,6 @@ void WriteSettingsRow(CPgConnection& connection, const CString& schema, const CS
                      settings.style.empty() ? PgParam::Null()
                                             : PgParam::Bytes(settings.style.data(), settings.style.size()),
                      PgParam::Text(settings.labelField.GetString()), PgParam::Text(EncodeFields(settings.fields))});
-}
-
-// A column as the table declares it: the same name of another type is another column.
-std::string ColumnOf(const TableField& field)
-{
-    return field.column + " " + PgTypeOf(field.type);
 }
 }
 
@@ -218,7 +206,7 @@ void CreateLayerTable(CPgConnection& connection, const CString& schema, const CS
             throw CPgError(CPgError::kBadTable, "Two fields of the layer would take the column " +
                                                     CString(f.column.c_str()) + ": rename one first.");
         seen.push_back(f.column);
-        columns += ", " + f.column + " " + PgTypeOf(f.type);
+        columns += ", " + f.column + " " + PgColumnType(f.type);
     }
     columns += std::string(", ") + kVersion + " bigint NOT NULL DEFAULT 1, " + kEditor +
                " text NOT NULL DEFAULT current_user, " + kEdited + " timestamptz NOT NULL DEFAULT now()";
@@ -269,7 +257,8 @@ void CPgTableStore::ReadLayout()
                                  {PgParam::Text(m_Qualified)});
     if (oid.IsNull(0, 0))
         throw CPgError(CPgError::kNoTable, "The table " + m_Schema + "." + m_Table + " is not in the database.");
-    m_Channel = "kv_layer_" + std::to_string(oid.Int64(0, 0));
+    m_Oid = oid.Int64(0, 0);
+    m_Channel = "kv_layer_" + std::to_string(m_Oid);
     m_EstimatedRows = oid.Int64(0, 1);
 
     const CPgResult geo = c.Exec("SELECT f_geometry_column, srid, type FROM geometry_columns "
@@ -534,23 +523,59 @@ bool CPgTableStore::SettingsDiffer(const TableLayerSettings& settings) const
 
 void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
 {
-    if (!SettingsDiffer(settings))
+    if (!m_Own)
         return;
-    std::vector<std::string> had, has;
-    for (const TableField& f : m_Settings.fields)
-        had.push_back(ColumnOf(f));
-    for (const TableField& f : settings.fields)
-        has.push_back(ColumnOf(f));
     CPgConnection& c = *m_Connection;
+    // Editors saving one table go one after the other from here to their
+    // commit, so that each carries its change onto the other's whole (no
+    // privilege is needed for the lock, as a row lock would need one).
+    c.Exec("SELECT pg_advisory_xact_lock($1::bigint)", {PgParam::Int((0x6b76LL << 32) | m_Oid)});
+    TableLayerSettings theirs = m_Settings;
+    const CPgResult row = c.Exec("SELECT style, coalesce(label_field, ''), fields FROM " +
+                                     QualifiedTable(m_Schema, "kv_layer_settings") + " WHERE table_name = $1",
+                                 {PgParam::Text(m_Table.GetString())}, true);
+    if (row.Rows() == 1) {
+        theirs.style.clear();
+        if (!row.IsNull(0, 0))
+            theirs.style.assign((const BYTE*)row.Data(0, 0), (const BYTE*)row.Data(0, 0) + row.Length(0, 0));
+        theirs.labelField = row.Text(0, 1);
+        if (!DecodeFields(std::string(row.View(0, 2)), theirs.fields))
+            throw CPgError(CPgError::kBadTable, "The settings of the table " + m_Table + " are damaged.");
+    }
+    std::map<CString, std::string> columns;
+    const CPgResult cols = c.Exec("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
+                                  "WHERE attrelid = to_regclass($1) AND attnum > 0 AND NOT attisdropped",
+                                  {PgParam::Text(m_Qualified)});
+    for (int i = 0; i < cols.Rows(); ++i)
+        columns[cols.Text(i, 0)] = cols.Text(i, 1).GetString();
+
+    const FieldMerge merge = MergeFields(m_Settings.fields, settings.fields, theirs.fields, columns);
+    if (!merge.problem.IsEmpty())
+        throw CPgError(CPgError::kFieldsChanged,
+                       "Another editor changed the fields of the table " + m_Schema + "." + m_Table +
+                           " since this layer read them: " + merge.problem +
+                           " Nothing was saved, and every change of this layer is kept: remove or rename those "
+                           "fields in this layer (Layer > Layer Structure...) and save again, or close the layer "
+                           "without saving and add it again to take the table's fields.");
+    // The style and label field changed here are this editor's; else the table's stay.
+    TableLayerSettings written = theirs;
+    written.fields = merge.fields;
+    if (settings.style != m_Settings.style)
+        written.style = settings.style;
+    if (settings.labelField != m_Settings.labelField)
+        written.labelField = settings.labelField;
+    // Without a row (made by hand), one is written only for a change of this editor's.
+    const bool rowDiffers = row.Rows() == 1 ? written.style != theirs.style || written.labelField != theirs.labelField ||
+                                                  EncodeFields(written.fields) != EncodeFields(theirs.fields)
+                                            : SettingsDiffer(settings);
     try {
         // Removed first: a field given another type keeps its name.
-        for (const TableField& f : m_Settings.fields)
-            if (std::find(has.begin(), has.end(), ColumnOf(f)) == has.end())
-                c.Exec("ALTER TABLE " + m_Qualified + " DROP COLUMN " + f.column);
-        for (const TableField& f : settings.fields)
-            if (std::find(had.begin(), had.end(), ColumnOf(f)) == had.end())
-                c.Exec("ALTER TABLE " + m_Qualified + " ADD COLUMN " + f.column + " " + PgTypeOf(f.type));
-        WriteSettingsRow(c, m_Schema, m_Table, settings);
+        for (const TableField& f : merge.dropped)
+            c.Exec("ALTER TABLE " + m_Qualified + " DROP COLUMN " + f.column);
+        for (const TableField& f : merge.added)
+            c.Exec("ALTER TABLE " + m_Qualified + " ADD COLUMN " + f.column + " " + PgColumnType(f.type));
+        if (rowDiffers)
+            WriteSettingsRow(c, m_Schema, m_Table, written);
     } catch (const CPgError& e) {
         if (e.GetKind() != CPgError::kPermission)
             throw;
@@ -559,6 +584,8 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
                            m_Table + ": ask its owner to, or change the layer's fields back.",
                        e.GetDetail(), e.GetSqlState());
     }
+    if (!SettingsDiffer(settings))
+        return;
     if (!m_SettingsBefore)
         m_SettingsBefore = m_Settings;
     m_Settings = settings;
@@ -610,6 +637,8 @@ std::vector<PgParam> CPgTableStore::RowParams(RowReaders& readers, long long id,
     exists = !row.IsEmpty() && row.Step() == SQLITE_ROW;
     if (!exists)
         return params;
+    // The id, the records, the shape, each field and the version the update checks.
+    params.reserve(std::size(kRecordColumns) + 3 + m_Settings.fields.size());
     params.push_back(PgParam::Int(id));
     const auto blob = [&row](int c) {
         const void* data = row.ColumnBlob(c);
@@ -724,7 +753,7 @@ void CPgTableStore::InsertAllRows(CSQLiteDatabase& db, double tolerance, const s
             }
         }
         m_Connection->Pipeline(StatementName("insert"), insert, (int)rows.size(),
-                               [&rows](int i) { return rows[(size_t)i]; },
+                               [&rows](int i) { return std::move(rows[(size_t)i]); },
                                [this, &ids, first](int i, const CPgResult& r) {
                                    m_Versions[ids[first + (size_t)i]] = r.Int64(0, 0);
                                });
@@ -743,44 +772,46 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
     m_WrittenDeleted.clear();
     if (!m_ReadOnlyReason.IsEmpty())
         return conflicts;
-    std::vector<long long> changed;
+    // The changed rows by what the save does with them; their values are
+    // read as each statement goes out, so that the server works on the first
+    // while the later ones are read.
+    std::vector<long long> updateIds, insertIds, deleteIds;
     {
         CSQLiteStatement stmt;
-        db.Prepare("select mapeID from temp.kv_changed order by mapeID;", stmt);
-        while (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW)
-            changed.push_back(stmt.ColumnInt64(0));
+        db.Prepare("select k.mapeID, exists(select 1 from main._MapGeoData g where g.mapeID=k.mapeID) "
+                   "from temp.kv_changed k order by k.mapeID;",
+                   stmt);
+        while (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {
+            const long long id = stmt.ColumnInt64(0);
+            const bool known = m_Versions.count(id) != 0;
+            if (stmt.ColumnInt(1) == 0) {
+                if (known)
+                    deleteIds.push_back(id);
+            } else {
+                (known ? updateIds : insertIds).push_back(id);
+            }
+        }
     }
-    if (changed.empty())
+    if (updateIds.empty() && insertIds.empty() && deleteIds.empty())
         return conflicts;
 
     const std::string update = UpdateSql();
     const std::string insert = InsertSql();
     const std::string remove = "DELETE FROM " + m_Qualified + " WHERE " + kId + " = $1 AND " + kVersion + " = $2";
-
-    std::vector<std::vector<PgParam>> updates, inserts;
-    std::vector<long long> updateIds, insertIds, deleteIds;
     RowReaders readers;
     PrepareRowReaders(db, readers);
-    for (long long id : changed) {
+    const auto rowOf = [&](long long id, bool checked) {
         bool exists = false;
         std::vector<PgParam> params = RowParams(readers, id, tolerance, exists);
-        const auto known = m_Versions.find(id);
-        if (!exists) {
-            if (known != m_Versions.end())
-                deleteIds.push_back(id);
-        } else if (known != m_Versions.end()) {
-            params.push_back(PgParam::Int(known->second));
-            updates.push_back(std::move(params));
-            updateIds.push_back(id);
-        } else {
-            inserts.push_back(std::move(params));
-            insertIds.push_back(id);
-        }
-    }
+        if (checked)
+            params.push_back(PgParam::Int(m_Versions[id]));
+        return params;
+    };
 
     std::vector<long long> missed;
     CPgConnection& c = *m_Connection;
-    c.Pipeline(StatementName("update"), update, (int)updates.size(), [&](int i) { return updates[(size_t)i]; },
+    c.Pipeline(StatementName("update"), update, (int)updateIds.size(),
+               [&](int i) { return rowOf(updateIds[(size_t)i], true); },
                [&](int i, const CPgResult& r) {
                    if (r.Rows() == 1)
                        m_Written[updateIds[(size_t)i]] = r.Int64(0, 0);
@@ -798,7 +829,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
                    else
                        missed.push_back(-deleteIds[(size_t)i] - 1);
                });
-    c.Pipeline(StatementName("insert"), insert, (int)inserts.size(), [&](int i) { return inserts[(size_t)i]; },
+    c.Pipeline(StatementName("insert"), insert, (int)insertIds.size(),
+               [&](int i) { return rowOf(insertIds[(size_t)i], false); },
                [&](int i, const CPgResult& r) { m_Written[insertIds[(size_t)i]] = r.Int64(0, 0); });
 
     // A row whose version moved on: who changed it and when, or that it is gone.

@@ -211,6 +211,7 @@ private:
     std::string m_GeometryColumn;
     std::string m_KeyColumn;
     std::string m_Channel;
+    long long m_Oid = 0;
     int m_Srid = 0;
     bool m_Own = false;
     int m_ShownSrid = 0;

@@ -1,5 +1,5 @@
 """A throwaway PostgreSQL cluster with PostGIS for the journeys, as the C++
-tests make theirs (tests/support/PgTestCluster.h): initdb into a temporary
+tests make theirs (platform/tools/ThrowawayPgCluster.h): initdb into a temporary
 folder, the server listening on that folder's Unix socket only, the database
 "kvtest" with the extension; stopped and removed at the end. psql runs as
 the superuser through the socket, as a team's administrator would look at

@@ -12,7 +12,7 @@
 #include "resources/resource.h"
 #include "tests/app/gps/GpsTestSupport.h"
 #include "tests/app/shell/AppTestSupport.h"
-#include "tests/support/PgTestCluster.h"
+#include "platform/tools/ThrowawayPgCluster.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <string>
 
-using testsupport::PgTestCluster;
 
 namespace {
 class DatabaseImportCommand : public apptest::AppTest {
@@ -31,7 +30,7 @@ protected:
 
 TEST_F(DatabaseImportCommand, ATableBecomesALayerFileOnTopOfTheMap)
 {
-    PgTestCluster& cluster = PgTestCluster::Shared();
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
     // A table another program made: a geometry column and a value, no records of ours.
     cluster.Psql("CREATE TABLE wells(gid serial PRIMARY KEY, name text, geom geometry(Point)); "
                  "INSERT INTO wells(name, geom) VALUES ('north', 'POINT(10.25 20.5)'), "
@@ -44,13 +43,13 @@ TEST_F(DatabaseImportCommand, ATableBecomesALayerFileOnTopOfTheMap)
     ASSERT_NE(doc, nullptr);
 
     const CString file = m_folder.File("wells.klz");
-    const std::string host = cluster.SocketFolder(), port = std::to_string(cluster.Port());
+    const std::string host = cluster.Folder(), port = std::to_string(cluster.Port());
     DialogAnswerer answers;
     answers.Then([&](CWnd& dialog) {
         dialog.SetDlgItemText(IDC_DB_HOST, host.c_str());
         dialog.SetDlgItemText(IDC_DB_PORT, port.c_str());
-        dialog.SetDlgItemText(IDC_DB_DATABASE, PgTestCluster::kDatabase);
-        dialog.SetDlgItemText(IDC_DB_USER, PgTestCluster::kSuperuser);
+        dialog.SetDlgItemText(IDC_DB_DATABASE, CThrowawayPgCluster::kTestDatabase);
+        dialog.SetDlgItemText(IDC_DB_USER, CThrowawayPgCluster::kSuperuser);
         return DialogAnswerer::Press(dialog, IDOK);
     });
     answers.ThenPress(IDOK);   // the one table, chosen

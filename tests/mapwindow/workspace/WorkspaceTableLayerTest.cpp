@@ -5,7 +5,7 @@
 // and a save meanwhile keeps it listed.
 #include "tests/mapwindow/workspace/WorkspaceTestSupport.h"
 #include "tests/model/layers/LayerFileMaps.h"
-#include "tests/support/PgTestCluster.h"
+#include "platform/tools/ThrowawayPgCluster.h"
 
 #include "model/objects/MapNode.h"
 #include "model/store/PgConnection.h"
@@ -15,17 +15,16 @@
 #include <string>
 
 using namespace wstest;
-using testsupport::PgTestCluster;
 
 namespace {
 PgConnectionSettings SocketSettings()
 {
-    PgTestCluster& cluster = PgTestCluster::Shared();
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
     PgConnectionSettings s;
-    s.host = cluster.SocketFolder().c_str();
+    s.host = cluster.Folder().c_str();
     s.port = std::to_string(cluster.Port()).c_str();
-    s.database = PgTestCluster::kDatabase;
-    s.user = PgTestCluster::kSuperuser;
+    s.database = CThrowawayPgCluster::kTestDatabase;
+    s.user = CThrowawayPgCluster::kSuperuser;
     return s;
 }
 
@@ -33,7 +32,7 @@ class WorkspaceTable : public Workspace {
 protected:
     void SetUp() override
     {
-        PgTestCluster::Shared().Psql("DROP TABLE IF EXISTS plots");
+        CThrowawayPgCluster::ForTests().Psql("DROP TABLE IF EXISTS plots");
         // Two points copied from a layer file into the table "plots".
         const CString source = folder.File("Source.klz");
         ASSERT_TRUE(layerfile::CreateLayerFile(source, "Source", {CMapField("Name", FIELD_TYPE_STRING, 20)}));
@@ -109,7 +108,7 @@ TEST_F(WorkspaceTable, AnUnreachableServerLeavesTheLayerListedAndTheMapWorking)
             << error.GetString();
         ASSERT_TRUE(window.SaveWorkspace(workspace));
     }
-    PgTestCluster& cluster = PgTestCluster::Shared();
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
     cluster.Stop();
     {
         CMUIMap window;

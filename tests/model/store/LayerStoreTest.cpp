@@ -4,7 +4,7 @@
 // writes reach it, and each case reopens the store anew to see what it kept.
 #include "tests/model/layers/LayerFileMaps.h"
 #include "tests/model/polygons/PointListTestSupport.h"
-#include "tests/support/PgTestCluster.h"
+#include "platform/tools/ThrowawayPgCluster.h"
 #include "tests/support/TempFolder.h"
 
 #include "core/SQLiteDatabase.h"
@@ -30,23 +30,22 @@
 #include <vector>
 
 namespace {
-using testsupport::PgTestCluster;
 
 const std::vector<CMapField> kFields = {CMapField("Name", FIELD_TYPE_STRING, 40),
                                         CMapField("Ratio", FIELD_TYPE_DOUBLE, 12)};
 
 PgConnectionSettings Settings(const char* host, const char* user)
 {
-    PgTestCluster& cluster = PgTestCluster::Shared();
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
     PgConnectionSettings s;
-    s.host = host ? CString(host) : CString(cluster.SocketFolder().c_str());
+    s.host = host ? CString(host) : CString(cluster.Folder().c_str());
     s.port = std::to_string(cluster.Port()).c_str();
-    s.database = PgTestCluster::kDatabase;
+    s.database = CThrowawayPgCluster::kTestDatabase;
     s.user = user;
     return s;
 }
 
-std::shared_ptr<CPgConnection> Connect(const char* host = nullptr, const char* user = PgTestCluster::kSuperuser,
+std::shared_ptr<CPgConnection> Connect(const char* host = nullptr, const char* user = CThrowawayPgCluster::kSuperuser,
                                        const CString& password = CString())
 {
     return std::shared_ptr<CPgConnection>(CPgConnection::Connect(Settings(host, user), password, 10, nullptr));
@@ -261,7 +260,7 @@ TEST_P(LayerStoreKinds, AStoreThatMayNotBeWrittenSaysWhy)
         opened.store->Track(*opened.file);
         expected = m_Path;
     } else {
-        PgTestCluster::Shared().Psql("DROP ROLE IF EXISTS reader; CREATE ROLE reader LOGIN PASSWORD 'read'; GRANT "
+        CThrowawayPgCluster::ForTests().Psql("DROP ROLE IF EXISTS reader; CREATE ROLE reader LOGIN PASSWORD 'read'; GRANT "
                                      "SELECT ON " + std::string(m_Table.GetString()) +
                                      " TO reader; GRANT SELECT ON kv_layer_settings TO reader;");
         opened = Open(Connect("127.0.0.1", "reader", "read"));
@@ -285,7 +284,7 @@ TEST(PgLayerStore, ClosingRemovesTheWorkingFolder)
     testsupport::TempFolder folder("kvstoreclose");
     const CString working = folder.File("working");
     std::filesystem::create_directory(working.GetString());
-    PgTestCluster::Shared();
+    CThrowawayPgCluster::ForTests();
     auto connection = Connect();
     TableLayerSettings settings;
     CreateLayerTable(*connection, "public", "store_closed", 0, settings);

@@ -7,7 +7,7 @@
 // that goes away between two saves.
 #include "tests/model/layers/LayerFileMaps.h"
 #include "tests/model/polygons/PointListTestSupport.h"
-#include "tests/support/PgTestCluster.h"
+#include "platform/tools/ThrowawayPgCluster.h"
 #include "tests/support/TempFolder.h"
 
 #include "core/SQLiteDatabase.h"
@@ -44,16 +44,15 @@
 #include <vector>
 
 namespace {
-using testsupport::PgTestCluster;
 
-PgConnectionSettings SocketSettings(const char* database = PgTestCluster::kDatabase)
+PgConnectionSettings SocketSettings(const char* database = CThrowawayPgCluster::kTestDatabase)
 {
-    PgTestCluster& cluster = PgTestCluster::Shared();
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
     PgConnectionSettings s;
-    s.host = cluster.SocketFolder().c_str();
+    s.host = cluster.Folder().c_str();
     s.port = std::to_string(cluster.Port()).c_str();
     s.database = database;
-    s.user = PgTestCluster::kSuperuser;
+    s.user = CThrowawayPgCluster::kSuperuser;
     return s;
 }
 
@@ -177,7 +176,7 @@ protected:
 
     void SetUp() override
     {
-        PgTestCluster::Shared();
+        CThrowawayPgCluster::ForTests();
         path = m_Folder.File("Source.klz");
         ASSERT_TRUE(layerfile::CreateLayerFile(path, "Source", kFields));
         source = layerfile::OpenInNewMap(sourceMap, path, 100, 1.0);
@@ -207,7 +206,26 @@ protected:
         return layer;
     }
 
-    static std::string Psql(const std::string& sql) { return PgTestCluster::Shared().Psql(sql); }
+    static std::string Psql(const std::string& sql) { return CThrowawayPgCluster::ForTests().Psql(sql); }
+
+    // The one message of a save of `map` that must fail ("" when it did not, or told otherwise).
+    CString RefusedSave(CMapModel& map)
+    {
+        m_Boxes.Clear();
+        const bool saved = map.SaveTableLayers();
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(m_Boxes.Boxes().size(), 1u);
+        return saved || m_Boxes.Boxes().size() != 1 ? CString() : m_Boxes.Boxes()[0].text;
+    }
+
+    // Two editors of the source layer copied into `table`: maps A and B, each on a connection of its own.
+    void OpenTwoEditors(const CString& table)
+    {
+        Export(table);
+        a = OpenTable(mapA, table);
+        b = OpenTable(mapB, table);
+        ASSERT_TRUE(a && b);
+    }
 
     // Object `id` of `layer` given `name` as its first value and saved into the working file.
     static void Rename(CMapLayer* layer, int id, const char* name)
@@ -225,6 +243,9 @@ protected:
     CString path;
     std::unique_ptr<CMapModel> sourceMap;
     CMapLayer* source = nullptr;
+    std::unique_ptr<CMapModel> mapA, mapB;
+    CMapLayer* a = nullptr;
+    CMapLayer* b = nullptr;
 };
 
 struct ChooserScope {
@@ -235,7 +256,7 @@ struct ChooserScope {
 
 TEST(TableConnection, EachFailureToConnectIsOneClearMessage)
 {
-    PgTestCluster& cluster = PgTestCluster::Shared();
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
     cluster.Psql("postgres", "DROP DATABASE IF EXISTS nopostgis; CREATE DATABASE nopostgis;");
     PgConnectionSettings tcp = SocketSettings();
     tcp.host = "127.0.0.1";
@@ -263,7 +284,7 @@ TEST(TableConnection, EachFailureToConnectIsOneClearMessage)
         }
     }
     // The right password over TCP connects.
-    EXPECT_TRUE(Connect(tcp, PgTestCluster::kSuperPassword)->IsOpen());
+    EXPECT_TRUE(Connect(tcp, CThrowawayPgCluster::kTestPassword)->IsOpen());
     // A database without PostGIS holds no layer.
     auto plain = Connect(SocketSettings("nopostgis"));
     try {
@@ -274,7 +295,7 @@ TEST(TableConnection, EachFailureToConnectIsOneClearMessage)
     }
     // Cancel ends the wait at once.
     try {
-        CPgConnection::Connect(tcp, PgTestCluster::kSuperPassword, 10, [] { return false; });
+        CPgConnection::Connect(tcp, CThrowawayPgCluster::kTestPassword, 10, [] { return false; });
         ADD_FAILURE() << "a cancelled connection connected";
     } catch (const CPgError& e) {
         EXPECT_EQ(e.GetKind(), CPgError::kCancelled);
@@ -312,10 +333,10 @@ TEST_F(TableLayerTest, AnExportedLayerOpensWithEveryRowAsItWas)
 TEST_F(TableLayerTest, OgrinfoReadsTheTableWithTheSamePositionsAndValues)
 {
     Export("peer");
-    PgTestCluster& cluster = PgTestCluster::Shared();
-    const std::string command = "ogrinfo --config OGR_WKT_PRECISION 17 -ro -q -al 'PG:host=" + cluster.SocketFolder() +
-                                " port=" + std::to_string(cluster.Port()) + " dbname=" + PgTestCluster::kDatabase +
-                                " user=" + PgTestCluster::kSuperuser + "' peer 2>&1";
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    const std::string command = "ogrinfo --config OGR_WKT_PRECISION 17 -ro -q -al 'PG:host=" + cluster.Folder() +
+                                " port=" + std::to_string(cluster.Port()) + " dbname=" + CThrowawayPgCluster::kTestDatabase +
+                                " user=" + CThrowawayPgCluster::kSuperuser + "' peer 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     ASSERT_TRUE(pipe);
     // Each feature's "name (type) = value" lines and its geometry's text.
@@ -495,11 +516,7 @@ TEST_F(TableLayerTest, ANewLayerMadeAsATableIsEditedThere)
 
 TEST_F(TableLayerTest, SavesCheckEachRowsVersionAndLeaveConflictsToTheUser)
 {
-    Export("versions");
-    std::unique_ptr<CMapModel> mapA, mapB;
-    CMapLayer* a = OpenTable(mapA, "versions");
-    CMapLayer* b = OpenTable(mapB, "versions");
-    ASSERT_TRUE(a && b);
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("versions"));
 
     Rename(a, 2, "from A");
     ASSERT_TRUE(mapA->SaveTableLayers());
@@ -568,6 +585,90 @@ TEST_F(TableLayerTest, NewAndDeletedObjectsReachTheTableAtTheSave)
     // A save with nothing changed writes nothing.
     ASSERT_TRUE(map->SaveTableLayers());
     EXPECT_EQ(Psql("SELECT max(row_version) FROM edits"), "1");
+}
+
+namespace {
+// What of `layer` shows on a white 100 x 100 surface of map (0, 0) to (100,
+// 100) at one unit per pixel, and which of its objects the index finds there.
+struct LayerView {
+    explicit LayerView(CMapLayer* layer)
+    {
+        CDC dc;
+        CBitmap bitmap;
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(100, 100, 1, 32, nullptr);
+        CBitmap* old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, 100, 100, RGB(255, 255, 255));
+        RECT client{0, 0, 100, 100};
+        double originX = 0, originY = 0, zoom = 1;
+        layer->Draw(&dc, &client, &originX, &originY, &zoom);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                ink[(size_t)(99 - y)][(size_t)x] = dc.GetPixel(x, y) != RGB(255, 255, 255);
+        dc.SelectObject(old);
+        layer->CollectVisibleIds(CDoubleRect(0.0, 0.0, 100.0, 100.0), 0);
+        for (int i = 0; i < g_LayerIdArray.GetSize(); ++i)
+            indexed.push_back(g_LayerIdArray[i]);
+        g_LayerIdArray.SetSize(0);
+    }
+    // Inked pixels within map box (l, b) to (r, t).
+    int InkIn(int l, int b, int r, int t) const
+    {
+        int n = 0;
+        for (int y = b; y <= t; ++y)
+            for (int x = l; x <= r; ++x)
+                n += ink[(size_t)y][(size_t)x];
+        return n;
+    }
+    bool Indexed(int id) const { return std::find(indexed.begin(), indexed.end(), id) != indexed.end(); }
+
+    bool ink[100][100] = {};
+    std::vector<int> indexed;
+};
+}
+
+// A save does not write the working file's own index and bounds (filled anew
+// at each opening): an object moved before it is still found and drawn at its
+// new place after it, lies within the layer's bounds, and is there for the
+// next map that opens the table.
+TEST_F(TableLayerTest, AMovedObjectIsFoundAndDrawnAtItsNewPlaceAfterTheSave)
+{
+    Export("moved");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "moved");
+    ASSERT_NE(layer, nullptr);
+    // The rectangle, (0, 0) to (10, 5), goes where no other object lies.
+    ASSERT_EQ(LayerView(layer).InkIn(48, 48, 62, 57), 0);
+    std::unique_ptr<CMapObject> rect(layer->LoadObject(3, TRUE));
+    ASSERT_TRUE(rect);
+    ASSERT_EQ(rect->GetType(), MAP_OBJECT_RECTANGLE);
+    double zoom = 1;
+    rect->MoveBy(50, -50, &zoom);
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT ST_AsText(ST_Envelope(geom)) FROM moved WHERE id = 3"),
+              "POLYGON((50 50,50 55,60 55,60 50,50 50))");
+
+    const auto atNewPlace = [](CMapLayer* shown) {
+        const LayerView view(shown);
+        EXPECT_TRUE(view.Indexed(3));
+        EXPECT_GT(view.InkIn(48, 48, 62, 57), 0);
+        const CDoubleRect bounds = shown->GetBounds();
+        EXPECT_TRUE(bounds.left <= 50 && bounds.bottom <= 50 && bounds.right >= 60 && bounds.top >= 55)
+            << bounds.left << " " << bounds.bottom << " " << bounds.right << " " << bounds.top;
+        std::unique_ptr<CMapObject> found(shown->LoadObject(3, TRUE));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->GetBoundary(), CDoubleRect(50.0, 50.0, 60.0, 55.0));
+    };
+    atNewPlace(layer);
+    // The save after the save still finds it, and writes nothing more.
+    ASSERT_TRUE(map->SaveTableLayers());
+    atNewPlace(layer);
+    EXPECT_EQ(Psql("SELECT row_version FROM moved WHERE id = 3"), "2");
+
+    std::unique_ptr<CMapModel> again;
+    CMapLayer* reopened = OpenTable(again, "moved");
+    ASSERT_NE(reopened, nullptr);
+    atNewPlace(reopened);
 }
 
 TEST_F(TableLayerTest, OtherEditorsSavesAppearWithoutReopening)
@@ -726,7 +827,7 @@ TEST_F(TableLayerTest, AServerThatWentAwayLosesNothing)
     std::unique_ptr<CMapModel> map;
     CMapLayer* layer = OpenTable(map, "field");
     ASSERT_NE(layer, nullptr);
-    PgTestCluster& cluster = PgTestCluster::Shared();
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
     EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
     cluster.Stop();
     // The user is told once that the server went, at the next look for other editors' rows.
@@ -856,4 +957,117 @@ TEST(TableGeometry, OutsideBytesAreReadWithinTheirLength)
     std::copy(polygon, polygon + sizeof polygon, huge);
     huge[9] = 0xff, huge[10] = 0xff, huge[11] = 0xff, huge[12] = 0x7f;
     EXPECT_FALSE(EwkbToStoredRow(huge, sizeof huge, row, why));
+}
+
+namespace {
+// The field list the table's settings row holds, by names.
+std::string ListedFields(const char* table)
+{
+    std::unique_ptr<CMapModel> map = std::make_unique<CMapModel>();
+    CString error, notes;
+    CMapLayer* layer = map->OpenTableLayer(Connect(), "public", table, nullptr, error, notes);
+    if (!layer)
+        return "(not opened: " + std::string(error.GetString()) + ")";
+    std::string names;
+    for (int i = 0; i < layer->GetFieldCount(); ++i)
+        names += (i ? "," : "") + std::string(layer->GetField(i).GetName().GetString());
+    return names;
+}
+}
+
+// A field another editor removed while this layer still shows it: the save
+// stops with one message naming it and what to do, writes nothing and keeps
+// every change; once this layer lets the field go, the rest is saved.
+TEST_F(TableLayerTest, AFieldAnotherEditorRemovedStopsTheSaveUntilThisLayerLetsItGo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("dropped"));
+    ChangeFields(b, {2}, {});   // Ratio
+    ASSERT_TRUE(mapB->SaveTableLayers());
+
+    Rename(a, 2, "from A");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const CString text = RefusedSave(*mapA);
+        EXPECT_NE(text.Find("\"Ratio\""), -1) << text.GetString();
+        EXPECT_NE(text.Find("Layer Structure"), -1) << text.GetString();
+        EXPECT_EQ(text.Find("server can be reached"), -1) << text.GetString();
+        EXPECT_EQ(Psql("SELECT coalesce(\"Name\", '-') FROM dropped WHERE id = 2"), "-");
+        EXPECT_EQ(ValueOf(a, 2, "Name"), "from A");
+    }
+
+    ChangeFields(a, {2}, {});
+    ASSERT_TRUE(mapA->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
+    EXPECT_EQ(Psql("SELECT \"Name\" FROM dropped WHERE id = 2"), "from A");
+    EXPECT_EQ(ListedFields("dropped"), "Name,Count,Done,Seen");
+    // A column dropped by hand, not through an editor, is met alike.
+    Psql("ALTER TABLE dropped DROP COLUMN \"Done\"");
+    Rename(a, 3, "again");
+    const CString text = RefusedSave(*mapA);
+    EXPECT_NE(text.Find("\"Done\""), -1) << text.GetString();
+}
+
+// Two editors that changed the fields of one table from the same reading:
+// the second save carries its own change onto the first's, so the table
+// keeps both and neither list overwrites the other; a name both gave
+// another type stops the save instead.
+TEST_F(TableLayerTest, FieldChangesOfTwoEditorsBothReachTheTable)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("twofold"));
+    ChangeFields(a, {}, {CMapField("Owner", FIELD_TYPE_STRING, 30)});
+    ChangeFields(b, {4}, {CMapField("Checked", FIELD_TYPE_BOOL, 1), CMapField("Tag", FIELD_TYPE_INTEGER, 10)});
+    CMapObject* node = a->LoadObject(1, TRUE);   // a node: the layer's own
+    ASSERT_NE(node, nullptr);
+    node->SetAttributeText(a->FindField("Owner"), "Ann");
+    node->SaveChanges();
+    node = b->LoadObject(10, TRUE);   // the text, another row
+    ASSERT_NE(node, nullptr);
+    node->SetAttributeText(b->FindField("Checked"), "T");
+    node->SaveChanges();
+    Rename(b, 2, "from B");
+
+    ASSERT_TRUE(mapA->SaveTableLayers());
+    ASSERT_TRUE(mapB->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
+    EXPECT_EQ(ListedFields("twofold"), "Name,Count,Ratio,Done,Owner,Checked,Tag");
+    EXPECT_EQ(Psql("SELECT string_agg(coalesce(\"Owner\", '-') || '|' || coalesce(\"Checked\"::text, '-'), ';' "
+                   "ORDER BY id) FROM twofold WHERE id IN (1, 10)"),
+              "Ann|-;-|true");
+    EXPECT_EQ(Psql("SELECT \"Name\" FROM twofold WHERE id = 2"), "from B");
+    EXPECT_EQ(Psql("SELECT count(*) FROM pg_attribute WHERE attrelid = 'twofold'::regclass AND attname = 'Seen' "
+                   "AND NOT attisdropped"),
+              "0");
+    // B saves again with nothing of its fields changed: A's field stays.
+    Rename(b, 3, "B again");
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    EXPECT_EQ(ListedFields("twofold"), "Name,Count,Ratio,Done,Owner,Checked,Tag");
+    EXPECT_EQ(Psql("SELECT \"Owner\" FROM twofold WHERE id = 1"), "Ann");
+
+    // A third editor gives Tag as text what B made a number: told, nothing written.
+    std::unique_ptr<CMapModel> mapC;
+    CMapLayer* c = OpenTable(mapC, "twofold");
+    ASSERT_NE(c, nullptr);
+    Psql("ALTER TABLE twofold DROP COLUMN \"Tag\"; ALTER TABLE twofold ADD COLUMN \"Label\" bigint");
+    ChangeFields(c, {}, {CMapField("Label", FIELD_TYPE_STRING, 10)});
+    Rename(c, 4, "from C");
+    const CString text = RefusedSave(*mapC);
+    EXPECT_NE(text.Find("\"Tag\""), -1) << text.GetString();
+    EXPECT_NE(text.Find("\"Label\" of another type"), -1) << text.GetString();
+    EXPECT_EQ(Psql("SELECT coalesce(\"Name\", '-') FROM twofold WHERE id = 4"), "-");
+}
+
+// A settings row written by hand with a name that is not hex: the table is
+// named damaged, at the opening and at a save, and nothing is written.
+TEST_F(TableLayerTest, ADamagedFieldListIsToldNotThrownAt)
+{
+    Export("damaged");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "damaged");
+    ASSERT_NE(layer, nullptr);
+    Psql("UPDATE kv_layer_settings SET fields = '3,40,4e616d65;4,10,zz' WHERE table_name = 'damaged'");
+    Rename(layer, 2, "after the damage");
+    EXPECT_NE(RefusedSave(*map).Find("damaged"), -1);
+    EXPECT_EQ(Psql("SELECT coalesce(\"Name\", '-') FROM damaged WHERE id = 2"), "-");
+
+    std::unique_ptr<CMapModel> again = std::make_unique<CMapModel>();
+    CString error, notes;
+    EXPECT_EQ(again->OpenTableLayer(Connect(), "public", "damaged", nullptr, error, notes), nullptr);
+    EXPECT_NE(error.Find("damaged"), -1) << error.GetString();
 }
