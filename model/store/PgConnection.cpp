@@ -239,6 +239,15 @@ bool CPgConnection::Open(const std::function<bool()>& keepAlive)
     add("sslmode", m_Settings.sslMode);
     add("password", m_Password);
     given.emplace_back("connect_timeout", std::to_string(m_Timeout));
+    // A server whose host vanished (a cut cable, a dead machine) never closes
+    // the connection: these end a statement waiting on it within about half
+    // a minute, where the system's own defaults would wait for hours. Unix
+    // sockets ignore them.
+    given.emplace_back("keepalives", "1");
+    given.emplace_back("keepalives_idle", "15");
+    given.emplace_back("keepalives_interval", "5");
+    given.emplace_back("keepalives_count", "3");
+    given.emplace_back("tcp_user_timeout", "30000");
     given.emplace_back("application_name", "Terravue Desktop");
     std::vector<const char*> keys, values;
     for (const auto& [key, value] : given) {
