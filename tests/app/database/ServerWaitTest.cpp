@@ -19,6 +19,7 @@
 #include "platform/testing/SilentListener.h"
 #include "platform/wnd/WndHooks.h"
 #include "resources/resource.h"
+#include "tests/app/database/ConnectionDialogAnswer.h"
 #include "tests/app/gps/GpsTestSupport.h"
 #include "tests/app/shell/AppTestSupport.h"
 #include "tests/support/PgTestCluster.h"
@@ -124,6 +125,15 @@ int TableRows(const CString& workspace)
 
 class ServerWait : public apptest::AppTest {
 protected:
+    // The program started with `workspace` opened.
+    void Open(const CString& workspace, CMainFrame*& frame, CKolvoDoc*& doc)
+    {
+        frame = StartWithWorkspace(workspace);
+        ASSERT_NE(frame, nullptr);
+        doc = apptest::ActiveDocument(frame);
+        ASSERT_NE(doc, nullptr);
+    }
+
     testsupport::TempFolder m_folder{"serverwait"};
 };
 }
@@ -144,10 +154,9 @@ TEST_F(ServerWait, ACancelledWaitGivesUpThatServerOnceAndTheRestOfTheMapOpens)
 
     ProgressWatch watch("Connecting to " + std::string(PgTestCluster::kSuperuser) + "@127.0.0.1");
     ModalRecorder boxes;
-    CMainFrame* frame = StartWithWorkspace(workspace);
-    ASSERT_NE(frame, nullptr);
-    CKolvoDoc* doc = apptest::ActiveDocument(frame);
-    ASSERT_NE(doc, nullptr);
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open(workspace, frame, doc));
 
     // One wait for the silent server, cancelled; none for its second layer.
     EXPECT_EQ(watch.Shown("Connecting to postgres@127.0.0.1").size(), 1u);
@@ -177,10 +186,9 @@ TEST_F(ServerWait, AServerThatRefusesIsTriedOnceForAllItsLayers)
 
     ProgressWatch watch;
     ModalRecorder boxes;
-    CMainFrame* frame = StartWithWorkspace(workspace);
-    ASSERT_NE(frame, nullptr);
-    CKolvoDoc* doc = apptest::ActiveDocument(frame);
-    ASSERT_NE(doc, nullptr);
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open(workspace, frame, doc));
 
     EXPECT_EQ(watch.Shown("Connecting to").size(), 1u);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -194,21 +202,14 @@ TEST_F(ServerWait, CancellingAddDatabaseLayerOnASilentServerAddsNothingAndTellsN
 {
     const CString workspace = m_folder.File("add.kwz");
     ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(workspace));
-    CMainFrame* frame = StartWithWorkspace(workspace);
-    ASSERT_NE(frame, nullptr);
-    CKolvoDoc* doc = apptest::ActiveDocument(frame);
-    ASSERT_NE(doc, nullptr);
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open(workspace, frame, doc));
 
     SilentListener silent;
     const std::string port = std::to_string(silent.Port());
     DialogAnswerer answers;
-    answers.Then([&](CWnd& dialog) {
-        dialog.SetDlgItemText(IDC_DB_HOST, "127.0.0.1");
-        dialog.SetDlgItemText(IDC_DB_PORT, port.c_str());
-        dialog.SetDlgItemText(IDC_DB_DATABASE, PgTestCluster::kDatabase);
-        dialog.SetDlgItemText(IDC_DB_USER, PgTestCluster::kSuperuser);
-        return DialogAnswerer::Press(dialog, IDOK);
-    });
+    answers.Then(ConnectionDialogAnswer("127.0.0.1", port));
     ProgressWatch watch("Connecting to");
     ModalRecorder boxes;
     Command(frame, ID_ADD_DATABASE_LAYER);
@@ -226,10 +227,9 @@ TEST_F(ServerWait, AnExportCancelledHalfWayLeavesNoTableOnTheServer)
     cluster.Psql("DROP TABLE IF EXISTS \"Track\";");
     const CString workspace = m_folder.File("export.kwz");
     ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(workspace));
-    CMainFrame* frame = StartWithWorkspace(workspace);
-    ASSERT_NE(frame, nullptr);
-    CKolvoDoc* doc = apptest::ActiveDocument(frame);
-    ASSERT_NE(doc, nullptr);
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open(workspace, frame, doc));
     // More nodes than the copy sends at once: the bar moves, and Cancel
     // comes when part of them is in the new table.
     CMapLayer* track = doc->GetMapModel()->GetLayerAt(0);
@@ -240,15 +240,8 @@ TEST_F(ServerWait, AnExportCancelledHalfWayLeavesNoTableOnTheServer)
         node->SaveChanges();
     }
 
-    const std::string host = cluster.SocketFolder(), port = std::to_string(cluster.Port());
     DialogAnswerer answers;
-    answers.Then([&](CWnd& dialog) {
-        dialog.SetDlgItemText(IDC_DB_HOST, host.c_str());
-        dialog.SetDlgItemText(IDC_DB_PORT, port.c_str());
-        dialog.SetDlgItemText(IDC_DB_DATABASE, PgTestCluster::kDatabase);
-        dialog.SetDlgItemText(IDC_DB_USER, PgTestCluster::kSuperuser);
-        return DialogAnswerer::Press(dialog, IDOK);
-    });
+    answers.Then(ConnectionDialogAnswer(cluster.SocketFolder(), std::to_string(cluster.Port())));
     ProgressWatch watch("Export [8");   // 4096 of 5000 copied
     ModalRecorder boxes;
     Command(frame, ID_EXPORT_DATABASE_LAYER);

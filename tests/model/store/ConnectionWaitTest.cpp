@@ -2,6 +2,7 @@
 // Cancel needs them: results, failures and prepared statements as a plain
 // wait gives them, and a statement held by another session's lock given up
 // when the keep-alive says so, the connection closed and opened again.
+#include "tests/model/store/PgSocketSettings.h"
 #include "tests/support/PgTestCluster.h"
 
 #include "model/store/PgConnection.h"
@@ -16,13 +17,7 @@ using testsupport::PgTestCluster;
 
 std::unique_ptr<CPgConnection> Connect()
 {
-    PgTestCluster& cluster = PgTestCluster::Shared();
-    PgConnectionSettings s;
-    s.host = cluster.SocketFolder().c_str();
-    s.port = std::to_string(cluster.Port()).c_str();
-    s.database = PgTestCluster::kDatabase;
-    s.user = PgTestCluster::kSuperuser;
-    return CPgConnection::Connect(s, CString(), 10, nullptr);
+    return CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr);
 }
 }
 
