@@ -13,6 +13,7 @@
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
 #include "model/objects/MapNode.h"
+#include "model/store/PgConnection.h"
 #include "platform/testing/DialogAnswerer.h"
 #include "platform/testing/GpsdPeer.h"
 #include "platform/testing/ModalRecorder.h"
@@ -22,6 +23,7 @@
 #include "tests/app/database/ConnectionDialogAnswer.h"
 #include "tests/app/gps/GpsTestSupport.h"
 #include "tests/app/shell/AppTestSupport.h"
+#include "tests/model/store/PgSocketSettings.h"
 #include "tests/support/PgTestCluster.h"
 #include "tests/support/TempFolder.h"
 
@@ -175,6 +177,34 @@ TEST_F(ServerWait, ACancelledWaitGivesUpThatServerOnceAndTheRestOfTheMapOpens)
     // The map saves, its unopened layers still listed.
     ASSERT_TRUE(map->SaveMapDatabase());
     EXPECT_EQ(TableRows(workspace), 3);
+}
+
+TEST_F(ServerWait, ATableAnotherSessionHoldsIsGivenUpAtCancelAndTheMapOpens)
+{
+    PgTestCluster& cluster = PgTestCluster::Shared();
+    cluster.Psql("DROP TABLE IF EXISTS plots; CREATE TABLE plots(gid serial PRIMARY KEY, geom geometry(Point)); "
+                 "INSERT INTO plots(geom) VALUES ('POINT(1 2)');");
+    // Another session holds the table: reading it would wait for as long.
+    auto holder = CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr);
+    holder->Begin();
+    holder->Exec("LOCK TABLE plots IN ACCESS EXCLUSIVE MODE");
+    const CString workspace = m_folder.File("held.kwz");
+    ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(workspace));
+    ASSERT_NO_FATAL_FAILURE(
+        AddTableLayers(workspace, {{"plots", cluster.SocketFolder(), std::to_string(cluster.Port())}}));
+
+    ProgressWatch watch("Reading public.plots");
+    ModalRecorder boxes;
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open(workspace, frame, doc));
+
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const CString told = boxes.Boxes()[0].text;
+    EXPECT_NE(told.Find("The database layer plots (table public.plots on"), -1) << told.GetString();
+    EXPECT_NE(told.Find("cancelled"), -1) << told.GetString();
+    EXPECT_EQ(LayerNames(doc->GetMapModel()), (std::vector<std::string>{"Track"}));
+    holder->Rollback();
 }
 
 TEST_F(ServerWait, AServerThatRefusesIsTriedOnceForAllItsLayers)
