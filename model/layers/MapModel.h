@@ -278,8 +278,10 @@ public:
     };
     // Opens the database layer a workspace row `name` names from `source` on
     // top of the map, connecting without a password (a service file or
-    // ~/.pgpass may give one). Null when it cannot be opened: `problem` then
-    // says why. `notes` tells of rows left out or a read-only layer.
+    // ~/.pgpass may give one), waiting as `reopening` shows. Null when it
+    // cannot be opened: `problem` then says why, or stays empty when its
+    // server was not reached (reopening.Problems() tells that once). `notes`
+    // tells of rows left out or a read-only layer.
     CMapLayer* OpenWorkspaceTableLayer(const CString& name, const TableLayerSource& source,
                                        TableReopening& reopening, CString& problem, CString& notes);
     // The table sources a workspace lists, by its rows' layer names; none
