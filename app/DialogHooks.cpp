@@ -15,6 +15,7 @@
 #include "dialogs/TextPropertiesDlg.h"
 #include "dialogs/convert/PropertiesSettingDlg.h"
 #include "dialogs/database/DatabaseLayerCommands.h"
+#include "dialogs/database/ServerWaitWindow.h"
 #include "mapwindow/MUIDoc.h"
 #include "mapwindow/MUIMap.h"
 #include "mapwindow/MapDialogHooks.h"
@@ -30,6 +31,9 @@ void InstallDialogHooks()
     hooks.addDatabaseLayer = RunAddDatabaseLayer;
     hooks.importDatabaseLayer = RunImportDatabaseLayer;
     hooks.exportLayerToDatabase = RunExportLayerToDatabase;
+    hooks.serverWait = [](CWnd* parent) -> std::unique_ptr<CServerWait> {
+        return std::make_unique<CServerWaitWindow>(parent, "Opening");
+    };
     hooks.renameLayer = [](CString& name, CWnd* parent) -> INT_PTR {
         CRenameLayerDlg dialog(name, parent);
         const INT_PTR result = dialog.DoModal();

@@ -14,6 +14,7 @@
 #include "core/WholeDatabaseFile.h"
 #include "model/layers/LayerFileCheck.h"
 #include "model/layers/MapLayer.h"
+#include "model/store/ServerWait.h"
 
 #include <sqlite3.h>
 
@@ -215,6 +216,10 @@ int CMUIMap::LoadWorkspace(const CString& path)
     bool storedView = false;
     // What could not be opened, told once when all is read.
     std::vector<CString> problems;
+    // The servers of the database layers, waited for with a progress window
+    // and Cancel from the first such layer to the end of the rows.
+    CMapModel::TableReopening reopening;
+    std::unique_ptr<CServerWait> wait;
     try {
         db->Open(path);
         // A file without the tables (or without a row) reads as an empty map.
@@ -267,12 +272,18 @@ int CMUIMap::LoadWorkspace(const CString& path)
             if (table != tables.end()) {
                 // The table's own settings style it; the row gives the map's switches.
                 CString problem, notes;
-                CMapLayer* opened = m_MapModel.OpenWorkspaceTableLayer(layer->GetName(), table->second, problem, notes);
+                if (!wait && MapDialogHooks().serverWait) {
+                    wait = MapDialogHooks().serverWait(this);
+                    reopening.wait = wait.get();
+                }
+                CMapLayer* opened =
+                    m_MapModel.OpenWorkspaceTableLayer(layer->GetName(), table->second, reopening, problem, notes);
                 notes.TrimRight();
                 if (!notes.IsEmpty())
                     problems.push_back(notes);
                 if (!opened) {
-                    problems.push_back(problem);
+                    if (!problem.IsEmpty())
+                        problems.push_back(problem);
                     keepRow(table->second);
                     continue;
                 }
@@ -311,6 +322,9 @@ int CMUIMap::LoadWorkspace(const CString& path)
     } catch (const CSQLiteException&) {
         // The map keeps what was read.
     }
+    wait.reset();
+    for (const CString& problem : reopening.Problems())
+        problems.push_back(problem);
 
     try {
         if (db->GetHandle())

@@ -8,6 +8,7 @@
 #include "platform/base/Afx.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CMapImage;
@@ -19,6 +20,7 @@ class CMapText;
 class CMUIDoc;
 class CMUIMap;
 class CMapModel;
+class CServerWait;
 class CWnd;
 
 struct CMapDialogHooks {
@@ -55,6 +57,9 @@ struct CMapDialogHooks {
     std::function<INT_PTR(CMapModel& model, CWnd* parent)> importDatabaseLayer;
     // Export Layer To Database: IDOK when `layer` was copied into a new table.
     std::function<INT_PTR(CMapModel& model, CMapLayer& layer, CWnd* parent)> exportLayerToDatabase;
+    // The progress window with Cancel that a workspace's database layers are
+    // opened under; gone when the result goes.
+    std::function<std::unique_ptr<CServerWait>(CWnd* parent)> serverWait;
 };
 
 // The process's one table of hooks.

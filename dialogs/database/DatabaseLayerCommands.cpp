@@ -1,8 +1,8 @@
 #include "dialogs/database/DatabaseLayerCommands.h"
 
-#include "dialogs/controls/ProgressWindow.h"
 #include "dialogs/database/DatabaseConnectionDlg.h"
 #include "dialogs/database/DatabaseTablesDlg.h"
+#include "dialogs/database/ServerWaitWindow.h"
 #include "dialogs/database/TableConflictDlg.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
@@ -12,30 +12,27 @@
 #include "platform/dialogs/CommonDialogs.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
 // Seconds a server has to answer a connection.
 constexpr int kConnectTimeout = 15;
 
-std::shared_ptr<CPgConnection> ConnectWithProgress(CMapModel& model, const CDatabaseConnectionDlg& dialog, CWnd* parent)
+// Connects as the dialog says, waiting in `wait`; null when it failed or was
+// cancelled (a failure told, a Cancel not).
+std::shared_ptr<CPgConnection> ConnectWithProgress(CMapModel& model, const CDatabaseConnectionDlg& dialog,
+                                                   CServerWaitWindow& wait)
 {
     const PgConnectionSettings settings = dialog.GetSettings();
     if (std::shared_ptr<CPgConnection> shared = model.FindTableConnection(settings))
         return shared;
-    CProgressWindow progress(parent, "Connecting", TRUE);
-    progress.SetText("Connecting to %s ...", (LPCTSTR)settings.Describe());
-    progress.SetRange(0, 1, 1);
+    wait.Begin("Connecting to " + settings.Describe() + " ...", 0);
     try {
-        std::shared_ptr<CPgConnection> connection(
-            CPgConnection::Connect(settings, dialog.m_strPassword, kConnectTimeout, [&progress]() {
-                progress.PumpMessages(TRUE);
-                return !progress.IsCancelled();
-            }));
-        progress.DestroyWindow();
-        return connection;
+        return std::shared_ptr<CPgConnection>(CPgConnection::Connect(
+            settings, dialog.m_strPassword, kConnectTimeout, [&wait]() { return wait.Continue(-1); }));
     } catch (const CPgError& e) {
-        progress.DestroyWindow();
+        wait.Close();
         if (e.GetKind() != CPgError::kCancelled)
             AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
         return nullptr;
@@ -50,15 +47,22 @@ bool ConnectAndChooseTable(CMapModel& model, CWnd* parent, std::shared_ptr<CPgCo
     CDatabaseConnectionDlg dialog(false, parent);
     if (dialog.DoModal() != IDOK)
         return false;
-    connection = ConnectWithProgress(model, dialog, parent);
-    if (!connection)
-        return false;
     std::vector<GeometryTableInfo> tables;
-    try {
-        tables = ListGeometryTables(*connection);
-    } catch (const CPgError& e) {
-        AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
-        return false;
+    {
+        CServerWaitWindow wait(parent, "Connecting");
+        connection = ConnectWithProgress(model, dialog, wait);
+        if (!connection)
+            return false;
+        wait.Begin("Reading the tables of " + connection->GetSettings().Describe() + " ...", 0);
+        try {
+            CPgConnection::WaitScope scope(*connection, [&wait]() { return wait.Continue(-1); });
+            tables = ListGeometryTables(*connection);
+        } catch (const CPgError& e) {
+            wait.Close();
+            if (e.GetKind() != CPgError::kCancelled)
+                AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+            return false;
+        }
     }
     if (tables.empty()) {
         AfxMessageBox("The database holds no table with a geometry column.", MB_OK | MB_ICONINFORMATION, 0);
@@ -70,6 +74,12 @@ bool ConnectAndChooseTable(CMapModel& model, CWnd* parent, std::shared_ptr<CPgCo
     chosen = chooser.m_Chosen;
     return true;
 }
+
+// The rows read so far, shown in `wait`; false (cancel) once the user cancelled.
+std::function<bool(long long)> RowsShownIn(CServerWaitWindow& wait)
+{
+    return [&wait](long long done) { return wait.Continue(done); };
+}
 }
 
 INT_PTR RunAddDatabaseLayer(CMapModel& model, CWnd* parent)
@@ -78,19 +88,15 @@ INT_PTR RunAddDatabaseLayer(CMapModel& model, CWnd* parent)
     GeometryTableInfo chosen;
     if (!ConnectAndChooseTable(model, parent, connection, chosen))
         return IDCANCEL;
-    CProgressWindow progress(parent, "Opening", TRUE);
-    progress.SetText("Reading %s.%s ...", (LPCTSTR)chosen.schema, (LPCTSTR)chosen.table);
-    const long long rows = std::max(1LL, chosen.estimatedRows);
-    progress.SetRange(0, 1000, 1);
+    CServerWaitWindow wait(parent, "Opening");
+    wait.Begin("Reading " + chosen.schema + "." + chosen.table + " ...", std::max(1LL, chosen.estimatedRows));
     CString error, notes;
-    CMapLayer* layer = model.OpenTableLayer(connection, chosen.schema, chosen.table,
-                                            [&](long long done) {
-                                                progress.SetPos((int)std::min(1000LL, done * 1000 / rows));
-                                                progress.PumpMessages(TRUE);
-                                                return !progress.IsCancelled();
-                                            },
-                                            error, notes);
-    progress.DestroyWindow();
+    CMapLayer* layer = nullptr;
+    {
+        CPgConnection::WaitScope scope(*connection, [&wait]() { return wait.Continue(-1); });
+        layer = model.OpenTableLayer(connection, chosen.schema, chosen.table, RowsShownIn(wait), error, notes);
+    }
+    wait.Close();
     if (!layer) {
         AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION, 0);
         return IDCANCEL;
@@ -111,19 +117,15 @@ INT_PTR RunImportDatabaseLayer(CMapModel& model, CWnd* parent)
     if (file.DoModal() != IDOK)
         return IDCANCEL;
     const CString path = file.GetPathName();
-    CProgressWindow progress(parent, "Import", TRUE);
-    progress.SetText("Reading %s.%s ...", (LPCTSTR)chosen.schema, (LPCTSTR)chosen.table);
-    const long long rows = std::max(1LL, chosen.estimatedRows);
-    progress.SetRange(0, 1000, 1);
+    CServerWaitWindow wait(parent, "Import");
+    wait.Begin("Reading " + chosen.schema + "." + chosen.table + " ...", std::max(1LL, chosen.estimatedRows));
     CString error;
-    const BOOL done = model.ImportTableToFile(connection, chosen.schema, chosen.table, path,
-                                              [&](long long read) {
-                                                  progress.SetPos((int)std::min(1000LL, read * 1000 / rows));
-                                                  progress.PumpMessages(TRUE);
-                                                  return !progress.IsCancelled();
-                                              },
-                                              error);
-    progress.DestroyWindow();
+    BOOL done = FALSE;
+    {
+        CPgConnection::WaitScope scope(*connection, [&wait]() { return wait.Continue(-1); });
+        done = model.ImportTableToFile(connection, chosen.schema, chosen.table, path, RowsShownIn(wait), error);
+    }
+    wait.Close();
     if (!done) {
         AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION, 0);
         return IDCANCEL;
@@ -137,22 +139,20 @@ INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* paren
     dialog.m_strTable = layer.GetName();
     if (dialog.DoModal() != IDOK)
         return IDCANCEL;
-    std::shared_ptr<CPgConnection> connection = ConnectWithProgress(model, dialog, parent);
+    CServerWaitWindow wait(parent, "Export");
+    std::shared_ptr<CPgConnection> connection = ConnectWithProgress(model, dialog, wait);
     if (!connection)
         return IDCANCEL;
-    CProgressWindow progress(parent, "Export", TRUE);
-    progress.SetText("Copying %s into the database ...", (LPCTSTR)layer.GetName());
-    const int count = std::max(1, layer.GetObjectCount());
-    progress.SetRange(0, count, 1);
+    wait.Begin("Copying " + layer.GetName() + " into the database ...", std::max(1, layer.GetObjectCount()));
     CString error;
-    const BOOL done = model.ExportLayerToTable(&layer, *connection, dialog.m_strSchema, CString(dialog.m_strTable).Trim(),
-                                               [&](long long rows) {
-                                                   progress.SetPos((int)std::min<long long>(rows, count));
-                                                   progress.PumpMessages(TRUE);
-                                                   return !progress.IsCancelled();
-                                               },
-                                               error);
-    progress.DestroyWindow();
+    BOOL done = FALSE;
+    {
+        // A Cancel closes the connection, and the server rolls the new table back.
+        CPgConnection::WaitScope scope(*connection, [&wait]() { return wait.Continue(-1); });
+        done = model.ExportLayerToTable(&layer, *connection, dialog.m_strSchema, CString(dialog.m_strTable).Trim(),
+                                        RowsShownIn(wait), error);
+    }
+    wait.Close();
     if (!done) {
         AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION, 0);
         return IDCANCEL;
@@ -169,11 +169,18 @@ CMapLayer* RunNewTableLayer(CMapModel& model, const CString& name, CWnd* parent)
     dialog.m_strTable = name;
     if (dialog.DoModal() != IDOK)
         return nullptr;
-    std::shared_ptr<CPgConnection> connection = ConnectWithProgress(model, dialog, parent);
+    CServerWaitWindow wait(parent, "New Layer");
+    std::shared_ptr<CPgConnection> connection = ConnectWithProgress(model, dialog, wait);
     if (!connection)
         return nullptr;
+    wait.Begin("Making the table " + CString(dialog.m_strTable).Trim() + " ...", 0);
     CString error;
-    CMapLayer* layer = model.NewTableLayer(connection, dialog.m_strSchema, CString(dialog.m_strTable).Trim(), error);
+    CMapLayer* layer = nullptr;
+    {
+        CPgConnection::WaitScope scope(*connection, [&wait]() { return wait.Continue(-1); });
+        layer = model.NewTableLayer(connection, dialog.m_strSchema, CString(dialog.m_strTable).Trim(), error);
+    }
+    wait.Close();
     if (!layer)
         AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION, 0);
     return layer;

@@ -26,6 +26,7 @@ class CMapLayer;
 class CMapObject;
 class CSQLiteDatabase;
 class CSQLiteStatement;
+class CServerWait;
 class CWnd;
 enum class LayerFileState;
 struct TableConflict;
@@ -258,12 +259,31 @@ public:
         PgConnectionSettings connection;
         CString schema, table;
     };
+    // What one reading of a workspace learns of its servers while it opens
+    // its database layers. A server not reached, or whose connecting the user
+    // cancelled, is not tried again for its other layers: a dead server costs
+    // its wait once, and is told once, naming the layers it holds.
+    struct TableReopening {
+        // Shows the waits with Cancel; null waits without showing.
+        CServerWait* wait = nullptr;
+        struct Unreached {
+            PgConnectionSettings settings;
+            CString reason;
+            bool cancelled = false;
+            std::vector<CString> layers;
+        };
+        std::vector<Unreached> unreached;
+        // One message for each server not reached.
+        std::vector<CString> Problems() const;
+    };
     // Opens the database layer a workspace row `name` names from `source` on
     // top of the map, connecting without a password (a service file or
-    // ~/.pgpass may give one). Null when it cannot be opened: `problem` then
-    // says why. `notes` tells of rows left out or a read-only layer.
-    CMapLayer* OpenWorkspaceTableLayer(const CString& name, const TableLayerSource& source, CString& problem,
-                                       CString& notes);
+    // ~/.pgpass may give one), waiting as `reopening` shows. Null when it
+    // cannot be opened: `problem` then says why, or stays empty when its
+    // server was not reached (reopening.Problems() tells that once). `notes`
+    // tells of rows left out or a read-only layer.
+    CMapLayer* OpenWorkspaceTableLayer(const CString& name, const TableLayerSource& source,
+                                       TableReopening& reopening, CString& problem, CString& notes);
     // The table sources a workspace lists, by its rows' layer names; none
     // for a workspace without database layers.
     static std::vector<std::pair<CString, TableLayerSource>> ReadTableSources(CSQLiteDatabase* db);

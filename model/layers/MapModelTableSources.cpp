@@ -11,6 +11,7 @@
 #include "core/SQLiteStatement.h"
 #include "model/layers/MapLayer.h"
 #include "model/store/PgLayerStore.h"
+#include "model/store/ServerWait.h"
 
 #include <sqlite3.h>
 
@@ -93,31 +94,65 @@ std::vector<std::pair<CString, CMapModel::TableLayerSource>> CMapModel::ReadTabl
     return sources;
 }
 
-CMapLayer* CMapModel::OpenWorkspaceTableLayer(const CString& name, const TableLayerSource& source, CString& problem,
-                                              CString& notes)
+CMapLayer* CMapModel::OpenWorkspaceTableLayer(const CString& name, const TableLayerSource& source,
+                                              TableReopening& reopening, CString& problem, CString& notes)
 {
-    const CString where = "The database layer " + name + " (table " + source.schema + "." + source.table + " on " +
-                          source.connection.Describe() + ")";
+    for (TableReopening::Unreached& unreached : reopening.unreached)
+        if (unreached.settings == source.connection) {
+            unreached.layers.push_back(name);
+            return nullptr;
+        }
+    CServerWait* wait = reopening.wait;
+    const auto keepAlive = [wait]() { return !wait || wait->Continue(-1); };
     std::shared_ptr<CPgConnection> connection = FindTableConnection(source.connection);
-    try {
-        if (!connection)
-            connection = CPgConnection::Connect(source.connection, CString(), kReopenTimeoutSeconds,
-                                                []() { return true; });
-    } catch (const CPgError& e) {
-        problem = where + " is not opened: " + e.GetMessage() +
-                  " It stays in the workspace and opens when the map is opened again with the server reachable.";
-        return nullptr;
+    if (!connection) {
+        if (wait)
+            wait->Begin("Connecting to " + source.connection.Describe() + " ...", 0);
+        try {
+            connection = CPgConnection::Connect(source.connection, CString(), kReopenTimeoutSeconds, keepAlive);
+        } catch (const CPgError& e) {
+            reopening.unreached.push_back({source.connection, e.GetMessage(), e.GetKind() == CPgError::kCancelled,
+                                           {name}});
+            return nullptr;
+        }
     }
+    if (wait)
+        wait->Begin("Reading " + source.schema + "." + source.table + " ...", 0);
     CString error;
-    CMapLayer* layer = OpenTableLayer(connection, source.schema, source.table, nullptr, error, notes);
+    CMapLayer* layer = nullptr;
+    {
+        // The table's catalogue and rows wait as connecting did.
+        CPgConnection::WaitScope scope(*connection, keepAlive);
+        layer = OpenTableLayer(connection, source.schema, source.table,
+                               [wait](long long done) { return !wait || wait->Continue(done); }, error, notes);
+    }
     if (!layer) {
-        problem = where + " is not opened: " + error +
-                  " It stays in the workspace and opens when the map is opened again with the table there.";
+        problem = "The database layer " + name + " (table " + source.schema + "." + source.table + " on " +
+                  source.connection.Describe() + ") is not opened: " + error +
+                  " It stays in the workspace and opens when the map is opened again.";
         return nullptr;
     }
     // The workspace's row names the layer, whatever the table is called.
     layer->SetName(name);
     return layer;
+}
+
+std::vector<CString> CMapModel::TableReopening::Problems() const
+{
+    std::vector<CString> problems;
+    for (const Unreached& unreached : unreached) {
+        CString names;
+        for (const CString& layer : unreached.layers)
+            names += (names.IsEmpty() ? "" : ", ") + layer;
+        const bool one = unreached.layers.size() == 1;
+        const CString layers = (one ? "The database layer " : "The database layers ") + names + " on " +
+                               unreached.settings.Describe() + (one ? " is" : " are") + " not opened: ";
+        const CString kept = one ? " It stays in the workspace and opens when the map is opened again"
+                                 : " They stay in the workspace and open when the map is opened again";
+        problems.push_back(layers + unreached.reason + kept +
+                           (unreached.cancelled ? CString(".") : CString(" with the server reachable.")));
+    }
+    return problems;
 }
 
 BOOL CMapModel::ImportTableToFile(std::shared_ptr<CPgConnection> connection, const CString& schema,

@@ -240,6 +240,15 @@ bool CPgConnection::Open(const std::function<bool()>& keepAlive)
     add("sslmode", m_Settings.sslMode);
     add("password", m_Password);
     given.emplace_back("connect_timeout", std::to_string(m_Timeout));
+    // A server whose host vanished (a cut cable, a dead machine) never closes
+    // the connection: these end a statement waiting on it within about half
+    // a minute, where the system's own defaults would wait for hours. Unix
+    // sockets ignore them.
+    given.emplace_back("keepalives", "1");
+    given.emplace_back("keepalives_idle", "15");
+    given.emplace_back("keepalives_interval", "5");
+    given.emplace_back("keepalives_count", "3");
+    given.emplace_back("tcp_user_timeout", "30000");
     given.emplace_back("application_name", "Terravue Desktop");
     std::vector<const char*> keys, values;
     for (const auto& [key, value] : given) {
@@ -327,7 +336,7 @@ CPgResult CPgConnection::Exec(const std::string& sql)
     if (!IsOpen())
         throw CPgError(CPgError::kUnreachable, "The connection to the database server " + m_Settings.Describe() +
                                                    " is lost. Check that the server runs, then try again.");
-    pg_result* result = PQexec(m_Conn, sql.c_str());
+    pg_result* result = m_KeepAlive ? Await(PQsendQuery(m_Conn, sql.c_str())) : PQexec(m_Conn, sql.c_str());
     CheckResult(result, "the request");
     return CPgResult(result);
 }
@@ -354,8 +363,11 @@ CPgResult CPgConnection::Exec(const std::string& sql, const std::vector<PgParam>
         throw CPgError(CPgError::kUnreachable, "The connection to the database server " + m_Settings.Describe() +
                                                    " is lost. Check that the server runs, then try again.");
     const BoundParams bound(params);
-    pg_result* result = PQexecParams(m_Conn, sql.c_str(), (int)params.size(), nullptr, bound.values.data(),
-                                     bound.lengths.data(), bound.formats.data(), binaryResult ? 1 : 0);
+    pg_result* result =
+        m_KeepAlive ? Await(PQsendQueryParams(m_Conn, sql.c_str(), (int)params.size(), nullptr, bound.values.data(),
+                                              bound.lengths.data(), bound.formats.data(), binaryResult ? 1 : 0))
+                    : PQexecParams(m_Conn, sql.c_str(), (int)params.size(), nullptr, bound.values.data(),
+                                   bound.lengths.data(), bound.formats.data(), binaryResult ? 1 : 0);
     CheckResult(result, "the request");
     return CPgResult(result);
 }
@@ -367,16 +379,83 @@ CPgResult CPgConnection::ExecPrepared(const std::string& name, const std::string
         throw CPgError(CPgError::kUnreachable, "The connection to the database server " + m_Settings.Describe() +
                                                    " is lost. Check that the server runs, then try again.");
     if (std::find(m_Prepared.begin(), m_Prepared.end(), name) == m_Prepared.end()) {
-        pg_result* prepared = PQprepare(m_Conn, name.c_str(), sql.c_str(), 0, nullptr);
+        pg_result* prepared = m_KeepAlive ? Await(PQsendPrepare(m_Conn, name.c_str(), sql.c_str(), 0, nullptr))
+                                          : PQprepare(m_Conn, name.c_str(), sql.c_str(), 0, nullptr);
         CheckResult(prepared, "the request");
         PQclear(prepared);
         m_Prepared.push_back(name);
     }
     const BoundParams bound(params);
-    pg_result* result = PQexecPrepared(m_Conn, name.c_str(), (int)params.size(), bound.values.data(),
-                                       bound.lengths.data(), bound.formats.data(), binaryResult ? 1 : 0);
+    pg_result* result =
+        m_KeepAlive ? Await(PQsendQueryPrepared(m_Conn, name.c_str(), (int)params.size(), bound.values.data(),
+                                                bound.lengths.data(), bound.formats.data(), binaryResult ? 1 : 0))
+                    : PQexecPrepared(m_Conn, name.c_str(), (int)params.size(), bound.values.data(),
+                                     bound.lengths.data(), bound.formats.data(), binaryResult ? 1 : 0);
     CheckResult(result, "the request");
     return CPgResult(result);
+}
+
+CPgConnection::WaitScope::WaitScope(CPgConnection& connection, std::function<bool()> keepAlive)
+    : m_Connection(connection), m_Previous(std::exchange(connection.m_KeepAlive, std::move(keepAlive)))
+{
+}
+
+CPgConnection::WaitScope::~WaitScope()
+{
+    m_Connection.m_KeepAlive = std::move(m_Previous);
+}
+
+pg_result* CPgConnection::Await(bool sent)
+{
+    if (!sent)
+        return nullptr;   // CheckResult tells the connection's error
+    const auto giveUp = [this](pg_result* held) {
+        if (held)
+            PQclear(held);
+        PQfinish(m_Conn);
+        m_Conn = nullptr;
+        m_Prepared.clear();
+        throw CPgError(CPgError::kCancelled,
+                       "Waiting for the database server " + m_Settings.Describe() + " was cancelled.");
+    };
+    const int socket = PQsocket(m_Conn);
+    // Big parameters may take more than one write to leave.
+    for (int left = PQflush(m_Conn); left != 0; left = PQflush(m_Conn)) {
+        if (left < 0)
+            return nullptr;
+        pollfd fd{socket, (short)(POLLIN | POLLOUT), 0};
+        const int ready = ::poll(&fd, 1, 50);
+        if (!m_KeepAlive())
+            giveUp(nullptr);
+        if (ready > 0 && (fd.revents & POLLIN) && !PQconsumeInput(m_Conn))
+            return nullptr;
+    }
+    // As PQexec: the first failure, else the last result.
+    pg_result* kept = nullptr;
+    for (;;) {
+        while (PQisBusy(m_Conn)) {
+            pollfd fd{socket, POLLIN, 0};
+            const int ready = ::poll(&fd, 1, 50);
+            if (!m_KeepAlive())
+                giveUp(kept);
+            if (ready != 0 && !PQconsumeInput(m_Conn))
+                break;   // the connection broke: the next result says so
+        }
+        pg_result* result = PQgetResult(m_Conn);
+        if (!result)
+            break;
+        const ExecStatusType status = kept ? PQresultStatus(kept) : PGRES_COMMAND_OK;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            PQclear(result);
+        } else {
+            if (kept)
+                PQclear(kept);
+            kept = result;
+        }
+        if (PQstatus(m_Conn) == CONNECTION_BAD)
+            break;
+    }
+    return kept;
 }
 
 void CPgConnection::Pipeline(const std::string& name, const std::string& sql, int count,

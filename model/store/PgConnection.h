@@ -173,8 +173,29 @@ public:
     // The error of a failed result or connection, classified for the user.
     static CPgError ErrorOf(pg_conn* conn, pg_result* result, const CString& what);
 
+    // While a scope lives, Exec and ExecPrepared wait for the server in steps
+    // of at most 50 ms and call `keepAlive` between them. False gives the
+    // statement up (kCancelled) and closes the connection: a server that does
+    // not answer cannot be asked to cancel, and one that does rolls back the
+    // connection's open transaction when it goes, so nothing is left half
+    // written. Reconnect opens it again.
+    class WaitScope {
+    public:
+        WaitScope(CPgConnection& connection, std::function<bool()> keepAlive);
+        ~WaitScope();
+        WaitScope(const WaitScope&) = delete;
+        WaitScope& operator=(const WaitScope&) = delete;
+
+    private:
+        CPgConnection& m_Connection;
+        std::function<bool()> m_Previous;
+    };
+
 private:
     CPgConnection() = default;
+    // The result of the statement `send` sent (the last, as PQexec gives it),
+    // waited for as the keep-alive asks, or at once without one.
+    pg_result* Await(bool sent);
     bool Open(const std::function<bool()>& keepAlive);
     void CheckResult(pg_result* result, const CString& what);
 
@@ -185,4 +206,5 @@ private:
     std::vector<std::string> m_Prepared;
     std::vector<PgNotification> m_Notifications;
     bool m_LossTold = false;
+    std::function<bool()> m_KeepAlive;
 };

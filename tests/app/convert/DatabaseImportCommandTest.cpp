@@ -10,6 +10,7 @@
 #include "platform/testing/DialogAnswerer.h"
 #include "platform/testing/ModalRecorder.h"
 #include "resources/resource.h"
+#include "tests/app/database/ConnectionDialogAnswer.h"
 #include "tests/app/gps/GpsTestSupport.h"
 #include "tests/app/shell/AppTestSupport.h"
 #include "platform/tools/ThrowawayPgCluster.h"
@@ -45,13 +46,7 @@ TEST_F(DatabaseImportCommand, ATableBecomesALayerFileOnTopOfTheMap)
     const CString file = m_folder.File("wells.klz");
     const std::string host = cluster.Folder(), port = std::to_string(cluster.Port());
     DialogAnswerer answers;
-    answers.Then([&](CWnd& dialog) {
-        dialog.SetDlgItemText(IDC_DB_HOST, host.c_str());
-        dialog.SetDlgItemText(IDC_DB_PORT, port.c_str());
-        dialog.SetDlgItemText(IDC_DB_DATABASE, CThrowawayPgCluster::kTestDatabase);
-        dialog.SetDlgItemText(IDC_DB_USER, CThrowawayPgCluster::kSuperuser);
-        return DialogAnswerer::Press(dialog, IDOK);
-    });
+    answers.Then(ConnectionDialogAnswer(host, port));
     answers.ThenPress(IDOK);   // the one table, chosen
     answers.ThenFile(file);
     ModalRecorder boxes;

@@ -5,6 +5,7 @@
 // and a save meanwhile keeps it listed.
 #include "tests/mapwindow/workspace/WorkspaceTestSupport.h"
 #include "tests/model/layers/LayerFileMaps.h"
+#include "tests/model/store/PgSocketSettings.h"
 #include "platform/tools/ThrowawayPgCluster.h"
 
 #include "model/objects/MapNode.h"
@@ -17,17 +18,6 @@
 using namespace wstest;
 
 namespace {
-PgConnectionSettings SocketSettings()
-{
-    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
-    PgConnectionSettings s;
-    s.host = cluster.Folder().c_str();
-    s.port = std::to_string(cluster.Port()).c_str();
-    s.database = CThrowawayPgCluster::kTestDatabase;
-    s.user = CThrowawayPgCluster::kSuperuser;
-    return s;
-}
-
 class WorkspaceTable : public Workspace {
 protected:
     void SetUp() override
@@ -46,7 +36,7 @@ protected:
             node->SetAttributeText(0, i ? "second" : "first");
             node->SaveChanges();
         }
-        auto connection = CPgConnection::Connect(SocketSettings(), CString(), 10, nullptr);
+        auto connection = CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr);
         CString error;
         ASSERT_TRUE(map->ExportLayerToTable(layer, *connection, "public", "plots", nullptr, error)) << error.GetString();
         workspace = folder.File("Team.kwz");
@@ -72,13 +62,13 @@ TEST_F(WorkspaceTable, ADatabaseLayerIsRememberedAndOpensAgainInANewMap)
         Fill(window, {kTwoLayers[0]});
         CString error, notes;
         CMapLayer* table = window.GetMapModel()->OpenTableLayer(
-            std::shared_ptr<CPgConnection>(CPgConnection::Connect(SocketSettings(), CString(), 10, nullptr)), "public",
+            std::shared_ptr<CPgConnection>(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr)), "public",
             "plots", nullptr, error, notes);
         ASSERT_NE(table, nullptr) << error.GetString();
         table->SetVisible(0);
         ASSERT_TRUE(window.SaveWorkspace(workspace));
     }
-    const PgConnectionSettings s = SocketSettings();
+    const PgConnectionSettings s = PgSocketSettings();
     EXPECT_EQ(Reader(workspace).Row("select * from _TableLayer;"),
               (std::vector<std::string>{"plots", "", s.host.GetString(), s.port.GetString(), s.database.GetString(),
                                         s.user.GetString(), "", "public", "plots"}));
@@ -102,7 +92,7 @@ TEST_F(WorkspaceTable, AnUnreachableServerLeavesTheLayerListedAndTheMapWorking)
         Fill(window, {kTwoLayers[0]});
         CString error, notes;
         ASSERT_NE(window.GetMapModel()->OpenTableLayer(
-                      std::shared_ptr<CPgConnection>(CPgConnection::Connect(SocketSettings(), CString(), 10, nullptr)),
+                      std::shared_ptr<CPgConnection>(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr)),
                       "public", "plots", nullptr, error, notes),
                   nullptr)
             << error.GetString();

@@ -8,6 +8,7 @@
 #include "tests/model/layers/LayerFileMaps.h"
 #include "tests/model/polygons/PointListTestSupport.h"
 #include "platform/tools/ThrowawayPgCluster.h"
+#include "tests/model/store/PgSocketSettings.h"
 #include "tests/support/TempFolder.h"
 
 #include "core/SQLiteDatabase.h"
@@ -45,18 +46,7 @@
 
 namespace {
 
-PgConnectionSettings SocketSettings(const char* database = CThrowawayPgCluster::kTestDatabase)
-{
-    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
-    PgConnectionSettings s;
-    s.host = cluster.Folder().c_str();
-    s.port = std::to_string(cluster.Port()).c_str();
-    s.database = database;
-    s.user = CThrowawayPgCluster::kSuperuser;
-    return s;
-}
-
-std::shared_ptr<CPgConnection> Connect(const PgConnectionSettings& settings = SocketSettings(),
+std::shared_ptr<CPgConnection> Connect(const PgConnectionSettings& settings = PgSocketSettings(),
                                        const CString& password = CString())
 {
     return std::shared_ptr<CPgConnection>(CPgConnection::Connect(settings, password, 10, nullptr));
@@ -258,9 +248,9 @@ TEST(TableConnection, EachFailureToConnectIsOneClearMessage)
 {
     CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
     cluster.Psql("postgres", "DROP DATABASE IF EXISTS nopostgis; CREATE DATABASE nopostgis;");
-    PgConnectionSettings tcp = SocketSettings();
+    PgConnectionSettings tcp = PgSocketSettings();
     tcp.host = "127.0.0.1";
-    PgConnectionSettings missing = SocketSettings("no_such_database");
+    PgConnectionSettings missing = PgSocketSettings("no_such_database");
     PgConnectionSettings closed = tcp;
     closed.port = std::to_string(cluster.Port() + 3).c_str();
     struct Case {
@@ -286,7 +276,7 @@ TEST(TableConnection, EachFailureToConnectIsOneClearMessage)
     // The right password over TCP connects.
     EXPECT_TRUE(Connect(tcp, CThrowawayPgCluster::kTestPassword)->IsOpen());
     // A database without PostGIS holds no layer.
-    auto plain = Connect(SocketSettings("nopostgis"));
+    auto plain = Connect(PgSocketSettings("nopostgis"));
     try {
         CheckPostgis(*plain);
         ADD_FAILURE() << "no PostGIS passed";
@@ -707,7 +697,7 @@ TEST_F(TableLayerTest, ARoleThatMayOnlyReadOpensTheLayerReadOnly)
     Export("viewed");
     Psql("DROP ROLE IF EXISTS viewer; CREATE ROLE viewer LOGIN PASSWORD 'look'; GRANT SELECT ON viewed TO viewer; "
          "GRANT SELECT ON kv_layer_settings TO viewer;");
-    PgConnectionSettings settings = SocketSettings();
+    PgConnectionSettings settings = PgSocketSettings();
     settings.host = "127.0.0.1";
     settings.user = "viewer";
     std::unique_ptr<CMapModel> map;
@@ -919,7 +909,7 @@ TEST_F(TableLayerTest, FieldChangesReachTheTableAtTheSave)
     Psql("DROP ROLE IF EXISTS clerk; CREATE ROLE clerk LOGIN PASSWORD 'pen'; "
          "GRANT SELECT, INSERT, UPDATE, DELETE ON fields, kv_layer_settings TO clerk; "
          "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO clerk;");
-    PgConnectionSettings settings = SocketSettings();
+    PgConnectionSettings settings = PgSocketSettings();
     settings.host = "127.0.0.1";
     settings.user = "clerk";
     std::unique_ptr<CMapModel> clerkMap;

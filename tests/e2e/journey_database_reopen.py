@@ -1,0 +1,105 @@
+"""A map with a database layer reopened while its server is down, then again
+once the server is back. The map lists the layer "shared" (a table of a
+throwaway cluster, copied from a layer of three nodes) and the layer "far" on
+a server that takes connections and never answers. With the cluster stopped,
+opening the map shows the progress window, whose Cancel (Escape) gives the
+silent server up at once; one message tells of both layers, the map opens
+without them, and a save keeps both listed. With the cluster started again,
+the map opened in a new editor draws the table's nodes."""
+
+import os
+import socket
+import sqlite3
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import editor_x as ex  # noqa: E402
+import journey_database as jd  # noqa: E402
+import journey_gps as jg  # noqa: E402
+import pg_cluster  # noqa: E402
+
+
+def list_silent_layer(workspace, port):
+    """Adds the layer "far", kept in a table on 127.0.0.1:`port`, to the workspace's rows."""
+    with sqlite3.connect(workspace) as db:
+        db.execute("insert into _LayerProperty values('far', NULL, NULL, 0, 1, 0, 1, 1, '')")
+        db.execute("insert into _TableLayer values('far', '', '127.0.0.1', ?, ?, ?, '', 'public', 'far')",
+                   (str(port), pg_cluster.DATABASE, pg_cluster.SUPERUSER))
+
+
+def listed_tables(workspace):
+    return sorted(row[0] for row in ex.rows(workspace, "select LayerName from _TableLayer"))
+
+
+def open_workspace(s, workspace):
+    """A new editor, its map opened with File > Open."""
+    s.start_editor()
+    s.info_tool_aside()
+    jg.front(s)
+    s.menu("alt+f", "o")
+    dialog = s.wait_dialog("^Open$", what="the Open dialog")
+    s.type(workspace)
+    s.key("Return")
+    s.wait_gone(dialog, "the Open dialog to close")
+
+
+def told_once(s, what):
+    """The one message box the opening ends with, answered; the box."""
+    box = s.wait_window("^" + ex.MAIN_TITLE + "$", what=what, accept=lambda w: w != s.main)
+    s.key("Return")
+    s.wait_gone(box, what + " to close")
+    assert not [w for w in s.windows("^" + ex.MAIN_TITLE + "$") if w != s.main], "more than one message was shown"
+
+
+def end_editor(s):
+    s.editor.terminate()
+    s.wait_exit()
+
+
+class DatabaseReopenJourney(unittest.TestCase):
+    def test_a_layer_on_a_stopped_server_stays_listed_and_opens_once_it_is_back(self):
+        with pg_cluster.Cluster() as cluster, ex.Session("db-reopen") as s, \
+                socket.socket(socket.AF_INET, socket.SOCK_STREAM) as silent:
+            silent.bind(("127.0.0.1", 0))
+            silent.listen(8)
+            base = s.path("Base.klz")
+            subprocess.run([jd.MAKE_LAYER, base, "Base"], check=True, capture_output=True)
+            jd.export_three_nodes(s, cluster, base)
+            jd.new_map(s)
+            jd.add_table(s, cluster)
+            self.assertIsNotNone(jd.Map(s).node(), "the table's nodes are not drawn")
+            workspace = s.path("Team.kwz")
+            jd.save_as(s, workspace)
+            end_editor(s)
+            list_silent_layer(workspace, silent.getsockname()[1])
+
+            # The server down: the wait shows, Escape gives the silent server up.
+            cluster.stop()
+            open_workspace(s, workspace)
+            progress = s.wait_dialog("^Opening", what="the progress window of the database layers")
+            s.key("Escape")
+            s.wait_gone(progress, "the progress window to close")
+            told_once(s, "the word that the database layers are not opened")
+            s.locator_aside()
+            self.assertIsNone(jd.Map(s).node(), "a layer of a stopped server is drawn")
+            # The rest of the map works: it saves, both layers still listed.
+            before = os.stat(workspace).st_mtime_ns
+            jg.front(s)
+            s.key("ctrl+s")
+            ex.wait_until(lambda: os.stat(workspace).st_mtime_ns != before, "the save to end")
+            end_editor(s)
+            self.assertEqual(listed_tables(workspace), ["far", "shared"])
+
+            # The server back, the silent one gone: the table opens and is drawn.
+            cluster.start()
+            silent.close()
+            open_workspace(s, workspace)
+            told_once(s, "the word that the layer far is not opened")
+            s.locator_aside()
+            ex.wait_until(lambda: jd.Map(s).node(), "the table's nodes to be drawn")
+
+
+if __name__ == "__main__":
+    unittest.main()
