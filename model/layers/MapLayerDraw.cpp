@@ -681,8 +681,10 @@ void CMapLayer::CollectPointObjectsInRect(const RECT& device)
     };
     std::vector<size_t> near;
     if (m_NodeHits.CandidatesBetween(device.left, device.right, originX, zoom, near)) {
+        const int height = m_pMap->GetViewHeight();
         for (size_t position : near)
-            tryAt(listed[position]);
+            if (m_NodeHits.MayLieBetweenRows(position, device.top, device.bottom, originY, zoom, height))
+                tryAt(listed[position]);
     } else {
         for (CMapObject* object : listed)
             tryAt(object);
@@ -899,8 +901,12 @@ void CMapLayer::SelectInCircle(const CDoubleRect& rect, const RECT& device, CPoi
     CollectContainedIds(rect);
     CollectPointObjectsInRect(device);
     SortIdsAscending(g_LayerIdArray.GetData(), (size_t)g_LayerIdArray.GetSize());
-    SelectAreaRows(rect, true,
-                   [&](CMapObject* object) { return object->IsWithinDeviceCircle(centre, radius) != FALSE; });
+    // The circle test reads the object's device points: an object just built
+    // from its row has none, and with none every vertex would pass.
+    SelectAreaRows(rect, true, [&](CMapObject* object) {
+        object->RefreshDevicePoints();
+        return object->IsWithinDeviceCircle(centre, radius) != FALSE;
+    });
     g_LayerIdArray.SetSize(0);
 }
 

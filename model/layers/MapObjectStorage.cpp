@@ -118,7 +118,11 @@ void CMapObject::ReadPropertyColumn(const void* data, int size)
         SetStyle(CMapStyle(data, size));
         read = true;
     } else if (!data && m_pLayer) {
-        SetStyle(*m_pLayer->GetStyle());
+        // Compared where it lies: an object built for the layer mostly holds
+        // its style already, and SetStyle would copy it only to compare.
+        const CMapStyle& layerStyle = *m_pLayer->GetStyle();
+        if (!m_Style.IsEqual(layerStyle))
+            SetStyle(layerStyle);
         read = true;
     }
     // A short record is not a style: the own style stays as it was.

@@ -2,6 +2,7 @@
 #include "model/layers/NodeHitIndex.h"
 
 #include "platform/base/DeviceCoordinates.h"
+#include "core/DoublePoint.h"
 #include "core/MapStyle.h"
 #include "core/ObjectTypes.h"
 #include "model/layers/MapObject.h"
@@ -45,6 +46,7 @@ void CNodeHitIndex::Build(const CList<CMapObject*, CMapObject*>& list)
     m_Classes.clear();
     m_Always.clear();
     m_FirstOfId.clear();
+    m_Y.clear();
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         CMapObject* object = list.GetNext(pos);
         const size_t position = m_Objects.size();
@@ -54,6 +56,7 @@ void CNodeHitIndex::Build(const CList<CMapObject*, CMapObject*>& list)
         const bool plain = object->GetType() == MAP_OBJECT_NODE && IsPlainObjectOfKind(*object, MAP_OBJECT_NODE);
         const double x = plain ? object->GetBoundary().left : 0.0;
         const double half = plain ? NodeSymbolSize(*object->GetStyle()) / 2 : 0.0;
+        m_Y.push_back(plain ? object->GetBoundary().bottom : std::nan(""));
         if (!plain || !std::isfinite(x) || !(half < kSmall)) {
             m_Always.push_back(position);
             continue;
@@ -112,6 +115,17 @@ bool CNodeHitIndex::CandidatesBetween(int left, int right, double originX, doubl
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return true;
+}
+
+bool CNodeHitIndex::MayLieBetweenRows(size_t position, int top, int bottom, double originY, double zoom,
+                                      int height) const
+{
+    const double y = position < m_Y.size() ? m_Y[position] : std::nan("");
+    if (std::isnan(y))
+        return true;
+    // The square reaches at least from the centre's row to the row below it.
+    const int row = MapToDevicePoint(0.0, y, 0.0, originY, zoom, height).y;
+    return row >= top && row < bottom;
 }
 
 size_t CNodeHitIndex::FirstOfId(int id) const

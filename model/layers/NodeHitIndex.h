@@ -49,6 +49,13 @@ public:
     // The same for the device columns left..right: every object whose node
     // symbol can lie wholly or partly between them.
     bool CandidatesBetween(int left, int right, double originX, double zoom, std::vector<size_t>& out) const;
+    // Whether the object at `position` can have its device square wholly
+    // within the device rows top..bottom (bottom excluded), the square placed
+    // as CMapNode::GetDeviceRect places it: false only for a plain node whose
+    // centre row, taken by the same transform, lies outside them. A selection
+    // so passes over the nodes of its columns but not of its rows without
+    // touching them.
+    bool MayLieBetweenRows(size_t position, int top, int bottom, double originY, double zoom, int height) const;
     // The list position of the first object with `id`, or npos.
     static constexpr size_t npos = (size_t)-1;
     size_t FirstOfId(int id) const;
@@ -70,5 +77,6 @@ private:
     std::vector<CMapObject*> m_Objects;
     std::vector<SizeClass> m_Classes;
     std::vector<size_t> m_Always;        // positions tried for every click
+    std::vector<double> m_Y;             // by position: a plain node's y, else NaN
     std::unordered_map<int, size_t> m_FirstOfId;
 };

@@ -382,8 +382,13 @@ void CMapAdvPolygon::DrawHandles(CDC* pDC, const RECT* client, double* originX, 
         if (CMapPolygon* ring = FindRingOfVertex(m_nActiveHandle, pos, local))
             ring->SetActiveHandle(local);
     }
-    for (CMapPolygon* ring : Rings())
+    // A ring's device points are built here when it has none for this view:
+    // rings made from the row's packed holes have none yet, and a move leaves
+    // the rings' points stale (the whole's shift reached them before their own).
+    for (CMapPolygon* ring : Rings()) {
+        ring->BuildDevicePoints(pDC, client, originX, originY, zoom);
         ring->DrawHandles(pDC, client, originX, originY, zoom);
+    }
     DetachGeometry();
 }
 

@@ -88,7 +88,18 @@ void CMapPartList::GetOutlinePoints(CArray<CFloatPoint, CFloatPoint&>& points)
 
 BOOL CMapPartList::IsWithinDeviceCircle(CPoint centre, double radius)
 {
-    return CMapObject::IsWithinDeviceCircle(centre, radius) || EveryPart([&](CMapObject* part) { return part->IsWithinDeviceCircle(centre, radius); });
+    if (CMapObject::IsWithinDeviceCircle(centre, radius))
+        return TRUE;
+    // Runs held flat with their device points are tested on those points, as
+    // each part tests its own: a row of many parts makes no part object.
+    if (m_bFlat && m_Flat.HasDevice()) {
+        const double limit = radius * radius;
+        for (const POINT& p : m_Flat.device)
+            if ((double)SquaredDeviceDistance(p, centre) > limit)
+                return FALSE;
+        return m_Flat.RunCount() > 0;
+    }
+    return EveryPart([&](CMapObject* part) { return part->IsWithinDeviceCircle(centre, radius); });
 }
 
 BOOL CMapPartList::IsWithinCircle(CFloatPoint* centre, double* radius)

@@ -356,3 +356,47 @@ TEST_F(FlatParts, DeletingVerticesOfAFlatRowRemovesWhatItsPartObjectsRemove)
     }
 }
 }
+
+// An area selection takes a multi-part row whole, as the rectangle and a click
+// do, and only when every part lies in the area: a row with one part outside
+// the circle or polygon (its box still inside their bounding square) is left
+// out, whether its runs are held flat or the selection is the first to read it.
+TEST_F(FlatParts, AreaSelectionsTakeAMultiPartRowWholeOnlyWhenEveryPartLiesInTheArea)
+{
+    // Part A about the centre (50, 50), B in the bounding square's corner and
+    // outside circle and diamond, C beside A and inside both.
+    const std::initializer_list<std::pair<float, float>> spread = {
+        {45, 45}, {55, 45}, {55, 55}, {45, 55}, kPart, {12, 12}, {16, 12}, {16, 16}, {12, 16}};
+    const std::initializer_list<std::pair<float, float>> near = {
+        {45, 45}, {55, 45}, {55, 55}, {45, 55}, kPart, {60, 40}, {65, 40}, {65, 45}, {60, 45}};
+    const std::initializer_list<std::pair<float, float>> single = {{45, 45}, {55, 45}, {55, 55}, {12, 12}};
+    const CFloatPoint diamond[] = {CFloatPoint(50, 10), CFloatPoint(90, 50), CFloatPoint(50, 90), CFloatPoint(10, 50)};
+    const CDoubleRect square(10.0, 10.0, 90.0, 90.0);
+    for (const int type : {MAP_OBJECT_POLYPOLYGON, MAP_OBJECT_POLYPOLYLINE, MAP_OBJECT_POLYADVPOLYGON}) {
+        SCOPED_TRACE(type);
+        MakeFile({{1, type, DoubleRecords(spread), Bounds(12, 12, 55, 55)},
+                  {2, type, DoubleRecords(near), Bounds(45, 40, 65, 55)},
+                  {3, MAP_OBJECT_POLYLINE, DoubleRecords(single), Bounds(12, 12, 55, 55)}},
+                 212);
+        Open();
+        const auto selected = [&] {
+            std::vector<std::pair<int, int>> rows;   // id, type
+            CList<CMapObject*, CMapObject*>& selection = model->GetSelectedObjects();
+            for (POSITION pos = selection.GetHeadPosition(); pos;) {
+                const CMapObject* object = selection.GetNext(pos);
+                rows.emplace_back(object->GetMapeID(), object->GetType());
+            }
+            model->ClearOverlays();
+            return rows;
+        };
+        const std::vector<std::pair<int, int>> onlyNear = {{2, type}};
+        // Circle of radius 40 pixels about device (50, 50), map (50, 50).
+        layer->SelectInCircle(square, RECT{10, 10, 90, 90}, CPoint(50, 50), 40.0);
+        EXPECT_EQ(selected(), onlyNear);
+        layer->SelectInPolygon(square, diamond, 4);
+        EXPECT_EQ(selected(), onlyNear);
+        // The rectangle over the same square takes all three whole.
+        layer->SelectInRect(square, RECT{10, 10, 90, 90});
+        EXPECT_EQ(selected(), (std::vector<std::pair<int, int>>{{3, MAP_OBJECT_POLYLINE}, {2, type}, {1, type}}));
+    }
+}

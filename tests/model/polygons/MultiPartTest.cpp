@@ -577,4 +577,63 @@ TEST_F(MultiPartLayer, TheLayersPaintDrawsEveryKindFromItsQueryRow)
     }
     EXPECT_TRUE(g_LayerQueryStatement.IsEmpty());
 }
+
+// A polygon with a hole, drawn, then moved as the select tool moves it: its
+// handles, the hole's among them, are drawn where the rings now lie, not at
+// the device points of the old place nor shifted twice, and not left out
+// where the holes came packed from the row and no ring had device points.
+// Built in memory and read back from its row; also as a part of a multi-part
+// row.
+TEST_F(MultiPartLayer, AMovedPolygonDrawsItsHolesHandlesWhereTheHoleNowLies)
+{
+    model.SetClientRect(RECT{0, 0, 100, 100});
+    model.SetZoom(1.0);
+    model.SetXOffset(0);
+    model.SetYOffset(0);
+    model.UpdateViewRect(0, 0);
+    layer->SetEditable(1);
+    const RECT client{0, 0, 100, 100};
+    double x0 = 0, y0 = 0, zoom = 1;
+    // Each case its own row: a move writes the row back.
+    const auto stored = [&](CMapObject* object) {
+        layer->AddObject(object, TRUE);
+        return std::unique_ptr<CMapObject>(object);
+    };
+    const auto multi = [] {
+        auto* whole = new CMapPolyAdvPolygon;
+        whole->AddPart(SquareWithHole(10, 10, 50, 25, 25, 20));
+        return whole;
+    };
+    const auto readBack = [&](CMapObject* object) {
+        const std::unique_ptr<CMapObject> added = stored(object);
+        return ReadObject(layer, added->GetMapeID());
+    };
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<CMapObject>()> make;
+    } cases[] = {{"built", [&] { return stored(SquareWithHole(10, 10, 50, 25, 25, 20)); }},
+                 {"read from its row", [&] { return readBack(SquareWithHole(10, 10, 50, 25, 25, 20)); }},
+                 {"multi-part built", [&] { return stored(multi()); }},
+                 {"multi-part read from its row", [&] { return readBack(multi()); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CMapObject> object = c.make();
+        ASSERT_TRUE(object);
+        {
+            Surface painted(100);
+            object->Draw(&painted.dc, &client, &x0, &y0, &zoom);
+            object->DrawSelected(&painted.dc, &client, &x0, &y0, &zoom);
+        }
+        // 10 pixels right and 5 up: map (+10, +5).
+        object->MoveBy(10, -5, &zoom);
+        Surface surface(100);
+        object->DrawSelected(&surface.dc, &client, &x0, &y0, &zoom);
+        // Outer corners (20, 15)..(70, 65) and hole corners (35, 30)..(55, 50), device y = 100 - map y.
+        const POINT handles[] = {{20, 85}, {70, 85}, {70, 35}, {20, 35}, {35, 70}, {55, 70}, {55, 50}, {35, 50}};
+        for (const POINT& p : handles)
+            EXPECT_EQ(surface.dc.GetPixel(p.x, p.y), RGB(0, 0, 0)) << p.x << ", " << p.y;
+        // Seven by seven pixels a handle, and nothing else.
+        EXPECT_EQ(surface.CountNot(RGB(255, 255, 255)), 8 * 49);
+    }
+}
 }
