@@ -682,6 +682,20 @@ bool IsFinite(const CDoubleRect& rect)
            std::isfinite(rect.bottom);
 }
 
+// The node or text at the tail of `points` into a pass's count and union of
+// loaded points, when the list grew by one more than `count` past `before`
+// (its length before the pass).
+void TakeLoadedBounds(const CList<CMapObject*, CMapObject*>& points, size_t before, size_t& count, bool& finite,
+                      std::optional<CDoubleRect>& bounds)
+{
+    if ((size_t)points.GetCount() == before + count)
+        return;
+    ++count;
+    const CDoubleRect rect = points.GetTail()->GetBoundary();
+    finite = finite && IsFinite(rect);
+    UniteBounds(bounds, rect);
+}
+
 // Whether the row's kind equals `kind` as SQL compares it
 // ("mapeObjectType=kind"): a kind stored as text or NULL equals none.
 // `storedType` is the column's storage class, `integer` its value as an integer.
@@ -735,12 +749,7 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
     // the pass is done reads every one of them from memory again.
     const size_t pointsBefore = (size_t)m_PointObjects.GetCount();
     const auto takeLoadedBounds = [&] {
-        if ((size_t)m_PointObjects.GetCount() == pointsBefore + rows.pointCount)
-            return;
-        ++rows.pointCount;
-        const CDoubleRect rect = m_PointObjects.GetTail()->GetBoundary();
-        rows.pointBoundsFinite = rows.pointBoundsFinite && IsFinite(rect);
-        UniteBounds(rows.pointBounds, rect);
+        TakeLoadedBounds(m_PointObjects, pointsBefore, rows.pointCount, rows.pointBoundsFinite, rows.pointBounds);
     };
     while (stmt.Step() == SQLITE_ROW) {
         const long long id = stmt.ColumnInt64(COL_ID);
@@ -827,6 +836,68 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
         rows.entries.push_back(branch);
         if (kept == SoundRowsKept::kEntriesAndRecords)
             rows.recordEdges.push_back({rect.left, rect.top, rect.right, rect.bottom});
+    }
+    return rows;
+}
+
+// A file's rows as its writer saw them (LayerRowsSeen.cpp): the nodes and
+// texts are the only rows read again, to be loaded.
+CMapLayer::StoredRows CMapLayer::TakeSeenRows(CRowsSeen& seen, StoredLayoutEvidence& evidence)
+{
+    StoredRows rows = std::move(seen.m_Rows);
+    evidence = seen.m_Evidence;
+    std::vector<long long> points = std::move(seen.m_PointIds);
+    if (!m_pDatabase)
+        return rows;
+    NotePointsDataVersion();
+    if (points.empty())
+        return rows;
+    // The nodes and texts, in id order: looked up one by one where they are
+    // few among the rows, else read in one walk of each table beside the ids.
+    const bool few = points.size() * 8 < rows.soundCount + rows.refused.size() + points.size();
+    CSQLiteStatement stmt;
+    CValueRowScan values;
+    if (few) {
+        m_pDatabase->Prepare("select * from _MapGeoData where mapeID=?;", stmt);
+    } else {
+        CString sql;
+        sql.Format("select * from _MapGeoData where mapeObjectType in(%d,%d) order by mapeID;", MAP_OBJECT_NODE,
+                   MAP_OBJECT_TEXT);
+        m_pDatabase->Prepare(sql, stmt);
+        OpenValueScan(values);
+    }
+    if (stmt.IsEmpty())
+        return rows;
+    const size_t before = (size_t)m_PointObjects.GetCount();
+    auto next = points.begin();
+    const auto load = [&] {
+        LoadPointRow(stmt, values);
+        TakeLoadedBounds(m_PointObjects, before, rows.pointCount, rows.pointBoundsFinite, rows.pointBounds);
+    };
+    if (few) {
+        // One read transaction for all the lookups, not one each: taking
+        // and giving back the file's lock costs more than a lookup.
+        const bool own = sqlite3_get_autocommit(m_pDatabase->GetHandle()) != 0 &&
+                         m_pDatabase->Execute("BEGIN TRANSACTION;") == SQLITE_DONE;
+        for (const long long id : points) {
+            stmt.Reset();
+            stmt.BindInt64(0, id);
+            if (stmt.Step() == SQLITE_ROW)
+                load();
+        }
+        stmt.Finalize();
+        values.Finalize();
+        if (own)
+            m_pDatabase->Execute("COMMIT TRANSACTION;");
+        return rows;
+    }
+    // The walk meets the refused nodes too: only the ids taken are loaded.
+    while (next != points.end() && stmt.Step() == SQLITE_ROW) {
+        const long long id = stmt.ColumnInt64(0);   // mapeID
+        while (next != points.end() && *next < id)
+            ++next;
+        if (next != points.end() && *next == id)
+            load();
     }
     return rows;
 }

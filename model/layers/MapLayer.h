@@ -21,6 +21,7 @@
 #include "model/layers/LayerStatements.h"
 #include "model/layers/MapObjectHistory.h"
 #include "model/layers/NodeHitIndex.h"
+#include "model/layers/StoredLayoutCheck.h"
 #include "model/index/RTree.h"
 #include "model/store/LayerStore.h"
 
@@ -57,8 +58,6 @@ int ExtractNextToken(CString text, CString& out, int start, CString separator);
 // time, consumed before the next.
 extern CArray<int, int> g_LayerIdArray;
 extern CArray<LayerIndexEntry, const LayerIndexEntry&> g_LayerEntryArray;
-
-struct StoredLayoutEvidence;
 
 class CMapLayer : public CObject {
     DECLARE_SERIAL(CMapLayer)
@@ -140,6 +139,12 @@ public:
     // is read as it stands and upgraded in that transaction; when that fails
     // the layer is read-only and `error` says why.
     OpenResult OpenFile(const CString& path, CMapModel* map, CString& error);
+    // What the opening pass learns of a file's rows, learnt by whoever wrote
+    // them into a new file of its own (a database layer's working file):
+    // given to OpenFile, which then takes it instead of reading and checking
+    // every row again (below).
+    class CRowsSeen;
+    OpenResult OpenFile(const CString& path, CMapModel* map, CString& error, CRowsSeen* seen);
     BOOL NeedsTableUpgrade();
     // Rewrites every position record of the file (float layout) in the double
     // layout and marks the file kVersionCurrent, inside the open transaction:
@@ -544,6 +549,9 @@ private:
     // kept: at a million rows the memory the pass first touches costs it more
     // than reading them.
     StoredRows ReadStoredRows(StoredLayoutEvidence* evidence, SoundRowsKept kept);
+    // What ReadStoredRows would find with its entries and records kept, from
+    // `seen`; the nodes and texts loaded from the file by their ids.
+    StoredRows TakeSeenRows(CRowsSeen& seen, StoredLayoutEvidence& evidence);
     // The entries of the rows `ids` (sound rows the index can hold, in id
     // order), read again from their boundaries: for a saved index found not
     // to hold them.
@@ -671,6 +679,33 @@ private:
     long long m_nMaxID = 0;
     long long m_nMinID = 0;
     int m_nModified = 0;
+};
+
+// The rows of a file as its writer wrote them, each taken in id order while
+// at hand, checked and weighed as the opening pass checks and weighs them
+// (LayerRowCheck.cpp, StoredLayoutCheck.h): the entries and bounds of the
+// sound rows, the rows refused, and the ids of the nodes and texts to load.
+// Only a file of the layout given, with no saved index, that no other
+// program wrote, is opened from it; any other is read as ever.
+class CMapLayer::CRowsSeen {
+public:
+    // `expected`: about how many rows will be taken, for room made at once.
+    CRowsSeen(VertexLayout layout, long long expected);
+    // A record of a row as the file's value holds it.
+    struct Value {
+        const void* data = nullptr;   // null for NULL and an empty BLOB
+        int bytes = 0;
+        bool blob = false;            // false for NULL and text
+    };
+    void Take(long long id, int type, const Value& label, const Value& property, const Value& boundary,
+              const Value& geometry);
+
+private:
+    friend class CMapLayer;
+    VertexLayout m_Layout;
+    StoredLayoutEvidence m_Evidence;
+    StoredRows m_Rows;
+    std::vector<long long> m_PointIds;
 };
 
 // " where mapeID in(...)" for a caller's ids, sorted ascending in place; no

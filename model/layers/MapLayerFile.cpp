@@ -223,6 +223,11 @@ constexpr long long kGeoDataColumnCount = 9;
 // ---------------------------------------------------------------- opening
 CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, CString& error)
 {
+    return OpenFile(path, map, error, nullptr);
+}
+
+CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, CString& error, CRowsSeen* seen)
+{
     std::error_code fsError;
     const fs::path file(path.GetString());
     if (!fs::exists(file, fsError)) {
@@ -418,7 +423,12 @@ CMapLayer::OpenResult CMapLayer::OpenFile(const CString& path, CMapModel* map, C
     const SoundRowsKept kept = !rebuild     ? SoundRowsKept::kIds
                                : m_bReadOnly ? SoundRowsKept::kEntries
                                              : SoundRowsKept::kEntriesAndRecords;
-    StoredRows rows = ReadStoredRows(oldTable ? nullptr : &evidence, kept);
+    // Rows their writer saw and checked on the way into a file it just made
+    // are not read again; rows whose weighing found records of the other
+    // layout go through the pass, which decides how the file is read.
+    const bool takeSeen = seen && !oldTable && kept == SoundRowsKept::kEntriesAndRecords &&
+                          seen->m_Layout == statedLayout && !seen->m_Evidence.Disagrees();
+    StoredRows rows = takeSeen ? TakeSeenRows(*seen, evidence) : ReadStoredRows(oldTable ? nullptr : &evidence, kept);
     if (evidence.Disagrees()) {
         const VertexLayout recordsLayout = evidence.RecordsLayout(statedLayout);
         error = disagreement(evidence) +

@@ -94,6 +94,9 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
         const CString path = folder + "/" + layer->GetName() + ".klz";
         CreateLayerDatabase(path, layer.get());
         std::vector<std::pair<long long, CString>> refused;
+        // The working file is written in the current layout; its opening
+        // takes its rows as the fill wrote them.
+        CMapLayer::CRowsSeen seen(VertexLayoutOfVersion(CMapLayer::kVersionCurrent), store->GetEstimatedRows());
         {
             CSQLiteDatabase db;
             if (db.OpenExisting(path) != SQLITE_OK)
@@ -106,10 +109,16 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
             sql.Format("update _MapProperty set ProjectionType=%d where ROWID=1;",
                        store->GetShownSrid() > 0 ? store->GetShownSrid() : -1);
             db.ExecuteChecked(sql);
-            store->Fill(db, progress, refused);
+            store->Fill(db, progress, refused, [&seen](const FilledRow& row) {
+                const auto value = [](const FilledRecord& r) {
+                    return CMapLayer::CRowsSeen::Value{r.data, r.bytes, r.blob};
+                };
+                seen.Take(row.id, row.type, value(row.label), value(row.property), value(row.boundary),
+                          value(row.geometry));
+            });
         }
         CString fileError;
-        const CMapLayer::OpenResult opened = layer->OpenFile(path, this, fileError);
+        const CMapLayer::OpenResult opened = layer->OpenFile(path, this, fileError, &seen);
         if (opened != CMapLayer::kOpened) {
             error = opened == CMapLayer::kRefused ? CString("The table is of another coordinate system than the map.")
                                                   : fileError;

@@ -8,6 +8,7 @@
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
+#include "model/store/PgCursorFeed.h"
 #include "model/store/PgFieldMerge.h"
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
@@ -29,7 +30,7 @@ using namespace PgLayerColumns;
 // recording among them) go on while the server cannot be reached.
 constexpr int kIdReserve = 256;
 // Rows fetched from the server at a time while a working file is filled.
-constexpr int kFetchRows = 10000;
+constexpr int kFetchRows = 5000;
 
 const char* const kRecordColumns[] = {kLabelRecord, kLabelText, kStyleRecord, kBoundary,
                                       kGeometryRecord, kKind,      kAttribute,   kActiveHandle};
@@ -400,7 +401,8 @@ void CPgTableStore::PrepareRowWriters(CSQLiteDatabase& db, RowWriters& writers) 
 }
 
 bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPgResult& rows, int r,
-                             std::vector<std::pair<long long, CString>>& refused)
+                             std::vector<std::pair<long long, CString>>& refused,
+                             const std::function<void(const FilledRow&)>& written)
 {
     const long long id = rows.Int64(r, 0);
     if (id <= 0 || id > INT_MAX) {
@@ -411,6 +413,11 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
     CSQLiteStatement& geo = writers.geo;
     geo.Reset();
     geo.BindInt64(0, id);
+    // What a row made from its geometry holds, kept until the row is handed on.
+    RowFromGeometry made;
+    CDoubleRect::Record boundary{};
+    FilledRow filled;
+    filled.id = id;
     if (!FromGeometry()) {
         for (int c = 1; c <= 5; ++c)
             Bind(geo, c, rows, r, c);
@@ -425,20 +432,25 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
         geo.BindInt64(8, rows.Int64(r, 8));
         m_Versions[id] = rows.Int64(r, 9);
     } else {
-        RowFromGeometry made;
         CString why;
         if (rows.IsNull(r, 1) || !EwkbToStoredRow(rows.Data(r, 1), rows.Length(r, 1), made, why)) {
             refused.emplace_back(id, rows.IsNull(r, 1) ? CString("no geometry") : why);
             return false;
         }
-        const CDoubleRect::Record boundary = made.boundary.ToRecord();
+        boundary = made.boundary.ToRecord();
         geo.BindBlob(4, boundary.data(), CDoubleRect::kRecordSize, SQLITE_TRANSIENT);
         geo.BindBlob(5, made.geometry.data(), (int)made.geometry.size(), SQLITE_TRANSIENT);
         geo.BindInt64(6, made.type);
         geo.BindInt64(7, 0x100000);   // drawn with the layer's style
         geo.BindInt64(8, -1);
+        filled.type = made.type;
+        filled.boundary = FilledRecord{boundary.data(), CDoubleRect::kRecordSize, true};
+        filled.geometry = FilledRecord{made.geometry.empty() ? nullptr : made.geometry.data(),
+                                       (int)made.geometry.size(), true};
     }
     StepWrite(db, geo);
+    if (written && FromGeometry())
+        written(filled);
 
     CSQLiteStatement& meta = writers.meta;
     meta.Reset();
@@ -455,8 +467,41 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
     return true;
 }
 
+void CPgTableStore::HandWritten(const CPgResult& rows, const std::function<void(const FilledRow&)>& written)
+{
+    // A record as the working file's value holds it once StoreRow bound it.
+    const auto blob = [&rows](int r, int c) {
+        FilledRecord record;
+        if (rows.IsNull(r, c))
+            return record;
+        record.blob = true;
+        record.bytes = rows.Length(r, c);
+        record.data = record.bytes > 0 ? rows.Data(r, c) : nullptr;
+        return record;
+    };
+    for (int r = 0; r < rows.Rows(); ++r) {
+        FilledRow filled;
+        filled.id = rows.Int64(r, 0);
+        // The rows StoreRow refuses are not written.
+        if (filled.id <= 0 || filled.id > INT_MAX)
+            continue;
+        filled.type = (int)rows.Int64(r, 6);
+        filled.label = blob(r, 1);
+        filled.property = blob(r, 3);
+        filled.boundary = blob(r, 4);
+        filled.geometry = blob(r, 5);
+        // A text's geometry record is written as text.
+        if (filled.type == 12 && filled.geometry.blob) {
+            filled.geometry.blob = false;
+            filled.geometry.data = rows.Data(r, 5);
+        }
+        written(filled);
+    }
+}
+
 void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long)>& progress,
-                         std::vector<std::pair<long long, CString>>& refused)
+                         std::vector<std::pair<long long, CString>>& refused,
+                         const std::function<void(const FilledRow&)>& written)
 {
     CPgConnection& c = *m_Connection;
     db.ExecuteChecked("BEGIN TRANSACTION;");
@@ -466,15 +511,24 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
         long long done = 0;
         RowWriters writers;
         PrepareRowWriters(db, writers);
-        for (;;) {
-            const CPgResult rows = c.Exec("FETCH " + std::to_string(kFetchRows) + " FROM kv_fill", {}, true);
-            for (int r = 0; r < rows.Rows(); ++r)
-                StoreRow(db, writers, rows, r, refused);
-            done += rows.Rows();
-            if (progress && !progress(done))
-                throw CPgError(CPgError::kCancelled, "Opening the table " + m_Table + " was cancelled.");
-            if (rows.Rows() < kFetchRows)
-                break;
+        {
+            // The server sends the next rows while these are written; the
+            // feed is stopped (by its end, or unwinding) before the
+            // connection is used here again.
+            // The rows of the program's own layout are handed on from the
+            // feed's thread, beside the writing here: what the caller does
+            // with them (the opening's checks) costs a fifth of the fill.
+            std::function<void(const CPgResult&)> look;
+            if (written && !FromGeometry())
+                look = [&written](const CPgResult& rows) { HandWritten(rows, written); };
+            CPgCursorFeed feed(c, "kv_fill", kFetchRows, 3, std::move(look));
+            while (const std::optional<CPgResult> rows = feed.Next()) {
+                for (int r = 0; r < rows->Rows(); ++r)
+                    StoreRow(db, writers, *rows, r, refused, written);
+                done += rows->Rows();
+                if (progress && !progress(done))
+                    throw CPgError(CPgError::kCancelled, "Opening the table " + m_Table + " was cancelled.");
+            }
         }
         c.Exec("CLOSE kv_fill");
         c.Commit();
@@ -911,7 +965,7 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
     RowWriters writers;
     PrepareRowWriters(db, writers);
     for (int r = 0; r < rows.Rows(); ++r) {
-        if (StoreRow(db, writers, rows, r, refused))
+        if (StoreRow(db, writers, rows, r, refused, {}))
             found.push_back(rows.Int64(r, 0));
     }
     CSQLiteStatement forget;

@@ -79,6 +79,20 @@ void CheckPostgis(CPgConnection& connection);
 void CreateLayerTable(CPgConnection& connection, const CString& schema, const CString& table, int srid,
                       const TableLayerSettings& settings);
 
+// A row as Fill wrote it into the working file: its kind and records as the
+// file's values hold them, for a caller that takes what the file's opening
+// needs while the row is at hand. Valid during the call it is handed to.
+struct FilledRecord {
+    const void* data = nullptr;   // null for NULL and an empty BLOB
+    int bytes = 0;
+    bool blob = false;            // false for NULL and text
+};
+struct FilledRow {
+    long long id = 0;
+    int type = 0;
+    FilledRecord label, property, boundary, geometry;
+};
+
 class CPgTableStore {
 public:
     ~CPgTableStore();
@@ -116,9 +130,12 @@ public:
     // fields, with every row of the table in id order, through its own
     // transaction. `progress` gets the rows done and returns false to cancel
     // (CPgError kCancelled). Rows no object can be made of are left out and
-    // named in `refused` (id, why).
+    // named in `refused` (id, why). Each row written is handed to `written`
+    // in id order, on a thread of the fill's own for the rows of this
+    // program's layout: `written` must touch nothing but its own.
     void Fill(CSQLiteDatabase& db, const std::function<bool(long long)>& progress,
-              std::vector<std::pair<long long, CString>>& refused);
+              std::vector<std::pair<long long, CString>>& refused,
+              const std::function<void(const FilledRow&)>& written = {});
     // Follows the changes of `db`, the layer's working file on the layer's
     // own connection: every row written from now on is one to save.
     void Track(CSQLiteDatabase& db);
@@ -190,7 +207,10 @@ private:
     void PrepareRowWriters(CSQLiteDatabase& db, RowWriters& writers) const;
     // Writes one row of the server's result into `db` (and its version).
     bool StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPgResult& rows, int r,
-                  std::vector<std::pair<long long, CString>>& refused);
+                  std::vector<std::pair<long long, CString>>& refused,
+                  const std::function<void(const FilledRow&)>& written);
+    // Hands each row of `rows` (of this program's layout) StoreRow writes to `written`.
+    static void HandWritten(const CPgResult& rows, const std::function<void(const FilledRow&)>& written);
     // The working file's reads of a changed row, prepared once per save.
     struct RowReaders {
         CSQLiteStatement geo, meta;

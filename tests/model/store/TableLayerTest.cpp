@@ -852,6 +852,126 @@ TEST_F(TableLayerTest, AServerThatWentAwayLosesNothing)
     cluster.Start();
 }
 
+namespace {
+// What an opening made of a layer: every index entry in tree order with its
+// stored boundary, the nodes and texts, the bounds, and the boxes shown.
+struct OpenedLayer {
+    std::vector<std::string> entries;
+    std::vector<int> points;
+    CDoubleRect bounds;
+    std::vector<std::string> boxes;
+};
+
+OpenedLayer Opened(CMapLayer& layer, const ModalRecorder& recorder)
+{
+    OpenedLayer opened;
+    for (const LayerIndexEntry& e : layer.ExactIndexEntries()) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%d %.17g %.17g %.17g %.17g", e.id, e.rect.left, e.rect.top, e.rect.right,
+                      e.rect.bottom);
+        opened.entries.push_back(text);
+    }
+    for (POSITION pos = layer.GetPointObjects().GetHeadPosition(); pos;)
+        opened.points.push_back(layer.GetPointObjects().GetNext(pos)->GetMapeID());
+    opened.bounds = layer.GetBounds();
+    // The boxes without the layer's name, which is the table's or the file's.
+    for (const MessageBoxRequest& box : recorder.Boxes()) {
+        std::string text = box.text.GetString();
+        const std::string name = layer.GetName().GetString();
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name))
+            text.replace(at, name.size(), "<layer>");
+        opened.boxes.push_back(text);
+    }
+    return opened;
+}
+}
+
+// A table of many rows (several of the server's batches), some of them
+// damaged on the server, opens into exactly the layer the opening of its
+// working file as a layer file makes: the same entries in the same tree, the
+// same nodes and texts, bounds, and damaged rows named and left out.
+TEST_F(TableLayerTest, ATableOpensAsItsWorkingFileOpensAsALayerFile)
+{
+    Export("many");
+    // Copies of the shapes of few vertices (the curves' outlines are long),
+    // without the table's notifications, which the map does not await here.
+    const std::string copies =
+        "SET session_replication_role = replica; INSERT INTO many (kv_kind, kv_label_record, kv_label_text, kv_style_record, kv_boundary, "
+        "kv_geometry_record, kv_attribute, kv_active_handle, geom, \"Name\", \"Count\", \"Ratio\", \"Done\", \"Seen\") "
+        "SELECT kv_kind, kv_label_record, kv_label_text, kv_style_record, kv_boundary, kv_geometry_record, "
+        "kv_attribute, kv_active_handle, ST_Translate(geom, k, k), \"Name\", \"Count\", \"Ratio\", \"Done\", \"Seen\" "
+        "FROM many, generate_series(1, 2000) AS k WHERE ST_NPoints(geom) < 100 ORDER BY k, id";
+    Psql(copies);
+    const auto oneOf = [](int kind, int after) {
+        return "(SELECT min(id) FROM many WHERE kv_kind = " + std::to_string(kind) + " AND id > " +
+               std::to_string(after) + ")";
+    };
+    // A geometry of no whole position, a boundary of no rectangle's size, a
+    // node of no position; and an empty geometry, which a polyline may hold.
+    Psql("UPDATE many SET kv_geometry_record = '\\x0102' WHERE id = " + oneOf(MAP_OBJECT_POLYLINE, 4000));
+    Psql("UPDATE many SET kv_boundary = '\\x00' WHERE id = " + oneOf(MAP_OBJECT_POLYLINE, 7000));
+    Psql("UPDATE many SET kv_geometry_record = '\\x01' WHERE id = " + oneOf(MAP_OBJECT_NODE, 12000));
+    Psql("UPDATE many SET kv_geometry_record = '\\x' WHERE id = " + oneOf(MAP_OBJECT_POLYLINE, 11000));
+    const int rows = std::stoi(Psql("SELECT count(*) FROM many"));
+    ASSERT_GT(rows, 12000);
+
+    m_Boxes.Clear();
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "many");
+    ASSERT_NE(layer, nullptr);
+    const OpenedLayer table = Opened(*layer, m_Boxes);
+    ASSERT_EQ(table.boxes.size(), 1u);
+    EXPECT_NE(table.boxes[0].find("3 damaged objects"), std::string::npos) << table.boxes[0];
+    EXPECT_EQ(layer->GetObjectCount(), rows - 3);
+
+    // The working file as the fill left it (the opening's writes taken
+    // back), opened as any layer file.
+    const std::string working = sqlite3_db_filename(layer->GetDatabase()->GetHandle(), "main");
+    layer->CloseDatabase();
+    const CString copy = m_Folder.File("Working.klz");
+    std::filesystem::copy_file(working, copy.GetString());
+    m_Boxes.Clear();
+    std::unique_ptr<CMapModel> fileMap;
+    CMapLayer* file = layerfile::OpenInNewMap(fileMap, copy, 100, 1.0);
+    ASSERT_NE(file, nullptr);
+    const OpenedLayer asFile = Opened(*file, m_Boxes);
+    EXPECT_EQ(table.entries, asFile.entries);
+    EXPECT_EQ(table.points, asFile.points);
+    EXPECT_TRUE(table.bounds == asFile.bounds);
+    EXPECT_EQ(table.boxes, asFile.boxes);
+}
+
+// Cancelled between two batches of the server's rows: no layer, and the
+// connection stands with no transaction left open, ready for the next.
+TEST_F(TableLayerTest, ACancelledOpeningLeavesTheConnectionReady)
+{
+    Export("cancelled");
+    // Copies of the shapes of few vertices.
+    Psql("SET session_replication_role = replica; INSERT INTO cancelled (kv_kind, kv_boundary, kv_geometry_record, geom) "
+         "SELECT kv_kind, kv_boundary, kv_geometry_record, ST_Translate(geom, k, k) FROM cancelled, "
+         "generate_series(1, 3000) AS k WHERE ST_NPoints(geom) < 100");
+    const long long rows = std::stoll(Psql("SELECT count(*) FROM cancelled"));
+    auto connection = Connect();
+    CMapModel map;
+    CString error, notes;
+    long long seen = 0;
+    const auto cancel = [&seen](long long done) {
+        seen = done;
+        return false;
+    };
+    EXPECT_EQ(map.OpenTableLayer(connection, "public", "cancelled", cancel, error, notes), nullptr);
+    EXPECT_NE(error.Find("cancelled"), -1) << error.GetString();
+    EXPECT_GT(seen, 0);
+    EXPECT_LT(seen, rows);
+    EXPECT_EQ(connection->Exec("SELECT count(*) FROM cancelled").Int64(0, 0), rows);
+    EXPECT_EQ(connection->Exec("SELECT pg_current_xact_id_if_assigned() IS NULL AND now() = statement_timestamp()")
+                  .Bool(0, 0),
+              true);
+    CMapLayer* layer = map.OpenTableLayer(connection, "public", "cancelled", nullptr, error, notes);
+    ASSERT_NE(layer, nullptr) << error.GetString();
+    EXPECT_EQ(layer->GetObjectCount(), rows);
+}
+
 // Fields added, removed and given another type reach the table at the save
 // with the values given after the change, and a new map reads them back with
 // their types; a role that may not change the table is refused, and keeps all.

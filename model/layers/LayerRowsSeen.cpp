@@ -1,0 +1,66 @@
+// A file's rows as its writer saw them, taken by the opening in place of the
+// pass that reads and checks every row: a database layer's working file is
+// written row by row from the server's rows, and reading it all again right
+// after took a third of opening the layer. The checks are the opening pass's
+// own, row for row, so that the layer holds, refuses and names exactly what
+// that pass would.
+#include "model/layers/MapLayer.h"
+
+#include <algorithm>
+
+namespace {
+long long RecordLength(const CMapLayer::CRowsSeen::Value& value)
+{
+    return value.blob ? (long long)value.bytes : -1LL;
+}
+
+void Unite(std::optional<CDoubleRect>& bounds, const CDoubleRect& rect)
+{
+    if (bounds)
+        bounds->Union(rect);
+    else
+        bounds = rect;
+}
+}
+
+CMapLayer::CRowsSeen::CRowsSeen(VertexLayout layout, long long expected) : m_Layout(layout)
+{
+    // As the opening pass makes room: a million entries would otherwise be
+    // copied as the lists grow; a wrong guess costs at most this.
+    constexpr long long kReservedRows = 1 << 22;
+    const size_t reserved = (size_t)std::clamp(expected, 0LL, kReservedRows);
+    m_Rows.entries.reserve(reserved);
+    m_Rows.recordEdges.reserve(reserved);
+}
+
+void CMapLayer::CRowsSeen::Take(long long id, int type, const Value& label, const Value& property,
+                                const Value& boundary, const Value& geometry)
+{
+    WeighStoredRow(m_Evidence, m_Layout, id, type, RecordLength(geometry), RecordLength(label),
+                   type == MAP_OBJECT_TEXT ? RecordLength(property) : -1);
+    // Texts are loaded unchecked, as the pass loads them.
+    if (type == MAP_OBJECT_TEXT) {
+        m_PointIds.push_back(id);
+        return;
+    }
+    const int boundarySize = boundary.data ? boundary.bytes : 0;
+    const int geometrySize = geometry.data ? geometry.bytes : 0;
+    if (const char* fault =
+            FindStoredRowFault(id, type, boundary.data, boundarySize, geometry.data, geometrySize, m_Layout)) {
+        m_Rows.refused.emplace_back(id, CString(fault));
+        return;
+    }
+    if (type == MAP_OBJECT_NODE) {
+        m_PointIds.push_back(id);
+        return;
+    }
+    CDoubleRect rect;
+    rect.ReadRecord(boundary.data, boundarySize);
+    ++m_Rows.soundCount;
+    Unite(m_Rows.soundBounds, rect);
+    CRTree::Branch branch;
+    if (!MakeIndexBranch((int)id, rect, branch))
+        return;
+    m_Rows.entries.push_back(branch);
+    m_Rows.recordEdges.push_back({rect.left, rect.top, rect.right, rect.bottom});
+}
