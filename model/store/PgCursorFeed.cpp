@@ -1,5 +1,6 @@
 #include "model/store/PgCursorFeed.h"
 
+#include <chrono>
 #include <utility>
 
 CPgCursorFeed::CPgCursorFeed(CPgConnection& connection, const std::string& cursor, int batch, size_t ahead,
@@ -18,6 +19,9 @@ CPgCursorFeed::~CPgCursorFeed()
 void CPgCursorFeed::Read(CPgConnection& connection, const std::string& fetch, int batch)
 {
     try {
+        // Set on this thread while the taker leaves the connection alone;
+        // the taker's keep-alive is back when the scope ends, before join.
+        CPgConnection::WaitScope scope(connection, [this] { return !m_Abandoned.load(); });
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(m_Mutex);
@@ -49,10 +53,23 @@ void CPgCursorFeed::Read(CPgConnection& connection, const std::string& fetch, in
     m_Changed.notify_all();
 }
 
-std::optional<CPgResult> CPgCursorFeed::Next()
+std::optional<CPgResult> CPgCursorFeed::Next(const std::function<bool()>& keepAlive)
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
-    m_Changed.wait(lock, [this] { return !m_Batches.empty() || m_Ended; });
+    while (!m_Changed.wait_for(lock, std::chrono::milliseconds(50),
+                               [this] { return !m_Batches.empty() || m_Ended; })) {
+        if (!keepAlive)
+            continue;
+        // Not under the lock: the keep-alive may run the window's events.
+        lock.unlock();
+        const bool goOn = keepAlive();
+        if (!goOn) {
+            m_GivenUp = true;
+            Stop();
+            return std::nullopt;
+        }
+        lock.lock();
+    }
     if (!m_Batches.empty()) {
         CPgResult rows = std::move(m_Batches.front());
         m_Batches.pop_front();
@@ -68,10 +85,12 @@ std::optional<CPgResult> CPgCursorFeed::Next()
 void CPgCursorFeed::Stop()
 {
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::unique_lock<std::mutex> lock(m_Mutex);
         m_Stopping = true;
+        m_Changed.notify_all();
+        if (!m_Changed.wait_for(lock, std::chrono::seconds(1), [this] { return m_Ended; }))
+            m_Abandoned = true;
     }
-    m_Changed.notify_all();
     if (m_Reader.joinable())
         m_Reader.join();
 }

@@ -5,10 +5,18 @@
 // stopped: the caller sends nothing on it meanwhile. No lock is held across
 // a read from the server; at most `ahead` batches wait to be taken, so that
 // a slow taker never holds a whole table in memory.
+//
+// The feed's fetches never call the connection's own keep-alive (it asks the
+// window, whose thread is the taker's): the taker waits for batches in steps
+// and asks its keep-alive there. Stopping lets a fetch under way end for a
+// second (a live server's batch comes in milliseconds, and the connection
+// stays usable) and then gives it up, which closes the connection, as a wait
+// given up on the window's thread does.
 #pragma once
 
 #include "model/store/PgConnection.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -31,12 +39,16 @@ public:
     CPgCursorFeed(const CPgCursorFeed&) = delete;
     CPgCursorFeed& operator=(const CPgCursorFeed&) = delete;
 
-    // The next batch in the cursor's order, waiting for it; none once the
-    // cursor is read to its end. A failed fetch throws its error here, after
-    // the batches read before it.
-    std::optional<CPgResult> Next();
-    // No fetch starts after the one under way; returns when that one ended.
-    // The connection is the caller's again.
+    // The next batch in the cursor's order, waiting for it in steps of at
+    // most 50 ms and calling `keepAlive` between them; none once the cursor
+    // is read to its end or `keepAlive` gave up (then GivenUp(), the feed
+    // stopped). A failed fetch throws its error here, after the batches read
+    // before it.
+    std::optional<CPgResult> Next(const std::function<bool()>& keepAlive = {});
+    bool GivenUp() const { return m_GivenUp; }
+    // No fetch starts after the one under way, which is given up when it
+    // has not ended within a second (the connection is then closed); returns
+    // when the feed's thread ended. The connection is the caller's again.
     void Stop();
 
 private:
@@ -49,6 +61,8 @@ private:
     std::deque<CPgResult> m_Batches;
     bool m_Ended = false;
     bool m_Stopping = false;
+    std::atomic<bool> m_Abandoned{false};
+    bool m_GivenUp = false;   // the taker's alone
     std::exception_ptr m_Error;
     std::thread m_Reader;
 };

@@ -522,13 +522,16 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
             if (written && !FromGeometry())
                 look = [&written](const CPgResult& rows) { HandWritten(rows, written); };
             CPgCursorFeed feed(c, "kv_fill", kFetchRows, 3, std::move(look));
-            while (const std::optional<CPgResult> rows = feed.Next()) {
+            const auto keepAlive = [&progress, &done] { return !progress || progress(done); };
+            while (const std::optional<CPgResult> rows = feed.Next(keepAlive)) {
                 for (int r = 0; r < rows->Rows(); ++r)
                     StoreRow(db, writers, *rows, r, refused, written);
                 done += rows->Rows();
                 if (progress && !progress(done))
                     throw CPgError(CPgError::kCancelled, "Opening the table " + m_Table + " was cancelled.");
             }
+            if (feed.GivenUp())
+                throw CPgError(CPgError::kCancelled, "Opening the table " + m_Table + " was cancelled.");
         }
         c.Exec("CLOSE kv_fill");
         c.Commit();

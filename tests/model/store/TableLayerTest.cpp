@@ -955,9 +955,10 @@ TEST_F(TableLayerTest, ACancelledOpeningLeavesTheConnectionReady)
     CMapModel map;
     CString error, notes;
     long long seen = 0;
+    // Asked while the first batch is awaited too: the cancel comes after it.
     const auto cancel = [&seen](long long done) {
         seen = done;
-        return false;
+        return done == 0;
     };
     EXPECT_EQ(map.OpenTableLayer(connection, "public", "cancelled", cancel, error, notes), nullptr);
     EXPECT_NE(error.Find("cancelled"), -1) << error.GetString();
