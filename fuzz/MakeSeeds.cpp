@@ -20,6 +20,7 @@
 #include "model/polygons/MapPolyline.h"
 #include "model/objects/MapSpline.h"
 #include "model/polygons/StoredRuns.h"
+#include "model/store/PgFieldList.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/objects/MapText.h"
@@ -568,6 +569,25 @@ void WriteTableGeometrySeeds()
     Write("table_geometry", "multipolygon", multi, sizeof multi);
 }
 
+// A table's field list as a save writes it: one field of each type.
+void WriteTableFieldListSeeds()
+{
+    std::vector<TableField> fields;
+    const std::pair<const char*, int> kinds[] = {{"Name", FIELD_TYPE_STRING}, {"Count", FIELD_TYPE_INTEGER},
+                                                 {"Ratio", FIELD_TYPE_DOUBLE}, {"Done", FIELD_TYPE_BOOL},
+                                                 {"Date", FIELD_TYPE_DATE}};
+    const int widths[] = {40, 10, 12, 1, 10};
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        TableField f;
+        f.name = kinds[i].first;
+        f.type = kinds[i].second;
+        f.width = widths[i];
+        fields.push_back(f);
+    }
+    const std::string text = EncodeTableFields(fields);
+    Write("table_field_list", "five-kinds", text.data(), text.size());
+}
+
 void WritePdbSeeds()
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -767,6 +787,7 @@ int main(int argc, char** argv)
     WriteLayerValueSeeds(folder);
     WritePdbSeeds();
     WriteTableGeometrySeeds();
+    WriteTableFieldListSeeds();
     std::printf("seeds written to %s\n", argv[1]);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
 #include "model/store/PgCursorFeed.h"
+#include "model/store/PgFieldList.h"
 #include "model/store/PgFieldMerge.h"
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
@@ -34,61 +35,6 @@ constexpr int kFetchRows = 5000;
 
 const char* const kRecordColumns[] = {kLabelRecord, kLabelText, kStyleRecord, kBoundary,
                                       kGeometryRecord, kKind,      kAttribute,   kActiveHandle};
-
-// Field list in the settings row: "type,width,hex of the name" per field, ";" between.
-std::string EncodeFields(const std::vector<TableField>& fields)
-{
-    std::string text;
-    for (const TableField& f : fields) {
-        if (!text.empty())
-            text += ";";
-        text += std::to_string(f.type) + "," + std::to_string(f.width) + ",";
-        static const char* hex = "0123456789abcdef";
-        for (int i = 0; i < f.name.GetLength(); ++i) {
-            const unsigned char c = (unsigned char)f.name[i];
-            text += hex[c >> 4];
-            text += hex[c & 15];
-        }
-    }
-    return text;
-}
-
-bool DecodeFields(const std::string& text, std::vector<TableField>& fields)
-{
-    fields.clear();
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find(';', at);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string item = text.substr(at, end - at);
-        const size_t c1 = item.find(','), c2 = c1 == std::string::npos ? c1 : item.find(',', c1 + 1);
-        if (c2 == std::string::npos)
-            return false;
-        TableField f;
-        f.type = std::atoi(item.substr(0, c1).c_str());
-        f.width = std::atoi(item.substr(c1 + 1, c2 - c1 - 1).c_str());
-        const std::string hex = item.substr(c2 + 1);
-        if (hex.size() % 2)
-            return false;
-        // A row written by hand may hold anything: a digit that is none makes it damaged.
-        const auto digit = [](char c) {
-            return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        };
-        std::string name;
-        for (size_t i = 0; i < hex.size(); i += 2) {
-            const int high = digit(hex[i]), low = digit(hex[i + 1]);
-            if (high < 0 || low < 0)
-                return false;
-            name += (char)(high * 16 + low);
-        }
-        f.name = CString(name.c_str(), (int)name.size());
-        f.column = QuoteIdentifier(FieldColumnName(f.name));
-        fields.push_back(f);
-        at = end + 1;
-    }
-    return true;
-}
 
 std::string IdArray(const std::vector<long long>& ids)
 {
@@ -150,7 +96,7 @@ void WriteSettingsRow(CPgConnection& connection, const CString& schema, const CS
                     {PgParam::Text(table.GetString()),
                      settings.style.empty() ? PgParam::Null()
                                             : PgParam::Bytes(settings.style.data(), settings.style.size()),
-                     PgParam::Text(settings.labelField.GetString()), PgParam::Text(EncodeFields(settings.fields))});
+                     PgParam::Text(settings.labelField.GetString()), PgParam::Text(EncodeTableFields(settings.fields))});
 }
 }
 
@@ -290,7 +236,7 @@ void CPgTableStore::ReadLayout()
             if (!s.IsNull(0, 0))
                 m_Settings.style.assign((const BYTE*)s.Data(0, 0), (const BYTE*)s.Data(0, 0) + s.Length(0, 0));
             m_Settings.labelField = s.Text(0, 1);
-            if (!DecodeFields(std::string(s.View(0, 2)), m_Settings.fields))
+            if (!DecodeTableFields(std::string(s.View(0, 2)), m_Settings.fields))
                 throw CPgError(CPgError::kBadTable,
                                "The settings of the table " + m_Table + " are damaged: it cannot be opened.");
         }
@@ -596,7 +542,7 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
         if (!row.IsNull(0, 0))
             theirs.style.assign((const BYTE*)row.Data(0, 0), (const BYTE*)row.Data(0, 0) + row.Length(0, 0));
         theirs.labelField = row.Text(0, 1);
-        if (!DecodeFields(std::string(row.View(0, 2)), theirs.fields))
+        if (!DecodeTableFields(std::string(row.View(0, 2)), theirs.fields))
             throw CPgError(CPgError::kBadTable, "The settings of the table " + m_Table + " are damaged.");
     }
     std::map<CString, std::string> columns;
@@ -623,7 +569,7 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
         written.labelField = settings.labelField;
     // Without a row (made by hand), one is written only for a change of this editor's.
     const bool rowDiffers = row.Rows() == 1 ? written.style != theirs.style || written.labelField != theirs.labelField ||
-                                                  EncodeFields(written.fields) != EncodeFields(theirs.fields)
+                                                  EncodeTableFields(written.fields) != EncodeTableFields(theirs.fields)
                                             : SettingsDiffer(settings);
     try {
         // Removed first: a field given another type keeps its name.
