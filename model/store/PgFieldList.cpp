@@ -1,11 +1,11 @@
 #include "model/store/PgFieldList.h"
 
 #include "core/MapField.h"
+#include "core/MapFieldValue.h"
 #include "model/store/PgNames.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <utility>
 
 namespace {
 int HexDigit(char c)
@@ -13,18 +13,14 @@ int HexDigit(char c)
     return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
 }
 
-// A whole decimal number within an int, nothing else (atoi would take "3x"
-// as 3 and "" as 0).
+// A whole number within an int, nothing else (atoi would take "3x" as 3 and
+// "" as 0).
 bool ReadCount(const std::string& text, int& value)
 {
-    if (text.empty() || text.size() > 11)
+    long long whole = 0;
+    if (!CMapFieldValue::ReadWholeNumber(text, whole) || whole < INT_MIN || whole > INT_MAX)
         return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno || *end || v < INT_MIN || v > INT_MAX)
-        return false;
-    value = (int)v;
+    value = (int)whole;
     return true;
 }
 } // namespace
@@ -48,6 +44,8 @@ std::string EncodeTableFields(const std::vector<TableField>& fields)
 
 bool DecodeTableFields(const std::string& text, std::vector<TableField>& fields)
 {
+    // Read aside, so that a damaged list leaves nothing half read.
+    std::vector<TableField> read;
     fields.clear();
     size_t at = 0;
     while (at < text.size()) {
@@ -59,28 +57,23 @@ bool DecodeTableFields(const std::string& text, std::vector<TableField>& fields)
         TableField f;
         if (c2 == std::string::npos || !ReadCount(item.substr(0, c1), f.type) ||
             !ReadCount(item.substr(c1 + 1, c2 - c1 - 1), f.width) || f.type < FIELD_TYPE_SHORT ||
-            f.type > FIELD_TYPE_DATE || f.width < 0) {
-            fields.clear();
+            f.type > FIELD_TYPE_DATE || f.width < 0)
             return false;
-        }
         const std::string hex = item.substr(c2 + 1);
-        if (hex.size() % 2) {
-            fields.clear();
+        if (hex.size() % 2)
             return false;
-        }
         std::string name;
         for (size_t i = 0; i < hex.size(); i += 2) {
             const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
-            if (high < 0 || low < 0) {
-                fields.clear();
+            if (high < 0 || low < 0)
                 return false;
-            }
             name += (char)(high * 16 + low);
         }
         f.name = CString(name.c_str(), (int)name.size());
         f.column = QuoteIdentifier(FieldColumnName(f.name));
-        fields.push_back(f);
+        read.push_back(f);
         at = end + 1;
     }
+    fields = std::move(read);
     return true;
 }
