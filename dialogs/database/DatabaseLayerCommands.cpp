@@ -19,6 +19,12 @@ namespace {
 // Seconds a server has to answer a connection.
 constexpr int kConnectTimeout = 15;
 
+// A wait for the server shown in `wait`, given up once the user cancelled.
+std::function<bool()> WaitingIn(CServerWaitWindow& wait)
+{
+    return [&wait]() { return wait.Continue(-1); };
+}
+
 // Connects as the dialog says, waiting in `wait`; null when it failed or was
 // cancelled (a failure told, a Cancel not).
 std::shared_ptr<CPgConnection> ConnectWithProgress(CMapModel& model, const CDatabaseConnectionDlg& dialog,
@@ -30,7 +36,7 @@ std::shared_ptr<CPgConnection> ConnectWithProgress(CMapModel& model, const CData
     wait.Begin("Connecting to " + settings.Describe() + " ...", 0);
     try {
         return std::shared_ptr<CPgConnection>(CPgConnection::Connect(
-            settings, dialog.m_strPassword, kConnectTimeout, [&wait]() { return wait.Continue(-1); }));
+            settings, dialog.m_strPassword, kConnectTimeout, WaitingIn(wait)));
     } catch (const CPgError& e) {
         wait.Close();
         if (e.GetKind() != CPgError::kCancelled)
@@ -55,7 +61,7 @@ bool ConnectAndChooseTable(CMapModel& model, CWnd* parent, std::shared_ptr<CPgCo
             return false;
         wait.Begin("Reading the tables of " + connection->GetSettings().Describe() + " ...", 0);
         try {
-            CPgConnection::WaitScope scope(*connection, [&wait]() { return wait.Continue(-1); });
+            CPgConnection::WaitScope scope(*connection, WaitingIn(wait));
             tables = ListGeometryTables(*connection);
         } catch (const CPgError& e) {
             wait.Close();
@@ -93,7 +99,7 @@ INT_PTR RunAddDatabaseLayer(CMapModel& model, CWnd* parent)
     CString error, notes;
     CMapLayer* layer = nullptr;
     {
-        CPgConnection::WaitScope scope(*connection, [&wait]() { return wait.Continue(-1); });
+        CPgConnection::WaitScope scope(*connection, WaitingIn(wait));
         layer = model.OpenTableLayer(connection, chosen.schema, chosen.table, RowsShownIn(wait), error, notes);
     }
     wait.Close();
@@ -122,7 +128,7 @@ INT_PTR RunImportDatabaseLayer(CMapModel& model, CWnd* parent)
     CString error;
     BOOL done = FALSE;
     {
-        CPgConnection::WaitScope scope(*connection, [&wait]() { return wait.Continue(-1); });
+        CPgConnection::WaitScope scope(*connection, WaitingIn(wait));
         done = model.ImportTableToFile(connection, chosen.schema, chosen.table, path, RowsShownIn(wait), error);
     }
     wait.Close();
@@ -148,7 +154,7 @@ INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* paren
     BOOL done = FALSE;
     {
         // A Cancel closes the connection, and the server rolls the new table back.
-        CPgConnection::WaitScope scope(*connection, [&wait]() { return wait.Continue(-1); });
+        CPgConnection::WaitScope scope(*connection, WaitingIn(wait));
         done = model.ExportLayerToTable(&layer, *connection, dialog.m_strSchema, CString(dialog.m_strTable).Trim(),
                                         RowsShownIn(wait), error);
     }
@@ -177,7 +183,7 @@ CMapLayer* RunNewTableLayer(CMapModel& model, const CString& name, CWnd* parent)
     CString error;
     CMapLayer* layer = nullptr;
     {
-        CPgConnection::WaitScope scope(*connection, [&wait]() { return wait.Continue(-1); });
+        CPgConnection::WaitScope scope(*connection, WaitingIn(wait));
         layer = model.NewTableLayer(connection, dialog.m_strSchema, CString(dialog.m_strTable).Trim(), error);
     }
     wait.Close();
