@@ -293,8 +293,11 @@ bool CPgConnection::Open(const std::function<bool()>& keepAlive)
 bool CPgConnection::Reconnect()
 {
     try {
-        return Open(nullptr);
-    } catch (const CPgError&) {
+        // Under a scope the connecting waits as the statements do.
+        return Open(m_KeepAlive);
+    } catch (const CPgError& e) {
+        if (e.GetKind() == CPgError::kCancelled)
+            throw;
         return false;
     }
 }
@@ -336,7 +339,7 @@ CPgResult CPgConnection::Exec(const std::string& sql)
     if (!IsOpen())
         throw CPgError(CPgError::kUnreachable, "The connection to the database server " + m_Settings.Describe() +
                                                    " is lost. Check that the server runs, then try again.");
-    pg_result* result = m_KeepAlive ? Await(PQsendQuery(m_Conn, sql.c_str())) : PQexec(m_Conn, sql.c_str());
+    pg_result* result = Stepwise() ? Await(PQsendQuery(m_Conn, sql.c_str())) : PQexec(m_Conn, sql.c_str());
     CheckResult(result, "the request");
     return CPgResult(result);
 }
@@ -364,7 +367,7 @@ CPgResult CPgConnection::Exec(const std::string& sql, const std::vector<PgParam>
                                                    " is lost. Check that the server runs, then try again.");
     const BoundParams bound(params);
     pg_result* result =
-        m_KeepAlive ? Await(PQsendQueryParams(m_Conn, sql.c_str(), (int)params.size(), nullptr, bound.values.data(),
+        Stepwise() ? Await(PQsendQueryParams(m_Conn, sql.c_str(), (int)params.size(), nullptr, bound.values.data(),
                                               bound.lengths.data(), bound.formats.data(), binaryResult ? 1 : 0))
                     : PQexecParams(m_Conn, sql.c_str(), (int)params.size(), nullptr, bound.values.data(),
                                    bound.lengths.data(), bound.formats.data(), binaryResult ? 1 : 0);
@@ -378,16 +381,10 @@ CPgResult CPgConnection::ExecPrepared(const std::string& name, const std::string
     if (!IsOpen())
         throw CPgError(CPgError::kUnreachable, "The connection to the database server " + m_Settings.Describe() +
                                                    " is lost. Check that the server runs, then try again.");
-    if (std::find(m_Prepared.begin(), m_Prepared.end(), name) == m_Prepared.end()) {
-        pg_result* prepared = m_KeepAlive ? Await(PQsendPrepare(m_Conn, name.c_str(), sql.c_str(), 0, nullptr))
-                                          : PQprepare(m_Conn, name.c_str(), sql.c_str(), 0, nullptr);
-        CheckResult(prepared, "the request");
-        PQclear(prepared);
-        m_Prepared.push_back(name);
-    }
+    Prepare(name, sql);
     const BoundParams bound(params);
     pg_result* result =
-        m_KeepAlive ? Await(PQsendQueryPrepared(m_Conn, name.c_str(), (int)params.size(), bound.values.data(),
+        Stepwise() ? Await(PQsendQueryPrepared(m_Conn, name.c_str(), (int)params.size(), bound.values.data(),
                                                 bound.lengths.data(), bound.formats.data(), binaryResult ? 1 : 0))
                     : PQexecPrepared(m_Conn, name.c_str(), (int)params.size(), bound.values.data(),
                                      bound.lengths.data(), bound.formats.data(), binaryResult ? 1 : 0);
@@ -405,40 +402,71 @@ CPgConnection::WaitScope::~WaitScope()
     m_Connection.m_KeepAlive = std::move(m_Previous);
 }
 
-pg_result* CPgConnection::Await(bool sent)
+bool CPgConnection::Stepwise()
 {
-    if (!sent)
-        return nullptr;   // CheckResult tells the connection's error
-    const auto giveUp = [this](pg_result* held) {
-        if (held)
-            PQclear(held);
-        PQfinish(m_Conn);
-        m_Conn = nullptr;
-        m_Prepared.clear();
-        throw CPgError(CPgError::kCancelled,
-                       "Waiting for the database server " + m_Settings.Describe() + " was cancelled.");
-    };
-    const int socket = PQsocket(m_Conn);
-    // Big parameters may take more than one write to leave.
+    // A server held by a lock reads nothing more: under a scope no send may
+    // wait for it.
+    PQsetnonblocking(m_Conn, m_KeepAlive ? 1 : 0);
+    return (bool)m_KeepAlive;
+}
+
+void CPgConnection::Prepare(const std::string& name, const std::string& sql)
+{
+    if (std::find(m_Prepared.begin(), m_Prepared.end(), name) != m_Prepared.end())
+        return;
+    pg_result* prepared = Stepwise() ? Await(PQsendPrepare(m_Conn, name.c_str(), sql.c_str(), 0, nullptr))
+                                     : PQprepare(m_Conn, name.c_str(), sql.c_str(), 0, nullptr);
+    CheckResult(prepared, "the request");
+    PQclear(prepared);
+    m_Prepared.push_back(name);
+}
+
+void CPgConnection::GiveUp(pg_result* held)
+{
+    if (held)
+        PQclear(held);
+    PQfinish(m_Conn);
+    m_Conn = nullptr;
+    m_Prepared.clear();
+    // The user ended it: no loss of the server to tell.
+    m_LossTold = true;
+    throw CPgError(CPgError::kCancelled,
+                   "Waiting for the database server " + m_Settings.Describe() + " was cancelled.");
+}
+
+int CPgConnection::WaitForSocket(short events, pg_result* held)
+{
+    pollfd fd{PQsocket(m_Conn), events, 0};
+    if (fd.fd < 0)
+        return POLLERR;   // no socket left to wait for: the next read says why
+    const int ready = ::poll(&fd, 1, m_KeepAlive ? 50 : -1);
+    if (m_KeepAlive && !m_KeepAlive())
+        GiveUp(held);
+    return ready > 0 ? fd.revents : 0;
+}
+
+bool CPgConnection::FlushStepwise()
+{
+    // Reading meanwhile, so that a server answering the first statements
+    // while the last ones leave never waits for its own answers to be read.
     for (int left = PQflush(m_Conn); left != 0; left = PQflush(m_Conn)) {
         if (left < 0)
-            return nullptr;
-        pollfd fd{socket, (short)(POLLIN | POLLOUT), 0};
-        const int ready = ::poll(&fd, 1, 50);
-        if (!m_KeepAlive())
-            giveUp(nullptr);
-        if (ready > 0 && (fd.revents & POLLIN) && !PQconsumeInput(m_Conn))
-            return nullptr;
+            return false;
+        if ((WaitForSocket(POLLIN | POLLOUT, nullptr) & POLLIN) && !PQconsumeInput(m_Conn))
+            return false;
     }
+    return true;
+}
+
+pg_result* CPgConnection::Await(bool sent)
+{
+    if (!sent || !FlushStepwise())
+        return nullptr;   // CheckResult tells the connection's error
     // As PQexec: the first failure, else the last result.
     pg_result* kept = nullptr;
     for (;;) {
         while (PQisBusy(m_Conn)) {
-            pollfd fd{socket, POLLIN, 0};
-            const int ready = ::poll(&fd, 1, 50);
-            if (!m_KeepAlive())
-                giveUp(kept);
-            if (ready != 0 && !PQconsumeInput(m_Conn))
+            if (WaitForSocket(POLLIN, kept) != 0 && !PQconsumeInput(m_Conn))
                 break;   // the connection broke: the next result says so
         }
         pg_result* result = PQgetResult(m_Conn);
@@ -464,14 +492,12 @@ void CPgConnection::Pipeline(const std::string& name, const std::string& sql, in
 {
     if (count <= 0)
         return;
-    if (std::find(m_Prepared.begin(), m_Prepared.end(), name) == m_Prepared.end()) {
-        pg_result* prepared = PQprepare(m_Conn, name.c_str(), sql.c_str(), 0, nullptr);
-        CheckResult(prepared, "the request");
-        PQclear(prepared);
-        m_Prepared.push_back(name);
-    }
+    Prepare(name, sql);
     if (!PQenterPipelineMode(m_Conn))
         throw ErrorOf(m_Conn, nullptr, "the request");
+    // Both sides write before they read: no send may wait for the server,
+    // and the waits go in steps as a scope asks.
+    PQsetnonblocking(m_Conn, 1);
     // Batches keep both sides' socket buffers from filling while neither reads.
     constexpr int kBatch = 256;
     std::optional<CPgError> failed;
@@ -496,7 +522,15 @@ void CPgConnection::Pipeline(const std::string& name, const std::string& sql, in
             }
         }
         PQpipelineSync(m_Conn);
+        if (!FlushStepwise()) {
+            failed = ErrorOf(m_Conn, nullptr, "the request");
+            break;
+        }
         for (int i = first; i < last + 1;) {
+            while (PQisBusy(m_Conn)) {
+                if (WaitForSocket(POLLIN, nullptr) != 0 && !PQconsumeInput(m_Conn))
+                    break;   // the connection broke: the next result says so
+            }
             pg_result* result = PQgetResult(m_Conn);
             if (!result) {
                 if (!IsOpen())
@@ -524,6 +558,7 @@ void CPgConnection::Pipeline(const std::string& name, const std::string& sql, in
             break;
     }
     PQexitPipelineMode(m_Conn);
+    PQsetnonblocking(m_Conn, 0);
     if (thrown)
         std::rethrow_exception(thrown);
     if (!failed && !IsOpen())
@@ -534,8 +569,13 @@ void CPgConnection::Pipeline(const std::string& name, const std::string& sql, in
 
 void CPgConnection::Rollback()
 {
-    if (IsOpen())
-        PQclear(PQexec(m_Conn, "ROLLBACK"));
+    if (!IsOpen())
+        return;
+    try {
+        PQclear(Stepwise() ? Await(PQsendQuery(m_Conn, "ROLLBACK")) : PQexec(m_Conn, "ROLLBACK"));
+    } catch (const CPgError&) {
+        // Given up: the connection is closed, and the server rolls back with it.
+    }
 }
 
 void CPgConnection::Listen(const std::string& channel)

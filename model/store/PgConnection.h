@@ -140,7 +140,8 @@ public:
     // Whether the connection still stands as far as the library knows.
     bool IsOpen() const;
     // Connects again with the same settings and password, blocking at most
-    // the timeout; false when the server still cannot be reached.
+    // the timeout (under a WaitScope in its steps, a Cancel thrown as
+    // kCancelled); false when the server still cannot be reached.
     bool Reconnect();
     // True once for each loss of the connection the library noticed (the
     // server stopped, the cable cut), so that the user is told once, not at
@@ -155,14 +156,16 @@ public:
     // Sends statements of one prepared name without waiting for each result
     // (the library's pipeline mode); `run` is called with a sender, then each
     // result is handed to `take` in order. A failed statement throws after
-    // the pipeline has been read to its end.
+    // the pipeline has been read to its end. Under a WaitScope its waits go
+    // in steps as Exec's do, a Cancel closing the connection.
     void Pipeline(const std::string& name, const std::string& sql, int count,
                   const std::function<std::vector<PgParam>(int)>& params,
                   const std::function<void(int, const CPgResult&)>& take);
 
     void Begin() { Exec("BEGIN"); }
     void Commit() { Exec("COMMIT"); }
-    // Never throws: a broken connection has no transaction left to end.
+    // Never throws: a broken connection has no transaction left to end, and
+    // one given up under a WaitScope is closed, which rolls back as well.
     void Rollback();
 
     void Listen(const std::string& channel);
@@ -196,6 +199,18 @@ private:
     // The result of the statement `send` sent (the last, as PQexec gives it),
     // waited for as the keep-alive asks, or at once without one.
     pg_result* Await(bool sent);
+    // Whether the statement about to be sent is waited for in steps (a
+    // WaitScope lives); the socket is then not blocking.
+    bool Stepwise();
+    // Prepares `sql` as `name` once per connection.
+    void Prepare(const std::string& name, const std::string& sql);
+    // Waits for `events` on the socket, for at most one step under a scope;
+    // the events that came. A Cancel gives up (GiveUp), `held` cleared.
+    int WaitForSocket(short events, pg_result* held);
+    // Sends what the library holds; false when the connection broke.
+    bool FlushStepwise();
+    // Closes the connection the user gave up waiting for; throws kCancelled.
+    [[noreturn]] void GiveUp(pg_result* held);
     bool Open(const std::function<bool()>& keepAlive);
     void CheckResult(pg_result* result, const CString& what);
 
