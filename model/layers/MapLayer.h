@@ -470,6 +470,9 @@ public:
                               const CString& newColumns);
 
 private:
+    // The rows of `ids` into the index, the nodes and texts and the bounds as
+    // the working file holds them (model/layers/MapLayerTable.cpp).
+    void TakeRowsIn(const std::vector<long long>& ids);
     // Undo or Redo, with the map told of it.
     void StepHistory(void (CMapObjectHistory::*step)(CMapLayer*));
     // The layout of the file's positions; a change empties the caches of rows.

@@ -70,8 +70,19 @@ void CMapLayer::ReadStoreRowsAgain(const std::vector<long long>& ids)
             IndexRemove((int)id, boundary, true);
     }
     FinalizeStatements();
-    m_pStore->ReadRowsAgain(*m_pDatabase, ids);
+    try {
+        m_pStore->ReadRowsAgain(*m_pDatabase, ids);
+    } catch (const CLayerStoreError&) {
+        // Nothing read: the rows go back in as the working file still holds them.
+        TakeRowsIn(ids);
+        throw;
+    }
     // And back in as the table holds them.
+    TakeRowsIn(ids);
+}
+
+void CMapLayer::TakeRowsIn(const std::vector<long long>& ids)
+{
     for (long long id : ids) {
         CSQLiteStatement row;
         m_pDatabase->Prepare("select mapeObjectType, mapeBoundary from _MapGeoData where mapeID=?;", row);
