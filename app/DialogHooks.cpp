@@ -27,7 +27,7 @@ void InstallDialogHooks()
     InstallConversionProgressWindow();
     InstallDrawingPropertiesDialog();
     CMapDialogHooks& hooks = MapDialogHooks();
-    InstallTableConflictDialog();
+    InstallTableSaveDialogs();
     hooks.addDatabaseLayer = RunAddDatabaseLayer;
     hooks.importDatabaseLayer = RunImportDatabaseLayer;
     hooks.exportLayerToDatabase = RunExportLayerToDatabase;

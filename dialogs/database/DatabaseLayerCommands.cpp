@@ -18,6 +18,8 @@
 namespace {
 // Seconds a server has to answer a connection.
 constexpr int kConnectTimeout = 15;
+// How long a save waits for its server before its progress window shows.
+constexpr DWORD kSaveWindowAfterMs = 400;
 
 // A wait for the server shown in `wait`, given up once the user cancelled.
 std::function<bool()> WaitingIn(CServerWaitWindow& wait)
@@ -192,8 +194,12 @@ CMapLayer* RunNewTableLayer(CMapModel& model, const CString& name, CWnd* parent)
     return layer;
 }
 
-void InstallTableConflictDialog()
+void InstallTableSaveDialogs()
 {
+    // A save is quick as a rule: its window shows only for a wait worth a Cancel.
+    CMapModel::SetSaveWaitWindow([]() -> std::unique_ptr<CServerWait> {
+        return std::make_unique<CServerWaitWindow>(nullptr, "Saving", kSaveWindowAfterMs);
+    });
     CMapModel::SetConflictChooser(
         [](CMapLayer* layer, const std::vector<TableConflict>& conflicts, std::vector<bool>& keepMine) {
             CTableConflictDlg dialog(layer->GetName(), conflicts, nullptr);

@@ -1,6 +1,6 @@
 // The commands of database layers as the user meets them: Add Database
 // Layer (connect, choose a table, open it), Export Layer To Database, and
-// the conflict dialog a save shows. Connecting and reading show a progress
+// the progress window and conflict dialog of a save. Connecting and reading show a progress
 // window whose Cancel gives up, so that a server that never answers never
 // holds the editor.
 #pragma once
@@ -22,5 +22,7 @@ INT_PTR RunImportDatabaseLayer(CMapModel& model, CWnd* parent);
 CMapLayer* RunNewTableLayer(CMapModel& model, const CString& name, CWnd* parent);
 // IDOK when `layer` was copied into a new table.
 INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* parent);
-// Makes the conflict dialog the maps' answer to the conflicts of a save.
-void InstallTableConflictDialog();
+// Makes the progress window (with Cancel) what the maps' saves wait for
+// their servers under, and the conflict dialog their answer to the
+// conflicts of a save.
+void InstallTableSaveDialogs();

@@ -6,13 +6,17 @@
 #include "model/store/ServerWait.h"
 
 #include <memory>
+#include <optional>
 
 class CProgressWindow;
 class CWnd;
 
 class CServerWaitWindow : public CServerWait {
 public:
-    CServerWaitWindow(CWnd* parent, const CString& caption);
+    // With `showAfterMs` (on the platform's clock), a wait that ends sooner
+    // shows nothing: the window comes up once one has lasted that long (for
+    // a save, quick as a rule).
+    CServerWaitWindow(CWnd* parent, const CString& caption, DWORD showAfterMs = 0);
     ~CServerWaitWindow() override;
     CServerWaitWindow(const CServerWaitWindow&) = delete;
     CServerWaitWindow& operator=(const CServerWaitWindow&) = delete;
@@ -23,8 +27,16 @@ public:
     void Close();
 
 private:
+    // Whether the wait not shown yet lasted long enough to show.
+    bool Due() const;
+    void Show();
+
     CWnd* m_Parent;
     CString m_Caption;
+    DWORD m_ShowAfterMs;
+    // The tick the first wait not shown yet began at, and its text.
+    std::optional<DWORD> m_Since;
+    CString m_Text;
     std::unique_ptr<CProgressWindow> m_Window;
     long long m_Rows = 0;
 };

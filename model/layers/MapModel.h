@@ -238,8 +238,15 @@ public:
     // transaction per store's transaction (a server); rows other editors
     // changed meanwhile go to the conflict chooser and the save is tried
     // again with the choices. FALSE, with every change kept to be saved again
-    // and the user told why, when not saved.
+    // and the user told why, when not saved. The waits for a server go
+    // through the save's wait window (SetSaveWaitWindow), whose Cancel rolls
+    // that server's transaction back; the chooser is asked with no wait
+    // window up, after the rollback.
     BOOL SaveTableLayers();
+    // What SaveTableLayers shows while it waits for a server; null (the
+    // default) waits without showing anything.
+    using SaveWaitWindow = std::function<std::unique_ptr<CServerWait>()>;
+    static void SetSaveWaitWindow(SaveWaitWindow make);
     // The rows other editors saved since the last call, read again into the
     // layers whose stores others write too (not rows changed here too: a save
     // meets them); the number of rows read. Nothing waits for the server.

@@ -13,6 +13,7 @@
 #include "model/store/PgNames.h"
 #include "model/store/PgLayerStore.h"
 #include "model/store/PgTableStore.h"
+#include "model/store/ServerWait.h"
 #include "platform/base/MessageBox.h"
 
 #include <ogr_spatialref.h>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -40,6 +42,37 @@ CString MakeWorkingFolder()
     return CString(pattern.c_str());
 }
 
+CMapModel::SaveWaitWindow& SaveWaitMaker()
+{
+    static CMapModel::SaveWaitWindow make;
+    return make;
+}
+
+// A save's wait for one transaction's server: the wait window, shown as the
+// window decides, and the stores' waits going through it. Both end with it.
+class SaveWait {
+public:
+    SaveWait(CLayerStore& transaction, const CString& text)
+    {
+        if (SaveWaitMaker())
+            m_Window = SaveWaitMaker()();
+        if (!m_Window)
+            return;
+        m_Window->Begin(text, 0);
+        m_Scope = transaction.WaitThrough([window = m_Window.get()]() { return window->Continue(-1); });
+    }
+    void Show(const CString& text)
+    {
+        if (m_Window)
+            m_Window->Begin(text, 0);
+    }
+
+private:
+    std::unique_ptr<CServerWait> m_Window;
+    // Ends before the window goes.
+    std::unique_ptr<CLayerStoreWait> m_Scope;
+};
+
 KeptLayerSettings SettingsOf(CMapLayer* layer)
 {
     KeptLayerSettings settings;
@@ -55,6 +88,11 @@ KeptLayerSettings SettingsOf(CMapLayer* layer)
 void CMapModel::SetConflictChooser(ConflictChooser chooser)
 {
     Chooser() = std::move(chooser);
+}
+
+void CMapModel::SetSaveWaitWindow(SaveWaitWindow make)
+{
+    SaveWaitMaker() = std::move(make);
 }
 
 double CMapModel::MillimetreTolerance() const
@@ -218,62 +256,90 @@ BOOL CMapModel::SaveTableLayers()
         const std::vector<CMapLayer*>& layers = entry.second;
         // The transaction is begun, committed and rolled back through any of its stores.
         CLayerStore& transaction = layers.front()->GetStore();
+        const auto tell = [&layers](const CLayerStoreError& e) {
+            if (e.IsCancelled()) {
+                CString names;
+                for (CMapLayer* layer : layers)
+                    names += (names.IsEmpty() ? "" : ", ") + layer->GetName();
+                AfxMessageBox("The save of the database layer" + CString(layers.size() == 1 ? " " : "s ") + names +
+                                  " was cancelled: nothing of it was written, and every change is kept for the "
+                                  "next save.",
+                              MB_OK | MB_ICONINFORMATION, 0);
+                return;
+            }
+            AfxMessageBox("The changes of the database layers were not saved: " + e.GetMessage() +
+                              (e.ToldWhatToDo()
+                                   ? CString()
+                                   : CString(" Nothing of them is lost: save again once the server can be reached.")),
+                          MB_OK | MB_ICONEXCLAMATION, 0);
+        };
         for (;;) {
             std::vector<std::pair<CMapLayer*, std::vector<TableConflict>>> found;
-            const auto rollBack = [&]() {
-                transaction.RollBackSave();
-                for (CMapLayer* layer : layers)
-                    layer->GetStore().SaveRolledBack();
-            };
-            try {
-                transaction.BeginSave();
-                for (CMapLayer* layer : layers) {
-                    // Fields added or removed since the last save first: the rows' values need their columns.
-                    layer->GetStore().CarrySettings(SettingsOf(layer));
-                    std::vector<TableConflict> conflicts =
-                        layer->GetStore().WriteChanges(*layer->GetDatabase(), tolerance);
-                    if (!conflicts.empty())
-                        found.emplace_back(layer, std::move(conflicts));
-                }
-                if (found.empty()) {
-                    transaction.CommitSave();
+            std::optional<CLayerStoreError> failed;
+            bool saved = false;
+            {
+                SaveWait wait(transaction, "Saving " + transaction.Describe() + " ...");
+                try {
+                    transaction.BeginSave();
                     for (CMapLayer* layer : layers) {
-                        layer->GetStore().SaveCommitted(*layer->GetDatabase());
-                        layer->CommitWorkingFile();
+                        wait.Show("Saving " + layer->GetStore().Describe() + " ...");
+                        // Fields added or removed since the last save first: the rows' values need their columns.
+                        layer->GetStore().CarrySettings(SettingsOf(layer));
+                        std::vector<TableConflict> conflicts =
+                            layer->GetStore().WriteChanges(*layer->GetDatabase(), tolerance);
+                        if (!conflicts.empty())
+                            found.emplace_back(layer, std::move(conflicts));
                     }
-                    break;
+                    if (found.empty()) {
+                        transaction.CommitSave();
+                        for (CMapLayer* layer : layers) {
+                            layer->GetStore().SaveCommitted(*layer->GetDatabase());
+                            layer->CommitWorkingFile();
+                        }
+                        saved = true;
+                    }
+                } catch (const CLayerStoreError& e) {
+                    failed = e;
                 }
-                rollBack();
-            } catch (const CLayerStoreError& e) {
-                rollBack();
-                AfxMessageBox("The changes of the database layers were not saved: " + e.GetMessage() +
-                                  (e.ToldWhatToDo()
-                                       ? CString()
-                                       : CString(" Nothing of them is lost: save again once the server can be reached.")),
-                              MB_OK | MB_ICONEXCLAMATION, 0);
+                if (!saved) {
+                    transaction.RollBackSave();
+                    for (CMapLayer* layer : layers)
+                        layer->GetStore().SaveRolledBack();
+                }
+            }
+            // The wait window is down: nothing is told or asked while it shows.
+            if (failed) {
+                tell(*failed);
                 return FALSE;
             }
+            if (saved)
+                break;
             // Nothing is written over another editor's row without the user's choice.
             for (auto& [layer, conflicts] : found) {
                 std::vector<bool> keepMine(conflicts.size(), false);
                 if (!Chooser() || !Chooser()(layer, conflicts, keepMine))
                     return FALSE;
                 std::vector<long long> theirs;
-                try {
-                    for (size_t i = 0; i < conflicts.size(); ++i) {
-                        if (keepMine[i])
-                            layer->GetStore().KeepMine(conflicts[i]);
-                        else
-                            theirs.push_back(conflicts[i].id);
+                {
+                    SaveWait wait(transaction, "Reading " + layer->GetStore().Describe() + " again ...");
+                    try {
+                        for (size_t i = 0; i < conflicts.size(); ++i) {
+                            if (keepMine[i])
+                                layer->GetStore().KeepMine(conflicts[i]);
+                            else
+                                theirs.push_back(conflicts[i].id);
+                        }
+                        layer->ReadStoreRowsAgain(theirs);
+                    } catch (const CLayerStoreError& e) {
+                        failed = e;
                     }
-                    layer->ReadStoreRowsAgain(theirs);
-                    if (!theirs.empty())
-                        RecordsChanged(layer);
-                } catch (const CLayerStoreError& e) {
-                    AfxMessageBox("The changes of the database layers were not saved: " + e.GetMessage(),
-                                  MB_OK | MB_ICONEXCLAMATION, 0);
+                }
+                if (failed) {
+                    tell(*failed);
                     return FALSE;
                 }
+                if (!theirs.empty())
+                    RecordsChanged(layer);
             }
         }
     }

@@ -22,6 +22,8 @@
 
 #include "core/MapField.h"
 
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -47,12 +49,28 @@ public:
         : m_Message(std::move(message)), m_ToldWhatToDo(toldWhatToDo)
     {
     }
+    // The user gave the wait up (a StoreWait's keep-alive said so).
+    static CLayerStoreError Cancelled(CString message)
+    {
+        CLayerStoreError error(std::move(message));
+        error.m_Cancelled = true;
+        return error;
+    }
     const CString& GetMessage() const { return m_Message; }
     bool ToldWhatToDo() const { return m_ToldWhatToDo; }
+    bool IsCancelled() const { return m_Cancelled; }
 
 private:
     CString m_Message;
     bool m_ToldWhatToDo = false;
+    bool m_Cancelled = false;
+};
+
+// While one lives, a store's waits for what lies beyond its working file go
+// in small steps, each followed by the keep-alive it was made with.
+class CLayerStoreWait {
+public:
+    virtual ~CLayerStoreWait() = default;
 };
 
 // A layer's settings as a store keeps them apart from the working file.
@@ -114,6 +132,11 @@ public:
     virtual void SaveCommitted(CSQLiteDatabase& file) = 0;
     virtual void RollBackSave() = 0;
     virtual void SaveRolledBack() = 0;
+    // The store's waits (of this save transaction: every store of it) go in
+    // steps through `keepAlive` while the result lives; false from it gives
+    // the wait up, CLayerStoreError::IsCancelled, and whatever the save had
+    // written is rolled back. Null for a store that never waits.
+    virtual std::unique_ptr<CLayerStoreWait> WaitThrough(std::function<bool()> keepAlive) = 0;
     // "Keep mine": the row is written over the other editor's at the next
     // save, checked against the version it has now.
     virtual void KeepMine(const TableConflict& conflict) = 0;

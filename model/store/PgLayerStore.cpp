@@ -8,6 +8,26 @@
 #include <filesystem>
 #include <system_error>
 
+namespace {
+// The server's error in a store's words: a Cancel stays one.
+CLayerStoreError StoreErrorOf(const CPgError& e, bool toldWhatToDo = false)
+{
+    return e.GetKind() == CPgError::kCancelled ? CLayerStoreError::Cancelled(e.GetMessage())
+                                               : CLayerStoreError(e.GetMessage(), toldWhatToDo);
+}
+
+class CConnectionWait final : public CLayerStoreWait {
+public:
+    CConnectionWait(CPgConnection& connection, std::function<bool()> keepAlive)
+        : m_Scope(connection, std::move(keepAlive))
+    {
+    }
+
+private:
+    CPgConnection::WaitScope m_Scope;
+};
+}
+
 CPgLayerStore::CPgLayerStore(std::unique_ptr<CPgTableStore> table, const CString& workingFolder)
     : m_Table(std::move(table)), m_WorkingFolder(workingFolder)
 {
@@ -39,7 +59,7 @@ void CPgLayerStore::CarrySettings(const KeptLayerSettings& settings)
     try {
         m_Table->CarrySettings(TableSettingsOf(settings));
     } catch (const CPgError& e) {
-        throw CLayerStoreError(e.GetMessage(), e.GetKind() == CPgError::kFieldsChanged);
+        throw StoreErrorOf(e, e.GetKind() == CPgError::kFieldsChanged);
     }
 }
 
@@ -92,7 +112,7 @@ void CPgLayerStore::BeginSave()
                            "The database server " + connection.GetSettings().Describe() + " cannot be reached.");
         connection.Begin();
     } catch (const CPgError& e) {
-        throw CLayerStoreError(e.GetMessage());
+        throw StoreErrorOf(e);
     }
 }
 
@@ -101,7 +121,7 @@ std::vector<TableConflict> CPgLayerStore::WriteChanges(CSQLiteDatabase& file, do
     try {
         return m_Table->Push(file, tolerance);
     } catch (const CPgError& e) {
-        throw CLayerStoreError(e.GetMessage());
+        throw StoreErrorOf(e);
     }
 }
 
@@ -110,7 +130,7 @@ void CPgLayerStore::CommitSave()
     try {
         m_Table->GetConnection().Commit();
     } catch (const CPgError& e) {
-        throw CLayerStoreError(e.GetMessage());
+        throw StoreErrorOf(e);
     }
 }
 
@@ -125,6 +145,11 @@ void CPgLayerStore::SaveCommitted(CSQLiteDatabase& file)
     }
 }
 
+std::unique_ptr<CLayerStoreWait> CPgLayerStore::WaitThrough(std::function<bool()> keepAlive)
+{
+    return std::make_unique<CConnectionWait>(m_Table->GetConnection(), std::move(keepAlive));
+}
+
 void CPgLayerStore::RollBackSave()
 {
     m_Table->GetConnection().Rollback();
@@ -135,7 +160,7 @@ void CPgLayerStore::KeepMine(const TableConflict& conflict)
     try {
         m_Table->KeepMine(conflict);
     } catch (const CPgError& e) {
-        throw CLayerStoreError(e.GetMessage());
+        throw StoreErrorOf(e);
     }
 }
 
@@ -154,7 +179,7 @@ void CPgLayerStore::ReadRowsAgain(CSQLiteDatabase& file, const std::vector<long 
     try {
         m_Table->ReadRowsAgain(file, ids);
     } catch (const CPgError& e) {
-        throw CLayerStoreError(e.GetMessage());
+        throw StoreErrorOf(e);
     }
 }
 

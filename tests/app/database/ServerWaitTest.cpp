@@ -8,7 +8,6 @@
 #include "app/KolvoDoc.h"
 #include "app/MainFrm.h"
 #include "core/SQLiteDatabase.h"
-#include "dialogs/controls/ProgressWindow.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
@@ -18,11 +17,11 @@
 #include "platform/testing/GpsdPeer.h"
 #include "platform/testing/ModalRecorder.h"
 #include "platform/testing/SilentListener.h"
-#include "platform/wnd/WndHooks.h"
 #include "resources/resource.h"
 #include "tests/app/database/ConnectionDialogAnswer.h"
 #include "tests/app/gps/GpsTestSupport.h"
 #include "tests/app/shell/AppTestSupport.h"
+#include "tests/dialogs/database/ProgressWatch.h"
 #include "tests/model/store/PgSocketSettings.h"
 #include "platform/tools/ThrowawayPgCluster.h"
 #include "tests/support/TempFolder.h"
@@ -34,58 +33,6 @@
 
 
 namespace {
-// The texts the progress windows showed (labels and captions); a window
-// showing a text that starts with `cancelAt` is cancelled as a click on its
-// Cancel does.
-class ProgressWatch {
-public:
-    explicit ProgressWatch(std::string cancelAt = std::string()) : m_cancelAt(std::move(cancelAt))
-    {
-        s_watch = this;
-        m_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, &Hook, nullptr, ::GetCurrentThreadId());
-    }
-    ~ProgressWatch()
-    {
-        ::UnhookWindowsHookEx(m_hook);
-        s_watch = nullptr;
-    }
-    ProgressWatch(const ProgressWatch&) = delete;
-    ProgressWatch& operator=(const ProgressWatch&) = delete;
-
-    // The texts starting with `prefix`.
-    std::vector<std::string> Shown(const std::string& prefix) const
-    {
-        std::vector<std::string> shown;
-        for (const std::string& text : m_texts)
-            if (text.rfind(prefix, 0) == 0)
-                shown.push_back(text);
-        return shown;
-    }
-
-private:
-    static LRESULT Hook(int code, WPARAM wParam, LPARAM lParam)
-    {
-        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (s_watch && sent->message == WM_SETTEXT && sent->lParam) {
-            // The window's label, or its caption with the percentage.
-            const HWND window = ::GetDlgCtrlID(sent->hwnd) == CProgressWindow::ID_LABEL ? ::GetParent(sent->hwnd)
-                                : ::GetDlgItem(sent->hwnd, CProgressWindow::ID_LABEL) ? sent->hwnd
-                                                                                      : nullptr;
-            const std::string text = reinterpret_cast<const char*>(sent->lParam);
-            if (window)
-                s_watch->m_texts.push_back(text);
-            if (window && !s_watch->m_cancelAt.empty() && text.rfind(s_watch->m_cancelAt, 0) == 0)
-                ::PostMessage(window, WM_COMMAND, CProgressWindow::ID_CANCEL, 0);
-        }
-        return ::CallNextHookEx(s_watch ? s_watch->m_hook : nullptr, code, wParam, lParam);
-    }
-
-    static inline ProgressWatch* s_watch = nullptr;
-    HHOOK m_hook = nullptr;
-    std::string m_cancelAt;
-    std::vector<std::string> m_texts;
-};
-
 struct TableRow {
     const char* layer;
     std::string host, port;
