@@ -1,5 +1,7 @@
-"""A map with a database layer reopened while its server is down, then again
-once the server is back. The map lists the layer "shared" (a table of a
+"""A map with a database layer saved while another session holds its rows,
+reopened while its server is down, then again once the server is back. The
+save waits under the progress window, whose Cancel (Escape) writes nothing;
+once the rows are let go, the next save writes the change. The map lists the layer "shared" (a table of a
 throwaway cluster, copied from a layer of three nodes) and the layer "far" on
 a server that takes connections and never answers. With the cluster stopped,
 opening the map shows the progress window, whose Cancel (Escape) gives the
@@ -72,6 +74,7 @@ class DatabaseReopenJourney(unittest.TestCase):
             self.assertIsNotNone(jd.Map(s).node(), "the table's nodes are not drawn")
             workspace = s.path("Team.kwz")
             jd.save_as(s, workspace)
+            self.save_past_a_held_row(s, cluster, workspace)
             end_editor(s)
             list_silent_layer(workspace, silent.getsockname()[1])
 
@@ -99,6 +102,36 @@ class DatabaseReopenJourney(unittest.TestCase):
             told_once(s, "the word that the layer far is not opened")
             s.locator_aside()
             ex.wait_until(lambda: jd.Map(s).node(), "the table's nodes to be drawn")
+
+    def save_past_a_held_row(self, s, cluster, workspace):
+        """The node dragged; another session holds the table's rows: the save's
+        progress window shows, Escape cancels it, one message tells so and
+        nothing is written. Once the rows are let go, Ctrl+S writes the node."""
+        versions = "SELECT string_agg(row_version::text, ' ' ORDER BY id) FROM " + jd.TABLE
+        jd.Map(s).drag_node((jd.STEP, 0))
+        holder = cluster.session()
+        try:
+            holder.stdin.write("BEGIN;\nSELECT 1 FROM %s FOR UPDATE;\n" % jd.TABLE)
+            holder.stdin.flush()
+            ex.wait_until(lambda: cluster.psql("SELECT count(*) FROM pg_stat_activity "
+                                               "WHERE state = 'idle in transaction'") == [("1",)],
+                          "the other session to hold the rows")
+            jg.front(s)
+            s.key("ctrl+s")
+            progress = s.wait_dialog("^Saving", what="the progress window of the save")
+            s.key("Escape")
+            s.wait_gone(progress, "the progress window to close")
+            told_once(s, "the word that the save was cancelled")
+            self.assertEqual(cluster.psql(versions), [("1 1 1",)], "a cancelled save wrote rows")
+        finally:
+            holder.stdin.write("ROLLBACK;\n")
+            holder.stdin.close()
+            holder.wait()
+        before = os.stat(workspace).st_mtime_ns
+        jg.front(s)
+        s.key("ctrl+s")
+        ex.wait_until(lambda: os.stat(workspace).st_mtime_ns != before, "the save to end")
+        self.assertEqual(cluster.psql(versions), [("1 1 2",)], "the save after the cancelled one wrote no node")
 
 
 if __name__ == "__main__":

@@ -66,6 +66,14 @@ class Cluster:
                          "-p", str(self.port), "-U", SUPERUSER, "-d", database, "-c", sql])
         return [tuple(line.split("|")) for line in out.splitlines() if line]
 
+    def session(self):
+        """A psql session of its own that reads statements from its standard
+        input, as another editor's open transaction."""
+        return subprocess.Popen(self.run_as + [BIN + "/psql", "-X", "-q", "-h", self.folder, "-p", str(self.port),
+                                               "-U", SUPERUSER, "-d", DATABASE],
+                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                text=True)
+
     def stop(self):
         """Stops the server at once, as a crash or a cut cable ends it."""
         self._run([BIN + "/pg_ctl", "-D", self.data, "-m", "immediate", "-w", "stop"])
