@@ -256,18 +256,25 @@ BOOL CMapModel::SaveTableLayers()
         const std::vector<CMapLayer*>& layers = entry.second;
         // The transaction is begun, committed and rolled back through any of its stores.
         CLayerStore& transaction = layers.front()->GetStore();
-        const auto tell = [&layers](const CLayerStoreError& e) {
+        // `committing`: the commit went out and its answer never came.
+        const auto tell = [&layers](const CLayerStoreError& e, bool committing) {
             if (e.IsCancelled()) {
                 CString names;
                 for (CMapLayer* layer : layers)
                     names += (names.IsEmpty() ? "" : ", ") + layer->GetName();
-                AfxMessageBox("The save of the database layer" + CString(layers.size() == 1 ? " " : "s ") + names +
-                                  " was cancelled: nothing of it was written, and every change is kept for the "
-                                  "next save.",
+                const CString save =
+                    "The save of the database layer" + CString(layers.size() == 1 ? " " : "s ") + names;
+                AfxMessageBox(committing ? save + " was cancelled while the server was committing it. Every change "
+                                                  "is kept: the next save finds out what the server kept and writes "
+                                                  "the rest."
+                                         : save + " was cancelled: nothing of it was written, and every change is "
+                                                  "kept for the next save.",
                               MB_OK | MB_ICONINFORMATION, 0);
                 return;
             }
-            AfxMessageBox("The changes of the database layers were not saved: " + e.GetMessage() +
+            AfxMessageBox((committing ? CString("The database server did not confirm the save of the database layers: ")
+                                      : CString("The changes of the database layers were not saved: ")) +
+                              e.GetMessage() +
                               (e.ToldWhatToDo()
                                    ? CString()
                                    : CString(" Nothing of them is lost: save again once the server can be reached.")),
@@ -277,6 +284,7 @@ BOOL CMapModel::SaveTableLayers()
             std::vector<std::pair<CMapLayer*, std::vector<TableConflict>>> found;
             std::optional<CLayerStoreError> failed;
             bool saved = false;
+            bool committing = false;
             {
                 SaveWait wait(transaction, "Saving " + transaction.Describe() + " ...");
                 try {
@@ -291,6 +299,8 @@ BOOL CMapModel::SaveTableLayers()
                             found.emplace_back(layer, std::move(conflicts));
                     }
                     if (found.empty()) {
+                        committing = true;
+                        wait.Show("Committing " + transaction.Describe() + " ...");
                         transaction.CommitSave();
                         for (CMapLayer* layer : layers) {
                             layer->GetStore().SaveCommitted(*layer->GetDatabase());
@@ -303,13 +313,17 @@ BOOL CMapModel::SaveTableLayers()
                 }
                 if (!saved) {
                     transaction.RollBackSave();
-                    for (CMapLayer* layer : layers)
-                        layer->GetStore().SaveRolledBack();
+                    for (CMapLayer* layer : layers) {
+                        if (committing)
+                            layer->GetStore().SaveOutcomeUnknown();
+                        else
+                            layer->GetStore().SaveRolledBack();
+                    }
                 }
             }
             // The wait window is down: nothing is told or asked while it shows.
             if (failed) {
-                tell(*failed);
+                tell(*failed, committing);
                 return FALSE;
             }
             if (saved)
@@ -335,7 +349,7 @@ BOOL CMapModel::SaveTableLayers()
                     }
                 }
                 if (failed) {
-                    tell(*failed);
+                    tell(*failed, false);
                     return FALSE;
                 }
                 if (!theirs.empty())

@@ -43,6 +43,7 @@ public:
     void SaveCommitted(CSQLiteDatabase& file) override { Track(file); }
     void RollBackSave() override {}
     void SaveRolledBack() override {}
+    void SaveOutcomeUnknown() override {}
     std::unique_ptr<CLayerStoreWait> WaitThrough(std::function<bool()>) override { return nullptr; }
     void KeepMine(const TableConflict&) override {}
     bool SharedWithOthers() const override { return false; }

@@ -14,7 +14,8 @@
 // (layers of one server) commit or roll back together: BeginSave, then
 // WriteChanges of each (conflicts: rows another editor changed since they
 // were read, none may be committed), then CommitSave and SaveCommitted of
-// each, or RollBackSave and SaveRolledBack. The working file itself is
+// each, or RollBackSave and SaveRolledBack (SaveOutcomeUnknown after a commit
+// whose answer never came). The working file itself is
 // committed by the layer after SaveCommitted, as for a layer file.
 #pragma once
 
@@ -132,6 +133,9 @@ public:
     virtual void SaveCommitted(CSQLiteDatabase& file) = 0;
     virtual void RollBackSave() = 0;
     virtual void SaveRolledBack() = 0;
+    // In place of SaveRolledBack after a CommitSave that never got its answer:
+    // the store finds out at the next save whether the commit held.
+    virtual void SaveOutcomeUnknown() = 0;
     // The store's waits (of this save transaction: every store of it) go in
     // steps through `keepAlive` while the result lives; false from it gives
     // the wait up, CLayerStoreError::IsCancelled, and whatever the save had

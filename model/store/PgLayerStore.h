@@ -45,6 +45,7 @@ public:
     void SaveCommitted(CSQLiteDatabase& file) override;
     void RollBackSave() override;
     void SaveRolledBack() override { m_Table->RolledBack(); }
+    void SaveOutcomeUnknown() override { m_Table->CommitUnknown(); }
     // The connection's statements wait in steps (CPgConnection::WaitScope).
     std::unique_ptr<CLayerStoreWait> WaitThrough(std::function<bool()> keepAlive) override;
     void KeepMine(const TableConflict& conflict) override;

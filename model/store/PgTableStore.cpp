@@ -528,6 +528,7 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
 {
     if (!m_Own)
         return;
+    SettleInDoubt();
     CPgConnection& c = *m_Connection;
     // Editors saving one table go one after the other from here to their
     // commit, so that each carries its change onto the other's whole (no
@@ -775,6 +776,7 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
     m_WrittenDeleted.clear();
     if (!m_ReadOnlyReason.IsEmpty())
         return conflicts;
+    SettleInDoubt();
     // The changed rows by what the save does with them; their values are
     // read as each statement goes out, so that the server works on the first
     // while the later ones are read.
@@ -795,8 +797,10 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
             }
         }
     }
-    if (updateIds.empty() && insertIds.empty() && deleteIds.empty())
+    if (updateIds.empty() && insertIds.empty() && deleteIds.empty()) {
+        NoteTransaction();
         return conflicts;
+    }
 
     const std::string update = UpdateSql();
     const std::string insert = InsertSql();
@@ -856,7 +860,46 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         }
         conflicts.push_back(conflict);
     }
+    NoteTransaction();
     return conflicts;
+}
+
+void CPgTableStore::NoteTransaction()
+{
+    if (!m_Written.empty() || !m_WrittenDeleted.empty() || m_SettingsBefore)
+        m_WrittenXid = m_Connection->Exec("SELECT pg_current_xact_id()::text").Text(0, 0).GetString();
+}
+
+void CPgTableStore::SettleInDoubt()
+{
+    for (auto save = m_InDoubt.begin(); save != m_InDoubt.end();) {
+        const CPgResult r = m_Connection->Exec("SELECT pg_xact_status($1::xid8)", {PgParam::Text(save->xid)});
+        const CString status = r.Rows() == 1 && !r.IsNull(0, 0) ? r.Text(0, 0) : CString();
+        // Still committing (its session not gone yet): asked again at the next save.
+        if (status == "in progress") {
+            ++save;
+            continue;
+        }
+        if (status == "committed") {
+            for (const auto& [id, version] : save->written)
+                m_Versions[id] = version;
+            for (long long id : save->deleted)
+                m_Versions.erase(id);
+            if (save->settings) {
+                m_Settings = *save->settings;
+                ++m_Layout;
+            }
+        }
+        save = m_InDoubt.erase(save);
+    }
+}
+
+void CPgTableStore::CommitUnknown()
+{
+    if (!m_WrittenXid.empty())
+        m_InDoubt.push_back({m_WrittenXid, m_Written, m_WrittenDeleted,
+                             m_SettingsBefore ? std::optional<TableLayerSettings>(m_Settings) : std::nullopt});
+    RolledBack();
 }
 
 void CPgTableStore::Committed(CSQLiteDatabase& db)
@@ -867,6 +910,7 @@ void CPgTableStore::Committed(CSQLiteDatabase& db)
         m_Versions.erase(id);
     m_Written.clear();
     m_WrittenDeleted.clear();
+    m_WrittenXid.clear();
     m_SettingsBefore.reset();
     db.ExecuteChecked("delete from temp.kv_changed;");
     try {
@@ -880,6 +924,7 @@ void CPgTableStore::RolledBack()
 {
     m_Written.clear();
     m_WrittenDeleted.clear();
+    m_WrittenXid.clear();
     if (m_SettingsBefore) {
         m_Settings = *std::exchange(m_SettingsBefore, std::nullopt);
         ++m_Layout;

@@ -172,6 +172,13 @@ public:
     void Committed(CSQLiteDatabase& db);
     // After a rollback: the versions written are forgotten.
     void RolledBack();
+    // After a commit whose answer never came (the wait for it given up, the
+    // connection broken): the server may have kept the save or not. What it
+    // wrote is kept aside, and the next save asks the server which it was:
+    // kept, its versions become the base (so that nothing it inserted is
+    // inserted twice and nothing it updated meets itself as a conflict);
+    // not kept, it is forgotten as at a rollback.
+    void CommitUnknown();
     // "Keep mine": the row is written over the server's at the next save,
     // checked against the version read now.
     void KeepMine(const TableConflict& conflict);
@@ -223,6 +230,10 @@ private:
     // The name a statement of the table is prepared under: new with each
     // change of the fields, as the statement's columns change with them.
     std::string StatementName(const char* what) const;
+    // Notes the transaction of the save under way once it wrote something.
+    void NoteTransaction();
+    // Asks the server about each save in doubt; those it can answer for end.
+    void SettleInDoubt();
 
     std::shared_ptr<CPgConnection> m_Connection;
     CString m_Schema;
@@ -246,6 +257,16 @@ private:
     // Versions written by the save under way, taken at its commit.
     std::unordered_map<long long, long long> m_Written;
     std::vector<long long> m_WrittenDeleted;
+    // The server's id of the transaction of the save under way, once it wrote.
+    std::string m_WrittenXid;
+    // Saves whose commit was never answered, by their transaction.
+    struct CommitInDoubt {
+        std::string xid;
+        std::unordered_map<long long, long long> written;
+        std::vector<long long> deleted;
+        std::optional<TableLayerSettings> settings;   // those it carried
+    };
+    std::vector<CommitInDoubt> m_InDoubt;
     std::vector<long long> m_FreeIds;
     std::vector<long long> m_Deferred;
 };

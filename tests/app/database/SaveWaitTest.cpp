@@ -274,3 +274,67 @@ TEST_F(SaveWait, KeepTheirsWaitingForALockedTableIsCancelledWithTheMapAsItWas)
     EXPECT_TRUE(HasChanges(shared));
     holder->Rollback();
 }
+
+namespace {
+// Every commit of the cluster waits for a standby that never comes, until
+// the setting goes again: a server slow to confirm a save.
+class CommitsAwaitAStandby {
+public:
+    explicit CommitsAwaitAStandby(CPgConnection& waiting)
+    {
+        Psql("ALTER SYSTEM SET synchronous_standby_names = 'nobody';");
+        Psql("SELECT pg_reload_conf();");
+        // The server's sessions take the setting when they next read it.
+        for (int i = 0; i < 1000 && waiting.Exec("SHOW synchronous_standby_names").Text(0, 0) != "nobody"; ++i)
+            Sleep(10);
+    }
+    ~CommitsAwaitAStandby() { Lift(); }
+    CommitsAwaitAStandby(const CommitsAwaitAStandby&) = delete;
+    CommitsAwaitAStandby& operator=(const CommitsAwaitAStandby&) = delete;
+    void Lift()
+    {
+        if (std::exchange(m_lifted, true))
+            return;
+        Psql("ALTER SYSTEM RESET synchronous_standby_names;");
+        Psql("SELECT pg_reload_conf();");
+    }
+
+private:
+    bool m_lifted = false;
+};
+}
+
+TEST_F(SaveWait, ASaveCancelledWhileTheServerCommitsIsFoundKeptByTheNextSaveWhichWritesNothingTwice)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CMapLayer* doubt = AddTable("doubt", {{100, 200}});
+    ASSERT_NE(doubt, nullptr);
+    MoveAll(doubt, 3, 0);
+    auto* added = new CMapNode;
+    added->SetPosition(500, 600);
+    doubt->AddObject(added, TRUE);
+    added->SaveChanges();
+
+    ModalRecorder boxes;
+    {
+        CommitsAwaitAStandby slow(*connection);
+        ASSERT_EQ(connection->Exec("SHOW synchronous_standby_names").Text(0, 0), "nobody");
+        ProgressWatch watch("Committing public.doubt on ");
+        Command(frame, ID_FILE_SAVE);
+        EXPECT_FALSE(watch.Shown("Committing public.doubt on ").empty());
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.Find("cancelled while the server was committing it"), -1)
+        << boxes.Boxes()[0].text.GetString();
+    EXPECT_TRUE(HasChanges(doubt));
+
+    // The commit held (the standby was only awaited): the next save takes its
+    // rows as saved and writes them over themselves, no insert twice, no conflict.
+    boxes.Clear();
+    DialogAnswerer noConflict(IDCANCEL);
+    Command(frame, ID_FILE_SAVE);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+    EXPECT_TRUE(noConflict.Dialogs().empty());
+    EXPECT_EQ(Psql("SELECT string_agg(ST_X(geom) || ' ' || row_version, '|' ORDER BY id) FROM doubt"), "103 3|500 2");
+    EXPECT_FALSE(HasChanges(doubt));
+}
