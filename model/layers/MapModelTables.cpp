@@ -68,7 +68,8 @@ std::shared_ptr<CPgConnection> CMapModel::FindTableConnection(const PgConnection
 {
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         const CPgTableStore* store = TableOfStore(m_Layers.GetNext(pos)->GetStore());
-        if (store && store->GetConnection().GetSettings() == settings && store->GetConnection().IsOpen())
+        // One closed at a cancel opens again at its next use.
+        if (store && store->GetConnection().GetSettings() == settings && store->GetConnection().IsUsable())
             return store->GetSharedConnection();
     }
     return nullptr;

@@ -28,6 +28,7 @@
 #include "model/polygons/MapPolyline.h"
 #include "model/store/PgConnection.h"
 #include "model/store/PgGeometry.h"
+#include "model/store/PgLayerStore.h"
 #include "model/store/PgTableStore.h"
 #include "platform/testing/ModalRecorder.h"
 
@@ -1181,4 +1182,57 @@ TEST_F(TableLayerTest, ADamagedFieldListIsToldNotThrownAt)
     CString error, notes;
     EXPECT_EQ(again->OpenTableLayer(Connect(), "public", "damaged", nullptr, error, notes), nullptr);
     EXPECT_NE(error.Find("damaged"), -1) << error.GetString();
+}
+
+// A read on a connection other layers share, cancelled while it waits
+// (another session holds the table), closes the connection so that the
+// server rolls it back; the other layers go on: the connection is made again
+// at the next look for others' saves, no loss told, what others saved
+// meanwhile read, their saves notified again, and their own changes saved.
+TEST_F(TableLayerTest, ACancelledReadOnASharedConnectionLeavesItsOtherLayersFollowingAndSaving)
+{
+    Export("held");
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("around"));
+    auto shared = Connect();
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "around", shared);
+    ASSERT_NE(layer, nullptr);
+
+    auto holder = Connect();
+    holder->Begin();
+    holder->Exec("LOCK TABLE held IN ACCESS EXCLUSIVE MODE");
+    {
+        int waits = 0;
+        CPgConnection::WaitScope scope(*shared, [&waits] { return ++waits < 20; });
+        CString error, notes;
+        EXPECT_EQ(map->OpenTableLayer(shared, "public", "held", nullptr, error, notes), nullptr);
+        EXPECT_NE(error.Find("cancelled"), -1) << error.GetString();
+        EXPECT_EQ(waits, 20);
+    }
+    holder->Rollback();
+    EXPECT_FALSE(shared->IsOpen());
+    EXPECT_EQ(map->GetLayerCount(), 1);
+
+    // Saved by another editor while no connection listened.
+    Rename(b, 2, "while away");
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    int read = 0;
+    do
+        read += map->PollTableLayers();
+    while (!shared->IsOpen() && shared->IsUsable());
+    ASSERT_TRUE(shared->IsOpen());
+    EXPECT_EQ(read, 1);
+    EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
+    EXPECT_EQ(ValueOf(layer, 2, "Name"), "while away");
+
+    // Notified again.
+    Rename(b, 3, "notified");
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    shared->Exec("SELECT 1");
+    EXPECT_EQ(map->PollTableLayers(), 1);
+    EXPECT_EQ(ValueOf(layer, 3, "Name"), "notified");
+
+    Rename(layer, 4, "saved after");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT \"Name\" FROM around WHERE id = 4"), "saved after");
 }
