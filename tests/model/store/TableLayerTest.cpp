@@ -717,6 +717,8 @@ TEST_F(TableLayerTest, ARoleThatMayOnlyReadOpensTheLayerReadOnly)
     std::unique_ptr<CMapObject> changed(layer->LoadObject(2, TRUE));
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->GetAttributeText(0), "seen by a viewer");
+    // Nothing of a viewer's is left to save: closing it asks nothing.
+    EXPECT_FALSE(map->HasUnsavedTableChanges());
 }
 
 TEST_F(TableLayerTest, ATableNameIsANameNothingMore)
@@ -1182,6 +1184,29 @@ TEST_F(TableLayerTest, ADamagedFieldListIsToldNotThrownAt)
     CString error, notes;
     EXPECT_EQ(again->OpenTableLayer(Connect(), "public", "damaged", nullptr, error, notes), nullptr);
     EXPECT_NE(error.Find("damaged"), -1) << error.GetString();
+}
+
+// What a database layer holds unsaved is the map's own changes alone, not
+// the rows read again from other editors' saves; a layer removed from the
+// map keeps them until the map's save writes them, as a layer file does.
+TEST_F(TableLayerTest, ARemovedLayerKeepsItsChangesForTheMapsSave)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("removed"));
+    Rename(b, 2, "from B");
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    TableOfStore(a->GetStore())->GetConnection().Exec("SELECT 1");
+    ASSERT_EQ(mapA->PollTableLayers(), 1);
+    EXPECT_FALSE(a->HasUnsavedChanges());
+    EXPECT_FALSE(mapA->HasUnsavedTableChanges());
+
+    Rename(a, 3, "from A");
+    EXPECT_TRUE(a->HasUnsavedChanges());
+    mapA->RetireLayer(a);
+    EXPECT_EQ(mapA->GetLayerCount(), 0);
+    EXPECT_TRUE(mapA->HasUnsavedTableChanges());
+    ASSERT_TRUE(mapA->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(\"Name\", ',' ORDER BY id) FROM removed WHERE id IN (2, 3)"), "from B,from A");
+    EXPECT_FALSE(mapA->HasUnsavedTableChanges());
 }
 
 // A read on a connection other layers share, cancelled while it waits
