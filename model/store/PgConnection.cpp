@@ -623,12 +623,12 @@ void CPgConnection::Unlisten(const std::string& channel)
     if (followed == m_Channels.end() || --followed->second > 0)
         return;
     m_Channels.erase(followed);
+    // No UNLISTEN, which would wait for the server (a closing map must not):
+    // what still arrives of the channel is dropped as it is read, and a
+    // connection made again listens only on what is followed.
     m_Notifications.erase(std::remove_if(m_Notifications.begin(), m_Notifications.end(),
                                          [&channel](const PgNotification& n) { return n.channel == channel; }),
                           m_Notifications.end());
-    // A connection in use or gone needs no word: a new one listens only on what is followed.
-    if (IsOpen() && !InUse())
-        PQclear(PQexec(m_Conn, ListenSql("UNLISTEN", channel).c_str()));
 }
 
 void CPgConnection::ResumeDroppedInSteps()
@@ -666,7 +666,8 @@ std::vector<PgNotification> CPgConnection::TakeNotifications(const std::string& 
     ResumeDroppedInSteps();
     if (IsOpen() && PQconsumeInput(m_Conn)) {
         while (PGnotify* n = PQnotifies(m_Conn)) {
-            m_Notifications.push_back({n->relname, n->extra ? n->extra : "", n->be_pid});
+            if (m_Channels.count(n->relname))
+                m_Notifications.push_back({n->relname, n->extra ? n->extra : "", n->be_pid});
             PQfreemem(n);
         }
     }

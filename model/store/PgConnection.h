@@ -180,8 +180,8 @@ public:
     // Follows `channel` for one more taker; every connection made again
     // listens on it anew, until each taker let it go (Unlisten).
     void Listen(const std::string& channel);
-    // One taker of `channel` lets it go; with none left, the server stops
-    // sending it and what arrived of it is dropped. Never throws.
+    // One taker of `channel` lets it go; with none left, what arrives of it
+    // is dropped. Never throws, never waits for the server.
     void Unlisten(const std::string& channel);
     // The notifications of `channel` that arrived, without waiting; those of
     // other channels stay for their takers. A connection closed at a cancel

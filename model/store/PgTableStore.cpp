@@ -983,10 +983,15 @@ std::vector<long long> CPgTableStore::TakeChangedByOthers()
     CPgConnection& connection = *m_Connection;
     if (connection.InUse())
         return {};
+    const std::vector<PgNotification> notified = connection.TakeNotifications(m_Channel);
+    // Rows held back are read once the connection stands: reading them now
+    // would wait for it.
+    if (!connection.IsOpen())
+        return {};
     std::vector<long long> ids = std::move(m_Deferred);
     m_Deferred.clear();
     const int self = connection.GetBackendPid();
-    for (const PgNotification& n : connection.TakeNotifications(m_Channel)) {
+    for (const PgNotification& n : notified) {
         if (n.backendPid == self)
             continue;
         char* end = nullptr;

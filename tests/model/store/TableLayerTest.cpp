@@ -1216,7 +1216,7 @@ TEST_F(TableLayerTest, ARemovedLayerKeepsItsChangesForTheMapsSave)
 // meanwhile read, their saves notified again, and their own changes saved.
 TEST_F(TableLayerTest, ACancelledReadOnASharedConnectionLeavesItsOtherLayersFollowingAndSaving)
 {
-    Export("held");
+    Export("taken");
     ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("around"));
     auto shared = Connect();
     std::unique_ptr<CMapModel> map;
@@ -1225,12 +1225,12 @@ TEST_F(TableLayerTest, ACancelledReadOnASharedConnectionLeavesItsOtherLayersFoll
 
     auto holder = Connect();
     holder->Begin();
-    holder->Exec("LOCK TABLE held IN ACCESS EXCLUSIVE MODE");
+    holder->Exec("LOCK TABLE taken IN ACCESS EXCLUSIVE MODE");
     {
         int waits = 0;
         CPgConnection::WaitScope scope(*shared, [&waits] { return ++waits < 20; });
         CString error, notes;
-        EXPECT_EQ(map->OpenTableLayer(shared, "public", "held", nullptr, error, notes), nullptr);
+        EXPECT_EQ(map->OpenTableLayer(shared, "public", "taken", nullptr, error, notes), nullptr);
         EXPECT_NE(error.Find("cancelled"), -1) << error.GetString();
         EXPECT_EQ(waits, 20);
     }
