@@ -361,8 +361,9 @@ bool CPgConnection::Reconnect()
 
 bool CPgConnection::TakeLoss()
 {
-    // Closed at a cancel is no loss; nor is anything known while in use.
-    if (m_Dropped || InUse())
+    // Nothing is known while in use (a read's thread may be closing it);
+    // closed at a cancel is no loss.
+    if (InUse() || m_Dropped)
         return false;
     // A stopped server's last message and the end of its socket are two
     // reads apart: this one meets the end that the last read left.
