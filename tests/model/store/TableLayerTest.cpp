@@ -1261,3 +1261,31 @@ TEST_F(TableLayerTest, ACancelledReadOnASharedConnectionLeavesItsOtherLayersFoll
     ASSERT_TRUE(map->SaveTableLayers());
     EXPECT_EQ(Psql("SELECT \"Name\" FROM around WHERE id = 4"), "saved after");
 }
+
+// A connection closed at a cancel whose server then stops: the look for
+// others' saves tries it once without waiting for it, the loss is told once,
+// and the changes made meanwhile are saved once the server is back.
+TEST_F(TableLayerTest, AConnectionClosedAtACancelWithItsServerGoneIsToldLostOnceAndSavesLater)
+{
+    Export("dropped_down");
+    auto shared = Connect();
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "dropped_down", shared);
+    ASSERT_NE(layer, nullptr);
+    {
+        CPgConnection::WaitScope scope(*shared, [] { return false; });
+        EXPECT_THROW(shared->Exec("SELECT pg_sleep(30)"), CPgError);
+    }
+    ASSERT_FALSE(shared->IsOpen());
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Stop();
+    EXPECT_EQ(map->PollTableLayers(), 0);
+    EXPECT_NE(map->TakeTableServerLoss().Find("cannot be reached"), -1);
+    map->PollTableLayers();
+    EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
+    Rename(layer, 2, "kept meanwhile");
+    EXPECT_NE(RefusedSave(*map).Find("Nothing of them is lost"), -1);
+    cluster.Start();
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT \"Name\" FROM dropped_down WHERE id = 2"), "kept meanwhile");
+}
