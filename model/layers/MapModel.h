@@ -238,15 +238,19 @@ public:
     // transaction per store's transaction (a server); rows other editors
     // changed meanwhile go to the conflict chooser and the save is tried
     // again with the choices. FALSE, with every change kept to be saved again
-    // and the user told why, when not saved. The waits for a server go
-    // through the save's wait window (SetSaveWaitWindow), whose Cancel rolls
-    // that server's transaction back; the chooser is asked with no wait
-    // window up, after the rollback.
-    BOOL SaveTableLayers();
+    // and the user told why, when not saved. A layer removed since the last
+    // save is saved too, as its file would be; `only` saves those layers alone.
+    // The waits for a server go through the save's wait window
+    // (SetSaveWaitWindow), whose Cancel rolls that server's transaction back;
+    // the chooser is asked with no wait window up, after the rollback.
+    BOOL SaveTableLayers(const std::vector<CMapLayer*>* only = nullptr);
     // What SaveTableLayers shows while it waits for a server; null (the
     // default) waits without showing anything.
     using SaveWaitWindow = std::function<std::unique_ptr<CServerWait>()>;
     static void SetSaveWaitWindow(SaveWaitWindow make);
+    // Whether a layer whose store saves its own rows, in the map or removed
+    // since the last save, holds changes the store has not saved.
+    bool HasUnsavedTableChanges() const;
     // The rows other editors saved since the last call, read again into the
     // layers whose stores others write too (not rows changed here too: a save
     // meets them); the number of rows read. Nothing waits for the server.
@@ -447,6 +451,8 @@ private:
     std::vector<std::unique_ptr<CMapLayer>> m_RetiredLayers;   // removed since the last save
     // Saves the retired layers' files and lets them go; after a save.
     void SaveRetiredLayers();
+    // The map's layers, then those retired.
+    std::vector<CMapLayer*> LayersWithRetired() const;
     CString m_strPathName;
     std::unique_ptr<CMapStyle> m_pDefaultStyle;
     CDoubleRect m_rcView;

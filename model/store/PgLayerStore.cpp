@@ -136,13 +136,8 @@ void CPgLayerStore::CommitSave()
 
 void CPgLayerStore::SaveCommitted(CSQLiteDatabase& file)
 {
+    // A connection made again at the save listens anew by itself.
     m_Table->Committed(file);
-    try {
-        // A connection made again at the save listens anew.
-        m_Table->Listen();
-    } catch (const CPgError&) {
-        // The rows are saved; the next save listens again.
-    }
 }
 
 std::unique_ptr<CLayerStoreWait> CPgLayerStore::WaitThrough(std::function<bool()> keepAlive)
