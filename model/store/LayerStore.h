@@ -50,7 +50,7 @@ public:
         : m_Message(std::move(message)), m_ToldWhatToDo(toldWhatToDo)
     {
     }
-    // The user gave the wait up (a StoreWait's keep-alive said so).
+    // The user gave the wait up (the keep-alive given to WaitThrough said so).
     static CLayerStoreError Cancelled(CString message)
     {
         CLayerStoreError error(std::move(message));
