@@ -95,8 +95,9 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
         CreateLayerDatabase(path, layer.get());
         std::vector<std::pair<long long, CString>> refused;
         // The working file is written in the current layout; its opening
-        // takes its rows as the fill wrote them.
-        CMapLayer::CRowsSeen seen(VertexLayoutOfVersion(CMapLayer::kVersionCurrent), store->GetEstimatedRows());
+        // takes its rows as the fill wrote them, and writes nothing for a next one.
+        CMapLayer::CRowsSeen seen(VertexLayoutOfVersion(CMapLayer::kVersionCurrent), store->GetEstimatedRows(),
+                                  false);
         {
             CSQLiteDatabase db;
             if (db.OpenExisting(path) != SQLITE_OK)
@@ -113,8 +114,8 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
                 const auto value = [](const FilledRecord& r) {
                     return CMapLayer::CRowsSeen::Value{r.data, r.bytes, r.blob};
                 };
-                seen.Take(row.id, row.type, value(row.label), value(row.property), value(row.boundary),
-                          value(row.geometry));
+                seen.Take(row.id, row.type, row.attribute, value(row.label), value(row.property),
+                          value(row.boundary), value(row.geometry));
             });
         }
         CString fileError;

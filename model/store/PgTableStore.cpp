@@ -470,6 +470,7 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
         geo.BindInt64(7, 0x100000);   // drawn with the layer's style
         geo.BindInt64(8, -1);
         filled.type = made.type;
+        filled.attribute = 0x100000;
         filled.boundary = FilledRecord{boundary.data(), CDoubleRect::kRecordSize, true};
         filled.geometry = FilledRecord{made.geometry.empty() ? nullptr : made.geometry.data(),
                                        (int)made.geometry.size(), true};
@@ -504,6 +505,7 @@ void CPgTableStore::HandWritten(const CPgResult& rows, const std::function<void(
         if (filled.id <= 0 || filled.id > INT_MAX)
             continue;
         filled.type = (int)rows.Int64(r, 6);
+        filled.attribute = rows.Int64(r, 7);
         filled.label = blob(r, 1);
         filled.property = blob(r, 3);
         filled.boundary = blob(r, 4);

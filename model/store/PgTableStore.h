@@ -90,6 +90,7 @@ struct FilledRecord {
 struct FilledRow {
     long long id = 0;
     int type = 0;
+    long long attribute = 0;
     FilledRecord label, property, boundary, geometry;
 };
 
