@@ -538,9 +538,10 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
             // The server sends the next rows while these are written; the
             // feed is stopped (by its end, or unwinding) before the
             // connection is used here again.
-            // The rows of the program's own layout are handed on from the
-            // feed's thread, beside the writing here: what the caller does
-            // with them (the opening's checks) costs a fifth of the fill.
+            // The rows of the program's own layout are handed on from a
+            // thread of the feed's, beside the writing here and the next
+            // fetches: what the caller does with them (the opening's checks
+            // and the rows kept for drawing) costs a fifth of the fill.
             std::function<void(const CPgResult&)> look;
             if (written && !FromGeometry())
                 look = [&written](const CPgResult& rows) { HandWritten(rows, written); };
