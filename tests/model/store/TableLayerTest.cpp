@@ -318,6 +318,20 @@ TEST_F(TableLayerTest, AnExportedLayerOpensWithEveryRowAsItWas)
     EXPECT_EQ(Psql("SELECT count(*) FROM survey WHERE \"Ratio\" IS NULL"), "1");
 }
 
+// Rows written many to an insert and the rest one by one come out as those
+// written one by one: records, texts kept as text, values and NULLs.
+TEST_F(TableLayerTest, ATableOfMoreRowsThanOneInsertOpensWithEveryRowAsItWas)
+{
+    for (int copy = 0; copy < 7; ++copy)
+        FillLayer(*source);
+    ASSERT_EQ(source->GetObjectCount(), 80);
+    Export("eighty");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "eighty");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(Rows(*layer->GetDatabase()), Rows(*source->GetDatabase()));
+}
+
 // What GDAL's own tool reads of a table the editor wrote: one feature per
 // object, in the map's positions to within 1e-9 and with the layer's values.
 TEST_F(TableLayerTest, OgrinfoReadsTheTableWithTheSamePositionsAndValues)
