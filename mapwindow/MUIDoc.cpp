@@ -235,7 +235,9 @@ void CMUIDoc::OnUpdateFileSave(CCmdUI* pCmdUI)
 BOOL CMUIDoc::SaveModified()
 {
     CMapModel* model = m_MapWnd.GetMapModel();
-    if (model->GetLayerCount() == 0 || !m_MapWnd.IsModified())
+    // A database layer's changes live only in its working file, which goes
+    // with the map: they are never let go without the question.
+    if (!model->HasUnsavedTableChanges() && (model->GetLayerCount() == 0 || !m_MapWnd.IsModified()))
         return CDocument::SaveModified();
     const CString name = model->GetPathName();
     const CString caption = name.IsEmpty() ? CString("UnNamed Map") : name + ".kwz";
@@ -245,8 +247,7 @@ BOOL CMUIDoc::SaveModified()
         // A save that fails or is cancelled keeps the document open with its work.
         return SaveMap();
     case IDNO:
-        KeepOrDropUncommittedLayers();
-        return TRUE;
+        return KeepOrDropUncommittedLayers();
     default:
         return FALSE;
     }
@@ -273,23 +274,34 @@ void KeepLayerFile(CMapLayer* layer)
 }
 }
 
-void CMUIDoc::KeepOrDropUncommittedLayers()
+BOOL CMUIDoc::KeepOrDropUncommittedLayers()
 {
-    for (CMapLayer* layer : LayersOf(m_MapWnd.GetMapModel())) {
+    CMapModel* model = m_MapWnd.GetMapModel();
+    for (CMapLayer* layer : LayersOf(model)) {
         const CString file = layer->GetFilePath();
         const bool emptyFile = !file.IsEmpty() && IsEmptyFile(file);
         // A layer with nothing to lose is not asked about.
         if (!emptyFile && !layer->HasUnsavedChanges())
             continue;
-        if (::MessageBox(nullptr, "Do you want to save the layer?", layer->GetName() + ".klz", MB_YESNO) ==
-            IDYES) {
-            KeepLayerFile(layer);
+        const bool ownFile = layer->GetStore().KeptBesideWorkspace();
+        if (::MessageBox(nullptr, "Do you want to save the layer?",
+                         ownFile ? layer->GetName() + ".klz" : layer->GetName(), MB_YESNO) == IDYES) {
+            if (ownFile) {
+                KeepLayerFile(layer);
+                continue;
+            }
+            // Its working file goes with the map: kept means saved to its
+            // store, and a save that fails (told) keeps the map open.
+            const std::vector<CMapLayer*> one{layer};
+            if (!model->SaveTableLayers(&one))
+                return FALSE;
             continue;
         }
         if (!emptyFile)
             continue; // a file with content keeps it; the unsaved changes go
         DropLayer(layer);
     }
+    return TRUE;
 }
 
 // After a cancelled Save As: a layer whose file holds nothing committed yet is

@@ -103,8 +103,9 @@ protected:
 
     // The close question's No: each layer with uncommitted work is offered for
     // keeping; a declined layer whose file holds nothing yet leaves the map and
-    // the disk.
-    void KeepOrDropUncommittedLayers();
+    // the disk. A database layer kept is saved to its server; FALSE when that
+    // failed (told), the map to stay open with its changes.
+    BOOL KeepOrDropUncommittedLayers();
     void KeepOrDropEmptyLayers();
     // Takes the layer out of the map and deletes it and its file.
     void DropLayer(CMapLayer* layer);

@@ -110,8 +110,10 @@ public:
     bool BeginFileTransaction();
     // Whether closing the layer without a save would lose anything: a layer
     // made since the last save, one never saved into its file, or one whose
-    // open transaction has changed a row or the schema. A read-only layer
-    // holds nothing of its own to lose.
+    // open transaction has changed a row or the schema; for a layer whose
+    // store lies beyond its working file, rows or settings the store has not
+    // saved (rows read again from it are no change). A read-only layer holds
+    // nothing of its own to lose.
     bool HasUnsavedChanges() const;
     // Goes on in the file at `path`, a copy of this layer's own file made with
     // the changes not yet committed: the old file's transaction is given up,
@@ -233,6 +235,8 @@ public:
     // types the store keeps, is read-only where the store is, else the store
     // follows the file's changes. The store is closed with the layer.
     void AttachStore(std::unique_ptr<CLayerStore> store);
+    // The layer's style, label field and fields as a store keeps them.
+    KeptLayerSettings SettingsForStore() const;
     // Reads the rows of `ids` again from the store into the working file
     // (dropping their changes) and lets the index, the nodes and texts and the
     // bounds follow. The map's selection must hold none of them.

@@ -110,6 +110,9 @@ bool CMapLayer::HasUnsavedChanges() const
 {
     if (m_bReadOnly)
         return false;
+    if (!m_pStore->KeptBesideWorkspace())
+        return m_pDatabase &&
+               (m_pStore->HasChanges(*m_pDatabase) || m_pStore->SettingsDiffer(SettingsForStore()));
     if (m_nModified || m_bFileNeverSaved)
         return true;
     CSQLiteDatabase* db = m_pDatabase.get();

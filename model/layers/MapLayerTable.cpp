@@ -13,6 +13,16 @@
 
 #include <sqlite3.h>
 
+KeptLayerSettings CMapLayer::SettingsForStore() const
+{
+    KeptLayerSettings settings;
+    const CMapStyle::Record style = m_pStyle->ToRecord();
+    settings.style.assign(style.begin(), style.end());
+    settings.labelField = m_strLabelField;
+    settings.fields.assign(m_Fields.begin(), m_Fields.end());
+    return settings;
+}
+
 void CMapLayer::AttachStore(std::unique_ptr<CLayerStore> store)
 {
     if (!store)

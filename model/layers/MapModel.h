@@ -238,8 +238,12 @@ public:
     // transaction per store's transaction (a server); rows other editors
     // changed meanwhile go to the conflict chooser and the save is tried
     // again with the choices. FALSE, with every change kept to be saved again
-    // and the user told why, when not saved.
-    BOOL SaveTableLayers();
+    // and the user told why, when not saved. A layer removed since the last
+    // save is saved too, as its file would be; `only` saves those layers alone.
+    BOOL SaveTableLayers(const std::vector<CMapLayer*>* only = nullptr);
+    // Whether a layer whose store saves its own rows, in the map or removed
+    // since the last save, holds changes the store has not saved.
+    bool HasUnsavedTableChanges() const;
     // The rows other editors saved since the last call, read again into the
     // layers whose stores others write too (not rows changed here too: a save
     // meets them); the number of rows read. Nothing waits for the server.
@@ -440,6 +444,8 @@ private:
     std::vector<std::unique_ptr<CMapLayer>> m_RetiredLayers;   // removed since the last save
     // Saves the retired layers' files and lets them go; after a save.
     void SaveRetiredLayers();
+    // The map's layers, then those retired.
+    std::vector<CMapLayer*> LayersWithRetired() const;
     CString m_strPathName;
     std::unique_ptr<CMapStyle> m_pDefaultStyle;
     CDoubleRect m_rcView;

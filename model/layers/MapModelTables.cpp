@@ -42,13 +42,7 @@ CString MakeWorkingFolder()
 
 KeptLayerSettings SettingsOf(CMapLayer* layer)
 {
-    KeptLayerSettings settings;
-    const CMapStyle::Record style = layer->GetStyle()->ToRecord();
-    settings.style.assign(style.begin(), style.end());
-    settings.labelField = layer->GetLabelField();
-    for (int i = 0; i < layer->GetFieldCount(); ++i)
-        settings.fields.push_back(layer->GetField(i));
-    return settings;
+    return layer->SettingsForStore();
 }
 }
 
@@ -68,7 +62,8 @@ std::shared_ptr<CPgConnection> CMapModel::FindTableConnection(const PgConnection
 {
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         const CPgTableStore* store = TableOfStore(m_Layers.GetNext(pos)->GetStore());
-        if (store && store->GetConnection().GetSettings() == settings && store->GetConnection().IsOpen())
+        // One closed at a cancel opens again at its next use.
+        if (store && store->GetConnection().GetSettings() == settings && store->GetConnection().IsUsable())
             return store->GetSharedConnection();
     }
     return nullptr;
@@ -205,13 +200,31 @@ CMapLayer* CMapModel::NewTableLayer(std::shared_ptr<CPgConnection> connection, c
     return OpenTableLayer(connection, schema.IsEmpty() ? CString("public") : schema, table, nullptr, error, notes);
 }
 
-BOOL CMapModel::SaveTableLayers()
+std::vector<CMapLayer*> CMapModel::LayersWithRetired() const
+{
+    std::vector<CMapLayer*> layers;
+    for (POSITION pos = m_Layers.GetHeadPosition(); pos;)
+        layers.push_back(m_Layers.GetNext(pos));
+    for (const auto& retired : m_RetiredLayers)
+        layers.push_back(retired.get());
+    return layers;
+}
+
+bool CMapModel::HasUnsavedTableChanges() const
+{
+    for (CMapLayer* layer : LayersWithRetired())
+        if (!layer->GetStore().KeptBesideWorkspace() && layer->HasUnsavedChanges())
+            return true;
+    return false;
+}
+
+BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
 {
     // The layers whose stores save their own rows (a layer file beside the
     // workspace is saved with it), by the transaction that writes them.
+    // A removed one goes only once its rows are saved (SaveRetiredLayers).
     std::map<const void*, std::vector<CMapLayer*>> byTransaction;
-    for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
-        CMapLayer* layer = m_Layers.GetNext(pos);
+    for (CMapLayer* layer : only ? *only : LayersWithRetired()) {
         CLayerStore& store = layer->GetStore();
         if (!store.KeptBesideWorkspace() && !store.IsReadOnly() && layer->GetDatabase() &&
             (store.HasChanges(*layer->GetDatabase()) || store.SettingsDiffer(SettingsOf(layer))))

@@ -220,7 +220,17 @@ std::unique_ptr<CPgConnection> CPgConnection::Connect(const PgConnectionSettings
     return connection;
 }
 
-bool CPgConnection::Open(const std::function<bool()>& keepAlive)
+namespace {
+std::string ListenSql(const char* verb, const std::string& channel)
+{
+    std::string sql = std::string(verb) + " \"";
+    for (char c : channel)
+        sql += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return sql + "\"";
+}
+}
+
+bool CPgConnection::StartOpen()
 {
     if (m_Conn) {
         PQfinish(m_Conn);
@@ -260,26 +270,32 @@ bool CPgConnection::Open(const std::function<bool()>& keepAlive)
     m_Conn = PQconnectStartParams(keys.data(), values.data(), 0);
     if (!m_Conn || PQstatus(m_Conn) == CONNECTION_BAD)
         return false;
-
     // The library does not time a connection made step by step: the deadline
     // is kept here, so that a server that never answers is given up.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_Timeout);
-    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
-    while (polling != PGRES_POLLING_OK) {
-        if (polling == PGRES_POLLING_FAILED)
-            return false;
-        pollfd fd{PQsocket(m_Conn), (short)(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        const int ready = fd.fd >= 0 ? ::poll(&fd, 1, 50) : 0;
-        if (keepAlive && !keepAlive())
-            throw CPgError(CPgError::kCancelled, "Connecting to " + m_Settings.Describe() + " was cancelled.");
-        if (ready > 0 || fd.fd < 0)
-            polling = PQconnectPoll(m_Conn);
-        else if (std::chrono::steady_clock::now() > deadline)
-            throw CPgError(CPgError::kUnreachable,
-                           "The database server " + m_Settings.Describe() + " did not answer within " +
-                               CString(std::to_string(m_Timeout).c_str()) +
-                               " seconds. Check the address and that the server runs, then try again.");
+    m_Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_Timeout);
+    m_Polling = PGRES_POLLING_WRITING;
+    return true;
+}
+
+CPgConnection::OpenStep CPgConnection::StepOpen(int waitMs)
+{
+    if (m_Polling == PGRES_POLLING_FAILED)
+        return OpenStep::Failed;
+    pollfd fd{PQsocket(m_Conn), (short)(m_Polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    const int ready = fd.fd >= 0 ? ::poll(&fd, 1, waitMs) : 0;
+    if (ready > 0 || fd.fd < 0)
+        m_Polling = PQconnectPoll(m_Conn);
+    else if (std::chrono::steady_clock::now() > m_Deadline)
+        return OpenStep::TimedOut;
+    if (m_Polling == PGRES_POLLING_OK) {
+        FinishOpen();
+        return OpenStep::Opened;
     }
+    return m_Polling == PGRES_POLLING_FAILED ? OpenStep::Failed : OpenStep::Pending;
+}
+
+void CPgConnection::FinishOpen()
+{
     PQsetClientEncoding(m_Conn, "UTF8");
     // The server's notices are no message for the user (nor for a terminal).
     PQsetNoticeProcessor(m_Conn, [](void*, const char*) {}, nullptr);
@@ -287,11 +303,55 @@ bool CPgConnection::Open(const std::function<bool()>& keepAlive)
     PQclear(PQexec(m_Conn, "SET extra_float_digits = 3"));
     // Dates as YYYY-MM-DD, the form a DATE field holds, whatever the server's own style.
     PQclear(PQexec(m_Conn, "SET DateStyle = ISO"));
-    return true;
+    // A connection made again follows what the one before followed.
+    for (const auto& [channel, takers] : m_Channels)
+        PQclear(PQexec(m_Conn, ListenSql("LISTEN", channel).c_str()));
+    m_Dropped = false;
+    ++m_Generation;
+}
+
+bool CPgConnection::Open(const std::function<bool()>& keepAlive)
+{
+    if (!StartOpen())
+        return false;
+    for (;;) {
+        const OpenStep step = StepOpen(50);
+        if (step == OpenStep::Opened)
+            return true;
+        if (step == OpenStep::Failed)
+            return false;
+        if (keepAlive && !keepAlive())
+            throw CPgError(CPgError::kCancelled, "Connecting to " + m_Settings.Describe() + " was cancelled.");
+        if (step == OpenStep::TimedOut)
+            throw CPgError(CPgError::kUnreachable,
+                           "The database server " + m_Settings.Describe() + " did not answer within " +
+                               CString(std::to_string(m_Timeout).c_str()) +
+                               " seconds. Check the address and that the server runs, then try again.");
+    }
+}
+
+void CPgConnection::ReopenDropped()
+{
+    if (IsOpen() || !m_Dropped)
+        return;
+    // Once: a server that does not answer now is lost, told as such; one
+    // the user stopped waiting for is tried again at the next use.
+    m_Dropped = false;
+    try {
+        Open(m_KeepAlive);
+    } catch (const CPgError& e) {
+        if (m_Conn) {
+            PQfinish(m_Conn);
+            m_Conn = nullptr;
+        }
+        m_Dropped = e.GetKind() == CPgError::kCancelled;
+        throw;
+    }
 }
 
 bool CPgConnection::Reconnect()
 {
+    m_Dropped = false;
     try {
         return Open(nullptr);
     } catch (const CPgError&) {
@@ -301,6 +361,10 @@ bool CPgConnection::Reconnect()
 
 bool CPgConnection::TakeLoss()
 {
+    // Nothing is known while in use (a read's thread may be closing it);
+    // closed at a cancel is no loss.
+    if (InUse() || m_Dropped)
+        return false;
     // A stopped server's last message and the end of its socket are two
     // reads apart: this one meets the end that the last read left.
     if (IsOpen())
@@ -331,11 +395,17 @@ int CPgConnection::GetBackendPid() const
 }
 
 // ---------------------------------------------------------------- statements
-CPgResult CPgConnection::Exec(const std::string& sql)
+void CPgConnection::CheckLost()
 {
+    ReopenDropped();
     if (!IsOpen())
         throw CPgError(CPgError::kUnreachable, "The connection to the database server " + m_Settings.Describe() +
                                                    " is lost. Check that the server runs, then try again.");
+}
+
+CPgResult CPgConnection::Exec(const std::string& sql)
+{
+    CheckLost();
     pg_result* result = m_KeepAlive ? Await(PQsendQuery(m_Conn, sql.c_str())) : PQexec(m_Conn, sql.c_str());
     CheckResult(result, "the request");
     return CPgResult(result);
@@ -359,9 +429,7 @@ struct BoundParams {
 
 CPgResult CPgConnection::Exec(const std::string& sql, const std::vector<PgParam>& params, bool binaryResult)
 {
-    if (!IsOpen())
-        throw CPgError(CPgError::kUnreachable, "The connection to the database server " + m_Settings.Describe() +
-                                                   " is lost. Check that the server runs, then try again.");
+    CheckLost();
     const BoundParams bound(params);
     pg_result* result =
         m_KeepAlive ? Await(PQsendQueryParams(m_Conn, sql.c_str(), (int)params.size(), nullptr, bound.values.data(),
@@ -375,9 +443,7 @@ CPgResult CPgConnection::Exec(const std::string& sql, const std::vector<PgParam>
 CPgResult CPgConnection::ExecPrepared(const std::string& name, const std::string& sql,
                                       const std::vector<PgParam>& params, bool binaryResult)
 {
-    if (!IsOpen())
-        throw CPgError(CPgError::kUnreachable, "The connection to the database server " + m_Settings.Describe() +
-                                                   " is lost. Check that the server runs, then try again.");
+    CheckLost();
     if (std::find(m_Prepared.begin(), m_Prepared.end(), name) == m_Prepared.end()) {
         pg_result* prepared = m_KeepAlive ? Await(PQsendPrepare(m_Conn, name.c_str(), sql.c_str(), 0, nullptr))
                                           : PQprepare(m_Conn, name.c_str(), sql.c_str(), 0, nullptr);
@@ -398,11 +464,13 @@ CPgResult CPgConnection::ExecPrepared(const std::string& name, const std::string
 CPgConnection::WaitScope::WaitScope(CPgConnection& connection, std::function<bool()> keepAlive)
     : m_Connection(connection), m_Previous(std::exchange(connection.m_KeepAlive, std::move(keepAlive)))
 {
+    ++m_Connection.m_Scopes;
 }
 
 CPgConnection::WaitScope::~WaitScope()
 {
     m_Connection.m_KeepAlive = std::move(m_Previous);
+    --m_Connection.m_Scopes;
 }
 
 pg_result* CPgConnection::Await(bool sent)
@@ -415,6 +483,7 @@ pg_result* CPgConnection::Await(bool sent)
         PQfinish(m_Conn);
         m_Conn = nullptr;
         m_Prepared.clear();
+        m_Dropped = true;
         throw CPgError(CPgError::kCancelled,
                        "Waiting for the database server " + m_Settings.Describe() + " was cancelled.");
     };
@@ -540,17 +609,66 @@ void CPgConnection::Rollback()
 
 void CPgConnection::Listen(const std::string& channel)
 {
-    std::string sql = "LISTEN \"";
-    for (char c : channel)
-        sql += c == '"' ? std::string("\"\"") : std::string(1, c);
-    Exec(sql + "\"");
+    ++m_Channels[channel];
+    try {
+        Exec(ListenSql("LISTEN", channel));
+    } catch (const CPgError&) {
+        Unlisten(channel);
+        throw;
+    }
+}
+
+void CPgConnection::Unlisten(const std::string& channel)
+{
+    const auto followed = m_Channels.find(channel);
+    if (followed == m_Channels.end() || --followed->second > 0)
+        return;
+    m_Channels.erase(followed);
+    // No UNLISTEN, which would wait for the server (a closing map must not):
+    // what still arrives of the channel is dropped as it is read, and a
+    // connection made again listens only on what is followed.
+    m_Notifications.erase(std::remove_if(m_Notifications.begin(), m_Notifications.end(),
+                                         [&channel](const PgNotification& n) { return n.channel == channel; }),
+                          m_Notifications.end());
+}
+
+void CPgConnection::ResumeDroppedInSteps()
+{
+    if (!m_Dropped)
+        return;
+    if (!m_Conn && !StartOpen()) {
+        m_Dropped = false;
+        return;
+    }
+    // A few steps at each call: a live server answers each at once, and a
+    // silent one holds the caller for a moment only, until the deadline.
+    for (int step = 0; step < 10; ++step) {
+        switch (StepOpen(10)) {
+        case OpenStep::Opened:
+            return;
+        case OpenStep::Pending:
+            continue;
+        case OpenStep::Failed:
+        case OpenStep::TimedOut:
+            // Lost now, told once (TakeLoss) and opened again at the next save.
+            m_Dropped = false;
+            PQfinish(m_Conn);
+            m_Conn = nullptr;
+            return;
+        }
+    }
 }
 
 std::vector<PgNotification> CPgConnection::TakeNotifications(const std::string& channel)
 {
+    // What arrives while a statement or a read holds the connection waits in the library.
+    if (InUse())
+        return {};
+    ResumeDroppedInSteps();
     if (IsOpen() && PQconsumeInput(m_Conn)) {
         while (PGnotify* n = PQnotifies(m_Conn)) {
-            m_Notifications.push_back({n->relname, n->extra ? n->extra : "", n->be_pid});
+            if (m_Channels.count(n->relname))
+                m_Notifications.push_back({n->relname, n->extra ? n->extra : "", n->be_pid});
             PQfreemem(n);
         }
     }

@@ -7,7 +7,10 @@
 
 #include "platform/base/Afx.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,9 +142,18 @@ public:
     int GetBackendPid() const;
     // Whether the connection still stands as far as the library knows.
     bool IsOpen() const;
+    // Whether it stands, or was closed at a cancel and opens again at its
+    // next use: one to share with another layer of the server.
+    bool IsUsable() const { return IsOpen() || m_Dropped; }
     // Connects again with the same settings and password, blocking at most
     // the timeout; false when the server still cannot be reached.
     bool Reconnect();
+    // Counts the connections made: a new one listens on every channel
+    // followed, but what was notified while none stood is not known.
+    unsigned GetGeneration() const { return m_Generation; }
+    // Whether a statement or a read waiting in steps (WaitScope) holds the
+    // connection: nothing else may be sent on it, nor its input read.
+    bool InUse() const { return m_Scopes.load() > 0; }
     // True once for each loss of the connection the library noticed (the
     // server stopped, the cable cut), so that the user is told once, not at
     // every look; a connection that stands again may be lost and told again.
@@ -165,9 +177,17 @@ public:
     // Never throws: a broken connection has no transaction left to end.
     void Rollback();
 
+    // Follows `channel` for one more taker; every connection made again
+    // listens on it anew, until each taker let it go (Unlisten).
     void Listen(const std::string& channel);
+    // One taker of `channel` lets it go; with none left, what arrives of it
+    // is dropped. Never throws, never waits for the server.
+    void Unlisten(const std::string& channel);
     // The notifications of `channel` that arrived, without waiting; those of
-    // other channels stay for their takers.
+    // other channels stay for their takers. A connection closed at a cancel
+    // is opened again here, without holding the caller for long: over
+    // several calls if need be, and given up (a loss, TakeLoss) when the
+    // server does not answer within the timeout.
     std::vector<PgNotification> TakeNotifications(const std::string& channel);
 
     // The error of a failed result or connection, classified for the user.
@@ -178,7 +198,9 @@ public:
     // statement up (kCancelled) and closes the connection: a server that does
     // not answer cannot be asked to cancel, and one that does rolls back the
     // connection's open transaction when it goes, so nothing is left half
-    // written. Reconnect opens it again.
+    // written. Its next use opens it again (no loss to tell), so that other
+    // layers sharing it go on with their channels followed. While a scope
+    // lives the connection is in use (InUse).
     class WaitScope {
     public:
         WaitScope(CPgConnection& connection, std::function<bool()> keepAlive);
@@ -197,6 +219,17 @@ private:
     // waited for as the keep-alive asks, or at once without one.
     pg_result* Await(bool sent);
     bool Open(const std::function<bool()>& keepAlive);
+    // Opening in steps: started, then stepped, waiting at most `waitMs` for
+    // the server at each step.
+    enum class OpenStep { Pending, Opened, Failed, TimedOut };
+    bool StartOpen();
+    OpenStep StepOpen(int waitMs);
+    void FinishOpen();
+    // A connection closed at a cancel, opened again before a statement.
+    void ReopenDropped();
+    // The same for a taker that must not wait: a few steps at each call.
+    void ResumeDroppedInSteps();
+    void CheckLost();
     void CheckResult(pg_result* result, const CString& what);
 
     pg_conn* m_Conn = nullptr;
@@ -207,4 +240,12 @@ private:
     std::vector<PgNotification> m_Notifications;
     bool m_LossTold = false;
     std::function<bool()> m_KeepAlive;
+    // The channels followed, each with its takers.
+    std::map<std::string, int> m_Channels;
+    // Closed at a cancel: to be opened again, the server not known lost.
+    bool m_Dropped = false;
+    unsigned m_Generation = 0;
+    std::atomic<int> m_Scopes{0};
+    int m_Polling = 0;   // the library's polling state of an opening under way
+    std::chrono::steady_clock::time_point m_Deadline;
 };

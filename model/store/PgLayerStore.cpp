@@ -116,13 +116,8 @@ void CPgLayerStore::CommitSave()
 
 void CPgLayerStore::SaveCommitted(CSQLiteDatabase& file)
 {
+    // A connection made again at the save listens anew by itself.
     m_Table->Committed(file);
-    try {
-        // A connection made again at the save listens anew.
-        m_Table->Listen();
-    } catch (const CPgError&) {
-        // The rows are saved; the next save listens again.
-    }
 }
 
 void CPgLayerStore::RollBackSave()

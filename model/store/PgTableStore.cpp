@@ -177,7 +177,12 @@ void CreateLayerTable(CPgConnection& connection, const CString& schema, const CS
 }
 
 // ---------------------------------------------------------------- opening
-CPgTableStore::~CPgTableStore() = default;
+CPgTableStore::~CPgTableStore()
+{
+    // Another layer of the connection may follow the same table.
+    if (m_Listening)
+        m_Connection->Unlisten(m_Channel);
+}
 
 std::unique_ptr<CPgTableStore> CPgTableStore::Open(std::shared_ptr<CPgConnection> connection, const CString& schema,
                                                    const CString& table, int mapSrid)
@@ -1020,15 +1025,50 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
 // ---------------------------------------------------------------- notifications
 void CPgTableStore::Listen()
 {
+    if (m_Listening)
+        return;
     m_Connection->Listen(m_Channel);
+    m_Listening = true;
+    m_Followed = m_Connection->GetGeneration();
+}
+
+std::vector<long long> CPgTableStore::RowsOfOtherVersions()
+{
+    std::vector<long long> ids;
+    // Rows made from the geometry have no version of their own to compare.
+    if (FromGeometry())
+        return ids;
+    const CPgResult rows = m_Connection->Exec("SELECT " + std::string(kId) + ", " + kVersion + " FROM " + m_Qualified,
+                                              {}, true);
+    std::unordered_map<long long, long long> onServer;
+    onServer.reserve((size_t)rows.Rows());
+    for (int r = 0; r < rows.Rows(); ++r)
+        onServer.emplace(rows.Int64(r, 0), rows.Int64(r, 1));
+    for (const auto& [id, version] : onServer) {
+        const auto read = m_Versions.find(id);
+        if (read == m_Versions.end() || read->second != version)
+            ids.push_back(id);
+    }
+    for (const auto& [id, version] : m_Versions)
+        if (!onServer.count(id))
+            ids.push_back(id);
+    return ids;
 }
 
 std::vector<long long> CPgTableStore::TakeChangedByOthers()
 {
+    CPgConnection& connection = *m_Connection;
+    if (connection.InUse())
+        return {};
+    const std::vector<PgNotification> notified = connection.TakeNotifications(m_Channel);
+    // Rows held back are read once the connection stands: reading them now
+    // would wait for it.
+    if (!connection.IsOpen())
+        return {};
     std::vector<long long> ids = std::move(m_Deferred);
     m_Deferred.clear();
-    const int self = m_Connection->GetBackendPid();
-    for (const PgNotification& n : m_Connection->TakeNotifications(m_Channel)) {
+    const int self = connection.GetBackendPid();
+    for (const PgNotification& n : notified) {
         if (n.backendPid == self)
             continue;
         char* end = nullptr;
@@ -1036,6 +1076,16 @@ std::vector<long long> CPgTableStore::TakeChangedByOthers()
         if (end && *end == '\0' && id > 0 && std::find(ids.begin(), ids.end(), id) == ids.end())
             ids.push_back(id);
     }
+    if (m_Listening && connection.IsOpen() && connection.GetGeneration() != m_Followed) {
+        try {
+            const std::vector<long long> other = RowsOfOtherVersions();
+            ids.insert(ids.end(), other.begin(), other.end());
+            m_Followed = connection.GetGeneration();
+        } catch (const CPgError&) {
+            // Compared at a later call.
+        }
+    }
     std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }

@@ -181,10 +181,14 @@ public:
     // count as changed. Returns the ids whose rows changed.
     std::vector<long long> ReadRowsAgain(CSQLiteDatabase& db, const std::vector<long long>& ids);
 
-    // Listens on the table's channel (once connected).
+    // Listens on the table's channel (once connected); the connection
+    // listens again whenever it is made anew, until the store goes.
     void Listen();
     // The rows other connections wrote since the last call, without waiting;
-    // the server's own commits of this connection are left out.
+    // the server's own commits of this connection are left out. After the
+    // connection was made anew, the rows whose version is not the one read
+    // (saved by others while none listened). None while the connection is
+    // in use: they are handed out at a later call.
     std::vector<long long> TakeChangedByOthers();
     // Rows taken but not read yet (the map holds them selected): handed out
     // again by the next TakeChangedByOthers.
@@ -236,6 +240,9 @@ private:
     // The statements of a save: the row's update checked against its version, its insert.
     std::string UpdateSql() const;
     std::string InsertSql() const;
+    // The rows whose version on the server is not the one read, and those
+    // read that are gone there.
+    std::vector<long long> RowsOfOtherVersions();
     // The name a statement of the table is prepared under: new with each
     // change of the fields, as the statement's columns change with them.
     std::string StatementName(const char* what) const;
@@ -264,4 +271,7 @@ private:
     std::vector<long long> m_WrittenDeleted;
     std::vector<long long> m_FreeIds;
     std::vector<long long> m_Deferred;
+    bool m_Listening = false;
+    // The connection's generation whose notifications the map has had.
+    unsigned m_Followed = 0;
 };

@@ -5,7 +5,8 @@ a server that takes connections and never answers. With the cluster stopped,
 opening the map shows the progress window, whose Cancel (Escape) gives the
 silent server up at once; one message tells of both layers, the map opens
 without them, and a save keeps both listed. With the cluster started again,
-the map opened in a new editor draws the table's nodes."""
+the map opened in a new editor draws the table's nodes; a node dragged there
+and the map closed, the layer's question answered Yes, is on the server."""
 
 import os
 import socket
@@ -99,6 +100,26 @@ class DatabaseReopenJourney(unittest.TestCase):
             told_once(s, "the word that the layer far is not opened")
             s.locator_aside()
             ex.wait_until(lambda: jd.Map(s).node(), "the table's nodes to be drawn")
+
+            # The middle node dragged, the map closed unsaved: No to the map's
+            # question, Yes to the layer's, and the drag is on the server.
+            middle = int(cluster.psql("SELECT id FROM %s ORDER BY id" % jd.TABLE)[2][0])
+            node_sql = "SELECT ST_X(geom), row_version FROM %s WHERE id = %d" % (jd.TABLE, middle)
+            (x0, v0), = cluster.psql(node_sql)
+            jd.Map(s).drag_node((jd.STEP, 0))
+            jg.front(s)
+            known = set(s.windows(""))
+            s.menu("alt+f", "c")
+            asked = s.wait_window("^Team.kwz$", what="the question to save the map", accept=lambda w: w not in known)
+            s.key("n")
+            s.wait_gone(asked, "the map's question to close")
+            asked = s.wait_window("^" + jd.TABLE + "$", what="the question to save the layer",
+                                  accept=lambda w: w not in known)
+            s.key("y")
+            s.wait_gone(asked, "the layer's question to close")
+            (x1, v1), = ex.wait_until(lambda: [r for r in cluster.psql(node_sql) if int(r[1]) == int(v0) + 1],
+                                      "the layer's save on the server")
+            self.assertGreater(float(x1), float(x0))
 
 
 if __name__ == "__main__":

@@ -4,7 +4,8 @@
 // pressed through the window hooks, gives the wait up at once; a workspace's
 // layers on such a server stay listed and unopened, told in one message, the
 // server tried once for all of them, and the rest of the map opens and saves.
-// A cancelled Export To Database leaves no table behind.
+// A cancelled read leaves the other layers of its server following and
+// saving. A cancelled Export To Database leaves no table behind.
 #include "app/KolvoDoc.h"
 #include "app/MainFrm.h"
 #include "core/SQLiteDatabase.h"
@@ -14,6 +15,8 @@
 #include "model/layers/MapObject.h"
 #include "model/objects/MapNode.h"
 #include "model/store/PgConnection.h"
+#include "model/store/PgLayerStore.h"
+#include "model/store/PgTableStore.h"
 #include "platform/testing/DialogAnswerer.h"
 #include "platform/testing/GpsdPeer.h"
 #include "platform/testing/ModalRecorder.h"
@@ -204,6 +207,67 @@ TEST_F(ServerWait, ATableAnotherSessionHoldsIsGivenUpAtCancelAndTheMapOpens)
     EXPECT_NE(told.Find("cancelled"), -1) << told.GetString();
     EXPECT_EQ(LayerNames(doc->GetMapModel()), (std::vector<std::string>{"Track"}));
     holder->Rollback();
+}
+
+// Two layers of one server share its connection; the second's table is held
+// by another session and its reading cancelled, which closes the connection.
+// The first layer goes on: another editor's save appears in it, unasked, and
+// its own change is saved.
+TEST_F(ServerWait, ACancelledReadLeavesTheOtherLayerOfItsServerFollowingAndSaving)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    auto maker = CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr);
+    for (const char* table : {"kept_first", "held_second"})
+        CreateLayerTable(*maker, "public", table, 0, TableLayerSettings());
+    auto holder = CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr);
+    holder->Begin();
+    holder->Exec("LOCK TABLE held_second IN ACCESS EXCLUSIVE MODE");
+    const CString workspace = m_folder.File("shared.kwz");
+    ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(workspace));
+    const std::string port = std::to_string(cluster.Port());
+    ASSERT_NO_FATAL_FAILURE(
+        AddTableLayers(workspace, {{"kept_first", cluster.Folder(), port}, {"held_second", cluster.Folder(), port}}));
+
+    ProgressWatch watch("Reading public.held_second");
+    ModalRecorder boxes;
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open(workspace, frame, doc));
+    holder->Rollback();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.Find("The database layer held_second"), -1) << boxes.Boxes()[0].text.GetString();
+    CMapModel* map = doc->GetMapModel();
+    ASSERT_EQ(LayerNames(map), (std::vector<std::string>{"Track", "kept_first"}));
+    CMapLayer* layer = map->GetLayerAt(1);
+    CPgConnection& shared = TableOfStore(layer->GetStore())->GetConnection();
+
+    CMapModel other;
+    CString error, notes;
+    CMapLayer* theirs = other.OpenTableLayer(
+        std::shared_ptr<CPgConnection>(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr)), "public",
+        "kept_first", nullptr, error, notes);
+    ASSERT_NE(theirs, nullptr) << error.GetString();
+    auto* node = new CMapNode;
+    node->SetPosition(3, 4);
+    theirs->AddObject(node, TRUE);
+    ASSERT_TRUE(other.SaveTableLayers());
+    // Read at the look for others' saves, whether it opens the connection
+    // again or the connection was opened before the save and is notified.
+    int read = 0;
+    do
+        read += map->PollTableLayers();
+    while (!shared.IsOpen() && shared.IsUsable());
+    shared.Exec("SELECT 1");
+    read += map->PollTableLayers();
+    EXPECT_EQ(read, 1);
+    EXPECT_EQ(layer->GetObjectCount(), 1);
+    EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
+
+    auto* mine = new CMapNode;
+    mine->SetPosition(5, 6);
+    layer->AddObject(mine, TRUE);
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(cluster.Psql("SELECT count(*) FROM kept_first"), "2");
 }
 
 TEST_F(ServerWait, AServerThatRefusesIsTriedOnceForAllItsLayers)

@@ -28,6 +28,7 @@
 #include "model/polygons/MapPolyline.h"
 #include "model/store/PgConnection.h"
 #include "model/store/PgGeometry.h"
+#include "model/store/PgLayerStore.h"
 #include "model/store/PgTableStore.h"
 #include "platform/testing/ModalRecorder.h"
 
@@ -788,6 +789,8 @@ TEST_F(TableLayerTest, ARoleThatMayOnlyReadOpensTheLayerReadOnly)
     std::unique_ptr<CMapObject> changed(layer->LoadObject(2, TRUE));
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->GetAttributeText(0), "seen by a viewer");
+    // Nothing of a viewer's is left to save: closing it asks nothing.
+    EXPECT_FALSE(map->HasUnsavedTableChanges());
 }
 
 TEST_F(TableLayerTest, ATableNameIsANameNothingMore)
@@ -1253,4 +1256,108 @@ TEST_F(TableLayerTest, ADamagedFieldListIsToldNotThrownAt)
     CString error, notes;
     EXPECT_EQ(again->OpenTableLayer(Connect(), "public", "damaged", nullptr, error, notes), nullptr);
     EXPECT_NE(error.Find("damaged"), -1) << error.GetString();
+}
+
+// What a database layer holds unsaved is the map's own changes alone, not
+// the rows read again from other editors' saves; a layer removed from the
+// map keeps them until the map's save writes them, as a layer file does.
+TEST_F(TableLayerTest, ARemovedLayerKeepsItsChangesForTheMapsSave)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("removed"));
+    Rename(b, 2, "from B");
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    TableOfStore(a->GetStore())->GetConnection().Exec("SELECT 1");
+    ASSERT_EQ(mapA->PollTableLayers(), 1);
+    EXPECT_FALSE(a->HasUnsavedChanges());
+    EXPECT_FALSE(mapA->HasUnsavedTableChanges());
+
+    Rename(a, 3, "from A");
+    EXPECT_TRUE(a->HasUnsavedChanges());
+    mapA->RetireLayer(a);
+    EXPECT_EQ(mapA->GetLayerCount(), 0);
+    EXPECT_TRUE(mapA->HasUnsavedTableChanges());
+    ASSERT_TRUE(mapA->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(\"Name\", ',' ORDER BY id) FROM removed WHERE id IN (2, 3)"), "from B,from A");
+    EXPECT_FALSE(mapA->HasUnsavedTableChanges());
+}
+
+// A read on a connection other layers share, cancelled while it waits
+// (another session holds the table), closes the connection so that the
+// server rolls it back; the other layers go on: the connection is made again
+// at the next look for others' saves, no loss told, what others saved
+// meanwhile read, their saves notified again, and their own changes saved.
+TEST_F(TableLayerTest, ACancelledReadOnASharedConnectionLeavesItsOtherLayersFollowingAndSaving)
+{
+    Export("taken");
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("around"));
+    auto shared = Connect();
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "around", shared);
+    ASSERT_NE(layer, nullptr);
+
+    auto holder = Connect();
+    holder->Begin();
+    holder->Exec("LOCK TABLE taken IN ACCESS EXCLUSIVE MODE");
+    {
+        int waits = 0;
+        CPgConnection::WaitScope scope(*shared, [&waits] { return ++waits < 20; });
+        CString error, notes;
+        EXPECT_EQ(map->OpenTableLayer(shared, "public", "taken", nullptr, error, notes), nullptr);
+        EXPECT_NE(error.Find("cancelled"), -1) << error.GetString();
+        EXPECT_EQ(waits, 20);
+    }
+    holder->Rollback();
+    EXPECT_FALSE(shared->IsOpen());
+    EXPECT_EQ(map->GetLayerCount(), 1);
+
+    // Saved by another editor while no connection listened.
+    Rename(b, 2, "while away");
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    int read = 0;
+    do
+        read += map->PollTableLayers();
+    while (!shared->IsOpen() && shared->IsUsable());
+    ASSERT_TRUE(shared->IsOpen());
+    EXPECT_EQ(read, 1);
+    EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
+    EXPECT_EQ(ValueOf(layer, 2, "Name"), "while away");
+
+    // Notified again.
+    Rename(b, 3, "notified");
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    shared->Exec("SELECT 1");
+    EXPECT_EQ(map->PollTableLayers(), 1);
+    EXPECT_EQ(ValueOf(layer, 3, "Name"), "notified");
+
+    Rename(layer, 4, "saved after");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT \"Name\" FROM around WHERE id = 4"), "saved after");
+}
+
+// A connection closed at a cancel whose server then stops: the look for
+// others' saves tries it once without waiting for it, the loss is told once,
+// and the changes made meanwhile are saved once the server is back.
+TEST_F(TableLayerTest, AConnectionClosedAtACancelWithItsServerGoneIsToldLostOnceAndSavesLater)
+{
+    Export("dropped_down");
+    auto shared = Connect();
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "dropped_down", shared);
+    ASSERT_NE(layer, nullptr);
+    {
+        CPgConnection::WaitScope scope(*shared, [] { return false; });
+        EXPECT_THROW(shared->Exec("SELECT pg_sleep(30)"), CPgError);
+    }
+    ASSERT_FALSE(shared->IsOpen());
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Stop();
+    EXPECT_EQ(map->PollTableLayers(), 0);
+    EXPECT_NE(map->TakeTableServerLoss().Find("cannot be reached"), -1);
+    map->PollTableLayers();
+    EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
+    Rename(layer, 2, "kept meanwhile");
+    EXPECT_NE(RefusedSave(*map).Find("Nothing of them is lost"), -1);
+    cluster.Start();
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT \"Name\" FROM dropped_down WHERE id = 2"), "kept meanwhile");
 }
