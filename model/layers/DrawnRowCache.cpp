@@ -49,6 +49,13 @@ void CDrawnRowCache::Validate(long long dataVersion, long long changeMark)
     m_nChangeMark = changeMark;
 }
 
+void CDrawnRowCache::TakeState(long long dataVersion, long long changeMark)
+{
+    m_bValid = true;
+    m_nDataVersion = dataVersion;
+    m_nChangeMark = changeMark;
+}
+
 void CDrawnRowCache::Clear()
 {
     // The chunks filled since the last Clear come first, in their order,

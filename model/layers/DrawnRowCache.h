@@ -77,9 +77,15 @@ public:
     CDrawnRowCache() = default;
     CDrawnRowCache(const CDrawnRowCache&) = delete;
     CDrawnRowCache& operator=(const CDrawnRowCache&) = delete;
+    CDrawnRowCache(CDrawnRowCache&&) = default;
+    CDrawnRowCache& operator=(CDrawnRowCache&&) = default;
 
     // Empties the cache unless its entries were read in this state of the file.
     void Validate(long long dataVersion, long long changeMark);
+    // The entries are those of the file in this state, as a connection that
+    // opened it after their rows were written sees it (a cache filled from
+    // the rows as their writer put them into the file).
+    void TakeState(long long dataVersion, long long changeMark);
     // Forgets every entry; the memory stays for the rows kept next.
     void Clear();
     // Forgets every entry and gives the memory back (a layer closing or
@@ -106,6 +112,7 @@ public:
     // The layout of the vertices the rows hold (core/VertexRecord.h), their
     // file's; a change empties the cache.
     void SetVertexLayout(VertexLayout layout);
+    VertexLayout GetVertexLayout() const { return m_VertexLayout; }
 
     void SetBudget(size_t bytes) { m_nBudget = bytes; }
     size_t GetBudget() const { return m_nBudget; }

@@ -5,6 +5,7 @@
 // own, row for row, so that the layer holds, refuses and names exactly what
 // that pass would.
 #include "model/layers/MapLayer.h"
+#include "model/layers/MapObject.h"
 
 #include <algorithm>
 
@@ -23,18 +24,23 @@ void Unite(std::optional<CDoubleRect>& bounds, const CDoubleRect& rect)
 }
 }
 
-CMapLayer::CRowsSeen::CRowsSeen(VertexLayout layout, long long expected) : m_Layout(layout)
+CMapLayer::CRowsSeen::CRowsSeen(VertexLayout layout, long long expected, bool reopened)
+    : m_Layout(layout), m_Reopened(reopened)
 {
     // As the opening pass makes room: a million entries would otherwise be
     // copied as the lists grow; a wrong guess costs at most this.
     constexpr long long kReservedRows = 1 << 22;
     const size_t reserved = (size_t)std::clamp(expected, 0LL, kReservedRows);
     m_Rows.entries.reserve(reserved);
-    m_Rows.recordEdges.reserve(reserved);
+    m_Rows.forNextOpening = reopened;
+    m_Drawn.SetVertexLayout(layout);
+    m_Drawn.Validate(0, 0);   // the state is the opening's to give (TakeState)
+    if (reopened)
+        m_Rows.recordEdges.reserve(reserved);
 }
 
-void CMapLayer::CRowsSeen::Take(long long id, int type, const Value& label, const Value& property,
-                                const Value& boundary, const Value& geometry)
+void CMapLayer::CRowsSeen::Take(long long id, int type, long long attribute, const Value& label,
+                                const Value& property, const Value& boundary, const Value& geometry)
 {
     WeighStoredRow(m_Evidence, m_Layout, id, type, RecordLength(geometry), RecordLength(label),
                    type == MAP_OBJECT_TEXT ? RecordLength(property) : -1);
@@ -62,5 +68,20 @@ void CMapLayer::CRowsSeen::Take(long long id, int type, const Value& label, cons
     if (!MakeIndexBranch((int)id, rect, branch))
         return;
     m_Rows.entries.push_back(branch);
-    m_Rows.recordEdges.push_back({rect.left, rect.top, rect.right, rect.bottom});
+    if (m_Reopened)
+        m_Rows.recordEdges.push_back({rect.left, rect.top, rect.right, rect.bottom});
+    if (type != MAP_OBJECT_POLYGON && type != MAP_OBJECT_POLYLINE)
+        return;
+    // The row as the drawing's walk reads it (CLayerRowPainter::ReadRow):
+    // the style record only with a row in its own style, an empty one where
+    // it is NULL, and the vertices where the value holds any.
+    CDrawnRow row;
+    row.type = type;
+    row.ownStyle = (attribute & CMapObject::kUseLayerStyle) == 0;
+    if (row.ownStyle && property.data && property.bytes >= CMapStyle::kRecordSize)
+        row.style = static_cast<const BYTE*>(property.data);
+    row.hasBoundary = boundary.data && row.boundary.ReadRecord(boundary.data, boundary.bytes);
+    row.vertices = static_cast<const BYTE*>(geometry.data);
+    row.count = geometry.data ? geometry.bytes / VertexRecordSize(m_Layout) : 0;
+    m_Drawn.Offer((int)id, row);
 }

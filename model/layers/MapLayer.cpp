@@ -850,6 +850,20 @@ CMapLayer::StoredRows CMapLayer::TakeSeenRows(CRowsSeen& seen, StoredLayoutEvide
     if (!m_pDatabase)
         return rows;
     NotePointsDataVersion();
+    // The rows the writer kept for drawing are the file's as this connection
+    // opened it: nothing was written since. A row changed from now on is
+    // forgotten as any kept row is.
+    if (seen.m_Drawn.GetVertexLayout() == m_VertexLayout && seen.m_Drawn.HeldBytes() <= m_DrawnRows.GetBudget()) {
+        try {
+            const long long version = ReadDataVersion();
+            const size_t budget = m_DrawnRows.GetBudget();
+            m_DrawnRows = std::move(seen.m_Drawn);
+            m_DrawnRows.SetBudget(budget);
+            m_DrawnRows.TakeState(version, m_pDatabase->UnreportedChangeMark());
+        } catch (const CSQLiteException&) {
+            // Drawn from the file, as any layer's rows.
+        }
+    }
     if (points.empty())
         return rows;
     // The nodes and texts, in id order: looked up one by one where they are

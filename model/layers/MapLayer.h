@@ -537,6 +537,9 @@ private:
         // from them and the entries' ids before the index takes the entries
         // into its own order.
         std::vector<std::array<double, 4>> recordEdges;
+        // Whether the opening writes into the file what its next opening
+        // reads: the rebuilt index's records and the layer's bounds.
+        bool forNextOpening = true;
         size_t soundCount = 0;
         // The union of every sound row's boundary (none without one).
         std::optional<CDoubleRect> soundBounds;
@@ -697,22 +700,33 @@ private:
 class CMapLayer::CRowsSeen {
 public:
     // `expected`: about how many rows will be taken, for room made at once.
-    CRowsSeen(VertexLayout layout, long long expected);
+    // Without `reopened` the opening writes nothing into the file for its
+    // next opening (its index, its bounds): a working file is filled anew at
+    // each opening and never opened again as a file, the commit of those
+    // waited for the disk to take the whole file (a tenth of the opening at
+    // a million rows), and a copy of it as a layer file writes its own.
+    CRowsSeen(VertexLayout layout, long long expected, bool reopened);
     // A record of a row as the file's value holds it.
     struct Value {
         const void* data = nullptr;   // null for NULL and an empty BLOB
         int bytes = 0;
         bool blob = false;            // false for NULL and text
     };
-    void Take(long long id, int type, const Value& label, const Value& property, const Value& boundary,
-              const Value& geometry);
+    // `attribute`: the row's mapeAttribute.
+    void Take(long long id, int type, long long attribute, const Value& label, const Value& property,
+              const Value& boundary, const Value& geometry);
 
 private:
     friend class CMapLayer;
     VertexLayout m_Layout;
+    bool m_Reopened;
     StoredLayoutEvidence m_Evidence;
     StoredRows m_Rows;
     std::vector<long long> m_PointIds;
+    // The sound polygons and polylines as the drawing reads them from the
+    // file, for its first drawing: reading them back from the file just
+    // written took a third of it.
+    CDrawnRowCache m_Drawn;
 };
 
 // " where mapeID in(...)" for a caller's ids, sorted ascending in place; no

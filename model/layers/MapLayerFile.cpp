@@ -619,7 +619,7 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bo
         // The records go into the file in id order, before the index takes
         // its entries into its own; their edges go before the index is
         // built, which needs room of its own.
-        if (!m_bReadOnly && rows.recordEdges.size() == rows.entries.size())
+        if (!m_bReadOnly && rows.forNextOpening && rows.recordEdges.size() == rows.entries.size())
             WriteIndexRecords(*db, rows.entries, rows.recordEdges);
         std::vector<std::array<double, 4>>().swap(rows.recordEdges);
         m_Index.RemoveAll();
@@ -642,7 +642,7 @@ void CMapLayer::ReadIndexFromFile(const CDoubleRect& given, StoredRows& rows, bo
     if (m_pMap)
         m_pMap->RecalcExtent();
 
-    if (!saved && !m_bReadOnly) {
+    if (!saved && !m_bReadOnly && rows.forNextOpening) {
         CSQLiteStatement stmt;
         db->Prepare("update _MapProperty set Boundary=? where ROWID=1;", stmt);
         const CDoubleRect::Record bounds = m_rcBounds.ToRecord();

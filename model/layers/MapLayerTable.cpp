@@ -35,9 +35,13 @@ void CMapLayer::AttachStore(std::unique_ptr<CLayerStore> store)
     if (m_pStore->GetKeptSettings(kept) && kept.fields.size() == m_Fields.size()) {
         for (size_t i = 0; i < kept.fields.size(); ++i)
             m_Fields[i] = kept.fields[i];
-        // The nodes' and texts' values take the types too.
-        ClearPointObjects();
-        LoadPointObjects();
+        // The nodes' and texts' values take the types too; without fields
+        // they have none, and reading every node and text again took a
+        // twentieth of opening a large table.
+        if (!m_Fields.empty()) {
+            ClearPointObjects();
+            LoadPointObjects();
+        }
     }
     m_TableFields.reset();
     if (m_pStore->IsReadOnly())

@@ -125,19 +125,23 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
         for (const TableField& f : settings.fields)
             layer->AddField(CMapField(f.name, f.type, f.width));
         const CString path = folder + "/" + layer->GetName() + ".klz";
-        CreateLayerDatabase(path, layer.get());
         std::vector<std::pair<long long, CString>> refused;
         // The working file is written in the current layout; its opening
-        // takes its rows as the fill wrote them.
-        CMapLayer::CRowsSeen seen(VertexLayoutOfVersion(CMapLayer::kVersionCurrent), store->GetEstimatedRows());
+        // takes its rows as the fill wrote them, and writes nothing for a next one.
+        CMapLayer::CRowsSeen seen(VertexLayoutOfVersion(CMapLayer::kVersionCurrent), store->GetEstimatedRows(),
+                                  false);
         {
-            CSQLiteDatabase db;
-            if (db.OpenExisting(path) != SQLITE_OK)
-                throw CSQLiteException("The working file of the table cannot be opened: " + path);
             // A working file is filled anew from its table whenever the layer
             // opens and is removed with it: waiting for the disk at its
-            // commits would keep nothing that is not kept on the server.
+            // commits would keep nothing that is not kept on the server. So
+            // it is made in place in its own folder, not as a layer file is
+            // (whole under another name and synchronised), whose sync waited
+            // for the disk to take what the last opening wrote.
+            CSQLiteDatabase db;
+            if (db.Open(path) != SQLITE_OK)
+                throw CSQLiteException("The working file of the table cannot be made: " + path);
             db.ExecuteChecked("PRAGMA synchronous=OFF;");
+            FillNewLayerFile(db, layer.get(), "create table _MapMetaData (%s);");
             CString sql;
             sql.Format("update _MapProperty set ProjectionType=%d where ROWID=1;",
                        store->GetShownSrid() > 0 ? store->GetShownSrid() : -1);
@@ -146,8 +150,8 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
                 const auto value = [](const FilledRecord& r) {
                     return CMapLayer::CRowsSeen::Value{r.data, r.bytes, r.blob};
                 };
-                seen.Take(row.id, row.type, value(row.label), value(row.property), value(row.boundary),
-                          value(row.geometry));
+                seen.Take(row.id, row.type, row.attribute, value(row.label), value(row.property),
+                          value(row.boundary), value(row.geometry));
             });
         }
         CString fileError;

@@ -9,6 +9,8 @@ CPgCursorFeed::CPgCursorFeed(CPgConnection& connection, const std::string& curso
 {
     const std::string fetch = "FETCH " + std::to_string(batch) + " FROM " + cursor;
     m_Reader = std::thread([this, &connection, fetch, batch] { Read(connection, fetch, batch); });
+    if (m_Look)
+        m_Looker = std::thread([this] { Look(); });
 }
 
 CPgCursorFeed::~CPgCursorFeed()
@@ -25,18 +27,20 @@ void CPgCursorFeed::Read(CPgConnection& connection, const std::string& fetch, in
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(m_Mutex);
-                m_Changed.wait(lock, [this] { return m_Stopping || m_Batches.size() < m_Ahead; });
+                m_Changed.wait(lock, [this] {
+                    return m_Stopping || m_Fetched.size() + m_Looking + m_Batches.size() < m_Ahead;
+                });
                 if (m_Stopping)
                     break;
             }
             CPgResult rows = connection.Exec(fetch, {}, true);
             const bool last = rows.Rows() < batch;
-            if (m_Look)
-                m_Look(rows);
             {
                 std::lock_guard<std::mutex> lock(m_Mutex);
-                m_Batches.push_back(std::move(rows));
-                m_Ended = last;
+                (m_Look ? m_Fetched : m_Batches).push_back(std::move(rows));
+                m_ReadEnded = last;
+                if (last && !m_Look)
+                    m_Ended = true;
             }
             m_Changed.notify_all();
             if (last)
@@ -44,12 +48,48 @@ void CPgCursorFeed::Read(CPgConnection& connection, const std::string& fetch, in
         }
     } catch (...) {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Error = std::current_exception();
+        if (!m_Error)
+            m_Error = std::current_exception();
     }
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Ended = true;
+        m_ReadEnded = true;
+        // With a look, its thread ends the feed once it handed out the rest.
+        if (!m_Look)
+            m_Ended = true;
     }
+    m_Changed.notify_all();
+}
+
+void CPgCursorFeed::Look()
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    for (;;) {
+        m_Changed.wait(lock, [this] { return m_Stopping || !m_Fetched.empty() || m_ReadEnded; });
+        if (m_Stopping || m_Fetched.empty())
+            break;
+        CPgResult rows = std::move(m_Fetched.front());
+        m_Fetched.pop_front();
+        m_Looking = 1;
+        lock.unlock();
+        try {
+            m_Look(rows);
+        } catch (...) {
+            lock.lock();
+            m_Looking = 0;
+            if (!m_Error)
+                m_Error = std::current_exception();
+            // No batch is handed out after one not looked at, nor fetched.
+            m_Stopping = true;
+            break;
+        }
+        lock.lock();
+        m_Looking = 0;
+        m_Batches.push_back(std::move(rows));
+        m_Changed.notify_all();
+    }
+    m_Ended = true;
+    lock.unlock();
     m_Changed.notify_all();
 }
 
@@ -88,9 +128,11 @@ void CPgCursorFeed::Stop()
         std::unique_lock<std::mutex> lock(m_Mutex);
         m_Stopping = true;
         m_Changed.notify_all();
-        if (!m_Changed.wait_for(lock, std::chrono::seconds(1), [this] { return m_Ended; }))
+        if (!m_Changed.wait_for(lock, std::chrono::seconds(1), [this] { return m_ReadEnded; }))
             m_Abandoned = true;
     }
     if (m_Reader.joinable())
         m_Reader.join();
+    if (m_Looker.joinable())
+        m_Looker.join();
 }

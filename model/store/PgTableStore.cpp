@@ -32,6 +32,10 @@ using namespace PgLayerColumns;
 constexpr int kIdReserve = 256;
 // Rows fetched from the server at a time while a working file is filled.
 constexpr int kFetchRows = 5000;
+// Rows of the working file written by one insert, at most.
+constexpr int kRowsPerInsert = 64;
+// The columns of _MapGeoData.
+constexpr int kGeoColumns = 9;
 
 const char* const kRecordColumns[] = {kLabelRecord, kLabelText, kStyleRecord, kBoundary,
                                       kGeometryRecord, kKind,      kAttribute,   kActiveHandle};
@@ -341,14 +345,102 @@ std::string CPgTableStore::SelectRowsSql(const std::string& where) const
 
 void CPgTableStore::PrepareRowWriters(CSQLiteDatabase& db, RowWriters& writers) const
 {
-    db.Prepare("insert or replace into _MapGeoData values (?, ?, ?, ?, ?, ?, ?, ?, ?);", writers.geo);
-    std::string sql = "insert or replace into _MapMetaData values (?";
-    for (size_t i = 0; i < m_Settings.fields.size(); ++i)
-        sql += ",?";
-    sql += ");";
-    db.Prepare(sql.c_str(), writers.meta);
-    if (writers.geo.IsEmpty() || writers.meta.IsEmpty())
-        throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
+    const int metaColumns = 1 + (int)m_Settings.fields.size();
+    // "insert or replace into `table` values (?, ...), ..." of `rows` rows.
+    const auto insert = [](const char* table, int columns, int rows, CSQLiteStatement& stmt, CSQLiteDatabase& db) {
+        std::string row = "(?";
+        for (int c = 1; c < columns; ++c)
+            row += ",?";
+        row += ")";
+        std::string sql = std::string("insert or replace into ") + table + " values " + row;
+        for (int r = 1; r < rows; ++r)
+            sql += "," + row;
+        sql += ";";
+        db.Prepare(sql.c_str(), stmt);
+        if (stmt.IsEmpty())
+            throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
+    };
+    insert("_MapGeoData", kGeoColumns, 1, writers.geo, db);
+    insert("_MapMetaData", metaColumns, 1, writers.meta, db);
+    // As many rows as SQLite takes parameters for (a layer of many fields).
+    const int parameters = sqlite3_limit(db.GetHandle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    writers.many = FromGeometry() ? 0 : std::min(kRowsPerInsert, parameters / std::max(kGeoColumns, metaColumns));
+    if (writers.many < 2)
+        return;
+    insert("_MapGeoData", kGeoColumns, writers.many, writers.geoMany, db);
+    insert("_MapMetaData", metaColumns, writers.many, writers.metaMany, db);
+}
+
+void CPgTableStore::BindOwnRow(CSQLiteStatement& geo, int at, const CPgResult& rows, int r)
+{
+    const long long id = rows.Int64(r, 0);
+    geo.BindInt64(at, id);
+    for (int c = 1; c <= 5; ++c)
+        Bind(geo, at + c, rows, r, c);
+    // The label text is text, as a layer file stores it.
+    if (!rows.IsNull(r, 2))
+        geo.BindText(at + 2, CString(rows.Data(r, 2), rows.Length(r, 2)));
+    // A text's geometry record is its text, kept as text as a layer file keeps it.
+    if (rows.Int64(r, 6) == 12 && !rows.IsNull(r, 5))
+        geo.BindText(at + 5, CString(rows.Data(r, 5), rows.Length(r, 5)));
+    geo.BindInt64(at + 6, rows.Int64(r, 6));
+    geo.BindInt64(at + 7, rows.Int64(r, 7));
+    geo.BindInt64(at + 8, rows.Int64(r, 8));
+    m_Versions[id] = rows.Int64(r, 9);
+}
+
+void CPgTableStore::BindValues(CSQLiteStatement& meta, int at, long long id, const CPgResult& rows, int r) const
+{
+    const int firstValue = FromGeometry() ? 3 : 10;
+    meta.BindInt64(at, id);
+    for (size_t i = 0; i < m_Settings.fields.size(); ++i) {
+        const int c = firstValue + (int)i;
+        if (rows.IsNull(r, c))
+            continue;
+        const CString text = FileValueText(m_Settings.fields[i], rows.Data(r, c), rows.Length(r, c));
+        if (!text.IsEmpty())
+            meta.BindText(at + (int)i + 1, text);
+    }
+}
+
+void CPgTableStore::StoreRows(CSQLiteDatabase& db, RowWriters& writers, const CPgResult& rows,
+                              std::vector<std::pair<long long, CString>>& refused,
+                              const std::function<void(const FilledRow&)>& written)
+{
+    const int count = rows.Rows();
+    if (writers.many < 2) {
+        for (int r = 0; r < count; ++r)
+            StoreRow(db, writers, rows, r, refused, written);
+        return;
+    }
+    // The ids are checked first, so that each insert's rows are whole.
+    std::vector<int>& kept = writers.kept;
+    kept.clear();
+    for (int r = 0; r < count; ++r) {
+        const long long id = rows.Int64(r, 0);
+        if (id <= 0 || id > INT_MAX)
+            refused.emplace_back(id, "an id beyond the ids of a layer");
+        else
+            kept.push_back(r);
+    }
+    const size_t many = (size_t)writers.many;
+    const int metaColumns = 1 + (int)m_Settings.fields.size();
+    size_t i = 0;
+    for (; i + many <= kept.size(); i += many) {
+        // Reset clears the bindings: a NULL is bound by binding nothing.
+        writers.geoMany.Reset();
+        writers.metaMany.Reset();
+        for (size_t k = 0; k < many; ++k) {
+            const int r = kept[i + k];
+            BindOwnRow(writers.geoMany, (int)k * kGeoColumns, rows, r);
+            BindValues(writers.metaMany, (int)k * metaColumns, rows.Int64(r, 0), rows, r);
+        }
+        StepWrite(db, writers.geoMany);
+        StepWrite(db, writers.metaMany);
+    }
+    // The batch's last rows, fewer than an insert's, one by one.
+    for (; i < kept.size(); ++i)
+        StoreRow(db, writers, rows, kept[i], refused, written);
 }
 
 bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPgResult& rows, int r,
@@ -360,7 +452,6 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
         refused.emplace_back(id, "an id beyond the ids of a layer");
         return false;
     }
-    const int firstValue = FromGeometry() ? 3 : 10;
     CSQLiteStatement& geo = writers.geo;
     geo.Reset();
     geo.BindInt64(0, id);
@@ -370,18 +461,7 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
     FilledRow filled;
     filled.id = id;
     if (!FromGeometry()) {
-        for (int c = 1; c <= 5; ++c)
-            Bind(geo, c, rows, r, c);
-        // The label text is text, as a layer file stores it.
-        if (!rows.IsNull(r, 2))
-            geo.BindText(2, CString(rows.Data(r, 2), rows.Length(r, 2)));
-        // A text's geometry record is its text, kept as text as a layer file keeps it.
-        if (rows.Int64(r, 6) == 12 && !rows.IsNull(r, 5))
-            geo.BindText(5, CString(rows.Data(r, 5), rows.Length(r, 5)));
-        geo.BindInt64(6, rows.Int64(r, 6));
-        geo.BindInt64(7, rows.Int64(r, 7));
-        geo.BindInt64(8, rows.Int64(r, 8));
-        m_Versions[id] = rows.Int64(r, 9);
+        BindOwnRow(geo, 0, rows, r);
     } else {
         CString why;
         if (rows.IsNull(r, 1) || !EwkbToStoredRow(rows.Data(r, 1), rows.Length(r, 1), made, why)) {
@@ -395,6 +475,7 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
         geo.BindInt64(7, 0x100000);   // drawn with the layer's style
         geo.BindInt64(8, -1);
         filled.type = made.type;
+        filled.attribute = 0x100000;
         filled.boundary = FilledRecord{boundary.data(), CDoubleRect::kRecordSize, true};
         filled.geometry = FilledRecord{made.geometry.empty() ? nullptr : made.geometry.data(),
                                        (int)made.geometry.size(), true};
@@ -405,15 +486,7 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
 
     CSQLiteStatement& meta = writers.meta;
     meta.Reset();
-    meta.BindInt64(0, id);
-    for (size_t i = 0; i < m_Settings.fields.size(); ++i) {
-        const int c = firstValue + (int)i;
-        if (rows.IsNull(r, c))
-            continue;
-        const CString text = FileValueText(m_Settings.fields[i], rows.Data(r, c), rows.Length(r, c));
-        if (!text.IsEmpty())
-            meta.BindText((int)i + 1, text);
-    }
+    BindValues(meta, 0, id, rows, r);
     StepWrite(db, meta);
     return true;
 }
@@ -437,6 +510,7 @@ void CPgTableStore::HandWritten(const CPgResult& rows, const std::function<void(
         if (filled.id <= 0 || filled.id > INT_MAX)
             continue;
         filled.type = (int)rows.Int64(r, 6);
+        filled.attribute = rows.Int64(r, 7);
         filled.label = blob(r, 1);
         filled.property = blob(r, 3);
         filled.boundary = blob(r, 4);
@@ -462,21 +536,24 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
         long long done = 0;
         RowWriters writers;
         PrepareRowWriters(db, writers);
+        // A version per row: room for them at once, not rehashed as they come.
+        constexpr long long kReservedRows = 1 << 22;
+        m_Versions.reserve(m_Versions.size() + (size_t)std::clamp(m_EstimatedRows, 0LL, kReservedRows));
         {
             // The server sends the next rows while these are written; the
             // feed is stopped (by its end, or unwinding) before the
             // connection is used here again.
-            // The rows of the program's own layout are handed on from the
-            // feed's thread, beside the writing here: what the caller does
-            // with them (the opening's checks) costs a fifth of the fill.
+            // The rows of the program's own layout are handed on from a
+            // thread of the feed's, beside the writing here and the next
+            // fetches: what the caller does with them (the opening's checks
+            // and the rows kept for drawing) costs a fifth of the fill.
             std::function<void(const CPgResult&)> look;
             if (written && !FromGeometry())
                 look = [&written](const CPgResult& rows) { HandWritten(rows, written); };
             CPgCursorFeed feed(c, "kv_fill", kFetchRows, 3, std::move(look));
             const auto keepAlive = [&progress, &done] { return !progress || progress(done); };
             while (const std::optional<CPgResult> rows = feed.Next(keepAlive)) {
-                for (int r = 0; r < rows->Rows(); ++r)
-                    StoreRow(db, writers, *rows, r, refused, written);
+                StoreRows(db, writers, *rows, refused, written);
                 done += rows->Rows();
                 if (progress && !progress(done))
                     throw CPgError(CPgError::kCancelled, "Opening the table " + m_Table + " was cancelled.");

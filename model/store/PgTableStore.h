@@ -90,6 +90,7 @@ struct FilledRecord {
 struct FilledRow {
     long long id = 0;
     int type = 0;
+    long long attribute = 0;
     FilledRecord label, property, boundary, geometry;
 };
 
@@ -211,15 +212,30 @@ private:
     void ReserveIds();
     std::string SelectRowsSql(const std::string& where) const;
     // The working file's inserts of a row, prepared once for all the rows
-    // read: preparing them per row cost more than storing it.
+    // read: preparing them per row cost more than storing it. Rows of this
+    // program's layout go `many` to an insert where the server's batch has
+    // as many left: SQLite's work per statement run (its step, reset and
+    // cursors) cost about as much as the row it stored.
     struct RowWriters {
         CSQLiteStatement geo, meta;
+        CSQLiteStatement geoMany, metaMany;
+        int many = 0;   // below 2: none prepared
+        std::vector<int> kept;   // the rows of a batch that are written
     };
     void PrepareRowWriters(CSQLiteDatabase& db, RowWriters& writers) const;
+    // Writes the rows of a batch of the server's result into `db` (and their versions).
+    void StoreRows(CSQLiteDatabase& db, RowWriters& writers, const CPgResult& rows,
+                   std::vector<std::pair<long long, CString>>& refused,
+                   const std::function<void(const FilledRow&)>& written);
     // Writes one row of the server's result into `db` (and its version).
     bool StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPgResult& rows, int r,
                   std::vector<std::pair<long long, CString>>& refused,
                   const std::function<void(const FilledRow&)>& written);
+    // Binds a row of this program's layout from parameter `at` of an insert
+    // into _MapGeoData on, and keeps its version.
+    void BindOwnRow(CSQLiteStatement& geo, int at, const CPgResult& rows, int r);
+    // Binds the values of a row from parameter `at` of an insert into _MapMetaData on.
+    void BindValues(CSQLiteStatement& meta, int at, long long id, const CPgResult& rows, int r) const;
     // Hands each row of `rows` (of this program's layout) StoreRow writes to `written`.
     static void HandWritten(const CPgResult& rows, const std::function<void(const FilledRow&)>& written);
     // The working file's reads of a changed row, prepared once per save.

@@ -319,6 +319,20 @@ TEST_F(TableLayerTest, AnExportedLayerOpensWithEveryRowAsItWas)
     EXPECT_EQ(Psql("SELECT count(*) FROM survey WHERE \"Ratio\" IS NULL"), "1");
 }
 
+// Rows written many to an insert and the rest one by one come out as those
+// written one by one: records, texts kept as text, values and NULLs.
+TEST_F(TableLayerTest, ATableOfMoreRowsThanOneInsertOpensWithEveryRowAsItWas)
+{
+    for (int copy = 0; copy < 7; ++copy)
+        FillLayer(*source);
+    ASSERT_EQ(source->GetObjectCount(), 80);
+    Export("eighty");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "eighty");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(Rows(*layer->GetDatabase()), Rows(*source->GetDatabase()));
+}
+
 // What GDAL's own tool reads of a table the editor wrote: one feature per
 // object, in the map's positions to within 1e-9 and with the layer's values.
 TEST_F(TableLayerTest, OgrinfoReadsTheTableWithTheSamePositionsAndValues)
@@ -402,6 +416,14 @@ TEST_F(TableLayerTest, ATableImportedIntoALayerFileKeepsEveryRowAsItWas)
     CString error;
     ASSERT_TRUE(map.ImportTableToFile(Connect(), "public", "imported", file, nullptr, error)) << error.GetString();
     EXPECT_EQ(map.GetLayerCount(), 0);
+    // The copy holds its saved index, a record per indexed object, though
+    // the working file it was copied from is given none at its opening.
+    {
+        CSQLiteDatabase copy;
+        ASSERT_EQ(copy.OpenExisting(file, true), SQLITE_OK);
+        EXPECT_EQ(copy.QueryInt64("select length(SelProperty) from _MapProperty where ROWID=2;"),
+                  (long long)source->ExactIndexEntries().size() * LayerIndexEntry::kRecordSize);
+    }
     std::unique_ptr<CMapModel> reopened;
     CMapLayer* layer = layerfile::OpenInNewMap(reopened, file, 100, 1.0);
     ASSERT_NE(layer, nullptr);
@@ -579,24 +601,35 @@ TEST_F(TableLayerTest, NewAndDeletedObjectsReachTheTableAtTheSave)
 }
 
 namespace {
-// What of `layer` shows on a white 100 x 100 surface of map (0, 0) to (100,
-// 100) at one unit per pixel, and which of its objects the index finds there.
+// The colours of `layer` drawn on a white 100 x 100 surface of map (0, 0) to
+// (100, 100) at one unit per pixel, row by row from the top.
+std::vector<COLORREF> Drawn(CMapLayer* layer)
+{
+    CDC dc;
+    CBitmap bitmap;
+    dc.CreateCompatibleDC(nullptr);
+    bitmap.CreateBitmap(100, 100, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 100, 100, RGB(255, 255, 255));
+    RECT client{0, 0, 100, 100};
+    double originX = 0, originY = 0, zoom = 1;
+    layer->Draw(&dc, &client, &originX, &originY, &zoom);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            pixels.push_back(dc.GetPixel(x, y));
+    dc.SelectObject(old);
+    return pixels;
+}
+
+// What of `layer` shows on that surface, and which of its objects the index finds there.
 struct LayerView {
     explicit LayerView(CMapLayer* layer)
     {
-        CDC dc;
-        CBitmap bitmap;
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateBitmap(100, 100, 1, 32, nullptr);
-        CBitmap* old = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, 100, 100, RGB(255, 255, 255));
-        RECT client{0, 0, 100, 100};
-        double originX = 0, originY = 0, zoom = 1;
-        layer->Draw(&dc, &client, &originX, &originY, &zoom);
+        const std::vector<COLORREF> pixels = Drawn(layer);
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 100; ++x)
-                ink[(size_t)(99 - y)][(size_t)x] = dc.GetPixel(x, y) != RGB(255, 255, 255);
-        dc.SelectObject(old);
+                ink[(size_t)(99 - y)][(size_t)x] = pixels[(size_t)y * 100 + (size_t)x] != RGB(255, 255, 255);
         layer->CollectVisibleIds(CDoubleRect(0.0, 0.0, 100.0, 100.0), 0);
         for (int i = 0; i < g_LayerIdArray.GetSize(); ++i)
             indexed.push_back(g_LayerIdArray[i]);
@@ -660,6 +693,45 @@ TEST_F(TableLayerTest, AMovedObjectIsFoundAndDrawnAtItsNewPlaceAfterTheSave)
     CMapLayer* reopened = OpenTable(again, "moved");
     ASSERT_NE(reopened, nullptr);
     atNewPlace(reopened);
+}
+
+// The first drawing takes the polygons and polylines from what the opening
+// kept of the rows it wrote into the working file: the pixels of a drawing
+// read from the file, a row in its own style drawn in it, and a row changed
+// before that drawing drawn as it stands.
+TEST_F(TableLayerTest, TheFirstDrawingIsTheWorkingFilesAsItStands)
+{
+    CMapPolygon polygon;   // in the layer's style
+    FillPoints(polygon, {{60, 60}, {90, 60}, {90, 90}, {60, 90}});
+    source->AddObject(&polygon, TRUE);
+    polygon.SaveChanges();
+    Export("firstdrawn");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "firstdrawn");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_GT(layer->GetDrawnRows().Count(), 0u);
+    // The polygon goes from y 60..90 to 10..40.
+    std::unique_ptr<CMapObject> moved(layer->LoadObject(11, TRUE));
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(moved->GetType(), MAP_OBJECT_POLYGON);
+    double zoom = 1;
+    moved->MoveBy(0, 50, &zoom);   // a device offset: y grows downwards
+
+    const std::vector<COLORREF> first = Drawn(layer);
+    layer->GetDrawnRows().Release();
+    EXPECT_EQ(first, Drawn(layer));
+    // The polyline in its own style (pen 1, 2, 3).
+    EXPECT_GT(std::count(first.begin(), first.end(), RGB(1, 2, 3)), 0);
+    // The polygon's left edge, at x 60, where it is and not where it was.
+    const auto inkAtX60 = [&first](size_t bottom, size_t top) {
+        int ink = 0;
+        for (size_t y = 100 - top; y <= 100 - bottom; ++y)
+            for (size_t x = 58; x <= 62; ++x)
+                ink += first[y * 100 + x] != RGB(255, 255, 255);
+        return ink;
+    };
+    EXPECT_GT(inkAtX60(12, 38), 0);
+    EXPECT_EQ(inkAtX60(62, 88), 0);
 }
 
 TEST_F(TableLayerTest, OtherEditorsSavesAppearWithoutReopening)
