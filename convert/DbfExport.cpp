@@ -209,7 +209,8 @@ void CDbfExport::AddColumns(DBFInfo* dbf)
         const CString name = column.value.GetField().GetName();
         std::string written = NamePrefix(name, kMaxNameBytes);
         for (int n = 1; taken(written) && n < 100000; ++n) {
-            const std::string suffix = "_" + std::to_string(n);
+            std::string suffix(1, '_');
+            suffix += std::to_string(n);
             written = NamePrefix(name, kMaxNameBytes - (int)suffix.size()) + suffix;
         }
         column.index = DBFAddField(dbf, written.c_str(), column.type, column.width, column.decimals);
