@@ -133,11 +133,14 @@ def export_three_nodes(s, cluster, base):
     s.menu("alt+f", "c")
 
     def closed():
+        # A question is answered only once it has the keyboard (a key sent before
+        # would go to the window under it), and the map counts as closed only
+        # when none is left open: the main window's title can lose the map's
+        # name while the layer's question is still up.
         asked = [w for w in s.windows("") if w not in known]
-        if asked:
-            known.update(asked)
+        if asked and s.focused() in asked:
             s.key("n")
-        return not s.windows(r"Veltrin Terravue\d+$")   # the map's window, and the main window's title
+        return not asked and not s.windows(r"Veltrin Terravue\d+$")   # the map's window, and the main window's title
     ex.wait_until(closed, "the map to close", interval=0.3)
 
 
