@@ -116,6 +116,8 @@ TEST_F(ReceiverWriteQueueTest, AReceiverTooFarBehindLosesTheOldestWholeChunksCou
         at += 1024;
     }
     EXPECT_EQ(last, 63);
+    // The writer counts a chunk once its write returned, which may be after the receiver read it.
+    ASSERT_TRUE(WaitFor([&] { return queue->GetStatus().pending == 0; }));
     const auto status = queue->GetStatus();
     EXPECT_EQ(status.written + status.dropped, total);
     EXPECT_EQ(status.pending, 0u);
