@@ -136,6 +136,8 @@ class FilesJourney(unittest.TestCase):
             # Each held file is found held after SQLite's busy wait: give it time.
             box = s.wait_window("^" + re.escape(ex.MAIN_TITLE) + "$", what="the read-only message",
                                 accept=lambda w: w != main, timeout=90)
+            # Return before the message has the keyboard would go to the map under it.
+            ex.wait_until(lambda: s.focused() == box, "the read-only message to take the keyboard")
             s.key("Return")
             s.wait_gone(box, "the message to close")
             s.wait_window(r"South\.kwz", what="the second map")
