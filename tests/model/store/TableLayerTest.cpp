@@ -31,6 +31,7 @@
 #include "model/store/PgLayerStore.h"
 #include "model/store/PgTableStore.h"
 #include "platform/testing/ModalRecorder.h"
+#include "platform/testing/RefusingPort.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -252,8 +253,10 @@ TEST(TableConnection, EachFailureToConnectIsOneClearMessage)
     PgConnectionSettings tcp = PgSocketSettings();
     tcp.host = "127.0.0.1";
     PgConnectionSettings missing = PgSocketSettings("no_such_database");
+    const RefusingPort nothingThere;
+    ASSERT_NE(nothingThere.Port(), 0);
     PgConnectionSettings closed = tcp;
-    closed.port = std::to_string(cluster.Port() + 3).c_str();
+    closed.port = std::to_string(nothingThere.Port()).c_str();
     struct Case {
         const char* name;
         PgConnectionSettings settings;
