@@ -1,8 +1,8 @@
 // The commands of database layers as the user meets them: Add Database
 // Layer (connect, choose a table, open it), Export Layer To Database, and
-// the progress window and conflict dialog of a save. Connecting and reading show a progress
-// window whose Cancel gives up, so that a server that never answers never
-// holds the editor.
+// the progress window and conflict dialog of a save. Connecting and reading
+// show a progress window whose Cancel gives up, so that a server that never
+// answers never holds the editor.
 #pragma once
 
 #include "platform/base/Afx.h"

@@ -25,7 +25,7 @@ void Unite(std::optional<CDoubleRect>& bounds, const CDoubleRect& rect)
 }
 
 CMapLayer::CRowsSeen::CRowsSeen(VertexLayout layout, long long expected, bool reopened)
-    : m_Layout(layout), m_Reopened(reopened)
+    : m_Layout(layout)
 {
     // As the opening pass makes room: a million entries would otherwise be
     // copied as the lists grow; a wrong guess costs at most this.
@@ -68,7 +68,7 @@ void CMapLayer::CRowsSeen::Take(long long id, int type, long long attribute, con
     if (!MakeIndexBranch((int)id, rect, branch))
         return;
     m_Rows.entries.push_back(branch);
-    if (m_Reopened)
+    if (m_Rows.forNextOpening)
         m_Rows.recordEdges.push_back({rect.left, rect.top, rect.right, rect.bottom});
     if (type != MAP_OBJECT_POLYGON && type != MAP_OBJECT_POLYLINE)
         return;

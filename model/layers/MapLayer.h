@@ -719,7 +719,6 @@ public:
 private:
     friend class CMapLayer;
     VertexLayout m_Layout;
-    bool m_Reopened;
     StoredLayoutEvidence m_Evidence;
     StoredRows m_Rows;
     std::vector<long long> m_PointIds;

@@ -72,11 +72,6 @@ private:
     // Ends before the window goes.
     std::unique_ptr<CLayerStoreWait> m_Scope;
 };
-
-KeptLayerSettings SettingsOf(CMapLayer* layer)
-{
-    return layer->SettingsForStore();
-}
 }
 
 void CMapModel::SetConflictChooser(ConflictChooser chooser)
@@ -209,7 +204,7 @@ BOOL CMapModel::ExportLayerToTable(CMapLayer* layer, CPgConnection& connection, 
         connection.Begin();
         begun = true;
         CreateLayerTable(connection, schema.IsEmpty() ? CString("public") : schema, table, m_nEPSG,
-                         TableSettingsOf(SettingsOf(layer)));
+                         TableSettingsOf(layer->SettingsForStore()));
         // The store reads the table as made, in the transaction that made it.
         std::shared_ptr<CPgConnection> borrowed(&connection, [](CPgConnection*) {});
         std::unique_ptr<CPgTableStore> store = CPgTableStore::Open(borrowed, schema, table);
@@ -264,8 +259,8 @@ BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
     std::map<const void*, std::vector<CMapLayer*>> byTransaction;
     for (CMapLayer* layer : only ? *only : LayersWithRetired()) {
         CLayerStore& store = layer->GetStore();
-        if (!store.KeptBesideWorkspace() && !store.IsReadOnly() && layer->GetDatabase() &&
-            (store.HasChanges(*layer->GetDatabase()) || store.SettingsDiffer(SettingsOf(layer))))
+        // Such a layer's unsaved changes are what its store has not saved.
+        if (!store.KeptBesideWorkspace() && !store.IsReadOnly() && layer->HasUnsavedChanges())
             byTransaction[store.SaveTransaction()].push_back(layer);
     }
     const double tolerance = MillimetreTolerance();
@@ -309,7 +304,7 @@ BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
                     for (CMapLayer* layer : layers) {
                         wait.Show("Saving " + layer->GetStore().Describe() + " ...");
                         // Fields added or removed since the last save first: the rows' values need their columns.
-                        layer->GetStore().CarrySettings(SettingsOf(layer));
+                        layer->GetStore().CarrySettings(layer->SettingsForStore());
                         std::vector<TableConflict> conflicts =
                             layer->GetStore().WriteChanges(*layer->GetDatabase(), tolerance);
                         if (!conflicts.empty())

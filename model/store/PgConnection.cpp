@@ -4,6 +4,8 @@
 // turned into one sentence a user can act on.
 #include "model/store/PgConnection.h"
 
+#include "model/store/PgNames.h"
+
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -221,12 +223,9 @@ std::unique_ptr<CPgConnection> CPgConnection::Connect(const PgConnectionSettings
 }
 
 namespace {
-std::string ListenSql(const char* verb, const std::string& channel)
+std::string ListenSql(const std::string& channel)
 {
-    std::string sql = std::string(verb) + " \"";
-    for (char c : channel)
-        sql += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return sql + "\"";
+    return "LISTEN " + QuoteIdentifier(CString(channel.c_str()));
 }
 }
 
@@ -305,7 +304,7 @@ void CPgConnection::FinishOpen()
     PQclear(PQexec(m_Conn, "SET DateStyle = ISO"));
     // A connection made again follows what the one before followed.
     for (const auto& [channel, takers] : m_Channels)
-        PQclear(PQexec(m_Conn, ListenSql("LISTEN", channel).c_str()));
+        PQclear(PQexec(m_Conn, ListenSql(channel).c_str()));
     m_Dropped = false;
     ++m_Generation;
 }
@@ -655,7 +654,7 @@ void CPgConnection::Listen(const std::string& channel)
 {
     ++m_Channels[channel];
     try {
-        Exec(ListenSql("LISTEN", channel));
+        Exec(ListenSql(channel));
     } catch (const CPgError&) {
         Unlisten(channel);
         throw;

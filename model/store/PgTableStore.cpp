@@ -40,6 +40,16 @@ constexpr int kGeoColumns = 9;
 const char* const kRecordColumns[] = {kLabelRecord, kLabelText, kStyleRecord, kBoundary,
                                       kGeometryRecord, kKind,      kAttribute,   kActiveHandle};
 
+// Whether a row of id `id` can be an object of a layer; one that cannot is
+// refused, named with its id.
+bool TakesId(long long id, std::vector<std::pair<long long, CString>>& refused)
+{
+    if (id > 0 && id <= INT_MAX)
+        return true;
+    refused.emplace_back(id, "an id beyond the ids of a layer");
+    return false;
+}
+
 std::string IdArray(const std::vector<long long>& ids)
 {
     std::string text = "{";
@@ -416,13 +426,9 @@ void CPgTableStore::StoreRows(CSQLiteDatabase& db, RowWriters& writers, const CP
     // The ids are checked first, so that each insert's rows are whole.
     std::vector<int>& kept = writers.kept;
     kept.clear();
-    for (int r = 0; r < count; ++r) {
-        const long long id = rows.Int64(r, 0);
-        if (id <= 0 || id > INT_MAX)
-            refused.emplace_back(id, "an id beyond the ids of a layer");
-        else
+    for (int r = 0; r < count; ++r)
+        if (TakesId(rows.Int64(r, 0), refused))
             kept.push_back(r);
-    }
     const size_t many = (size_t)writers.many;
     const int metaColumns = 1 + (int)m_Settings.fields.size();
     size_t i = 0;
@@ -448,10 +454,8 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
                              const std::function<void(const FilledRow&)>& written)
 {
     const long long id = rows.Int64(r, 0);
-    if (id <= 0 || id > INT_MAX) {
-        refused.emplace_back(id, "an id beyond the ids of a layer");
+    if (!TakesId(id, refused))
         return false;
-    }
     CSQLiteStatement& geo = writers.geo;
     geo.Reset();
     geo.BindInt64(0, id);
