@@ -1,6 +1,7 @@
-// The map window's watch over its database layers: every second the rows
-// other editors saved are read again (none the map has selected: those wait
-// until they are let go), and the map is drawn anew when any was read. A
+// The map window's watch over its database layers: four times a second the
+// rows other editors saved are asked for, and those that came since are read
+// in (none the map has selected: those wait until they are let go), nothing
+// waiting for the server, and the map is drawn anew when any was read. A
 // server found gone is told once in the main window's status line.
 #include "mapwindow/MUIMap.h"
 
@@ -11,7 +12,8 @@
 
 namespace {
 constexpr UINT_PTR kTableTimer = 0x7461;
-constexpr UINT kTableTimerMs = 1000;
+// A row is asked for at one tick and read in at a later one: within a second.
+constexpr UINT kTableTimerMs = 250;
 }
 
 void CMUIMap::WatchTables()

@@ -197,8 +197,8 @@ CMapLayer* RunNewTableLayer(CMapModel& model, const CString& name, CWnd* parent)
 void InstallTableSaveDialogs()
 {
     // A save is quick as a rule: its window shows only for a wait worth a Cancel.
-    CMapModel::SetSaveWaitWindow([]() -> std::unique_ptr<CServerWait> {
-        return std::make_unique<CServerWaitWindow>(nullptr, "Saving", kSaveWindowAfterMs);
+    CMapModel::SetSaveWaitWindow([](const CString& caption) -> std::unique_ptr<CServerWait> {
+        return std::make_unique<CServerWaitWindow>(nullptr, caption, kSaveWindowAfterMs);
     });
     CMapModel::SetConflictChooser(
         [](CMapLayer* layer, const std::vector<TableConflict>& conflicts, std::vector<bool>& keepMine) {

@@ -19,6 +19,7 @@
 #include "model/geometry/StoredGeometry.h"
 #include "model/layers/StoredLayoutCheck.h"
 #include "model/store/LayerFileStore.h"
+#include "model/store/ServerWait.h"
 
 #include <sqlite3.h>
 
@@ -210,7 +211,16 @@ void CMapLayer::ReadMinID()
 
 int CMapLayer::NextObjectID()
 {
-    const long long id = m_pStore->TakeNewId(m_pDatabase.get(), m_nMaxID, m_strName);
+    // A store whose reserve of ids ran out waits for its server under the
+    // map's wait window, whose Cancel adds nothing: a server that does not
+    // answer never holds the editor.
+    std::unique_ptr<CServerWait> window;
+    std::function<bool()> keepAlive;
+    if (!m_pStore->NewIdAtHand() && (window = CMapModel::MakeSaveWaitWindow("New Object"))) {
+        window->Begin("Waiting for new object ids from " + m_pStore->Describe() + " ...", 0);
+        keepAlive = [wait = window.get()] { return wait->Continue(-1); };
+    }
+    const long long id = m_pStore->TakeNewId(m_pDatabase.get(), m_nMaxID, m_strName, keepAlive);
     m_nMaxID = std::max(m_nMaxID, id);
     return (int)id;
 }

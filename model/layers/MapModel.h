@@ -244,10 +244,13 @@ public:
     // (SetSaveWaitWindow), whose Cancel rolls that server's transaction back;
     // the chooser is asked with no wait window up, after the rollback.
     BOOL SaveTableLayers(const std::vector<CMapLayer*>* only = nullptr);
-    // What SaveTableLayers shows while it waits for a server; null (the
-    // default) waits without showing anything.
-    using SaveWaitWindow = std::function<std::unique_ptr<CServerWait>()>;
+    // What the map's own waits for a server show (SaveTableLayers, a new
+    // object waiting for ids), under `caption`; null (the default) waits
+    // without showing anything.
+    using SaveWaitWindow = std::function<std::unique_ptr<CServerWait>(const CString& caption)>;
     static void SetSaveWaitWindow(SaveWaitWindow make);
+    // The window SetSaveWaitWindow gave, null without one.
+    static std::unique_ptr<CServerWait> MakeSaveWaitWindow(const CString& caption);
     // Whether a layer whose store saves its own rows, in the map or removed
     // since the last save, holds changes the store has not saved.
     bool HasUnsavedTableChanges() const;

@@ -54,8 +54,7 @@ class SaveWait {
 public:
     SaveWait(CLayerStore& transaction, const CString& text)
     {
-        if (SaveWaitMaker())
-            m_Window = SaveWaitMaker()();
+        m_Window = CMapModel::MakeSaveWaitWindow("Saving");
         if (!m_Window)
             return;
         m_Window->Begin(text, 0);
@@ -82,6 +81,11 @@ void CMapModel::SetConflictChooser(ConflictChooser chooser)
 void CMapModel::SetSaveWaitWindow(SaveWaitWindow make)
 {
     SaveWaitMaker() = std::move(make);
+}
+
+std::unique_ptr<CServerWait> CMapModel::MakeSaveWaitWindow(const CString& caption)
+{
+    return SaveWaitMaker() ? SaveWaitMaker()(caption) : nullptr;
 }
 
 double CMapModel::MillimetreTolerance() const

@@ -48,7 +48,8 @@ bool CLayerFileStore::HasChanges(CSQLiteDatabase& file) const
            SchemaVersion(file.GetHandle()) != m_SchemaAtTrack;
 }
 
-long long CLayerFileStore::TakeNewId(CSQLiteDatabase* file, long long largestKnown, const CString& layerName)
+long long CLayerFileStore::TakeNewId(CSQLiteDatabase* file, long long largestKnown, const CString& layerName,
+                                     const std::function<bool()>&)
 {
     // Ids grow from 1; a file whose ids are all negative still gets positive ones.
     const long long next = std::max(largestKnown + 1, 1LL);

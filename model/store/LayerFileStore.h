@@ -31,7 +31,9 @@ public:
     bool HasChanges(CSQLiteDatabase& file) const override;
     // Above every id known, or, past the largest object id, the smallest
     // positive id the file does not use.
-    long long TakeNewId(CSQLiteDatabase* file, long long largestKnown, const CString& layerName) override;
+    long long TakeNewId(CSQLiteDatabase* file, long long largestKnown, const CString& layerName,
+                        const std::function<bool()>& keepAlive) override;
+    bool NewIdAtHand() override { return true; }
 
     // Nothing lies beyond the file: its rows are written as edited, and the
     // commit of the file is the save. No other editor writes them.

@@ -120,8 +120,13 @@ public:
     virtual bool HasChanges(CSQLiteDatabase& file) const = 0;
     // An id for a new object of layer `layerName` whose largest id known is
     // `largestKnown`; positive and within an object id. CSQLiteException
-    // when none can be had.
-    virtual long long TakeNewId(CSQLiteDatabase* file, long long largestKnown, const CString& layerName) = 0;
+    // when none can be had. A wait for what lies beyond the working file goes
+    // in steps through `keepAlive` when one is given; false from it gives
+    // the wait up, and no id.
+    virtual long long TakeNewId(CSQLiteDatabase* file, long long largestKnown, const CString& layerName,
+                                const std::function<bool()>& keepAlive) = 0;
+    // Whether TakeNewId would not wait for what lies beyond the working file.
+    virtual bool NewIdAtHand() = 0;
 
     // ---- saving (see above); CLayerStoreError when the store cannot be
     // written now, the working file keeping every change.

@@ -204,6 +204,7 @@ void CPgConnection::CheckResult(pg_result* result, const CString& what)
 // ---------------------------------------------------------------- connecting
 CPgConnection::~CPgConnection()
 {
+    DropAhead();
     if (m_Conn)
         PQfinish(m_Conn);
 }
@@ -231,6 +232,7 @@ std::string ListenSql(const std::string& channel)
 
 bool CPgConnection::StartOpen()
 {
+    DropAhead();
     if (m_Conn) {
         PQfinish(m_Conn);
         m_Conn = nullptr;
@@ -339,6 +341,7 @@ void CPgConnection::ReopenDropped()
     try {
         Open(m_KeepAlive);
     } catch (const CPgError& e) {
+        DropAhead();
         if (m_Conn) {
             PQfinish(m_Conn);
             m_Conn = nullptr;
@@ -358,6 +361,7 @@ bool CPgConnection::Reconnect()
         if (e.GetKind() != CPgError::kCancelled)
             return false;
         // Given up: closed at a cancel, as a statement given up leaves it.
+        DropAhead();
         PQfinish(m_Conn);
         m_Conn = nullptr;
         m_Dropped = true;
@@ -407,6 +411,8 @@ void CPgConnection::CheckLost()
     if (!IsOpen())
         throw CPgError(CPgError::kUnreachable, "The connection to the database server " + m_Settings.Describe() +
                                                    " is lost. Check that the server runs, then try again.");
+    // The library takes one statement at a time: the one ahead is answered first.
+    PumpAhead(true);
 }
 
 CPgResult CPgConnection::Exec(const std::string& sql)
@@ -496,6 +502,7 @@ void CPgConnection::GiveUp(pg_result* held)
 {
     if (held)
         PQclear(held);
+    DropAhead();
     PQfinish(m_Conn);
     m_Conn = nullptr;
     m_Prepared.clear();
@@ -644,6 +651,7 @@ void CPgConnection::Rollback()
     if (!IsOpen())
         return;
     try {
+        PumpAhead(true);
         PQclear(Stepwise() ? Await(PQsendQuery(m_Conn, "ROLLBACK")) : PQexec(m_Conn, "ROLLBACK"));
     } catch (const CPgError&) {
         // Given up: the connection is closed, and the server rolls back with it.
@@ -695,6 +703,7 @@ void CPgConnection::ResumeDroppedInSteps()
         case OpenStep::TimedOut:
             // Lost now, told once (TakeLoss) and opened again at the next save.
             m_Dropped = false;
+            DropAhead();
             PQfinish(m_Conn);
             m_Conn = nullptr;
             return;
@@ -721,4 +730,113 @@ std::vector<PgNotification> CPgConnection::TakeNotifications(const std::string& 
     taken.assign(std::make_move_iterator(mine), std::make_move_iterator(m_Notifications.end()));
     m_Notifications.erase(mine, m_Notifications.end());
     return taken;
+}
+
+// ---------------------------------------------------------------- statements sent ahead
+unsigned CPgConnection::SendAhead(const std::string& sql, const std::vector<PgParam>& params, bool binaryResult)
+{
+    if (InUse() || m_AheadTicket != 0 || !IsOpen() || PQtransactionStatus(m_Conn) != PQTRANS_IDLE)
+        return 0;
+    // A server that reads nothing more must not hold the send either.
+    PQsetnonblocking(m_Conn, 1);
+    const BoundParams bound(params);
+    if (!PQsendQueryParams(m_Conn, sql.c_str(), (int)params.size(), nullptr, bound.values.data(),
+                           bound.lengths.data(), bound.formats.data(), binaryResult ? 1 : 0))
+        return 0;
+    if (++m_LastTicket == 0)
+        ++m_LastTicket;
+    m_AheadTicket = m_LastTicket;
+    PumpAhead(false);
+    return m_LastTicket;
+}
+
+void CPgConnection::FinishAhead(bool arrived)
+{
+    pg_result* kept = std::exchange(m_AheadKept, nullptr);
+    if (std::exchange(m_AheadForgotten, false)) {
+        m_AheadTicket = 0;
+        if (kept)
+            PQclear(kept);
+        return;
+    }
+    const ExecStatusType status = kept ? PQresultStatus(kept) : PGRES_FATAL_ERROR;
+    AheadAnswer& answer = m_AheadDone[std::exchange(m_AheadTicket, 0u)];
+    answer.arrived = arrived && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK);
+    answer.result = CPgResult(kept);
+}
+
+void CPgConnection::DropAhead()
+{
+    if (m_AheadKept)
+        PQclear(std::exchange(m_AheadKept, nullptr));
+    m_AheadTicket = 0;
+    m_AheadForgotten = false;
+    // Answers complete stay for their takers: they came from the server.
+}
+
+void CPgConnection::PumpAhead(bool wait)
+{
+    bool read = false;
+    while (m_AheadTicket != 0) {
+        if (!IsOpen()) {
+            FinishAhead(false);
+            return;
+        }
+        const int unsent = PQflush(m_Conn);
+        if (unsent < 0) {
+            FinishAhead(false);
+            return;
+        }
+        if (unsent == 0 && !PQisBusy(m_Conn)) {
+            pg_result* result = PQgetResult(m_Conn);
+            if (!result) {
+                FinishAhead(true);
+                return;
+            }
+            // As PQexec: the first failure, else the last result.
+            const ExecStatusType status = m_AheadKept ? PQresultStatus(m_AheadKept) : PGRES_COMMAND_OK;
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                PQclear(result);
+            } else {
+                if (m_AheadKept)
+                    PQclear(m_AheadKept);
+                m_AheadKept = result;
+            }
+            continue;
+        }
+        if (!wait) {
+            // What came so far, once: the rest at a later look.
+            if (read)
+                return;
+            read = true;
+        } else if (WaitForSocket(unsent ? (short)(POLLIN | POLLOUT) : (short)POLLIN, nullptr) == 0) {
+            continue;
+        }
+        if (!PQconsumeInput(m_Conn)) {
+            FinishAhead(false);
+            return;
+        }
+    }
+}
+
+CPgConnection::AheadState CPgConnection::TakeAhead(unsigned ticket, CPgResult& result)
+{
+    if (ticket != 0 && ticket == m_AheadTicket && !InUse())
+        PumpAhead(false);
+    if (ticket != 0 && ticket == m_AheadTicket)
+        return AheadState::Waiting;
+    const auto done = m_AheadDone.find(ticket);
+    if (done == m_AheadDone.end())
+        return AheadState::Failed;
+    const bool arrived = done->second.arrived;
+    result = std::move(done->second.result);
+    m_AheadDone.erase(done);
+    return arrived ? AheadState::Arrived : AheadState::Failed;
+}
+
+void CPgConnection::ForgetAhead(unsigned ticket)
+{
+    if (ticket != 0 && ticket == m_AheadTicket)
+        m_AheadForgotten = true;
+    m_AheadDone.erase(ticket);
 }

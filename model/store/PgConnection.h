@@ -193,6 +193,21 @@ public:
     // server does not answer within the timeout.
     std::vector<PgNotification> TakeNotifications(const std::string& channel);
 
+    // ---- statements sent ahead, for a taker that must never wait for the
+    // server (the map's timer, a reserve of ids running low): sent without
+    // waiting, their answer taken later once it came. One at a time per
+    // connection; any other statement first waits for it (as it would have
+    // waited for the server anyway), keeping its answer for its taker.
+    // The ticket of the statement sent, 0 when it cannot be now (in use,
+    // another ahead, not open, a transaction open).
+    unsigned SendAhead(const std::string& sql, const std::vector<PgParam>& params, bool binaryResult = false);
+    enum class AheadState { Waiting, Arrived, Failed };
+    // Without waiting: Arrived with its result in `result`; Failed when the
+    // server refused it or the connection it went on is gone (send it again).
+    AheadState TakeAhead(unsigned ticket, CPgResult& result);
+    // A taker that goes lets its answer go.
+    void ForgetAhead(unsigned ticket);
+
     // The error of a failed result or connection, classified for the user.
     static CPgError ErrorOf(pg_conn* conn, pg_result* result, const CString& what);
 
@@ -245,6 +260,12 @@ private:
     // The same for a taker that must not wait: a few steps at each call.
     void ResumeDroppedInSteps();
     void CheckLost();
+    // Reads the answer of the statement ahead as far as it came, or (`wait`)
+    // to its end, in steps under a scope; kept for its taker.
+    void PumpAhead(bool wait);
+    void FinishAhead(bool arrived);
+    // The connection closes: the statement ahead is gone with it.
+    void DropAhead();
     void CheckResult(pg_result* result, const CString& what);
 
     pg_conn* m_Conn = nullptr;
@@ -263,4 +284,15 @@ private:
     std::atomic<int> m_Scopes{0};
     int m_Polling = 0;   // the library's polling state of an opening under way
     std::chrono::steady_clock::time_point m_Deadline;
+    // The statement ahead on the wire (0: none), what of its answer came,
+    // and the answers complete, by ticket, until taken.
+    unsigned m_AheadTicket = 0;
+    unsigned m_LastTicket = 0;
+    bool m_AheadForgotten = false;   // its taker went: its answer is dropped
+    pg_result* m_AheadKept = nullptr;
+    struct AheadAnswer {
+        bool arrived = false;
+        CPgResult result;
+    };
+    std::map<unsigned, AheadAnswer> m_AheadDone;
 };

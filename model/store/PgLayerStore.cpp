@@ -88,12 +88,17 @@ TableLayerSettings TableSettingsOf(const KeptLayerSettings& settings)
     return table;
 }
 
-long long CPgLayerStore::TakeNewId(CSQLiteDatabase*, long long, const CString& layerName)
+long long CPgLayerStore::TakeNewId(CSQLiteDatabase*, long long, const CString& layerName,
+                                   const std::function<bool()>& keepAlive)
 {
     long long id = 0;
     try {
-        id = m_Table->TakeNewId();
+        id = m_Table->TakeNewId(keepAlive);
     } catch (const CPgError& e) {
+        if (e.GetKind() == CPgError::kCancelled)
+            throw CSQLiteException("No object was added to the layer " + layerName +
+                                   ": the wait for new ids from the database server was cancelled. Nothing else "
+                                   "changed; try again once the server answers.");
         throw CSQLiteException("No new object can be added to the layer " + layerName +
                                " while the database server cannot be reached: " + e.GetMessage());
     }

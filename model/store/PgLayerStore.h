@@ -34,7 +34,9 @@ public:
     void ValuesTableRebuilt(CSQLiteDatabase& file) override { m_Table->Track(file); }
     bool HasChanges(CSQLiteDatabase& file) const override { return m_Table->HasChanges(file); }
     // One the server's sequence gave, so that two editors never give one id twice.
-    long long TakeNewId(CSQLiteDatabase* file, long long largestKnown, const CString& layerName) override;
+    long long TakeNewId(CSQLiteDatabase* file, long long largestKnown, const CString& layerName,
+                        const std::function<bool()>& keepAlive) override;
+    bool NewIdAtHand() override { return m_Table->NewIdAtHand(); }
 
     // The save is the connection's transaction, shared by every table of it.
     const void* SaveTransaction() const override { return &m_Table->GetConnection(); }

@@ -28,8 +28,10 @@ namespace {
 using namespace PgLayerColumns;
 
 // Ids reserved ahead from the server's sequence, so that new objects (a
-// recording among them) go on while the server cannot be reached.
-constexpr int kIdReserve = 256;
+// recording among them) go on while the server cannot be reached: at one
+// fix a second, a recording goes on for more than a quarter of an hour on
+// what is left when the server went (refilled from half of it).
+constexpr int kIdReserve = 2048;
 // Rows fetched from the server at a time while a working file is filled.
 constexpr int kFetchRows = 5000;
 // Rows of the working file written by one insert, at most.
@@ -192,6 +194,8 @@ CPgTableStore::~CPgTableStore()
     // Another layer of the connection may follow the same table.
     if (m_Listening)
         m_Connection->Unlisten(m_Channel);
+    for (unsigned ticket : {m_IdTicket, m_ReadTicket, m_VersionTicket})
+        m_Connection->ForgetAhead(ticket);
 }
 
 std::unique_ptr<CPgTableStore> CPgTableStore::Open(std::shared_ptr<CPgConnection> connection, const CString& schema,
@@ -682,31 +686,74 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
     ++m_Layout;
 }
 
+namespace {
+const char* const kReserveSql = "SELECT nextval(pg_get_serial_sequence($1, 'id')) FROM generate_series(1, $2::int)";
+}
+
+void CPgTableStore::KeepIds(const CPgResult& r)
+{
+    // Taken from the back: the smallest first, those kept before first of all.
+    std::vector<long long> got;
+    for (int i = 0; i < r.Rows(); ++i)
+        got.push_back(r.Int64(i, 0));
+    std::sort(got.begin(), got.end());
+    m_FreeIds.insert(m_FreeIds.begin(), got.rbegin(), got.rend());
+}
+
 void CPgTableStore::ReserveIds()
 {
     if (!m_ReadOnlyReason.IsEmpty() || m_FreeIds.size() >= (size_t)kIdReserve / 2)
         return;
-    const CPgResult r = m_Connection->Exec(
-        "SELECT nextval(pg_get_serial_sequence($1, 'id')) FROM generate_series(1, $2::int)",
-        {PgParam::Text(m_Qualified), PgParam::Int(kIdReserve - (long long)m_FreeIds.size())});
-    // Taken from the back: the smallest first.
-    std::vector<long long> got;
-    for (int i = 0; i < r.Rows(); ++i)
-        got.push_back(r.Int64(i, 0));
-    m_FreeIds.insert(m_FreeIds.begin(), got.rbegin(), got.rend());
+    KeepIds(m_Connection->Exec(kReserveSql,
+                               {PgParam::Text(m_Qualified), PgParam::Int(kIdReserve - (long long)m_FreeIds.size())}));
 }
 
-long long CPgTableStore::TakeNewId()
+void CPgTableStore::RefillIdsAhead()
 {
+    if (m_IdTicket != 0) {
+        CPgResult got;
+        const CPgConnection::AheadState state = m_Connection->TakeAhead(m_IdTicket, got);
+        if (state == CPgConnection::AheadState::Waiting)
+            return;
+        m_IdTicket = 0;
+        if (state == CPgConnection::AheadState::Arrived)
+            KeepIds(got);
+    }
+    if (!m_ReadOnlyReason.IsEmpty() || m_FreeIds.size() >= (size_t)kIdReserve / 2)
+        return;
+    m_IdTicket = m_Connection->SendAhead(
+        kReserveSql, {PgParam::Text(m_Qualified), PgParam::Int(kIdReserve - (long long)m_FreeIds.size())});
+}
+
+bool CPgTableStore::NewIdAtHand()
+{
+    RefillIdsAhead();
+    // In use, TakeNewId gives up at once rather than wait.
+    return !m_FreeIds.empty() || !m_ReadOnlyReason.IsEmpty() || m_Connection->InUse();
+}
+
+long long CPgTableStore::TakeNewId(const std::function<bool()>& keepAlive)
+{
+    RefillIdsAhead();
     if (m_FreeIds.empty()) {
         if (!m_ReadOnlyReason.IsEmpty())
             throw CPgError(CPgError::kPermission, m_ReadOnlyReason);
+        // A read of the connection's own holds it (a save's, an opening's
+        // taking messages through): what it waits for is not waited for again.
+        if (m_Connection->InUse())
+            throw CPgError(CPgError::kOther, "The database server is busy with another request.");
+        // The statement waits for the refill ahead first, keeping its ids.
+        std::optional<CPgConnection::WaitScope> scope;
+        if (keepAlive)
+            scope.emplace(*m_Connection, keepAlive);
         ReserveIds();
+        RefillIdsAhead();
         if (m_FreeIds.empty())
             throw CPgError(CPgError::kOther, "The server gave no id for a new object.");
     }
     const long long id = m_FreeIds.back();
     m_FreeIds.pop_back();
+    RefillIdsAhead();
     return id;
 }
 
@@ -999,11 +1046,8 @@ void CPgTableStore::Committed(CSQLiteDatabase& db)
     m_WrittenXid.clear();
     m_SettingsBefore.reset();
     db.ExecuteChecked("delete from temp.kv_changed;");
-    try {
-        ReserveIds();
-    } catch (const CPgError&) {
-        // The ids left serve until the next save.
-    }
+    // Without waiting: the ids left serve until the server answers.
+    RefillIdsAhead();
 }
 
 void CPgTableStore::RolledBack()
@@ -1038,13 +1082,25 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
     std::vector<long long> done;
     if (ids.empty() || m_KeyColumn.empty())
         return done;
-    const CPgResult rows = m_Connection->Exec(SelectRowsSql(" WHERE " + m_KeyColumn + " = ANY($1::bigint[])"),
-                                              {PgParam::Text(IdArray(ids))}, true);
+    // The rows the look for others' saves read ahead serve when they hold all asked for.
+    std::optional<CPgResult> arrived = std::exchange(m_Arrived, std::nullopt);
+    const bool ahead = arrived && std::all_of(ids.begin(), ids.end(), [this](long long id) {
+        return std::binary_search(m_ArrivedIds.begin(), m_ArrivedIds.end(), id);
+    });
+    m_ArrivedIds.clear();
+    const CPgResult rows = ahead ? std::move(*arrived)
+                                 : m_Connection->Exec(SelectRowsSql(" WHERE " + m_KeyColumn + " = ANY($1::bigint[])"),
+                                                      {PgParam::Text(IdArray(ids))}, true);
+    std::vector<long long> asked(ids);
+    std::sort(asked.begin(), asked.end());
     std::vector<std::pair<long long, CString>> refused;
     std::vector<long long> found;
     RowWriters writers;
     PrepareRowWriters(db, writers);
     for (int r = 0; r < rows.Rows(); ++r) {
+        // Read ahead for more rows than those now let in (one changed here meanwhile stays).
+        if (!std::binary_search(asked.begin(), asked.end(), rows.Int64(r, 0)))
+            continue;
         if (StoreRow(db, writers, rows, r, refused, {}))
             found.push_back(rows.Int64(r, 0));
     }
@@ -1081,14 +1137,9 @@ void CPgTableStore::Listen()
     m_Followed = m_Connection->GetGeneration();
 }
 
-std::vector<long long> CPgTableStore::RowsOfOtherVersions()
+std::vector<long long> CPgTableStore::RowsOfOtherVersions(const CPgResult& rows) const
 {
     std::vector<long long> ids;
-    // Rows made from the geometry have no version of their own to compare.
-    if (FromGeometry())
-        return ids;
-    const CPgResult rows = m_Connection->Exec("SELECT " + std::string(kId) + ", " + kVersion + " FROM " + m_Qualified,
-                                              {}, true);
     std::unordered_map<long long, long long> onServer;
     onServer.reserve((size_t)rows.Rows());
     for (int r = 0; r < rows.Rows(); ++r)
@@ -1104,17 +1155,72 @@ std::vector<long long> CPgTableStore::RowsOfOtherVersions()
     return ids;
 }
 
+void CPgTableStore::CompareVersionsAhead()
+{
+    CPgConnection& connection = *m_Connection;
+    if (!m_Listening || connection.GetGeneration() == m_Followed)
+        return;
+    // Rows made from the geometry have no version of their own to compare.
+    if (FromGeometry()) {
+        m_Followed = connection.GetGeneration();
+        return;
+    }
+    if (m_VersionTicket == 0) {
+        m_VersionTicket = connection.SendAhead("SELECT " + std::string(kId) + ", " + kVersion + " FROM " + m_Qualified,
+                                               {}, true);
+        m_VersionGeneration = connection.GetGeneration();
+        return;
+    }
+    CPgResult rows;
+    const CPgConnection::AheadState state = connection.TakeAhead(m_VersionTicket, rows);
+    if (state == CPgConnection::AheadState::Waiting)
+        return;
+    m_VersionTicket = 0;
+    // Failed, or sent on a connection since made anew: asked again at a later look.
+    if (state != CPgConnection::AheadState::Arrived || m_VersionGeneration != connection.GetGeneration())
+        return;
+    const std::vector<long long> other = RowsOfOtherVersions(rows);
+    m_Asking.insert(m_Asking.end(), other.begin(), other.end());
+    m_Followed = m_VersionGeneration;
+}
+
+void CPgTableStore::ReadAhead()
+{
+    CPgConnection& connection = *m_Connection;
+    if (m_ReadTicket != 0) {
+        CPgResult rows;
+        const CPgConnection::AheadState state = connection.TakeAhead(m_ReadTicket, rows);
+        if (state == CPgConnection::AheadState::Waiting)
+            return;
+        m_ReadTicket = 0;
+        if (state == CPgConnection::AheadState::Arrived) {
+            m_Arrived = std::move(rows);
+            m_ArrivedIds = std::move(m_ReadIds);
+        } else {
+            m_Asking.insert(m_Asking.end(), m_ReadIds.begin(), m_ReadIds.end());
+        }
+        m_ReadIds.clear();
+    }
+    if (m_Asking.empty() || m_Arrived)
+        return;
+    std::sort(m_Asking.begin(), m_Asking.end());
+    m_Asking.erase(std::unique(m_Asking.begin(), m_Asking.end()), m_Asking.end());
+    m_ReadTicket = connection.SendAhead(SelectRowsSql(" WHERE " + m_KeyColumn + " = ANY($1::bigint[])"),
+                                        {PgParam::Text(IdArray(m_Asking))}, true);
+    if (m_ReadTicket != 0)
+        m_ReadIds = std::exchange(m_Asking, {});
+}
+
 std::vector<long long> CPgTableStore::TakeChangedByOthers()
 {
+    // Rows read ahead at the last look and not let in are asked again when notified again.
+    m_Arrived.reset();
+    m_ArrivedIds.clear();
     CPgConnection& connection = *m_Connection;
     if (connection.InUse())
         return {};
     const std::vector<PgNotification> notified = connection.TakeNotifications(m_Channel);
-    // Rows held back are read once the connection stands: reading them now
-    // would wait for it.
-    if (!connection.IsOpen())
-        return {};
-    std::vector<long long> ids = std::move(m_Deferred);
+    m_Asking.insert(m_Asking.end(), m_Deferred.begin(), m_Deferred.end());
     m_Deferred.clear();
     const int self = connection.GetBackendPid();
     for (const PgNotification& n : notified) {
@@ -1122,19 +1228,20 @@ std::vector<long long> CPgTableStore::TakeChangedByOthers()
             continue;
         char* end = nullptr;
         const long long id = std::strtoll(n.payload.c_str(), &end, 10);
-        if (end && *end == '\0' && id > 0 && std::find(ids.begin(), ids.end(), id) == ids.end())
-            ids.push_back(id);
+        if (end && *end == '\0' && id > 0)
+            m_Asking.push_back(id);
     }
-    if (m_Listening && connection.IsOpen() && connection.GetGeneration() != m_Followed) {
-        try {
-            const std::vector<long long> other = RowsOfOtherVersions();
-            ids.insert(ids.end(), other.begin(), other.end());
-            m_Followed = connection.GetGeneration();
-        } catch (const CPgError&) {
-            // Compared at a later call.
-        }
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    // Rows are asked for once the connection stands: asking now would wait for it.
+    if (!connection.IsOpen())
+        return {};
+    // Nothing here waits for the server: each statement is sent at one look
+    // and its answer taken at a later one, so that a server that does not
+    // answer (or a table another session locked) never holds the window.
+    CompareVersionsAhead();
+    if (m_KeyColumn.empty())
+        m_Asking.clear();
+    ReadAhead();
+    RefillIdsAhead();
+    std::vector<long long> ids = m_ArrivedIds;
     return ids;
 }

@@ -155,9 +155,16 @@ public:
     void CarrySettings(const TableLayerSettings& settings);
 
     // An id for a new object: one the server's sequence gave, reserved ahead
-    // so that a recording goes on while the server cannot be reached. Throws
-    // CPgError when none is left and none can be had.
-    long long TakeNewId();
+    // so that a recording goes on while the server cannot be reached; the
+    // reserve is refilled ahead, without waiting, once half of it is used.
+    // Only when none is left does it wait for the server, in steps through
+    // `keepAlive` when given (false: kCancelled, as a WaitScope's). Throws
+    // CPgError when none can be had, or at once when the connection is in
+    // use (a read it waits for lets the window's messages through).
+    long long TakeNewId(const std::function<bool()>& keepAlive = {});
+    // Whether TakeNewId would not wait for the server (an id is at hand, or
+    // none may be had at all); takes in the ids that came meanwhile.
+    bool NewIdAtHand();
 
     // Writes every row of `db` (a layer's file, as its own connection sees
     // it) into the table, which must hold none of them, in the connection's
@@ -191,11 +198,13 @@ public:
     // Listens on the table's channel (once connected); the connection
     // listens again whenever it is made anew, until the store goes.
     void Listen();
-    // The rows other connections wrote since the last call, without waiting;
-    // the server's own commits of this connection are left out. After the
-    // connection was made anew, the rows whose version is not the one read
-    // (saved by others while none listened). None while the connection is
-    // in use: they are handed out at a later call.
+    // The rows other connections wrote, without ever waiting for the
+    // server: the rows notified since the last call (the server's own
+    // commits of this connection left out), and after the connection was
+    // made anew those whose version is not the one read (saved by others
+    // while none listened), are read ahead, and a later call hands out those
+    // whose rows came; ReadRowsAgain of them, in that call's wake, takes the
+    // rows read. None while the connection is in use: later.
     std::vector<long long> TakeChangedByOthers();
     // Rows taken but not read yet (the map holds them selected): handed out
     // again by the next TakeChangedByOthers.
@@ -208,8 +217,11 @@ private:
     // than read from their records.
     bool FromGeometry() const { return !m_Own || IsTransformed(); }
     void ReadPrivileges();
-    // Tops the reserve of ids up from the table's sequence.
+    // Tops the reserve of ids up from the table's sequence, waiting for it.
     void ReserveIds();
+    // The same without waiting: sent at one call, taken in at a later one.
+    void RefillIdsAhead();
+    void KeepIds(const CPgResult& r);
     std::string SelectRowsSql(const std::string& where) const;
     // The working file's inserts of a row, prepared once for all the rows
     // read: preparing them per row cost more than storing it. Rows of this
@@ -247,9 +259,14 @@ private:
     // The statements of a save: the row's update checked against its version, its insert.
     std::string UpdateSql() const;
     std::string InsertSql() const;
-    // The rows whose version on the server is not the one read, and those
-    // read that are gone there.
-    std::vector<long long> RowsOfOtherVersions();
+    // The rows whose version on the server (`rows`: id, version) is not the
+    // one read, and those read that are gone there.
+    std::vector<long long> RowsOfOtherVersions(const CPgResult& rows) const;
+    // After a connection made anew: the versions asked for ahead, and once
+    // they came, the rows that differ asked for.
+    void CompareVersionsAhead();
+    // The rows asked for sent ahead; those that came kept for ReadRowsAgain.
+    void ReadAhead();
     // The name a statement of the table is prepared under: new with each
     // change of the fields, as the statement's columns change with them.
     std::string StatementName(const char* what) const;
@@ -292,6 +309,17 @@ private:
     std::vector<CommitInDoubt> m_InDoubt;
     std::vector<long long> m_FreeIds;
     std::vector<long long> m_Deferred;
+    // The statements sent ahead on the connection (0: none): a refill of
+    // ids, a read of rows others saved (m_ReadIds), a comparison of versions.
+    unsigned m_IdTicket = 0;
+    unsigned m_ReadTicket = 0;
+    std::vector<long long> m_ReadIds;
+    unsigned m_VersionTicket = 0;
+    unsigned m_VersionGeneration = 0;
+    // Rows others saved not asked for yet; those whose answer came, sorted.
+    std::vector<long long> m_Asking;
+    std::optional<CPgResult> m_Arrived;
+    std::vector<long long> m_ArrivedIds;
     bool m_Listening = false;
     // The connection's generation whose notifications the map has had.
     unsigned m_Followed = 0;

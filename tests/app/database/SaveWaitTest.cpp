@@ -7,23 +7,25 @@
 // to the user only once the progress window is down.
 #include "app/KolvoDoc.h"
 #include "app/MainFrm.h"
+#include "core/SQLiteException.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/objects/MapNode.h"
 #include "model/store/LayerStore.h"
 #include "model/store/PgConnection.h"
+#include "model/store/PgLayerStore.h"
+#include "model/store/PgTableStore.h"
 #include "platform/testing/DialogAnswerer.h"
 #include "platform/testing/ModalRecorder.h"
 #include "platform/tools/ThrowawayPgCluster.h"
 #include "tests/app/gps/GpsTestSupport.h"
 #include "tests/app/shell/AppTestSupport.h"
 #include "tests/dialogs/database/ProgressWatch.h"
+#include "tests/model/store/HeldServer.h"
 #include "tests/model/store/PgSocketSettings.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 #include <algorithm>
 #include <memory>
@@ -50,26 +52,6 @@ std::string TableRows(const char* name)
                             "'|' ORDER BY id) FROM ") +
                 name);
 }
-
-// A server process stopped as a hung one is, started again at the end.
-class StoppedBackend {
-public:
-    explicit StoppedBackend(int pid) : m_pid(pid) { m_stopped = ::kill(pid, SIGSTOP) == 0; }
-    ~StoppedBackend() { Resume(); }
-    StoppedBackend(const StoppedBackend&) = delete;
-    StoppedBackend& operator=(const StoppedBackend&) = delete;
-    bool Stopped() const { return m_stopped; }
-    void Resume()
-    {
-        if (m_stopped)
-            ::kill(m_pid, SIGCONT);
-        m_stopped = false;
-    }
-
-private:
-    int m_pid;
-    bool m_stopped = false;
-};
 
 class SaveWait : public apptest::AppTest {
 protected:
@@ -337,4 +319,43 @@ TEST_F(SaveWait, ASaveCancelledWhileTheServerCommitsIsFoundKeptByTheNextSaveWhic
     EXPECT_TRUE(noConflict.Dialogs().empty());
     EXPECT_EQ(Psql("SELECT string_agg(ST_X(geom) || ' ' || row_version, '|' ORDER BY id) FROM doubt"), "103 3|500 2");
     EXPECT_FALSE(HasChanges(doubt));
+}
+
+// A new object when the layer's reserve of ids is spent and its server
+// stopped answering: the wait shows the progress window, whose Cancel adds
+// nothing and says so once; the server back, the next object gets its id and
+// is saved.
+TEST_F(SaveWait, ANewObjectWaitingForIdsFromAServerThatStoppedAnsweringIsCancelledAndAddsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CMapLayer* layer = AddTable("spent", {{100, 200}});
+    ASSERT_NE(layer, nullptr);
+    CPgTableStore& table = static_cast<CPgLayerStore&>(layer->GetStore()).GetTable();
+    const int before = layer->GetObjectCount();
+    {
+        StoppedBackend hung(connection->GetBackendPid());
+        ASSERT_TRUE(hung.Stopped());
+        while (table.NewIdAtHand())
+            table.TakeNewId();
+        ProgressWatch watch("Waiting for new object ids from public.spent on ");
+        auto node = std::make_unique<CMapNode>();
+        node->SetPosition(1, 2);
+        try {
+            layer->AddObject(node.get(), TRUE);
+            ADD_FAILURE() << "an object added without an id";
+        } catch (const CSQLiteException& e) {
+            EXPECT_NE(e.GetMessage().Find("No object was added to the layer spent"), -1) << e.GetMessage().GetString();
+        }
+        EXPECT_FALSE(watch.Shown("Waiting for new object ids from public.spent on ").empty());
+        EXPECT_FALSE(watch.AnyOpen()) << "the progress window stays up";
+    }
+    EXPECT_EQ(layer->GetObjectCount(), before);
+
+    auto* node = new CMapNode;
+    node->SetPosition(3, 4);
+    layer->AddObject(node, TRUE);
+    node->SaveChanges();
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT count(*) || ' ' || max(ST_X(geom)) FROM spent"), "2 100");
+    EXPECT_EQ(Psql("SELECT ST_Y(geom) FROM spent WHERE id = " + std::to_string(node->GetMapeID())), "4");
 }

@@ -26,6 +26,7 @@
 #include "tests/app/shell/AppTestSupport.h"
 #include "tests/dialogs/database/ProgressWatch.h"
 #include "tests/model/store/PgSocketSettings.h"
+#include "tests/model/store/HeldServer.h"
 #include "platform/tools/ThrowawayPgCluster.h"
 #include "tests/support/TempFolder.h"
 
@@ -204,8 +205,7 @@ TEST_F(ServerWait, ACancelledReadLeavesTheOtherLayerOfItsServerFollowingAndSavin
     do
         read += map->PollTableLayers();
     while (!shared.IsOpen() && shared.IsUsable());
-    shared.Exec("SELECT 1");
-    read += map->PollTableLayers();
+    read += PollUntilRead(*map, shared);
     EXPECT_EQ(read, 1);
     EXPECT_EQ(layer->GetObjectCount(), 1);
     EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());

@@ -5,6 +5,7 @@
 // server stopped) is told once and keeps the map open with every change.
 #include "tests/mapwindow/window/MapWindowTestSupport.h"
 #include "tests/model/store/PgSocketSettings.h"
+#include "tests/model/store/HeldServer.h"
 #include "platform/tools/ThrowawayPgCluster.h"
 
 #include "mapwindow/MUIDoc.h"
@@ -127,8 +128,7 @@ TEST(DatabaseLayerClose, ALayerWithNothingUnsavedClosesWithoutAQuestion)
     ASSERT_NE(layer, nullptr);
     // Another editor's save read into the working file is no change of this map's.
     Psql("UPDATE close_clean SET edited_by = 'other', row_version = row_version + 1");
-    TableOfStore(layer->GetStore())->GetConnection().Exec("SELECT 1");
-    ASSERT_EQ(doc.GetMapModel()->PollTableLayers(), 1);
+    ASSERT_EQ(PollUntilRead(*doc.GetMapModel(), TableOfStore(layer->GetStore())->GetConnection()), 1);
     ModalRecorder boxes({}, IDCANCEL);
     EXPECT_TRUE(doc.SaveModified());
     EXPECT_TRUE(boxes.Boxes().empty());

@@ -212,7 +212,7 @@ TEST_P(LayerStoreKinds, EveryEditSurvivesTheSaveAndAReopening)
     EXPECT_EQ(Rows(file), m_Opened);
     EXPECT_FALSE(store.HasChanges(file));
 
-    const long long added = store.TakeNewId(&file, LargestId(file), "Survey");
+    const long long added = store.TakeNewId(&file, LargestId(file), "Survey", {});
     EXPECT_GT(added, LargestId(file));
     CopyRow(file, 1, added);
     file.ExecuteChecked("update _MapMetaData set Name='changed', Ratio=0.30000000000000004 where mapeID=2;");
@@ -230,7 +230,7 @@ TEST_P(LayerStoreKinds, EveryEditSurvivesTheSaveAndAReopening)
     Save(opened);
     EXPECT_FALSE(store.HasChanges(file));
     // A second object after the first save gets an id of its own.
-    const long long second = store.TakeNewId(&file, LargestId(file), "Survey");
+    const long long second = store.TakeNewId(&file, LargestId(file), "Survey", {});
     EXPECT_NE(second, added);
     CopyRow(file, 2, second);
     Save(opened);
@@ -266,7 +266,7 @@ TEST_P(LayerStoreKinds, AStoreThatMayNotBeWrittenSaysWhy)
         opened = Open(Connect("127.0.0.1", "reader", "read"));
         expected = "may only read";
         // No id is handed out for an object that could never be saved.
-        EXPECT_THROW(opened.store->TakeNewId(opened.file.get(), 3, "Survey"), CSQLiteException);
+        EXPECT_THROW(opened.store->TakeNewId(opened.file.get(), 3, "Survey", {}), CSQLiteException);
     }
     EXPECT_TRUE(opened.store->IsReadOnly());
     EXPECT_NE(opened.store->GetReadOnlyReason().Find(expected), -1) << opened.store->GetReadOnlyReason().GetString();

@@ -9,6 +9,7 @@
 #include "tests/model/polygons/PointListTestSupport.h"
 #include "platform/tools/ThrowawayPgCluster.h"
 #include "tests/model/store/PgSocketSettings.h"
+#include "tests/model/store/HeldServer.h"
 #include "tests/support/TempFolder.h"
 
 #include "core/SQLiteDatabase.h"
@@ -755,7 +756,7 @@ TEST_F(TableLayerTest, OtherEditorsSavesAppearWithoutReopening)
     connectionB->Exec("SELECT 1");
     int told = 0;
     mapB->SetRecordsListener([&told](CMapLayer*) { ++told; });
-    EXPECT_EQ(mapB->PollTableLayers(), 2);
+    EXPECT_EQ(PollUntilRead(*mapB, *connectionB), 2);
     EXPECT_EQ(told, 1);
     std::unique_ptr<CMapObject> changed(b->LoadObject(3, TRUE));
     ASSERT_TRUE(changed);
@@ -788,7 +789,7 @@ TEST_F(TableLayerTest, ARoleThatMayOnlyReadOpensTheLayerReadOnly)
     // The editors' saves reach a viewer too.
     Psql("UPDATE viewed SET \"Name\" = 'seen by a viewer' WHERE id = 2");
     viewer->Exec("SELECT 1");
-    EXPECT_EQ(map->PollTableLayers(), 1);
+    EXPECT_EQ(PollUntilRead(*map, *viewer), 1);
     std::unique_ptr<CMapObject> changed(layer->LoadObject(2, TRUE));
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->GetAttributeText(0), "seen by a viewer");
@@ -1270,7 +1271,7 @@ TEST_F(TableLayerTest, ARemovedLayerKeepsItsChangesForTheMapsSave)
     Rename(b, 2, "from B");
     ASSERT_TRUE(mapB->SaveTableLayers());
     TableOfStore(a->GetStore())->GetConnection().Exec("SELECT 1");
-    ASSERT_EQ(mapA->PollTableLayers(), 1);
+    ASSERT_EQ(PollUntilRead(*mapA, TableOfStore(a->GetStore())->GetConnection()), 1);
     EXPECT_FALSE(a->HasUnsavedChanges());
     EXPECT_FALSE(mapA->HasUnsavedTableChanges());
 
@@ -1321,6 +1322,7 @@ TEST_F(TableLayerTest, ACancelledReadOnASharedConnectionLeavesItsOtherLayersFoll
         read += map->PollTableLayers();
     while (!shared->IsOpen() && shared->IsUsable());
     ASSERT_TRUE(shared->IsOpen());
+    read += PollUntilRead(*map, *shared);
     EXPECT_EQ(read, 1);
     EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
     EXPECT_EQ(ValueOf(layer, 2, "Name"), "while away");
@@ -1329,7 +1331,7 @@ TEST_F(TableLayerTest, ACancelledReadOnASharedConnectionLeavesItsOtherLayersFoll
     Rename(b, 3, "notified");
     ASSERT_TRUE(mapB->SaveTableLayers());
     shared->Exec("SELECT 1");
-    EXPECT_EQ(map->PollTableLayers(), 1);
+    EXPECT_EQ(PollUntilRead(*map, *shared), 1);
     EXPECT_EQ(ValueOf(layer, 3, "Name"), "notified");
 
     Rename(layer, 4, "saved after");
@@ -1363,4 +1365,110 @@ TEST_F(TableLayerTest, AConnectionClosedAtACancelWithItsServerGoneIsToldLostOnce
     cluster.Start();
     ASSERT_TRUE(map->SaveTableLayers());
     EXPECT_EQ(Psql("SELECT \"Name\" FROM dropped_down WHERE id = 2"), "kept meanwhile");
+}
+
+// The look for others' saves never waits for the server: a table another
+// session locked holds the read the look sent, and every look returns with
+// nothing read while the user goes on editing; once the lock is gone the
+// rows are read in, the edit made meanwhile kept for the save.
+TEST_F(TableLayerTest, TheLookForOthersSavesNeverWaitsForALockedTableAndKeepsTheEditMadeMeanwhile)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("locked_look"));
+    CPgConnection& connectionA = TableOfStore(a->GetStore())->GetConnection();
+    const CString before = ValueOf(a, 2, "Name");
+    Rename(b, 2, "from B");
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    connectionA.Exec("SELECT 1");
+    auto holder = Connect();
+    holder->Begin();
+    holder->Exec("LOCK TABLE locked_look IN ACCESS EXCLUSIVE MODE");
+    int read = 0;
+    for (int look = 0; look < 5; ++look)
+        read += mapA->PollTableLayers();
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(ValueOf(a, 2, "Name"), before);
+    Rename(a, 3, "mine meanwhile");
+    holder->Rollback();
+
+    EXPECT_EQ(PollUntilRead(*mapA, connectionA), 1);
+    EXPECT_EQ(ValueOf(a, 2, "Name"), "from B");
+    EXPECT_EQ(ValueOf(a, 3, "Name"), "mine meanwhile");
+    ASSERT_TRUE(mapA->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(\"Name\", ',' ORDER BY id) FROM locked_look WHERE id IN (2, 3)"),
+              "from B,mine meanwhile");
+}
+
+// After the connection was made anew, the comparison of every row's version
+// with the one read (what others saved while none listened) is sent ahead
+// too: a locked table holds it, not the map.
+TEST_F(TableLayerTest, TheComparisonAfterAReconnectionNeverWaitsForALockedTable)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("locked_versions"));
+    CPgConnection& connectionA = TableOfStore(a->GetStore())->GetConnection();
+    {
+        CPgConnection::WaitScope scope(connectionA, [] { return false; });
+        EXPECT_THROW(connectionA.Exec("SELECT 1"), CPgError);
+    }
+    ASSERT_FALSE(connectionA.IsOpen());
+    Rename(b, 4, "while away");
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    auto holder = Connect();
+    holder->Begin();
+    holder->Exec("LOCK TABLE locked_versions IN ACCESS EXCLUSIVE MODE");
+    int read = 0;
+    for (int look = 0; look < 5; ++look)
+        read += mapA->PollTableLayers();
+    EXPECT_EQ(read, 0);
+    EXPECT_TRUE(connectionA.IsOpen());
+    holder->Rollback();
+
+    EXPECT_EQ(PollUntilRead(*mapA, connectionA), 1);
+    EXPECT_EQ(ValueOf(a, 4, "Name"), "while away");
+    EXPECT_TRUE(mapA->TakeTableServerLoss().IsEmpty());
+}
+
+// New objects take ids reserved ahead: a server that stopped answering
+// holds none of them back, nor the refill asked for once half were taken.
+// Only an empty reserve waits, in steps whose Cancel gives nothing; the
+// server back, the ids go on past every one handed out, and a refill that
+// came while nobody waited tops the reserve up again.
+TEST_F(TableLayerTest, IdsAreReservedAheadAndOnlyAnEmptyReserveWaitsInStepsThatCancel)
+{
+    Export("reserve");
+    auto connection = Connect();
+    std::unique_ptr<CPgTableStore> table = CPgTableStore::Open(connection, "public", "reserve");
+    std::vector<long long> ids;
+    {
+        StoppedBackend hung(connection->GetBackendPid());
+        ASSERT_TRUE(hung.Stopped());
+        while (table->NewIdAtHand())
+            ids.push_back(table->TakeNewId());
+        ASSERT_GT(ids.size(), 2u);
+        int steps = 0;
+        try {
+            table->TakeNewId([&steps] { return ++steps < 3; });
+            ADD_FAILURE() << "an id from a server that does not answer";
+        } catch (const CPgError& e) {
+            EXPECT_EQ(e.GetKind(), CPgError::kCancelled);
+        }
+        EXPECT_EQ(steps, 3);
+    }
+    const size_t reserve = ids.size();
+    for (size_t i = 0; i <= reserve / 2; ++i)
+        ids.push_back(table->TakeNewId());
+    // The refill sent ahead at the last take, answered before this statement.
+    connection->Exec("SELECT 1");
+    {
+        StoppedBackend hung(connection->GetBackendPid());
+        ASSERT_TRUE(hung.Stopped());
+        size_t atHand = 0;
+        for (; table->NewIdAtHand(); ++atHand)
+            ids.push_back(table->TakeNewId());
+        EXPECT_EQ(atHand, reserve);
+    }
+    std::vector<long long> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    EXPECT_GT(sorted.front(), 10);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
 }
