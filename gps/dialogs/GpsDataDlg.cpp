@@ -328,6 +328,9 @@ void CGpsDataDlg::OnTimer(UINT_PTR id)
         return;
     CBusyScope busy(*this);
     m_bInTimer = TRUE;
+    // Those waiting for ids are placed once ids came, fixes or none.
+    if (id == kTimerId)
+        PlaceFixesWaitingForIds(false);
     if (id == kTimerId && m_bTimerProcessing) {
         const BOOL lost = m_Link.HasLostReceiver();
         if (m_pFeed && m_pGpsLayer)

@@ -15,6 +15,7 @@
 #include "model/layers/MapNotify.h"
 #include "model/layers/MapObject.h"
 #include "model/layers/MapWindowLink.h"
+#include "model/store/LayerStore.h"
 #include "model/polygons/MapPolyline.h"
 #include "platform/base/MessageBox.h"
 #include "platform/gdi/CDC.h"
@@ -138,7 +139,12 @@ void CGpsDataDlg::RecordFix(const CGpsEpochFix& epoch)
     // layer, whichever layer is active now.
     const bool inMap = m_pGpsLayer && model->GetLayerIndex(m_pGpsLayer) >= 0;
     CString error;
-    const CMapObject* node = PlaceGpsNode(*m_pMap, inMap ? m_pGpsLayer : nullptr, at.x, at.y, fix, error);
+    const CMapObject* node = nullptr;
+    // In order: after those still waiting for an id, and never waiting for one.
+    if (inMap && (!PlaceFixesWaitingForIds(false) || !m_pGpsLayer->GetStore().NewIdAtHand()))
+        m_WaitingForIds.push_back({at, fix});
+    else
+        node = PlaceGpsNode(*m_pMap, inMap ? m_pGpsLayer : nullptr, at.x, at.y, fix, error);
     m_pTrack->AddDoublePoint(at.x, at.y);
     m_pMap->SetModified(1);
     const int height = model->GetViewHeight() > 0 ? model->GetViewHeight() : m_nClientHeight;
@@ -230,6 +236,13 @@ void CGpsDataDlg::ShowCounts()
         }
         if (m_Counts.repeated > 0)
             window.AppendFormat("; %d at the position of the node before", m_Counts.repeated);
+        if (!m_WaitingForIds.empty()) {
+            CString waiting;
+            waiting.Format("; %d fixes kept in the journal wait for ids from the database server",
+                           (int)m_WaitingForIds.size());
+            window += waiting;
+            line += waiting;
+        }
         const CString held = DescribeHeldBack();
         if (!held.IsEmpty()) {
             window += ". " + held;
@@ -358,6 +371,35 @@ void CGpsDataDlg::AdvanceAveraging()
     SetStatus(status);
 }
 
+bool CGpsDataDlg::PlaceFixesWaitingForIds(bool mayWait)
+{
+    if (m_WaitingForIds.empty())
+        return true;
+    // A layer gone from the map takes no node: its fixes stay in the journal.
+    if (!m_pGpsLayer || m_pMap->GetMapModel()->GetLayerIndex(m_pGpsLayer) < 0) {
+        m_WaitingForIds.clear();
+        return true;
+    }
+    const int before = (int)m_WaitingForIds.size();
+    while (!m_WaitingForIds.empty() && (mayWait || m_pGpsLayer->GetStore().NewIdAtHand())) {
+        const FixWaitingForId waiting = m_WaitingForIds.front();
+        CString error;
+        const CMapObject* node = PlaceGpsNode(*m_pMap, m_pGpsLayer, waiting.at.x, waiting.at.y, waiting.fix, error);
+        if (!node || !error.IsEmpty()) {
+            // The wait given up, or the server out of reach: they go on
+            // waiting, placed at a later look once ids come.
+            if (mayWait && !error.IsEmpty())
+                SetStatus(error);
+            break;
+        }
+        m_WaitingForIds.pop_front();
+        ++m_Counts.nodes;
+    }
+    if ((int)m_WaitingForIds.size() != before)
+        ShowCounts();
+    return m_WaitingForIds.empty();
+}
+
 // ---------------------------------------------------------------- the track
 void CGpsDataDlg::StoreTrackSoFar()
 {
@@ -378,6 +420,8 @@ void CGpsDataDlg::StoreTrackSoFar()
 
 void CGpsDataDlg::FinishTrack()
 {
+    // The recording ends: what waits for ids is waited for, with Cancel.
+    PlaceFixesWaitingForIds(true);
     CMapModel* model = m_pMap->GetMapModel();
     CMapLayer* target = m_pGpsLayer && model->GetLayerIndex(m_pGpsLayer) >= 0 ? m_pGpsLayer
                                                                                : m_pMap->GetActiveMapLayer();

@@ -536,6 +536,21 @@ bool CPgConnection::FlushStepwise()
     return true;
 }
 
+namespace {
+// As PQexec keeps the results of a statement: the first failure, else the last.
+void KeepResult(pg_result*& kept, pg_result* result)
+{
+    const ExecStatusType status = kept ? PQresultStatus(kept) : PGRES_COMMAND_OK;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        PQclear(result);
+        return;
+    }
+    if (kept)
+        PQclear(kept);
+    kept = result;
+}
+}
+
 pg_result* CPgConnection::Await(bool sent)
 {
     if (!sent || !FlushStepwise())
@@ -550,14 +565,7 @@ pg_result* CPgConnection::Await(bool sent)
         pg_result* result = PQgetResult(m_Conn);
         if (!result)
             break;
-        const ExecStatusType status = kept ? PQresultStatus(kept) : PGRES_COMMAND_OK;
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            PQclear(result);
-        } else {
-            if (kept)
-                PQclear(kept);
-            kept = result;
-        }
+        KeepResult(kept, result);
         if (PQstatus(m_Conn) == CONNECTION_BAD)
             break;
     }
@@ -793,15 +801,7 @@ void CPgConnection::PumpAhead(bool wait)
                 FinishAhead(true);
                 return;
             }
-            // As PQexec: the first failure, else the last result.
-            const ExecStatusType status = m_AheadKept ? PQresultStatus(m_AheadKept) : PGRES_COMMAND_OK;
-            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-                PQclear(result);
-            } else {
-                if (m_AheadKept)
-                    PQclear(m_AheadKept);
-                m_AheadKept = result;
-            }
+            KeepResult(m_AheadKept, result);
             continue;
         }
         if (!wait) {

@@ -728,8 +728,7 @@ void CPgTableStore::RefillIdsAhead()
 bool CPgTableStore::NewIdAtHand()
 {
     RefillIdsAhead();
-    // In use, TakeNewId gives up at once rather than wait.
-    return !m_FreeIds.empty() || !m_ReadOnlyReason.IsEmpty() || m_Connection->InUse();
+    return !m_FreeIds.empty() || !m_ReadOnlyReason.IsEmpty();
 }
 
 long long CPgTableStore::TakeNewId(const std::function<bool()>& keepAlive)
@@ -907,6 +906,10 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
     std::vector<TableConflict> conflicts;
     m_Written.clear();
     m_WrittenDeleted.clear();
+    // Rows a look read ahead and left (changed here) are no answer to a
+    // conflict this save meets: those are read anew.
+    m_Arrived.reset();
+    m_ArrivedIds.clear();
     if (!m_ReadOnlyReason.IsEmpty())
         return conflicts;
     SettleInDoubt();

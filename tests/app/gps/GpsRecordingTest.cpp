@@ -20,16 +20,23 @@
 #include "model/layers/MapModel.h"
 #include "model/objects/MapNode.h"
 #include "model/polygons/MapPolyline.h"
+#include "model/store/PgConnection.h"
+#include "model/store/PgLayerStore.h"
+#include "model/store/PgTableStore.h"
 #include "platform/controls/CComboBox.h"
 #include "platform/testing/GpsdPeer.h"
 #include "platform/testing/ModalRecorder.h"
 #include "platform/testing/SerialPeer.h"
+#include "platform/tools/ThrowawayPgCluster.h"
 #include "platform/wnd/WndTestInput.h"
 #include "resources/resource.h"
 #include "tests/app/gps/GpsTestSupport.h"
+#include "tests/dialogs/database/ProgressWatch.h"
 #include "tests/gps/support/DaylightSavingZone.h"
 #include "tests/gps/support/NmeaText.h"
 #include "tests/model/layers/LayerFileMaps.h"
+#include "tests/model/store/HeldServer.h"
+#include "tests/model/store/PgSocketSettings.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -1544,4 +1551,64 @@ TEST_F(GpsRecording, CancellingAnAveragedNodePlacesNothing)
         outcomes += (char)fix.outcome;
     EXPECT_EQ(outcomes, "NNAAAAAN");
     ClosePort();
+}
+
+// Recording into a database layer whose server stopped answering once the
+// ids it reserved ahead were spent: no fix waits for the server (no progress
+// window, the recording goes on), each waits for its id in the journal; the
+// server back, they are placed in the order they came, and saved.
+TEST_F(GpsRecording, FixesIntoADatabaseLayerWhoseServerStoppedWaitForIdsWithoutHoldingTheRecording)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS walked;");
+    std::shared_ptr<CPgConnection> connection(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr));
+    CString error;
+    CMapLayer* table = map.GetMapModel()->NewTableLayer(connection, "public", "walked", error);
+    ASSERT_NE(table, nullptr) << error.GetString();
+    // The recording goes into the map's active layer: the table's.
+    Layer()->SetEditable(table == Layer() ? 1 : 0);
+    table->SetEditable(1);
+    ASSERT_EQ(map.GetActiveLayer(), table);
+    CPgTableStore& store = static_cast<CPgLayerStore&>(table->GetStore()).GetTable();
+    const Fix fixes[] = {{47.1, 8.5}, {47.1001, 8.5001}, {47.1002, 8.5002}, {47.1003, 8.5003}, {47.1004, 8.5004}};
+    const auto send = [&](size_t i) {
+        const std::string time = "1235" + std::to_string(10 + i);
+        return peer.Send(Gga(fixes[i].lat, fixes[i].lon, 8, "GP", time.c_str()));
+    };
+    ASSERT_TRUE(Connect(Gga(fixes[0].lat, fixes[0].lon, 8, "GP", "123510")));
+    ASSERT_TRUE(send(1));
+    for (int i = 0; i < 3000 && gpstest::PointObjects(table).size() < 2; ++i)
+        Poll(10);
+    ASSERT_EQ(gpstest::PointObjects(table).size(), 2u);
+    {
+        StoppedBackend hung(connection->GetBackendPid());
+        ASSERT_TRUE(hung.Stopped());
+        while (store.NewIdAtHand())
+            store.TakeNewId();
+        ProgressWatch watch;
+        for (size_t i = 2; i < std::size(fixes); ++i)
+            ASSERT_TRUE(send(i));
+        for (int i = 0; i < 3000 && dlg->GetFixesWaitingForIds() < 3; ++i)
+            Poll(10);
+        EXPECT_EQ(dlg->GetFixesWaitingForIds(), 3);
+        EXPECT_EQ(gpstest::PointObjects(table).size(), 2u);
+        EXPECT_TRUE(watch.Shown("").empty()) << watch.Shown("")[0];
+        EXPECT_TRUE(dlg->IsConnected());
+    }
+    for (int i = 0; i < 3000 && dlg->GetFixesWaitingForIds() > 0; ++i)
+        Poll(10);
+    EXPECT_EQ(dlg->GetFixesWaitingForIds(), 0);
+    ClosePort();
+    const std::vector<CMapObject*> nodes = gpstest::PointObjects(table);
+    ASSERT_EQ(nodes.size(), std::size(fixes));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(atof(Attribute(nodes[i], "LATITUDE")), fixes[i].lat);
+        EXPECT_EQ(atoi(Attribute(nodes[i], "FIX")), (int)i + 1);
+        if (i > 0) {
+            EXPECT_GT(nodes[i]->GetMapeID(), nodes[i - 1]->GetMapeID());
+        }
+    }
+    ASSERT_TRUE(map.GetMapModel()->SaveTableLayers());
+    EXPECT_EQ(cluster.Psql("SELECT string_agg(\"Latitude\"::float8::text, ',' ORDER BY id) FROM walked WHERE kv_kind = 5"),
+              "47.1,47.1001,47.1002,47.1003,47.1004");
 }

@@ -1367,6 +1367,26 @@ TEST_F(TableLayerTest, AConnectionClosedAtACancelWithItsServerGoneIsToldLostOnce
     EXPECT_EQ(Psql("SELECT \"Name\" FROM dropped_down WHERE id = 2"), "kept meanwhile");
 }
 
+namespace {
+// A session of its own holding `table` whole until it rolls back.
+std::shared_ptr<CPgConnection> LockedWhole(const std::string& table)
+{
+    auto holder = Connect();
+    holder->Begin();
+    holder->Exec("LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE");
+    return holder;
+}
+
+// The rows five looks of `map` read in, nothing answering in between.
+int Looks(CMapModel& map)
+{
+    int read = 0;
+    for (int look = 0; look < 5; ++look)
+        read += map.PollTableLayers();
+    return read;
+}
+}
+
 // The look for others' saves never waits for the server: a table another
 // session locked holds the read the look sent, and every look returns with
 // nothing read while the user goes on editing; once the lock is gone the
@@ -1379,13 +1399,8 @@ TEST_F(TableLayerTest, TheLookForOthersSavesNeverWaitsForALockedTableAndKeepsThe
     Rename(b, 2, "from B");
     ASSERT_TRUE(mapB->SaveTableLayers());
     connectionA.Exec("SELECT 1");
-    auto holder = Connect();
-    holder->Begin();
-    holder->Exec("LOCK TABLE locked_look IN ACCESS EXCLUSIVE MODE");
-    int read = 0;
-    for (int look = 0; look < 5; ++look)
-        read += mapA->PollTableLayers();
-    EXPECT_EQ(read, 0);
+    auto holder = LockedWhole("locked_look");
+    EXPECT_EQ(Looks(*mapA), 0);
     EXPECT_EQ(ValueOf(a, 2, "Name"), before);
     Rename(a, 3, "mine meanwhile");
     holder->Rollback();
@@ -1412,13 +1427,8 @@ TEST_F(TableLayerTest, TheComparisonAfterAReconnectionNeverWaitsForALockedTable)
     ASSERT_FALSE(connectionA.IsOpen());
     Rename(b, 4, "while away");
     ASSERT_TRUE(mapB->SaveTableLayers());
-    auto holder = Connect();
-    holder->Begin();
-    holder->Exec("LOCK TABLE locked_versions IN ACCESS EXCLUSIVE MODE");
-    int read = 0;
-    for (int look = 0; look < 5; ++look)
-        read += mapA->PollTableLayers();
-    EXPECT_EQ(read, 0);
+    auto holder = LockedWhole("locked_versions");
+    EXPECT_EQ(Looks(*mapA), 0);
     EXPECT_TRUE(connectionA.IsOpen());
     holder->Rollback();
 
