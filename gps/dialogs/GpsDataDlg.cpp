@@ -329,8 +329,8 @@ void CGpsDataDlg::OnTimer(UINT_PTR id)
     CBusyScope busy(*this);
     m_bInTimer = TRUE;
     // Those waiting for ids are placed once ids came, fixes or none.
-    if (id == kTimerId)
-        PlaceFixesWaitingForIds(false);
+    if (id == kTimerId && PlaceFixesWaitingForIds(false) && !m_bTimerProcessing && !m_bConnected)
+        KillTimer(kTimerId);
     if (id == kTimerId && m_bTimerProcessing) {
         const BOOL lost = m_Link.HasLostReceiver();
         if (m_pFeed && m_pGpsLayer)
@@ -517,6 +517,9 @@ void CGpsDataDlg::OnClosePort()
         }
         m_bConnected = FALSE;
         FinishTrack();
+        // Fixes the end left waiting for ids are placed at the polls that follow.
+        if (GetFixesWaitingForIds() > 0)
+            SetTimer(kTimerId, 1000);
         if (m_QualitySink)
             m_QualitySink(CString(), -1);
         m_strShownQuality.Empty();
