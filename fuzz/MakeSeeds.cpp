@@ -181,17 +181,26 @@ void WriteGpsSeeds()
 
 // The stored geometry of each kind as the map code writes it, read back from
 // the layer file it went into; "<kind>": its seeds by name.
+// A new layer file at `path`, made by the map code, opened into `map`: its layer.
+CMapLayer* NewLayerInMap(const std::string& path, const char* name, CMapModel& map)
+{
+    std::filesystem::remove(path);
+    {
+        CMapModel creator;
+        CMapLayer probe(name);
+        creator.CreateLayerDatabase(CString(path.c_str()), &probe);
+    }
+    map.OpenLayer(CString(path.c_str()), nullptr);
+    return map.GetLastLayer();
+}
+
 void WriteGeometrySeeds(const std::string& folder)
 {
     const std::string path = folder + "/shapes.klz";
     std::vector<std::tuple<std::string, int, int>> written;   // kind name, id, type
     {
-        CMapModel model;
-        CMapLayer probe("shapes");
-        model.CreateLayerDatabase(CString(path.c_str()), &probe);
         CMapModel map;
-        map.OpenLayer(CString(path.c_str()), nullptr);
-        CMapLayer* layer = map.GetLastLayer();
+        CMapLayer* layer = NewLayerInMap(path, "shapes", map);
         const auto store = [&](const char* name, CMapObject* object) {
             layer->AddObject(object, TRUE);
             written.emplace_back(name, object->GetMapeID(), object->GetType());
@@ -486,21 +495,15 @@ void WriteShapeValueSeed(const std::string& folder)
 void WriteLayerValueSeeds(const std::string& folder)
 {
     const std::string path = folder + "/declared.klz";
-    std::filesystem::remove(path);
     {
         CMapModel model;
-        CMapLayer layer("declared");
-        model.CreateLayerDatabase(CString(path.c_str()), &layer);
-    }
-    {
-        CMapModel model;
-        model.OpenLayer(CString(path.c_str()), nullptr);
+        CMapLayer* layer = NewLayerInMap(path, "declared", model);
         for (int i = 0; i < 3; ++i) {
             auto* node = new CMapNode;
             node->SetPosition(15 + i, 47);
-            model.GetLastLayer()->AddObject(node, TRUE);
+            layer->AddObject(node, TRUE);
         }
-        model.GetLastLayer()->SaveProperties();
+        layer->SaveProperties();
     }
     CSQLiteDatabase db;
     db.Open(CString(path.c_str()));
@@ -563,14 +566,9 @@ std::vector<BYTE> EncodeTableRows(unsigned flags, const std::vector<BYTE>& layer
 void WriteTableRowSeeds(const std::string& folder)
 {
     const std::string path = folder + "/table.klz";
-    std::filesystem::remove(path);
     {
-        CMapModel model;
-        CMapLayer probe("table");
-        model.CreateLayerDatabase(CString(path.c_str()), &probe);
         CMapModel map;
-        map.OpenLayer(CString(path.c_str()), nullptr);
-        CMapLayer* layer = map.GetLastLayer();
+        CMapLayer* layer = NewLayerInMap(path, "table", map);
         const auto store = [layer](CMapObject* object) {
             layer->AddObject(object, TRUE);
             if (!CMapLayer::IsPointObjectType(object->GetType()))

@@ -120,7 +120,7 @@ CMapLayer::CRowsSeen::Value SeenValue(const Column& c, bool asText = false)
         return value;
     value.blob = !asText;
     value.bytes = c.length;
-    value.data = asText || c.length > 0 ? (c.data ? static_cast<const void*>(c.data) : "") : nullptr;
+    value.data = asText || c.length > 0 ? c.data : nullptr;
     return value;
 }
 
@@ -161,20 +161,17 @@ void WriteRows(const std::string& path, const std::vector<Row>& rows, CMapLayer:
     db.ExecuteChecked("COMMIT TRANSACTION;");
 }
 
-struct View {
-    double zoom = 1;
-};
-
-void ShowView(CMapModel& map, const View& view)
+// The view from (0, 0) at `zoom` map units a pixel.
+void ShowView(CMapModel& map, double zoom)
 {
     map.SetClientRect(RECT{0, 0, kSide, kSide});
-    map.SetZoom(view.zoom);
+    map.SetZoom(zoom);
     map.SetXOffset(0);
     map.SetYOffset(0);
     map.UpdateViewRect(0, 0);
 }
 
-std::vector<COLORREF> Drawn(CMapLayer& layer, const View& view)
+std::vector<COLORREF> Drawn(CMapLayer& layer, double zoom)
 {
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
@@ -183,7 +180,7 @@ std::vector<COLORREF> Drawn(CMapLayer& layer, const View& view)
     CBitmap* old = dc.SelectObject(&bitmap);
     RECT client{0, 0, kSide, kSide};
     dc.FillSolidRect(&client, RGB(255, 255, 255));
-    double ox = 0, oy = 0, zoom = view.zoom;
+    double ox = 0, oy = 0;
     layer.Draw(&dc, &client, &ox, &oy, &zoom);
     std::vector<COLORREF> pixels;
     pixels.reserve(kSide * kSide);
@@ -206,8 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StartFuzzPlatform();
     CInput input(data, std::min(size, kMaxInput));
     const unsigned flags = (unsigned)input.Take(1);
-    View view;
-    view.zoom = std::ldexp(1.0, (int)(input.Take(1) % 16) - 8);
+    const double zoom = std::ldexp(1.0, (int)(input.Take(1) % 16) - 8);
     std::vector<BYTE> layerStyle;
     if (flags & 1)
         for (int i = 0; i < CMapStyle::kRecordSize; ++i)
@@ -260,10 +256,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzCheck(fromSeen->GetVertexLayout() == fromFile->GetVertexLayout() &&
                   fromSeen->IsReadOnly() == fromFile->IsReadOnly(),
               "the rows taken are read in another layout");
-    ShowView(filled, view);
-    ShowView(opened, view);
-    const std::vector<COLORREF> expected = Drawn(*fromFile, view);
-    FuzzCheck(Drawn(*fromSeen, view) == expected, "the rows kept at the opening draw otherwise than the file's");
-    FuzzCheck(Drawn(*fromSeen, view) == expected, "the points kept at the first drawing draw otherwise");
+    ShowView(filled, zoom);
+    ShowView(opened, zoom);
+    const std::vector<COLORREF> expected = Drawn(*fromFile, zoom);
+    FuzzCheck(Drawn(*fromSeen, zoom) == expected, "the rows kept at the opening draw otherwise than the file's");
+    FuzzCheck(Drawn(*fromSeen, zoom) == expected, "the points kept at the first drawing draw otherwise");
     return 0;
 }
