@@ -1389,7 +1389,7 @@ TEST_F(TableLayerTest, TheLookForOthersSavesLeavesAConnectionAReadHoldsAndSeesTh
     EXPECT_EQ(ValueOf(opened, 1, "Name"), ValueOf(source, 1, "Name"));
 
     EXPECT_FALSE(shared->InUse());
-    EXPECT_EQ(map->PollTableLayers(), 1);
+    EXPECT_EQ(PollUntilRead(*map, *shared), 1);
     EXPECT_EQ(ValueOf(watched, 2, "Name"), "saved meanwhile");
 }
 
