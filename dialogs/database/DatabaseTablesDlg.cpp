@@ -25,9 +25,15 @@ BOOL CDatabaseTablesDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     for (const GeometryTableInfo& t : m_Tables) {
+        CString rows;
+        if (t.estimatedRows < 0)
+            rows = "rows not known";
+        else
+            rows.Format("%s %lld %s", t.rowsAtLeast ? "at least" : "about", t.estimatedRows,
+                        t.estimatedRows == 1 ? "row" : "rows");
         CString line;
-        line.Format("%s.%s  (%s, SRID %d, about %lld rows)", (LPCTSTR)t.schema, (LPCTSTR)t.table, (LPCTSTR)t.kind,
-                    t.srid, t.estimatedRows);
+        line.Format("%s.%s  (%s, SRID %d, %s)", (LPCTSTR)t.schema, (LPCTSTR)t.table, (LPCTSTR)t.kind, t.srid,
+                    (LPCTSTR)rows);
         m_lbTables.AddString(line);
     }
     if (!m_Tables.empty())

@@ -796,6 +796,91 @@ TEST_F(TableLayerTest, ARoleThatMayOnlyReadOpensTheLayerReadOnly)
     EXPECT_FALSE(map->HasUnsavedTableChanges());
 }
 
+// The team set-up the README gives, run as written: editors log in as
+// themselves and work as their group, so that each may make layers beside
+// the others' and edit them, viewers read them, and each saved row names
+// the editor who saved it. The first editor used to own the table of
+// settings and the trigger function alone, which refused every other
+// editor's new layer.
+TEST_F(TableLayerTest, ATeamsEditorsShareTheirLayersAndEachSaveNamesItsEditor)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("postgres", "DROP DATABASE IF EXISTS team; CREATE DATABASE team;");
+    cluster.Psql("team", "CREATE EXTENSION postgis;"
+                         "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'team_editors') THEN "
+                         "CREATE ROLE team_editors; CREATE ROLE team_viewers; "
+                         "CREATE ROLE anna LOGIN PASSWORD 'a' IN ROLE team_editors; "
+                         "CREATE ROLE bob LOGIN PASSWORD 'b' IN ROLE team_editors; "
+                         "CREATE ROLE vera LOGIN PASSWORD 'v' IN ROLE team_viewers; END IF; END $$;"
+                         "GRANT USAGE, CREATE ON SCHEMA public TO team_editors;"
+                         "GRANT USAGE ON SCHEMA public TO team_viewers;"
+                         "ALTER DEFAULT PRIVILEGES FOR ROLE team_editors IN SCHEMA public "
+                         "GRANT SELECT ON TABLES TO team_viewers;"
+                         "ALTER ROLE anna IN DATABASE team SET role = 'team_editors';"
+                         "ALTER ROLE bob IN DATABASE team SET role = 'team_editors';");
+    const auto as = [](const char* user, const char* password) {
+        PgConnectionSettings settings = PgSocketSettings("team");
+        settings.host = "127.0.0.1";
+        settings.user = user;
+        return Connect(settings, password);
+    };
+    CString error;
+    auto anna = as("anna", "a");
+    ASSERT_TRUE(sourceMap->ExportLayerToTable(source, *anna, "public", "plots", nullptr, error)) << error.GetString();
+    auto bob = as("bob", "b");
+    ASSERT_TRUE(sourceMap->ExportLayerToTable(source, *bob, "public", "paths", nullptr, error)) << error.GetString();
+
+    std::unique_ptr<CMapModel> bobMap;
+    CMapLayer* plots = OpenTable(bobMap, "plots", bob);
+    ASSERT_NE(plots, nullptr);
+    EXPECT_FALSE(plots->IsReadOnly());
+    Rename(plots, 2, "by bob");
+    EXPECT_TRUE(bobMap->SaveTableLayers());
+    EXPECT_EQ(cluster.Psql("team", "SELECT \"Name\", edited_by FROM plots WHERE id = 2"), "by bob|bob");
+    // A new row, written through the column's default, names its editor too.
+    auto* node = new CMapNode;
+    node->SetPosition(1, 2);
+    plots->AddObject(node, TRUE);
+    node->SaveChanges();
+    EXPECT_TRUE(bobMap->SaveTableLayers());
+    EXPECT_EQ(cluster.Psql("team", "SELECT edited_by FROM plots ORDER BY id DESC LIMIT 1"), "bob");
+
+    std::unique_ptr<CMapModel> veraMap;
+    CString notes;
+    CMapLayer* viewed = OpenTable(veraMap, "paths", as("vera", "v"), &notes);
+    ASSERT_NE(viewed, nullptr);
+    EXPECT_TRUE(viewed->IsReadOnly());
+    EXPECT_NE(notes.Find("may only read"), -1) << notes.GetString();
+    EXPECT_EQ(viewed->GetObjectCount(), source->GetObjectCount());
+}
+
+// A table in a system the server's catalogue does not know, opened in a map
+// of another system, is refused at the opening with why, the map as it was:
+// it used to fail at the first read with the server's words.
+TEST_F(TableLayerTest, ATableOfASystemTheServerCannotTransformIsRefusedWithWhy)
+{
+    Psql("DELETE FROM spatial_ref_sys WHERE srid = 990001;"
+         "INSERT INTO spatial_ref_sys (srid, auth_name, auth_srid, srtext, proj4text) "
+         "VALUES (990001, 'none', 990001, '', '');"
+         "DROP TABLE IF EXISTS nowhere; CREATE TABLE nowhere (id serial PRIMARY KEY, geom geometry(Point, 990001));"
+         "INSERT INTO nowhere (geom) VALUES ('SRID=990001;POINT(1 1)');"
+         "DELETE FROM spatial_ref_sys WHERE srid = 990001;");
+    const CString wgs = m_Folder.File("Wgs.klz");
+    {
+        CMapLayer probe("Wgs");
+        CMapModel creator;
+        creator.SetProjection(4326);
+        ASSERT_EQ(creator.CreateLayerDatabase(wgs, &probe), 1);
+    }
+    std::unique_ptr<CMapModel> map;
+    ASSERT_NE(layerfile::OpenInNewMap(map, wgs, 100, 1.0), nullptr);
+    CString error, notes;
+    EXPECT_EQ(map->OpenTableLayer(Connect(), "public", "nowhere", nullptr, error, notes), nullptr);
+    EXPECT_NE(error.Find("coordinate system 990001"), -1) << error.GetString();
+    EXPECT_EQ(error.Find("ERROR"), -1) << error.GetString();
+    EXPECT_EQ(map->GetLayerCount(), 1);
+}
+
 TEST_F(TableLayerTest, ATableNameIsANameNothingMore)
 {
     Psql("CREATE TABLE IF NOT EXISTS b (x int)");
