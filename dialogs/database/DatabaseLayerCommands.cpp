@@ -28,10 +28,11 @@ std::function<bool()> WaitingIn(CServerWaitWindow& wait)
 }
 
 // Connects as the dialog says, waiting in `wait`; null when it failed or was
-// cancelled (a failure told, a Cancel not).
+// cancelled (a failure told, and `failed` set; a Cancel not).
 std::shared_ptr<CPgConnection> ConnectWithProgress(CMapModel& model, const CDatabaseConnectionDlg& dialog,
-                                                   CServerWaitWindow& wait)
+                                                   CServerWaitWindow& wait, bool& failed)
 {
+    failed = false;
     const PgConnectionSettings settings = dialog.GetSettings();
     if (std::shared_ptr<CPgConnection> shared = model.FindTableConnection(settings))
         return shared;
@@ -41,35 +42,56 @@ std::shared_ptr<CPgConnection> ConnectWithProgress(CMapModel& model, const CData
             settings, dialog.m_strPassword, kConnectTimeout, WaitingIn(wait)));
     } catch (const CPgError& e) {
         wait.Close();
-        if (e.GetKind() != CPgError::kCancelled)
+        failed = e.GetKind() != CPgError::kCancelled;
+        if (failed)
             AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
         return nullptr;
     }
 }
 
+// Shows `dialog` until it connects: a connection that failed (told) asks
+// again with what was typed, so that a wrong password or database name is
+// mended rather than typed anew. Null once the user cancelled either window.
+std::shared_ptr<CPgConnection> AskAndConnect(CMapModel& model, CDatabaseConnectionDlg& dialog, CWnd* parent,
+                                             const char* caption)
+{
+    for (;;) {
+        if (dialog.DoModal() != IDOK)
+            return nullptr;
+        CServerWaitWindow wait(parent, caption);
+        bool failed = false;
+        std::shared_ptr<CPgConnection> connection = ConnectWithProgress(model, dialog, wait, failed);
+        if (connection || !failed)
+            return connection;
+    }
+}
+
 // Asks for a server, connects and lets the user choose one of its tables with
-// a geometry column; false when the user gave up or it failed (told).
+// a geometry column; false when the user gave up or it failed (told). A
+// database the tables cannot be listed from (no PostGIS in it) asks for the
+// connection again, as a failed connection does.
 bool ConnectAndChooseTable(CMapModel& model, CWnd* parent, std::shared_ptr<CPgConnection>& connection,
                            GeometryTableInfo& chosen)
 {
-    CDatabaseConnectionDlg dialog(false, parent);
-    if (dialog.DoModal() != IDOK)
-        return false;
+    CDatabaseConnectionDlg dialog(CDatabaseConnectionDlg::kAddLayer, parent);
     std::vector<GeometryTableInfo> tables;
-    {
-        CServerWaitWindow wait(parent, "Connecting");
-        connection = ConnectWithProgress(model, dialog, wait);
+    for (bool listed = false; !listed;) {
+        connection = AskAndConnect(model, dialog, parent, "Connecting");
         if (!connection)
             return false;
+        CServerWaitWindow wait(parent, "Connecting");
         wait.Begin("Reading the tables of " + connection->GetSettings().Describe() + " ...", 0);
         try {
             CPgConnection::WaitScope scope(*connection, WaitingIn(wait));
             tables = ListGeometryTables(*connection);
+            listed = true;
         } catch (const CPgError& e) {
             wait.Close();
-            if (e.GetKind() != CPgError::kCancelled)
-                AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
-            return false;
+            if (e.GetKind() == CPgError::kCancelled)
+                return false;
+            AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+            if (e.GetKind() != CPgError::kNoPostgis)
+                return false;
         }
     }
     if (tables.empty()) {
@@ -143,14 +165,12 @@ INT_PTR RunImportDatabaseLayer(CMapModel& model, CWnd* parent)
 
 INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* parent)
 {
-    CDatabaseConnectionDlg dialog(true, parent);
+    CDatabaseConnectionDlg dialog(CDatabaseConnectionDlg::kExportLayer, parent);
     dialog.m_strTable = layer.GetName();
-    if (dialog.DoModal() != IDOK)
-        return IDCANCEL;
-    CServerWaitWindow wait(parent, "Export");
-    std::shared_ptr<CPgConnection> connection = ConnectWithProgress(model, dialog, wait);
+    std::shared_ptr<CPgConnection> connection = AskAndConnect(model, dialog, parent, "Export");
     if (!connection)
         return IDCANCEL;
+    CServerWaitWindow wait(parent, "Export");
     wait.Begin("Copying " + layer.GetName() + " into the database ...", std::max(1, layer.GetObjectCount()));
     CString error;
     BOOL done = FALSE;
@@ -173,14 +193,12 @@ INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* paren
 
 CMapLayer* RunNewTableLayer(CMapModel& model, const CString& name, CWnd* parent)
 {
-    CDatabaseConnectionDlg dialog(true, parent);
+    CDatabaseConnectionDlg dialog(CDatabaseConnectionDlg::kNewLayer, parent);
     dialog.m_strTable = name;
-    if (dialog.DoModal() != IDOK)
-        return nullptr;
-    CServerWaitWindow wait(parent, "New Layer");
-    std::shared_ptr<CPgConnection> connection = ConnectWithProgress(model, dialog, wait);
+    std::shared_ptr<CPgConnection> connection = AskAndConnect(model, dialog, parent, "New Layer");
     if (!connection)
         return nullptr;
+    CServerWaitWindow wait(parent, "New Layer");
     wait.Begin("Making the table " + CString(dialog.m_strTable).Trim() + " ...", 0);
     CString error;
     CMapLayer* layer = nullptr;
