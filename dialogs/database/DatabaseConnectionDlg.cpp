@@ -6,6 +6,23 @@
 
 IMPLEMENT_DYNAMIC(CDatabaseConnectionDlg, CDialog)
 
+namespace {
+bool PortIsValid(const CString& port)
+{
+    if (port.IsEmpty())
+        return true;
+    if (port.GetLength() > 5)
+        return false;
+    long value = 0;
+    for (int i = 0; i < port.GetLength(); ++i) {
+        if (port[i] < '0' || port[i] > '9')
+            return false;
+        value = value * 10 + (port[i] - '0');
+    }
+    return value >= 1 && value <= 65535;
+}
+}
+
 CDatabaseConnectionDlg::CDatabaseConnectionDlg(Purpose purpose, CWnd* parent)
     : CDialog(IDD_DATABASE_CONNECTION, parent), m_Purpose(purpose)
 {
@@ -84,6 +101,13 @@ void CDatabaseConnectionDlg::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
+    if (!PortIsValid(CString(m_strPort).Trim())) {
+        // The library's own words for it name a "connection option" no user set.
+        AfxMessageBox("Enter the server's port as a number from 1 to 65535, or leave it empty for 5432.",
+                      MB_OK | MB_ICONEXCLAMATION, 0);
+        GotoDlgCtrl(GetDlgItem(IDC_DB_PORT));
+        return;
+    }
     if (AsksTable() && CString(m_strTable).Trim().IsEmpty()) {
         AfxMessageBox("Enter the name of the new table.", MB_OK | MB_ICONEXCLAMATION, 0);
         GotoDlgCtrl(GetDlgItem(IDC_DB_TABLE_NAME));
