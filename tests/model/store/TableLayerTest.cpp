@@ -257,15 +257,19 @@ TEST(TableConnection, EachFailureToConnectIsOneClearMessage)
     ASSERT_NE(nothingThere.Port(), 0);
     PgConnectionSettings closed = tcp;
     closed.port = std::to_string(nothingThere.Port()).c_str();
+    PgConnectionSettings unknownService;
+    unknownService.service = "kv_no_such_service";
     struct Case {
         const char* name;
         PgConnectionSettings settings;
         CString password;
         CPgError::Kind kind;
+        const char* says;
     } cases[] = {
-        {"wrong password", tcp, "wrong", CPgError::kAuthentication},
-        {"missing database", missing, "", CPgError::kNoDatabase},
-        {"no server on the port", closed, "", CPgError::kUnreachable},
+        {"wrong password", tcp, "wrong", CPgError::kAuthentication, "user name or the password"},
+        {"missing database", missing, "", CPgError::kNoDatabase, "database does not exist"},
+        {"no server on the port", closed, "", CPgError::kUnreachable, "Check the address"},
+        {"unknown service", unknownService, "", CPgError::kUnreachable, "service is not defined"},
     };
     for (const Case& c : cases) {
         try {
@@ -273,6 +277,7 @@ TEST(TableConnection, EachFailureToConnectIsOneClearMessage)
             ADD_FAILURE() << c.name << ": connected";
         } catch (const CPgError& e) {
             EXPECT_EQ(e.GetKind(), c.kind) << c.name << ": " << e.GetMessage().GetString();
+            EXPECT_NE(e.GetMessage().Find(c.says), -1) << c.name << ": " << e.GetMessage().GetString();
             // The server's own words stay out of what the user reads.
             EXPECT_EQ(e.GetMessage().Find("FATAL"), -1) << c.name;
         }
