@@ -70,7 +70,7 @@ std::shared_ptr<CPgConnection> AskAndConnect(CMapModel& model, CDatabaseConnecti
 // a geometry column; false when the user gave up or it failed (told). A
 // database the tables cannot be listed from (no PostGIS in it) asks for the
 // connection again, as a failed connection does.
-bool ConnectAndChooseTable(CMapModel& model, CWnd* parent, std::shared_ptr<CPgConnection>& connection,
+bool ConnectAndChooseTable(CMapModel& model, CWnd* parent, bool import, std::shared_ptr<CPgConnection>& connection,
                            GeometryTableInfo& chosen)
 {
     CDatabaseConnectionDlg dialog(CDatabaseConnectionDlg::kAddLayer, parent);
@@ -98,7 +98,7 @@ bool ConnectAndChooseTable(CMapModel& model, CWnd* parent, std::shared_ptr<CPgCo
         AfxMessageBox("The database holds no table with a geometry column.", MB_OK | MB_ICONINFORMATION, 0);
         return false;
     }
-    CDatabaseTablesDlg chooser(tables, parent);
+    CDatabaseTablesDlg chooser(tables, parent, import);
     if (chooser.DoModal() != IDOK)
         return false;
     chosen = chooser.m_Chosen;
@@ -116,7 +116,7 @@ INT_PTR RunAddDatabaseLayer(CMapModel& model, CWnd* parent)
 {
     std::shared_ptr<CPgConnection> connection;
     GeometryTableInfo chosen;
-    if (!ConnectAndChooseTable(model, parent, connection, chosen))
+    if (!ConnectAndChooseTable(model, parent, false, connection, chosen))
         return IDCANCEL;
     CServerWaitWindow wait(parent, "Opening");
     wait.Begin("Reading " + chosen.schema + "." + chosen.table + " ...", std::max(1LL, chosen.estimatedRows));
@@ -140,7 +140,7 @@ INT_PTR RunImportDatabaseLayer(CMapModel& model, CWnd* parent)
 {
     std::shared_ptr<CPgConnection> connection;
     GeometryTableInfo chosen;
-    if (!ConnectAndChooseTable(model, parent, connection, chosen))
+    if (!ConnectAndChooseTable(model, parent, true, connection, chosen))
         return IDCANCEL;
     CFileDialog file(FALSE, "*.klz", chosen.table, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                      "Terravue Layer(*.klz)|*.klz||");
