@@ -108,7 +108,12 @@ void CDatabaseConnectionDlg::OnOK()
         GotoDlgCtrl(GetDlgItem(IDC_DB_PORT));
         return;
     }
-    if (AsksTable() && CString(m_strTable).Trim().IsEmpty()) {
+    // What the commands name the new table by, in their messages as on the server.
+    m_strSchema.Trim();
+    if (m_strSchema.IsEmpty())
+        m_strSchema = "public";
+    m_strTable.Trim();
+    if (AsksTable() && m_strTable.IsEmpty()) {
         AfxMessageBox("Enter the name of the new table.", MB_OK | MB_ICONEXCLAMATION, 0);
         GotoDlgCtrl(GetDlgItem(IDC_DB_TABLE_NAME));
         return;

@@ -7,6 +7,7 @@
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/store/PgConnection.h"
+#include "model/store/PgNames.h"
 #include "model/store/PgTableStore.h"
 #include "platform/base/MessageBox.h"
 #include "platform/dialogs/CommonDialogs.h"
@@ -63,6 +64,58 @@ std::shared_ptr<CPgConnection> AskAndConnect(CMapModel& model, CDatabaseConnecti
         std::shared_ptr<CPgConnection> connection = ConnectWithProgress(model, dialog, wait, failed);
         if (connection || !failed)
             return connection;
+    }
+}
+
+// Whether the dialog's schema is in the database and its new table's name
+// free there; when not, the user is told and `ask` set, so that the dialog
+// is shown again to mend the name rather than typed anew after the copy failed.
+bool NewTableHasAPlace(CPgConnection& connection, const CDatabaseConnectionDlg& dialog, CWnd* parent,
+                       const char* caption, bool& ask)
+{
+    ask = false;
+    const CString& schema = dialog.m_strSchema;
+    const CString& table = dialog.m_strTable;
+    CServerWaitWindow wait(parent, caption);
+    wait.Begin("Looking for " + schema + "." + table + " ...", 0);
+    try {
+        CPgConnection::WaitScope scope(connection, WaitingIn(wait));
+        const CPgResult r = connection.Exec("SELECT to_regnamespace($1) IS NOT NULL, to_regclass($2) IS NOT NULL",
+                                            {PgParam::Text(QuoteIdentifier(schema)),
+                                             PgParam::Text(QualifiedTable(schema, table))});
+        wait.Close();
+        if (!r.Bool(0, 0))
+            AfxMessageBox("The schema " + schema + " is not in the database: enter one of its schemas.",
+                          MB_OK | MB_ICONEXCLAMATION, 0);
+        else if (r.Bool(0, 1))
+            AfxMessageBox("A table named " + table + " is already in the schema " + schema +
+                              ": enter another name.",
+                          MB_OK | MB_ICONEXCLAMATION, 0);
+        else
+            return true;
+        ask = true;
+    } catch (const CPgError& e) {
+        wait.Close();
+        if (e.GetKind() != CPgError::kCancelled)
+            AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+    }
+    return false;
+}
+
+// The connection for a new table the dialog names, asked again until the
+// name has a place in the database; null once the user gave up (or told why).
+std::shared_ptr<CPgConnection> ConnectForNewTable(CMapModel& model, CDatabaseConnectionDlg& dialog, CWnd* parent,
+                                                  const char* caption)
+{
+    for (;;) {
+        std::shared_ptr<CPgConnection> connection = AskAndConnect(model, dialog, parent, caption);
+        if (!connection)
+            return nullptr;
+        bool ask = false;
+        if (NewTableHasAPlace(*connection, dialog, parent, caption, ask))
+            return connection;
+        if (!ask)
+            return nullptr;
     }
 }
 
@@ -167,7 +220,7 @@ INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* paren
 {
     CDatabaseConnectionDlg dialog(CDatabaseConnectionDlg::kExportLayer, parent);
     dialog.m_strTable = layer.GetName();
-    std::shared_ptr<CPgConnection> connection = AskAndConnect(model, dialog, parent, "Export");
+    std::shared_ptr<CPgConnection> connection = ConnectForNewTable(model, dialog, parent, "Export");
     if (!connection)
         return IDCANCEL;
     CServerWaitWindow wait(parent, "Export");
@@ -195,7 +248,7 @@ CMapLayer* RunNewTableLayer(CMapModel& model, const CString& name, CWnd* parent)
 {
     CDatabaseConnectionDlg dialog(CDatabaseConnectionDlg::kNewLayer, parent);
     dialog.m_strTable = name;
-    std::shared_ptr<CPgConnection> connection = AskAndConnect(model, dialog, parent, "New Layer");
+    std::shared_ptr<CPgConnection> connection = ConnectForNewTable(model, dialog, parent, "New Layer");
     if (!connection)
         return nullptr;
     CServerWaitWindow wait(parent, "New Layer");

@@ -12,6 +12,7 @@
 #include "platform/testing/ModalRecorder.h"
 #include "platform/tools/ThrowawayPgCluster.h"
 #include "resources/resource.h"
+#include "tests/app/database/ConnectionDialogAnswer.h"
 #include "tests/app/gps/GpsTestSupport.h"
 #include "tests/app/shell/AppTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -110,4 +111,49 @@ TEST_F(ConnectionDialog, AFailedConnectionAsksAgainWithWhatWasTypedAndTheListCou
               lines.end())
         << (lines.empty() ? "no table listed" : lines[0].GetString());
     EXPECT_EQ(doc->GetMapModel()->GetLayerCount(), 1);
+}
+
+TEST_F(ConnectionDialog, AnExportToATakenNameOrAMissingSchemaAsksAgainWithWhatWasTyped)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS \"Track\", track_copy; CREATE TABLE \"Track\" (kept int);");
+    const CString workspace = m_folder.File("export.kwz");
+    ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(workspace));
+    CMainFrame* frame = StartWithWorkspace(workspace);
+    ASSERT_NE(frame, nullptr);
+    CKolvoDoc* doc = apptest::ActiveDocument(frame);
+    ASSERT_NE(doc, nullptr);
+    CMapLayer* track = doc->GetMapModel()->GetLayerAt(0);
+
+    const std::string host = cluster.Folder(), port = std::to_string(cluster.Port());
+    CString tableAgain, hostAgain, schemaAgain;
+    DialogAnswerer answers;
+    answers.Then(ConnectionDialogAnswer(host, port))   // the layer's own name, taken
+        .Then([&](CWnd& dialog) {
+            tableAgain = ItemText(dialog, IDC_DB_TABLE_NAME);
+            hostAgain = ItemText(dialog, IDC_DB_HOST);
+            dialog.SetDlgItemText(IDC_DB_SCHEMA, "nowhere");
+            dialog.SetDlgItemText(IDC_DB_TABLE_NAME, "track_copy");
+            return DialogAnswerer::Press(dialog, IDOK);
+        })
+        .Then([&](CWnd& dialog) {
+            schemaAgain = ItemText(dialog, IDC_DB_SCHEMA);
+            dialog.SetDlgItemText(IDC_DB_SCHEMA, "public");
+            return DialogAnswerer::Press(dialog, IDOK);
+        });
+    ModalRecorder boxes;
+    Command(frame, ID_EXPORT_DATABASE_LAYER);
+
+    ASSERT_EQ(answers.Dialogs().size(), 3u);
+    EXPECT_EQ(tableAgain, "Track");
+    EXPECT_EQ(hostAgain, host.c_str());
+    EXPECT_EQ(schemaAgain, "nowhere");
+    ASSERT_EQ(boxes.Boxes().size(), 3u);
+    EXPECT_NE(boxes.Boxes()[0].text.Find("A table named Track is already"), -1) << boxes.Boxes()[0].text.GetString();
+    EXPECT_NE(boxes.Boxes()[1].text.Find("schema nowhere is not"), -1) << boxes.Boxes()[1].text.GetString();
+    EXPECT_NE(boxes.Boxes()[2].text.Find("public.track_copy"), -1) << boxes.Boxes()[2].text.GetString();
+    EXPECT_EQ(cluster.Psql("SELECT count(*) FROM track_copy"), std::to_string(track->GetObjectCount()));
+    EXPECT_EQ(cluster.Psql("SELECT string_agg(column_name, ',') FROM information_schema.columns "
+                           "WHERE table_name = 'Track'"),
+              "kept");
 }
