@@ -59,11 +59,14 @@ void CDatabaseConnectionDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CDatabaseConnectionDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (m_Purpose == kExportLayer)
+    // The default button names what it starts, which is more than connecting.
+    if (m_Purpose == kExportLayer) {
         SetWindowText("Export Layer To Database");
-    else if (m_Purpose == kNewLayer)
+        SetDlgItemText(IDOK, "Export");
+    } else if (m_Purpose == kNewLayer) {
         SetWindowText("New Layer In Database");
-    else
+        SetDlgItemText(IDOK, "Create");
+    } else
         HideTableRows();
     return TRUE;
 }

@@ -44,12 +44,13 @@ TEST(DatabaseConnectionDlg, ANewLayerInTheDatabaseAsksItsTableByItsOwnName)
     CDatabaseConnectionDlg dialog(CDatabaseConnectionDlg::kNewLayer);
     dialog.m_strTable = "fresh";
     bool asked = false;
-    CString table;
+    CString table, button;
     DialogAnswerer answers;
     answers.Then([&](CWnd& w) {
         asked = (w.GetDlgItem(IDC_DB_TABLE_NAME)->GetStyle() & WS_VISIBLE) != 0 &&
                 w.GetDlgItem(IDC_DB_TABLE_NAME)->IsWindowEnabled();
         w.GetDlgItemText(IDC_DB_TABLE_NAME, table);
+        w.GetDlgItemText(IDOK, button);
         // An empty name is asked again, not taken.
         w.SetDlgItemText(IDC_DB_TABLE_NAME, "  ");
         EXPECT_EQ(DialogAnswerer::Press(w, IDOK), IDCANCEL);
@@ -62,6 +63,7 @@ TEST(DatabaseConnectionDlg, ANewLayerInTheDatabaseAsksItsTableByItsOwnName)
     EXPECT_EQ(answers.Dialogs()[0].caption, "New Layer In Database");
     EXPECT_TRUE(asked);
     EXPECT_EQ(table, "fresh");
+    EXPECT_EQ(button, "Create");
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(dialog.m_strTable, "plots");
 }
