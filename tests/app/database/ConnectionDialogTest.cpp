@@ -26,6 +26,17 @@
 namespace {
 class ConnectionDialog : public apptest::AppTest {
 protected:
+    // The program started with a workspace of one layer, Track.
+    void Start(const char* name, CMainFrame*& frame, CKolvoDoc*& doc)
+    {
+        const CString workspace = m_folder.File(name);
+        ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(workspace));
+        frame = StartWithWorkspace(workspace);
+        ASSERT_NE(frame, nullptr);
+        doc = apptest::ActiveDocument(frame);
+        ASSERT_NE(doc, nullptr);
+    }
+
     testsupport::TempFolder m_folder{"connectiondialog"};
 };
 
@@ -51,12 +62,9 @@ TEST_F(ConnectionDialog, AFailedConnectionAsksAgainWithWhatWasTypedAndTheListCou
     cluster.Psql("DROP TABLE IF EXISTS uncounted; CREATE TABLE uncounted (id serial PRIMARY KEY, geom geometry(Point, 0)); "
                  "CREATE INDEX ON uncounted USING gist (geom); "
                  "INSERT INTO uncounted (geom) SELECT ST_MakePoint(i, i) FROM generate_series(1, 3) i;");
-    const CString workspace = m_folder.File("add.kwz");
-    ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(workspace));
-    CMainFrame* frame = StartWithWorkspace(workspace);
-    ASSERT_NE(frame, nullptr);
-    CKolvoDoc* doc = apptest::ActiveDocument(frame);
-    ASSERT_NE(doc, nullptr);
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Start("add.kwz", frame, doc));
 
     const std::string host = cluster.Folder(), port = std::to_string(cluster.Port());
     bool tableRowsShown = true;
@@ -117,12 +125,9 @@ TEST_F(ConnectionDialog, AnExportToATakenNameOrAMissingSchemaAsksAgainWithWhatWa
 {
     CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
     cluster.Psql("DROP TABLE IF EXISTS \"Track\", track_copy; CREATE TABLE \"Track\" (kept int);");
-    const CString workspace = m_folder.File("export.kwz");
-    ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(workspace));
-    CMainFrame* frame = StartWithWorkspace(workspace);
-    ASSERT_NE(frame, nullptr);
-    CKolvoDoc* doc = apptest::ActiveDocument(frame);
-    ASSERT_NE(doc, nullptr);
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Start("export.kwz", frame, doc));
     CMapLayer* track = doc->GetMapModel()->GetLayerAt(0);
 
     const std::string host = cluster.Folder(), port = std::to_string(cluster.Port());

@@ -238,6 +238,29 @@ TEST_F(ServerWait, AServerThatRefusesIsTriedOnceForAllItsLayers)
     EXPECT_EQ(LayerNames(doc->GetMapModel()), (std::vector<std::string>{"Track"}));
 }
 
+// A server that wants a password the workspace does not keep answered: the
+// message says how to open the layer rather than to wait for the server.
+TEST_F(ServerWait, AServerThatWantsAPasswordSaysHowToOpenTheLayer)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    const CString workspace = m_folder.File("password.kwz");
+    ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(workspace));
+    ASSERT_NO_FATAL_FAILURE(AddTableLayers(workspace, {{"guarded", "127.0.0.1", std::to_string(cluster.Port())}}));
+
+    ModalRecorder boxes;
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open(workspace, frame, doc));
+
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const CString told = boxes.Boxes()[0].text;
+    EXPECT_NE(told.Find("The database layer guarded on"), -1) << told.GetString();
+    EXPECT_NE(told.Find("user name or the password"), -1) << told.GetString();
+    EXPECT_NE(told.Find("~/.pgpass"), -1) << told.GetString();
+    EXPECT_EQ(told.Find("reachable"), -1) << told.GetString();
+    EXPECT_EQ(LayerNames(doc->GetMapModel()), (std::vector<std::string>{"Track"}));
+}
+
 TEST_F(ServerWait, CancellingAddDatabaseLayerOnASilentServerAddsNothingAndTellsNothing)
 {
     const CString workspace = m_folder.File("add.kwz");
