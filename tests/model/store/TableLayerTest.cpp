@@ -200,6 +200,19 @@ protected:
 
     static std::string Psql(const std::string& sql) { return CThrowawayPgCluster::ForTests().Psql(sql); }
 
+    // A new map in WGS 84, of one empty layer file.
+    void OpenMapInWgs84(std::unique_ptr<CMapModel>& map)
+    {
+        const CString wgs = m_Folder.File("Wgs.klz");
+        {
+            CMapLayer probe("Wgs");
+            CMapModel creator;
+            creator.SetProjection(4326);
+            ASSERT_EQ(creator.CreateLayerDatabase(wgs, &probe), 1);
+        }
+        ASSERT_NE(layerfile::OpenInNewMap(map, wgs, 100, 1.0), nullptr);
+    }
+
     // The one message of a save of `map` that must fail ("" when it did not, or told otherwise).
     CString RefusedSave(CMapModel& map)
     {
@@ -870,15 +883,8 @@ TEST_F(TableLayerTest, ATableOfASystemTheServerCannotTransformIsRefusedWithWhy)
          "DROP TABLE IF EXISTS nowhere; CREATE TABLE nowhere (id serial PRIMARY KEY, geom geometry(Point, 990001));"
          "INSERT INTO nowhere (geom) VALUES ('SRID=990001;POINT(1 1)');"
          "DELETE FROM spatial_ref_sys WHERE srid = 990001;");
-    const CString wgs = m_Folder.File("Wgs.klz");
-    {
-        CMapLayer probe("Wgs");
-        CMapModel creator;
-        creator.SetProjection(4326);
-        ASSERT_EQ(creator.CreateLayerDatabase(wgs, &probe), 1);
-    }
     std::unique_ptr<CMapModel> map;
-    ASSERT_NE(layerfile::OpenInNewMap(map, wgs, 100, 1.0), nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenMapInWgs84(map));
     CString error, notes;
     EXPECT_EQ(map->OpenTableLayer(Connect(), "public", "nowhere", nullptr, error, notes), nullptr);
     EXPECT_NE(error.Find("coordinate system 990001"), -1) << error.GetString();
@@ -944,15 +950,8 @@ TEST_F(TableLayerTest, ATableOfAnotherSystemIsShownTransformed)
 {
     Export("utm");
     Psql("ALTER TABLE utm ALTER COLUMN geom TYPE geometry(Geometry, 32633) USING ST_SetSRID(geom, 32633)");
-    const CString wgs = m_Folder.File("Wgs.klz");
-    {
-        CMapLayer probe("Wgs");
-        CMapModel creator;
-        creator.SetProjection(4326);
-        ASSERT_EQ(creator.CreateLayerDatabase(wgs, &probe), 1);
-    }
     std::unique_ptr<CMapModel> map;
-    ASSERT_NE(layerfile::OpenInNewMap(map, wgs, 100, 1.0), nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenMapInWgs84(map));
     ASSERT_EQ(map->GetProjectionCode(), 4326);
     CString error, notes;
     CMapLayer* layer = map->OpenTableLayer(Connect(), "public", "utm", nullptr, error, notes);
