@@ -181,17 +181,26 @@ void WriteGpsSeeds()
 
 // The stored geometry of each kind as the map code writes it, read back from
 // the layer file it went into; "<kind>": its seeds by name.
+// A new layer file at `path`, made by the map code, opened into `map`: its layer.
+CMapLayer* NewLayerInMap(const std::string& path, const char* name, CMapModel& map)
+{
+    std::filesystem::remove(path);
+    {
+        CMapModel creator;
+        CMapLayer probe(name);
+        creator.CreateLayerDatabase(CString(path.c_str()), &probe);
+    }
+    map.OpenLayer(CString(path.c_str()), nullptr);
+    return map.GetLastLayer();
+}
+
 void WriteGeometrySeeds(const std::string& folder)
 {
     const std::string path = folder + "/shapes.klz";
     std::vector<std::tuple<std::string, int, int>> written;   // kind name, id, type
     {
-        CMapModel model;
-        CMapLayer probe("shapes");
-        model.CreateLayerDatabase(CString(path.c_str()), &probe);
         CMapModel map;
-        map.OpenLayer(CString(path.c_str()), nullptr);
-        CMapLayer* layer = map.GetLastLayer();
+        CMapLayer* layer = NewLayerInMap(path, "shapes", map);
         const auto store = [&](const char* name, CMapObject* object) {
             layer->AddObject(object, TRUE);
             written.emplace_back(name, object->GetMapeID(), object->GetType());
@@ -486,21 +495,15 @@ void WriteShapeValueSeed(const std::string& folder)
 void WriteLayerValueSeeds(const std::string& folder)
 {
     const std::string path = folder + "/declared.klz";
-    std::filesystem::remove(path);
     {
         CMapModel model;
-        CMapLayer layer("declared");
-        model.CreateLayerDatabase(CString(path.c_str()), &layer);
-    }
-    {
-        CMapModel model;
-        model.OpenLayer(CString(path.c_str()), nullptr);
+        CMapLayer* layer = NewLayerInMap(path, "declared", model);
         for (int i = 0; i < 3; ++i) {
             auto* node = new CMapNode;
             node->SetPosition(15 + i, 47);
-            model.GetLastLayer()->AddObject(node, TRUE);
+            layer->AddObject(node, TRUE);
         }
-        model.GetLastLayer()->SaveProperties();
+        layer->SaveProperties();
     }
     CSQLiteDatabase db;
     db.Open(CString(path.c_str()));
@@ -513,6 +516,160 @@ void WriteLayerValueSeeds(const std::string& folder)
                       "'note', 12, 'c', 0.1), (3, NULL, NULL, NULL, NULL, 12.5, NULL, NULL, NULL, 'text', NULL, NULL);");
     db.Close();
     CopyFile("layer_file", "declared-types", path);
+}
+
+// The rows of a table as a database layer hands them over (fuzz/table_rows.cpp):
+// the records of objects of every kind the map code wrote into a layer file,
+// read back column by column as the table's record columns hold them.
+void PutLittleEndian(std::vector<BYTE>& out, unsigned long long v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back((BYTE)(v >> (8 * i)));
+}
+
+struct TableRowSeed {
+    long long id = 0;
+    int kind = 0;
+    long long attribute = 0;
+    // The label record, label text, style record, boundary and geometry record; NULL as not present.
+    std::vector<BYTE> columns[5];
+    bool present[5] = {};
+};
+
+std::vector<BYTE> EncodeTableRows(unsigned flags, const std::vector<BYTE>& layerStyle,
+                                  const std::vector<TableRowSeed>& rows)
+{
+    std::vector<BYTE> out = {(BYTE)flags, 8};   // zoom step 8: one map unit a pixel
+    out.insert(out.end(), layerStyle.begin(), layerStyle.end());
+    long long previous = 0;
+    for (const TableRowSeed& row : rows) {
+        if (row.id - previous - 1 >= 0 && row.id - previous - 1 < 255) {
+            out.push_back((BYTE)(row.id - previous - 1));
+        } else {
+            out.push_back(255);
+            PutLittleEndian(out, (unsigned long long)row.id, 4);
+        }
+        previous = row.id;
+        PutLittleEndian(out, (unsigned long long)row.kind, 2);
+        PutLittleEndian(out, (unsigned long long)row.attribute, 8);
+        for (int c = 0; c < 5; ++c) {
+            out.push_back(row.present[c] ? 1 : 0);
+            if (!row.present[c])
+                continue;
+            PutLittleEndian(out, row.columns[c].size(), 2);
+            out.insert(out.end(), row.columns[c].begin(), row.columns[c].end());
+        }
+    }
+    return out;
+}
+
+void WriteTableRowSeeds(const std::string& folder)
+{
+    const std::string path = folder + "/table.klz";
+    {
+        CMapModel map;
+        CMapLayer* layer = NewLayerInMap(path, "table", map);
+        const auto store = [layer](CMapObject* object) {
+            layer->AddObject(object, TRUE);
+            if (!CMapLayer::IsPointObjectType(object->GetType()))
+                delete object;
+        };
+        store(WithPoints(new CMapPolygon, {{4, 4}, {30, 4}, {30, 30}, {4, 30}}));
+        auto* own = WithPoints(new CMapPolygon, {{20, 20}, {60, 24}, {40, 60}});
+        own->SetUseLayerStyle(FALSE);
+        own->GetOwnStyle()->SetPenColor(RGB(200, 0, 0));
+        own->GetOwnStyle()->SetBrushColor(RGB(0, 120, 0));
+        own->GetOwnStyle()->SetBrushStyle(HS_CROSS);
+        store(own);
+        auto* labelled = WithPoints(new CMapPolyline, {{2, 60}, {30, 40}, {62, 50}});
+        labelled->GetLabel()->SetText("ridge");
+        store(labelled);
+        auto* line = new CMapLine;
+        line->SetPoints(CDoublePoint(1, 1), CDoublePoint(63, 20));
+        store(line);
+        auto* node = new CMapNode;
+        node->SetPosition(32, 32);
+        store(node);
+        auto* text = new CMapText;
+        text->PlaceAt(CDoubleRect(10.0, 50.0, 10.0, 50.0), 1.0);
+        text->SetText("camp");
+        store(text);
+        auto* holes = WithPoints(new CMapAdvPolygon, {{34, 2}, {62, 2}, {62, 18}, {34, 18}});
+        holes->AddInnerRing(WithPoints(new CMapPolygon, {{40, 6}, {50, 6}, {50, 12}}));
+        store(holes);
+        auto* parts = new CMapPolyPolyline;
+        parts->AddPart(WithPoints(new CMapPolyline, {{5, 35}, {15, 45}}));
+        parts->AddPart(WithPoints(new CMapPolyline, {{20, 35}, {25, 45}, {30, 35}}));
+        store(parts);
+        // A star of a thousand vertices whose edges cross the view, in a style of its own.
+        auto* star = new CMapPolygon;
+        for (int i = 0; i < 1000; ++i) {
+            const double a = 6.283185307179586 * i / 1000, r = i % 2 ? 90.0 : 12.0;
+            star->AddDoublePoint(32 + r * std::cos(a), 32 + r * std::sin(a));
+        }
+        star->SetUseLayerStyle(FALSE);
+        star->GetOwnStyle()->SetBrushColor(RGB(90, 40, 3));
+        store(star);
+        layer->SaveProperties();
+    }
+    std::vector<TableRowSeed> rows;
+    CSQLiteDatabase db;
+    db.Open(CString(path.c_str()));
+    CSQLiteStatement stmt;
+    db.Prepare("select mapeID, mapeObjectType, mapeAttribute, mapeLabelProp, mapeLabelText, mapeProperty, "
+               "mapeBoundary, mapeGeoData from _MapGeoData order by mapeID;",
+               stmt);
+    while (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {
+        TableRowSeed row;
+        row.id = stmt.ColumnInt64(0);
+        row.kind = (int)stmt.ColumnInt64(1);
+        row.attribute = stmt.ColumnInt64(2);
+        for (int c = 0; c < 5; ++c) {
+            row.present[c] = stmt.ColumnType(3 + c) != SQLITE_NULL;
+            const BYTE* bytes = static_cast<const BYTE*>(stmt.ColumnBlob(3 + c));
+            if (bytes)
+                row.columns[c].assign(bytes, bytes + stmt.ColumnBytes(3 + c));
+        }
+        rows.push_back(row);
+    }
+    stmt.Finalize();
+    db.Close();
+    std::vector<BYTE> bytes = EncodeTableRows(0, {}, rows);
+    Write("table_rows", "many-vertices", bytes.data(), bytes.size());
+    rows.pop_back();   // the star: the other seeds stay small, and their runs quick
+    bytes = EncodeTableRows(0, {}, rows);
+    Write("table_rows", "every-kind", bytes.data(), bytes.size());
+    // In a layer style of its own, which overrides the objects' own.
+    CMapStyle layerStyle;
+    layerStyle.SetPenColor(RGB(0, 0, 160));
+    layerStyle.SetBrushColor(RGB(250, 200, 0));
+    const CMapStyle::Record record = layerStyle.ToRecord();
+    bytes = EncodeTableRows(3, std::vector<BYTE>(record.begin(), record.end()), rows);
+    Write("table_rows", "layer-style-override", bytes.data(), bytes.size());
+    // Ids beyond those whose drawing is kept, up to the largest a layer holds.
+    std::vector<TableRowSeed> far = rows;
+    for (size_t i = 0; i < far.size(); ++i)
+        far[i].id = (1LL << 28) - 2 + (long long)i;
+    far.back().id = 2147483647LL;
+    bytes = EncodeTableRows(0, {}, far);
+    Write("table_rows", "far-ids", bytes.data(), bytes.size());
+    // Damaged records another program may write: a geometry a byte short, a
+    // NULL boundary, an empty geometry, a style record cut, a text's label
+    // record NULL, and a kind no object has.
+    std::vector<TableRowSeed> damaged = rows;
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        TableRowSeed& row = damaged[i];
+        switch (i % 6) {
+        case 0: if (!row.columns[4].empty()) row.columns[4].pop_back(); break;
+        case 1: row.present[3] = false; row.columns[3].clear(); break;
+        case 2: row.columns[4].clear(); break;
+        case 3: row.columns[2].resize(row.columns[2].size() / 2); row.attribute = 0; break;
+        case 4: row.present[0] = false; row.columns[0].clear(); break;
+        default: row.kind = -7; break;
+        }
+    }
+    bytes = EncodeTableRows(0, {}, damaged);
+    Write("table_rows", "damaged", bytes.data(), bytes.size());
 }
 
 // A table of dates, logicals and numbers as any writer may leave them: dates of zeros and blanks,
@@ -788,6 +945,7 @@ int main(int argc, char** argv)
     WritePdbSeeds();
     WriteTableGeometrySeeds();
     WriteTableFieldListSeeds();
+    WriteTableRowSeeds(folder);
     std::printf("seeds written to %s\n", argv[1]);
     return 0;
 }

@@ -1426,6 +1426,60 @@ TEST_F(TableLayerTest, ACancelledReadOnASharedConnectionLeavesItsOtherLayersFoll
     EXPECT_EQ(Psql("SELECT \"Name\" FROM around WHERE id = 4"), "saved after");
 }
 
+// The map's look for others' saves while a read holds its connection: the
+// opening of a second table on the connection is held by the server in the
+// middle of its read (its rows pass a gate the test keeps shut), so that the
+// look runs at a known point of the read. It must neither wait for the
+// connection nor take what arrived on it: a notification taken then could
+// not be read, and the row another editor saved would never be shown.
+TEST_F(TableLayerTest, TheLookForOthersSavesLeavesAConnectionAReadHoldsAndSeesThemOnceFree)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("watched"));
+    Export("gated_rows");
+    Psql("CREATE FUNCTION test_gate(row_id bigint) RETURNS boolean LANGUAGE plpgsql VOLATILE AS $f$ BEGIN "
+         "IF row_id = 2 THEN PERFORM pg_advisory_lock_shared(4242); PERFORM pg_advisory_unlock_shared(4242); END IF; "
+         "RETURN true; END $f$; "
+         "CREATE VIEW gated AS SELECT * FROM gated_rows WHERE test_gate(id); "
+         "INSERT INTO kv_layer_settings SELECT 'gated', style, label_field, fields FROM kv_layer_settings "
+         "WHERE table_name = 'gated_rows';");
+    auto shared = Connect();
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* watched = OpenTable(map, "watched", shared);
+    ASSERT_NE(watched, nullptr);
+
+    // Another editor's save, its notification at hand on the shared connection.
+    Rename(b, 2, "saved meanwhile");
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    shared->Exec("SELECT 1");
+
+    auto gate = Connect();
+    gate->Exec("SELECT pg_advisory_lock(4242)");
+    const std::string readerWaits = "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND pid = " +
+                                    std::to_string(shared->GetBackendPid());
+    bool looked = false;
+    const auto progress = [&](long long) {
+        if (looked || gate->Exec(readerWaits).Int64(0, 0) == 0)
+            return true;
+        looked = true;
+        EXPECT_TRUE(shared->InUse());
+        EXPECT_EQ(map->PollTableLayers(), 0);
+        EXPECT_EQ(ValueOf(watched, 2, "Name"), ValueOf(source, 2, "Name"));
+        gate->Exec("SELECT pg_advisory_unlock(4242)");
+        return true;
+    };
+    CString error, notes;
+    CMapLayer* opened = map->OpenTableLayer(shared, "public", "gated", progress, error, notes);
+    ASSERT_NE(opened, nullptr) << error.GetString();
+    EXPECT_TRUE(looked);
+    // The read went on undisturbed: every row of the table.
+    EXPECT_EQ(opened->GetObjectCount(), source->GetObjectCount());
+    EXPECT_EQ(ValueOf(opened, 1, "Name"), ValueOf(source, 1, "Name"));
+
+    EXPECT_FALSE(shared->InUse());
+    EXPECT_EQ(map->PollTableLayers(), 1);
+    EXPECT_EQ(ValueOf(watched, 2, "Name"), "saved meanwhile");
+}
+
 // A connection closed at a cancel whose server then stops: the look for
 // others' saves tries it once without waiting for it, the loss is told once,
 // and the changes made meanwhile are saved once the server is back.
