@@ -1,7 +1,7 @@
 // The connection dialog of a database layer: a service of
 // ~/.pg_service.conf, or host, port, database and user, the SSL mode, a
-// password used for this session only, and the schema (with the new table's
-// name when a layer is copied into the database).
+// password used for this session only, and (when a layer is made in the
+// database) the schema and the new table's name.
 #pragma once
 
 #include "model/store/PgConnection.h"
@@ -12,12 +12,19 @@ class CDatabaseConnectionDlg : public CDialog {
     DECLARE_DYNAMIC(CDatabaseConnectionDlg)
 
 public:
-    // With `askTable` the dialog asks for the name of a new table too.
-    CDatabaseConnectionDlg(bool askTable, CWnd* parent = nullptr);
+    enum Purpose {
+        kAddLayer,      // a table of the database is chosen afterwards: no schema or table asked
+        kExportLayer,   // a layer copied into a new table
+        kNewLayer,      // a new empty layer made as a new table
+    };
+    CDatabaseConnectionDlg(Purpose purpose, CWnd* parent = nullptr);
 
     PgConnectionSettings GetSettings() const;
 
-    CString m_strService, m_strHost, m_strPort, m_strDatabase, m_strUser, m_strPassword, m_strSslMode;
+    // Kept between two showings of one dialog object, so that a connection
+    // that failed is asked again with what the user typed.
+    CString m_strService, m_strHost, m_strPort, m_strDatabase, m_strUser, m_strPassword;
+    CString m_strSslMode = "prefer";
     CString m_strSchema = "public";
     CString m_strTable;
 
@@ -27,6 +34,8 @@ protected:
     void OnOK() override;
 
 private:
-    bool m_bAskTable;
-    CComboBox m_cbSslMode;
+    bool AsksTable() const { return m_Purpose != kAddLayer; }
+    void HideTableRows();
+
+    Purpose m_Purpose;
 };

@@ -7,6 +7,7 @@
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/store/PgConnection.h"
+#include "model/store/PgNames.h"
 #include "model/store/PgTableStore.h"
 #include "platform/base/MessageBox.h"
 #include "platform/dialogs/CommonDialogs.h"
@@ -28,10 +29,11 @@ std::function<bool()> WaitingIn(CServerWaitWindow& wait)
 }
 
 // Connects as the dialog says, waiting in `wait`; null when it failed or was
-// cancelled (a failure told, a Cancel not).
+// cancelled (a failure told, and `failed` set; a Cancel not).
 std::shared_ptr<CPgConnection> ConnectWithProgress(CMapModel& model, const CDatabaseConnectionDlg& dialog,
-                                                   CServerWaitWindow& wait)
+                                                   CServerWaitWindow& wait, bool& failed)
 {
+    failed = false;
     const PgConnectionSettings settings = dialog.GetSettings();
     if (std::shared_ptr<CPgConnection> shared = model.FindTableConnection(settings))
         return shared;
@@ -41,42 +43,115 @@ std::shared_ptr<CPgConnection> ConnectWithProgress(CMapModel& model, const CData
             settings, dialog.m_strPassword, kConnectTimeout, WaitingIn(wait)));
     } catch (const CPgError& e) {
         wait.Close();
-        if (e.GetKind() != CPgError::kCancelled)
+        failed = e.GetKind() != CPgError::kCancelled;
+        if (failed)
             AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
         return nullptr;
     }
 }
 
+// Shows `dialog` until it connects: a connection that failed (told) asks
+// again with what was typed, so that a wrong password or database name is
+// mended rather than typed anew. Null once the user cancelled either window.
+std::shared_ptr<CPgConnection> AskAndConnect(CMapModel& model, CDatabaseConnectionDlg& dialog, CWnd* parent,
+                                             const char* caption)
+{
+    for (;;) {
+        if (dialog.DoModal() != IDOK)
+            return nullptr;
+        CServerWaitWindow wait(parent, caption);
+        bool failed = false;
+        std::shared_ptr<CPgConnection> connection = ConnectWithProgress(model, dialog, wait, failed);
+        if (connection || !failed)
+            return connection;
+    }
+}
+
+// Whether the dialog's schema is in the database and its new table's name
+// free there; when not, the user is told and `ask` set, so that the dialog
+// is shown again to mend the name rather than typed anew after the copy failed.
+bool NewTableHasAPlace(CPgConnection& connection, const CDatabaseConnectionDlg& dialog, CWnd* parent,
+                       const char* caption, bool& ask)
+{
+    ask = false;
+    const CString& schema = dialog.m_strSchema;
+    const CString& table = dialog.m_strTable;
+    CServerWaitWindow wait(parent, caption);
+    wait.Begin("Looking for " + schema + "." + table + " ...", 0);
+    try {
+        CPgConnection::WaitScope scope(connection, WaitingIn(wait));
+        const CPgResult r = connection.Exec("SELECT to_regnamespace($1) IS NOT NULL, to_regclass($2) IS NOT NULL",
+                                            {PgParam::Text(QuoteIdentifier(schema)),
+                                             PgParam::Text(QualifiedTable(schema, table))});
+        wait.Close();
+        if (!r.Bool(0, 0))
+            AfxMessageBox("The schema " + schema + " is not in the database: enter one of its schemas.",
+                          MB_OK | MB_ICONEXCLAMATION, 0);
+        else if (r.Bool(0, 1))
+            AfxMessageBox("A table named " + table + " is already in the schema " + schema +
+                              ": enter another name.",
+                          MB_OK | MB_ICONEXCLAMATION, 0);
+        else
+            return true;
+        ask = true;
+    } catch (const CPgError& e) {
+        wait.Close();
+        if (e.GetKind() != CPgError::kCancelled)
+            AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+    }
+    return false;
+}
+
+// The connection for a new table the dialog names, asked again until the
+// name has a place in the database; null once the user gave up (or told why).
+std::shared_ptr<CPgConnection> ConnectForNewTable(CMapModel& model, CDatabaseConnectionDlg& dialog, CWnd* parent,
+                                                  const char* caption)
+{
+    for (;;) {
+        std::shared_ptr<CPgConnection> connection = AskAndConnect(model, dialog, parent, caption);
+        if (!connection)
+            return nullptr;
+        bool ask = false;
+        if (NewTableHasAPlace(*connection, dialog, parent, caption, ask))
+            return connection;
+        if (!ask)
+            return nullptr;
+    }
+}
+
 // Asks for a server, connects and lets the user choose one of its tables with
-// a geometry column; false when the user gave up or it failed (told).
-bool ConnectAndChooseTable(CMapModel& model, CWnd* parent, std::shared_ptr<CPgConnection>& connection,
+// a geometry column; false when the user gave up or it failed (told). A
+// database the tables cannot be listed from (no PostGIS in it) asks for the
+// connection again, as a failed connection does.
+bool ConnectAndChooseTable(CMapModel& model, CWnd* parent, bool import, std::shared_ptr<CPgConnection>& connection,
                            GeometryTableInfo& chosen)
 {
-    CDatabaseConnectionDlg dialog(false, parent);
-    if (dialog.DoModal() != IDOK)
-        return false;
+    CDatabaseConnectionDlg dialog(CDatabaseConnectionDlg::kAddLayer, parent);
     std::vector<GeometryTableInfo> tables;
-    {
-        CServerWaitWindow wait(parent, "Connecting");
-        connection = ConnectWithProgress(model, dialog, wait);
+    for (bool listed = false; !listed;) {
+        connection = AskAndConnect(model, dialog, parent, "Connecting");
         if (!connection)
             return false;
+        CServerWaitWindow wait(parent, "Connecting");
         wait.Begin("Reading the tables of " + connection->GetSettings().Describe() + " ...", 0);
         try {
             CPgConnection::WaitScope scope(*connection, WaitingIn(wait));
             tables = ListGeometryTables(*connection);
+            listed = true;
         } catch (const CPgError& e) {
             wait.Close();
-            if (e.GetKind() != CPgError::kCancelled)
-                AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
-            return false;
+            if (e.GetKind() == CPgError::kCancelled)
+                return false;
+            AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+            if (e.GetKind() != CPgError::kNoPostgis)
+                return false;
         }
     }
     if (tables.empty()) {
         AfxMessageBox("The database holds no table with a geometry column.", MB_OK | MB_ICONINFORMATION, 0);
         return false;
     }
-    CDatabaseTablesDlg chooser(tables, parent);
+    CDatabaseTablesDlg chooser(tables, parent, import);
     if (chooser.DoModal() != IDOK)
         return false;
     chosen = chooser.m_Chosen;
@@ -94,7 +169,7 @@ INT_PTR RunAddDatabaseLayer(CMapModel& model, CWnd* parent)
 {
     std::shared_ptr<CPgConnection> connection;
     GeometryTableInfo chosen;
-    if (!ConnectAndChooseTable(model, parent, connection, chosen))
+    if (!ConnectAndChooseTable(model, parent, false, connection, chosen))
         return IDCANCEL;
     CServerWaitWindow wait(parent, "Opening");
     wait.Begin("Reading " + chosen.schema + "." + chosen.table + " ...", std::max(1LL, chosen.estimatedRows));
@@ -118,7 +193,7 @@ INT_PTR RunImportDatabaseLayer(CMapModel& model, CWnd* parent)
 {
     std::shared_ptr<CPgConnection> connection;
     GeometryTableInfo chosen;
-    if (!ConnectAndChooseTable(model, parent, connection, chosen))
+    if (!ConnectAndChooseTable(model, parent, true, connection, chosen))
         return IDCANCEL;
     CFileDialog file(FALSE, "*.klz", chosen.table, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                      "Terravue Layer(*.klz)|*.klz||");
@@ -143,14 +218,12 @@ INT_PTR RunImportDatabaseLayer(CMapModel& model, CWnd* parent)
 
 INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* parent)
 {
-    CDatabaseConnectionDlg dialog(true, parent);
+    CDatabaseConnectionDlg dialog(CDatabaseConnectionDlg::kExportLayer, parent);
     dialog.m_strTable = layer.GetName();
-    if (dialog.DoModal() != IDOK)
-        return IDCANCEL;
-    CServerWaitWindow wait(parent, "Export");
-    std::shared_ptr<CPgConnection> connection = ConnectWithProgress(model, dialog, wait);
+    std::shared_ptr<CPgConnection> connection = ConnectForNewTable(model, dialog, parent, "Export");
     if (!connection)
         return IDCANCEL;
+    CServerWaitWindow wait(parent, "Export");
     wait.Begin("Copying " + layer.GetName() + " into the database ...", std::max(1, layer.GetObjectCount()));
     CString error;
     BOOL done = FALSE;
@@ -173,14 +246,12 @@ INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* paren
 
 CMapLayer* RunNewTableLayer(CMapModel& model, const CString& name, CWnd* parent)
 {
-    CDatabaseConnectionDlg dialog(true, parent);
+    CDatabaseConnectionDlg dialog(CDatabaseConnectionDlg::kNewLayer, parent);
     dialog.m_strTable = name;
-    if (dialog.DoModal() != IDOK)
-        return nullptr;
-    CServerWaitWindow wait(parent, "New Layer");
-    std::shared_ptr<CPgConnection> connection = ConnectWithProgress(model, dialog, wait);
+    std::shared_ptr<CPgConnection> connection = ConnectForNewTable(model, dialog, parent, "New Layer");
     if (!connection)
         return nullptr;
+    CServerWaitWindow wait(parent, "New Layer");
     wait.Begin("Making the table " + CString(dialog.m_strTable).Trim() + " ...", 0);
     CString error;
     CMapLayer* layer = nullptr;

@@ -10,8 +10,8 @@ BEGIN_MESSAGE_MAP(CDatabaseTablesDlg, CDialog)
     ON_LBN_DBLCLK(IDC_DB_TABLES, OnDoubleClick)
 END_MESSAGE_MAP()
 
-CDatabaseTablesDlg::CDatabaseTablesDlg(std::vector<GeometryTableInfo> tables, CWnd* parent)
-    : CDialog(IDD_DATABASE_TABLES, parent), m_Tables(std::move(tables))
+CDatabaseTablesDlg::CDatabaseTablesDlg(std::vector<GeometryTableInfo> tables, CWnd* parent, bool import)
+    : CDialog(IDD_DATABASE_TABLES, parent), m_Tables(std::move(tables)), m_bImport(import)
 {
 }
 
@@ -24,10 +24,20 @@ void CDatabaseTablesDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CDatabaseTablesDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    if (m_bImport) {
+        SetWindowText("Import Database Layer");
+        SetDlgItemText(IDOK, "Import...");
+    }
     for (const GeometryTableInfo& t : m_Tables) {
+        CString rows;
+        if (t.estimatedRows < 0)
+            rows = "rows not known";
+        else
+            rows.Format("%s %lld %s", t.rowsAtLeast ? "at least" : "about", t.estimatedRows,
+                        t.estimatedRows == 1 ? "row" : "rows");
         CString line;
-        line.Format("%s.%s  (%s, SRID %d, about %lld rows)", (LPCTSTR)t.schema, (LPCTSTR)t.table, (LPCTSTR)t.kind,
-                    t.srid, t.estimatedRows);
+        line.Format("%s.%s  (%s, SRID %d, %s)", (LPCTSTR)t.schema, (LPCTSTR)t.table, (LPCTSTR)t.kind, t.srid,
+                    (LPCTSTR)rows);
         m_lbTables.AddString(line);
     }
     if (!m_Tables.empty())

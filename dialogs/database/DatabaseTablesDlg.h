@@ -12,7 +12,8 @@ class CDatabaseTablesDlg : public CDialog {
     DECLARE_DYNAMIC(CDatabaseTablesDlg)
 
 public:
-    CDatabaseTablesDlg(std::vector<GeometryTableInfo> tables, CWnd* parent = nullptr);
+    // With `import` the chosen table is copied into a layer file rather than opened.
+    CDatabaseTablesDlg(std::vector<GeometryTableInfo> tables, CWnd* parent = nullptr, bool import = false);
 
     // The chosen table after IDOK.
     GeometryTableInfo m_Chosen;
@@ -27,4 +28,5 @@ protected:
 private:
     std::vector<GeometryTableInfo> m_Tables;
     CListBox m_lbTables;
+    bool m_bImport;
 };

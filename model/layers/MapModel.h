@@ -285,6 +285,8 @@ public:
             CString reason;
             bool cancelled = false;
             std::vector<CString> layers;
+            // The server refused the user or wants a password the workspace does not keep.
+            bool refused = false;
         };
         std::vector<Unreached> unreached;
         // One message for each server not reached.

@@ -112,7 +112,7 @@ CMapLayer* CMapModel::OpenWorkspaceTableLayer(const CString& name, const TableLa
             connection = CPgConnection::Connect(source.connection, CString(), kReopenTimeoutSeconds, keepAlive);
         } catch (const CPgError& e) {
             reopening.unreached.push_back({source.connection, e.GetMessage(), e.GetKind() == CPgError::kCancelled,
-                                           {name}});
+                                           {name}, e.GetKind() == CPgError::kAuthentication});
             return nullptr;
         }
     }
@@ -147,6 +147,14 @@ std::vector<CString> CMapModel::TableReopening::Problems() const
         const bool one = unreached.layers.size() == 1;
         const CString layers = (one ? "The database layer " : "The database layers ") + names + " on " +
                                unreached.settings.Describe() + (one ? " is" : " are") + " not opened: ";
+        if (unreached.refused) {
+            // The server answered: waiting for it to be reachable would not help.
+            const CString kept = one ? " It stays in the workspace" : " They stay in the workspace";
+            problems.push_back(layers + unreached.reason + kept +
+                               ": keep the password in ~/.pgpass, or add the table again with Layer > Add Database "
+                               "Layer and the password.");
+            continue;
+        }
         const CString kept = one ? " It stays in the workspace and opens when the map is opened again"
                                  : " They stay in the workspace and open when the map is opened again";
         problems.push_back(layers + unreached.reason + kept +

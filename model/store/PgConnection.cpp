@@ -181,6 +181,12 @@ CPgError CPgConnection::ErrorOf(pg_conn* conn, pg_result* result, const CString&
     if (sqlState == "42P01")
         return CPgError(CPgError::kNoTable, "The table is not on the server (any more): " + what + " was not done.",
                         detail, sqlState);
+    // No server was asked: telling the user to check that it runs would send her the wrong way.
+    if (sqlState.empty() && (Contains(detail, "definition of service") || Contains(detail, "service file")))
+        return CPgError(CPgError::kUnreachable,
+                        "The service is not defined in ~/.pg_service.conf or the system's service file: " + what +
+                            " was not done.",
+                        detail, sqlState);
     if (cls == "08" || cls == "57" || (conn && PQstatus(conn) == CONNECTION_BAD) || sqlState.empty())
         return CPgError(CPgError::kUnreachable,
                         "The database server cannot be reached: " + what +

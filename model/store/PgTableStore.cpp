@@ -114,6 +114,25 @@ void WriteSettingsRow(CPgConnection& connection, const CString& schema, const CS
                                             : PgParam::Bytes(settings.style.data(), settings.style.size()),
                      PgParam::Text(settings.labelField.GetString()), PgParam::Text(EncodeTableFields(settings.fields))});
 }
+
+// A table never analysed has no estimate (and one whose index was built while
+// it was empty says 0), which the list showed as "about 0 rows" however many
+// it held: such a table is counted, up to a bound that keeps a large one quick.
+void CountFewRows(CPgConnection& connection, GeometryTableInfo& t)
+{
+    constexpr long long kBound = 100000;
+    try {
+        const CPgResult r = connection.Exec("SELECT count(*) FROM (SELECT 1 FROM " + QualifiedTable(t.schema, t.table) +
+                                            " LIMIT " + std::to_string(kBound) + ") t");
+        t.estimatedRows = r.Int64(0, 0);
+        t.rowsAtLeast = t.estimatedRows >= kBound;
+    } catch (const CPgError& e) {
+        // A table the role may not read stays listed without a count.
+        if (e.GetKind() != CPgError::kPermission && e.GetKind() != CPgError::kNoTable)
+            throw;
+        t.estimatedRows = -1;
+    }
+}
 }
 
 // ---------------------------------------------------------------- catalogue
@@ -131,7 +150,7 @@ std::vector<GeometryTableInfo> ListGeometryTables(CPgConnection& connection)
     CheckPostgis(connection);
     const CPgResult r = connection.Exec(
         "SELECT g.f_table_schema, g.f_table_name, g.f_geometry_column, g.type, g.srid, "
-        "greatest(coalesce(c.reltuples, 0), 0)::bigint FROM geometry_columns g "
+        "coalesce(c.reltuples, -1)::bigint FROM geometry_columns g "
         "LEFT JOIN pg_namespace n ON n.nspname = g.f_table_schema "
         "LEFT JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = g.f_table_name "
         "ORDER BY 1, 2, 3");
@@ -144,6 +163,8 @@ std::vector<GeometryTableInfo> ListGeometryTables(CPgConnection& connection)
         t.kind = r.Text(i, 3);
         t.srid = (int)r.Int64(i, 4);
         t.estimatedRows = r.Int64(i, 5);
+        if (t.estimatedRows <= 0)
+            CountFewRows(connection, t);
         tables.push_back(t);
     }
     return tables;
@@ -172,7 +193,7 @@ void CreateLayerTable(CPgConnection& connection, const CString& schema, const CS
         columns += ", " + f.column + " " + PgColumnType(f.type);
     }
     columns += std::string(", ") + kVersion + " bigint NOT NULL DEFAULT 1, " + kEditor +
-               " text NOT NULL DEFAULT current_user, " + kEdited + " timestamptz NOT NULL DEFAULT now()";
+               " text NOT NULL DEFAULT session_user, " + kEdited + " timestamptz NOT NULL DEFAULT now()";
     const std::string settingsTable = QualifiedTable(schema, "kv_layer_settings");
     const std::string notify = QualifiedTable(schema, "kv_layer_notify");
     connection.Exec("CREATE TABLE " + q + " (" + columns + ")");
@@ -208,6 +229,7 @@ std::unique_ptr<CPgTableStore> CPgTableStore::Open(std::shared_ptr<CPgConnection
     store->m_Table = table;
     store->m_Qualified = QualifiedTable(store->m_Schema, table);
     store->ReadLayout();
+    store->CheckTransform();
     store->ReadPrivileges();
     store->ReserveIds();
     return store;
@@ -307,6 +329,24 @@ void CPgTableStore::ReadLayout()
             f.width = 254;
         }
         m_Settings.fields.push_back(f);
+    }
+}
+
+void CPgTableStore::CheckTransform()
+{
+    if (!IsTransformed())
+        return;
+    try {
+        m_Connection->Exec("SELECT ST_Transform(ST_SetSRID(ST_MakePoint(0, 0), $1::integer), $2::integer)",
+                           {PgParam::Text(std::to_string(m_Srid)), PgParam::Text(std::to_string(m_ShownSrid))});
+    } catch (const CPgError& e) {
+        if (e.GetKind() != CPgError::kOther)
+            throw;
+        CString why;
+        why.Format("The table %s.%s is in the coordinate system %d, which the database cannot transform into the "
+                   "map's EPSG:%d: it cannot be shown in this map.",
+                   (LPCTSTR)m_Schema, (LPCTSTR)m_Table, m_Srid, m_ShownSrid);
+        throw CPgError(CPgError::kBadTable, why);
     }
 }
 
@@ -842,7 +882,7 @@ std::string CPgTableStore::UpdateSql() const
         set += ", " + f.column + " = $" + std::to_string(n) + Cast(f.type);
     }
     return "UPDATE " + m_Qualified + " SET " + set + ", " + kVersion + " = " + kVersion + " + 1, " + kEditor +
-           " = current_user, " + kEdited + " = now() WHERE " + kId + " = $1 AND " + kVersion + " = $" +
+           " = session_user, " + kEdited + " = now() WHERE " + kId + " = $1 AND " + kVersion + " = $" +
            std::to_string(n + 1) + " RETURNING " + kVersion;
 }
 

@@ -67,7 +67,10 @@ struct GeometryTableInfo {
     CString column;
     CString kind;
     int srid = 0;
+    // -1 when not known (a table the role may not read).
     long long estimatedRows = 0;
+    // The table was counted up to a bound it reached.
+    bool rowsAtLeast = false;
 };
 std::vector<GeometryTableInfo> ListGeometryTables(CPgConnection& connection);
 
@@ -217,6 +220,9 @@ private:
     // than read from their records.
     bool FromGeometry() const { return !m_Own || IsTransformed(); }
     void ReadPrivileges();
+    // Throws kBadTable when the server cannot transform the table's system
+    // into the map's, which it would otherwise find only at the first read.
+    void CheckTransform();
     // Tops the reserve of ids up from the table's sequence, waiting for it.
     void ReserveIds();
     // The same without waiting: sent at one call, taken in at a later one.

@@ -23,10 +23,10 @@ TABLE = "shared"
 STEP = 60   # pixels each drag moves the node
 
 
-def connect(s, cluster, table=None):
+def connect(s, cluster, table=None, caption="Export Layer To Database"):
     """Fills the connection dialog as a psql user would (the socket's folder as
     the host), the new table's name when it asks for one, and connects."""
-    s.wait_dialog("^Export Layer To Database$" if table else "^Database Connection$", what="the connection dialog")
+    s.wait_dialog("^%s$" % caption if table else "^Database Connection$", what="the connection dialog")
     host, port, database, user = cluster.settings()
     for value in (host, port, database, user):
         s.key("Tab")   # from the service, which stays empty
@@ -215,7 +215,7 @@ class DatabaseJourney(unittest.TestCase):
             a.wait_dialog("^Add new layer$", what="the layer name dialog")
             a.type("fresh")
             a.key("Tab", "space", "Return")   # the check box of the database table, then OK
-            connect(a, cluster, "fresh")
+            connect(a, cluster, "fresh", caption="New Layer In Database")
             structure = a.wait_dialog("^Layer data structure$", what="the new layer's data structure")
             a.key("Escape")
             a.wait_gone(structure, "the data structure dialog to close")

@@ -54,6 +54,8 @@ TEST_F(DatabaseImportCommand, ATableBecomesALayerFileOnTopOfTheMap)
 
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
     ASSERT_EQ(answers.Dialogs().size(), 3u);
+    // The list says that the table is copied, not added as a database layer.
+    EXPECT_EQ(answers.Dialogs()[1].caption, "Import Database Layer");
     CMapModel* map = doc->GetMapModel();
     ASSERT_EQ(map->GetLayerCount(), 2);
     CMapLayer* layer = map->GetLastLayer();

@@ -86,6 +86,16 @@ protected:
         ASSERT_NE(doc, nullptr);
     }
 
+    // The program started with `workspace`, whose opening told one message: `told`.
+    void OpenTold(const CString& workspace, CKolvoDoc*& doc, CString& told)
+    {
+        ModalRecorder boxes;
+        CMainFrame* frame = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Open(workspace, frame, doc));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        told = boxes.Boxes()[0].text;
+    }
+
     testsupport::TempFolder m_folder{"serverwait"};
 };
 }
@@ -144,13 +154,9 @@ TEST_F(ServerWait, ATableAnotherSessionHoldsIsGivenUpAtCancelAndTheMapOpens)
         AddTableLayers(workspace, {{"plots", cluster.Folder(), std::to_string(cluster.Port())}}));
 
     ProgressWatch watch("Reading public.plots");
-    ModalRecorder boxes;
-    CMainFrame* frame = nullptr;
     CKolvoDoc* doc = nullptr;
-    ASSERT_NO_FATAL_FAILURE(Open(workspace, frame, doc));
-
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    const CString told = boxes.Boxes()[0].text;
+    CString told;
+    ASSERT_NO_FATAL_FAILURE(OpenTold(workspace, doc, told));
     EXPECT_NE(told.Find("The database layer plots (table public.plots on"), -1) << told.GetString();
     EXPECT_NE(told.Find("cancelled"), -1) << told.GetString();
     EXPECT_EQ(LayerNames(doc->GetMapModel()), (std::vector<std::string>{"Track"}));
@@ -235,6 +241,25 @@ TEST_F(ServerWait, AServerThatRefusesIsTriedOnceForAllItsLayers)
     const CString told = boxes.Boxes()[0].text;
     EXPECT_NE(told.Find("The database layers north, south on"), -1) << told.GetString();
     EXPECT_NE(told.Find("cannot be reached"), -1) << told.GetString();
+    EXPECT_EQ(LayerNames(doc->GetMapModel()), (std::vector<std::string>{"Track"}));
+}
+
+// A server that wants a password the workspace does not keep answered: the
+// message says how to open the layer rather than to wait for the server.
+TEST_F(ServerWait, AServerThatWantsAPasswordSaysHowToOpenTheLayer)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    const CString workspace = m_folder.File("password.kwz");
+    ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(workspace));
+    ASSERT_NO_FATAL_FAILURE(AddTableLayers(workspace, {{"guarded", "127.0.0.1", std::to_string(cluster.Port())}}));
+
+    CKolvoDoc* doc = nullptr;
+    CString told;
+    ASSERT_NO_FATAL_FAILURE(OpenTold(workspace, doc, told));
+    EXPECT_NE(told.Find("The database layer guarded on"), -1) << told.GetString();
+    EXPECT_NE(told.Find("user name or the password"), -1) << told.GetString();
+    EXPECT_NE(told.Find("~/.pgpass"), -1) << told.GetString();
+    EXPECT_EQ(told.Find("reachable"), -1) << told.GetString();
     EXPECT_EQ(LayerNames(doc->GetMapModel()), (std::vector<std::string>{"Track"}));
 }
 

@@ -201,6 +201,19 @@ protected:
 
     static std::string Psql(const std::string& sql) { return CThrowawayPgCluster::ForTests().Psql(sql); }
 
+    // A new map in WGS 84, of one empty layer file.
+    void OpenMapInWgs84(std::unique_ptr<CMapModel>& map)
+    {
+        const CString wgs = m_Folder.File("Wgs.klz");
+        {
+            CMapLayer probe("Wgs");
+            CMapModel creator;
+            creator.SetProjection(4326);
+            ASSERT_EQ(creator.CreateLayerDatabase(wgs, &probe), 1);
+        }
+        ASSERT_NE(layerfile::OpenInNewMap(map, wgs, 100, 1.0), nullptr);
+    }
+
     // The one message of a save of `map` that must fail ("" when it did not, or told otherwise).
     CString RefusedSave(CMapModel& map)
     {
@@ -258,15 +271,19 @@ TEST(TableConnection, EachFailureToConnectIsOneClearMessage)
     ASSERT_NE(nothingThere.Port(), 0);
     PgConnectionSettings closed = tcp;
     closed.port = std::to_string(nothingThere.Port()).c_str();
+    PgConnectionSettings unknownService;
+    unknownService.service = "kv_no_such_service";
     struct Case {
         const char* name;
         PgConnectionSettings settings;
         CString password;
         CPgError::Kind kind;
+        const char* says;
     } cases[] = {
-        {"wrong password", tcp, "wrong", CPgError::kAuthentication},
-        {"missing database", missing, "", CPgError::kNoDatabase},
-        {"no server on the port", closed, "", CPgError::kUnreachable},
+        {"wrong password", tcp, "wrong", CPgError::kAuthentication, "user name or the password"},
+        {"missing database", missing, "", CPgError::kNoDatabase, "database does not exist"},
+        {"no server on the port", closed, "", CPgError::kUnreachable, "Check the address"},
+        {"unknown service", unknownService, "", CPgError::kUnreachable, "service is not defined"},
     };
     for (const Case& c : cases) {
         try {
@@ -274,6 +291,7 @@ TEST(TableConnection, EachFailureToConnectIsOneClearMessage)
             ADD_FAILURE() << c.name << ": connected";
         } catch (const CPgError& e) {
             EXPECT_EQ(e.GetKind(), c.kind) << c.name << ": " << e.GetMessage().GetString();
+            EXPECT_NE(e.GetMessage().Find(c.says), -1) << c.name << ": " << e.GetMessage().GetString();
             // The server's own words stay out of what the user reads.
             EXPECT_EQ(e.GetMessage().Find("FATAL"), -1) << c.name;
         }
@@ -797,6 +815,84 @@ TEST_F(TableLayerTest, ARoleThatMayOnlyReadOpensTheLayerReadOnly)
     EXPECT_FALSE(map->HasUnsavedTableChanges());
 }
 
+// The team set-up the README gives, run as written: editors log in as
+// themselves and work as their group, so that each may make layers beside
+// the others' and edit them, viewers read them, and each saved row names
+// the editor who saved it. The first editor used to own the table of
+// settings and the trigger function alone, which refused every other
+// editor's new layer.
+TEST_F(TableLayerTest, ATeamsEditorsShareTheirLayersAndEachSaveNamesItsEditor)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("postgres", "DROP DATABASE IF EXISTS team; CREATE DATABASE team;");
+    cluster.Psql("team", "CREATE EXTENSION postgis;"
+                         "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'team_editors') THEN "
+                         "CREATE ROLE team_editors; CREATE ROLE team_viewers; "
+                         "CREATE ROLE anna LOGIN PASSWORD 'a' IN ROLE team_editors; "
+                         "CREATE ROLE bob LOGIN PASSWORD 'b' IN ROLE team_editors; "
+                         "CREATE ROLE vera LOGIN PASSWORD 'v' IN ROLE team_viewers; END IF; END $$;"
+                         "GRANT USAGE, CREATE ON SCHEMA public TO team_editors;"
+                         "GRANT USAGE ON SCHEMA public TO team_viewers;"
+                         "ALTER DEFAULT PRIVILEGES FOR ROLE team_editors IN SCHEMA public "
+                         "GRANT SELECT ON TABLES TO team_viewers;"
+                         "ALTER ROLE anna IN DATABASE team SET role = 'team_editors';"
+                         "ALTER ROLE bob IN DATABASE team SET role = 'team_editors';");
+    const auto as = [](const char* user, const char* password) {
+        PgConnectionSettings settings = PgSocketSettings("team");
+        settings.host = "127.0.0.1";
+        settings.user = user;
+        return Connect(settings, password);
+    };
+    CString error;
+    auto anna = as("anna", "a");
+    ASSERT_TRUE(sourceMap->ExportLayerToTable(source, *anna, "public", "plots", nullptr, error)) << error.GetString();
+    auto bob = as("bob", "b");
+    ASSERT_TRUE(sourceMap->ExportLayerToTable(source, *bob, "public", "paths", nullptr, error)) << error.GetString();
+
+    std::unique_ptr<CMapModel> bobMap;
+    CMapLayer* plots = OpenTable(bobMap, "plots", bob);
+    ASSERT_NE(plots, nullptr);
+    EXPECT_FALSE(plots->IsReadOnly());
+    Rename(plots, 2, "by bob");
+    EXPECT_TRUE(bobMap->SaveTableLayers());
+    EXPECT_EQ(cluster.Psql("team", "SELECT \"Name\", edited_by FROM plots WHERE id = 2"), "by bob|bob");
+    // A new row, written through the column's default, names its editor too.
+    auto* node = new CMapNode;
+    node->SetPosition(1, 2);
+    plots->AddObject(node, TRUE);
+    node->SaveChanges();
+    EXPECT_TRUE(bobMap->SaveTableLayers());
+    EXPECT_EQ(cluster.Psql("team", "SELECT edited_by FROM plots ORDER BY id DESC LIMIT 1"), "bob");
+
+    std::unique_ptr<CMapModel> veraMap;
+    CString notes;
+    CMapLayer* viewed = OpenTable(veraMap, "paths", as("vera", "v"), &notes);
+    ASSERT_NE(viewed, nullptr);
+    EXPECT_TRUE(viewed->IsReadOnly());
+    EXPECT_NE(notes.Find("may only read"), -1) << notes.GetString();
+    EXPECT_EQ(viewed->GetObjectCount(), source->GetObjectCount());
+}
+
+// A table in a system the server's catalogue does not know, opened in a map
+// of another system, is refused at the opening with why, the map as it was:
+// it used to fail at the first read with the server's words.
+TEST_F(TableLayerTest, ATableOfASystemTheServerCannotTransformIsRefusedWithWhy)
+{
+    Psql("DELETE FROM spatial_ref_sys WHERE srid = 990001;"
+         "INSERT INTO spatial_ref_sys (srid, auth_name, auth_srid, srtext, proj4text) "
+         "VALUES (990001, 'none', 990001, '', '');"
+         "DROP TABLE IF EXISTS nowhere; CREATE TABLE nowhere (id serial PRIMARY KEY, geom geometry(Point, 990001));"
+         "INSERT INTO nowhere (geom) VALUES ('SRID=990001;POINT(1 1)');"
+         "DELETE FROM spatial_ref_sys WHERE srid = 990001;");
+    std::unique_ptr<CMapModel> map;
+    ASSERT_NO_FATAL_FAILURE(OpenMapInWgs84(map));
+    CString error, notes;
+    EXPECT_EQ(map->OpenTableLayer(Connect(), "public", "nowhere", nullptr, error, notes), nullptr);
+    EXPECT_NE(error.Find("coordinate system 990001"), -1) << error.GetString();
+    EXPECT_EQ(error.Find("ERROR"), -1) << error.GetString();
+    EXPECT_EQ(map->GetLayerCount(), 1);
+}
+
 TEST_F(TableLayerTest, ATableNameIsANameNothingMore)
 {
     Psql("CREATE TABLE IF NOT EXISTS b (x int)");
@@ -855,15 +951,8 @@ TEST_F(TableLayerTest, ATableOfAnotherSystemIsShownTransformed)
 {
     Export("utm");
     Psql("ALTER TABLE utm ALTER COLUMN geom TYPE geometry(Geometry, 32633) USING ST_SetSRID(geom, 32633)");
-    const CString wgs = m_Folder.File("Wgs.klz");
-    {
-        CMapLayer probe("Wgs");
-        CMapModel creator;
-        creator.SetProjection(4326);
-        ASSERT_EQ(creator.CreateLayerDatabase(wgs, &probe), 1);
-    }
     std::unique_ptr<CMapModel> map;
-    ASSERT_NE(layerfile::OpenInNewMap(map, wgs, 100, 1.0), nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenMapInWgs84(map));
     ASSERT_EQ(map->GetProjectionCode(), 4326);
     CString error, notes;
     CMapLayer* layer = map->OpenTableLayer(Connect(), "public", "utm", nullptr, error, notes);

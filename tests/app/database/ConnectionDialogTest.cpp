@@ -1,0 +1,164 @@
+// Layer > Add Database Layer as a new user meets it: the dialog asks only
+// what a connection needs, a connection that failed asks again with what
+// was typed, and the list of tables tells how many rows a table holds even
+// when the server has never counted them.
+#include "app/KolvoDoc.h"
+#include "app/MainFrm.h"
+#include "model/layers/MapLayer.h"
+#include "model/layers/MapModel.h"
+#include "model/layers/MapObject.h"
+#include "platform/controls/CListBox.h"
+#include "platform/testing/DialogAnswerer.h"
+#include "platform/testing/ModalRecorder.h"
+#include "platform/tools/ThrowawayPgCluster.h"
+#include "resources/resource.h"
+#include "tests/app/database/ConnectionDialogAnswer.h"
+#include "tests/app/gps/GpsTestSupport.h"
+#include "tests/app/shell/AppTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+class ConnectionDialog : public apptest::AppTest {
+protected:
+    // The program started with a workspace of one layer, Track.
+    void Start(const char* name, CMainFrame*& frame, CKolvoDoc*& doc)
+    {
+        const CString workspace = m_folder.File(name);
+        ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(workspace));
+        frame = StartWithWorkspace(workspace);
+        ASSERT_NE(frame, nullptr);
+        doc = apptest::ActiveDocument(frame);
+        ASSERT_NE(doc, nullptr);
+    }
+
+    testsupport::TempFolder m_folder{"connectiondialog"};
+};
+
+CString ItemText(CWnd& dialog, int id)
+{
+    CString text;
+    dialog.GetDlgItemText(id, text);
+    return text;
+}
+
+// Shown once the dialog is: the dialog may not be on the screen yet.
+bool Visible(CWnd& dialog, int id)
+{
+    CWnd* item = dialog.GetDlgItem(id);
+    return item && (item->GetStyle() & WS_VISIBLE) != 0;
+}
+}
+
+TEST_F(ConnectionDialog, AFailedConnectionAsksAgainWithWhatWasTypedAndTheListCountsRowsNeverAnalysed)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    // A table whose index was built while it was empty: the catalogue says 0 rows.
+    cluster.Psql("DROP TABLE IF EXISTS uncounted; CREATE TABLE uncounted (id serial PRIMARY KEY, geom geometry(Point, 0)); "
+                 "CREATE INDEX ON uncounted USING gist (geom); "
+                 "INSERT INTO uncounted (geom) SELECT ST_MakePoint(i, i) FROM generate_series(1, 3) i;");
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Start("add.kwz", frame, doc));
+
+    const std::string host = cluster.Folder(), port = std::to_string(cluster.Port());
+    bool tableRowsShown = true;
+    CString hostAgain, databaseAgain, userAgain;
+    std::vector<CString> lines;
+    DialogAnswerer answers;
+    answers
+        .Then([&](CWnd& dialog) {
+            // The table is chosen from a list afterwards: no schema or table name is asked.
+            tableRowsShown = Visible(dialog, IDC_DB_SCHEMA) || Visible(dialog, IDC_DB_SCHEMA_LABEL) ||
+                             Visible(dialog, IDC_DB_TABLE_NAME) || Visible(dialog, IDC_DB_TABLE_LABEL);
+            // ...and the buttons take the place of those rows, not a gap below them.
+            CRect ok, schema;
+            dialog.GetDlgItem(IDOK)->GetWindowRect(&ok);
+            dialog.GetDlgItem(IDC_DB_SCHEMA)->GetWindowRect(&schema);
+            EXPECT_LT(ok.top, schema.bottom);
+            dialog.SetDlgItemText(IDC_DB_HOST, host.c_str());
+            dialog.SetDlgItemText(IDC_DB_PORT, port.c_str());
+            dialog.SetDlgItemText(IDC_DB_DATABASE, "no_such_database");
+            dialog.SetDlgItemText(IDC_DB_USER, CThrowawayPgCluster::kSuperuser);
+            return DialogAnswerer::Press(dialog, IDOK);
+        })
+        .Then([&](CWnd& dialog) {
+            hostAgain = ItemText(dialog, IDC_DB_HOST);
+            databaseAgain = ItemText(dialog, IDC_DB_DATABASE);
+            userAgain = ItemText(dialog, IDC_DB_USER);
+            dialog.SetDlgItemText(IDC_DB_DATABASE, CThrowawayPgCluster::kTestDatabase);
+            return DialogAnswerer::Press(dialog, IDOK);
+        })
+        .Then([&](CWnd& dialog) {
+            auto* list = static_cast<CListBox*>(dialog.GetDlgItem(IDC_DB_TABLES));
+            for (int i = 0; i < list->GetCount(); ++i) {
+                CString line;
+                list->GetText(i, line);
+                lines.push_back(line);
+            }
+            return DialogAnswerer::Press(dialog, IDCANCEL);
+        });
+    ModalRecorder boxes;
+    Command(frame, ID_ADD_DATABASE_LAYER);
+
+    EXPECT_FALSE(tableRowsShown);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.Find("database does not exist"), -1) << boxes.Boxes()[0].text.GetString();
+    ASSERT_EQ(answers.Dialogs().size(), 3u);
+    EXPECT_EQ(answers.Dialogs()[1].caption, "Database Connection");
+    EXPECT_EQ(hostAgain, host.c_str());
+    EXPECT_EQ(databaseAgain, "no_such_database");
+    EXPECT_EQ(userAgain, CThrowawayPgCluster::kSuperuser);
+    EXPECT_EQ(answers.Dialogs()[2].caption, "Add Database Layer");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), CString("public.uncounted  (POINT, SRID 0, about 3 rows)")),
+              lines.end())
+        << (lines.empty() ? "no table listed" : lines[0].GetString());
+    EXPECT_EQ(doc->GetMapModel()->GetLayerCount(), 1);
+}
+
+TEST_F(ConnectionDialog, AnExportToATakenNameOrAMissingSchemaAsksAgainWithWhatWasTyped)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS \"Track\", track_copy; CREATE TABLE \"Track\" (kept int);");
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Start("export.kwz", frame, doc));
+    CMapLayer* track = doc->GetMapModel()->GetLayerAt(0);
+
+    const std::string host = cluster.Folder(), port = std::to_string(cluster.Port());
+    CString tableAgain, hostAgain, schemaAgain;
+    DialogAnswerer answers;
+    answers.Then(ConnectionDialogAnswer(host, port))   // the layer's own name, taken
+        .Then([&](CWnd& dialog) {
+            tableAgain = ItemText(dialog, IDC_DB_TABLE_NAME);
+            hostAgain = ItemText(dialog, IDC_DB_HOST);
+            dialog.SetDlgItemText(IDC_DB_SCHEMA, "nowhere");
+            dialog.SetDlgItemText(IDC_DB_TABLE_NAME, "track_copy");
+            return DialogAnswerer::Press(dialog, IDOK);
+        })
+        .Then([&](CWnd& dialog) {
+            schemaAgain = ItemText(dialog, IDC_DB_SCHEMA);
+            dialog.SetDlgItemText(IDC_DB_SCHEMA, "public");
+            return DialogAnswerer::Press(dialog, IDOK);
+        });
+    ModalRecorder boxes;
+    Command(frame, ID_EXPORT_DATABASE_LAYER);
+
+    ASSERT_EQ(answers.Dialogs().size(), 3u);
+    EXPECT_EQ(tableAgain, "Track");
+    EXPECT_EQ(hostAgain, host.c_str());
+    EXPECT_EQ(schemaAgain, "nowhere");
+    ASSERT_EQ(boxes.Boxes().size(), 3u);
+    EXPECT_NE(boxes.Boxes()[0].text.Find("A table named Track is already"), -1) << boxes.Boxes()[0].text.GetString();
+    EXPECT_NE(boxes.Boxes()[1].text.Find("schema nowhere is not"), -1) << boxes.Boxes()[1].text.GetString();
+    EXPECT_NE(boxes.Boxes()[2].text.Find("public.track_copy"), -1) << boxes.Boxes()[2].text.GetString();
+    EXPECT_EQ(cluster.Psql("SELECT count(*) FROM track_copy"), std::to_string(track->GetObjectCount()));
+    EXPECT_EQ(cluster.Psql("SELECT string_agg(column_name, ',') FROM information_schema.columns "
+                           "WHERE table_name = 'Track'"),
+              "kept");
+}
