@@ -140,10 +140,6 @@ void CLayerControlDlg::LoadRows()
         ReadSwitches(layer, values);
         for (int c = 0; c < kColumns; ++c)
             m_Grid.SetCheck(row, c, values[c]);
-        // A layer on a file another map holds cannot become editable here.
-        if (layer->IsReadOnly())
-            if (CButton* box = m_Grid.GetCheckBox(row, kEditableColumn))
-                box->EnableWindow(FALSE);
         auto record = std::make_unique<CLayerControlRow>();
         record->m_pLayer = layer;
         record->m_Style = *layer->GetStyle();
@@ -174,6 +170,14 @@ void CLayerControlDlg::OnCheckClicked(NMHDR* pNMHDR, LRESULT* pResult)
     *pResult = 0;
     const auto* note = reinterpret_cast<const NMLAYERGRID*>(pNMHDR);
     BOOL checked = FALSE;
+    const CLayerControlRow* clicked = GetRow(note->row);
+    if (note->column == kEditableColumn && clicked && clicked->m_pLayer->IsReadOnly() &&
+        m_Grid.GetCheck(note->row, kEditableColumn, checked) && checked) {
+        // The box stays live so that a user trying to edit is told why not.
+        m_Grid.SetCheck(note->row, kEditableColumn, 0);
+        AfxMessageBox(clicked->m_pLayer->ReadOnlyReason(), MB_OK | MB_ICONEXCLAMATION, 0);
+        return;
+    }
     if (note->column == kEditableColumn && m_Grid.GetCheck(note->row, kEditableColumn, checked) && checked) {
         // Only one layer is editable at a time.
         for (int r = 0; r < m_Grid.GetRowCount(); ++r) {
@@ -255,11 +259,10 @@ void CLayerControlDlg::OnRename()
     CLayerControlRow* row = GetRow(r);
     if (!row)
         return;
-    // Its file is another map's too: renamed, it would leave that map's workspace.
+    // A read-only layer keeps its name: its file may be another map's too,
+    // whose workspace would lose it.
     if (row->m_pLayer->IsReadOnly()) {
-        AfxMessageBox("The layer file " + row->m_pLayer->GetFilePath() +
-                          " is in use by another map or program: the layer cannot be renamed.",
-                      MB_OK | MB_ICONEXCLAMATION, 0);
+        AfxMessageBox(row->m_pLayer->ReadOnlyReason() + " It cannot be renamed.", MB_OK | MB_ICONEXCLAMATION, 0);
         return;
     }
     CString text;

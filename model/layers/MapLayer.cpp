@@ -174,6 +174,15 @@ CString CMapLayer::ReadOnlyText(int code) const
     return "The layer " + m_strName + " is read-only: its file " + path + " " + why + ".";
 }
 
+CString CMapLayer::ReadOnlyReason() const
+{
+    // A layer file's own opening knows why better than its store, which only
+    // sees that the file may not be written.
+    if (m_pStore->GetKind() == LayerStoreKind::Table && m_pStore->IsReadOnly())
+        return m_pStore->GetReadOnlyReason();
+    return m_bReadOnly ? ReadOnlyText(0) : CString();
+}
+
 void CMapLayer::CommitEmptyTransaction(CSQLiteDatabase* db)
 {
     db->Execute("BEGIN TRANSACTION;");

@@ -377,6 +377,10 @@ public:
     // not be written (SQLite's extended code `code`): that the layer is
     // read-only, and why.
     CString ReadOnlyText(int code) const;
+    // Why the layer may not be edited, for a user who tries: its store's
+    // reason where the store refuses writes, else its file's. Empty when it
+    // may be edited.
+    CString ReadOnlyReason() const;
     // Why a file that this process may not write is read-only.
     static constexpr const char* kWriteProtected = "cannot be written: the file, or the disk it is on, is write-protected";
     // The layout in which the layer's file stores positions, by its version

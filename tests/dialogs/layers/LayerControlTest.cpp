@@ -159,7 +159,7 @@ TEST_F(LayerControl, OneEditableLayerAndTheSwitchesReachTheLayersOnApply)
     EXPECT_EQ(map.invalidated, 1);
 }
 
-TEST_F(LayerControl, ALayerOnAFileAnotherMapHoldsCannotBeMadeEditableNorRenamed)
+TEST_F(LayerControl, ALayerOnAFileAnotherMapHoldsSaysWhyWhenMadeEditableOrRenamed)
 {
     const int savedTimeout = CSQLiteDatabase::GetBusyTimeout();
     CSQLiteDatabase::SetBusyTimeout(50);
@@ -174,22 +174,36 @@ TEST_F(LayerControl, ALayerOnAFileAnotherMapHoldsCannotBeMadeEditableNorRenamed)
     layers[0]->SetEditable(0);
     Run([&](CLayerControlDlg& dlg) {
         CButton* box = dlg.GetGrid().GetCheckBox(3, 3);
-        EXPECT_FALSE(box->IsWindowEnabled());
         EXPECT_NE(box->GetCheck(), BST_CHECKED);
-        ClickBox(dlg, 3, 3);
+        // Trying to make it editable is told why not, and changes nothing.
+        {
+            ModalRecorder refused;
+            ClickBox(dlg, 3, 3);
+            EXPECT_EQ(refused.Boxes().size(), 1u);
+            if (!refused.Boxes().empty()) {
+                EXPECT_NE(refused.Boxes()[0].text.Find("is in use by another map or program"), -1)
+                    << refused.Boxes()[0].text.GetString();
+            }
+        }
         EXPECT_NE(box->GetCheck(), BST_CHECKED) << "a click changes nothing";
-        EXPECT_TRUE(dlg.GetGrid().GetCheckBox(2, 3)->IsWindowEnabled());
         // Nor is the other map's file renamed from under it.
         SelectRow(dlg, 3);
         {
             ModalRecorder refused;
             Click(dlg, IDC_LAYER_RENAME);
             EXPECT_EQ(refused.Boxes().size(), 1u);
+            if (!refused.Boxes().empty()) {
+                EXPECT_NE(refused.Boxes()[0].text.Find("is in use by another map or program"), -1);
+            }
         }
-        // The box that may not change goes with its layer's row.
+        // The refusal goes with its layer's row.
         Click(dlg, IDC_LAYER_UP);
-        EXPECT_FALSE(dlg.GetGrid().GetCheckBox(2, 3)->IsWindowEnabled());
-        EXPECT_TRUE(dlg.GetGrid().GetCheckBox(3, 3)->IsWindowEnabled());
+        {
+            ModalRecorder refused;
+            ClickBox(dlg, 2, 3);
+            EXPECT_EQ(refused.Boxes().size(), 1u);
+        }
+        EXPECT_NE(dlg.GetGrid().GetCheckBox(2, 3)->GetCheck(), BST_CHECKED);
         ClickBox(dlg, 0, 0);   // a change, so that OK applies every switch
         return ClickButton(dlg, IDOK);
     });

@@ -803,6 +803,8 @@ TEST_F(TableLayerTest, ARoleThatMayOnlyReadOpensTheLayerReadOnly)
     EXPECT_TRUE(layer->IsReadOnly());
     EXPECT_FALSE(layer->IsEditable());
     EXPECT_NE(notes.Find("may only read"), -1) << notes.GetString();
+    // What she is told again when she tries to edit it.
+    EXPECT_NE(layer->ReadOnlyReason().Find("The role viewer may only read"), -1) << layer->ReadOnlyReason().GetString();
     EXPECT_EQ(layer->GetObjectCount(), 10);
     // The editors' saves reach a viewer too.
     Psql("UPDATE viewed SET \"Name\" = 'seen by a viewer' WHERE id = 2");
