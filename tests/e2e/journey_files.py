@@ -155,7 +155,8 @@ class FilesJourney(unittest.TestCase):
             self.assertGreater(shot.count(area, lambda rgb: ex.near(rgb, NORTH_DOWNS, 12)), 2000,
                                "the shared layers are not drawn")
 
-            # Its Layer Control: a Visible box changes when clicked, an Editable box does not.
+            # Its Layer Control: a Visible box changes when clicked; an Editable box says why
+            # the layer may not be edited, and stays clear.
             s.click(area[2] - 6, area[3] - 6)  # the map, where nothing lies, takes the keyboard
             known = set(s.windows(""))
             s.key("alt+l")
@@ -163,12 +164,24 @@ class FilesJourney(unittest.TestCase):
             s.key("c")
             dialog = s.wait_window("^Layer Control$", what="the Layer Control")
             dx, dy, _, _ = s.geometry(dialog)
-            for column, changes in ((VISIBLE, True), (EDITABLE, False)):
-                x, y, rect = cell(dx, dy, ROADS, column)
-                before = s.settled_shot(rect).region(rect)
-                s.click(x, y)
-                after = s.settled_shot(rect).region(rect)
-                self.assertEqual(before != after, changes, "column %d" % column)
+            x, y, rect = cell(dx, dy, ROADS, VISIBLE)
+            before = s.settled_shot(rect).region(rect)
+            s.click(x, y)
+            self.assertNotEqual(s.settled_shot(rect).region(rect), before, "the Visible box did not change")
+            x, y, rect = cell(dx, dy, ROADS, EDITABLE)
+            inside = (x - 3, y - 3, x + 4, y + 4)   # the tick, within any focus mark
+
+            def ticked():
+                return s.settled_shot(rect).count(inside, lambda rgb: max(rgb) < 90)
+            clear = ticked()
+            known = set(s.windows(""))
+            s.click(x, y)
+            why = s.wait_window("^" + re.escape(ex.MAIN_TITLE) + "$", what="why the layer may not be edited",
+                                accept=lambda w: w not in known)
+            ex.wait_until(lambda: s.focused() == why, "the message to take the keyboard")
+            s.key("Return")
+            s.wait_gone(why, "the message to close")
+            self.assertEqual(ticked(), clear, "the Editable box of a read-only layer was ticked")
             s.click(dx + CANCEL_BUTTON[0], dy + CANCEL_BUTTON[1])
             s.wait_gone(dialog, "the Layer Control to close")
 
