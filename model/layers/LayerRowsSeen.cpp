@@ -8,6 +8,7 @@
 #include "model/layers/MapObject.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 long long RecordLength(const CMapLayer::CRowsSeen::Value& value)
@@ -84,4 +85,34 @@ void CMapLayer::CRowsSeen::Take(long long id, int type, long long attribute, con
     row.vertices = static_cast<const BYTE*>(geometry.data);
     row.count = geometry.data ? geometry.bytes / VertexRecordSize(m_Layout) : 0;
     m_Drawn.Offer((int)id, row);
+}
+
+void CMapLayer::CRowsSeen::PutInIdOrder()
+{
+    // A table hands its rows over as it keeps them: in id order until rows
+    // were changed, which the server keeps elsewhere.
+    std::vector<CRTree::Branch>& entries = m_Rows.entries;
+    const auto byId = [](const CRTree::Branch& a, const CRTree::Branch& b) { return a.id < b.id; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byId)) {
+        std::vector<size_t> order(entries.size());
+        std::iota(order.begin(), order.end(), (size_t)0);
+        std::sort(order.begin(), order.end(), [&entries](size_t a, size_t b) { return entries[a].id < entries[b].id; });
+        std::vector<CRTree::Branch> sorted;
+        sorted.reserve(entries.size());
+        for (const size_t i : order)
+            sorted.push_back(entries[i]);
+        entries = std::move(sorted);
+        // The records' edges go with their entries.
+        if (m_Rows.recordEdges.size() == order.size()) {
+            std::vector<std::array<double, 4>> edges;
+            edges.reserve(order.size());
+            for (const size_t i : order)
+                edges.push_back(m_Rows.recordEdges[i]);
+            m_Rows.recordEdges = std::move(edges);
+        }
+    }
+    if (!std::is_sorted(m_PointIds.begin(), m_PointIds.end()))
+        std::sort(m_PointIds.begin(), m_PointIds.end());
+    std::stable_sort(m_Rows.refused.begin(), m_Rows.refused.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 }

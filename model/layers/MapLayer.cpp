@@ -863,6 +863,7 @@ CMapLayer::StoredRows CMapLayer::ReadStoredRows(StoredLayoutEvidence* evidence, 
 // texts are the only rows read again, to be loaded.
 CMapLayer::StoredRows CMapLayer::TakeSeenRows(CRowsSeen& seen, StoredLayoutEvidence& evidence)
 {
+    seen.PutInIdOrder();
     StoredRows rows = std::move(seen.m_Rows);
     evidence = seen.m_Evidence;
     std::vector<long long> points = std::move(seen.m_PointIds);

@@ -722,6 +722,9 @@ public:
 
 private:
     friend class CMapLayer;
+    // What was taken out of id order (rows handed over as a table keeps
+    // them), put in the id order the opening keeps.
+    void PutInIdOrder();
     VertexLayout m_Layout;
     StoredLayoutEvidence m_Evidence;
     StoredRows m_Rows;

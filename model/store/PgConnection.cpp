@@ -50,38 +50,51 @@ CPgResult& CPgResult::operator=(CPgResult&& other) noexcept
         if (m_Result)
             PQclear(m_Result);
         m_Result = std::exchange(other.m_Result, nullptr);
+        m_Copied = std::move(other.m_Copied);
     }
     return *this;
 }
 
 int CPgResult::Rows() const
 {
+    if (m_Copied)
+        return m_Copied->rows;
     return m_Result ? PQntuples(m_Result) : 0;
 }
 
 int CPgResult::Columns() const
 {
+    if (m_Copied)
+        return m_Copied->columns;
     return m_Result ? PQnfields(m_Result) : 0;
 }
 
 bool CPgResult::IsNull(int row, int column) const
 {
+    if (m_Copied)
+        return m_Copied->lengths[Field(row, column)] < 0;
     return PQgetisnull(m_Result, row, column) != 0;
 }
 
 const char* CPgResult::Data(int row, int column) const
 {
-    return PQgetvalue(m_Result, row, column);
+    if (!m_Copied)
+        return PQgetvalue(m_Result, row, column);
+    // As libpq gives a NULL: an empty text.
+    const size_t field = Field(row, column);
+    return m_Copied->lengths[field] < 0 ? "" : m_Copied->bytes.data() + m_Copied->starts[field];
 }
 
 int CPgResult::Length(int row, int column) const
 {
+    if (m_Copied)
+        return std::max(0, m_Copied->lengths[Field(row, column)]);
     return PQgetlength(m_Result, row, column);
 }
 
 bool CPgResult::IsBinary(int column) const
 {
-    return PQfformat(m_Result, column) == 1;
+    return m_Copied || PQfformat(m_Result, column) == 1;
 }
 
 namespace {
@@ -146,7 +159,9 @@ long long CPgResult::AffectedRows() const
 
 CString CPgResult::ColumnName(int column) const
 {
-    return CString(PQfname(m_Result, column));
+    // Copied rows come without their columns' names.
+    const char* name = m_Result ? PQfname(m_Result, column) : nullptr;
+    return name ? CString(name) : CString();
 }
 
 // ---------------------------------------------------------------- errors
@@ -471,6 +486,67 @@ CPgResult CPgConnection::ExecPrepared(const std::string& name, const std::string
                                      bound.lengths.data(), bound.formats.data(), binaryResult ? 1 : 0);
     CheckResult(result, "the request");
     return CPgResult(result);
+}
+
+void CPgConnection::CopyOut(const std::string& sql, const std::function<bool(const char*, size_t)>& take)
+{
+    CheckLost();
+    const bool stepwise = Stepwise();
+    pg_result* started = nullptr;
+    if (!stepwise) {
+        started = PQexec(m_Conn, sql.c_str());
+    } else if (PQsendQuery(m_Conn, sql.c_str()) && FlushStepwise()) {
+        while (PQisBusy(m_Conn)) {
+            if (WaitForSocket(POLLIN, nullptr) != 0 && !PQconsumeInput(m_Conn))
+                break;   // the connection broke: the result says so
+        }
+        started = PQgetResult(m_Conn);
+    }
+    if (!started || PQresultStatus(started) != PGRES_COPY_OUT) {
+        // Refused: its error once its results were read to their end.
+        if (stepwise && started)
+            PQclear(Await(true));
+        CheckResult(started, "the request");
+        PQclear(started);
+        throw CPgError(CPgError::kOther, "The database server refused this: the request was not done.");
+    }
+    PQclear(started);
+    bool taking = true;
+    std::exception_ptr thrown;
+    long long dropped = 0;
+    for (;;) {
+        char* piece = nullptr;
+        const int length = PQgetCopyData(m_Conn, &piece, stepwise ? 1 : 0);
+        if (length > 0) {
+            if (taking) {
+                try {
+                    taking = take(piece, (size_t)length);
+                } catch (...) {
+                    thrown = std::current_exception();
+                    taking = false;
+                }
+            }
+            PQfreemem(piece);
+            // The rest read without a wait still lets the scope give it up.
+            if (!taking && m_KeepAlive && ++dropped % 256 == 0 && !m_KeepAlive())
+                GiveUp(nullptr);
+            continue;
+        }
+        if (length < 0)
+            break;   // its end, or the connection's failure, which its result tells
+        if (WaitForSocket(POLLIN, nullptr) != 0 && !PQconsumeInput(m_Conn))
+            break;
+    }
+    pg_result* ended = stepwise ? Await(true) : PQgetResult(m_Conn);
+    if (!stepwise)
+        for (pg_result* more = ended ? PQgetResult(m_Conn) : nullptr; more; more = PQgetResult(m_Conn))
+            PQclear(more);
+    if (thrown) {
+        PQclear(ended);
+        std::rethrow_exception(thrown);
+    }
+    CheckResult(ended, "the request");
+    PQclear(ended);
 }
 
 CPgConnection::WaitScope::WaitScope(CPgConnection& connection, std::function<bool()> keepAlive)

@@ -71,13 +71,39 @@ private:
     std::string m_SqlState;
 };
 
-// A result of one statement; columns read in the format asked for (binary
-// numbers are big-endian on the wire and are read so here).
+// Rows read from a COPY's binary output (PgCopyRows.h): field c of row r
+// lies at starts[r * columns + c] in `bytes`, lengths[...] bytes long (-1
+// for NULL). Cleared for the next rows with its memory kept: memory taken
+// from the system afresh for every batch cost as much as reading it.
+struct PgCopiedRows {
+    int columns = 0;
+    int rows = 0;
+    std::string bytes;
+    std::vector<size_t> starts;
+    std::vector<int> lengths;
+
+    void Clear()
+    {
+        rows = 0;
+        bytes.clear();
+        starts.clear();
+        lengths.clear();
+    }
+};
+
+// A result of one statement, or rows of a COPY's binary output; columns read
+// in the format asked for (binary numbers are big-endian on the wire and are
+// read so here).
 class CPgResult {
 public:
     explicit CPgResult(pg_result* result = nullptr) : m_Result(result) {}
+    // Copied rows, every column binary.
+    explicit CPgResult(std::unique_ptr<PgCopiedRows> rows) : m_Copied(std::move(rows)) {}
     ~CPgResult();
-    CPgResult(CPgResult&& other) noexcept : m_Result(std::exchange(other.m_Result, nullptr)) {}
+    CPgResult(CPgResult&& other) noexcept
+        : m_Result(std::exchange(other.m_Result, nullptr)), m_Copied(std::move(other.m_Copied))
+    {
+    }
     CPgResult& operator=(CPgResult&& other) noexcept;
     CPgResult(const CPgResult&) = delete;
     CPgResult& operator=(const CPgResult&) = delete;
@@ -97,10 +123,15 @@ public:
     // Rows changed by an INSERT, UPDATE or DELETE.
     long long AffectedRows() const;
     CString ColumnName(int column) const;
+    // The storage of copied rows, given back for the next rows to be read
+    // into; null for a statement's result.
+    std::unique_ptr<PgCopiedRows> TakeCopiedRows() { return std::move(m_Copied); }
 
 private:
     bool IsBinary(int column) const;
-    pg_result* m_Result;
+    size_t Field(int row, int column) const { return (size_t)row * (size_t)m_Copied->columns + (size_t)column; }
+    pg_result* m_Result = nullptr;
+    std::unique_ptr<PgCopiedRows> m_Copied;
 };
 
 // One parameter of a statement: null, text, or bytes sent in binary.
@@ -165,6 +196,13 @@ public:
     // A statement prepared once per connection under `name`, run with `params`.
     CPgResult ExecPrepared(const std::string& name, const std::string& sql, const std::vector<PgParam>& params,
                            bool binaryResult = false);
+    // Runs `sql`, a COPY ... TO STDOUT, handing each piece of its output to
+    // `take` as it comes, waited for as Exec's answer is. `take` returns
+    // false to stop: the rest of the output is read and dropped, so that the
+    // connection stays ready (a scope's keep-alive may still give that wait
+    // up). What `take` throws is thrown once the output was read; the
+    // statement's own failure throws CPgError.
+    void CopyOut(const std::string& sql, const std::function<bool(const char*, size_t)>& take);
     // Sends statements of one prepared name without waiting for each result
     // (the library's pipeline mode); `run` is called with a sender, then each
     // result is handed to `take` in order. A failed statement throws after
@@ -219,6 +257,10 @@ public:
     // written. Its next use opens it again (no loss to tell), so that other
     // layers sharing it go on with their channels followed. While a scope
     // lives the connection is in use (InUse).
+    // The keep-alive of the scope that lives (none without one): for a
+    // helper thread's taker, which waits in steps on the scope's thread.
+    std::function<bool()> GetKeepAlive() const { return m_KeepAlive; }
+
     class WaitScope {
     public:
         WaitScope(CPgConnection& connection, std::function<bool()> keepAlive);

@@ -8,7 +8,7 @@
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
-#include "model/store/PgCursorFeed.h"
+#include "model/store/PgCopyFeed.h"
 #include "model/store/PgFieldList.h"
 #include "model/store/PgFieldMerge.h"
 #include "model/store/PgGeometry.h"
@@ -32,7 +32,7 @@ using namespace PgLayerColumns;
 // fix a second, a recording goes on for more than a quarter of an hour on
 // what is left when the server went (refilled from half of it).
 constexpr int kIdReserve = 2048;
-// Rows fetched from the server at a time while a working file is filled.
+// Rows handed on at a time while a working file is filled.
 constexpr int kFetchRows = 5000;
 // Rows of the working file written by one insert, at most.
 constexpr int kRowsPerInsert = 64;
@@ -253,17 +253,41 @@ void CPgTableStore::ReadLayout()
     m_Channel = "kv_layer_" + std::to_string(m_Oid);
     m_EstimatedRows = oid.Int64(0, 1);
 
-    const CPgResult geo = c.Exec("SELECT f_geometry_column, srid, type FROM geometry_columns "
-                                 "WHERE f_table_schema = $1 AND f_table_name = $2 ORDER BY 1",
-                                 {PgParam::Text(m_Schema.GetString()), PgParam::Text(m_Table.GetString())});
+    // The table's geometry columns as geometry_columns lists them, asked of
+    // the catalogue by the table's oid: the view walks every column of the
+    // database, and even planning it loads PostGIS into a new connection's
+    // server process, which took tens of milliseconds of each opening (a
+    // table of this program's layout is read without PostGIS). Its system
+    // is that of the column's type (bits 8 to 28 of its modifier, signed),
+    // else the one a check of the table's (older PostGIS tables) keeps,
+    // which only the view reads: asked of it only for a table with checks.
+    const CPgResult geo = c.Exec(
+        "SELECT a.attname, CASE WHEN a.atttypmod < 0 THEN 0 ELSE ((a.atttypmod & 268435200) - "
+        "(a.atttypmod & 268435456)) >> 8 END, EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conrelid = a.attrelid "
+        "AND k.contype = 'c') FROM pg_attribute a JOIN pg_class r ON r.oid = a.attrelid JOIN pg_type t ON "
+        "t.oid = a.atttypid WHERE a.attrelid = to_regclass($1) AND t.typname = 'geometry' AND a.attnum > 0 AND NOT "
+        "a.attisdropped AND r.relkind IN ('r', 'v', 'm', 'f', 'p') AND has_table_privilege(r.oid, 'SELECT') "
+        "ORDER BY 1",
+        {PgParam::Text(m_Qualified)});
     if (geo.Rows() == 0)
         throw CPgError(CPgError::kBadTable,
                        "The table " + m_Schema + "." + m_Table + " has no geometry column: it is no layer.");
     m_GeometryColumn = QuoteIdentifier(geo.Text(0, 0));
     m_Srid = (int)geo.Int64(0, 1);
+    if (m_Srid == 0 && geo.Bool(0, 2)) {
+        const CPgResult checked = c.Exec("SELECT srid FROM geometry_columns WHERE f_table_schema = $1 AND "
+                                         "f_table_name = $2 AND f_geometry_column = $3",
+                                         {PgParam::Text(m_Schema.GetString()), PgParam::Text(m_Table.GetString()),
+                                          PgParam::Text(geo.Text(0, 0).GetString())});
+        if (checked.Rows() == 1)
+            m_Srid = (int)checked.Int64(0, 0);
+    }
 
-    const CPgResult cols = c.Exec("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
-                                  "WHERE attrelid = to_regclass($1) AND attnum > 0 AND NOT attisdropped ORDER BY attnum",
+    // PostGIS's own types by name: their full names would load it.
+    const CPgResult cols = c.Exec("SELECT a.attname, CASE WHEN t.typname IN ('geometry', 'geography') THEN t.typname "
+                                  "ELSE format_type(a.atttypid, a.atttypmod) END FROM pg_attribute a JOIN pg_type t ON "
+                                  "t.oid = a.atttypid WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT "
+                                  "a.attisdropped ORDER BY a.attnum",
                                   {PgParam::Text(m_Qualified)});
     std::vector<std::pair<CString, CString>> columns;
     for (int i = 0; i < cols.Rows(); ++i)
@@ -374,7 +398,7 @@ void CPgTableStore::ReadPrivileges()
 }
 
 // ---------------------------------------------------------------- reading rows
-std::string CPgTableStore::SelectRowsSql(const std::string& where) const
+std::string CPgTableStore::SelectRowsSql(const std::string& where, bool ordered) const
 {
     std::string sql = "SELECT ";
     if (!FromGeometry()) {
@@ -392,7 +416,7 @@ std::string CPgTableStore::SelectRowsSql(const std::string& where) const
     for (const TableField& f : m_Settings.fields)
         sql += ", " + f.column + "::text";
     sql += " FROM " + m_Qualified + where;
-    if (!m_KeyColumn.empty())
+    if (ordered && !m_KeyColumn.empty())
         sql += " ORDER BY " + m_KeyColumn;
     return sql;
 }
@@ -579,8 +603,6 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
     CPgConnection& c = *m_Connection;
     db.ExecuteChecked("BEGIN TRANSACTION;");
     try {
-        c.Begin();
-        c.Exec("DECLARE kv_fill BINARY NO SCROLL CURSOR FOR " + SelectRowsSql(std::string()));
         long long done = 0;
         RowWriters writers;
         PrepareRowWriters(db, writers);
@@ -590,33 +612,37 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
         {
             // The server sends the next rows while these are written; the
             // feed is stopped (by its end, or unwinding) before the
-            // connection is used here again.
+            // connection is used here again. One statement reads them all,
+            // in one snapshot, as the table keeps them: in id order they
+            // came through the key's index, which cost the server half as
+            // much again as reading the table itself.
             // The rows of the program's own layout are handed on from a
             // thread of the feed's, beside the writing here and the next
-            // fetches: what the caller does with them (the opening's checks
+            // reads: what the caller does with them (the opening's checks
             // and the rows kept for drawing) costs a fifth of the fill.
             std::function<void(const CPgResult&)> look;
             if (written && !FromGeometry())
                 look = [&written](const CPgResult& rows) { HandWritten(rows, written); };
-            CPgCursorFeed feed(c, "kv_fill", kFetchRows, 3, std::move(look));
+            const int columns = (FromGeometry() ? 3 : 2 + (int)std::size(kRecordColumns)) + (int)m_Settings.fields.size();
+            CPgCopyFeed feed(c, "COPY (" + SelectRowsSql(std::string(), false) + ") TO STDOUT (FORMAT binary)", columns,
+                             kFetchRows, 3, std::move(look));
             const auto keepAlive = [&progress, &done] { return !progress || progress(done); };
-            while (const std::optional<CPgResult> rows = feed.Next(keepAlive)) {
+            for (std::optional<CPgResult> rows = feed.Next(keepAlive); rows; rows = feed.Next(keepAlive)) {
                 StoreRows(db, writers, *rows, refused, written);
                 done += rows->Rows();
+                feed.Recycle(std::move(*rows));
                 if (progress && !progress(done))
                     throw CPgError(CPgError::kCancelled, "Opening the table " + m_Table + " was cancelled.");
             }
             if (feed.GivenUp())
                 throw CPgError(CPgError::kCancelled, "Opening the table " + m_Table + " was cancelled.");
         }
-        c.Exec("CLOSE kv_fill");
-        c.Commit();
         db.ExecuteChecked("COMMIT TRANSACTION;");
     } catch (...) {
-        c.Rollback();
         db.Execute("ROLLBACK TRANSACTION;");
         throw;
     }
+    std::stable_sort(refused.begin(), refused.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 // ---------------------------------------------------------------- changes

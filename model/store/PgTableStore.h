@@ -131,12 +131,13 @@ public:
     long long GetEstimatedRows() const { return m_EstimatedRows; }
 
     // Fills `db`, a layer file whose tables were made with the settings'
-    // fields, with every row of the table in id order, through its own
-    // transaction. `progress` gets the rows done and returns false to cancel
-    // (CPgError kCancelled). Rows no object can be made of are left out and
-    // named in `refused` (id, why). Each row written is handed to `written`
-    // in id order, on a thread of the fill's own for the rows of this
-    // program's layout: `written` must touch nothing but its own.
+    // fields, with every row of the table, through its own transaction.
+    // `progress` gets the rows done and returns false to cancel (CPgError
+    // kCancelled). Rows no object can be made of are left out and named in
+    // `refused` (id, why; in id order). Each row written is handed to
+    // `written` in the order the table keeps them (id order until rows were
+    // changed), on a thread of the fill's own for the rows of this program's
+    // layout: `written` must touch nothing but its own.
     void Fill(CSQLiteDatabase& db, const std::function<bool(long long)>& progress,
               std::vector<std::pair<long long, CString>>& refused,
               const std::function<void(const FilledRow&)>& written = {});
@@ -228,7 +229,8 @@ private:
     // The same without waiting: sent at one call, taken in at a later one.
     void RefillIdsAhead();
     void KeepIds(const CPgResult& r);
-    std::string SelectRowsSql(const std::string& where) const;
+    // The rows' select; `ordered` in the key's order, else as the table keeps them.
+    std::string SelectRowsSql(const std::string& where, bool ordered = true) const;
     // The working file's inserts of a row, prepared once for all the rows
     // read: preparing them per row cost more than storing it. Rows of this
     // program's layout go `many` to an insert where the server's batch has

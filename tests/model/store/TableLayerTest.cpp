@@ -981,6 +981,38 @@ TEST_F(TableLayerTest, ATableOfAnotherSystemIsShownTransformed)
     EXPECT_EQ(own->GetProjectionCode(), 32633);
 }
 
+// A table's system is read from its geometry column's declared type, of
+// whatever kind and dimensions.
+TEST_F(TableLayerTest, ATablesSystemIsTheOneItsColumnDeclares)
+{
+    const struct {
+        const char* type;
+        int srid;
+    } cases[] = {{"PointZ", 4326}, {"MultiPolygon", 32633}, {"Geometry", 3857}, {"LineStringZM", 2056},
+                 {"Point", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Psql("DROP TABLE IF EXISTS declared; CREATE TABLE declared (gid serial PRIMARY KEY, geom geometry(" +
+             std::string(c.type) + ", " + std::to_string(c.srid) + "));");
+        EXPECT_EQ(CPgTableStore::Open(Connect(), "public", "declared")->GetSrid(), c.srid);
+    }
+}
+
+// A geometry column of no declared system whose system a check keeps, as
+// older PostGIS made them, opens in that system as geometry_columns lists it.
+TEST_F(TableLayerTest, ATableWhoseSystemACheckKeepsOpensInIt)
+{
+    Psql("DROP TABLE IF EXISTS checked; CREATE TABLE checked (gid serial PRIMARY KEY, geom geometry, "
+         "CONSTRAINT enforce_srid_geom CHECK (st_srid(geom) = 32633)); "
+         "INSERT INTO checked (geom) VALUES (ST_SetSRID(ST_MakePoint(500000, 5000000), 32633));");
+    ASSERT_EQ(Psql("SELECT srid FROM geometry_columns WHERE f_table_name = 'checked'"), "32633");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "checked");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(map->GetProjectionCode(), 32633);
+    EXPECT_EQ(layer->GetObjectCount(), 1);
+}
+
 TEST_F(TableLayerTest, AServerThatWentAwayLosesNothing)
 {
     Export("field");
@@ -1132,6 +1164,7 @@ TEST_F(TableLayerTest, ACancelledOpeningLeavesTheConnectionReady)
     };
     EXPECT_EQ(map.OpenTableLayer(connection, "public", "cancelled", cancel, error, notes), nullptr);
     EXPECT_NE(error.Find("cancelled"), -1) << error.GetString();
+    EXPECT_TRUE(connection->IsOpen());
     EXPECT_GT(seen, 0);
     EXPECT_LT(seen, rows);
     EXPECT_EQ(connection->Exec("SELECT count(*) FROM cancelled").Int64(0, 0), rows);
