@@ -111,6 +111,9 @@ public:
     // run's recordings, which are in their layers already and never offered back.
     static void Own(const CString& journal);
     static bool IsOwned(const CString& journal);
+    // A journal whose map closed while fixes in it still had no node: the
+    // next opening of the map offers them back, in this run too.
+    static void Release(const CString& journal);
     // Whether a recording of this process writes the journal now: a save
     // leaves it, as the fixes to come go on into it.
     static bool IsWriting(const CString& journal);
