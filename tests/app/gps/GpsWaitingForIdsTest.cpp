@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -268,6 +269,53 @@ TEST_F(GpsWaitingForIds, AMapClosedWhileFixesWaitKeepsTheirJournalAndItsNextOpen
     const CString offer = answers.Boxes()[0].text;
     EXPECT_NE(offer.Find(": 3 positions"), -1) << offer.GetString();
     RunUntil([&] { return Nodes() == 5; }, "the offered fixes are never nodes");
+    Save();
+    EXPECT_EQ(TableNodes(), kEveryFix);
+    EXPECT_EQ(TableTracks(), "5");
+    EXPECT_TRUE(Journals().empty());
+}
+
+// Another session holds the table's sequence: ids do not come, while rows
+// given their ids are written. The user cancels the waits for ids; the save
+// goes through, says that fixes still wait and keeps their journal; once the
+// lock is gone they are placed and the next save writes them.
+TEST_F(GpsWaitingForIds, ASaveWhileFixesStillWaitForIdsSaysSoAndKeepsTheirJournalUntilASaveWritesThem)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(peer.Send(FixSentence(1)));
+    RunUntil([&] { return Nodes() == 2; }, "the first two fixes are never nodes");
+    std::shared_ptr<CPgConnection> locker = CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr);
+    try {
+        locker->Begin();
+        const CPgResult sequence = locker->Exec("SELECT pg_get_serial_sequence('public.walked', 'id')");
+        // Altered in an open transaction, the sequence gives no value to others until it ends.
+        locker->Exec("ALTER SEQUENCE " + std::string(sequence.Text(0, 0).GetString()) + " INCREMENT BY 1");
+    } catch (const CPgError& e) {
+        FAIL() << e.GetMessage().GetString();
+    }
+    CPgTableStore& store = static_cast<CPgLayerStore&>(table->GetStore()).GetTable();
+    while (store.NewIdAtHand())
+        store.TakeNewId();
+    for (size_t i = 2; i < std::size(kLatitudes); ++i)
+        ASSERT_TRUE(peer.Send(FixSentence(i)));
+    RunUntil([&] { return Waiting() == 3; }, "three fixes never waited for ids");
+    {
+        ProgressWatch cancel("Waiting for new object ids from ");
+        ModalRecorder told;
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GPS_CLOSE_PORT, BN_CLICKED), 0);
+        AfxTestProcessEvents();
+        Command(frame, ID_FILE_SAVE);
+        const auto saved = std::find_if(told.Boxes().begin(), told.Boxes().end(),
+                                        [](const auto& box) { return box.text.Find("The map was saved.") == 0; });
+        ASSERT_NE(saved, told.Boxes().end()) << "the save did not say that fixes still wait";
+        EXPECT_NE(saved->text.Find("3 GPS positions recorded into the layer \"walked\" still wait for ids"), -1)
+            << saved->text.GetString();
+    }
+    EXPECT_EQ(TableNodes(), "47.1/1,47.1001/2");
+    EXPECT_EQ(Journals().size(), 1u) << "the journal of fixes still waiting went with the save";
+    locker->Rollback();
+    RunUntil([&] { return Nodes() == 5; }, "the fixes waiting are never placed once ids come");
     Save();
     EXPECT_EQ(TableNodes(), kEveryFix);
     EXPECT_EQ(TableTracks(), "5");
