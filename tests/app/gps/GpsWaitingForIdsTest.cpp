@@ -159,6 +159,12 @@ protected:
     {
         hung.emplace(connection->GetBackendPid());
         ASSERT_TRUE(hung->Stopped());
+        ASSERT_NO_FATAL_FAILURE(SpendIdsAndSendThree());
+    }
+    // The reserve of ids spent, and three more fixes, which wait for ids
+    // while none come.
+    void SpendIdsAndSendThree()
+    {
         CPgTableStore& store = static_cast<CPgLayerStore&>(table->GetStore()).GetTable();
         while (store.NewIdAtHand())
             store.TakeNewId();
@@ -294,12 +300,7 @@ TEST_F(GpsWaitingForIds, ASaveWhileFixesStillWaitForIdsSaysSoAndKeepsTheirJourna
     } catch (const CPgError& e) {
         FAIL() << e.GetMessage().GetString();
     }
-    CPgTableStore& store = static_cast<CPgLayerStore&>(table->GetStore()).GetTable();
-    while (store.NewIdAtHand())
-        store.TakeNewId();
-    for (size_t i = 2; i < std::size(kLatitudes); ++i)
-        ASSERT_TRUE(peer.Send(FixSentence(i)));
-    RunUntil([&] { return Waiting() == 3; }, "three fixes never waited for ids");
+    ASSERT_NO_FATAL_FAILURE(SpendIdsAndSendThree());
     {
         ProgressWatch cancel("Waiting for new object ids from ");
         ModalRecorder told;
