@@ -4,9 +4,9 @@
 #include "app/GpsLogProgressWindow.h"
 #include "app/KolvoView.h"
 #include "gps/dialogs/GpsDataDlg.h"
-#include "gps/recording/GpsFixesWaitingForIds.h"
 #include "gps/dialogs/GpsLog.h"
 #include "gps/dialogs/GpsRecovery.h"
+#include "gps/recording/GpsFixesWaitingForIds.h"
 #include "gps/recording/GpsRecordingJournal.h"
 #include "mapwindow/MapEMDIFrame.h"
 #include "mapwindow/MUIMap.h"
@@ -47,7 +47,7 @@ void CKolvoDoc::OnSave()
     // Fixes waiting for ids from a server that answers again go into this
     // save: their wait (with Cancel) comes before it.
     CGpsFixesWaitingForIds* waiting = nullptr;
-    if (CGpsFixesWaitingForIds::Find(*GetMapModel()) && GetMapWnd()) {
+    if (CGpsFixesWaitingForIds::Find(*GetMapModel())) {
         waiting = &CGpsFixesWaitingForIds::Of(*GetMapWnd());
         waiting->Place(true);
     }
