@@ -136,10 +136,12 @@ void CKolvoDoc::OnCloseDocument()
     for (POSITION pos = GetMapModel()->GetFirstLayerPosition(); pos;) {
         const CMapLayer* layer = GetMapModel()->GetNextLayer(pos);
         const CString file = CGpsRecordingJournal::LayerFileOf(*layer);
-        if (CGpsFixesWaitingForIds::CountIn(*GetMapModel(), *layer) == 0)
+        if (CGpsFixesWaitingForIds::CountIn(*GetMapModel(), *layer) == 0) {
             layerFiles.push_back(file);
-        else if (!file.IsEmpty())
+        } else if (!file.IsEmpty()) {
+            CGpsRecordingJournal::CarryBesideMap(*layer);
             CGpsRecordingJournal::Release(CGpsRecordingJournal::PathFor(file));
+        }
     }
     CMUIDoc::OnCloseDocument();   // the document is gone after this
     for (const CString& file : layerFiles)

@@ -298,6 +298,8 @@ void DropGpsRecordingJournals(const CMapModel& map)
     for (POSITION pos = map.GetFirstLayerPosition(); pos;) {
         const CMapLayer* layer = map.GetNextLayer(pos);
         const CString file = CGpsRecordingJournal::LayerFileOf(*layer);
+        if (CGpsFixesWaitingForIds::CountIn(map, *layer) > 0)
+            CGpsRecordingJournal::CarryBesideMap(*layer);
         // A recording running into the layer goes on into its journal: the
         // fixes saved are those up to the layer's last "Fix". Fixes waiting
         // for ids are in no layer yet: their journal stays.

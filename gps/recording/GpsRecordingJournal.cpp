@@ -323,6 +323,15 @@ CString CGpsRecordingJournal::PathFor(const CString& layerFile)
 }
 
 namespace {
+// The file of the layer's database: a layer loaded on its own keeps no path,
+// and a database layer's is its working file.
+CString DatabaseFileOf(const CMapLayer& layer)
+{
+    CSQLiteDatabase* db = layer.GetDatabase();
+    const char* name = db && db->GetHandle() ? sqlite3_db_filename(db->GetHandle(), "main") : nullptr;
+    return name ? CString(name) : CString();
+}
+
 // A name for a database table that a file name can hold: its bytes beyond
 // letters, digits, '_' and '-' as "%XX", the schema and the table apart by
 // '.', and the server's address hashed in, so that two servers' tables of
@@ -363,10 +372,41 @@ CString CGpsRecordingJournal::LayerFileOf(const CMapLayer& layer)
     }
     if (!layer.GetFilePath().IsEmpty())
         return layer.GetFilePath();
-    // A layer loaded on its own keeps no path; its database knows it.
-    CSQLiteDatabase* db = layer.GetDatabase();
-    const char* name = db && db->GetHandle() ? sqlite3_db_filename(db->GetHandle(), "main") : nullptr;
-    return name ? CString(name) : CString();
+    return DatabaseFileOf(layer);
+}
+
+void CGpsRecordingJournal::CarryBesideMap(const CMapLayer& layer)
+{
+    if (!TableOfStore(layer.GetStore()))
+        return;
+    const CString working = DatabaseFileOf(layer), besideMap = LayerFileOf(layer);
+    if (working.IsEmpty() || besideMap.IsEmpty() || working == besideMap)
+        return;
+    const CString from = PathFor(working), to = PathFor(besideMap);
+    std::error_code error;
+    // A journal beside the map already holds a later recording: both stay.
+    if (IsWriting(from) || !std::filesystem::exists(from.GetString(), error) ||
+        std::filesystem::exists(to.GetString(), error))
+        return;
+    std::filesystem::copy_file(from.GetString(), to.GetString(), error);
+    if (error)
+        return;
+    {
+        // Read as beside the map from here on: the header's last lines count.
+        std::ofstream file(to.GetString(), std::ios::binary | std::ios::app);
+        file << kLayerLine << besideMap.GetString() << "\n"
+             << kMapLine << (layer.GetMap() ? MapFileOf(*layer.GetMap()) : CString()).GetString() << "\n";
+        file.flush();
+        if (!file) {
+            std::filesystem::remove(to.GetString(), error);
+            return;
+        }
+    }
+    const bool owned = IsOwned(from);
+    List(to);
+    Remove(from);
+    if (owned)
+        Own(to);
 }
 
 CString CGpsRecordingJournal::MapFileOf(const CMapModel& map)

@@ -71,12 +71,24 @@ protected:
     // active, saved so that the workspace lists it.
     void Start()
     {
+        ASSERT_NO_FATAL_FAILURE(Launch());
+        ASSERT_NO_FATAL_FAILURE(AddTable());
+        Save();
+    }
+    // The program with the map of a file layer.
+    void Launch()
+    {
         workspace = folder.File("walk.kwz");
         ASSERT_NO_FATAL_FAILURE(gpstest::WriteTrackWorkspace(workspace));
         frame = StartWithWorkspace(workspace);
         ASSERT_NE(frame, nullptr);
         // The program's start read its profile: the receiver's port after it.
         peer.MapAs("COM5");
+    }
+    // The empty table "walked" added to the active document's map, the
+    // layer recorded into.
+    void AddTable()
+    {
         Psql("DROP TABLE IF EXISTS walked;");
         ASSERT_NO_FATAL_FAILURE(Take());
         connection = CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr);
@@ -87,7 +99,21 @@ protected:
             map->GetMapModel()->GetLayerAt(i)->SetEditable(map->GetMapModel()->GetLayerAt(i) == table ? 1 : 0);
         ASSERT_EQ(map->GetActiveLayer(), table);
         map->WatchTables();
-        Save();
+    }
+    // Another session holds the table's sequence: no ids come until it ends,
+    // while rows given their ids are written.
+    std::shared_ptr<CPgConnection> HoldSequence()
+    {
+        std::shared_ptr<CPgConnection> locker = CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr);
+        try {
+            locker->Begin();
+            const CPgResult sequence = locker->Exec("SELECT pg_get_serial_sequence('public.walked', 'id')");
+            // Altered in an open transaction, the sequence gives no value to others until it ends.
+            locker->Exec("ALTER SEQUENCE " + std::string(sequence.Text(0, 0).GetString()) + " INCREMENT BY 1");
+        } catch (const CPgError& e) {
+            ADD_FAILURE() << e.GetMessage().GetString();
+        }
+        return locker;
     }
     // The active document's map and its table layer.
     void Take()
@@ -281,8 +307,7 @@ TEST_F(GpsWaitingForIds, AMapClosedWhileFixesWaitKeepsTheirJournalAndItsNextOpen
     EXPECT_TRUE(Journals().empty());
 }
 
-// Another session holds the table's sequence: ids do not come, while rows
-// given their ids are written. The user cancels the waits for ids; the save
+// Ids do not come (HoldSequence). The user cancels the waits for ids; the save
 // goes through, says that fixes still wait and keeps their journal; once the
 // lock is gone they are placed and the next save writes them.
 TEST_F(GpsWaitingForIds, ASaveWhileFixesStillWaitForIdsSaysSoAndKeepsTheirJournalUntilASaveWritesThem)
@@ -291,15 +316,7 @@ TEST_F(GpsWaitingForIds, ASaveWhileFixesStillWaitForIdsSaysSoAndKeepsTheirJourna
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_TRUE(peer.Send(FixSentence(1)));
     RunUntil([&] { return Nodes() == 2; }, "the first two fixes are never nodes");
-    std::shared_ptr<CPgConnection> locker = CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr);
-    try {
-        locker->Begin();
-        const CPgResult sequence = locker->Exec("SELECT pg_get_serial_sequence('public.walked', 'id')");
-        // Altered in an open transaction, the sequence gives no value to others until it ends.
-        locker->Exec("ALTER SEQUENCE " + std::string(sequence.Text(0, 0).GetString()) + " INCREMENT BY 1");
-    } catch (const CPgError& e) {
-        FAIL() << e.GetMessage().GetString();
-    }
+    const std::shared_ptr<CPgConnection> locker = HoldSequence();
     ASSERT_NO_FATAL_FAILURE(SpendIdsAndSendThree());
     {
         ProgressWatch cancel("Waiting for new object ids from ");
@@ -320,5 +337,51 @@ TEST_F(GpsWaitingForIds, ASaveWhileFixesStillWaitForIdsSaysSoAndKeepsTheirJourna
     Save();
     EXPECT_EQ(TableNodes(), kEveryFix);
     EXPECT_EQ(TableTracks(), "5");
+    EXPECT_TRUE(Journals().empty());
+}
+
+// A new map, never saved, records into a table while ids do not come: its
+// journal lies beside the layer's working file. The map saved as a workspace
+// and closed, the journal is beside the workspace, and opening it offers the
+// fixes back.
+TEST_F(GpsWaitingForIds, ARecordingIntoANewMapKeepsItsWaitingFixesOnceTheMapIsSavedAndClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    Command(frame, ID_FILE_NEW);
+    ASSERT_NO_FATAL_FAILURE(AddTable());
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_TRUE(peer.Send(FixSentence(1)));
+    RunUntil([&] { return Nodes() == 2; }, "the first two fixes are never nodes");
+    std::shared_ptr<CPgConnection> locker = HoldSequence();
+    ASSERT_NO_FATAL_FAILURE(SpendIdsAndSendThree());
+    const CString saved = folder.File("new.kwz");
+    {
+        ProgressWatch cancel("Waiting for new object ids from ");
+        ModalRecorder told({}, IDNO);
+        dlg->SendMessage(WM_CLOSE);
+        AfxTestProcessEvents();
+        DialogAnswerer saveAs;
+        saveAs.ThenFile(saved);
+        Command(frame, ID_FILE_SAVE);
+        Command(frame, ID_FILE_CLOSE);
+    }
+    ASSERT_TRUE(std::filesystem::exists(saved.GetString()));
+    EXPECT_EQ(TableNodes(), "47.1/1,47.1001/2");
+    EXPECT_EQ(Journals().size(), 1u) << "the journal of fixes still waiting went with the layer's working file";
+    locker->Rollback();
+    ModalRecorder answers({IDYES}, IDOK);
+    {
+        DialogAnswerer open;
+        open.ThenFile(saved);
+        Command(frame, ID_FILE_OPEN);
+    }
+    ASSERT_NO_FATAL_FAILURE(Take());
+    ASSERT_NE(table, nullptr);
+    RunUntil([&] { return !answers.Boxes().empty(); }, "nothing was offered back");
+    ASSERT_FALSE(answers.Boxes().empty());
+    EXPECT_NE(answers.Boxes()[0].text.Find(": 3 positions"), -1) << answers.Boxes()[0].text.GetString();
+    RunUntil([&] { return Nodes() == 5; }, "the offered fixes are never nodes");
+    Save();
+    EXPECT_EQ(TableNodes(), kEveryFix);
     EXPECT_TRUE(Journals().empty());
 }
