@@ -50,6 +50,8 @@ std::string Psql(const std::string& sql)
 // table must hold them.
 const double kLatitudes[] = {47.1, 47.1001, 47.1002, 47.1003, 47.1004};
 constexpr const char* kAllLatitudes = "47.1,47.1001,47.1002,47.1003,47.1004";
+// The nodes of the table as TableNodes gives them: latitude and fix number.
+constexpr const char* kEveryFix = "47.1/1,47.1001/2,47.1002/3,47.1003/4,47.1004/5";
 
 std::string FixSentence(size_t i)
 {
@@ -167,13 +169,40 @@ protected:
     size_t Nodes() { return gpstest::PointObjects(table).size(); }
     int Waiting() { return CGpsFixesWaitingForIds::CountIn(*map->GetMapModel(), *table); }
 
-    // Two fixes recorded as nodes, then the server process stopped with the
-    // reserve of ids spent, and three more fixes, which wait for ids.
-    void RecordTwoThenThreeWaiting(std::optional<StoppedBackend>& hung)
+    // The GPS window connected and the first two fixes recorded as nodes.
+    void RecordTwo()
     {
         ASSERT_NO_FATAL_FAILURE(Connect());
         ASSERT_TRUE(peer.Send(FixSentence(1)));
         RunUntil([&] { return Nodes() == 2; }, "the first two fixes are never nodes");
+    }
+    // The workspace `path` opened again once the table holds the first two
+    // fixes: the three it lacks are offered back, taken, and saved with them.
+    void OpenAgainAndTakeTheOffer(const CString& path)
+    {
+        ModalRecorder answers({IDYES}, IDOK);
+        {
+            DialogAnswerer open;
+            open.ThenFile(path);
+            Command(frame, ID_FILE_OPEN);
+        }
+        ASSERT_NO_FATAL_FAILURE(Take());
+        ASSERT_NE(table, nullptr);
+        RunUntil([&] { return !answers.Boxes().empty(); }, "nothing was offered back");
+        ASSERT_FALSE(answers.Boxes().empty());
+        EXPECT_NE(answers.Boxes()[0].text.Find(": 3 positions"), -1) << answers.Boxes()[0].text.GetString();
+        RunUntil([&] { return Nodes() == 5; }, "the offered fixes are never nodes");
+        Save();
+        EXPECT_EQ(TableNodes(), kEveryFix);
+        EXPECT_EQ(TableTracks(), "5");
+        EXPECT_TRUE(Journals().empty());
+    }
+
+    // Two fixes recorded as nodes, then the server process stopped with the
+    // reserve of ids spent, and three more fixes, which wait for ids.
+    void RecordTwoThenThreeWaiting(std::optional<StoppedBackend>& hung)
+    {
+        ASSERT_NO_FATAL_FAILURE(RecordTwo());
         ASSERT_NO_FATAL_FAILURE(StopServerAndSendThree(hung));
         EXPECT_EQ(dlg->GetFixesWaitingForIds(), 3);
         EXPECT_EQ(Nodes(), 2u);
@@ -230,8 +259,6 @@ protected:
     std::shared_ptr<CPgConnection> connection;
 };
 
-const char* const kEveryFix = "47.1/1,47.1001/2,47.1002/3,47.1003/4,47.1004/5";
-
 }
 
 TEST_F(GpsWaitingForIds, FixesWaitingWhenTheGpsWindowClosesArePlacedWithTheirTrackAndSavedOnceTheServerAnswers)
@@ -273,9 +300,7 @@ TEST_F(GpsWaitingForIds, AMapClosedWhileFixesWaitKeepsTheirJournalAndItsNextOpen
     ASSERT_NO_FATAL_FAILURE(Start());
     {
         std::optional<StoppedBackend> hung;
-        ASSERT_NO_FATAL_FAILURE(Connect());
-        ASSERT_TRUE(peer.Send(FixSentence(1)));
-        RunUntil([&] { return Nodes() == 2; }, "the first two fixes are never nodes");
+        ASSERT_NO_FATAL_FAILURE(RecordTwo());
         // A save in the middle: two nodes and the track so far in the table.
         Save();
         ASSERT_EQ(TableNodes(), "47.1/1,47.1001/2");
@@ -288,23 +313,7 @@ TEST_F(GpsWaitingForIds, AMapClosedWhileFixesWaitKeepsTheirJournalAndItsNextOpen
         EXPECT_EQ(Journals().size(), 1u) << "the journal of fixes still waiting went with the map";
     }
     // Opened again with the server back: the three the table lacks are offered.
-    ModalRecorder answers({IDYES}, IDOK);
-    {
-        DialogAnswerer open;
-        open.ThenFile(workspace);
-        Command(frame, ID_FILE_OPEN);
-    }
-    ASSERT_NO_FATAL_FAILURE(Take());
-    ASSERT_NE(table, nullptr);
-    RunUntil([&] { return !answers.Boxes().empty(); }, "nothing was offered back");
-    ASSERT_FALSE(answers.Boxes().empty());
-    const CString offer = answers.Boxes()[0].text;
-    EXPECT_NE(offer.Find(": 3 positions"), -1) << offer.GetString();
-    RunUntil([&] { return Nodes() == 5; }, "the offered fixes are never nodes");
-    Save();
-    EXPECT_EQ(TableNodes(), kEveryFix);
-    EXPECT_EQ(TableTracks(), "5");
-    EXPECT_TRUE(Journals().empty());
+    OpenAgainAndTakeTheOffer(workspace);
 }
 
 // Ids do not come (HoldSequence). The user cancels the waits for ids; the save
@@ -313,9 +322,7 @@ TEST_F(GpsWaitingForIds, AMapClosedWhileFixesWaitKeepsTheirJournalAndItsNextOpen
 TEST_F(GpsWaitingForIds, ASaveWhileFixesStillWaitForIdsSaysSoAndKeepsTheirJournalUntilASaveWritesThem)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_NO_FATAL_FAILURE(Connect());
-    ASSERT_TRUE(peer.Send(FixSentence(1)));
-    RunUntil([&] { return Nodes() == 2; }, "the first two fixes are never nodes");
+    ASSERT_NO_FATAL_FAILURE(RecordTwo());
     const std::shared_ptr<CPgConnection> locker = HoldSequence();
     ASSERT_NO_FATAL_FAILURE(SpendIdsAndSendThree());
     {
@@ -349,9 +356,7 @@ TEST_F(GpsWaitingForIds, ARecordingIntoANewMapKeepsItsWaitingFixesOnceTheMapIsSa
     ASSERT_NO_FATAL_FAILURE(Launch());
     Command(frame, ID_FILE_NEW);
     ASSERT_NO_FATAL_FAILURE(AddTable());
-    ASSERT_NO_FATAL_FAILURE(Connect());
-    ASSERT_TRUE(peer.Send(FixSentence(1)));
-    RunUntil([&] { return Nodes() == 2; }, "the first two fixes are never nodes");
+    ASSERT_NO_FATAL_FAILURE(RecordTwo());
     std::shared_ptr<CPgConnection> locker = HoldSequence();
     ASSERT_NO_FATAL_FAILURE(SpendIdsAndSendThree());
     const CString saved = folder.File("new.kwz");
@@ -369,19 +374,5 @@ TEST_F(GpsWaitingForIds, ARecordingIntoANewMapKeepsItsWaitingFixesOnceTheMapIsSa
     EXPECT_EQ(TableNodes(), "47.1/1,47.1001/2");
     EXPECT_EQ(Journals().size(), 1u) << "the journal of fixes still waiting went with the layer's working file";
     locker->Rollback();
-    ModalRecorder answers({IDYES}, IDOK);
-    {
-        DialogAnswerer open;
-        open.ThenFile(saved);
-        Command(frame, ID_FILE_OPEN);
-    }
-    ASSERT_NO_FATAL_FAILURE(Take());
-    ASSERT_NE(table, nullptr);
-    RunUntil([&] { return !answers.Boxes().empty(); }, "nothing was offered back");
-    ASSERT_FALSE(answers.Boxes().empty());
-    EXPECT_NE(answers.Boxes()[0].text.Find(": 3 positions"), -1) << answers.Boxes()[0].text.GetString();
-    RunUntil([&] { return Nodes() == 5; }, "the offered fixes are never nodes");
-    Save();
-    EXPECT_EQ(TableNodes(), kEveryFix);
-    EXPECT_TRUE(Journals().empty());
+    OpenAgainAndTakeTheOffer(saved);
 }
