@@ -226,6 +226,8 @@ TEST_F(ForeignTableTest, ARowSavedByOthersSinceItWasReadIsAConflict)
     EXPECT_EQ(asked[0].id, 1);
     EXPECT_EQ(asked[1].id, 3);
     EXPECT_FALSE(asked[0].deleted);
+    // Who and when are not known: left empty for the dialog to say so, never made up.
+    EXPECT_TRUE(asked[0].editor.IsEmpty() && asked[0].when.IsEmpty());
     EXPECT_EQ(Psql("SELECT string_agg(name, ',' ORDER BY id) FROM wells"), "from A,b,by hand");
 
     cancel = false;
