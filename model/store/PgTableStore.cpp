@@ -692,20 +692,31 @@ bool CPgTableStore::HasChanges(CSQLiteDatabase& db) const
 
 bool CPgTableStore::SettingsDiffer(const TableLayerSettings& settings) const
 {
-    if (!m_Own)
-        return false;
     const auto same = [](const TableField& a, const TableField& b) {
         return a.name == b.name && a.type == b.type && a.width == b.width;
     };
-    return settings.style != m_Settings.style || settings.labelField != m_Settings.labelField ||
-           !std::equal(settings.fields.begin(), settings.fields.end(), m_Settings.fields.begin(),
-                       m_Settings.fields.end(), same);
+    const bool fieldsDiffer = !std::equal(settings.fields.begin(), settings.fields.end(), m_Settings.fields.begin(),
+                                          m_Settings.fields.end(), same);
+    // Another program's table keeps no style (the workspace does); its fields
+    // changed here are a save CarrySettings refuses.
+    if (!m_Own)
+        return fieldsDiffer;
+    return settings.style != m_Settings.style || settings.labelField != m_Settings.labelField || fieldsDiffer;
 }
 
 void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
 {
-    if (!m_Own)
+    if (!m_Own) {
+        // Its columns are that program's: none is added, dropped or retyped
+        // from here, and values must not go into the columns of other fields.
+        if (SettingsDiffer(settings))
+            throw CPgError(CPgError::kFieldsChanged,
+                           "The fields of the layer were changed, and the columns of the table " + m_Schema + "." +
+                               m_Table + ", made by another program, are not changed from this map. Every change is "
+                               "kept: give the layer back its fields (Layer > Layer Structure...) and save again, or "
+                               "close the layer without saving.");
         return;
+    }
     SettleInDoubt();
     CPgConnection& c = *m_Connection;
     // Editors saving one table go one after the other from here to their
