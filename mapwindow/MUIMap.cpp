@@ -287,7 +287,7 @@ int CMUIMap::LoadWorkspace(const CString& path)
                     keepRow(table->second);
                     continue;
                 }
-                if (opened->GetStore().StyleKeptInWorkspace()) {
+                if (opened->GetStore().IsOtherProgramsTable()) {
                     if (stmt.ColumnBytes(1) >= CMapStyle::kRecordSize)
                         opened->SetStyle(CMapStyle(stmt.ColumnBlob(1), stmt.ColumnBytes(1)));
                     opened->SetLabelFieldName(stmt.ColumnText(8));

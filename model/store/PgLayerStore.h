@@ -26,9 +26,7 @@ public:
     CString GetReadOnlyReason() const override { return m_Table->GetReadOnlyReason(); }
     bool GetKeptSettings(KeptLayerSettings& settings) const override;
     bool SettingsDiffer(const KeptLayerSettings& settings) const override;
-    // Nothing of this program's is added to another program's database: such
-    // a layer's style and label field stay in the workspace.
-    bool StyleKeptInWorkspace() const override { return !m_Table->IsOwnLayout(); }
+    bool IsOtherProgramsTable() const override { return !m_Table->IsOwnLayout(); }
     void CarrySettings(const KeptLayerSettings& settings) override;
     CString TakeLossNotice() override;
 
