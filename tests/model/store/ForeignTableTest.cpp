@@ -16,10 +16,12 @@
 #include "model/polygons/MapPolygon.h"
 #include "model/store/PgConnection.h"
 #include "platform/testing/ModalRecorder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -87,24 +89,38 @@ protected:
     ModalRecorder m_Boxes;
 };
 
-// What ogrinfo reads of feature `key` of `table`: its geometry's text.
-std::string OgrGeometry(const std::string& table, const std::string& where)
+// The cluster's test database as GDAL names it.
+std::string PgSource()
 {
     CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
-    const std::string command = "ogrinfo --config OGR_WKT_PRECISION 17 -ro -q -al -where '" + where + "' 'PG:host=" +
-                                cluster.Folder() + " port=" + std::to_string(cluster.Port()) +
-                                " dbname=" + CThrowawayPgCluster::kTestDatabase +
-                                " user=" + CThrowawayPgCluster::kSuperuser + "' " + table + " 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string geometry;
+    return "PG:host=" + cluster.Folder() + " port=" + std::to_string(cluster.Port()) +
+           " dbname=" + CThrowawayPgCluster::kTestDatabase + " user=" + CThrowawayPgCluster::kSuperuser;
+}
+
+// What `command` writes, both streams.
+std::string Output(const std::string& command)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
+    std::string output;
     char buffer[4096];
-    while (pipe && fgets(buffer, sizeof buffer, pipe.get())) {
-        std::string line(buffer);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
+    while (pipe && fgets(buffer, sizeof buffer, pipe.get()))
+        output += buffer;
+    return output;
+}
+
+// What ogrinfo reads of the features of `table` matching `where`: the text
+// of the last one's geometry, and the whole output in `all`.
+std::string OgrGeometry(const std::string& table, const std::string& where, std::string* all = nullptr)
+{
+    const std::string output = Output("ogrinfo --config OGR_WKT_PRECISION 17 -ro -q -al -where '" + where + "' '" +
+                                      PgSource() + "' " + table);
+    if (all)
+        *all = output;
+    std::istringstream lines(output);
+    std::string geometry;
+    for (std::string line; std::getline(lines, line);)
         if (line.rfind("  POINT", 0) == 0 || line.rfind("  POLYGON", 0) == 0 || line.rfind("  MULTIPOLYGON", 0) == 0)
             geometry = line.substr(2);
-    }
     return geometry;
 }
 }
@@ -365,4 +381,46 @@ TEST_F(ForeignTableTest, ATableThatCannotBeWrittenSoundlyOpensReadOnlyWithWhy)
     CMapLayer* flat = Open(map, "flat");
     ASSERT_NE(flat, nullptr);
     EXPECT_FALSE(flat->IsReadOnly()) << flat->GetStore().GetReadOnlyReason().GetString();
+}
+
+// A layer GDAL made from a shapefile into the database, as a team moving its
+// old files to the server would: edited here, read back by GDAL.
+TEST_F(ForeignTableTest, ATableGdalMadeFromAShapefileIsEditedAndReadBackByIt)
+{
+    testsupport::TempFolder folder("kvforeign");
+    const std::string json = folder.File("plots.geojson").GetString();
+    std::ofstream(json) << R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {"name": "north", "count": 3, "area": 0.125},
+         "geometry": {"type": "Polygon", "coordinates": [[[0, 0], [40, 0], [40, 30], [0, 0]]]}},
+        {"type": "Feature", "properties": {"name": "south", "count": 4, "area": 2.5},
+         "geometry": {"type": "Polygon", "coordinates": [[[100, 100], [140, 100], [140, 130], [100, 100]]]}}]})";
+    const std::string shp = folder.File("plots.shp").GetString();
+    ASSERT_EQ(Output("ogr2ogr -f 'ESRI Shapefile' -a_srs EPSG:32633 '" + shp + "' '" + json + "'"), "");
+    Psql("DROP TABLE IF EXISTS shaped");
+    ASSERT_EQ(Output("ogr2ogr -f PostgreSQL '" + PgSource() + "' '" + shp + "' -nln shaped -nlt PROMOTE_TO_MULTI"), "");
+
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "shaped");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+    ASSERT_EQ(layer->GetObjectCount(), 2);
+    {
+        std::unique_ptr<CMapObject> first(layer->LoadObject(1, TRUE));
+        ASSERT_TRUE(first);
+        double zoom = 1;
+        first->MoveBy(10, -20, &zoom);   // by (10, 20)
+        first->SaveChanges();
+    }
+    SetValue(layer, 2, FieldOf(layer, "name"), "south-east");
+    ASSERT_TRUE(map->SaveTableLayers());
+
+    std::string all;
+    // The ring as the shapefile keeps it (clockwise), moved.
+    EXPECT_EQ(OgrGeometry("shaped", "ogc_fid = 1", &all), "MULTIPOLYGON (((10 20,50 50,50 20,10 20)))") << all;
+    EXPECT_NE(all.find("name (String) = north"), std::string::npos) << all;
+    EXPECT_NE(all.find("area (Real) = 0.125000000000000"), std::string::npos) << all;
+    EXPECT_EQ(OgrGeometry("shaped", "ogc_fid = 2", &all), "MULTIPOLYGON (((100 100,140 130,140 100,100 100)))") << all;
+    EXPECT_NE(all.find("name (String) = south-east"), std::string::npos) << all;
+    EXPECT_NE(all.find("count (Integer) = 4"), std::string::npos) << all;
+    EXPECT_EQ(Psql("SELECT ST_SRID(wkb_geometry) FROM shaped WHERE ogc_fid = 2"), "32633");
 }
