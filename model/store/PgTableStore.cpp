@@ -68,8 +68,12 @@ std::string IdArray(const std::vector<long long>& ids)
 // program's table) is kept as the server gave it, not dropped.
 CString FileValueText(const TableField& field, const char* data, int length)
 {
-    CMapFieldValue value(CMapField(field.name, field.type, field.width));
     const CString given(data, length);
+    // A text is kept whole: cut to the field's width here, it would reach
+    // the table cut at the row's next save.
+    if (field.type == FIELD_TYPE_STRING)
+        return given;
+    CMapFieldValue value(CMapField(field.name, field.type, field.width));
     return value.SetValueText(given) ? value.GetValueText() : given;
 }
 

@@ -133,7 +133,7 @@ TEST_F(ForeignTableTest, EditsAreSavedBackAsGeometryAndColumns)
 {
     Psql("DROP TABLE IF EXISTS parcels; CREATE TABLE parcels (gid serial PRIMARY KEY, owner text, "
          "area numeric, price numeric(30, 10), seen date, ratio double precision, small real, done boolean, "
-         "scan bytea, geom geometry(Geometry, 32633));"
+         "scan bytea, note text DEFAULT repeat('long ', 100), geom geometry(Geometry, 32633));"
          "INSERT INTO parcels (owner, area, price, seen, ratio, small, done, scan, geom) VALUES "
          "('one', 1.50, 12345678901234567890.0123456789, '2024-02-29', 0.1, 0.1, true, '\\x0102', "
          "'POINT(500000.123456789 5400000.987654321)'), "
@@ -177,6 +177,8 @@ TEST_F(ForeignTableTest, EditsAreSavedBackAsGeometryAndColumns)
                    "scan) FROM parcels WHERE gid = 2"),
               "POLYGON((0 0,10 0,10 10,0 10,0 0))|Ann O'Neil|2|t|infinity|t|2.5|f|\\x03");
     EXPECT_NE(Psql("SELECT xmin FROM parcels WHERE gid = 2"), before);
+    // A text longer than a field's width, in a row written, whole.
+    EXPECT_EQ(Psql("SELECT length(note) FROM parcels WHERE gid = 2"), "500");
     EXPECT_EQ(Psql("SELECT concat_ws('|', ST_AsText(geom), owner IS NULL, area, seen) FROM parcels WHERE gid = " +
                    std::to_string(added)),
               "POINT(1.25 2.5)|t|0.000000000000000000001|2025-01-31");
