@@ -179,80 +179,21 @@ std::vector<std::vector<PgParam>> CPgTableStore::ForeignRows(CSQLiteDatabase& db
     return rows;
 }
 
-std::vector<TableConflict> CPgTableStore::PushForeign(CSQLiteDatabase& db, double tolerance,
-                                                      const std::vector<long long>& updateIds,
-                                                      const std::vector<long long>& insertIds,
-                                                      const std::vector<long long>& deleteIds)
+ForeignTableLayout CPgTableStore::ForeignLayout() const
 {
-    ForeignTableLayout layout;
-    layout.qualified = m_Qualified;
-    layout.key = m_KeyColumn;
-    layout.geometry = m_GeometryColumn;
-    layout.kind = m_GeometryKind;
-    layout.identityAlways = m_IdentityAlways;
-    layout.fields = m_Settings.fields;
-    // Every shape is checked before anything is written: one the column
-    // cannot hold stops the save with nothing sent.
-    std::vector<std::vector<PgParam>> updates = ForeignRows(db, updateIds, tolerance);
-    std::vector<std::vector<PgParam>> inserts = ForeignRows(db, insertIds, tolerance);
-    for (size_t i = 0; i < updates.size(); ++i)
-        updates[i].push_back(PgParam::Int(m_Versions[updateIds[i]]));
+    return ForeignTableLayout{m_Qualified, m_KeyColumn, m_GeometryColumn, m_GeometryKind, m_IdentityAlways,
+                              m_Settings.fields};
+}
 
-    CPgConnection& c = *m_Connection;
-    std::vector<long long> missed;
-    try {
-        c.Pipeline(StatementName("fupdate"), ForeignUpdateSql(layout), (int)updates.size(),
-                   [&](int i) { return std::move(updates[(size_t)i]); },
-                   [&](int i, const CPgResult& r) {
-                       if (r.Rows() == 1)
-                           m_Written[updateIds[(size_t)i]] = r.Int64(0, 0);
-                       else
-                           missed.push_back(updateIds[(size_t)i]);
-                   });
-        c.Pipeline(StatementName("fdelete"), ForeignDeleteSql(layout), (int)deleteIds.size(),
-                   [&](int i) {
-                       return std::vector<PgParam>{PgParam::Int(deleteIds[(size_t)i]),
-                                                   PgParam::Int(m_Versions[deleteIds[(size_t)i]])};
-                   },
-                   [&](int i, const CPgResult& r) {
-                       if (r.AffectedRows() == 1)
-                           m_WrittenDeleted.push_back(deleteIds[(size_t)i]);
-                       else
-                           missed.push_back(-deleteIds[(size_t)i] - 1);
-                   });
-        c.Pipeline(StatementName("finsert"), ForeignInsertSql(layout), (int)inserts.size(),
-                   [&](int i) { return std::move(inserts[(size_t)i]); },
-                   [&](int i, const CPgResult& r) { m_Written[insertIds[(size_t)i]] = r.Int64(0, 0); });
-    } catch (const CPgError& e) {
-        // A value its column's type refuses, an empty one where a value is
-        // required, a key already taken: the user's to mend, not the server's.
-        const std::string kind = e.GetSqlState().substr(0, 2);
-        if (kind != "22" && kind != "23")
-            throw;
-        throw CPgError(CPgError::kBadTable,
-                       "The table " + m_Schema + "." + m_Table +
-                           " refused a value of an object: a number, date or time it cannot read, a text longer "
-                           "than its column, an empty value where one is required, or a value another row holds. "
-                           "Every change of the map is kept: correct the value and save again.",
-                       e.GetDetail(), e.GetSqlState());
-    }
-
-    // The table keeps no editor's name nor time: a conflict says only whether
-    // the row was changed or deleted.
-    std::vector<TableConflict> conflicts;
-    for (long long code : missed) {
-        const bool deleting = code < 0;
-        const long long id = deleting ? -code - 1 : code;
-        const CPgResult r = c.Exec("SELECT 1 FROM " + m_Qualified + " WHERE " + m_KeyColumn + " = $1",
-                                   {PgParam::Int(id)});
-        if (r.Rows() == 0 && deleting) {
-            m_WrittenDeleted.push_back(id);   // deleted by both: nothing to choose
-            continue;
-        }
-        TableConflict conflict;
-        conflict.id = id;
-        conflict.deleted = r.Rows() == 0;
-        conflicts.push_back(conflict);
-    }
-    return conflicts;
+CString ForeignValueRefusal(const std::string& sqlState, const CString& table)
+{
+    // A value its column's type refuses, an empty one where a value is
+    // required, a key already taken: the user's to mend, not the server's.
+    const std::string kind = sqlState.substr(0, 2);
+    if (kind != "22" && kind != "23")
+        return CString();
+    return "The table " + table +
+           " refused a value of an object: a number, date or time it cannot read, a text longer than its column, "
+           "an empty value where one is required, or a value another row holds. Every change of the map is kept: "
+           "correct the value and save again.";
 }

@@ -34,6 +34,10 @@ struct ForeignTableLayout {
     std::vector<TableField> fields;
 };
 
+// What the user is told of a statement the table refused with `sqlState`,
+// when it is a value of hers it refused; empty otherwise.
+CString ForeignValueRefusal(const std::string& sqlState, const CString& table);
+
 std::string ForeignUpdateSql(const ForeignTableLayout& layout);
 std::string ForeignInsertSql(const ForeignTableLayout& layout);
 std::string ForeignDeleteSql(const ForeignTableLayout& layout);

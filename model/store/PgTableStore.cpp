@@ -11,6 +11,7 @@
 #include "model/store/PgCursorFeed.h"
 #include "model/store/PgFieldList.h"
 #include "model/store/PgFieldMerge.h"
+#include "model/store/PgForeignRows.h"
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
 
@@ -1046,56 +1047,80 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         NoteTransaction();
         return conflicts;
     }
-    if (!m_Own) {
-        conflicts = PushForeign(db, tolerance, updateIds, insertIds, deleteIds);
-        NoteTransaction();
-        return conflicts;
-    }
 
-    const std::string update = UpdateSql();
-    const std::string insert = InsertSql();
-    const std::string remove = "DELETE FROM " + m_Qualified + " WHERE " + kId + " = $1 AND " + kVersion + " = $2";
+    // The statements and each row's parameters: from the records for this
+    // program's tables, read as each statement goes out; from the shape and
+    // values for another program's, all checked before anything is sent.
+    std::string update, insert, remove;
+    std::function<std::vector<PgParam>(int)> updateRow, insertRow;
     RowReaders readers;
-    PrepareRowReaders(db, readers);
-    const auto rowOf = [&](long long id, bool checked) {
-        bool exists = false;
-        std::vector<PgParam> params = RowParams(readers, id, tolerance, exists);
-        if (checked)
-            params.push_back(PgParam::Int(m_Versions[id]));
-        return params;
-    };
+    std::vector<std::vector<PgParam>> updates, inserts;
+    if (m_Own) {
+        update = UpdateSql();
+        insert = InsertSql();
+        remove = "DELETE FROM " + m_Qualified + " WHERE " + kId + " = $1 AND " + kVersion + " = $2";
+        PrepareRowReaders(db, readers);
+        const auto rowOf = [this, &readers, tolerance](long long id, bool checked) {
+            bool exists = false;
+            std::vector<PgParam> params = RowParams(readers, id, tolerance, exists);
+            if (checked)
+                params.push_back(PgParam::Int(m_Versions[id]));
+            return params;
+        };
+        updateRow = [rowOf, &updateIds](int i) { return rowOf(updateIds[(size_t)i], true); };
+        insertRow = [rowOf, &insertIds](int i) { return rowOf(insertIds[(size_t)i], false); };
+    } else {
+        const ForeignTableLayout layout = ForeignLayout();
+        update = ForeignUpdateSql(layout);
+        insert = ForeignInsertSql(layout);
+        remove = ForeignDeleteSql(layout);
+        updates = ForeignRows(db, updateIds, tolerance);
+        inserts = ForeignRows(db, insertIds, tolerance);
+        for (size_t i = 0; i < updates.size(); ++i)
+            updates[i].push_back(PgParam::Int(m_Versions[updateIds[i]]));
+        updateRow = [&updates](int i) { return std::move(updates[(size_t)i]); };
+        insertRow = [&inserts](int i) { return std::move(inserts[(size_t)i]); };
+    }
 
     std::vector<long long> missed;
     CPgConnection& c = *m_Connection;
-    c.Pipeline(StatementName("update"), update, (int)updateIds.size(),
-               [&](int i) { return rowOf(updateIds[(size_t)i], true); },
-               [&](int i, const CPgResult& r) {
-                   if (r.Rows() == 1)
-                       m_Written[updateIds[(size_t)i]] = r.Int64(0, 0);
-                   else
-                       missed.push_back(updateIds[(size_t)i]);
-               });
-    c.Pipeline(StatementName("delete"), remove, (int)deleteIds.size(),
-               [&](int i) {
-                   return std::vector<PgParam>{PgParam::Int(deleteIds[(size_t)i]),
-                                               PgParam::Int(m_Versions[deleteIds[(size_t)i]])};
-               },
-               [&](int i, const CPgResult& r) {
-                   if (r.AffectedRows() == 1)
-                       m_WrittenDeleted.push_back(deleteIds[(size_t)i]);
-                   else
-                       missed.push_back(-deleteIds[(size_t)i] - 1);
-               });
-    c.Pipeline(StatementName("insert"), insert, (int)insertIds.size(),
-               [&](int i) { return rowOf(insertIds[(size_t)i], false); },
-               [&](int i, const CPgResult& r) { m_Written[insertIds[(size_t)i]] = r.Int64(0, 0); });
+    try {
+        c.Pipeline(StatementName("update"), update, (int)updateIds.size(), updateRow,
+                   [&](int i, const CPgResult& r) {
+                       if (r.Rows() == 1)
+                           m_Written[updateIds[(size_t)i]] = r.Int64(0, 0);
+                       else
+                           missed.push_back(updateIds[(size_t)i]);
+                   });
+        c.Pipeline(StatementName("delete"), remove, (int)deleteIds.size(),
+                   [&](int i) {
+                       return std::vector<PgParam>{PgParam::Int(deleteIds[(size_t)i]),
+                                                   PgParam::Int(m_Versions[deleteIds[(size_t)i]])};
+                   },
+                   [&](int i, const CPgResult& r) {
+                       if (r.AffectedRows() == 1)
+                           m_WrittenDeleted.push_back(deleteIds[(size_t)i]);
+                       else
+                           missed.push_back(-deleteIds[(size_t)i] - 1);
+                   });
+        c.Pipeline(StatementName("insert"), insert, (int)insertIds.size(), insertRow,
+                   [&](int i, const CPgResult& r) { m_Written[insertIds[(size_t)i]] = r.Int64(0, 0); });
+    } catch (const CPgError& e) {
+        const CString refusal = m_Own ? CString() : ForeignValueRefusal(e.GetSqlState(), m_Schema + "." + m_Table);
+        if (refusal.IsEmpty())
+            throw;
+        throw CPgError(CPgError::kBadTable, refusal, e.GetDetail(), e.GetSqlState());
+    }
 
-    // A row whose version moved on: who changed it and when, or that it is gone.
+    // A row whose version moved on: who changed it and when, or that it is
+    // gone. Another program's table keeps no editor's name nor time: its
+    // conflicts say only whether the row was changed or deleted.
+    const std::string who = m_Own ? std::string(kEditor) + ", to_char(" + kEdited + ", 'YYYY-MM-DD HH24:MI:SS')"
+                                  : std::string("''::text, ''::text");
     for (long long code : missed) {
         const bool deleting = code < 0;
         const long long id = deleting ? -code - 1 : code;
-        const CPgResult r = c.Exec("SELECT " + std::string(kEditor) + ", to_char(" + kEdited +
-                                       ", 'YYYY-MM-DD HH24:MI:SS') FROM " + m_Qualified + " WHERE " + kId + " = $1",
+        const CPgResult r = c.Exec("SELECT " + who + " FROM " + m_Qualified + " WHERE " + m_KeyColumn + " = $1",
                                    {PgParam::Int(id)});
         if (r.Rows() == 0 && deleting) {
             m_WrittenDeleted.push_back(id);   // deleted by both: nothing to choose

@@ -49,6 +49,7 @@
 #include <vector>
 
 class CSQLiteDatabase;
+struct ForeignTableLayout;
 
 struct TableField {
     CString name;
@@ -278,10 +279,8 @@ private:
     // column cannot hold, before anything is written.
     std::vector<std::vector<PgParam>> ForeignRows(CSQLiteDatabase& db, const std::vector<long long>& ids,
                                                   double tolerance);
-    // Writes the changed rows of another program's table; see Push.
-    std::vector<TableConflict> PushForeign(CSQLiteDatabase& db, double tolerance, const std::vector<long long>& updateIds,
-                                           const std::vector<long long>& insertIds,
-                                           const std::vector<long long>& deleteIds);
+    // Another program's table as its statements name it.
+    ForeignTableLayout ForeignLayout() const;
     // Appends a parameter per field of the row `id` of `readers.meta`.
     void AppendValues(RowReaders& readers, long long id, std::vector<PgParam>& params) const;
     // The statements of a save: the row's update checked against its version, its insert.

@@ -42,6 +42,17 @@ protected:
         workspace = folder.File("Team.kwz");
     }
 
+    // `table` of the cluster opened as a layer of the window's map.
+    static CMapLayer* OpenTable(CMUIMap& window, const char* table)
+    {
+        CString error, notes;
+        CMapLayer* layer = window.GetMapModel()->OpenTableLayer(
+            std::shared_ptr<CPgConnection>(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr)), "public",
+            table, nullptr, error, notes);
+        EXPECT_NE(layer, nullptr) << error.GetString();
+        return layer;
+    }
+
     // The map's layers' names, bottom first.
     static std::vector<std::string> Names(CMUIMap& window)
     {
@@ -60,11 +71,8 @@ TEST_F(WorkspaceTable, ADatabaseLayerIsRememberedAndOpensAgainInANewMap)
     {
         CMUIMap window;
         Fill(window, {kTwoLayers[0]});
-        CString error, notes;
-        CMapLayer* table = window.GetMapModel()->OpenTableLayer(
-            std::shared_ptr<CPgConnection>(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr)), "public",
-            "plots", nullptr, error, notes);
-        ASSERT_NE(table, nullptr) << error.GetString();
+        CMapLayer* table = OpenTable(window, "plots");
+        ASSERT_NE(table, nullptr);
         table->SetVisible(0);
         ASSERT_TRUE(window.SaveWorkspace(workspace));
     }
@@ -95,11 +103,8 @@ TEST_F(WorkspaceTable, AnotherProgramsTableTakesItsStyleAndLabelFromTheWorkspace
     {
         CMUIMap window;
         Fill(window, {kTwoLayers[0]});
-        CString error, notes;
-        CMapLayer* table = window.GetMapModel()->OpenTableLayer(
-            std::shared_ptr<CPgConnection>(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr)), "public",
-            "wells", nullptr, error, notes);
-        ASSERT_NE(table, nullptr) << error.GetString();
+        CMapLayer* table = OpenTable(window, "wells");
+        ASSERT_NE(table, nullptr);
         table->GetStyle()->SetPenColor(RGB(10, 20, 30));
         table->SetLabelFieldName("depth");
         ASSERT_TRUE(window.SaveWorkspace(workspace));
