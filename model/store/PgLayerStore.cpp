@@ -133,7 +133,8 @@ std::vector<TableConflict> CPgLayerStore::WriteChanges(CSQLiteDatabase& file, do
     try {
         return m_Table->Push(file, tolerance);
     } catch (const CPgError& e) {
-        throw StoreErrorOf(e);
+        // A table's own refusal (a shape or value it cannot hold) says what to do.
+        throw StoreErrorOf(e, e.GetKind() == CPgError::kBadTable);
     }
 }
 
