@@ -6,6 +6,7 @@
 #include "gps/dialogs/GpsDataDlg.h"
 #include "gps/dialogs/GpsLog.h"
 #include "gps/dialogs/GpsRecovery.h"
+#include "gps/recording/GpsFixesWaitingForIds.h"
 #include "gps/recording/GpsRecordingJournal.h"
 #include "mapwindow/MapEMDIFrame.h"
 #include "mapwindow/MUIMap.h"
@@ -43,8 +44,19 @@ void CKolvoDoc::OnSave()
     // A recording running is saved with its track so far.
     for (CGpsDataDlg* w : GpsWindows(*this, nullptr))
         w->StoreTrackSoFar();
-    if (SaveMap())
-        DropGpsRecordingJournals(*GetMapModel());
+    // Fixes waiting for ids from a server that answers again go into this
+    // save: their wait (with Cancel) comes before it.
+    CGpsFixesWaitingForIds* waiting = nullptr;
+    if (CGpsFixesWaitingForIds::Find(*GetMapModel())) {
+        waiting = &CGpsFixesWaitingForIds::Of(*GetMapWnd());
+        waiting->Place(true);
+    }
+    if (!SaveMap())
+        return;
+    DropGpsRecordingJournals(*GetMapModel());
+    const CString still = waiting ? waiting->DescribeForSave() : CString();
+    if (!still.IsEmpty())
+        AfxMessageBox("The map was saved.\r\n\r\n" + still, MB_OK | MB_ICONINFORMATION);
 }
 
 namespace {
@@ -118,9 +130,19 @@ void CKolvoDoc::OnCloseDocument()
         frame->ShowBrowseDataBar(FALSE);
     // The user has chosen whether to save the map: its recordings are saved or
     // given up, and their journals go once the GPS Data windows are gone.
+    // Fixes still waiting for ids are in no layer the user could save: their
+    // journal stays, and the map's next opening offers them back.
     std::vector<CString> layerFiles;
-    for (POSITION pos = GetMapModel()->GetFirstLayerPosition(); pos;)
-        layerFiles.push_back(CGpsRecordingJournal::LayerFileOf(*GetMapModel()->GetNextLayer(pos)));
+    for (POSITION pos = GetMapModel()->GetFirstLayerPosition(); pos;) {
+        const CMapLayer* layer = GetMapModel()->GetNextLayer(pos);
+        const CString file = CGpsRecordingJournal::LayerFileOf(*layer);
+        if (CGpsFixesWaitingForIds::CountIn(*GetMapModel(), *layer) == 0) {
+            layerFiles.push_back(file);
+        } else if (!file.IsEmpty()) {
+            CGpsRecordingJournal::CarryBesideMap(*layer);
+            CGpsRecordingJournal::Release(CGpsRecordingJournal::PathFor(file));
+        }
+    }
     CMUIDoc::OnCloseDocument();   // the document is gone after this
     for (const CString& file : layerFiles)
         if (!file.IsEmpty())

@@ -287,6 +287,11 @@ int CMUIMap::LoadWorkspace(const CString& path)
                     keepRow(table->second);
                     continue;
                 }
+                if (opened->GetStore().IsOtherProgramsTable()) {
+                    if (stmt.ColumnBytes(1) >= CMapStyle::kRecordSize)
+                        opened->SetStyle(CMapStyle(stmt.ColumnBlob(1), stmt.ColumnBytes(1)));
+                    opened->SetLabelFieldName(stmt.ColumnText(8));
+                }
                 opened->SetAutoLabel(stmt.ColumnInt(3));
                 opened->SetEditable(stmt.ColumnInt(4));
                 opened->SetOverride(stmt.ColumnInt(5));

@@ -2,7 +2,8 @@
 // rows other editors saved are asked for, and those that came since are read
 // in (none the map has selected: those wait until they are let go), nothing
 // waiting for the server, and the map is drawn anew when any was read. A
-// server found gone is told once in the main window's status line.
+// server found gone is told once in the main window's status line. The
+// work kept with the map (CMapModel::PendingWork) advances at the same ticks.
 #include "mapwindow/MUIMap.h"
 
 #include "model/layers/MapLayer.h"
@@ -35,6 +36,8 @@ void CMUIMap::OnTimer(UINT_PTR id)
         KillTimer(kTableTimer);
         return;
     }
+    // Work kept with the map (fixes waiting for ids) goes on whatever window closed.
+    m_MapModel.AdvancePendingWork();
     if (m_MapModel.PollTableLayers() > 0)
         InvalidateMap(nullptr, 0);
     const CString lost = m_MapModel.TakeTableServerLoss();

@@ -30,6 +30,10 @@ CString CTableConflictDlg::Line(size_t i) const
     CString line;
     if (c.deleted)
         line.Format("Object %lld: deleted by another editor", c.id);
+    else if (c.editor.IsEmpty())
+        // A table another program made keeps no editor's name nor time.
+        line.Format("Object %lld: changed by another editor (who and when: unknown, the table does not record it)",
+                    c.id);
     else
         line.Format("Object %lld: changed by %s at %s", c.id, (LPCTSTR)c.editor, (LPCTSTR)c.when);
     return line + (m_KeepMine[i] ? " - keep mine" : " - keep theirs");

@@ -62,7 +62,6 @@
 #include "core/DoubleRect.h"
 #include "platform/dialogs/CDialog.h"
 
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -135,8 +134,8 @@ public:
         int heldForError = 0; // held back: a horizontal error above the largest accepted (or none)
         int averaged = 0;     // taken into averaged nodes
     };
-    // Fixes whose node waits for an id from its layer's database server.
-    int GetFixesWaitingForIds() const { return (int)m_WaitingForIds.size(); }
+    // Fixes whose node waits for an id from the recording layer's database server.
+    int GetFixesWaitingForIds() const;
     const Counts& GetCounts() const { return m_Counts; }
     // The window's words on the fixes held back; empty for none.
     CString DescribeHeldBack() const;
@@ -286,16 +285,13 @@ private:
     int m_nClientWidth = 0, m_nClientHeight = 0;
     std::shared_ptr<CGpsJournalFeed> m_pFeed;
     Counts m_Counts;
-    // Fixes whose node waits for an id: the layer's database server gave
-    // none ahead and does not answer now. The recording never waits for it:
-    // they are in the journal, and placed in order once ids come (or, when
-    // the recording ends, waited for under a progress window).
-    struct FixWaitingForId {
-        CDoublePoint at;
-        CGpsRecordedFix fix;
-    };
-    std::deque<FixWaitingForId> m_WaitingForIds;
-    // Places those it can, waiting for ids only when `mayWait`; whether none is left.
+    // Fixes whose node waits for an id wait with the map
+    // (GpsFixesWaitingForIds.h), so that they outlive this window; the
+    // recording's number there, and how many of its own it saw placed.
+    int m_nRecording = 0;
+    int m_nWaitingPlaced = 0;
+    // Places those it can, waiting for ids only when `mayWait`, and counts
+    // the recording's placed; whether none is left in the recording's layer.
     bool PlaceFixesWaitingForIds(bool mayWait);
 
     // Following: on until the user's pan or zoom; the view as the window left it.

@@ -5,6 +5,7 @@
 #include "gps/dialogs/GpsDataDlg.h"
 
 #include "gps/dialogs/GpsAverageDlg.h"
+#include "gps/recording/GpsFixesWaitingForIds.h"
 #include "gps/recording/GpsLayerRecording.h"
 
 #include "core/GpsPreferences.h"
@@ -38,6 +39,8 @@ void CGpsDataDlg::StartRecording(bool live)
     m_nTrackFirstFix = 0;
     m_bHavePosition = false;
     m_Counts = Counts();
+    m_nRecording = CGpsFixesWaitingForIds::NewRecording();
+    m_nWaitingPlaced = 0;
     m_pTrack = std::make_unique<CMapPolyline>();
     m_pTransform = std::make_unique<CGpsFixTransform>(*m_pMap->GetMapModel());
     m_bConnected = TRUE;
@@ -142,7 +145,7 @@ void CGpsDataDlg::RecordFix(const CGpsEpochFix& epoch)
     const CMapObject* node = nullptr;
     // In order: after those still waiting for an id, and never waiting for one.
     if (inMap && (!PlaceFixesWaitingForIds(false) || !m_pGpsLayer->GetStore().NewIdAtHand()))
-        m_WaitingForIds.push_back({at, fix});
+        CGpsFixesWaitingForIds::Of(*m_pMap).Add(m_nRecording, m_pGpsLayer, at, fix);
     else
         node = PlaceGpsNode(*m_pMap, inMap ? m_pGpsLayer : nullptr, at.x, at.y, fix, error);
     m_pTrack->AddDoublePoint(at.x, at.y);
@@ -236,10 +239,9 @@ void CGpsDataDlg::ShowCounts()
         }
         if (m_Counts.repeated > 0)
             window.AppendFormat("; %d at the position of the node before", m_Counts.repeated);
-        if (!m_WaitingForIds.empty()) {
+        if (const int count = GetFixesWaitingForIds(); count > 0) {
             CString waiting;
-            waiting.Format("; %d fixes kept in the journal wait for ids from the database server",
-                           (int)m_WaitingForIds.size());
+            waiting.Format("; %d fixes kept in the journal wait for ids from the database server", count);
             window += waiting;
             line += waiting;
         }
@@ -371,33 +373,29 @@ void CGpsDataDlg::AdvanceAveraging()
     SetStatus(status);
 }
 
+int CGpsDataDlg::GetFixesWaitingForIds() const
+{
+    return m_pGpsLayer ? CGpsFixesWaitingForIds::CountIn(*m_pMap->GetMapModel(), *m_pGpsLayer) : 0;
+}
+
 bool CGpsDataDlg::PlaceFixesWaitingForIds(bool mayWait)
 {
-    if (m_WaitingForIds.empty())
+    const CGpsFixesWaitingForIds* kept = CGpsFixesWaitingForIds::Find(*m_pMap->GetMapModel());
+    if (!kept)
         return true;
-    // A layer gone from the map takes no node: its fixes stay in the journal.
-    if (!m_pGpsLayer || m_pMap->GetMapModel()->GetLayerIndex(m_pGpsLayer) < 0) {
-        m_WaitingForIds.clear();
-        return true;
-    }
-    const int before = (int)m_WaitingForIds.size();
-    while (!m_WaitingForIds.empty() && (mayWait || m_pGpsLayer->GetStore().NewIdAtHand())) {
-        const FixWaitingForId waiting = m_WaitingForIds.front();
-        CString error;
-        const CMapObject* node = PlaceGpsNode(*m_pMap, m_pGpsLayer, waiting.at.x, waiting.at.y, waiting.fix, error);
-        if (!node || !error.IsEmpty()) {
-            // The wait given up, or the server out of reach: they go on
-            // waiting, placed at a later look once ids come.
-            if (mayWait && !error.IsEmpty())
-                SetStatus(error);
-            break;
-        }
-        m_WaitingForIds.pop_front();
-        ++m_Counts.nodes;
-    }
-    if ((int)m_WaitingForIds.size() != before)
+    CGpsFixesWaitingForIds& waiting = CGpsFixesWaitingForIds::Of(*m_pMap);
+    CString error;
+    waiting.Place(mayWait, &error);
+    if (mayWait && !error.IsEmpty())
+        SetStatus(error);
+    // Those the map's ticks placed count too.
+    const int placed = waiting.PlacedOf(m_nRecording);
+    if (placed != m_nWaitingPlaced) {
+        m_Counts.nodes += placed - m_nWaitingPlaced;
+        m_nWaitingPlaced = placed;
         ShowCounts();
-    return m_WaitingForIds.empty();
+    }
+    return GetFixesWaitingForIds() == 0;
 }
 
 // ---------------------------------------------------------------- the track
@@ -426,9 +424,22 @@ void CGpsDataDlg::FinishTrack()
     CMapLayer* target = m_pGpsLayer && model->GetLayerIndex(m_pGpsLayer) >= 0 ? m_pGpsLayer
                                                                                : m_pMap->GetActiveMapLayer();
     if (m_pTrack && m_pTrack->GetPointCount() >= 1 && target) {
-        const CString error = StoreGpsTrack(*m_pMap, *target, *m_pTrack, m_nTrackFirstFix);
-        if (!error.IsEmpty())
+        // A database layer's track waits with the map behind its fixes
+        // still waiting for ids, or for its own id.
+        const bool table = target->GetStore().GetKind() == LayerStoreKind::Table;
+        bool handOver = table && CGpsFixesWaitingForIds::CountIn(*model, *target) > 0;
+        CString error;
+        if (!handOver) {
+            error = StoreGpsTrack(*m_pMap, *target, *m_pTrack, m_nTrackFirstFix);
+            handOver = table && !error.IsEmpty();
+        }
+        if (handOver) {
+            CGpsFixesWaitingForIds::Of(*m_pMap).AddTrack(target, std::move(m_pTrack), m_nTrackFirstFix);
+            SetStatus("The recording's track waits for its fixes' ids from the database server: it is added once "
+                      "they come");
+        } else if (!error.IsEmpty()) {
             AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+        }
     }
     m_pTrack.reset();
     m_pTransform.reset();

@@ -2,6 +2,7 @@
 #include "gps/dialogs/GpsRecovery.h"
 
 #include "gps/recording/GpsFixTransform.h"
+#include "gps/recording/GpsFixesWaitingForIds.h"
 #include "gps/recording/GpsLayerRecording.h"
 #include "gps/recording/GpsRecordingJournal.h"
 
@@ -11,6 +12,7 @@
 #include "model/layers/MapNotify.h"
 #include "model/layers/MapObject.h"
 #include "model/layers/MapWindowLink.h"
+#include "model/store/LayerStore.h"
 #include "model/polygons/MapPolyline.h"
 #include "platform/base/MessageBox.h"
 #include "platform/wnd/CWnd.h"
@@ -116,16 +118,32 @@ void GiveBack(CMapWindowLink& link, CMapLayer* layer, const GpsJournal& journal,
     link.NotifyParent(MAPA_LAYER_BUILT, layer, 0);
     const CGpsFixTransform transform(*link.GetMapModel());
     CString told;
-    const auto place = [&](const std::vector<const CGpsEpochFix*>& fixes, CMapPolyline& track) {
+    const int recording = CGpsFixesWaitingForIds::NewRecording();
+    const bool table = layer->GetStore().GetKind() == LayerStoreKind::Table;
+    // `covered`: the vertices the track holds already, of the connection's
+    // placed fixes from `ordinal` on (a track stored while fixes waited for
+    // ids has theirs: they are not added twice).
+    const auto place = [&](const std::vector<const CGpsEpochFix*>& fixes, CMapPolyline& track, int ordinal,
+                           int covered) {
         for (const CGpsEpochFix* f : fixes) {
             CDoublePoint at;
             if (!transform.ToMap(f->fix.longitude, f->fix.latitude, at))
                 continue;
-            CString failed;
-            PlaceGpsNode(link, layer, at.x, at.y, f->fix, failed);
-            if (told.IsEmpty())
-                told = failed;
-            track.AddDoublePoint(at.x, at.y);
+            // A fix whose database server gave no id (its wait cancelled, the
+            // server gone) waits with the map as the recording's did, and
+            // those after it behind it.
+            if (table && CGpsFixesWaitingForIds::CountIn(*link.GetMapModel(), *layer) > 0) {
+                CGpsFixesWaitingForIds::Of(link).Add(recording, layer, at, f->fix);
+            } else {
+                CString failed;
+                const CMapObject* node = PlaceGpsNode(link, layer, at.x, at.y, f->fix, failed);
+                if (table && (!node || !failed.IsEmpty()))
+                    CGpsFixesWaitingForIds::Of(link).Add(recording, layer, at, f->fix);
+                else if (told.IsEmpty())
+                    told = failed;
+            }
+            if (ordinal++ >= covered)
+                track.AddDoublePoint(at.x, at.y);
         }
     };
     const auto store = [&](CMapPolyline& track, long long firstFix) {
@@ -135,7 +153,7 @@ void GiveBack(CMapWindowLink& link, CMapLayer* layer, const GpsJournal& journal,
     };
     if (!missing.unnumbered.empty()) {
         CMapPolyline track;
-        place(missing.unnumbered, track);
+        place(missing.unnumbered, track, 0, 0);
         store(track, 0);
     }
     for (size_t i = 0; i < journal.connections.size(); ++i) {
@@ -144,6 +162,9 @@ void GiveBack(CMapWindowLink& link, CMapLayer* layer, const GpsJournal& journal,
             continue;
         const GpsJournal::Connection& c = journal.connections[i];
         std::unique_ptr<CMapPolyline> track = StoredTrack(layer, c);
+        int ordinal = 0;   // of the first missing fix among the connection's placed
+        for (const CGpsEpochFix& f : c.fixes)
+            ordinal += f.outcome == GpsFixOutcome::kNode && f.fix.sequence < fixes.front()->fix.sequence;
         long long first = c.trackFirstFix;
         if (!track) {
             // Made anew through the connection's placed fixes before these.
@@ -161,8 +182,15 @@ void GiveBack(CMapWindowLink& link, CMapLayer* layer, const GpsJournal& journal,
             if (!first)
                 first = fixes.front()->fix.sequence;
         }
-        place(fixes, *track);
+        place(fixes, *track, ordinal, track->GetPointCount());
         store(*track, first);
+    }
+    if (const int waiting = CGpsFixesWaitingForIds::CountIn(*link.GetMapModel(), *layer); waiting > 0) {
+        CString wait;
+        wait.Format("%d of the positions wait for ids from the database server of the layer \"%s\": they are "
+                    "added once it answers, and the recording's journal keeps them until a save has written them.",
+                    waiting, layer->GetName().GetString());
+        told = told.IsEmpty() ? wait : told + "\r\n\r\n" + wait;
     }
     if (!told.IsEmpty())
         AfxMessageBox(told, MB_OK | MB_ICONEXCLAMATION);
@@ -268,10 +296,15 @@ int OfferGpsRecordings(CMapWindowLink& link)
 void DropGpsRecordingJournals(const CMapModel& map)
 {
     for (POSITION pos = map.GetFirstLayerPosition(); pos;) {
-        const CString file = CGpsRecordingJournal::LayerFileOf(*map.GetNextLayer(pos));
+        const CMapLayer* layer = map.GetNextLayer(pos);
+        const CString file = CGpsRecordingJournal::LayerFileOf(*layer);
+        if (CGpsFixesWaitingForIds::CountIn(map, *layer) > 0)
+            CGpsRecordingJournal::CarryBesideMap(*layer);
         // A recording running into the layer goes on into its journal: the
-        // fixes saved are those up to the layer's last "Fix".
-        if (!file.IsEmpty() && !CGpsRecordingJournal::IsWriting(CGpsRecordingJournal::PathFor(file)))
+        // fixes saved are those up to the layer's last "Fix". Fixes waiting
+        // for ids are in no layer yet: their journal stays.
+        if (!file.IsEmpty() && !CGpsRecordingJournal::IsWriting(CGpsRecordingJournal::PathFor(file)) &&
+            CGpsFixesWaitingForIds::CountIn(map, *layer) == 0)
             CGpsRecordingJournal::Remove(CGpsRecordingJournal::PathFor(file));
     }
 }

@@ -17,7 +17,7 @@ class CMapWindowLink;
 // journals offered.
 int OfferGpsRecordings(CMapWindowLink& map);
 
-// Removes the journals of the map's layers but those a recording writes now:
-// called when the map was saved, and when it is closed (after the user chose
-// whether to save it).
+// Removes the journals of the map's layers but those a recording writes now
+// and those of layers with fixes still waiting for ids (GpsFixesWaitingForIds.h):
+// called when the map was saved.
 void DropGpsRecordingJournals(const CMapModel& map);

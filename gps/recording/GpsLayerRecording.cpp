@@ -13,6 +13,7 @@
 #include "model/layers/MapObject.h"
 #include "model/layers/MapWindowLink.h"
 #include "model/polygons/MapPolyline.h"
+#include "model/store/LayerStore.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -130,6 +131,10 @@ namespace {
 // Adds the first `count` recorded fields the layer lacks.
 CString AddFields(CMapLayer* layer, int count)
 {
+    // Another program's table keeps its own columns: the fixes fill those
+    // named as recorded fields, and the journal keeps every fix whole.
+    if (layer->GetStore().IsOtherProgramsTable())
+        return CString();
     std::vector<CMapField> before;
     for (int i = 0; i < layer->GetFieldCount(); ++i)
         before.push_back(layer->GetField(i));

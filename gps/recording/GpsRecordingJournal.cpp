@@ -9,11 +9,13 @@
 #include "core/SQLiteDatabase.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
+#include "model/store/PgLayerStore.h"
 #include "platform/base/Profile.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -320,14 +322,91 @@ CString CGpsRecordingJournal::PathFor(const CString& layerFile)
     return layerFile + ".recording.nmea";
 }
 
-CString CGpsRecordingJournal::LayerFileOf(const CMapLayer& layer)
+namespace {
+// The file of the layer's database: a layer loaded on its own keeps no path,
+// and a database layer's is its working file.
+CString DatabaseFileOf(const CMapLayer& layer)
 {
-    if (!layer.GetFilePath().IsEmpty())
-        return layer.GetFilePath();
-    // A layer loaded on its own keeps no path; its database knows it.
     CSQLiteDatabase* db = layer.GetDatabase();
     const char* name = db && db->GetHandle() ? sqlite3_db_filename(db->GetHandle(), "main") : nullptr;
     return name ? CString(name) : CString();
+}
+
+// A name for a database table that a file name can hold: its bytes beyond
+// letters, digits, '_' and '-' as "%XX", the schema and the table apart by
+// '.', and the server's address hashed in, so that two servers' tables of
+// one name keep two journals.
+CString TableFileName(const CPgTableStore& table)
+{
+    const auto encode = [](const CString& text) {
+        CString out;
+        for (int i = 0; i < text.GetLength(); ++i) {
+            const unsigned char c = (unsigned char)text[i];
+            if (isalnum(c) || c == '_' || c == '-')
+                out += (char)c;
+            else
+                out.AppendFormat("%%%02X", c);
+        }
+        return out;
+    };
+    const CString server = table.GetConnection().GetSettings().Describe();
+    unsigned long long hash = 1469598103934665603ULL;   // FNV-1a
+    for (int i = 0; i < server.GetLength(); ++i)
+        hash = (hash ^ (unsigned char)server[i]) * 1099511628211ULL;
+    CString name;
+    name.Format(".table-%s.%s-%08llx", encode(table.GetSchema()).GetString(), encode(table.GetTable()).GetString(),
+                hash & 0xffffffffULL);
+    return name;
+}
+}
+
+CString CGpsRecordingJournal::LayerFileOf(const CMapLayer& layer)
+{
+    // A database layer's working file is made anew at every opening and goes
+    // with the layer: its recordings are kept beside the map instead, under
+    // a name of the table, where the next opening of the map finds them.
+    if (const CPgTableStore* table = TableOfStore(layer.GetStore())) {
+        const CString map = layer.GetMap() ? MapFileOf(*layer.GetMap()) : CString();
+        if (!map.IsEmpty())
+            return map + TableFileName(*table);
+    }
+    if (!layer.GetFilePath().IsEmpty())
+        return layer.GetFilePath();
+    return DatabaseFileOf(layer);
+}
+
+void CGpsRecordingJournal::CarryBesideMap(const CMapLayer& layer)
+{
+    if (!TableOfStore(layer.GetStore()))
+        return;
+    const CString working = DatabaseFileOf(layer), besideMap = LayerFileOf(layer);
+    if (working.IsEmpty() || besideMap.IsEmpty() || working == besideMap)
+        return;
+    const CString from = PathFor(working), to = PathFor(besideMap);
+    std::error_code error;
+    // A journal beside the map already holds a later recording: both stay.
+    if (IsWriting(from) || !std::filesystem::exists(from.GetString(), error) ||
+        std::filesystem::exists(to.GetString(), error))
+        return;
+    std::filesystem::copy_file(from.GetString(), to.GetString(), error);
+    if (error)
+        return;
+    {
+        // Read as beside the map from here on: the header's last lines count.
+        std::ofstream file(to.GetString(), std::ios::binary | std::ios::app);
+        file << kLayerLine << besideMap.GetString() << "\n"
+             << kMapLine << (layer.GetMap() ? MapFileOf(*layer.GetMap()) : CString()).GetString() << "\n";
+        file.flush();
+        if (!file) {
+            std::filesystem::remove(to.GetString(), error);
+            return;
+        }
+    }
+    const bool owned = IsOwned(from);
+    List(to);
+    Remove(from);
+    if (owned)
+        Own(to);
 }
 
 CString CGpsRecordingJournal::MapFileOf(const CMapModel& map)
@@ -541,6 +620,12 @@ bool CGpsRecordingJournal::IsOwned(const CString& journal)
 {
     std::lock_guard lock(SetsLock());
     return Owned().count(journal.GetString()) > 0;
+}
+
+void CGpsRecordingJournal::Release(const CString& journal)
+{
+    std::lock_guard lock(SetsLock());
+    Owned().erase(journal.GetString());
 }
 
 bool CGpsRecordingJournal::IsWriting(const CString& journal)

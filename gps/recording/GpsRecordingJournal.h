@@ -74,10 +74,17 @@ public:
 
     // The journal of the layer file `layerFile`.
     static CString PathFor(const CString& layerFile);
-    // The file of the layer: the one it was opened from or made as; empty for none.
+    // The file of the layer: the one it was opened from or made as; a
+    // database layer's, a name beside its map's workspace (its working file
+    // while the map has none); empty for none.
     static CString LayerFileOf(const CMapLayer& layer);
     // The workspace file of the map; empty when it has none.
     static CString MapFileOf(const CMapModel& map);
+    // A database layer's journal begun while its map had no workspace file
+    // lies beside the layer's working file, which goes with the layer: it is
+    // carried beside the map once the map has a file and no recording writes
+    // it. Nothing for other layers.
+    static void CarryBesideMap(const CMapLayer& layer);
 
     // Starts (or goes on with) the journal of the layer file `layerFile`, and
     // a connection in it; false when it cannot be written, and the recording
@@ -111,6 +118,9 @@ public:
     // run's recordings, which are in their layers already and never offered back.
     static void Own(const CString& journal);
     static bool IsOwned(const CString& journal);
+    // A journal whose map closed while fixes in it still had no node: the
+    // next opening of the map offers them back, in this run too.
+    static void Release(const CString& journal);
     // Whether a recording of this process writes the journal now: a save
     // leaves it, as the fixes to come go on into it.
     static bool IsWriting(const CString& journal);

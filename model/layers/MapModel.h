@@ -14,8 +14,10 @@
 #include "model/store/PgConnection.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -262,6 +264,18 @@ public:
     // found gone since the last call (once per loss: editing and recording go
     // on, and the save says it again); empty otherwise.
     CString TakeTableServerLoss();
+    // Work that a part above the map keeps with the map, so that it outlives
+    // that part's window (GPS fixes waiting for ids from a database server):
+    // advanced at the map's ticks (MapModelPendingWork.cpp).
+    class CPendingWork {
+    public:
+        virtual ~CPendingWork() = default;
+        virtual void Advance() = 0;
+    };
+    // The work kept under `name`, to set or read; null until set.
+    std::shared_ptr<CPendingWork>& PendingWork(const char* name) { return m_PendingWork[name]; }
+    const CPendingWork* FindPendingWork(const char* name) const;
+    void AdvancePendingWork();
     // The map's choice for each conflict of a save: true to keep this map's
     // row, false to take the server's; returns false to cancel the save.
     using ConflictChooser = std::function<bool(CMapLayer* layer, const std::vector<TableConflict>& conflicts,
@@ -466,4 +480,5 @@ private:
     double m_dXOff = 0;
     double m_dYOff = 0;
     double m_dZoom = -1;
+    std::map<std::string, std::shared_ptr<CPendingWork>> m_PendingWork;
 };

@@ -102,6 +102,10 @@ public:
     // The layer's settings where the store keeps them (false: the working
     // file holds them itself).
     virtual bool GetKeptSettings(KeptLayerSettings& settings) const = 0;
+    // Whether the store is a table another program made, to which nothing of
+    // this program's is added (no settings, no columns): the layer's style
+    // and label field are the workspace's to keep, and its fields the table's.
+    virtual bool IsOtherProgramsTable() const { return false; }
     // Whether the layer's `settings` (its fields, style and label) are not
     // those the store keeps, so that a save must carry them; never for a
     // store whose working file holds them itself.

@@ -93,6 +93,13 @@ long long CPgLayerStore::TakeNewId(CSQLiteDatabase*, long long, const CString& l
 {
     long long id = 0;
     try {
+        // A caller that may wait has a connection the server cut made again
+        // first, as a save has: the ids come once the server is back.
+        CPgConnection& connection = m_Table->GetConnection();
+        if (keepAlive && !m_Table->NewIdAtHand() && !connection.IsOpen() && !connection.InUse()) {
+            CPgConnection::WaitScope scope(connection, keepAlive);
+            connection.Reconnect();
+        }
         id = m_Table->TakeNewId(keepAlive);
     } catch (const CPgError& e) {
         if (e.GetKind() == CPgError::kCancelled)
@@ -126,7 +133,8 @@ std::vector<TableConflict> CPgLayerStore::WriteChanges(CSQLiteDatabase& file, do
     try {
         return m_Table->Push(file, tolerance);
     } catch (const CPgError& e) {
-        throw StoreErrorOf(e);
+        // A table's own refusal (a shape or value it cannot hold) says what to do.
+        throw StoreErrorOf(e, e.GetKind() == CPgError::kBadTable);
     }
 }
 

@@ -26,6 +26,7 @@ public:
     CString GetReadOnlyReason() const override { return m_Table->GetReadOnlyReason(); }
     bool GetKeptSettings(KeptLayerSettings& settings) const override;
     bool SettingsDiffer(const KeptLayerSettings& settings) const override;
+    bool IsOtherProgramsTable() const override { return !m_Table->IsOwnLayout(); }
     void CarrySettings(const KeptLayerSettings& settings) override;
     CString TakeLossNotice() override;
 

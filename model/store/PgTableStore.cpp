@@ -11,6 +11,7 @@
 #include "model/store/PgCopyFeed.h"
 #include "model/store/PgFieldList.h"
 #include "model/store/PgFieldMerge.h"
+#include "model/store/PgForeignRows.h"
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
 
@@ -68,8 +69,12 @@ std::string IdArray(const std::vector<long long>& ids)
 // program's table) is kept as the server gave it, not dropped.
 CString FileValueText(const TableField& field, const char* data, int length)
 {
-    CMapFieldValue value(CMapField(field.name, field.type, field.width));
     const CString given(data, length);
+    // A text is kept whole: cut to the field's width here, it would reach
+    // the table cut at the row's next save.
+    if (field.type == FIELD_TYPE_STRING)
+        return given;
+    CMapFieldValue value(CMapField(field.name, field.type, field.width));
     return value.SetValueText(given) ? value.GetValueText() : given;
 }
 
@@ -315,8 +320,22 @@ void CPgTableStore::ReadLayout()
                                                         f.name + ": it cannot be opened.");
         return;
     }
-    // Another program's table: its integer primary key names the objects.
-    const CPgResult key = c.Exec("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_index i "
+    // Another program's table: its integer primary key names the objects,
+    // and its sequence or identity numbers new ones.
+    // Its kind and dimensions as geometry_columns lists them (its objects
+    // are read through PostGIS anyway).
+    const CPgResult kind = c.Exec("SELECT upper(type), coord_dimension FROM geometry_columns WHERE f_table_schema = $1 "
+                                  "AND f_table_name = $2 AND f_geometry_column = $3",
+                                  {PgParam::Text(m_Schema.GetString()), PgParam::Text(m_Table.GetString()),
+                                   PgParam::Text(geo.Text(0, 0).GetString())});
+    m_GeometryKind = kind.Rows() == 1 ? kind.Text(0, 0) : CString("GEOMETRY");
+    const CString name = m_Schema + "." + m_Table;
+    if ((kind.Rows() == 1 && kind.Int64(0, 1) > 2) || m_GeometryKind.Right(1) == "M")
+        m_ForeignReason = "The table " + name +
+                          " holds heights or measures with its shapes, which the map's objects do not keep: it is "
+                          "shown read-only, so that no edit drops them.";
+    const CPgResult key = c.Exec("SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
+                                 "pg_get_serial_sequence($1, a.attname) IS NOT NULL, a.attidentity = 'a' FROM pg_index i "
                                  "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
                                  "WHERE i.indrelid = to_regclass($1) AND i.indisprimary",
                                  {PgParam::Text(m_Qualified)});
@@ -327,6 +346,18 @@ void CPgTableStore::ReadLayout()
             keyName = key.Text(0, 0);
     }
     m_KeyColumn = keyName.IsEmpty() ? std::string() : QuoteIdentifier(keyName);
+    m_KeyName = keyName;
+    if (keyName.IsEmpty())
+        m_ForeignReason = "The table " + name +
+                          " has no single whole-number primary key to tell its rows apart: it is shown read-only.";
+    else if (!key.Bool(0, 2))
+        m_ForeignReason = "The key column " + keyName + " of the table " + name +
+                          " has no sequence or identity to number new rows: it is shown read-only.";
+    m_IdentityAlways = !keyName.IsEmpty() && key.Bool(0, 3);
+    if (m_ForeignReason.IsEmpty() && HoldsHeightsOrMeasures(geo.Text(0, 0).GetString()))
+        m_ForeignReason = "The table " + name +
+                          " holds heights or measures with some of its shapes, which the map's objects do not keep: "
+                          "it is shown read-only, so that no edit drops them.";
     const CString geometryName = geo.Text(0, 0);
     for (const auto& [name, type] : columns) {
         if (name == keyName || name == geometryName)
@@ -334,11 +365,12 @@ void CPgTableStore::ReadLayout()
         TableField f;
         f.name = name;
         f.column = QuoteIdentifier(name);
+        f.columnType = type.GetString();
         if (type == "smallint")
             f.type = FIELD_TYPE_SHORT;
         else if (type == "integer" || type == "bigint")
             f.type = FIELD_TYPE_INTEGER;
-        else if (type == "double precision" || type == "real" || type.Left(7) == "numeric")
+        else if (type == "double precision" || type == "real")
             f.type = FIELD_TYPE_DOUBLE;
         else if (type == "boolean")
             f.type = FIELD_TYPE_BOOL;
@@ -349,11 +381,36 @@ void CPgTableStore::ReadLayout()
         else if (type.Left(8) == "geometry" || type.Left(9) == "geography" || type == "bytea")
             continue;   // no field holds them
         else {
+            // A numeric's digits stay as the server wrote them: a double
+            // would cut those beyond its own.
             f.type = FIELD_TYPE_STRING;
             f.width = 254;
+            int length = 0;
+            if (std::sscanf(type.GetString(), "character varying(%d)", &length) == 1 ||
+                std::sscanf(type.GetString(), "character(%d)", &length) == 1)
+                f.width = std::clamp(length, 1, 254);
         }
         m_Settings.fields.push_back(f);
     }
+}
+
+std::string CPgTableStore::KeyName() const
+{
+    return m_Own ? std::string(kId) : std::string(m_KeyName.GetString());
+}
+
+bool CPgTableStore::HoldsHeightsOrMeasures(const std::string& geometryName)
+{
+    // A column typed with its dimensions holds no others (geometry_columns
+    // says which); only one declaring none is looked through.
+    const CPgResult typmod = m_Connection->Exec("SELECT atttypmod FROM pg_attribute WHERE attrelid = to_regclass($1) "
+                                                "AND attname = $2",
+                                                {PgParam::Text(m_Qualified), PgParam::Text(geometryName)});
+    if (typmod.Rows() != 1 || typmod.Int64(0, 0) != -1)
+        return false;
+    return m_Connection
+        ->Exec("SELECT EXISTS (SELECT 1 FROM " + m_Qualified + " WHERE ST_NDims(" + m_GeometryColumn + ") > 2)")
+        .Bool(0, 0);
 }
 
 void CPgTableStore::CheckTransform()
@@ -376,22 +433,21 @@ void CPgTableStore::CheckTransform()
 
 void CPgTableStore::ReadPrivileges()
 {
-    if (!m_Own) {
-        m_ReadOnlyReason = "The table " + m_Schema + "." + m_Table +
-                           " was made by another program: it is shown read-only, objects made from its geometry.";
-        return;
-    }
     if (IsTransformed()) {
         m_ReadOnlyReason.Format("The table %s.%s is in the coordinate system EPSG:%d and the map in EPSG:%d: it is "
                                 "shown transformed into the map's system, read-only.",
                                 (LPCTSTR)m_Schema, (LPCTSTR)m_Table, m_Srid, m_ShownSrid);
         return;
     }
+    if (!m_ForeignReason.IsEmpty()) {
+        m_ReadOnlyReason = m_ForeignReason;
+        return;
+    }
     const CPgResult r = m_Connection->Exec(
         "SELECT has_table_privilege(to_regclass($1), 'INSERT') AND has_table_privilege(to_regclass($1), 'UPDATE') "
         "AND has_table_privilege(to_regclass($1), 'DELETE') AND "
-        "coalesce(has_sequence_privilege(pg_get_serial_sequence($1, 'id'), 'USAGE'), false)",
-        {PgParam::Text(m_Qualified)});
+        "coalesce(has_sequence_privilege(pg_get_serial_sequence($1, $2), 'USAGE'), false)",
+        {PgParam::Text(m_Qualified), PgParam::Text(KeyName())});
     if (!r.Bool(0, 0))
         m_ReadOnlyReason = "The role " + m_Connection->GetUser() + " may only read the table " + m_Schema + "." +
                            m_Table + ": the layer is read-only.";
@@ -410,8 +466,9 @@ std::string CPgTableStore::SelectRowsSql(const std::string& where, bool ordered)
         const std::string geometry = IsTransformed() ? "ST_Transform(" + m_GeometryColumn + ", " +
                                                            std::to_string(m_ShownSrid) + ")"
                                                      : m_GeometryColumn;
+        // Another program's rows are versioned by their xmin: see PgForeignRows.h.
         sql += (m_KeyColumn.empty() ? std::string("row_number() OVER ()") : m_KeyColumn) + ", ST_AsEWKB(" +
-               geometry + "), 0::bigint";
+               geometry + "), " + (m_Own || m_KeyColumn.empty() ? "0::bigint" : "xmin::text::bigint");
     }
     for (const TableField& f : m_Settings.fields)
         sql += ", " + f.column + "::text";
@@ -546,6 +603,8 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
         geo.BindInt64(6, made.type);
         geo.BindInt64(7, 0x100000);   // drawn with the layer's style
         geo.BindInt64(8, -1);
+        if (!m_Own)
+            m_Versions[id] = rows.Int64(r, 2);
         filled.type = made.type;
         filled.attribute = 0x100000;
         filled.boundary = FilledRecord{boundary.data(), CDoubleRect::kRecordSize, true};
@@ -670,20 +729,31 @@ bool CPgTableStore::HasChanges(CSQLiteDatabase& db) const
 
 bool CPgTableStore::SettingsDiffer(const TableLayerSettings& settings) const
 {
-    if (!m_Own)
-        return false;
     const auto same = [](const TableField& a, const TableField& b) {
         return a.name == b.name && a.type == b.type && a.width == b.width;
     };
-    return settings.style != m_Settings.style || settings.labelField != m_Settings.labelField ||
-           !std::equal(settings.fields.begin(), settings.fields.end(), m_Settings.fields.begin(),
-                       m_Settings.fields.end(), same);
+    const bool fieldsDiffer = !std::equal(settings.fields.begin(), settings.fields.end(), m_Settings.fields.begin(),
+                                          m_Settings.fields.end(), same);
+    // Another program's table keeps no style (the workspace does); its fields
+    // changed here are a save CarrySettings refuses.
+    if (!m_Own)
+        return fieldsDiffer;
+    return settings.style != m_Settings.style || settings.labelField != m_Settings.labelField || fieldsDiffer;
 }
 
 void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
 {
-    if (!m_Own)
+    if (!m_Own) {
+        // Its columns are that program's: none is added, dropped or retyped
+        // from here, and values must not go into the columns of other fields.
+        if (SettingsDiffer(settings))
+            throw CPgError(CPgError::kFieldsChanged,
+                           "The fields of the layer were changed, and the columns of the table " + m_Schema + "." +
+                               m_Table + ", made by another program, are not changed from this map. Every change is "
+                               "kept: give the layer back its fields (Layer > Layer Structure...) and save again, or "
+                               "close the layer without saving.");
         return;
+    }
     SettleInDoubt();
     CPgConnection& c = *m_Connection;
     // Editors saving one table go one after the other from here to their
@@ -753,7 +823,7 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
 }
 
 namespace {
-const char* const kReserveSql = "SELECT nextval(pg_get_serial_sequence($1, 'id')) FROM generate_series(1, $2::int)";
+const char* const kReserveSql = "SELECT nextval(pg_get_serial_sequence($1, $3)) FROM generate_series(1, $2::int)";
 }
 
 void CPgTableStore::KeepIds(const CPgResult& r)
@@ -770,8 +840,9 @@ void CPgTableStore::ReserveIds()
 {
     if (!m_ReadOnlyReason.IsEmpty() || m_FreeIds.size() >= (size_t)kIdReserve / 2)
         return;
-    KeepIds(m_Connection->Exec(kReserveSql,
-                               {PgParam::Text(m_Qualified), PgParam::Int(kIdReserve - (long long)m_FreeIds.size())}));
+    KeepIds(m_Connection->Exec(kReserveSql, {PgParam::Text(m_Qualified),
+                                             PgParam::Int(kIdReserve - (long long)m_FreeIds.size()),
+                                             PgParam::Text(KeyName())}));
 }
 
 void CPgTableStore::RefillIdsAhead()
@@ -787,8 +858,9 @@ void CPgTableStore::RefillIdsAhead()
     }
     if (!m_ReadOnlyReason.IsEmpty() || m_FreeIds.size() >= (size_t)kIdReserve / 2)
         return;
-    m_IdTicket = m_Connection->SendAhead(
-        kReserveSql, {PgParam::Text(m_Qualified), PgParam::Int(kIdReserve - (long long)m_FreeIds.size())});
+    m_IdTicket = m_Connection->SendAhead(kReserveSql, {PgParam::Text(m_Qualified),
+                                                       PgParam::Int(kIdReserve - (long long)m_FreeIds.size()),
+                                                       PgParam::Text(KeyName())});
 }
 
 bool CPgTableStore::NewIdAtHand()
@@ -862,7 +934,12 @@ std::vector<PgParam> CPgTableStore::RowParams(RowReaders& readers, long long id,
                         row.ColumnBlob(3), row.ColumnBytes(3), m_Srid, tolerance);
     params.push_back(ewkb.empty() ? PgParam::Null() : PgParam::Bytes(ewkb.data(), ewkb.size()));
     row.Rewind();
+    AppendValues(readers, id, params);
+    return params;
+}
 
+void CPgTableStore::AppendValues(RowReaders& readers, long long id, std::vector<PgParam>& params) const
+{
     CSQLiteStatement& values = readers.meta;
     if (!values.IsEmpty()) {
         values.Reset();
@@ -885,7 +962,6 @@ std::vector<PgParam> CPgTableStore::RowParams(RowReaders& readers, long long id,
     }
     if (!values.IsEmpty())
         values.Rewind();
-    return params;
 }
 
 std::string CPgTableStore::StatementName(const char* what) const
@@ -1004,50 +1080,79 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         return conflicts;
     }
 
-    const std::string update = UpdateSql();
-    const std::string insert = InsertSql();
-    const std::string remove = "DELETE FROM " + m_Qualified + " WHERE " + kId + " = $1 AND " + kVersion + " = $2";
+    // The statements and each row's parameters: from the records for this
+    // program's tables, read as each statement goes out; from the shape and
+    // values for another program's, all checked before anything is sent.
+    std::string update, insert, remove;
+    std::function<std::vector<PgParam>(int)> updateRow, insertRow;
     RowReaders readers;
-    PrepareRowReaders(db, readers);
-    const auto rowOf = [&](long long id, bool checked) {
-        bool exists = false;
-        std::vector<PgParam> params = RowParams(readers, id, tolerance, exists);
-        if (checked)
-            params.push_back(PgParam::Int(m_Versions[id]));
-        return params;
-    };
+    std::vector<std::vector<PgParam>> updates, inserts;
+    if (m_Own) {
+        update = UpdateSql();
+        insert = InsertSql();
+        remove = "DELETE FROM " + m_Qualified + " WHERE " + kId + " = $1 AND " + kVersion + " = $2";
+        PrepareRowReaders(db, readers);
+        const auto rowOf = [this, &readers, tolerance](long long id, bool checked) {
+            bool exists = false;
+            std::vector<PgParam> params = RowParams(readers, id, tolerance, exists);
+            if (checked)
+                params.push_back(PgParam::Int(m_Versions[id]));
+            return params;
+        };
+        updateRow = [rowOf, &updateIds](int i) { return rowOf(updateIds[(size_t)i], true); };
+        insertRow = [rowOf, &insertIds](int i) { return rowOf(insertIds[(size_t)i], false); };
+    } else {
+        const ForeignTableLayout layout = ForeignLayout();
+        update = ForeignUpdateSql(layout);
+        insert = ForeignInsertSql(layout);
+        remove = ForeignDeleteSql(layout);
+        updates = ForeignRows(db, updateIds, tolerance);
+        inserts = ForeignRows(db, insertIds, tolerance);
+        for (size_t i = 0; i < updates.size(); ++i)
+            updates[i].push_back(PgParam::Int(m_Versions[updateIds[i]]));
+        updateRow = [&updates](int i) { return std::move(updates[(size_t)i]); };
+        insertRow = [&inserts](int i) { return std::move(inserts[(size_t)i]); };
+    }
 
     std::vector<long long> missed;
     CPgConnection& c = *m_Connection;
-    c.Pipeline(StatementName("update"), update, (int)updateIds.size(),
-               [&](int i) { return rowOf(updateIds[(size_t)i], true); },
-               [&](int i, const CPgResult& r) {
-                   if (r.Rows() == 1)
-                       m_Written[updateIds[(size_t)i]] = r.Int64(0, 0);
-                   else
-                       missed.push_back(updateIds[(size_t)i]);
-               });
-    c.Pipeline(StatementName("delete"), remove, (int)deleteIds.size(),
-               [&](int i) {
-                   return std::vector<PgParam>{PgParam::Int(deleteIds[(size_t)i]),
-                                               PgParam::Int(m_Versions[deleteIds[(size_t)i]])};
-               },
-               [&](int i, const CPgResult& r) {
-                   if (r.AffectedRows() == 1)
-                       m_WrittenDeleted.push_back(deleteIds[(size_t)i]);
-                   else
-                       missed.push_back(-deleteIds[(size_t)i] - 1);
-               });
-    c.Pipeline(StatementName("insert"), insert, (int)insertIds.size(),
-               [&](int i) { return rowOf(insertIds[(size_t)i], false); },
-               [&](int i, const CPgResult& r) { m_Written[insertIds[(size_t)i]] = r.Int64(0, 0); });
+    try {
+        c.Pipeline(StatementName("update"), update, (int)updateIds.size(), updateRow,
+                   [&](int i, const CPgResult& r) {
+                       if (r.Rows() == 1)
+                           m_Written[updateIds[(size_t)i]] = r.Int64(0, 0);
+                       else
+                           missed.push_back(updateIds[(size_t)i]);
+                   });
+        c.Pipeline(StatementName("delete"), remove, (int)deleteIds.size(),
+                   [&](int i) {
+                       return std::vector<PgParam>{PgParam::Int(deleteIds[(size_t)i]),
+                                                   PgParam::Int(m_Versions[deleteIds[(size_t)i]])};
+                   },
+                   [&](int i, const CPgResult& r) {
+                       if (r.AffectedRows() == 1)
+                           m_WrittenDeleted.push_back(deleteIds[(size_t)i]);
+                       else
+                           missed.push_back(-deleteIds[(size_t)i] - 1);
+                   });
+        c.Pipeline(StatementName("insert"), insert, (int)insertIds.size(), insertRow,
+                   [&](int i, const CPgResult& r) { m_Written[insertIds[(size_t)i]] = r.Int64(0, 0); });
+    } catch (const CPgError& e) {
+        const CString refusal = m_Own ? CString() : ForeignValueRefusal(e.GetSqlState(), m_Schema + "." + m_Table);
+        if (refusal.IsEmpty())
+            throw;
+        throw CPgError(CPgError::kBadTable, refusal, e.GetDetail(), e.GetSqlState());
+    }
 
-    // A row whose version moved on: who changed it and when, or that it is gone.
+    // A row whose version moved on: who changed it and when, or that it is
+    // gone. Another program's table keeps no editor's name nor time: its
+    // conflicts say only whether the row was changed or deleted.
+    const std::string who = m_Own ? std::string(kEditor) + ", to_char(" + kEdited + ", 'YYYY-MM-DD HH24:MI:SS')"
+                                  : std::string("''::text, ''::text");
     for (long long code : missed) {
         const bool deleting = code < 0;
         const long long id = deleting ? -code - 1 : code;
-        const CPgResult r = c.Exec("SELECT " + std::string(kEditor) + ", to_char(" + kEdited +
-                                       ", 'YYYY-MM-DD HH24:MI:SS') FROM " + m_Qualified + " WHERE " + kId + " = $1",
+        const CPgResult r = c.Exec("SELECT " + who + " FROM " + m_Qualified + " WHERE " + m_KeyColumn + " = $1",
                                    {PgParam::Int(id)});
         if (r.Rows() == 0 && deleting) {
             m_WrittenDeleted.push_back(id);   // deleted by both: nothing to choose
@@ -1137,8 +1242,9 @@ void CPgTableStore::KeepMine(const TableConflict& conflict)
         m_Versions.erase(conflict.id);
         return;
     }
-    const CPgResult r = m_Connection->Exec("SELECT " + std::string(kVersion) + " FROM " + m_Qualified + " WHERE " +
-                                               kId + " = $1",
+    const std::string version = m_Own ? std::string(kVersion) : std::string("xmin::text::bigint");
+    const CPgResult r = m_Connection->Exec("SELECT " + version + " FROM " + m_Qualified + " WHERE " + m_KeyColumn +
+                                               " = $1",
                                            {PgParam::Int(conflict.id)});
     if (r.Rows() == 1)
         m_Versions[conflict.id] = r.Int64(0, 0);

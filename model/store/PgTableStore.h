@@ -19,7 +19,11 @@
 //
 // A table another program made (a geometry column and attributes, no
 // records) opens too: its objects are made from the geometry, drawn with the
-// layer's style, and it is read only.
+// layer's style, and saved back as geometry and columns (PgForeignRows.h)
+// where it has a single integer key with a sequence or identity to number
+// new rows, no heights or measures and the role may write it; read only,
+// saying why, otherwise. Its rows' versions are their xmin, as nothing of
+// this program's is added to it.
 //
 // The map edits a layer's working file, a layer file the store fills from
 // the table (Fill) and whose changes it follows (Track). A save writes every
@@ -45,12 +49,16 @@
 #include <vector>
 
 class CSQLiteDatabase;
+struct ForeignTableLayout;
 
 struct TableField {
     CString name;
     int type = 3;   // the field type codes of core/MapField.h
     int width = 20;
     std::string column;   // quoted
+    // The column's own type (format_type) in another program's table, which
+    // values are cast to; empty for this program's, typed by `type`.
+    std::string columnType;
 };
 
 struct TableLayerSettings {
@@ -264,6 +272,19 @@ private:
     };
     void PrepareRowReaders(CSQLiteDatabase& db, RowReaders& readers) const;
     std::vector<PgParam> RowParams(RowReaders& readers, long long id, double tolerance, bool& exists);
+    // The key column as the catalogue names it (unquoted).
+    std::string KeyName() const;
+    // Whether a column that declares no dimensions holds shapes with heights or measures.
+    bool HoldsHeightsOrMeasures(const std::string& geometryName);
+    // The rows of `insertIds` and `updateIds` as another program's table
+    // takes them; CPgError naming the first object whose shape its geometry
+    // column cannot hold, before anything is written.
+    std::vector<std::vector<PgParam>> ForeignRows(CSQLiteDatabase& db, const std::vector<long long>& ids,
+                                                  double tolerance);
+    // Another program's table as its statements name it.
+    ForeignTableLayout ForeignLayout() const;
+    // Appends a parameter per field of the row `id` of `readers.meta`.
+    void AppendValues(RowReaders& readers, long long id, std::vector<PgParam>& params) const;
     // The statements of a save: the row's update checked against its version, its insert.
     std::string UpdateSql() const;
     std::string InsertSql() const;
@@ -289,6 +310,13 @@ private:
     std::string m_Qualified;
     std::string m_GeometryColumn;
     std::string m_KeyColumn;
+    // Another program's table: its key column as named, its geometry
+    // column's declared kind, whether the key is GENERATED ALWAYS, and why
+    // it cannot be written (empty: it can, as far as its layout goes).
+    CString m_KeyName;
+    CString m_GeometryKind;
+    bool m_IdentityAlways = false;
+    CString m_ForeignReason;
     std::string m_Channel;
     long long m_Oid = 0;
     int m_Srid = 0;

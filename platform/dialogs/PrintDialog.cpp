@@ -41,6 +41,24 @@ QPageSize PageSizeOf(const PrinterSettings& settings)
     return QPageSize(QPageSize::A4);
 }
 
+// A radio button's Alt+letter checks it only after a short pressed look, and
+// a dialog closing takes that look away: a Return that closes the dialog
+// before then must still find the choice the user made.
+template <class Dialog>
+class KeepingPressedChoice : public Dialog {
+public:
+    using Dialog::Dialog;
+
+    void done(int result) override
+    {
+        if (result == QDialog::Accepted)
+            for (QRadioButton* button : this->template findChildren<QRadioButton*>())
+                if (button->isDown())
+                    button->setChecked(true);
+        Dialog::done(result);
+    }
+};
+
 // The placement on larger paper, above the dialog's buttons; the button that
 // chooses filling, or null where the dialog has no place for the choice.
 QRadioButton* AddPlacementChoice(QPageSetupDialog& dialog, int placement)
@@ -130,13 +148,13 @@ INT_PTR CPrintDialog::DoModal()
         if (parent)
             parent = parent->window();
         if (IsSetup()) {
-            QPageSetupDialog dialog(&printer, parent);
+            KeepingPressedChoice<QPageSetupDialog> dialog(&printer, parent);
             QRadioButton* fill = AddPlacementChoice(dialog, m_settings.placement);
             result = dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
             if (result == IDOK && fill)
                 m_settings.placement = fill->isChecked() ? PRINT_PLACE_FILL : PRINT_PLACE_CENTRE;
         } else {
-            QPrintDialog dialog(&printer, parent);
+            KeepingPressedChoice<QPrintDialog> dialog(&printer, parent);
             dialog.setMinMax(m_pd.nMinPage, m_pd.nMaxPage);
             QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile;
             if (!(m_pd.Flags & PD_NOPAGENUMS))

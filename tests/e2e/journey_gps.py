@@ -41,7 +41,7 @@ SATELLITES = b"$GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43
 def play(fd, log, rate, journal):
     """The receiver: silent until the editor speaks to it (the editor sends its
     SiRF switch on connecting), then satellites alone until the recording has
-    begun (its journal is there), then the log's lines at a steady pace; it
+    begun (its journal is there: `journal` may be a pattern), then the log's lines at a steady pace; it
     keeps the line open until its standard input ends."""
     heard = b""
     while b"$PSRF" not in heard:
@@ -49,7 +49,7 @@ def play(fd, log, rate, journal):
             heard += os.read(fd, 256)
         except OSError:   # hung up: the journey ended first
             return
-    while not os.path.exists(journal):
+    while not glob.glob(journal):
         os.write(fd, SATELLITES)
         time.sleep(0.1)
     play_log(fd, log, rate)

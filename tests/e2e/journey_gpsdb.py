@@ -32,21 +32,20 @@ class GpsDatabaseJourney(unittest.TestCase):
             master, slave = os.openpty()
             tty.setraw(slave)
             s.write_profile({"Serial Ports": {"COM1": os.ttyname(slave)}})
-            # The table layer's working folder where the journey finds its journal.
-            s.env["TMPDIR"] = s.folder
             player = None
             try:
                 jd.export_three_nodes(s, cluster, base)
                 jd.new_map(s)
                 jd.add_table(s, cluster)
                 jd.save_as(s, workspace)
-                working, = glob.glob(os.path.join(s.folder, "kv-table-*", jd.TABLE + ".klz"))
+                # The recording's journal stays beside the map under the table's name.
+                journal = workspace + ".table-public." + jd.TABLE + "-*.recording.nmea"
                 player = subprocess.Popen([sys.executable, jg.__file__, "--play", str(master), jg.LOG,
-                                           str(LINES_PER_SECOND), working + ".recording.nmea"],
+                                           str(LINES_PER_SECOND), journal],
                                           pass_fds=(master,), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
                 os.close(master)
                 master = None
-                self.journey(s, cluster, player, working, workspace)
+                self.journey(s, cluster, player, journal, workspace)
             finally:
                 os.close(slave)
                 if master is not None:
@@ -54,7 +53,12 @@ class GpsDatabaseJourney(unittest.TestCase):
                 if player:
                     jg.end_player(player)
 
-    def journey(self, s, cluster, player, working, workspace):
+    def journey(self, s, cluster, player, journal, workspace):
+        def working():
+            # The "layer file" the journal's helpers take: the journal's name less its ending.
+            found = glob.glob(journal)
+            return found[0][:-len(".recording.nmea")] if found else os.path.join(s.folder, "none")
+
         # GPS Device > Serial Port Conn..., Open Port; not a new layer: the table's.
         jg.front(s)
         s.menu("alt+g", "s")
@@ -67,12 +71,12 @@ class GpsDatabaseJourney(unittest.TestCase):
         s.wait_gone(question, "the question to close")
 
         # The server stops while the fixes come.
-        ex.wait_until(lambda: jg.journal_fixes(working) >= 5, "the recording's first fixes")
+        ex.wait_until(lambda: jg.journal_fixes(working()) >= 5, "the recording's first fixes")
         cluster.stop()
         jg.wait_played(player)
         fixes = jg.placed_fixes(jg.LOG)
-        ex.wait_until(lambda: jg.journal_ends_at(working, fixes[-1]), "the editor to receive the log's last fix")
-        self.assertGreater(jg.journal_fixes(working), 5, "the recording stopped with the server")
+        ex.wait_until(lambda: jg.journal_ends_at(working(), fixes[-1]), "the editor to receive the log's last fix")
+        self.assertGreater(jg.journal_fixes(working()), 5, "the recording stopped with the server")
         s.click(gx + 483, gy + 20)  # Close Port: the track goes into the layer
         s.click(gx + 483, gy + 208)  # Close
         s.wait_gone(gps, "the GPS Data window to close")
@@ -102,6 +106,8 @@ class GpsDatabaseJourney(unittest.TestCase):
             self.assertAlmostEqual(float(longitude), lon, delta=1e-10)
             self.assertAlmostEqual(float(x), lon, delta=1e-5, msg="a node is not at its longitude")
             self.assertAlmostEqual(float(y), lat, delta=1e-5, msg="a node is not at its latitude")
+        # Every fix is in the table: the journal went with the save.
+        self.assertEqual(glob.glob(journal), [], "the journal of a recording saved whole stays")
         # The three nodes the table held before are there still.
         self.assertEqual(cluster.psql('SELECT count(*) FROM %s WHERE kv_kind = %d AND "Latitude" IS NULL'
                                       % (jd.TABLE, NODE)), [("3",)])

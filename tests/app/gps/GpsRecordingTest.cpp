@@ -1612,3 +1612,34 @@ TEST_F(GpsRecording, FixesIntoADatabaseLayerWhoseServerStoppedWaitForIdsWithoutH
     EXPECT_EQ(cluster.Psql("SELECT string_agg(\"Latitude\"::float8::text, ',' ORDER BY id) FROM walked WHERE kv_kind = 5"),
               "47.1,47.1001,47.1002,47.1003,47.1004");
 }
+
+// A table another program made keeps its columns: the recording adds no field
+// to it, the fixes and their track reach it at the save, and its column named
+// as a recorded field takes that field's values.
+TEST_F(GpsRecording, FixesIntoAnotherProgramsTableReachItsOwnColumns)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS trail; CREATE TABLE trail (gid serial PRIMARY KEY, \"Latitude\" text, "
+                 "note text, geom geometry(Geometry, 0));");
+    std::shared_ptr<CPgConnection> connection(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr));
+    CString error, notes;
+    CMapLayer* table = map.GetMapModel()->OpenTableLayer(connection, "public", "trail", nullptr, error, notes);
+    ASSERT_NE(table, nullptr) << error.GetString();
+    ASSERT_FALSE(table->IsReadOnly()) << table->GetStore().GetReadOnlyReason().GetString();
+    Layer()->SetEditable(table == Layer() ? 1 : 0);
+    table->SetEditable(1);
+    ASSERT_EQ(map.GetActiveLayer(), table);
+    ASSERT_TRUE(Connect(Gga(47.1, 8.5, 8, "GP", "123510")));
+    ASSERT_TRUE(peer.Send(Gga(47.1001, 8.5001, 8, "GP", "123511")));
+    for (int i = 0; i < 3000 && gpstest::PointObjects(table).size() < 2; ++i)
+        Poll(10);
+    ClosePort();
+    ASSERT_EQ(gpstest::PointObjects(table).size(), 2u);
+    EXPECT_EQ(table->GetFieldCount(), 2);
+    boxes.Clear();
+    ASSERT_TRUE(map.GetMapModel()->SaveTableLayers()) << (boxes.Boxes().empty() ? "" : boxes.Boxes().back().text.GetString());
+    EXPECT_EQ(cluster.Psql("SELECT string_agg(\"Latitude\"::float8::text, ',' ORDER BY gid) FROM trail "
+                           "WHERE ST_GeometryType(geom) = 'ST_Point'"),
+              "47.1,47.1001");
+    EXPECT_EQ(cluster.Psql("SELECT ST_NPoints(geom) FROM trail WHERE ST_GeometryType(geom) = 'ST_LineString'"), "2");
+}

@@ -64,3 +64,21 @@ TEST(TableConflictDlg, KeepTheirsTakesBackAChoiceAndCancelSavesNothing)
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(dialog.m_KeepMine, (std::vector<bool>{false, false}));
 }
+
+// A table another program made records no editor: the line says so rather
+// than showing an empty name and time.
+TEST(TableConflictDlg, AChangeOfUnknownEditorSaysSo)
+{
+    TableConflict unknown;
+    unknown.id = 7;
+    CTableConflictDlg dialog("Wells", {unknown});
+    CString line;
+    DialogAnswerer answers;
+    answers.Then([&](CWnd& w) {
+        line = LineOf(w, 0);
+        return DialogAnswerer::Press(w, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(line, "Object 7: changed by another editor (who and when: unknown, the table does not record it) - keep "
+                    "theirs");
+}

@@ -42,6 +42,17 @@ protected:
         workspace = folder.File("Team.kwz");
     }
 
+    // `table` of the cluster opened as a layer of the window's map.
+    static CMapLayer* OpenTable(CMUIMap& window, const char* table)
+    {
+        CString error, notes;
+        CMapLayer* layer = window.GetMapModel()->OpenTableLayer(
+            std::shared_ptr<CPgConnection>(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr)), "public",
+            table, nullptr, error, notes);
+        EXPECT_NE(layer, nullptr) << error.GetString();
+        return layer;
+    }
+
     // The map's layers' names, bottom first.
     static std::vector<std::string> Names(CMUIMap& window)
     {
@@ -60,11 +71,8 @@ TEST_F(WorkspaceTable, ADatabaseLayerIsRememberedAndOpensAgainInANewMap)
     {
         CMUIMap window;
         Fill(window, {kTwoLayers[0]});
-        CString error, notes;
-        CMapLayer* table = window.GetMapModel()->OpenTableLayer(
-            std::shared_ptr<CPgConnection>(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr)), "public",
-            "plots", nullptr, error, notes);
-        ASSERT_NE(table, nullptr) << error.GetString();
+        CMapLayer* table = OpenTable(window, "plots");
+        ASSERT_NE(table, nullptr);
         table->SetVisible(0);
         ASSERT_TRUE(window.SaveWorkspace(workspace));
     }
@@ -83,6 +91,34 @@ TEST_F(WorkspaceTable, ADatabaseLayerIsRememberedAndOpensAgainInANewMap)
     EXPECT_EQ(table->GetObjectCount(), 2);
     // The map's switches come from the workspace's row.
     EXPECT_FALSE(table->IsVisible());
+}
+
+// A table another program made keeps no settings of this program's: its
+// layer's style and label field are the workspace's.
+TEST_F(WorkspaceTable, AnotherProgramsTableTakesItsStyleAndLabelFromTheWorkspace)
+{
+    CThrowawayPgCluster::ForTests().Psql("DROP TABLE IF EXISTS wells; CREATE TABLE wells (id serial PRIMARY KEY, "
+                                         "name text, depth int, geom geometry(Point, 0)); "
+                                         "INSERT INTO wells (name, depth, geom) VALUES ('w', 3, 'POINT(1 2)')");
+    {
+        CMUIMap window;
+        Fill(window, {kTwoLayers[0]});
+        CMapLayer* table = OpenTable(window, "wells");
+        ASSERT_NE(table, nullptr);
+        table->GetStyle()->SetPenColor(RGB(10, 20, 30));
+        table->SetLabelFieldName("depth");
+        ASSERT_TRUE(window.SaveWorkspace(workspace));
+    }
+    // Nothing of it went into the database (the settings table is there for "plots").
+    EXPECT_EQ(CThrowawayPgCluster::ForTests().Psql("SELECT count(*) FROM kv_layer_settings WHERE table_name = 'wells'"),
+              "0");
+    CMUIMap window;
+    boxes.Clear();
+    window.LoadWorkspace(workspace);
+    ASSERT_EQ(Names(window), (std::vector<std::string>{"Roads", "wells"}));
+    CMapLayer* table = window.GetMapModel()->GetLayerAt(1);
+    EXPECT_EQ(table->GetStyle()->GetPenColor(), RGB(10, 20, 30));
+    EXPECT_EQ(table->GetLabelField(), "depth");
 }
 
 TEST_F(WorkspaceTable, AnUnreachableServerLeavesTheLayerListedAndTheMapWorking)

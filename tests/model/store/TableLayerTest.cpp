@@ -921,7 +921,7 @@ TEST_F(TableLayerTest, ATableAnotherProgramMadeOpensFromItsGeometry)
     CString notes;
     CMapLayer* layer = OpenTable(map, "parcels", nullptr, &notes);
     ASSERT_NE(layer, nullptr);
-    EXPECT_TRUE(layer->IsReadOnly());
+    EXPECT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
     EXPECT_EQ(layer->GetObjectCount(), 4);
     // The rows that make no object are named, each with why.
     EXPECT_NE(notes.Find("3 rows"), -1) << notes.GetString();

@@ -1,0 +1,428 @@
+// Tables another program made (made here with psql as that program would),
+// edited in a map and saved back as their geometry and columns: moved, added,
+// deleted and changed objects read back by psql and ogrinfo, values of every
+// kind as they were, the row versions another editor's save moves on, shapes
+// a geometry column cannot hold, and tables that cannot be written saying why.
+#include "platform/tools/ThrowawayPgCluster.h"
+#include "tests/model/polygons/PointListTestSupport.h"
+#include "tests/model/store/PgSocketSettings.h"
+
+#include "model/layers/MapLayer.h"
+#include "model/layers/MapModel.h"
+#include "model/layers/MapObject.h"
+#include "model/objects/MapLine.h"
+#include "model/objects/MapNode.h"
+#include "model/objects/MapText.h"
+#include "model/polygons/MapPolygon.h"
+#include "model/store/PgConnection.h"
+#include "platform/testing/ModalRecorder.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class ForeignTableTest : public ::testing::Test {
+protected:
+    void SetUp() override { CThrowawayPgCluster::ForTests(); }
+
+    static std::string Psql(const std::string& sql) { return CThrowawayPgCluster::ForTests().Psql(sql); }
+
+    // A new map with `table` opened as its layer, on a connection of its own.
+    static CMapLayer* Open(std::unique_ptr<CMapModel>& map, const CString& table, CString* notes = nullptr)
+    {
+        map = std::make_unique<CMapModel>();
+        CString error, told;
+        CMapLayer* layer = map->OpenTableLayer(
+            std::shared_ptr<CPgConnection>(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr)),
+            "public", table, nullptr, error, told);
+        EXPECT_NE(layer, nullptr) << error.GetString();
+        if (notes)
+            *notes = told;
+        return layer;
+    }
+
+    // The one message of a save of `map` that must fail.
+    CString RefusedSave(CMapModel& map)
+    {
+        m_Boxes.Clear();
+        EXPECT_FALSE(map.SaveTableLayers());
+        EXPECT_EQ(m_Boxes.Boxes().size(), 1u);
+        return m_Boxes.Boxes().size() == 1 ? m_Boxes.Boxes()[0].text : CString();
+    }
+
+    static void SetValue(CMapLayer* layer, int id, int field, const char* text)
+    {
+        std::unique_ptr<CMapObject> owned;
+        CMapObject* object = layer->LoadObject(id, TRUE);
+        ASSERT_NE(object, nullptr) << id;
+        if (!CMapLayer::IsPointObjectType(object->GetType()))
+            owned.reset(object);
+        ASSERT_TRUE(object->SetAttributeText(field, text)) << text;
+        object->SaveChanges();
+    }
+
+    // Node `id` of `layer` moved by (dx, dy) map units, as the editor's drag moves it.
+    static void MoveBy(CMapLayer* layer, int id, int dx, int dy, double zoom)
+    {
+        CMapObject* node = layer->LoadObject(id, TRUE);
+        ASSERT_NE(node, nullptr) << id;
+        node->MoveBy(dx, dy, &zoom);
+        node->SaveChanges();
+    }
+
+    static int FieldOf(CMapLayer* layer, const char* name)
+    {
+        for (int i = 0; i < layer->GetFieldCount(); ++i)
+            if (layer->GetField(i).GetName() == name)
+                return i;
+        ADD_FAILURE() << "no field " << name;
+        return 0;
+    }
+
+    ModalRecorder m_Boxes;
+};
+
+// The cluster's test database as GDAL names it.
+std::string PgSource()
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    return "PG:host=" + cluster.Folder() + " port=" + std::to_string(cluster.Port()) +
+           " dbname=" + CThrowawayPgCluster::kTestDatabase + " user=" + CThrowawayPgCluster::kSuperuser;
+}
+
+// What `command` writes, both streams.
+std::string Output(const std::string& command)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
+    std::string output;
+    char buffer[4096];
+    while (pipe && fgets(buffer, sizeof buffer, pipe.get()))
+        output += buffer;
+    return output;
+}
+
+// What ogrinfo reads of the features of `table` matching `where`: the text
+// of the last one's geometry, and the whole output in `all`.
+std::string OgrGeometry(const std::string& table, const std::string& where, std::string* all = nullptr)
+{
+    const std::string output = Output("ogrinfo --config OGR_WKT_PRECISION 17 -ro -q -al -where '" + where + "' '" +
+                                      PgSource() + "' " + table);
+    if (all)
+        *all = output;
+    std::istringstream lines(output);
+    std::string geometry;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("  POINT", 0) == 0 || line.rfind("  POLYGON", 0) == 0 || line.rfind("  MULTIPOLYGON", 0) == 0)
+            geometry = line.substr(2);
+    return geometry;
+}
+}
+
+// A surveyor's edits reach another program's table as its own columns:
+// only the changed rows, each value in its column's type, and what no field
+// shows (a bytea, an empty text beside a NULL, a numeric's written digits)
+// as it was.
+TEST_F(ForeignTableTest, EditsAreSavedBackAsGeometryAndColumns)
+{
+    Psql("DROP TABLE IF EXISTS parcels; CREATE TABLE parcels (gid serial PRIMARY KEY, owner text, "
+         "area numeric, price numeric(30, 10), seen date, ratio double precision, small real, done boolean, "
+         "scan bytea, note text DEFAULT repeat('long ', 100), geom geometry(Geometry, 32633));"
+         "INSERT INTO parcels (owner, area, price, seen, ratio, small, done, scan, geom) VALUES "
+         "('one', 1.50, 12345678901234567890.0123456789, '2024-02-29', 0.1, 0.1, true, '\\x0102', "
+         "'POINT(500000.123456789 5400000.987654321)'), "
+         "('', 2, NULL, 'infinity', NULL, 2.5, false, '\\x03', 'POLYGON((0 0, 10 0, 10 10, 0 10, 0 0))'), "
+         "('three', 3, 1, NULL, 3, 3, NULL, NULL, 'POINT(7 8)');");
+    const std::string before = Psql("SELECT xmin FROM parcels WHERE gid = 2");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "parcels");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+    ASSERT_EQ(layer->GetObjectCount(), 3);
+    // A numeric keeps digits no double holds: it is shown as the server writes it.
+    const int price = FieldOf(layer, "price"), owner = FieldOf(layer, "owner"), seen = FieldOf(layer, "seen");
+    CMapObject* first = layer->LoadObject(1, TRUE);   // a node: the layer's
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetAttributeText(price), "12345678901234567890.0123456789");
+
+    MoveBy(layer, 1, 2, 5, 0.25);   // by (0.5, -1.25)
+    SetValue(layer, 2, owner, "Ann O'Neil");
+    SetValue(layer, 1, price, "98765432109876543210.9876543210");
+    auto* node = new CMapNode;
+    node->SetPosition(1.25, 2.5);
+    layer->AddObject(node, TRUE);
+    ASSERT_TRUE(node->SetAttributeText(FieldOf(layer, "area"), "0.000000000000000000001"));
+    ASSERT_TRUE(node->SetAttributeText(seen, "2025-01-31"));
+    node->SaveChanges();
+    const long long added = node->GetMapeID();
+    CMapObject* third = layer->LoadObject(3, TRUE);
+    ASSERT_NE(third, nullptr);
+    layer->RemoveObject(third);
+    delete third;   // a removed node is the caller's
+    ASSERT_TRUE(map->SaveTableLayers());
+
+    // The new row takes the id the key's sequence gave.
+    EXPECT_EQ(Psql("SELECT string_agg(gid::text, ',' ORDER BY gid) FROM parcels"), "1,2," + std::to_string(added));
+    EXPECT_EQ(Psql("SELECT concat_ws('|', ST_AsText(geom), ST_SRID(geom), owner, area, price, seen, ratio, small, done, "
+                   "scan) FROM parcels WHERE gid = 1"),
+              "POINT(500000.623456789 5399999.737654321)|32633|one|1.50|98765432109876543210.9876543210|2024-02-29|"
+              "0.1|0.1|t|\\x0102");
+    EXPECT_EQ(Psql("SELECT concat_ws('|', ST_AsText(geom), owner, area, price IS NULL, seen, ratio IS NULL, small, done, "
+                   "scan) FROM parcels WHERE gid = 2"),
+              "POLYGON((0 0,10 0,10 10,0 10,0 0))|Ann O'Neil|2|t|infinity|t|2.5|f|\\x03");
+    EXPECT_NE(Psql("SELECT xmin FROM parcels WHERE gid = 2"), before);
+    // A text longer than a field's width, in a row written, whole.
+    EXPECT_EQ(Psql("SELECT length(note) FROM parcels WHERE gid = 2"), "500");
+    EXPECT_EQ(Psql("SELECT concat_ws('|', ST_AsText(geom), owner IS NULL, area, seen) FROM parcels WHERE gid = " +
+                   std::to_string(added)),
+              "POINT(1.25 2.5)|t|0.000000000000000000001|2025-01-31");
+    // A peer reads the moved point where the map put it.
+    std::istringstream point(OgrGeometry("parcels", "gid = 1").substr(6));
+    double x = 0, y = 0;
+    char open = 0;
+    ASSERT_TRUE(point >> open >> x >> y);
+    EXPECT_NEAR(x, 500000.623456789, 1e-9);
+    EXPECT_NEAR(y, 5399999.737654321, 1e-9);
+
+    // A save of nothing changed writes nothing; an emptied text goes as NULL,
+    // the empty text no edit touched stays empty.
+    const std::string saved = Psql("SELECT string_agg(xmin::text, ',' ORDER BY gid) FROM parcels");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(xmin::text, ',' ORDER BY gid) FROM parcels"), saved);
+    SetValue(layer, 1, owner, "");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(coalesce(owner, 'NULL'), ',' ORDER BY gid) FROM parcels WHERE gid < 3"),
+              "NULL,Ann O'Neil");
+
+    // Opened again, every value as the map left it.
+    std::unique_ptr<CMapModel> again;
+    CMapLayer* reopened = Open(again, "parcels");
+    ASSERT_NE(reopened, nullptr);
+    CMapObject* read = reopened->LoadObject(1, TRUE);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetAttributeText(price), "98765432109876543210.9876543210");
+    EXPECT_DOUBLE_EQ(read->GetBoundary().left, 500000.623456789);
+}
+
+// No column of this program's names who saved a row: its xmin tells that the
+// row moved on since it was read, whoever wrote it (another editor of this
+// program, or the other program itself), and the user chooses.
+TEST_F(ForeignTableTest, ARowSavedByOthersSinceItWasReadIsAConflict)
+{
+    Psql("DROP TABLE IF EXISTS wells; CREATE TABLE wells (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+         "name text, geom geometry(Point, 0));"
+         "INSERT INTO wells (name, geom) VALUES ('a', 'POINT(1 1)'), ('b', 'POINT(2 2)'), ('c', 'POINT(3 3)');");
+    std::unique_ptr<CMapModel> mapA, mapB;
+    CMapLayer* a = Open(mapA, "wells");
+    CMapLayer* b = Open(mapB, "wells");
+    ASSERT_TRUE(a && b);
+    SetValue(a, 1, 0, "from A");
+    ASSERT_TRUE(mapA->SaveTableLayers());
+    Psql("UPDATE wells SET name = 'by hand' WHERE id = 3");
+
+    SetValue(b, 1, 0, "from B");
+    SetValue(b, 2, 0, "B alone");
+    SetValue(b, 3, 0, "B over hand");
+    std::vector<TableConflict> asked;
+    bool cancel = true;
+    CMapModel::SetConflictChooser([&](CMapLayer*, const std::vector<TableConflict>& conflicts,
+                                      std::vector<bool>& keepMine) {
+        asked = conflicts;
+        // Mine for the row A saved, theirs for the one changed by hand.
+        for (size_t i = 0; i < conflicts.size(); ++i)
+            keepMine[i] = conflicts[i].id == 1;
+        return !cancel;
+    });
+    EXPECT_FALSE(mapB->SaveTableLayers());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].id, 1);
+    EXPECT_EQ(asked[1].id, 3);
+    EXPECT_FALSE(asked[0].deleted);
+    // Who and when are not known: left empty for the dialog to say so, never made up.
+    EXPECT_TRUE(asked[0].editor.IsEmpty() && asked[0].when.IsEmpty());
+    EXPECT_EQ(Psql("SELECT string_agg(name, ',' ORDER BY id) FROM wells"), "from A,b,by hand");
+
+    cancel = false;
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    CMapModel::SetConflictChooser(nullptr);
+    EXPECT_EQ(Psql("SELECT string_agg(name, ',' ORDER BY id) FROM wells"), "from B,B alone,by hand");
+    CMapObject* theirs = b->LoadObject(3, TRUE);
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(theirs->GetAttributeText(0), "by hand");
+
+    // A row deleted by another program while changed here.
+    Psql("DELETE FROM wells WHERE id = 2");
+    SetValue(b, 2, 0, "gone?");
+    asked.clear();
+    CMapModel::SetConflictChooser([&](CMapLayer*, const std::vector<TableConflict>& conflicts, std::vector<bool>&) {
+        asked = conflicts;
+        return false;
+    });
+    EXPECT_FALSE(mapB->SaveTableLayers());
+    CMapModel::SetConflictChooser(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].deleted);
+}
+
+// A geometry column keeps its declared kind: a polygon goes into a column of
+// multipolygons as a one-part one, and a shape the column cannot hold stops
+// the save with one message naming the object, nothing written, every change
+// kept for a save once it is mended.
+TEST_F(ForeignTableTest, AShapeTheColumnCannotHoldStopsTheSaveWithNothingWritten)
+{
+    Psql("DROP TABLE IF EXISTS lots, posts;"
+         "CREATE TABLE lots (id serial PRIMARY KEY, geom geometry(MultiPolygon, 0));"
+         "INSERT INTO lots (geom) VALUES ('MULTIPOLYGON(((0 0, 1 0, 1 1, 0 0)))');"
+         "CREATE TABLE posts (id serial PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO posts (name, geom) VALUES ('p', 'POINT(1 1)');");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* lots = Open(map, "lots");
+    ASSERT_NE(lots, nullptr);
+    auto polygon = std::make_unique<CMapPolygon>();
+    FillPoints(*polygon, {{10, 10}, {20, 10}, {20, 20}});
+    lots->AddObject(polygon.get(), TRUE);
+    const long long lot = polygon->GetMapeID();
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT ST_AsText(geom) FROM lots WHERE id = " + std::to_string(lot)),
+              "MULTIPOLYGON(((10 10,20 10,20 20,10 10)))");
+
+    std::unique_ptr<CMapModel> other;
+    CMapLayer* posts = Open(other, "posts");
+    ASSERT_NE(posts, nullptr);
+    SetValue(posts, 1, 0, "renamed");
+    struct Case {
+        const char* what;
+        std::unique_ptr<CMapObject> object;
+        const char* says;
+    } cases[] = {
+        {"line", std::make_unique<CMapLine>(), "is a line, and the geometry column of the table public.posts holds points only"},
+        {"text", std::make_unique<CMapText>(), "is a text"},
+    };
+    static_cast<CMapLine*>(cases[0].object.get())->SetPoints(CDoublePoint(0, 0), CDoublePoint(5, 5));
+    static_cast<CMapText*>(cases[1].object.get())->PlaceAt(CDoubleRect(7.0, 8.0, 7.0, 8.0), 1.0);
+    static_cast<CMapText*>(cases[1].object.get())->SetText("words");
+    for (Case& c : cases) {
+        CMapObject* object = c.object.get();
+        // Each is the case's again once removed below, a text too.
+        posts->AddObject(object, TRUE);
+        const CString message = RefusedSave(*other);
+        EXPECT_NE(message.Find(("object " + std::to_string(object->GetMapeID()) + " ").c_str()), -1)
+            << c.what << ": " << message.GetString();
+        EXPECT_NE(message.Find(c.says), -1) << c.what << ": " << message.GetString();
+        EXPECT_EQ(Psql("SELECT count(*) || ' ' || string_agg(name, ',') FROM posts"), "1 p") << c.what;
+        posts->RemoveObject(object);
+    }
+    ASSERT_TRUE(other->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT count(*) || ' ' || string_agg(name, ',') FROM posts"), "1 renamed");
+}
+
+// Its columns are the other program's: a field added in the map stops the
+// save, the table's columns as they were and the rows' values unwritten.
+TEST_F(ForeignTableTest, AFieldChangeIsRefusedLeavingTheColumnsAsTheyAre)
+{
+    Psql("DROP TABLE IF EXISTS pipes; CREATE TABLE pipes (id serial PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO pipes (name, geom) VALUES ('p', 'POINT(1 1)');");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "pipes");
+    ASSERT_NE(layer, nullptr);
+    const CString oldColumns = layer->GetMetaDataColumns();
+    ASSERT_GE(layer->AddField(CMapField("Extra", FIELD_TYPE_STRING, 10)), 0);
+    layer->RebuildMetaDataTable(oldColumns, {"mapeID", layer->GetField(0).GetColumnName()}, layer->GetMetaDataColumns());
+    SetValue(layer, 1, 0, "changed");
+    const CString message = RefusedSave(*map);
+    EXPECT_NE(message.Find("made by another program"), -1) << message.GetString();
+    EXPECT_EQ(Psql("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute WHERE attrelid = 'pipes'::regclass "
+                   "AND attnum > 0 AND NOT attisdropped"),
+              "id,name,geom");
+    EXPECT_EQ(Psql("SELECT name FROM pipes"), "p");
+}
+
+// A table this program cannot write back without losing or guessing opens
+// read-only, saying why.
+TEST_F(ForeignTableTest, ATableThatCannotBeWrittenSoundlyOpensReadOnlyWithWhy)
+{
+    struct Case {
+        const char* table;
+        const char* sql;
+        const char* says;
+    } cases[] = {
+        {"nokey", "CREATE TABLE nokey (n int, geom geometry(Point, 0))", "no single whole-number primary key"},
+        {"textkey", "CREATE TABLE textkey (code text PRIMARY KEY, geom geometry(Point, 0))",
+         "no single whole-number primary key"},
+        {"twokeys", "CREATE TABLE twokeys (a int, b int, geom geometry(Point, 0), PRIMARY KEY (a, b))",
+         "no single whole-number primary key"},
+        {"nodefault", "CREATE TABLE nodefault (n int PRIMARY KEY, geom geometry(Point, 0))",
+         "The key column n of the table public.nodefault has no sequence or identity"},
+        {"heights", "CREATE TABLE heights (id serial PRIMARY KEY, geom geometry(PointZ, 0))", "heights or measures"},
+        {"measures", "CREATE TABLE measures (id serial PRIMARY KEY, geom geometry(LineStringM, 0))",
+         "heights or measures"},
+        {"someheights", "CREATE TABLE someheights (id serial PRIMARY KEY, geom geometry); "
+                        "INSERT INTO someheights (geom) VALUES ('POINT(1 1)'), ('POINT Z (1 2 3)')",
+         "heights or measures with some"},
+    };
+    for (const Case& c : cases) {
+        Psql(std::string("DROP TABLE IF EXISTS ") + c.table + "; " + c.sql);
+        std::unique_ptr<CMapModel> map;
+        CString notes;
+        CMapLayer* layer = Open(map, c.table, &notes);
+        ASSERT_NE(layer, nullptr) << c.table;
+        EXPECT_TRUE(layer->IsReadOnly()) << c.table;
+        EXPECT_NE(layer->GetStore().GetReadOnlyReason().Find(c.says), -1)
+            << c.table << ": " << layer->GetStore().GetReadOnlyReason().GetString();
+    }
+    // A plain geometry column whose shapes are flat is written.
+    Psql("DROP TABLE IF EXISTS flat; CREATE TABLE flat (id serial PRIMARY KEY, geom geometry); "
+         "INSERT INTO flat (geom) VALUES ('POINT(1 1)')");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* flat = Open(map, "flat");
+    ASSERT_NE(flat, nullptr);
+    EXPECT_FALSE(flat->IsReadOnly()) << flat->GetStore().GetReadOnlyReason().GetString();
+}
+
+// A layer GDAL made from a shapefile into the database, as a team moving its
+// old files to the server would: edited here, read back by GDAL.
+TEST_F(ForeignTableTest, ATableGdalMadeFromAShapefileIsEditedAndReadBackByIt)
+{
+    testsupport::TempFolder folder("kvforeign");
+    const std::string json = folder.File("plots.geojson").GetString();
+    std::ofstream(json) << R"({"type": "FeatureCollection", "features": [
+        {"type": "Feature", "properties": {"name": "north", "count": 3, "area": 0.125},
+         "geometry": {"type": "Polygon", "coordinates": [[[0, 0], [40, 0], [40, 30], [0, 0]]]}},
+        {"type": "Feature", "properties": {"name": "south", "count": 4, "area": 2.5},
+         "geometry": {"type": "Polygon", "coordinates": [[[100, 100], [140, 100], [140, 130], [100, 100]]]}}]})";
+    const std::string shp = folder.File("plots.shp").GetString();
+    ASSERT_EQ(Output("ogr2ogr -f 'ESRI Shapefile' -a_srs EPSG:32633 '" + shp + "' '" + json + "'"), "");
+    Psql("DROP TABLE IF EXISTS shaped");
+    ASSERT_EQ(Output("ogr2ogr -f PostgreSQL '" + PgSource() + "' '" + shp + "' -nln shaped -nlt PROMOTE_TO_MULTI"), "");
+
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "shaped");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+    ASSERT_EQ(layer->GetObjectCount(), 2);
+    {
+        std::unique_ptr<CMapObject> first(layer->LoadObject(1, TRUE));
+        ASSERT_TRUE(first);
+        double zoom = 1;
+        first->MoveBy(10, -20, &zoom);   // by (10, 20)
+        first->SaveChanges();
+    }
+    SetValue(layer, 2, FieldOf(layer, "name"), "south-east");
+    ASSERT_TRUE(map->SaveTableLayers());
+
+    std::string all;
+    // The ring as the shapefile keeps it (clockwise), moved.
+    EXPECT_EQ(OgrGeometry("shaped", "ogc_fid = 1", &all), "MULTIPOLYGON (((10 20,50 50,50 20,10 20)))") << all;
+    EXPECT_NE(all.find("name (String) = north"), std::string::npos) << all;
+    EXPECT_NE(all.find("area (Real) = 0.125000000000000"), std::string::npos) << all;
+    EXPECT_EQ(OgrGeometry("shaped", "ogc_fid = 2", &all), "MULTIPOLYGON (((100 100,140 130,140 100,100 100)))") << all;
+    EXPECT_NE(all.find("name (String) = south-east"), std::string::npos) << all;
+    EXPECT_NE(all.find("count (Integer) = 4"), std::string::npos) << all;
+    EXPECT_EQ(Psql("SELECT ST_SRID(wkb_geometry) FROM shaped WHERE ogc_fid = 2"), "32633");
+}
