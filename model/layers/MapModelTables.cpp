@@ -145,6 +145,10 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
             sql.Format("update _MapProperty set ProjectionType=%d where ROWID=1;",
                        store->GetShownSrid() > 0 ? store->GetShownSrid() : -1);
             db.ExecuteChecked(sql);
+            // Listening before the rows are read: an editor's save between
+            // the read and the listening would otherwise never be told.
+            // Viewers follow the editors' saves too.
+            store->Listen();
             store->Fill(db, progress, refused, [&seen](const FilledRow& row) {
                 const auto value = [](const FilledRecord& r) {
                     return CMapLayer::CRowsSeen::Value{r.data, r.bytes, r.blob};
@@ -164,8 +168,6 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
             return nullptr;
         }
         layer->SetFilePath(CString());
-        // Viewers follow the editors' saves too.
-        store->Listen();
         if (store->IsReadOnly())
             notes += store->GetReadOnlyReason() + "\n";
         if (!refused.empty()) {

@@ -1517,6 +1517,48 @@ TEST_F(TableLayerTest, TheLookForOthersSavesLeavesAConnectionAReadHoldsAndSeesTh
     EXPECT_EQ(ValueOf(watched, 2, "Name"), "saved meanwhile");
 }
 
+// An editor's save made while the opening reads the rows (after the read's
+// snapshot, before its end) is told to the map: it listens before it reads.
+TEST_F(TableLayerTest, ASaveMadeWhileTheOpeningReadsTheRowsIsSeenAfterIt)
+{
+    Export("read_meanwhile");
+    // A viewer's read waits at row 2 while the test holds the gate.
+    Psql("DROP ROLE IF EXISTS gated_viewer; CREATE ROLE gated_viewer LOGIN PASSWORD 'look'; "
+         "GRANT SELECT ON read_meanwhile TO gated_viewer; GRANT SELECT ON kv_layer_settings TO gated_viewer; "
+         "CREATE FUNCTION test_gate_meanwhile(row_id bigint) RETURNS boolean LANGUAGE plpgsql VOLATILE AS $f$ BEGIN "
+         "IF row_id = 2 THEN PERFORM pg_advisory_lock_shared(4343); PERFORM pg_advisory_unlock_shared(4343); END IF; "
+         "RETURN true; END $f$; "
+         "ALTER TABLE read_meanwhile ENABLE ROW LEVEL SECURITY; "
+         "CREATE POLICY gated ON read_meanwhile USING (test_gate_meanwhile(id));");
+    PgConnectionSettings settings = PgSocketSettings();
+    settings.host = "127.0.0.1";
+    settings.user = "gated_viewer";
+    auto viewer = Connect(settings, "look");
+    auto gate = Connect();
+    gate->Exec("SELECT pg_advisory_lock(4343)");
+    const std::string readerWaits = "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND pid = " +
+                                    std::to_string(viewer->GetBackendPid());
+    bool saved = false;
+    const auto progress = [&](long long) {
+        if (saved || gate->Exec(readerWaits).Int64(0, 0) == 0)
+            return true;
+        saved = true;
+        Psql("UPDATE read_meanwhile SET \"Name\" = 'saved meanwhile' WHERE id = 3");
+        gate->Exec("SELECT pg_advisory_unlock(4343)");
+        return true;
+    };
+    auto map = std::make_unique<CMapModel>();
+    CString error, notes;
+    CMapLayer* opened = map->OpenTableLayer(viewer, "public", "read_meanwhile", progress, error, notes);
+    ASSERT_NE(opened, nullptr) << error.GetString();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(opened->GetObjectCount(), source->GetObjectCount());
+    // The read's snapshot was taken before the save.
+    EXPECT_EQ(ValueOf(opened, 3, "Name"), ValueOf(source, 3, "Name"));
+    EXPECT_EQ(PollUntilRead(*map, *viewer), 1);
+    EXPECT_EQ(ValueOf(opened, 3, "Name"), "saved meanwhile");
+}
+
 // A connection closed at a cancel whose server then stops: the look for
 // others' saves tries it once without waiting for it, the loss is told once,
 // and the changes made meanwhile are saved once the server is back.
