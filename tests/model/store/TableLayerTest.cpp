@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <memory>
@@ -231,6 +232,27 @@ protected:
         a = OpenTable(mapA, table);
         b = OpenTable(mapB, table);
         ASSERT_TRUE(a && b);
+    }
+
+    // An opening's progress for a read by `reader` that a gate function holds
+    // on advisory lock `key` (taken here): once the read waits there,
+    // `meanwhile` runs, `ran` is set and the gate opens.
+    std::function<bool(long long)> AtTheGate(long long key, CPgConnection& reader, bool& ran,
+                                             std::function<void()> meanwhile)
+    {
+        std::shared_ptr<CPgConnection> gate = Connect();
+        gate->Exec("SELECT pg_advisory_lock(" + std::to_string(key) + ")");
+        const std::string readerWaits =
+            "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND pid = " +
+            std::to_string(reader.GetBackendPid());
+        return [gate, readerWaits, key, &ran, meanwhile](long long) {
+            if (ran || gate->Exec(readerWaits).Int64(0, 0) == 0)
+                return true;
+            ran = true;
+            meanwhile();
+            gate->Exec("SELECT pg_advisory_unlock(" + std::to_string(key) + ")");
+            return true;
+        };
     }
 
     // Object `id` of `layer` given `name` as its first value and saved into the working file.
@@ -1489,21 +1511,12 @@ TEST_F(TableLayerTest, TheLookForOthersSavesLeavesAConnectionAReadHoldsAndSeesTh
     ASSERT_TRUE(mapB->SaveTableLayers());
     shared->Exec("SELECT 1");
 
-    auto gate = Connect();
-    gate->Exec("SELECT pg_advisory_lock(4242)");
-    const std::string readerWaits = "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND pid = " +
-                                    std::to_string(shared->GetBackendPid());
     bool looked = false;
-    const auto progress = [&](long long) {
-        if (looked || gate->Exec(readerWaits).Int64(0, 0) == 0)
-            return true;
-        looked = true;
+    const auto progress = AtTheGate(4242, *shared, looked, [&] {
         EXPECT_TRUE(shared->InUse());
         EXPECT_EQ(map->PollTableLayers(), 0);
         EXPECT_EQ(ValueOf(watched, 2, "Name"), ValueOf(source, 2, "Name"));
-        gate->Exec("SELECT pg_advisory_unlock(4242)");
-        return true;
-    };
+    });
     CString error, notes;
     CMapLayer* opened = map->OpenTableLayer(shared, "public", "gated", progress, error, notes);
     ASSERT_NE(opened, nullptr) << error.GetString();
@@ -1534,19 +1547,10 @@ TEST_F(TableLayerTest, ASaveMadeWhileTheOpeningReadsTheRowsIsSeenAfterIt)
     settings.host = "127.0.0.1";
     settings.user = "gated_viewer";
     auto viewer = Connect(settings, "look");
-    auto gate = Connect();
-    gate->Exec("SELECT pg_advisory_lock(4343)");
-    const std::string readerWaits = "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND pid = " +
-                                    std::to_string(viewer->GetBackendPid());
     bool saved = false;
-    const auto progress = [&](long long) {
-        if (saved || gate->Exec(readerWaits).Int64(0, 0) == 0)
-            return true;
-        saved = true;
+    const auto progress = AtTheGate(4343, *viewer, saved, [] {
         Psql("UPDATE read_meanwhile SET \"Name\" = 'saved meanwhile' WHERE id = 3");
-        gate->Exec("SELECT pg_advisory_unlock(4343)");
-        return true;
-    };
+    });
     auto map = std::make_unique<CMapModel>();
     CString error, notes;
     CMapLayer* opened = map->OpenTableLayer(viewer, "public", "read_meanwhile", progress, error, notes);
