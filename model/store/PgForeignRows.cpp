@@ -22,9 +22,20 @@ std::string ShapeOf(const ForeignTableLayout& layout, int parameter)
 }
 
 // A field's value cast to its column's own type, from the text bound.
+// Built by appending: GCC 12 warns falsely (-Wrestrict) of "$" + a string
+// it inlines at -O2.
+std::string Parameter(int parameter, const std::string& cast)
+{
+    std::string typed = "$";
+    typed += std::to_string(parameter);
+    typed += "::";
+    typed += cast;
+    return typed;
+}
+
 std::string Typed(const TableField& field, int parameter)
 {
-    return "$" + std::to_string(parameter) + "::text::" + field.columnType;
+    return Parameter(parameter, "text::" + field.columnType);
 }
 
 // The kind of a WKB shape (1 point ... 6 multipolygon; 0 for none).
@@ -93,7 +104,7 @@ std::string ForeignUpdateSql(const ForeignTableLayout& layout)
     int n = 2;
     for (const TableField& f : layout.fields) {
         ++n;
-        const std::string p = "$" + std::to_string(n) + "::text";
+        const std::string p = Parameter(n, "text");
         set += ", " + f.column + " = CASE WHEN " + f.column + "::text IS NOT DISTINCT FROM (" + Typed(f, n) +
                ")::text OR (" + p + " IS NULL AND " + f.column + "::text = '') THEN " + f.column + " ELSE " +
                Typed(f, n) + " END";
