@@ -198,16 +198,6 @@ protected:
         EXPECT_TRUE(Journals().empty());
     }
 
-    // Two fixes recorded as nodes, then the server process stopped with the
-    // reserve of ids spent, and three more fixes, which wait for ids.
-    void RecordTwoThenThreeWaiting(std::optional<StoppedBackend>& hung)
-    {
-        ASSERT_NO_FATAL_FAILURE(RecordTwo());
-        ASSERT_NO_FATAL_FAILURE(StopServerAndSendThree(hung));
-        EXPECT_EQ(dlg->GetFixesWaitingForIds(), 3);
-        EXPECT_EQ(Nodes(), 2u);
-    }
-
     // The server process stopped with the reserve of ids spent, and three
     // more fixes, which wait for ids.
     void StopServerAndSendThree(std::optional<StoppedBackend>& hung)
@@ -261,12 +251,17 @@ protected:
 
 }
 
-TEST_F(GpsWaitingForIds, FixesWaitingWhenTheGpsWindowClosesArePlacedWithTheirTrackAndSavedOnceTheServerAnswers)
+TEST_F(GpsWaitingForIds, FixesWaitingWhenTheGpsWindowClosesArePlacedWithTheirTrackAndSavedOnceIdsCome)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     {
-        std::optional<StoppedBackend> hung;
-        ASSERT_NO_FATAL_FAILURE(RecordTwoThenThreeWaiting(hung));
+        // Ids do not come from any connection (a stopped backend would not
+        // do: the cancelled wait closes its connection, and the map's next
+        // tick connects anew and takes ids at once).
+        ASSERT_NO_FATAL_FAILURE(RecordTwo());
+        const std::shared_ptr<CPgConnection> locker = HoldSequence();
+        ASSERT_NO_FATAL_FAILURE(SpendIdsAndSendThree());
+        EXPECT_EQ(dlg->GetFixesWaitingForIds(), 3);
         // The window closes; the end of the recording waits for the ids, and
         // its Cancel is pressed.
         ProgressWatch cancel("Waiting for new object ids from ");
@@ -281,9 +276,10 @@ TEST_F(GpsWaitingForIds, FixesWaitingWhenTheGpsWindowClosesArePlacedWithTheirTra
         EXPECT_EQ(CGpsFixesWaitingForIds::Find(*map->GetMapModel())->TracksIn(*table), 1);
         EXPECT_EQ(Nodes(), 2u);
         EXPECT_EQ(Journals().size(), 1u);
+        locker->Rollback();
     }
-    // The server answers again: the map's ticks place them in the order they
-    // came, their track after them, and the save writes every one.
+    // Ids come again: the map's ticks place them in the order they came,
+    // their track after them, and the save writes every one.
     RunUntil([&] { return Nodes() == 5; }, "the fixes waiting are never placed once the window closed");
     EXPECT_EQ(CGpsFixesWaitingForIds::Find(*map->GetMapModel())->TracksIn(*table), 0);
     Save();
