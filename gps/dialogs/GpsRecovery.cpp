@@ -298,13 +298,13 @@ void DropGpsRecordingJournals(const CMapModel& map)
     for (POSITION pos = map.GetFirstLayerPosition(); pos;) {
         const CMapLayer* layer = map.GetNextLayer(pos);
         const CString file = CGpsRecordingJournal::LayerFileOf(*layer);
-        if (CGpsFixesWaitingForIds::CountIn(map, *layer) > 0)
+        const bool waiting = CGpsFixesWaitingForIds::CountIn(map, *layer) > 0;
+        if (waiting)
             CGpsRecordingJournal::CarryBesideMap(*layer);
         // A recording running into the layer goes on into its journal: the
         // fixes saved are those up to the layer's last "Fix". Fixes waiting
         // for ids are in no layer yet: their journal stays.
-        if (!file.IsEmpty() && !CGpsRecordingJournal::IsWriting(CGpsRecordingJournal::PathFor(file)) &&
-            CGpsFixesWaitingForIds::CountIn(map, *layer) == 0)
+        if (!file.IsEmpty() && !CGpsRecordingJournal::IsWriting(CGpsRecordingJournal::PathFor(file)) && !waiting)
             CGpsRecordingJournal::Remove(CGpsRecordingJournal::PathFor(file));
     }
 }

@@ -249,6 +249,10 @@ public:
     // The error of a failed result or connection, classified for the user.
     static CPgError ErrorOf(pg_conn* conn, pg_result* result, const CString& what);
 
+    // The keep-alive of the scope that lives (none without one): for a
+    // helper thread's taker, which waits in steps on the scope's thread.
+    std::function<bool()> GetKeepAlive() const { return m_KeepAlive; }
+
     // While a scope lives, Exec and ExecPrepared wait for the server in steps
     // of at most 50 ms and call `keepAlive` between them. False gives the
     // statement up (kCancelled) and closes the connection: a server that does
@@ -257,10 +261,6 @@ public:
     // written. Its next use opens it again (no loss to tell), so that other
     // layers sharing it go on with their channels followed. While a scope
     // lives the connection is in use (InUse).
-    // The keep-alive of the scope that lives (none without one): for a
-    // helper thread's taker, which waits in steps on the scope's thread.
-    std::function<bool()> GetKeepAlive() const { return m_KeepAlive; }
-
     class WaitScope {
     public:
         WaitScope(CPgConnection& connection, std::function<bool()> keepAlive);

@@ -50,8 +50,8 @@ public:
     // most 50 ms and calling `keepAlive` between them, and the keep-alive of
     // the connection's scope as the feed started (a server that holds the
     // read is given up as any statement's wait); none once the output is
-    // read to its end or either gave up (then GivenUp(), the feed stopped). A failed read throws its error here, after the batches read
-    // before it.
+    // read to its end or either gave up (then GivenUp(), the feed stopped).
+    // A failed read throws its error here, after the batches read before it.
     std::optional<CPgResult> Next(const std::function<bool()>& keepAlive = {});
     // Gives the memory of a batch taken back for the rows still to come.
     void Recycle(CPgResult&& rows);

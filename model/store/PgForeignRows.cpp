@@ -9,9 +9,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdint>
-#include <cstring>
-
 namespace {
 // The shape as the column takes it: a single shape into a multi column as a
 // one-part multi (ST_Multi leaves a multi as it is).
@@ -36,21 +33,6 @@ std::string Parameter(int parameter, const std::string& cast)
 std::string Typed(const TableField& field, int parameter)
 {
     return Parameter(parameter, "text::" + field.columnType);
-}
-
-// The kind of a WKB shape (1 point ... 6 multipolygon; 0 for none).
-unsigned KindOf(const std::string& ewkb)
-{
-    if (ewkb.size() < 5)
-        return 0;
-    std::uint32_t type = 0;
-    std::memcpy(&type, ewkb.data() + 1, 4);
-    const bool little = ewkb[0] == 1;
-    const std::uint16_t probe = 1;
-    const bool hostLittle = *reinterpret_cast<const unsigned char*>(&probe) == 1;
-    if (little != hostLittle)
-        type = (type >> 24) | ((type >> 8) & 0xff00) | ((type << 8) & 0xff0000) | (type << 24);
-    return type & 0x0fffffff;
 }
 
 const char* KindWords(unsigned kind)
@@ -147,7 +129,7 @@ CString ForeignShapeRefusal(long long id, int objectType, const std::string& ewk
                    id, objectType == MAP_OBJECT_TEXT ? "a text" : "an image", (LPCTSTR)table);
         return why + kept;
     }
-    const unsigned shape = KindOf(ewkb);
+    const unsigned shape = WkbKind(ewkb.data(), ewkb.size());
     if (shape == 0) {
         why.Format("The object %lld has no shape the table %s can hold (too few points).", id, (LPCTSTR)table);
         return why + kept;
@@ -176,9 +158,7 @@ std::vector<std::vector<PgParam>> CPgTableStore::ForeignRows(CSQLiteDatabase& db
         if (row.Step() != SQLITE_ROW)
             throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
         const int type = row.ColumnInt(6);
-        const std::string ewkb =
-            StoredRowToEwkb(type, row.ColumnBlob(5), row.ColumnBytes(5), row.ColumnBlob(4), row.ColumnBytes(4),
-                            row.ColumnBlob(3), row.ColumnBytes(3), m_Srid, tolerance);
+        const std::string ewkb = RowShape(row, tolerance);
         row.Rewind();
         const CString refusal = ForeignShapeRefusal(id, type, ewkb, m_GeometryKind, m_Schema + "." + m_Table);
         if (!refusal.IsEmpty())

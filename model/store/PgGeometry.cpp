@@ -455,6 +455,13 @@ const char* KindName(unsigned kind)
 }
 }
 
+unsigned WkbKind(const void* wkb, size_t size)
+{
+    WkbReader r(static_cast<const BYTE*>(wkb), size);
+    Header h;
+    return ReadHeader(r, h) ? h.kind : 0;
+}
+
 bool EwkbToStoredRow(const void* wkb, int size, RowFromGeometry& row, CString& why)
 {
     row = RowFromGeometry();

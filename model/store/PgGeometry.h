@@ -50,6 +50,11 @@ struct RowFromGeometry {
 // and for bytes that are not sound WKB.
 bool EwkbToStoredRow(const void* wkb, int size, RowFromGeometry& row, CString& why);
 
+// The kind of the outermost shape of (extended or ISO) WKB, as its type code
+// names it without dimensions (1 point, 2 line, 3 polygon, 4 to 6 their
+// multi kinds, 7 a collection ...); 0 for bytes that are not WKB.
+unsigned WkbKind(const void* wkb, size_t size);
+
 // Map units of one millimetre: for metres and feet of a projected map, and
 // for degrees of a geographic one (at the equator, the largest).
 double MillimetreInMapUnits(bool geographic, double metresPerUnit);

@@ -269,7 +269,8 @@ void CPgTableStore::ReadLayout()
     const CPgResult geo = c.Exec(
         "SELECT a.attname, CASE WHEN a.atttypmod < 0 THEN 0 ELSE ((a.atttypmod & 268435200) - "
         "(a.atttypmod & 268435456)) >> 8 END, EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conrelid = a.attrelid "
-        "AND k.contype = 'c') FROM pg_attribute a JOIN pg_class r ON r.oid = a.attrelid JOIN pg_type t ON "
+        "AND k.contype = 'c'), a.atttypmod < 0 FROM pg_attribute a JOIN pg_class r ON r.oid = a.attrelid JOIN "
+        "pg_type t ON "
         "t.oid = a.atttypid WHERE a.attrelid = to_regclass($1) AND t.typname = 'geometry' AND a.attnum > 0 AND NOT "
         "a.attisdropped AND r.relkind IN ('r', 'v', 'm', 'f', 'p') AND has_table_privilege(r.oid, 'SELECT') "
         "ORDER BY 1",
@@ -354,7 +355,7 @@ void CPgTableStore::ReadLayout()
         m_ForeignReason = "The key column " + keyName + " of the table " + name +
                           " has no sequence or identity to number new rows: it is shown read-only.";
     m_IdentityAlways = !keyName.IsEmpty() && key.Bool(0, 3);
-    if (m_ForeignReason.IsEmpty() && HoldsHeightsOrMeasures(geo.Text(0, 0).GetString()))
+    if (m_ForeignReason.IsEmpty() && geo.Bool(0, 3) && HoldsHeightsOrMeasures())
         m_ForeignReason = "The table " + name +
                           " holds heights or measures with some of its shapes, which the map's objects do not keep: "
                           "it is shown read-only, so that no edit drops them.";
@@ -399,15 +400,8 @@ std::string CPgTableStore::KeyName() const
     return m_Own ? std::string(kId) : std::string(m_KeyName.GetString());
 }
 
-bool CPgTableStore::HoldsHeightsOrMeasures(const std::string& geometryName)
+bool CPgTableStore::HoldsHeightsOrMeasures()
 {
-    // A column typed with its dimensions holds no others (geometry_columns
-    // says which); only one declaring none is looked through.
-    const CPgResult typmod = m_Connection->Exec("SELECT atttypmod FROM pg_attribute WHERE attrelid = to_regclass($1) "
-                                                "AND attname = $2",
-                                                {PgParam::Text(m_Qualified), PgParam::Text(geometryName)});
-    if (typmod.Rows() != 1 || typmod.Int64(0, 0) != -1)
-        return false;
     return m_Connection
         ->Exec("SELECT EXISTS (SELECT 1 FROM " + m_Qualified + " WHERE ST_NDims(" + m_GeometryColumn + ") > 2)")
         .Bool(0, 0);
@@ -929,13 +923,17 @@ std::vector<PgParam> CPgTableStore::RowParams(RowReaders& readers, long long id,
     params.push_back(PgParam::Int(type));
     params.push_back(PgParam::Int(row.ColumnInt64(7)));
     params.push_back(PgParam::Int(row.ColumnType(8) == SQLITE_NULL ? -1 : row.ColumnInt64(8)));
-    const std::string ewkb =
-        StoredRowToEwkb(type, row.ColumnBlob(5), row.ColumnBytes(5), row.ColumnBlob(4), row.ColumnBytes(4),
-                        row.ColumnBlob(3), row.ColumnBytes(3), m_Srid, tolerance);
+    const std::string ewkb = RowShape(row, tolerance);
     params.push_back(ewkb.empty() ? PgParam::Null() : PgParam::Bytes(ewkb.data(), ewkb.size()));
     row.Rewind();
     AppendValues(readers, id, params);
     return params;
+}
+
+std::string CPgTableStore::RowShape(CSQLiteStatement& row, double tolerance) const
+{
+    return StoredRowToEwkb(row.ColumnInt(6), row.ColumnBlob(5), row.ColumnBytes(5), row.ColumnBlob(4),
+                           row.ColumnBytes(4), row.ColumnBlob(3), row.ColumnBytes(3), m_Srid, tolerance);
 }
 
 void CPgTableStore::AppendValues(RowReaders& readers, long long id, std::vector<PgParam>& params) const

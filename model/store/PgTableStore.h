@@ -274,8 +274,11 @@ private:
     std::vector<PgParam> RowParams(RowReaders& readers, long long id, double tolerance, bool& exists);
     // The key column as the catalogue names it (unquoted).
     std::string KeyName() const;
-    // Whether a column that declares no dimensions holds shapes with heights or measures.
-    bool HoldsHeightsOrMeasures(const std::string& geometryName);
+    // Whether the geometry column, which declares no dimensions, holds shapes
+    // with heights or measures.
+    bool HoldsHeightsOrMeasures();
+    // The shape of the working file's row that `row` (of RowReaders::geo) stands on.
+    std::string RowShape(CSQLiteStatement& row, double tolerance) const;
     // The rows of `insertIds` and `updateIds` as another program's table
     // takes them; CPgError naming the first object whose shape its geometry
     // column cannot hold, before anything is written.
