@@ -11,10 +11,13 @@
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
+#include "model/layers/MapObject.h"
+#include "model/store/LayerStore.h"
 
 #include <sqlite3.h>
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 void CMapLayer::WritePropertyRows()
@@ -66,6 +69,17 @@ void CMapLayer::CommitWorkingFile()
     CSQLiteDatabase* db = m_pDatabase.get();
     if (!db || m_bReadOnly)
         return;
+    // The values the table gave at the save (its defaults, the columns it
+    // computes) are in the file: the nodes held in memory show them too.
+    if (m_pStore) {
+        const std::vector<long long> given = m_pStore->TakeValuesFromTable();
+        const std::unordered_set<long long> ids(given.begin(), given.end());
+        for (POSITION pos = m_PointObjects.GetHeadPosition(); pos && !ids.empty();) {
+            CMapObject* object = m_PointObjects.GetNext(pos);
+            if (ids.count(object->GetMapeID()))
+                object->LoadAttributes();
+        }
+    }
     FinalizeStatements();
     if (!sqlite3_get_autocommit(db->GetHandle()))
         db->ExecuteChecked("COMMIT TRANSACTION;");

@@ -140,6 +140,10 @@ public:
     virtual std::vector<TableConflict> WriteChanges(CSQLiteDatabase& file, double tolerance) = 0;
     virtual void CommitSave() = 0;
     virtual void SaveCommitted(CSQLiteDatabase& file) = 0;
+    // The rows whose values the store's table gave at the saves committed
+    // (a column's default, one it computes), written into the working file
+    // then: taken once, for the objects the map holds in memory.
+    virtual std::vector<long long> TakeValuesFromTable() { return {}; }
     virtual void RollBackSave() = 0;
     virtual void SaveRolledBack() = 0;
     // In place of SaveRolledBack after a CommitSave that never got its answer:

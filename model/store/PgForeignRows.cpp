@@ -35,6 +35,15 @@ std::string Typed(const TableField& field, int parameter)
     return Parameter(parameter, "text::" + field.columnType);
 }
 
+// What a write returns: the row's version, then every field's value as text.
+std::string Returning(const ForeignTableLayout& layout)
+{
+    std::string returning = " RETURNING xmin::text::bigint";
+    for (const TableField& f : layout.fields)
+        returning += ", " + f.column + "::text";
+    return returning;
+}
+
 const char* KindWords(unsigned kind)
 {
     switch (kind) {
@@ -85,6 +94,8 @@ std::string ForeignUpdateSql(const ForeignTableLayout& layout)
     std::string set = layout.geometry + " = " + ShapeOf(layout, 2);
     int n = 2;
     for (const TableField& f : layout.fields) {
+        if (f.generated)
+            continue;
         ++n;
         const std::string p = Parameter(n, "text");
         set += ", " + f.column + " = CASE WHEN " + f.column + "::text IS NOT DISTINCT FROM (" + Typed(f, n) +
@@ -92,22 +103,52 @@ std::string ForeignUpdateSql(const ForeignTableLayout& layout)
                Typed(f, n) + " END";
     }
     return "UPDATE " + layout.qualified + " SET " + set + " WHERE " + layout.key + " = $1 AND xmin = $" +
-           std::to_string(n + 1) + "::text::xid RETURNING xmin::text::bigint";
+           std::to_string(n + 1) + "::text::xid" + Returning(layout);
 }
 
-std::string ForeignInsertSql(const ForeignTableLayout& layout)
+std::string ForeignInsertSql(const ForeignTableLayout& layout, const std::vector<bool>& defaults)
 {
     std::string columns = layout.key + ", " + layout.geometry;
     std::string values = "$1, " + ShapeOf(layout, 2);
     int n = 2;
-    for (const TableField& f : layout.fields) {
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+        const TableField& f = layout.fields[i];
+        if (f.generated || (i < defaults.size() && defaults[i]))
+            continue;
         ++n;
         columns += ", " + f.column;
         values += ", " + Typed(f, n);
     }
     return "INSERT INTO " + layout.qualified + " (" + columns + ")" +
-           (layout.identityAlways ? " OVERRIDING SYSTEM VALUE" : "") + " VALUES (" + values +
-           ") RETURNING xmin::text::bigint";
+           (layout.identityAlways ? " OVERRIDING SYSTEM VALUE" : "") + " VALUES (" + values + ")" + Returning(layout);
+}
+
+std::vector<bool> ForeignDefaults(const ForeignTableLayout& layout, const std::vector<PgParam>& row)
+{
+    std::vector<bool> defaults(layout.fields.size(), false);
+    for (size_t i = 0; i < layout.fields.size() && i + 2 < row.size(); ++i)
+        defaults[i] = layout.fields[i].defaulted && !row[i + 2].value;
+    return defaults;
+}
+
+std::vector<PgParam> ForeignStatementRow(const ForeignTableLayout& layout, std::vector<PgParam> row,
+                                         const std::vector<bool>& defaults)
+{
+    std::vector<PgParam> kept;
+    kept.reserve(row.size());
+    for (size_t p = 0; p < row.size(); ++p) {
+        const size_t field = p - 2;
+        const bool left = p >= 2 && field < layout.fields.size() &&
+                          (layout.fields[field].generated || (field < defaults.size() && defaults[field]));
+        if (!left)
+            kept.push_back(std::move(row[p]));
+    }
+    return kept;
+}
+
+bool ForeignValueFromTable(const ForeignTableLayout& layout, size_t i, const std::vector<bool>& defaults)
+{
+    return i < layout.fields.size() && (layout.fields[i].generated || (i < defaults.size() && defaults[i]));
 }
 
 std::string ForeignDeleteSql(const ForeignTableLayout& layout)
@@ -168,6 +209,69 @@ std::vector<std::vector<PgParam>> CPgTableStore::ForeignRows(CSQLiteDatabase& db
         rows.push_back(std::move(params));
     }
     return rows;
+}
+
+void CPgTableStore::KeepTableValues(const ForeignTableLayout& layout, long long id, const CPgResult& r,
+                                    const std::vector<bool>& defaults)
+{
+    TableValues::mapped_type values;
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+        if (!ForeignValueFromTable(layout, i, defaults))
+            continue;
+        const int column = 1 + (int)i;
+        values.emplace_back(i, r.IsNull(0, column) ? std::nullopt : std::optional<std::string>(r.View(0, column)));
+    }
+    if (!values.empty())
+        m_WrittenValues[id] = std::move(values);
+}
+
+void CPgTableStore::WriteTableValues(CSQLiteDatabase& db, TableValues& given)
+{
+    if (given.empty())
+        return;
+    // The file's value columns by position: the first is the id.
+    std::vector<CString> names;
+    {
+        CSQLiteStatement columns;
+        db.Prepare("select * from _MapMetaData limit 0;", columns);
+        for (int c = 1; !columns.IsEmpty() && c < columns.ColumnCount(); ++c)
+            names.push_back(columns.ColumnName(c));
+    }
+    // A row of values for each object still in the file (one deleted since is left so).
+    CSQLiteStatement row;
+    db.Prepare("insert or ignore into _MapMetaData(mapeID) select mapeID from _MapGeoData where mapeID=?;", row);
+    std::vector<CSQLiteStatement> setters(names.size());
+    for (auto& [id, values] : given) {
+        if (row.IsEmpty())
+            throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
+        row.Reset();
+        row.BindInt64(0, id);
+        if (row.Step() != SQLITE_DONE)
+            throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
+        for (const auto& [field, value] : values) {
+            if (field >= names.size() || field >= m_Settings.fields.size())
+                continue;
+            CSQLiteStatement& set = setters[field];
+            if (set.IsEmpty()) {
+                CString quoted = names[field];
+                quoted.Replace("\"", "\"\"");
+                db.Prepare("update _MapMetaData set \"" + quoted + "\"=? where mapeID=?;", set);
+                if (set.IsEmpty())
+                    throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
+            }
+            set.Reset();
+            // An empty value is NULL, as a read stores it.
+            const CString text = value ? FileValueText(m_Settings.fields[field], value->data(), (int)value->size())
+                                       : CString();
+            if (!text.IsEmpty())
+                set.BindText(0, text);
+            set.BindInt64(1, id);
+            if (set.Step() != SQLITE_DONE)
+                throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
+        }
+        m_ValuesFromTable.push_back(id);
+    }
+    given.clear();
 }
 
 ForeignTableLayout CPgTableStore::ForeignLayout() const

@@ -7,11 +7,15 @@
 // the one read: no column or trigger is added to the table for it.
 //
 // The statements' parameters: $1 the key, $2 the shape's extended WKB, then
-// one per field (text, NULL for an empty value), and last, for an update or
-// a delete, the version read. Each field's value is cast to its column's own
-// type; one equal to what the column holds leaves it as it is (so a text
-// kept empty is not made NULL, nor a numeric's written digits redone), and a
-// column no field maps stays untouched.
+// one per field written (text, NULL for an empty value), and last, for an
+// update or a delete, the version read. Each field's value is cast to its
+// column's own type; one equal to what the column holds leaves it as it is
+// (so a text kept empty is not made NULL, nor a numeric's written digits
+// redone), and a column no field maps stays untouched. A column the table
+// computes is never written, and a new row's field left empty takes its
+// column's default where it has one: the insert names neither column, so
+// that the server fills them as for any insert. An insert and an update
+// return the row's version, then every field's value as the row holds it.
 #pragma once
 
 #include "platform/base/Afx.h"
@@ -39,8 +43,23 @@ struct ForeignTableLayout {
 CString ForeignValueRefusal(const std::string& sqlState, const CString& table);
 
 std::string ForeignUpdateSql(const ForeignTableLayout& layout);
-std::string ForeignInsertSql(const ForeignTableLayout& layout);
+// The insert of a row whose fields marked in `defaults` take their column's default.
+std::string ForeignInsertSql(const ForeignTableLayout& layout, const std::vector<bool>& defaults);
 std::string ForeignDeleteSql(const ForeignTableLayout& layout);
+
+// The fields of a new row (`row`: the key, the shape, a value per field)
+// that take their column's default: those left empty whose column has one.
+std::vector<bool> ForeignDefaults(const ForeignTableLayout& layout, const std::vector<PgParam>& row);
+// `row` as a statement takes it: without the values of the fields it leaves
+// out (those the table computes, and `defaults`, empty for none).
+std::vector<PgParam> ForeignStatementRow(const ForeignTableLayout& layout, std::vector<PgParam> row,
+                                         const std::vector<bool>& defaults);
+// Whether the value of field `i` that the table holds after a write goes
+// back to the map: one the table computes, or a new row's default.
+bool ForeignValueFromTable(const ForeignTableLayout& layout, size_t i, const std::vector<bool>& defaults);
+
+// A field's value as the working file keeps it, from the server's text.
+CString FileValueText(const TableField& field, const char* data, int length);
 
 // Why object `id` (of map object type `objectType`, shape `ewkb`, empty for
 // none) cannot be written into a geometry column of `kind` of `table`; empty

@@ -46,6 +46,7 @@ public:
     std::vector<TableConflict> WriteChanges(CSQLiteDatabase& file, double tolerance) override;
     void CommitSave() override;
     void SaveCommitted(CSQLiteDatabase& file) override;
+    std::vector<long long> TakeValuesFromTable() override { return m_Table->TakeValuesFromTable(); }
     void RollBackSave() override;
     void SaveRolledBack() override { m_Table->RolledBack(); }
     void SaveOutcomeUnknown() override { m_Table->CommitUnknown(); }

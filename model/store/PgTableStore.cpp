@@ -64,20 +64,6 @@ std::string IdArray(const std::vector<long long>& ids)
     return text + "}";
 }
 
-// A field's value as the working file keeps it, from the server's text. One
-// the field cannot hold (a date before year 1 or "infinity" in another
-// program's table) is kept as the server gave it, not dropped.
-CString FileValueText(const TableField& field, const char* data, int length)
-{
-    const CString given(data, length);
-    // A text is kept whole: cut to the field's width here, it would reach
-    // the table cut at the row's next save.
-    if (field.type == FIELD_TYPE_STRING)
-        return given;
-    CMapFieldValue value(CMapField(field.name, field.type, field.width));
-    return value.SetValueText(given) ? value.GetValueText() : given;
-}
-
 // A field's value from the working file's text for the server: NULL when empty.
 PgParam ServerValue(int type, const CString& text)
 {
@@ -138,6 +124,19 @@ void CountFewRows(CPgConnection& connection, GeometryTableInfo& t)
         t.estimatedRows = -1;
     }
 }
+}
+
+// One the field cannot hold (a date before year 1 or "infinity" in another
+// program's table) is kept as the server gave it, not dropped.
+CString FileValueText(const TableField& field, const char* data, int length)
+{
+    const CString given(data, length);
+    // A text is kept whole: cut to the field's width here, it would reach
+    // the table cut at the row's next save.
+    if (field.type == FIELD_TYPE_STRING)
+        return given;
+    CMapFieldValue value(CMapField(field.name, field.type, field.width));
+    return value.SetValueText(given) ? value.GetValueText() : given;
 }
 
 // ---------------------------------------------------------------- catalogue
@@ -290,8 +289,12 @@ void CPgTableStore::ReadLayout()
     }
 
     // PostGIS's own types by name: their full names would load it.
+    // With each column whether the table computes it and whether it has a
+    // default of its own (TableField).
     const CPgResult cols = c.Exec("SELECT a.attname, CASE WHEN t.typname IN ('geometry', 'geography') THEN t.typname "
-                                  "ELSE format_type(a.atttypid, a.atttypmod) END FROM pg_attribute a JOIN pg_type t ON "
+                                  "ELSE format_type(a.atttypid, a.atttypmod) END, a.attgenerated <> '' OR "
+                                  "a.attidentity = 'a', a.atthasdef OR a.attidentity <> '' OR t.typdefaultbin IS NOT "
+                                  "NULL FROM pg_attribute a JOIN pg_type t ON "
                                   "t.oid = a.atttypid WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT "
                                   "a.attisdropped ORDER BY a.attnum",
                                   {PgParam::Text(m_Qualified)});
@@ -360,13 +363,16 @@ void CPgTableStore::ReadLayout()
                           " holds heights or measures with some of its shapes, which the map's objects do not keep: "
                           "it is shown read-only, so that no edit drops them.";
     const CString geometryName = geo.Text(0, 0);
-    for (const auto& [name, type] : columns) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const auto& [name, type] = columns[i];
         if (name == keyName || name == geometryName)
             continue;
         TableField f;
         f.name = name;
         f.column = QuoteIdentifier(name);
         f.columnType = type.GetString();
+        f.generated = cols.Bool((int)i, 2);
+        f.defaulted = cols.Bool((int)i, 3);
         if (type == "smallint")
             f.type = FIELD_TYPE_SHORT;
         else if (type == "integer" || type == "bigint")
@@ -1053,6 +1059,7 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
     if (!m_ReadOnlyReason.IsEmpty())
         return conflicts;
     SettleInDoubt();
+    WriteTableValues(db, m_SettledValues);
     // The changed rows by what the save does with them; their values are
     // read as each statement goes out, so that the server works on the first
     // while the later ones are read.
@@ -1081,13 +1088,24 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
     // The statements and each row's parameters: from the records for this
     // program's tables, read as each statement goes out; from the shape and
     // values for another program's, all checked before anything is sent.
-    std::string update, insert, remove;
+    // Another program's new rows go by the fields that take their column's
+    // default, a statement for each such set.
+    std::string update, remove;
     std::function<std::vector<PgParam>(int)> updateRow, insertRow;
+    struct Inserts {
+        std::string name, sql;
+        std::vector<bool> defaults;
+        std::vector<size_t> rows;   // of insertIds
+    };
+    std::vector<Inserts> insertGroups;
     RowReaders readers;
     std::vector<std::vector<PgParam>> updates, inserts;
+    const ForeignTableLayout layout = m_Own ? ForeignTableLayout{} : ForeignLayout();
     if (m_Own) {
         update = UpdateSql();
-        insert = InsertSql();
+        insertGroups.push_back({StatementName("insert"), InsertSql(), {}, {}});
+        for (size_t i = 0; i < insertIds.size(); ++i)
+            insertGroups.back().rows.push_back(i);
         remove = "DELETE FROM " + m_Qualified + " WHERE " + kId + " = $1 AND " + kVersion + " = $2";
         PrepareRowReaders(db, readers);
         const auto rowOf = [this, &readers, tolerance](long long id, bool checked) {
@@ -1100,14 +1118,28 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         updateRow = [rowOf, &updateIds](int i) { return rowOf(updateIds[(size_t)i], true); };
         insertRow = [rowOf, &insertIds](int i) { return rowOf(insertIds[(size_t)i], false); };
     } else {
-        const ForeignTableLayout layout = ForeignLayout();
         update = ForeignUpdateSql(layout);
-        insert = ForeignInsertSql(layout);
         remove = ForeignDeleteSql(layout);
         updates = ForeignRows(db, updateIds, tolerance);
         inserts = ForeignRows(db, insertIds, tolerance);
-        for (size_t i = 0; i < updates.size(); ++i)
+        for (size_t i = 0; i < updates.size(); ++i) {
+            updates[i] = ForeignStatementRow(layout, std::move(updates[i]), {});
             updates[i].push_back(PgParam::Int(m_Versions[updateIds[i]]));
+        }
+        std::map<std::vector<bool>, size_t> groupOf;
+        for (size_t i = 0; i < inserts.size(); ++i) {
+            std::vector<bool> defaults = ForeignDefaults(layout, inserts[i]);
+            inserts[i] = ForeignStatementRow(layout, std::move(inserts[i]), defaults);
+            auto [group, added] = groupOf.emplace(defaults, insertGroups.size());
+            if (added) {
+                // Named by a number of its own: a statement's name is cut at
+                // the server's identifier length.
+                const auto shape = m_InsertShapes.emplace(defaults, (int)m_InsertShapes.size()).first;
+                insertGroups.push_back({StatementName("insert") + "_" + std::to_string(shape->second),
+                                        ForeignInsertSql(layout, defaults), defaults, {}});
+            }
+            insertGroups[group->second].rows.push_back(i);
+        }
         updateRow = [&updates](int i) { return std::move(updates[(size_t)i]); };
         insertRow = [&inserts](int i) { return std::move(inserts[(size_t)i]); };
     }
@@ -1117,10 +1149,13 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
     try {
         c.Pipeline(StatementName("update"), update, (int)updateIds.size(), updateRow,
                    [&](int i, const CPgResult& r) {
-                       if (r.Rows() == 1)
+                       if (r.Rows() == 1) {
                            m_Written[updateIds[(size_t)i]] = r.Int64(0, 0);
-                       else
+                           if (!m_Own)
+                               KeepTableValues(layout, updateIds[(size_t)i], r, {});
+                       } else {
                            missed.push_back(updateIds[(size_t)i]);
+                       }
                    });
         c.Pipeline(StatementName("delete"), remove, (int)deleteIds.size(),
                    [&](int i) {
@@ -1133,8 +1168,15 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
                        else
                            missed.push_back(-deleteIds[(size_t)i] - 1);
                    });
-        c.Pipeline(StatementName("insert"), insert, (int)insertIds.size(), insertRow,
-                   [&](int i, const CPgResult& r) { m_Written[insertIds[(size_t)i]] = r.Int64(0, 0); });
+        for (const Inserts& group : insertGroups)
+            c.Pipeline(group.name, group.sql, (int)group.rows.size(),
+                       [&](int k) { return insertRow((int)group.rows[(size_t)k]); },
+                       [&](int k, const CPgResult& r) {
+                           const long long id = insertIds[group.rows[(size_t)k]];
+                           m_Written[id] = r.Int64(0, 0);
+                           if (!m_Own)
+                               KeepTableValues(layout, id, r, group.defaults);
+                       });
     } catch (const CPgError& e) {
         const CString refusal = m_Own ? CString() : ForeignValueRefusal(e.GetSqlState(), m_Schema + "." + m_Table);
         if (refusal.IsEmpty())
@@ -1194,6 +1236,8 @@ void CPgTableStore::SettleInDoubt()
                 m_Settings = *save->settings;
                 ++m_Layout;
             }
+            for (auto& [id, values] : save->values)
+                m_SettledValues[id] = std::move(values);
         }
         save = m_InDoubt.erase(save);
     }
@@ -1203,7 +1247,8 @@ void CPgTableStore::CommitUnknown()
 {
     if (!m_WrittenXid.empty())
         m_InDoubt.push_back({m_WrittenXid, m_Written, m_WrittenDeleted,
-                             m_SettingsBefore ? std::optional<TableLayerSettings>(m_Settings) : std::nullopt});
+                             m_SettingsBefore ? std::optional<TableLayerSettings>(m_Settings) : std::nullopt,
+                             m_WrittenValues});
     RolledBack();
 }
 
@@ -1213,6 +1258,7 @@ void CPgTableStore::Committed(CSQLiteDatabase& db)
         m_Versions[id] = version;
     for (long long id : m_WrittenDeleted)
         m_Versions.erase(id);
+    WriteTableValues(db, m_WrittenValues);
     m_Written.clear();
     m_WrittenDeleted.clear();
     m_WrittenXid.clear();
@@ -1225,6 +1271,7 @@ void CPgTableStore::Committed(CSQLiteDatabase& db)
 void CPgTableStore::RolledBack()
 {
     m_Written.clear();
+    m_WrittenValues.clear();
     m_WrittenDeleted.clear();
     m_WrittenXid.clear();
     if (m_SettingsBefore) {

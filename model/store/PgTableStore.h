@@ -40,6 +40,7 @@
 #include "model/store/PgConnection.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -59,6 +60,13 @@ struct TableField {
     // The column's own type (format_type) in another program's table, which
     // values are cast to; empty for this program's, typed by `type`.
     std::string columnType;
+    // Another program's column the table computes itself (GENERATED ALWAYS,
+    // a stored expression or an identity): never written, read back after
+    // each save.
+    bool generated = false;
+    // Another program's column with a default of its own (its DEFAULT, an
+    // identity, its domain's): a new row whose value is left empty takes it.
+    bool defaulted = false;
 };
 
 struct TableLayerSettings {
@@ -192,6 +200,10 @@ public:
     void Committed(CSQLiteDatabase& db);
     // After a rollback: the versions written are forgotten.
     void RolledBack();
+    // The rows whose values the table gave at the saves committed since the
+    // last call (its defaults, the columns it computes): the working file
+    // holds them, the map's objects in memory do not yet.
+    std::vector<long long> TakeValuesFromTable() { return std::exchange(m_ValuesFromTable, {}); }
     // After a commit whose answer never came (the wait for it given up, the
     // connection broken): the server may have kept the save or not. What it
     // wrote is kept aside, and the next save asks the server which it was:
@@ -286,6 +298,14 @@ private:
                                                   double tolerance);
     // Another program's table as its statements name it.
     ForeignTableLayout ForeignLayout() const;
+    // Keeps the values the table holds of a row written by `r` (an insert or
+    // update of another program's table) that go back to the map.
+    void KeepTableValues(const ForeignTableLayout& layout, long long id, const CPgResult& r,
+                         const std::vector<bool>& defaults);
+    // The values the table gave rows, by id: the field and its text, none for NULL.
+    using TableValues = std::unordered_map<long long, std::vector<std::pair<size_t, std::optional<std::string>>>>;
+    // Writes `values` into the working file once their save committed.
+    void WriteTableValues(CSQLiteDatabase& db, TableValues& values);
     // Appends a parameter per field of the row `id` of `readers.meta`.
     void AppendValues(RowReaders& readers, long long id, std::vector<PgParam>& params) const;
     // The statements of a save: the row's update checked against its version, its insert.
@@ -336,6 +356,14 @@ private:
     // Versions written by the save under way, taken at its commit.
     std::unordered_map<long long, long long> m_Written;
     std::vector<long long> m_WrittenDeleted;
+    // The values the table gave the rows of the save under way; and those
+    // of a save in doubt found committed, for the next save to write.
+    TableValues m_WrittenValues;
+    TableValues m_SettledValues;
+    std::vector<long long> m_ValuesFromTable;
+    // Another program's inserts by the fields that take defaults: the
+    // number each one's statement is named by.
+    std::map<std::vector<bool>, int> m_InsertShapes;
     // The server's id of the transaction of the save under way, once it wrote.
     std::string m_WrittenXid;
     // Saves whose commit was never answered, by their transaction.
@@ -344,6 +372,7 @@ private:
         std::unordered_map<long long, long long> written;
         std::vector<long long> deleted;
         std::optional<TableLayerSettings> settings;   // those it carried
+        TableValues values;
     };
     std::vector<CommitInDoubt> m_InDoubt;
     std::vector<long long> m_FreeIds;
