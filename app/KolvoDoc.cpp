@@ -130,13 +130,13 @@ void CKolvoDoc::OnCloseDocument()
         frame->ShowBrowseDataBar(FALSE);
     // The user has chosen whether to save the map: its recordings are saved or
     // given up, and their journals go once the GPS Data windows are gone.
-    // Fixes still waiting for ids are in no layer the user could save: their
-    // journal stays, and the map's next opening offers them back.
+    // Fixes and tracks still waiting for ids are in no layer the user could
+    // save: their journal stays, and the map's next opening offers them back.
     std::vector<CString> layerFiles;
     for (POSITION pos = GetMapModel()->GetFirstLayerPosition(); pos;) {
         const CMapLayer* layer = GetMapModel()->GetNextLayer(pos);
         const CString file = CGpsRecordingJournal::LayerFileOf(*layer);
-        if (CGpsFixesWaitingForIds::CountIn(*GetMapModel(), *layer) == 0) {
+        if (!CGpsFixesWaitingForIds::WaitsIn(*GetMapModel(), *layer)) {
             layerFiles.push_back(file);
         } else if (!file.IsEmpty()) {
             CGpsRecordingJournal::CarryBesideMap(*layer);

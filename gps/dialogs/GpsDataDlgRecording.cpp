@@ -434,6 +434,10 @@ void CGpsDataDlg::FinishTrack()
             handOver = table && !error.IsEmpty();
         }
         if (handOver) {
+            // The journal says so: should the map close before the track
+            // has its id, the next opening makes it again from the fixes.
+            if (m_pFeed)
+                m_pFeed->NoteTrackWaiting(m_nTrackFirstFix);
             CGpsFixesWaitingForIds::Of(*m_pMap).AddTrack(target, std::move(m_pTrack), m_nTrackFirstFix);
             SetStatus("The recording's track waits for its fixes' ids from the database server: it is added once "
                       "they come");

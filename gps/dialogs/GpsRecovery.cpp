@@ -6,7 +6,10 @@
 #include "gps/recording/GpsLayerRecording.h"
 #include "gps/recording/GpsRecordingJournal.h"
 
+#include "core/ObjectTypes.h"
+#include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
+#include "core/SQLiteStatement.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapNotify.h"
@@ -16,6 +19,8 @@
 #include "model/polygons/MapPolyline.h"
 #include "platform/base/MessageBox.h"
 #include "platform/wnd/CWnd.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <climits>
@@ -61,13 +66,35 @@ std::set<FixKey> NodeKeys(CMapLayer* layer)
     return keys;
 }
 
+// Whether the layer holds a track whose "Fix" is `firstFix`.
+bool HoldsTrackFrom(CMapLayer* layer, long long firstFix)
+{
+    const int field = layer->FindField("Fix");
+    CSQLiteDatabase* db = layer->GetDatabase();
+    if (field < 0 || !db)
+        return false;
+    CSQLiteStatement found;
+    db->Prepare("select 1 from _MapGeoData g join _MapMetaData m on m.mapeID=g.mapeID where g.mapeObjectType=? and "
+                "cast(m." + SqlColumnName(layer->GetField(field).GetColumnName()) + " as integer)=? limit 1;",
+                found);
+    if (found.IsEmpty())
+        return false;
+    found.BindInt64(0, MAP_OBJECT_POLYLINE);
+    found.BindInt64(1, firstFix);
+    return found.Step() == SQLITE_ROW;
+}
+
 // The fixes of a journal that its layer lacks: placed fixes numbered after the
 // last the layer holds (it was saved with every fix up to that one), and of a
-// journal of the first form those whose node the layer does not hold.
+// journal of the first form those whose node the layer does not hold. And the
+// tracks it lacks: of a connection that ended with its track waiting for an
+// id, when the layer holds none of it (its fixes may all be saved).
 struct Missing {
     std::vector<const CGpsEpochFix*> unnumbered;
     std::vector<std::vector<const CGpsEpochFix*>> byConnection;
+    std::vector<bool> trackLost;   // by connection
     int count = 0;
+    int tracks = 0;
 };
 
 Missing MissingFixes(const GpsJournal& journal, CMapLayer* layer)
@@ -87,6 +114,9 @@ Missing MissingFixes(const GpsJournal& journal, CMapLayer* layer)
             if (f.outcome == GpsFixOutcome::kNode && f.fix.sequence > saved)
                 missing.byConnection.back().push_back(&f);
         missing.count += (int)missing.byConnection.back().size();
+        const bool lost = c.waitingTrackFirstFix > 0 && !HoldsTrackFrom(layer, c.waitingTrackFirstFix);
+        missing.trackLost.push_back(lost);
+        missing.tracks += lost;
     }
     return missing;
 }
@@ -146,21 +176,41 @@ void GiveBack(CMapWindowLink& link, CMapLayer* layer, const GpsJournal& journal,
                 track.AddDoublePoint(at.x, at.y);
         }
     };
-    const auto store = [&](CMapPolyline& track, long long firstFix) {
-        const CString failed = StoreGpsTrack(link, *layer, track, firstFix);
-        if (told.IsEmpty())
+    // A track whose id does not come (or whose fixes wait) waits with the map
+    // as the recording's did.
+    const auto store = [&](std::unique_ptr<CMapPolyline> track, long long firstFix) {
+        if (table && CGpsFixesWaitingForIds::WaitsIn(*link.GetMapModel(), *layer)) {
+            CGpsFixesWaitingForIds::Of(link).AddTrack(layer, std::move(track), firstFix);
+            return;
+        }
+        const CString failed = StoreGpsTrack(link, *layer, *track, firstFix);
+        if (table && !failed.IsEmpty())
+            CGpsFixesWaitingForIds::Of(link).AddTrack(layer, std::move(track), firstFix);
+        else if (told.IsEmpty())
             told = failed;
     };
     if (!missing.unnumbered.empty()) {
-        CMapPolyline track;
-        place(missing.unnumbered, track, 0, 0);
-        store(track, 0);
+        auto track = std::make_unique<CMapPolyline>();
+        place(missing.unnumbered, *track, 0, 0);
+        store(std::move(track), 0);
     }
     for (size_t i = 0; i < journal.connections.size(); ++i) {
         const std::vector<const CGpsEpochFix*>& fixes = missing.byConnection[i];
-        if (fixes.empty())
-            continue;
         const GpsJournal::Connection& c = journal.connections[i];
+        if (fixes.empty()) {
+            if (!missing.trackLost[i])
+                continue;
+            // Every fix in the layer, the track the recording left waiting
+            // not: made again through them.
+            auto track = std::make_unique<CMapPolyline>();
+            for (const CGpsEpochFix& f : c.fixes) {
+                CDoublePoint at;
+                if (f.outcome == GpsFixOutcome::kNode && transform.ToMap(f.fix.longitude, f.fix.latitude, at))
+                    track->AddDoublePoint(at.x, at.y);
+            }
+            store(std::move(track), c.waitingTrackFirstFix);
+            continue;
+        }
         std::unique_ptr<CMapPolyline> track = StoredTrack(layer, c);
         int ordinal = 0;   // of the first missing fix among the connection's placed
         for (const CGpsEpochFix& f : c.fixes)
@@ -183,7 +233,7 @@ void GiveBack(CMapWindowLink& link, CMapLayer* layer, const GpsJournal& journal,
                 first = fixes.front()->fix.sequence;
         }
         place(fixes, *track, ordinal, track->GetPointCount());
-        store(*track, first);
+        store(std::move(track), first);
     }
     if (const int waiting = CGpsFixesWaitingForIds::CountIn(*link.GetMapModel(), *layer); waiting > 0) {
         CString wait;
@@ -272,7 +322,7 @@ int OfferGpsRecordings(CMapWindowLink& link)
             link.InvalidateMap(nullptr, TRUE);
         }
         const Missing missing = MissingFixes(journal, layer);
-        if (missing.count == 0) {
+        if (missing.count == 0 && missing.tracks == 0) {
             CGpsRecordingJournal::Remove(path);
             continue;
         }
@@ -280,9 +330,15 @@ int OfferGpsRecordings(CMapWindowLink& link)
         // Taken by this run from here on: never offered twice.
         CGpsRecordingJournal::Own(path);
         CString question;
-        question.Format("A GPS recording into the layer \"%s\" was not saved before the program ended: %d positions."
-                        "\r\n\r\nDo you want to add them to the layer again? No discards them.",
-                        layer->GetName().GetString(), missing.count);
+        if (missing.count > 0)
+            question.Format("A GPS recording into the layer \"%s\" was not saved before the program ended: %d "
+                            "positions.\r\n\r\nDo you want to add them to the layer again? No discards them.",
+                            layer->GetName().GetString(), missing.count);
+        else
+            question.Format("The track of a GPS recording into the layer \"%s\" was not saved before the map "
+                            "closed, its positions were.\r\n\r\nDo you want to add the track to the layer again? No "
+                            "discards it.",
+                            layer->GetName().GetString());
         if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
             CGpsRecordingJournal::Remove(path);
             continue;
@@ -298,12 +354,12 @@ void DropGpsRecordingJournals(const CMapModel& map)
     for (POSITION pos = map.GetFirstLayerPosition(); pos;) {
         const CMapLayer* layer = map.GetNextLayer(pos);
         const CString file = CGpsRecordingJournal::LayerFileOf(*layer);
-        const bool waiting = CGpsFixesWaitingForIds::CountIn(map, *layer) > 0;
+        const bool waiting = CGpsFixesWaitingForIds::WaitsIn(map, *layer);
         if (waiting)
             CGpsRecordingJournal::CarryBesideMap(*layer);
         // A recording running into the layer goes on into its journal: the
-        // fixes saved are those up to the layer's last "Fix". Fixes waiting
-        // for ids are in no layer yet: their journal stays.
+        // fixes saved are those up to the layer's last "Fix". Fixes and
+        // tracks waiting for ids are in no layer yet: their journal stays.
         if (!file.IsEmpty() && !CGpsRecordingJournal::IsWriting(CGpsRecordingJournal::PathFor(file)) && !waiting)
             CGpsRecordingJournal::Remove(CGpsRecordingJournal::PathFor(file));
     }

@@ -12,12 +12,14 @@ class CMapWindowLink;
 // the journal numbers it after the last "Fix" the layer holds: a save in the
 // middle of a recording kept the fixes up to that one, and the track so far.
 // Yes draws them as the recording drew them (nodes, and their track, extended
-// when the layer holds it); No removes the journal. Journals whose fixes are
-// all in their layer already are removed without a word. The number of
-// journals offered.
+// when the layer holds it); a track the recording left waiting for its id that
+// the layer lacks is made again through its connection's fixes, even when
+// those are all saved. No removes the journal. Journals whose fixes and
+// tracks are all in their layer already are removed without a word. The
+// number of journals offered.
 int OfferGpsRecordings(CMapWindowLink& map);
 
 // Removes the journals of the map's layers but those a recording writes now
-// and those of layers with fixes still waiting for ids (GpsFixesWaitingForIds.h):
-// called when the map was saved.
+// and those of layers with fixes or tracks still waiting for ids
+// (GpsFixesWaitingForIds.h): called when the map was saved.
 void DropGpsRecordingJournals(const CMapModel& map);

@@ -36,6 +36,12 @@ int CGpsFixesWaitingForIds::CountIn(const CMapModel& map, const CMapLayer& layer
     return waiting ? waiting->CountIn(layer) : 0;
 }
 
+bool CGpsFixesWaitingForIds::WaitsIn(const CMapModel& map, const CMapLayer& layer)
+{
+    const CGpsFixesWaitingForIds* waiting = Find(map);
+    return waiting && (waiting->CountIn(layer) > 0 || waiting->TracksIn(layer) > 0);
+}
+
 int CGpsFixesWaitingForIds::NewRecording()
 {
     static int last = 0;
@@ -144,14 +150,25 @@ CString CGpsFixesWaitingForIds::DescribeForSave() const
 {
     CString text;
     std::set<const CMapLayer*> told;
-    for (const Fix& f : m_Waiting) {
-        if (m_Map.GetMapModel()->GetLayerIndex(f.layer) < 0 || !told.insert(f.layer).second)
-            continue;
+    const auto tell = [this, &text, &told](CMapLayer* layer) {
+        if (m_Map.GetMapModel()->GetLayerIndex(layer) < 0 || !told.insert(layer).second)
+            return;
         CString line;
-        line.Format("%d GPS positions recorded into the layer \"%s\" still wait for ids from its database server.\r\n",
-                    CountIn(*f.layer), f.layer->GetName().GetString());
+        const int fixes = CountIn(*layer), tracks = TracksIn(*layer);
+        if (fixes > 0)
+            line.Format("%d GPS positions recorded into the layer \"%s\" still wait for ids from its database "
+                        "server.\r\n",
+                        fixes, layer->GetName().GetString());
+        else
+            line.Format("The track of %s recorded into the layer \"%s\" still waits for an id from its database "
+                        "server.\r\n",
+                        tracks == 1 ? "a GPS recording" : "GPS recordings", layer->GetName().GetString());
         text += line;
-    }
+    };
+    for (const Fix& f : m_Waiting)
+        tell(f.layer);
+    for (const Track& t : m_Tracks)
+        tell(t.layer);
     if (!text.IsEmpty())
         text += "\r\nThe recording's journal keeps them: they are added to the layer once the server answers, and "
                 "the next save writes them. Should the map close first, its next opening offers them back.";

@@ -6,7 +6,7 @@
 // none. They are placed in the order they came, layer by layer, once ids
 // come: at the recording's next fix or poll, at the map's ticks, at a save
 // (which may wait for the server), and then the track of a recording that
-// ended meanwhile. While any waits for a layer its journal
+// ended meanwhile. While any fix or track waits for a layer its journal
 // stays (DropGpsRecordingJournals, the map's closing), so that the next
 // opening offers back those still missing.
 #pragma once
@@ -36,6 +36,8 @@ public:
     static const CGpsFixesWaitingForIds* Find(const CMapModel& map);
     // Fixes waiting in `layer` of `map`; 0 when none.
     static int CountIn(const CMapModel& map, const CMapLayer& layer);
+    // Whether fixes or a track wait in `layer` of `map`: its journal stays.
+    static bool WaitsIn(const CMapModel& map, const CMapLayer& layer);
 
     // A number for a recording, so that it can count its own placed later.
     static int NewRecording();

@@ -153,6 +153,12 @@ void CGpsJournalFeed::NoteTrack(long long firstFix, long long objectId)
     m_Journal.WriteTrack(firstFix, objectId);
 }
 
+void CGpsJournalFeed::NoteTrackWaiting(long long firstFix)
+{
+    std::lock_guard lock(m_Lock);
+    m_Journal.WriteTrackWaiting(firstFix);
+}
+
 void CGpsJournalFeed::Close()
 {
     std::lock_guard lock(m_Lock);

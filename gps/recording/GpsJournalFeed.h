@@ -55,6 +55,8 @@ public:
     void FollowLayer(const CString& layerFile, const CString& mapFile);
     // The connection's track was stored in the layer as object `objectId`.
     void NoteTrack(long long firstFix, long long objectId);
+    // The connection's track, from fix `firstFix` on, waits for its id.
+    void NoteTrackWaiting(long long firstFix);
     void Close();
     CString GetPath() const;
     bool IsJournalled() const;

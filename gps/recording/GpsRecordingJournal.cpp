@@ -34,6 +34,7 @@ const char kMapLine[] = "# map: ";
 const char kConnection[] = "@connection";
 const char kFixRecord[] = "@fix,";
 const char kTrackRecord[] = "@track,";
+const char kTrackWaitRecord[] = "@trackwait,";
 const char kSettingsRecord[] = "@settings,";
 // The format of what follows a connection's line: 3 with the fixes' quality
 // and the settings, 2 without.
@@ -266,6 +267,10 @@ public:
             m_Rule.Note(fix);
             m_Out.lastFix = std::max(m_Out.lastFix, fix.fix.sequence);
             m_Out.connections.back().fixes.push_back(std::move(fix));
+        } else if (line.rfind(kTrackWaitRecord, 0) == 0 && m_bConnection) {
+            const std::vector<std::string> f = Split(line);
+            if (f.size() == 2 && Count(f[1]) > 0)
+                m_Out.connections.back().waitingTrackFirstFix = Count(f[1]);
         } else if (line.rfind(kTrackRecord, 0) == 0 && m_bConnection) {
             const std::vector<std::string> f = Split(line);
             if (f.size() == 3 && Count(f[1]) > 0 && Count(f[2]) >= 0) {
@@ -519,6 +524,13 @@ void CGpsRecordingJournal::WriteTrack(long long firstFix, long long objectId)
 {
     CString record;
     record.Format("%s%lld,%lld", kTrackRecord, firstFix, objectId);
+    Line(record);
+}
+
+void CGpsRecordingJournal::WriteTrackWaiting(long long firstFix)
+{
+    CString record;
+    record.Format("%s%lld", kTrackWaitRecord, firstFix);
     Line(record);
 }
 

@@ -30,6 +30,8 @@
 //                        the node keeps them (empty for none). An averaged
 //                        node is a fix of its own, placed, of no sentences.
 //   "@track,<first fix>,<object id>"   the connection's track was stored in the layer
+//   "@trackwait,<first fix>"           the connection ended with its track waiting
+//                        for an id from the layer's server (GpsFixesWaitingForIds.h)
 // The sentences of a fix that the program ended before it was complete stand
 // after the last "@fix" that took the sentences before them: they are read
 // again as the recording read them, by the settings last written. Journals of
@@ -60,6 +62,7 @@ struct GpsJournal {
         std::vector<CGpsEpochFix> fixes;   // in order, numbered
         long long trackFirstFix = 0;       // of "@track": the stored track's first fix
         long long trackId = -1;            // and its object id
+        long long waitingTrackFirstFix = 0;   // of "@trackwait": 0 for none
     };
     std::vector<Connection> connections;
     long long lastFix = 0;                 // the largest number of a fix
@@ -95,6 +98,8 @@ public:
     // A fix complete, its number set; it took the last `fix.parts` sentences not taken before.
     void WriteFix(const CGpsEpochFix& fix);
     void WriteTrack(long long firstFix, long long objectId);
+    // The connection's track, beginning at fix `firstFix`, waits for its id.
+    void WriteTrackWaiting(long long firstFix);
     // What the fixes after it are judged by, and the antenna's height.
     void WriteSettings(const GpsQualityRequirement& requirement, const CString& antennaHeight, bool averaging);
     // A save wrote the layer to another file (Save As): the journal goes

@@ -5,7 +5,8 @@
 // outlive the GPS Data window that recorded them and reach the table with
 // their track at a save once the server answers; a map closed while they
 // wait keeps their journal, and its next opening offers back exactly those
-// the table lacks. Every fix is checked in the table with psql.
+// the table lacks, or the track whose own id never came. Every fix is
+// checked in the table with psql.
 #include "app/KolvoView.h"
 #include "gps/dialogs/GpsDataDlg.h"
 #include "gps/recording/GpsFixesWaitingForIds.h"
@@ -371,4 +372,56 @@ TEST_F(GpsWaitingForIds, ARecordingIntoANewMapKeepsItsWaitingFixesOnceTheMapIsSa
     EXPECT_EQ(Journals().size(), 1u) << "the journal of fixes still waiting went with the layer's working file";
     locker->Rollback();
     OpenAgainAndTakeTheOffer(saved);
+}
+
+// Every fix placed, the recording ends while no id comes for its track: the
+// track waits with the map. A save writes the nodes, says the track still
+// waits and keeps the journal; the map closed before an id came, its next
+// opening offers the track back, made through the saved fixes.
+TEST_F(GpsWaitingForIds, ATrackWhoseIdNeverCameBeforeTheMapClosedIsMadeAgainAtItsNextOpening)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(RecordTwo());
+    {
+        const std::shared_ptr<CPgConnection> locker = HoldSequence();
+        CPgTableStore& store = static_cast<CPgLayerStore&>(table->GetStore()).GetTable();
+        while (store.NewIdAtHand())
+            store.TakeNewId();
+        ProgressWatch cancel("Waiting for new object ids from ");
+        ModalRecorder told({}, IDNO);
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GPS_CLOSE_PORT, BN_CLICKED), 0);
+        AfxTestProcessEvents();
+        ASSERT_EQ(Waiting(), 0);
+        ASSERT_EQ(CGpsFixesWaitingForIds::Find(*map->GetMapModel())->TracksIn(*table), 1);
+        Command(frame, ID_FILE_SAVE);
+        const auto saved = std::find_if(told.Boxes().begin(), told.Boxes().end(),
+                                        [](const auto& box) { return box.text.Find("The map was saved.") == 0; });
+        ASSERT_NE(saved, told.Boxes().end()) << "the save did not say that the track still waits";
+        EXPECT_NE(saved->text.Find("The track of a GPS recording recorded into the layer \"walked\" still waits"), -1)
+            << saved->text.GetString();
+        EXPECT_EQ(TableNodes(), "47.1/1,47.1001/2");
+        EXPECT_EQ(TableTracks(), "");
+        EXPECT_EQ(Journals().size(), 1u) << "the journal of the track still waiting went with the save";
+        Command(frame, ID_FILE_CLOSE);
+        ASSERT_EQ(apptest::ActiveDocument(frame), nullptr);
+        EXPECT_EQ(Journals().size(), 1u) << "the journal of the track still waiting went with the map";
+        locker->Rollback();
+    }
+    ModalRecorder answers({IDYES}, IDOK);
+    {
+        DialogAnswerer open;
+        open.ThenFile(workspace);
+        Command(frame, ID_FILE_OPEN);
+    }
+    ASSERT_NO_FATAL_FAILURE(Take());
+    ASSERT_NE(table, nullptr);
+    RunUntil([&] { return !answers.Boxes().empty(); }, "the track was not offered back");
+    ASSERT_FALSE(answers.Boxes().empty());
+    EXPECT_NE(answers.Boxes()[0].text.Find("The track of a GPS recording into the layer \"walked\""), -1)
+        << answers.Boxes()[0].text.GetString();
+    Save();
+    EXPECT_EQ(TableNodes(), "47.1/1,47.1001/2");
+    EXPECT_EQ(TableTracks(), "2");
+    EXPECT_EQ(Psql("SELECT \"Fix\" FROM walked WHERE kv_kind = 7"), "1");
+    EXPECT_TRUE(Journals().empty());
 }
