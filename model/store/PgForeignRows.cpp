@@ -146,6 +146,21 @@ std::vector<PgParam> ForeignStatementRow(const ForeignTableLayout& layout, std::
     return kept;
 }
 
+CString ForeignComputedRefusal(long long id, const ForeignTableLayout& layout, const std::vector<PgParam>& row,
+                               const CString& table)
+{
+    for (size_t i = 0; i < layout.fields.size() && i + 2 < row.size(); ++i) {
+        if (!layout.fields[i].generated || !row[i + 2].value)
+            continue;
+        CString why;
+        why.Format("The object %lld has a value in the field %s, whose column the table %s computes itself: it "
+                   "cannot be written there. Every change of the map is kept: empty the value and save again.",
+                   id, (LPCTSTR)layout.fields[i].name, (LPCTSTR)table);
+        return why;
+    }
+    return CString();
+}
+
 bool ForeignValueFromTable(const ForeignTableLayout& layout, size_t i, const std::vector<bool>& defaults)
 {
     return i < layout.fields.size() && (layout.fields[i].generated || (i < defaults.size() && defaults[i]));

@@ -47,6 +47,12 @@ std::string ForeignUpdateSql(const ForeignTableLayout& layout);
 std::string ForeignInsertSql(const ForeignTableLayout& layout, const std::vector<bool>& defaults);
 std::string ForeignDeleteSql(const ForeignTableLayout& layout);
 
+// Why new object `id` (`row`: the key, the shape, a value per field) cannot
+// be written into `table`: a value in a field whose column the table
+// computes, which no insert can hold. Empty when it can.
+CString ForeignComputedRefusal(long long id, const ForeignTableLayout& layout, const std::vector<PgParam>& row,
+                               const CString& table);
+
 // The fields of a new row (`row`: the key, the shape, a value per field)
 // that take their column's default: those left empty whose column has one.
 std::vector<bool> ForeignDefaults(const ForeignTableLayout& layout, const std::vector<PgParam>& row);

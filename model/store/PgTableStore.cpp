@@ -1126,6 +1126,12 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
             updates[i] = ForeignStatementRow(layout, std::move(updates[i]), {});
             updates[i].push_back(PgParam::Int(m_Versions[updateIds[i]]));
         }
+        // A value typed into a column the table computes would be lost: said, before anything is written.
+        for (size_t i = 0; i < inserts.size(); ++i) {
+            const CString refusal = ForeignComputedRefusal(insertIds[i], layout, inserts[i], m_Schema + "." + m_Table);
+            if (!refusal.IsEmpty())
+                throw CPgError(CPgError::kBadTable, refusal);
+        }
         std::map<std::vector<bool>, size_t> groupOf;
         for (size_t i = 0; i < inserts.size(); ++i) {
             std::vector<bool> defaults = ForeignDefaults(layout, inserts[i]);

@@ -432,8 +432,9 @@ TEST_F(ForeignTableTest, ATableGdalMadeFromAShapefileIsEditedAndReadBackByIt)
 // A new object's field left empty takes its column's default as any insert
 // naming no value would (a DEFAULT, a serial or identity beside the key, a
 // domain's), a value typed stays that value, and the columns the table
-// computes are never written. What the table gave comes back to the map, so
-// that the object's next save keeps it rather than writing NULL over it.
+// computes are never written (a value typed into one is refused, not
+// dropped). What the table gave comes back to the map, so that the object's
+// next save keeps it rather than writing NULL over it.
 TEST_F(ForeignTableTest, NewRowsTakeTheColumnsDefaultsAndComputedColumnsAreNeverWritten)
 {
     Psql("DROP TABLE IF EXISTS finds; DROP DOMAIN IF EXISTS find_code; "
@@ -491,4 +492,14 @@ TEST_F(ForeignTableTest, NewRowsTakeTheColumnsDefaultsAndComputedColumnsAreNever
     CMapObject* computed = layer->LoadObject(std::stoi(typed), TRUE);
     ASSERT_NE(computed, nullptr);
     EXPECT_DOUBLE_EQ(std::atof(computed->GetAttributeText(twice)), 10);
+
+    // A value typed into a computed column of a new object is not dropped in silence.
+    const std::string forced = addNode(30, {{twice, "7"}});
+    const CString message = RefusedSave(*map);
+    EXPECT_NE(message.Find(("object " + forced + " has a value in the field twice").c_str()), -1)
+        << message.GetString();
+    EXPECT_EQ(Psql("SELECT count(*) FROM finds"), "3");
+    SetValue(layer, std::stoi(forced), twice, "");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT concat_ws('|', status, twice IS NULL) FROM finds WHERE id = " + forced), "new|t");
 }
