@@ -44,6 +44,16 @@ std::string Returning(const ForeignTableLayout& layout)
     return returning;
 }
 
+CString ComputedRefusal(long long id, const TableField& field, const CString& table)
+{
+    CString why;
+    why.Format("The object %lld has a value in the field %s, whose column the table %s computes itself: it cannot "
+               "be written there. Every change of the map is kept: give the field back its value, or empty it, and "
+               "save again.",
+               id, (LPCTSTR)field.name, (LPCTSTR)table);
+    return why;
+}
+
 const char* KindWords(unsigned kind)
 {
     switch (kind) {
@@ -92,18 +102,25 @@ bool Takes(const CString& kind, unsigned shape)
 std::string ForeignUpdateSql(const ForeignTableLayout& layout)
 {
     std::string set = layout.geometry + " = " + ShapeOf(layout, 2);
+    // Whether each value given for a column the table computes is the one
+    // it held (the row before the update, as the statement's snapshot sees it).
+    std::string held;
     int n = 2;
     for (const TableField& f : layout.fields) {
-        if (f.generated)
-            continue;
         ++n;
         const std::string p = Parameter(n, "text");
+        if (f.generated) {
+            held += ", (SELECT " + p + " IS NULL OR kv_old." + f.column + "::text IS NOT DISTINCT FROM (" +
+                    Typed(f, n) + ")::text FROM " + layout.qualified + " kv_old WHERE kv_old." + layout.key +
+                    " = $1)";
+            continue;
+        }
         set += ", " + f.column + " = CASE WHEN " + f.column + "::text IS NOT DISTINCT FROM (" + Typed(f, n) +
                ")::text OR (" + p + " IS NULL AND " + f.column + "::text = '') THEN " + f.column + " ELSE " +
                Typed(f, n) + " END";
     }
     return "UPDATE " + layout.qualified + " SET " + set + " WHERE " + layout.key + " = $1 AND xmin = $" +
-           std::to_string(n + 1) + "::text::xid" + Returning(layout);
+           std::to_string(n + 1) + "::text::xid" + Returning(layout) + held;
 }
 
 std::string ForeignInsertSql(const ForeignTableLayout& layout, const std::vector<bool>& defaults)
@@ -149,14 +166,22 @@ std::vector<PgParam> ForeignStatementRow(const ForeignTableLayout& layout, std::
 CString ForeignComputedRefusal(long long id, const ForeignTableLayout& layout, const std::vector<PgParam>& row,
                                const CString& table)
 {
-    for (size_t i = 0; i < layout.fields.size() && i + 2 < row.size(); ++i) {
-        if (!layout.fields[i].generated || !row[i + 2].value)
+    for (size_t i = 0; i < layout.fields.size() && i + 2 < row.size(); ++i)
+        if (layout.fields[i].generated && row[i + 2].value)
+            return ComputedRefusal(id, layout.fields[i], table);
+    return CString();
+}
+
+CString ForeignComputedChangeRefusal(long long id, const ForeignTableLayout& layout, const CPgResult& r,
+                                     const CString& table)
+{
+    int column = 1 + (int)layout.fields.size();
+    for (const TableField& f : layout.fields) {
+        if (!f.generated)
             continue;
-        CString why;
-        why.Format("The object %lld has a value in the field %s, whose column the table %s computes itself: it "
-                   "cannot be written there. Every change of the map is kept: empty the value and save again.",
-                   id, (LPCTSTR)layout.fields[i].name, (LPCTSTR)table);
-        return why;
+        if (column < r.Columns() && !r.IsNull(0, column) && !r.Bool(0, column))
+            return ComputedRefusal(id, f, table);
+        ++column;
     }
     return CString();
 }

@@ -15,7 +15,9 @@
 // computes is never written, and a new row's field left empty takes its
 // column's default where it has one: the insert names neither column, so
 // that the server fills them as for any insert. An insert and an update
-// return the row's version, then every field's value as the row holds it.
+// return the row's version, then every field's value as the row holds it;
+// an update then, for each column the table computes, whether the value
+// given is empty or the one it held.
 #pragma once
 
 #include "platform/base/Afx.h"
@@ -52,6 +54,10 @@ std::string ForeignDeleteSql(const ForeignTableLayout& layout);
 // computes, which no insert can hold. Empty when it can.
 CString ForeignComputedRefusal(long long id, const ForeignTableLayout& layout, const std::vector<PgParam>& row,
                                const CString& table);
+// The same of an object's update, from its result `r`: a value in such a
+// field other than the one the column held.
+CString ForeignComputedChangeRefusal(long long id, const ForeignTableLayout& layout, const CPgResult& r,
+                                     const CString& table);
 
 // The fields of a new row (`row`: the key, the shape, a value per field)
 // that take their column's default: those left empty whose column has one.

@@ -1122,10 +1122,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         remove = ForeignDeleteSql(layout);
         updates = ForeignRows(db, updateIds, tolerance);
         inserts = ForeignRows(db, insertIds, tolerance);
-        for (size_t i = 0; i < updates.size(); ++i) {
-            updates[i] = ForeignStatementRow(layout, std::move(updates[i]), {});
+        for (size_t i = 0; i < updates.size(); ++i)
             updates[i].push_back(PgParam::Int(m_Versions[updateIds[i]]));
-        }
         // A value typed into a column the table computes would be lost: said, before anything is written.
         for (size_t i = 0; i < inserts.size(); ++i) {
             const CString refusal = ForeignComputedRefusal(insertIds[i], layout, inserts[i], m_Schema + "." + m_Table);
@@ -1151,14 +1149,20 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
     }
 
     std::vector<long long> missed;
+    // A value typed into a column the table computes, found as the updates return.
+    CString computed;
     CPgConnection& c = *m_Connection;
     try {
         c.Pipeline(StatementName("update"), update, (int)updateIds.size(), updateRow,
                    [&](int i, const CPgResult& r) {
                        if (r.Rows() == 1) {
                            m_Written[updateIds[(size_t)i]] = r.Int64(0, 0);
-                           if (!m_Own)
+                           if (!m_Own) {
                                KeepTableValues(layout, updateIds[(size_t)i], r, {});
+                               if (computed.IsEmpty())
+                                   computed = ForeignComputedChangeRefusal(updateIds[(size_t)i], layout, r,
+                                                                           m_Schema + "." + m_Table);
+                           }
                        } else {
                            missed.push_back(updateIds[(size_t)i]);
                        }
@@ -1189,6 +1193,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
             throw;
         throw CPgError(CPgError::kBadTable, refusal, e.GetDetail(), e.GetSqlState());
     }
+    if (!computed.IsEmpty())
+        throw CPgError(CPgError::kBadTable, computed);
 
     // A row whose version moved on: who changed it and when, or that it is
     // gone. Another program's table keeps no editor's name nor time: its

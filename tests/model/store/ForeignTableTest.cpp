@@ -502,4 +502,13 @@ TEST_F(ForeignTableTest, NewRowsTakeTheColumnsDefaultsAndComputedColumnsAreNever
     SetValue(layer, std::stoi(forced), twice, "");
     ASSERT_TRUE(map->SaveTableLayers());
     EXPECT_EQ(Psql("SELECT concat_ws('|', status, twice IS NULL) FROM finds WHERE id = " + forced), "new|t");
+    // Nor one typed into the computed column of a row the table held.
+    SetValue(layer, 1, twice, "99");
+    SetValue(layer, 1, name, "renamed");
+    const CString changed = RefusedSave(*map);
+    EXPECT_NE(changed.Find("object 1 has a value in the field twice"), -1) << changed.GetString();
+    EXPECT_EQ(Psql("SELECT concat_ws('|', name, twice) FROM finds WHERE id = 1"), "old|6");
+    SetValue(layer, 1, twice, "6");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT concat_ws('|', name, twice) FROM finds WHERE id = 1"), "renamed|6");
 }
