@@ -14,6 +14,7 @@
 #include "model/store/PgForeignRows.h"
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
+#include "platform/base/Clock.h"
 
 #include <sqlite3.h>
 
@@ -220,7 +221,7 @@ CPgTableStore::~CPgTableStore()
     // Another layer of the connection may follow the same table.
     if (m_Listening)
         m_Connection->Unlisten(m_Channel);
-    for (unsigned ticket : {m_IdTicket, m_ReadTicket, m_VersionTicket})
+    for (unsigned ticket : {m_IdTicket, m_ReadTicket, m_VersionTicket, m_CountTicket})
         m_Connection->ForgetAhead(ticket);
 }
 
@@ -461,8 +462,10 @@ std::string CPgTableStore::SelectRowsSql(const std::string& where, bool ordered)
                                                            std::to_string(m_ShownSrid) + ")"
                                                      : m_GeometryColumn;
         // Another program's rows are versioned by their xmin: see PgForeignRows.h.
+        // This program's table shown transformed keeps its rows' own versions.
         sql += (m_KeyColumn.empty() ? std::string("row_number() OVER ()") : m_KeyColumn) + ", ST_AsEWKB(" +
-               geometry + "), " + (m_Own || m_KeyColumn.empty() ? "0::bigint" : "xmin::text::bigint");
+               geometry + "), " +
+               (m_Own ? std::string(kVersion) : m_KeyColumn.empty() ? "0::bigint" : "xmin::text::bigint");
     }
     for (const TableField& f : m_Settings.fields)
         sql += ", " + f.column + "::text";
@@ -545,9 +548,12 @@ void CPgTableStore::StoreRows(CSQLiteDatabase& db, RowWriters& writers, const CP
     // The ids are checked first, so that each insert's rows are whole.
     std::vector<int>& kept = writers.kept;
     kept.clear();
-    for (int r = 0; r < count; ++r)
+    for (int r = 0; r < count; ++r) {
         if (TakesId(rows.Int64(r, 0), refused))
             kept.push_back(r);
+        else
+            NoteUnshown(rows, r);
+    }
     const size_t many = (size_t)writers.many;
     const int metaColumns = 1 + (int)m_Settings.fields.size();
     size_t i = 0;
@@ -573,8 +579,10 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
                              const std::function<void(const FilledRow&)>& written)
 {
     const long long id = rows.Int64(r, 0);
-    if (!TakesId(id, refused))
+    if (!TakesId(id, refused)) {
+        NoteUnshown(rows, r);
         return false;
+    }
     CSQLiteStatement& geo = writers.geo;
     geo.Reset();
     geo.BindInt64(0, id);
@@ -589,6 +597,7 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
         CString why;
         if (rows.IsNull(r, 1) || !EwkbToStoredRow(rows.Data(r, 1), rows.Length(r, 1), made, why)) {
             refused.emplace_back(id, rows.IsNull(r, 1) ? CString("no geometry") : why);
+            NoteUnshown(rows, r);
             return false;
         }
         boundary = made.boundary.ToRecord();
@@ -597,7 +606,7 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
         geo.BindInt64(6, made.type);
         geo.BindInt64(7, 0x100000);   // drawn with the layer's style
         geo.BindInt64(8, -1);
-        if (!m_Own)
+        if (Versioned())
             m_Versions[id] = rows.Int64(r, 2);
         filled.type = made.type;
         filled.attribute = 0x100000;
@@ -606,6 +615,8 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
                                        (int)made.geometry.size(), true};
     }
     StepWrite(db, geo);
+    if (!m_Unshown.empty())
+        m_Unshown.erase(id);
     if (written && FromGeometry())
         written(filled);
 
@@ -614,6 +625,12 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
     BindValues(meta, 0, id, rows, r);
     StepWrite(db, meta);
     return true;
+}
+
+void CPgTableStore::NoteUnshown(const CPgResult& rows, int r)
+{
+    if (Versioned())
+        m_Unshown[rows.Int64(r, 0)] = rows.Int64(r, FromGeometry() ? 2 : 9);
 }
 
 void CPgTableStore::HandWritten(const CPgResult& rows, const std::function<void(const FilledRow&)>& written)
@@ -1186,6 +1203,7 @@ void CPgTableStore::SettleInDoubt()
             continue;
         }
         if (status == "committed") {
+            ++m_SaveEpoch;
             for (const auto& [id, version] : save->written)
                 m_Versions[id] = version;
             for (long long id : save->deleted)
@@ -1209,6 +1227,7 @@ void CPgTableStore::CommitUnknown()
 
 void CPgTableStore::Committed(CSQLiteDatabase& db)
 {
+    ++m_SaveEpoch;
     for (const auto& [id, version] : m_Written)
         m_Versions[id] = version;
     for (long long id : m_WrittenDeleted)
@@ -1281,6 +1300,9 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
     db.Prepare("delete from temp.kv_changed where mapeID=?;", forget);
     for (long long id : ids) {
         if (std::find(found.begin(), found.end(), id) == found.end()) {
+            const bool unshown = std::any_of(refused.begin(), refused.end(), [id](const auto& r) { return r.first == id; });
+            if (!unshown)
+                m_Unshown.erase(id);
             // Gone on the server (or no object can be made of it): gone here too.
             for (const char* sql : {"delete from _MapGeoData where mapeID=?;", "delete from _MapMetaData where mapeID=?;"}) {
                 CSQLiteStatement stmt;
@@ -1308,6 +1330,25 @@ void CPgTableStore::Listen()
     m_Connection->Listen(m_Channel);
     m_Listening = true;
     m_Followed = m_Connection->GetGeneration();
+    // Another program's table has no trigger of ours: its counters are read
+    // before its rows, so that whatever is saved after that read moves them.
+    if (m_Own || !Versioned() || m_Watch)
+        return;
+    std::string counts;
+    try {
+        counts = m_Connection->Exec(CPgChangeWatch::CountsSql(), {PgParam::Int(m_Oid)}).Text(0, 0).GetString();
+    } catch (const CPgError& e) {
+        // A server that withholds its counters leaves the comparisons at the long interval.
+        if (e.GetKind() != CPgError::kPermission && e.GetKind() != CPgError::kOther)
+            throw;
+    }
+    m_Watch.emplace(std::move(counts), GetTickCount());
+}
+
+std::string CPgTableStore::VersionsSql() const
+{
+    return "SELECT " + m_KeyColumn + ", " + (m_Own ? std::string(kVersion) : std::string("xmin::text::bigint")) +
+           " FROM " + m_Qualified;
 }
 
 std::vector<long long> CPgTableStore::RowsOfOtherVersions(const CPgResult& rows) const
@@ -1318,30 +1359,45 @@ std::vector<long long> CPgTableStore::RowsOfOtherVersions(const CPgResult& rows)
     for (int r = 0; r < rows.Rows(); ++r)
         onServer.emplace(rows.Int64(r, 0), rows.Int64(r, 1));
     for (const auto& [id, version] : onServer) {
-        const auto read = m_Versions.find(id);
-        if (read == m_Versions.end() || read->second != version)
+        auto read = m_Versions.find(id);
+        if (read == m_Versions.end()) {
+            read = m_Unshown.find(id);
+            if (read == m_Unshown.end()) {
+                ids.push_back(id);
+                continue;
+            }
+        }
+        if (read->second != version)
             ids.push_back(id);
     }
-    for (const auto& [id, version] : m_Versions)
-        if (!onServer.count(id))
-            ids.push_back(id);
+    for (const auto* held : {&m_Versions, &m_Unshown})
+        for (const auto& [id, version] : *held)
+            if (!onServer.count(id))
+                ids.push_back(id);
     return ids;
 }
 
 void CPgTableStore::CompareVersionsAhead()
 {
     CPgConnection& connection = *m_Connection;
-    if (!m_Listening || connection.GetGeneration() == m_Followed)
+    if (!m_Listening)
         return;
-    // Rows made from the geometry have no version of their own to compare.
-    if (FromGeometry()) {
+    // Rows without a key have no version of their own to compare.
+    if (!Versioned()) {
         m_Followed = connection.GetGeneration();
         return;
     }
+    const DWORD now = GetTickCount();
     if (m_VersionTicket == 0) {
-        m_VersionTicket = connection.SendAhead("SELECT " + std::string(kId) + ", " + kVersion + " FROM " + m_Qualified,
-                                               {}, true);
+        if (connection.GetGeneration() == m_Followed && !(m_Watch && m_Watch->CompareDue(now)))
+            return;
+        m_VersionTicket = connection.SendAhead(VersionsSql(), {}, true);
+        if (m_VersionTicket == 0)
+            return;
         m_VersionGeneration = connection.GetGeneration();
+        m_VersionEpoch = m_SaveEpoch;
+        if (m_Watch)
+            m_Watch->CompareSent(now);
         return;
     }
     CPgResult rows;
@@ -1349,12 +1405,43 @@ void CPgTableStore::CompareVersionsAhead()
     if (state == CPgConnection::AheadState::Waiting)
         return;
     m_VersionTicket = 0;
-    // Failed, or sent on a connection since made anew: asked again at a later look.
-    if (state != CPgConnection::AheadState::Arrived || m_VersionGeneration != connection.GetGeneration())
+    // Failed, sent on a connection since made anew, or before a save of the
+    // map's committed (its rows would differ from the versions it wrote):
+    // asked again at a later look.
+    if (state != CPgConnection::AheadState::Arrived || m_VersionGeneration != connection.GetGeneration() ||
+        m_VersionEpoch != m_SaveEpoch) {
+        if (m_Watch)
+            m_Watch->CompareLost(now);
         return;
+    }
+    if (m_Watch)
+        m_Watch->CompareCame(now);
     const std::vector<long long> other = RowsOfOtherVersions(rows);
     m_Asking.insert(m_Asking.end(), other.begin(), other.end());
     m_Followed = m_VersionGeneration;
+}
+
+void CPgTableStore::WatchCountsAhead()
+{
+    if (!m_Watch)
+        return;
+    CPgConnection& connection = *m_Connection;
+    if (m_CountTicket != 0) {
+        CPgResult counts;
+        const CPgConnection::AheadState state = connection.TakeAhead(m_CountTicket, counts);
+        if (state == CPgConnection::AheadState::Waiting)
+            return;
+        m_CountTicket = 0;
+        // One that failed is read again when due.
+        if (state == CPgConnection::AheadState::Arrived && counts.Rows() == 1)
+            m_Watch->CountsCame(counts.Text(0, 0).GetString());
+    }
+    const DWORD now = GetTickCount();
+    if (!m_Watch->CountsDue(now))
+        return;
+    m_CountTicket = connection.SendAhead(CPgChangeWatch::CountsSql(), {PgParam::Int(m_Oid)});
+    if (m_CountTicket != 0)
+        m_Watch->CountsAsked(now);
 }
 
 void CPgTableStore::ReadAhead()
@@ -1366,7 +1453,9 @@ void CPgTableStore::ReadAhead()
         if (state == CPgConnection::AheadState::Waiting)
             return;
         m_ReadTicket = 0;
-        if (state == CPgConnection::AheadState::Arrived) {
+        // Rows read before a save of the map's committed may be older than
+        // what it wrote: read again.
+        if (state == CPgConnection::AheadState::Arrived && m_ReadEpoch == m_SaveEpoch) {
             m_Arrived = std::move(rows);
             m_ArrivedIds = std::move(m_ReadIds);
         } else {
@@ -1380,8 +1469,10 @@ void CPgTableStore::ReadAhead()
     m_Asking.erase(std::unique(m_Asking.begin(), m_Asking.end()), m_Asking.end());
     m_ReadTicket = connection.SendAhead(SelectRowsSql(" WHERE " + m_KeyColumn + " = ANY($1::bigint[])"),
                                         {PgParam::Text(IdArray(m_Asking))}, true);
-    if (m_ReadTicket != 0)
+    if (m_ReadTicket != 0) {
         m_ReadIds = std::exchange(m_Asking, {});
+        m_ReadEpoch = m_SaveEpoch;
+    }
 }
 
 std::vector<long long> CPgTableStore::TakeChangedByOthers()
@@ -1415,6 +1506,8 @@ std::vector<long long> CPgTableStore::TakeChangedByOthers()
         m_Asking.clear();
     ReadAhead();
     RefillIdsAhead();
+    // Last: the rows asked for and the ids go first on the one statement ahead.
+    WatchCountsAhead();
     std::vector<long long> ids = m_ArrivedIds;
     return ids;
 }
