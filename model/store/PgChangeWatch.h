@@ -4,7 +4,7 @@
 //
 // The server counts each table's rows inserted, updated and deleted, and a
 // TRUNCATE gives it a new file: reading those is cheap, where a comparison
-// reads every row's key and version. So the counters are read about once a
+// has the server read every row (PgVersionDigest.h). So the counters are read about once a
 // second, and a comparison follows when they moved. Other sessions hand the
 // server their counts only once idle, up to some seconds after their commit,
 // and a server may keep none at all: a comparison is made at a long interval

@@ -14,6 +14,7 @@
 #include "model/store/PgForeignRows.h"
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
+#include "model/store/PgVersionDigest.h"
 #include "platform/base/Clock.h"
 
 #include <sqlite3.h>
@@ -1345,13 +1346,13 @@ void CPgTableStore::Listen()
     m_Watch.emplace(std::move(counts), GetTickCount());
 }
 
-std::string CPgTableStore::VersionsSql() const
+std::string CPgTableStore::VersionColumn() const
 {
-    return "SELECT " + m_KeyColumn + ", " + (m_Own ? std::string(kVersion) : std::string("xmin::text::bigint")) +
-           " FROM " + m_Qualified;
+    return m_Own ? std::string(kVersion) : std::string("xmin::text::bigint");
 }
 
-std::vector<long long> CPgTableStore::RowsOfOtherVersions(const CPgResult& rows) const
+std::vector<long long> CPgTableStore::RowsOfOtherVersions(const CPgResult& rows,
+                                                          const std::vector<long long>& chunks) const
 {
     std::vector<long long> ids;
     std::unordered_map<long long, long long> onServer;
@@ -1370,9 +1371,10 @@ std::vector<long long> CPgTableStore::RowsOfOtherVersions(const CPgResult& rows)
         if (read->second != version)
             ids.push_back(id);
     }
+    // Those read of the chunks read that are gone.
     for (const auto* held : {&m_Versions, &m_Unshown})
         for (const auto& [id, version] : *held)
-            if (!onServer.count(id))
+            if (std::binary_search(chunks.begin(), chunks.end(), CVersionDigests::ChunkOf(id)) && !onServer.count(id))
                 ids.push_back(id);
     return ids;
 }
@@ -1388,37 +1390,58 @@ void CPgTableStore::CompareVersionsAhead()
         return;
     }
     const DWORD now = GetTickCount();
-    if (m_VersionTicket == 0) {
-        if (connection.GetGeneration() == m_Followed && !(m_Watch && m_Watch->CompareDue(now)))
+    if (m_VersionTicket != 0) {
+        CPgResult rows;
+        const CPgConnection::AheadState state = connection.TakeAhead(m_VersionTicket, rows);
+        if (state == CPgConnection::AheadState::Waiting)
             return;
-        m_VersionTicket = connection.SendAhead(VersionsSql(), {}, true);
-        if (m_VersionTicket == 0)
+        m_VersionTicket = 0;
+        // Failed, sent on a connection since made anew, or before a save of
+        // the map's committed (its rows would differ from the versions it
+        // wrote): asked again at a later look.
+        if (state != CPgConnection::AheadState::Arrived || m_VersionGeneration != connection.GetGeneration() ||
+            m_VersionEpoch != m_SaveEpoch) {
+            m_CompareChunks.reset();
+            if (m_Watch)
+                m_Watch->CompareLost(now);
             return;
-        m_VersionGeneration = connection.GetGeneration();
-        m_VersionEpoch = m_SaveEpoch;
-        if (m_Watch)
-            m_Watch->CompareSent(now);
+        }
+        if (!m_CompareChunks) {
+            // The server's digests: the chunks that differ are read next.
+            CVersionDigests here;
+            for (const auto* held : {&m_Versions, &m_Unshown})
+                for (const auto& [id, version] : *held)
+                    here.Add(id, version);
+            m_CompareChunks = here.Differing(rows);
+        } else {
+            const std::vector<long long> other = RowsOfOtherVersions(rows, *m_CompareChunks);
+            m_Asking.insert(m_Asking.end(), other.begin(), other.end());
+            m_CompareChunks->clear();
+        }
+        if (m_CompareChunks->empty()) {
+            m_CompareChunks.reset();
+            if (m_Watch)
+                m_Watch->CompareCame(now);
+            m_Followed = m_VersionGeneration;
+            return;
+        }
+    }
+    if (m_CompareChunks) {
+        // Sent at this look or, the connection busy, at a later one.
+        m_VersionTicket = connection.SendAhead(CVersionDigests::ChunkRowsSql(m_Qualified, m_KeyColumn, VersionColumn()),
+                                               {PgParam::Text(IdArray(*m_CompareChunks))}, true);
         return;
     }
-    CPgResult rows;
-    const CPgConnection::AheadState state = connection.TakeAhead(m_VersionTicket, rows);
-    if (state == CPgConnection::AheadState::Waiting)
+    if (connection.GetGeneration() == m_Followed && !(m_Watch && m_Watch->CompareDue(now)))
         return;
-    m_VersionTicket = 0;
-    // Failed, sent on a connection since made anew, or before a save of the
-    // map's committed (its rows would differ from the versions it wrote):
-    // asked again at a later look.
-    if (state != CPgConnection::AheadState::Arrived || m_VersionGeneration != connection.GetGeneration() ||
-        m_VersionEpoch != m_SaveEpoch) {
-        if (m_Watch)
-            m_Watch->CompareLost(now);
+    m_VersionTicket =
+        connection.SendAhead(CVersionDigests::DigestSql(m_Qualified, m_KeyColumn, VersionColumn()), {}, true);
+    if (m_VersionTicket == 0)
         return;
-    }
+    m_VersionGeneration = connection.GetGeneration();
+    m_VersionEpoch = m_SaveEpoch;
     if (m_Watch)
-        m_Watch->CompareCame(now);
-    const std::vector<long long> other = RowsOfOtherVersions(rows);
-    m_Asking.insert(m_Asking.end(), other.begin(), other.end());
-    m_Followed = m_VersionGeneration;
+        m_Watch->CompareSent(now);
 }
 
 void CPgTableStore::WatchCountsAhead()

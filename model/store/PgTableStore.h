@@ -299,16 +299,18 @@ private:
     // The statements of a save: the row's update checked against its version, its insert.
     std::string UpdateSql() const;
     std::string InsertSql() const;
-    // The rows whose version on the server (`rows`: id, version) is not the
-    // one read, and those read that are gone there.
-    std::vector<long long> RowsOfOtherVersions(const CPgResult& rows) const;
+    // The rows whose version on the server (`rows`: id, version, of the
+    // chunks `chunks`, sorted) is not the one read, and those read of those
+    // chunks that are gone there.
+    std::vector<long long> RowsOfOtherVersions(const CPgResult& rows, const std::vector<long long>& chunks) const;
     // Whether each row read keeps a version to compare: it has a key.
     bool Versioned() const { return !m_KeyColumn.empty(); }
-    // Every row's key and version.
-    std::string VersionsSql() const;
+    // The column expression of a row's version.
+    std::string VersionColumn() const;
     // After a connection made anew, or when the watch of a table that
-    // notifies nothing asks for it: the versions asked for ahead, and once
-    // they came, the rows that differ asked for.
+    // notifies nothing asks for it: the digests of the rows' versions asked
+    // for ahead (PgVersionDigest.h), once they came the versions of the
+    // chunks that differ, and once those came the rows that differ.
     void CompareVersionsAhead();
     // The watched table's counters asked for ahead, and taken once they came.
     void WatchCountsAhead();
@@ -375,6 +377,9 @@ private:
     std::vector<long long> m_ReadIds;
     unsigned m_VersionTicket = 0;
     unsigned m_VersionGeneration = 0;
+    // The chunks whose rows' versions are asked for (or to be) once their
+    // digests differed.
+    std::optional<std::vector<long long>> m_CompareChunks;
     // Counts the saves committed: an answer sent for before one may hold
     // rows as they were before it, and is not trusted.
     unsigned m_SaveEpoch = 0;
