@@ -3,7 +3,16 @@
 // interval in any case, and a large table's slow comparisons spaced out.
 #include "model/store/PgChangeWatch.h"
 
+#include "model/store/PgConnection.h"
+#include "platform/tools/ThrowawayPgCluster.h"
+#include "tests/model/store/PgSocketSettings.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
 
 namespace {
 constexpr DWORD kSecond = 1000;
@@ -67,4 +76,37 @@ TEST(ChangeWatch, ASlowComparisonSpacesOutTheNextAndALostOneIsMadeAgain)
     // Made again, after the pause, however the counters stand.
     EXPECT_FALSE(watch.CompareDue(came + 21 * kSecond + 19 * kSecond));
     EXPECT_TRUE(watch.CompareDue(came + 21 * kSecond + 20 * kSecond));
+}
+
+// The counters move with every kind of change another session makes, once
+// it handed them in: a row written into a table, a TRUNCATE (which counts
+// no deleted row), and a row written into a partitioned table (which counts
+// nothing itself: its partitions do).
+TEST(ChangeWatch, TheCountersMoveWithEachKindOfChangeOfAnotherSession)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS counted, parted; CREATE TABLE counted (id serial PRIMARY KEY, n int); "
+                 "INSERT INTO counted (n) VALUES (1); CREATE TABLE parted (id int PRIMARY KEY, n int) "
+                 "PARTITION BY RANGE (id); CREATE TABLE parted_low PARTITION OF parted FOR VALUES FROM (0) TO (100);");
+    std::unique_ptr<CPgConnection> c(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr));
+    const auto counts = [&c](const char* table) {
+        const long long oid = c->Exec("SELECT $1::regclass::oid::bigint", {PgParam::Text(table)}).Int64(0, 0);
+        return std::string(c->Exec(CPgChangeWatch::CountsSql(), {PgParam::Int(oid)}).Text(0, 0).GetString());
+    };
+    const struct {
+        const char* table;
+        const char* change;
+    } cases[] = {
+        {"counted", "UPDATE counted SET n = 2"},
+        {"counted", "TRUNCATE counted"},
+        {"parted", "INSERT INTO parted VALUES (5, 5)"},
+    };
+    for (const auto& k : cases) {
+        const std::string before = counts(k.table);
+        cluster.Psql(k.change);
+        // The session's counts reach the server as it ends, a moment after psql returned.
+        for (int look = 0; look < 3000 && counts(k.table) == before; ++look)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_NE(counts(k.table), before) << k.change;
+    }
 }
