@@ -519,7 +519,7 @@ void CPgTableStore::BindOwnRow(CSQLiteStatement& geo, int at, const CPgResult& r
     geo.BindInt64(at + 6, rows.Int64(r, 6));
     geo.BindInt64(at + 7, rows.Int64(r, 7));
     geo.BindInt64(at + 8, rows.Int64(r, 8));
-    m_Versions[id] = rows.Int64(r, 9);
+    Keep(m_Versions, id, rows.Int64(r, 9));
 }
 
 void CPgTableStore::BindValues(CSQLiteStatement& meta, int at, long long id, const CPgResult& rows, int r) const
@@ -608,7 +608,7 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
         geo.BindInt64(7, 0x100000);   // drawn with the layer's style
         geo.BindInt64(8, -1);
         if (Versioned())
-            m_Versions[id] = rows.Int64(r, 2);
+            Keep(m_Versions, id, rows.Int64(r, 2));
         filled.type = made.type;
         filled.attribute = 0x100000;
         filled.boundary = FilledRecord{boundary.data(), CDoubleRect::kRecordSize, true};
@@ -617,7 +617,7 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
     }
     StepWrite(db, geo);
     if (!m_Unshown.empty())
-        m_Unshown.erase(id);
+        Drop(m_Unshown, id);
     if (written && FromGeometry())
         written(filled);
 
@@ -628,10 +628,34 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
     return true;
 }
 
+void CPgTableStore::Keep(std::unordered_map<long long, long long>& held, long long id, long long version)
+{
+    const auto [at, added] = held.try_emplace(id, version);
+    if (!added) {
+        if (at->second == version)
+            return;
+        if (m_Digests)
+            m_Digests->Remove(id, at->second);
+        at->second = version;
+    }
+    if (m_Digests)
+        m_Digests->Add(id, version);
+}
+
+void CPgTableStore::Drop(std::unordered_map<long long, long long>& held, long long id)
+{
+    const auto at = held.find(id);
+    if (at == held.end())
+        return;
+    if (m_Digests)
+        m_Digests->Remove(id, at->second);
+    held.erase(at);
+}
+
 void CPgTableStore::NoteUnshown(const CPgResult& rows, int r)
 {
     if (Versioned())
-        m_Unshown[rows.Int64(r, 0)] = rows.Int64(r, FromGeometry() ? 2 : 9);
+        Keep(m_Unshown, rows.Int64(r, 0), rows.Int64(r, FromGeometry() ? 2 : 9));
 }
 
 void CPgTableStore::HandWritten(const CPgResult& rows, const std::function<void(const FilledRow&)>& written)
@@ -1049,7 +1073,7 @@ void CPgTableStore::InsertAllRows(CSQLiteDatabase& db, double tolerance, const s
         m_Connection->Pipeline(StatementName("insert"), insert, (int)rows.size(),
                                [&rows](int i) { return std::move(rows[(size_t)i]); },
                                [this, &ids, first](int i, const CPgResult& r) {
-                                   m_Versions[ids[first + (size_t)i]] = r.Int64(0, 0);
+                                   Keep(m_Versions, ids[first + (size_t)i], r.Int64(0, 0));
                                });
         if (progress && !progress((long long)std::min(ids.size(), first + kChunk)))
             throw CPgError(CPgError::kCancelled, "Copying the layer into the table " + m_Table + " was cancelled.");
@@ -1206,9 +1230,9 @@ void CPgTableStore::SettleInDoubt()
         if (status == "committed") {
             ++m_SaveEpoch;
             for (const auto& [id, version] : save->written)
-                m_Versions[id] = version;
+                Keep(m_Versions, id, version);
             for (long long id : save->deleted)
-                m_Versions.erase(id);
+                Drop(m_Versions, id);
             if (save->settings) {
                 m_Settings = *save->settings;
                 ++m_Layout;
@@ -1230,9 +1254,9 @@ void CPgTableStore::Committed(CSQLiteDatabase& db)
 {
     ++m_SaveEpoch;
     for (const auto& [id, version] : m_Written)
-        m_Versions[id] = version;
+        Keep(m_Versions, id, version);
     for (long long id : m_WrittenDeleted)
-        m_Versions.erase(id);
+        Drop(m_Versions, id);
     m_Written.clear();
     m_WrittenDeleted.clear();
     m_WrittenXid.clear();
@@ -1257,7 +1281,7 @@ void CPgTableStore::KeepMine(const TableConflict& conflict)
 {
     if (conflict.deleted) {
         // Written again as a new row of the same id.
-        m_Versions.erase(conflict.id);
+        Drop(m_Versions, conflict.id);
         return;
     }
     const std::string version = m_Own ? std::string(kVersion) : std::string("xmin::text::bigint");
@@ -1265,9 +1289,9 @@ void CPgTableStore::KeepMine(const TableConflict& conflict)
                                                " = $1",
                                            {PgParam::Int(conflict.id)});
     if (r.Rows() == 1)
-        m_Versions[conflict.id] = r.Int64(0, 0);
+        Keep(m_Versions, conflict.id, r.Int64(0, 0));
     else
-        m_Versions.erase(conflict.id);
+        Drop(m_Versions, conflict.id);
 }
 
 std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const std::vector<long long>& ids)
@@ -1303,7 +1327,7 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
         if (std::find(found.begin(), found.end(), id) == found.end()) {
             const bool unshown = std::any_of(refused.begin(), refused.end(), [id](const auto& r) { return r.first == id; });
             if (!unshown)
-                m_Unshown.erase(id);
+                Drop(m_Unshown, id);
             // Gone on the server (or no object can be made of it): gone here too.
             for (const char* sql : {"delete from _MapGeoData where mapeID=?;", "delete from _MapMetaData where mapeID=?;"}) {
                 CSQLiteStatement stmt;
@@ -1311,7 +1335,7 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
                 stmt.BindInt64(0, id);
                 db.ExecuteChecked(stmt);
             }
-            m_Versions.erase(id);
+            Drop(m_Versions, id);
         }
         if (!forget.IsEmpty()) {
             forget.Reset();
@@ -1371,9 +1395,23 @@ std::vector<long long> CPgTableStore::RowsOfOtherVersions(const CPgResult& rows,
         if (read->second != version)
             ids.push_back(id);
     }
-    // Those read of the chunks read that are gone.
-    for (const auto* held : {&m_Versions, &m_Unshown})
-        for (const auto& [id, version] : *held)
+    // Those read of the chunks read that are gone: each key of a few chunks
+    // looked up, rather than every row held.
+    const size_t held = m_Versions.size() + m_Unshown.size();
+    const long long chunkKeys = 1LL << CVersionDigests::kChunkBits;
+    if ((long long)chunks.size() * chunkKeys < (long long)held) {
+        for (long long chunk : chunks) {
+            const long long first = chunk * chunkKeys;
+            for (long long k = 0; k < chunkKeys; ++k) {
+                const long long id = first + k;
+                if ((m_Versions.count(id) || m_Unshown.count(id)) && !onServer.count(id))
+                    ids.push_back(id);
+            }
+        }
+        return ids;
+    }
+    for (const auto* versions : {&m_Versions, &m_Unshown})
+        for (const auto& [id, version] : *versions)
             if (std::binary_search(chunks.begin(), chunks.end(), CVersionDigests::ChunkOf(id)) && !onServer.count(id))
                 ids.push_back(id);
     return ids;
@@ -1408,11 +1446,14 @@ void CPgTableStore::CompareVersionsAhead()
         }
         if (!m_CompareChunks) {
             // The server's digests: the chunks that differ are read next.
-            CVersionDigests here;
-            for (const auto* held : {&m_Versions, &m_Unshown})
-                for (const auto& [id, version] : *held)
-                    here.Add(id, version);
-            m_CompareChunks = here.Differing(rows);
+            // Those here are made once and kept with each version since.
+            if (!m_Digests) {
+                m_Digests.emplace();
+                for (const auto* held : {&m_Versions, &m_Unshown})
+                    for (const auto& [id, version] : *held)
+                        m_Digests->Add(id, version);
+            }
+            m_CompareChunks = m_Digests->Differing(rows);
         } else {
             const std::vector<long long> other = RowsOfOtherVersions(rows, *m_CompareChunks);
             m_Asking.insert(m_Asking.end(), other.begin(), other.end());

@@ -41,6 +41,7 @@
 #include "model/store/LayerStore.h"
 #include "model/store/PgChangeWatch.h"
 #include "model/store/PgConnection.h"
+#include "model/store/PgVersionDigest.h"
 
 #include <functional>
 #include <memory>
@@ -314,6 +315,10 @@ private:
     void CompareVersionsAhead();
     // The watched table's counters asked for ahead, and taken once they came.
     void WatchCountsAhead();
+    // Sets or drops the version of row `id` in `held` (m_Versions or
+    // m_Unshown), and in the digests once they are made.
+    void Keep(std::unordered_map<long long, long long>& held, long long id, long long version);
+    void Drop(std::unordered_map<long long, long long>& held, long long id);
     // Notes a row of the table that no object is made of (`r` of `rows`),
     // so that a comparison does not read it again until it changed.
     void NoteUnshown(const CPgResult& rows, int r);
@@ -355,6 +360,8 @@ private:
     std::unordered_map<long long, long long> m_Versions;
     // The versions of rows read that no object is made of (refused).
     std::unordered_map<long long, long long> m_Unshown;
+    // The digests of both, made at the first comparison and kept since.
+    std::optional<CVersionDigests> m_Digests;
     // Versions written by the save under way, taken at its commit.
     std::unordered_map<long long, long long> m_Written;
     std::vector<long long> m_WrittenDeleted;

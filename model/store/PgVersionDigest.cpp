@@ -50,6 +50,22 @@ void CVersionDigests::Add(long long key, long long version)
     d.second += second;
 }
 
+void CVersionDigests::Remove(long long key, long long version)
+{
+    long long first = 0, second = 0;
+    Mix(key, version, first, second);
+    const auto at = m_Chunks.find(ChunkOf(key));
+    if (at == m_Chunks.end())
+        return;
+    // A chunk left without rows is none, as on the server.
+    if (--at->second.rows == 0) {
+        m_Chunks.erase(at);
+        return;
+    }
+    at->second.first -= first;
+    at->second.second -= second;
+}
+
 std::vector<long long> CVersionDigests::Differing(const CPgResult& server) const
 {
     std::vector<long long> chunks;

@@ -38,6 +38,8 @@ public:
     static std::string ChunkRowsSql(const std::string& qualified, const std::string& key, const std::string& version);
 
     void Add(long long key, long long version);
+    // Takes back what Add(key, version) added.
+    void Remove(long long key, long long version);
     // The chunks whose digest on the server (a result of DigestSql) is not
     // the one here, sorted.
     std::vector<long long> Differing(const CPgResult& server) const;

@@ -17,13 +17,23 @@
 #include <vector>
 
 namespace {
-// The digests of the rows `held` here against the server's of table `digested`.
-std::vector<long long> Differing(CPgConnection& c, const std::map<long long, long long>& held)
+CVersionDigests DigestsOf(const std::map<long long, long long>& held)
 {
     CVersionDigests here;
     for (const auto& [key, version] : held)
         here.Add(key, version);
+    return here;
+}
+
+// The digests `here` against the server's of table `digested`.
+std::vector<long long> Differing(CPgConnection& c, const CVersionDigests& here)
+{
     return here.Differing(c.Exec(CVersionDigests::DigestSql("digested", "key", "version"), {}, true));
+}
+
+std::vector<long long> Differing(CPgConnection& c, const std::map<long long, long long>& held)
+{
+    return Differing(c, DigestsOf(held));
 }
 }
 
@@ -47,8 +57,16 @@ TEST(VersionDigest, TheServersDigestsAreThoseMadeHereAndDifferOnlyWhereRowsChang
     // its chunk, one deleted beside another.
     cluster.Psql("UPDATE digested SET version = version + 1 WHERE key = 1023; INSERT INTO digested VALUES (5002, 1); "
                  "DELETE FROM digested WHERE key IN (-1025, -1)");
-    const std::vector<long long> chunks = Differing(*c, held);
-    EXPECT_EQ(chunks, (std::vector<long long>{-2, -1, 0, 4}));
+    EXPECT_EQ(Differing(*c, held), (std::vector<long long>{-2, -1, 0, 4}));
+    // The same changes made to the digests here: none differs, a chunk left
+    // without rows gone as on the server.
+    CVersionDigests kept = DigestsOf(held);
+    kept.Remove(1023, 4294967295);
+    kept.Add(1023, 4294967296);
+    kept.Add(5002, 1);
+    kept.Remove(-1025, 12);
+    kept.Remove(-1, 7);
+    EXPECT_EQ(Differing(*c, kept), std::vector<long long>{});
     // Swapping two rows' versions within a chunk changes it too.
     std::map<long long, long long> swapped = held;
     std::swap(swapped[5000], swapped[5001]);
