@@ -15,6 +15,7 @@
 #include "model/objects/MapText.h"
 #include "model/polygons/MapPolygon.h"
 #include "model/store/PgConnection.h"
+#include "model/store/PgLayerStore.h"
 #include "platform/testing/ModalRecorder.h"
 #include "tests/support/TempFolder.h"
 
@@ -540,4 +541,37 @@ TEST_F(ForeignTableTest, TheMapsOwnSaveIsNeverReadBackOnlyOthersSavesAre)
     EXPECT_EQ(PollUntil(*map, [&] { return NameOf(layer, 2) == "theirs"; }), 1);
     EXPECT_EQ(NameOf(layer, 1), "mine");
     EXPECT_EQ(layer->GetObjectCount(), 3);
+}
+
+// Versions the map asked for before its own save committed, and took after
+// it, are the rows as they were before it: asked for again, so that the
+// save's own rows are not read back either.
+TEST_F(ForeignTableTest, VersionsAskedForBeforeTheMapsSaveAreAskedForAgain)
+{
+    Psql("DROP TABLE IF EXISTS marks; CREATE TABLE marks (id serial PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO marks (name, geom) VALUES ('one', 'POINT(1 1)'), ('two', 'POINT(2 2)');");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "marks");
+    ASSERT_NE(layer, nullptr);
+    const std::string pid = std::to_string(TableOfStore(layer->GetStore())->GetConnection().GetBackendPid());
+    Psql("UPDATE marks SET name = 'theirs' WHERE id = 2");
+    // Looks until the versions of the chunk that differs were asked for and
+    // answered, the answer not taken yet.
+    const std::string last = "SELECT state || ':' || (query LIKE '%unnest%') FROM pg_stat_activity WHERE pid = " + pid;
+    int read = 0;
+    for (int look = 0; look < 3000; ++look) {
+        read += map->PollTableLayers();
+        std::string state;
+        for (int i = 0; i < 3000 && (state = Psql(last)).rfind("idle:", 0) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (state == "idle:true")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(Psql(last), "idle:true");
+    ASSERT_EQ(read, 0);
+    SetValue(layer, 1, 0, "mine");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(PollUntil(*map, [&] { return NameOf(layer, 2) == "theirs"; }), 1);
+    EXPECT_EQ(NameOf(layer, 1), "mine");
 }
