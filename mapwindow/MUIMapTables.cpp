@@ -1,7 +1,9 @@
 // The map window's watch over its database layers: four times a second the
-// rows other editors saved are asked for, and those that came since are read
-// in (none the map has selected: those wait until they are let go), nothing
-// waiting for the server, and the map is drawn anew when any was read. A
+// rows other editors saved are asked for (for a table another program made,
+// which tells of no save, when the server's counters of its rows moved), and
+// those that came since are read in (none the map has selected: those wait
+// until they are let go), nothing waiting for the server, and the map is
+// drawn anew when any was read. A
 // server found gone is told once in the main window's status line. The
 // work kept with the map (CMapModel::PendingWork) advances at the same ticks.
 #include "mapwindow/MUIMap.h"

@@ -619,6 +619,16 @@ bool CPgConnection::FlushStepwise()
 }
 
 namespace {
+// The longest a look reads an answer sent ahead that keeps coming.
+constexpr int kAheadReadMs = 10;
+
+// Whether the connection's socket has more to read now.
+bool Readable(pg_conn* conn)
+{
+    pollfd fd{PQsocket(conn), POLLIN, 0};
+    return fd.fd >= 0 && ::poll(&fd, 1, 0) > 0;
+}
+
 // As PQexec keeps the results of a statement: the first failure, else the last.
 void KeepResult(pg_result*& kept, pg_result* result)
 {
@@ -867,6 +877,10 @@ void CPgConnection::DropAhead()
 void CPgConnection::PumpAhead(bool wait)
 {
     bool read = false;
+    // Without waiting, what came is read on while more keeps coming, for a
+    // moment at most: read a piece at each look of the map's timer, an
+    // answer of many rows took minutes.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAheadReadMs);
     while (m_AheadTicket != 0) {
         if (!IsOpen()) {
             FinishAhead(false);
@@ -887,8 +901,8 @@ void CPgConnection::PumpAhead(bool wait)
             continue;
         }
         if (!wait) {
-            // What came so far, once: the rest at a later look.
-            if (read)
+            // What came so far: the rest at a later look.
+            if (read && (std::chrono::steady_clock::now() >= until || !Readable(m_Conn)))
                 return;
             read = true;
         } else if (WaitForSocket(unsent ? (short)(POLLIN | POLLOUT) : (short)POLLIN, nullptr) == 0) {

@@ -14,6 +14,8 @@
 #include "model/store/PgForeignRows.h"
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
+#include "model/store/PgVersionDigest.h"
+#include "platform/base/Clock.h"
 
 #include <sqlite3.h>
 
@@ -219,7 +221,7 @@ CPgTableStore::~CPgTableStore()
     // Another layer of the connection may follow the same table.
     if (m_Listening)
         m_Connection->Unlisten(m_Channel);
-    for (unsigned ticket : {m_IdTicket, m_ReadTicket, m_VersionTicket})
+    for (unsigned ticket : {m_IdTicket, m_ReadTicket, m_VersionTicket, m_CountTicket})
         m_Connection->ForgetAhead(ticket);
 }
 
@@ -467,8 +469,10 @@ std::string CPgTableStore::SelectRowsSql(const std::string& where, bool ordered)
                                                            std::to_string(m_ShownSrid) + ")"
                                                      : m_GeometryColumn;
         // Another program's rows are versioned by their xmin: see PgForeignRows.h.
+        // This program's table shown transformed keeps its rows' own versions.
         sql += (m_KeyColumn.empty() ? std::string("row_number() OVER ()") : m_KeyColumn) + ", ST_AsEWKB(" +
-               geometry + "), " + (m_Own || m_KeyColumn.empty() ? "0::bigint" : "xmin::text::bigint");
+               geometry + "), " +
+               (m_Own ? std::string(kVersion) : m_KeyColumn.empty() ? "0::bigint" : "xmin::text::bigint");
     }
     for (const TableField& f : m_Settings.fields)
         sql += ", " + f.column + "::text";
@@ -521,7 +525,7 @@ void CPgTableStore::BindOwnRow(CSQLiteStatement& geo, int at, const CPgResult& r
     geo.BindInt64(at + 6, rows.Int64(r, 6));
     geo.BindInt64(at + 7, rows.Int64(r, 7));
     geo.BindInt64(at + 8, rows.Int64(r, 8));
-    m_Versions[id] = rows.Int64(r, 9);
+    Keep(m_Versions, id, rows.Int64(r, 9));
 }
 
 void CPgTableStore::BindValues(CSQLiteStatement& meta, int at, long long id, const CPgResult& rows, int r) const
@@ -551,9 +555,12 @@ void CPgTableStore::StoreRows(CSQLiteDatabase& db, RowWriters& writers, const CP
     // The ids are checked first, so that each insert's rows are whole.
     std::vector<int>& kept = writers.kept;
     kept.clear();
-    for (int r = 0; r < count; ++r)
+    for (int r = 0; r < count; ++r) {
         if (TakesId(rows.Int64(r, 0), refused))
             kept.push_back(r);
+        else
+            NoteUnshown(rows, r);
+    }
     const size_t many = (size_t)writers.many;
     const int metaColumns = 1 + (int)m_Settings.fields.size();
     size_t i = 0;
@@ -579,8 +586,10 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
                              const std::function<void(const FilledRow&)>& written)
 {
     const long long id = rows.Int64(r, 0);
-    if (!TakesId(id, refused))
+    if (!TakesId(id, refused)) {
+        NoteUnshown(rows, r);
         return false;
+    }
     CSQLiteStatement& geo = writers.geo;
     geo.Reset();
     geo.BindInt64(0, id);
@@ -595,6 +604,7 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
         CString why;
         if (rows.IsNull(r, 1) || !EwkbToStoredRow(rows.Data(r, 1), rows.Length(r, 1), made, why)) {
             refused.emplace_back(id, rows.IsNull(r, 1) ? CString("no geometry") : why);
+            NoteUnshown(rows, r);
             return false;
         }
         boundary = made.boundary.ToRecord();
@@ -603,8 +613,8 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
         geo.BindInt64(6, made.type);
         geo.BindInt64(7, 0x100000);   // drawn with the layer's style
         geo.BindInt64(8, -1);
-        if (!m_Own)
-            m_Versions[id] = rows.Int64(r, 2);
+        if (Versioned())
+            Keep(m_Versions, id, rows.Int64(r, 2));
         filled.type = made.type;
         filled.attribute = 0x100000;
         filled.boundary = FilledRecord{boundary.data(), CDoubleRect::kRecordSize, true};
@@ -612,6 +622,8 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
                                        (int)made.geometry.size(), true};
     }
     StepWrite(db, geo);
+    if (!m_Unshown.empty())
+        Drop(m_Unshown, id);
     if (written && FromGeometry())
         written(filled);
 
@@ -620,6 +632,36 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
     BindValues(meta, 0, id, rows, r);
     StepWrite(db, meta);
     return true;
+}
+
+void CPgTableStore::Keep(std::unordered_map<long long, long long>& held, long long id, long long version)
+{
+    const auto [at, added] = held.try_emplace(id, version);
+    if (!added) {
+        if (at->second == version)
+            return;
+        if (m_Digests)
+            m_Digests->Remove(id, at->second);
+        at->second = version;
+    }
+    if (m_Digests)
+        m_Digests->Add(id, version);
+}
+
+void CPgTableStore::Drop(std::unordered_map<long long, long long>& held, long long id)
+{
+    const auto at = held.find(id);
+    if (at == held.end())
+        return;
+    if (m_Digests)
+        m_Digests->Remove(id, at->second);
+    held.erase(at);
+}
+
+void CPgTableStore::NoteUnshown(const CPgResult& rows, int r)
+{
+    if (Versioned())
+        Keep(m_Unshown, rows.Int64(r, 0), rows.Int64(r, FromGeometry() ? 2 : 9));
 }
 
 void CPgTableStore::HandWritten(const CPgResult& rows, const std::function<void(const FilledRow&)>& written)
@@ -1037,7 +1079,7 @@ void CPgTableStore::InsertAllRows(CSQLiteDatabase& db, double tolerance, const s
         m_Connection->Pipeline(StatementName("insert"), insert, (int)rows.size(),
                                [&rows](int i) { return std::move(rows[(size_t)i]); },
                                [this, &ids, first](int i, const CPgResult& r) {
-                                   m_Versions[ids[first + (size_t)i]] = r.Int64(0, 0);
+                                   Keep(m_Versions, ids[first + (size_t)i], r.Int64(0, 0));
                                });
         if (progress && !progress((long long)std::min(ids.size(), first + kChunk)))
             throw CPgError(CPgError::kCancelled, "Copying the layer into the table " + m_Table + " was cancelled.");
@@ -1240,10 +1282,11 @@ void CPgTableStore::SettleInDoubt()
             continue;
         }
         if (status == "committed") {
+            ++m_SaveEpoch;
             for (const auto& [id, version] : save->written)
-                m_Versions[id] = version;
+                Keep(m_Versions, id, version);
             for (long long id : save->deleted)
-                m_Versions.erase(id);
+                Drop(m_Versions, id);
             if (save->settings) {
                 m_Settings = *save->settings;
                 ++m_Layout;
@@ -1266,10 +1309,11 @@ void CPgTableStore::CommitUnknown()
 
 void CPgTableStore::Committed(CSQLiteDatabase& db)
 {
+    ++m_SaveEpoch;
     for (const auto& [id, version] : m_Written)
-        m_Versions[id] = version;
+        Keep(m_Versions, id, version);
     for (long long id : m_WrittenDeleted)
-        m_Versions.erase(id);
+        Drop(m_Versions, id);
     WriteTableValues(db, m_WrittenValues);
     m_Written.clear();
     m_WrittenDeleted.clear();
@@ -1296,7 +1340,7 @@ void CPgTableStore::KeepMine(const TableConflict& conflict)
 {
     if (conflict.deleted) {
         // Written again as a new row of the same id.
-        m_Versions.erase(conflict.id);
+        Drop(m_Versions, conflict.id);
         return;
     }
     const std::string version = m_Own ? std::string(kVersion) : std::string("xmin::text::bigint");
@@ -1304,9 +1348,9 @@ void CPgTableStore::KeepMine(const TableConflict& conflict)
                                                " = $1",
                                            {PgParam::Int(conflict.id)});
     if (r.Rows() == 1)
-        m_Versions[conflict.id] = r.Int64(0, 0);
+        Keep(m_Versions, conflict.id, r.Int64(0, 0));
     else
-        m_Versions.erase(conflict.id);
+        Drop(m_Versions, conflict.id);
 }
 
 std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const std::vector<long long>& ids)
@@ -1340,6 +1384,9 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
     db.Prepare("delete from temp.kv_changed where mapeID=?;", forget);
     for (long long id : ids) {
         if (std::find(found.begin(), found.end(), id) == found.end()) {
+            const bool unshown = std::any_of(refused.begin(), refused.end(), [id](const auto& r) { return r.first == id; });
+            if (!unshown)
+                Drop(m_Unshown, id);
             // Gone on the server (or no object can be made of it): gone here too.
             for (const char* sql : {"delete from _MapGeoData where mapeID=?;", "delete from _MapMetaData where mapeID=?;"}) {
                 CSQLiteStatement stmt;
@@ -1347,7 +1394,7 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
                 stmt.BindInt64(0, id);
                 db.ExecuteChecked(stmt);
             }
-            m_Versions.erase(id);
+            Drop(m_Versions, id);
         }
         if (!forget.IsEmpty()) {
             forget.Reset();
@@ -1367,9 +1414,28 @@ void CPgTableStore::Listen()
     m_Connection->Listen(m_Channel);
     m_Listening = true;
     m_Followed = m_Connection->GetGeneration();
+    // Another program's table has no trigger of ours: its counters are read
+    // before its rows, so that whatever is saved after that read moves them.
+    if (m_Own || !Versioned() || m_Watch)
+        return;
+    std::string counts;
+    try {
+        counts = m_Connection->Exec(CPgChangeWatch::CountsSql(), {PgParam::Int(m_Oid)}).Text(0, 0).GetString();
+    } catch (const CPgError& e) {
+        // A server that withholds its counters leaves the comparisons at the long interval.
+        if (e.GetKind() != CPgError::kPermission && e.GetKind() != CPgError::kOther)
+            throw;
+    }
+    m_Watch.emplace(std::move(counts), GetTickCount());
 }
 
-std::vector<long long> CPgTableStore::RowsOfOtherVersions(const CPgResult& rows) const
+std::string CPgTableStore::VersionColumn() const
+{
+    return m_Own ? std::string(kVersion) : std::string("xmin::text::bigint");
+}
+
+std::vector<long long> CPgTableStore::RowsOfOtherVersions(const CPgResult& rows,
+                                                          const std::vector<long long>& chunks) const
 {
     std::vector<long long> ids;
     std::unordered_map<long long, long long> onServer;
@@ -1377,43 +1443,128 @@ std::vector<long long> CPgTableStore::RowsOfOtherVersions(const CPgResult& rows)
     for (int r = 0; r < rows.Rows(); ++r)
         onServer.emplace(rows.Int64(r, 0), rows.Int64(r, 1));
     for (const auto& [id, version] : onServer) {
-        const auto read = m_Versions.find(id);
-        if (read == m_Versions.end() || read->second != version)
+        auto read = m_Versions.find(id);
+        if (read == m_Versions.end()) {
+            read = m_Unshown.find(id);
+            if (read == m_Unshown.end()) {
+                ids.push_back(id);
+                continue;
+            }
+        }
+        if (read->second != version)
             ids.push_back(id);
     }
-    for (const auto& [id, version] : m_Versions)
-        if (!onServer.count(id))
-            ids.push_back(id);
+    // Those read of the chunks read that are gone: each key of a few chunks
+    // looked up, rather than every row held.
+    const size_t held = m_Versions.size() + m_Unshown.size();
+    const long long chunkKeys = 1LL << CVersionDigests::kChunkBits;
+    if ((long long)chunks.size() * chunkKeys < (long long)held) {
+        for (long long chunk : chunks) {
+            const long long first = chunk * chunkKeys;
+            for (long long k = 0; k < chunkKeys; ++k) {
+                const long long id = first + k;
+                if ((m_Versions.count(id) || m_Unshown.count(id)) && !onServer.count(id))
+                    ids.push_back(id);
+            }
+        }
+        return ids;
+    }
+    for (const auto* versions : {&m_Versions, &m_Unshown})
+        for (const auto& [id, version] : *versions)
+            if (std::binary_search(chunks.begin(), chunks.end(), CVersionDigests::ChunkOf(id)) && !onServer.count(id))
+                ids.push_back(id);
     return ids;
 }
 
 void CPgTableStore::CompareVersionsAhead()
 {
     CPgConnection& connection = *m_Connection;
-    if (!m_Listening || connection.GetGeneration() == m_Followed)
+    if (!m_Listening)
         return;
-    // Rows made from the geometry have no version of their own to compare.
-    if (FromGeometry()) {
+    // Rows without a key have no version of their own to compare.
+    if (!Versioned()) {
         m_Followed = connection.GetGeneration();
         return;
     }
-    if (m_VersionTicket == 0) {
-        m_VersionTicket = connection.SendAhead("SELECT " + std::string(kId) + ", " + kVersion + " FROM " + m_Qualified,
-                                               {}, true);
-        m_VersionGeneration = connection.GetGeneration();
+    const DWORD now = GetTickCount();
+    if (m_VersionTicket != 0) {
+        CPgResult rows;
+        const CPgConnection::AheadState state = connection.TakeAhead(m_VersionTicket, rows);
+        if (state == CPgConnection::AheadState::Waiting)
+            return;
+        m_VersionTicket = 0;
+        // Failed, sent on a connection since made anew, or before a save of
+        // the map's committed (its rows would differ from the versions it
+        // wrote): asked again at a later look.
+        if (state != CPgConnection::AheadState::Arrived || m_VersionGeneration != connection.GetGeneration() ||
+            m_VersionEpoch != m_SaveEpoch) {
+            m_CompareChunks.reset();
+            if (m_Watch)
+                m_Watch->CompareLost(now);
+            return;
+        }
+        if (!m_CompareChunks) {
+            // The server's digests: the chunks that differ are read next.
+            // Those here are made once and kept with each version since.
+            if (!m_Digests) {
+                m_Digests.emplace();
+                for (const auto* held : {&m_Versions, &m_Unshown})
+                    for (const auto& [id, version] : *held)
+                        m_Digests->Add(id, version);
+            }
+            m_CompareChunks = m_Digests->Differing(rows);
+        } else {
+            const std::vector<long long> other = RowsOfOtherVersions(rows, *m_CompareChunks);
+            m_Asking.insert(m_Asking.end(), other.begin(), other.end());
+            m_CompareChunks->clear();
+        }
+        if (m_CompareChunks->empty()) {
+            m_CompareChunks.reset();
+            if (m_Watch)
+                m_Watch->CompareCame(now);
+            m_Followed = m_VersionGeneration;
+            return;
+        }
+    }
+    if (m_CompareChunks) {
+        // Sent at this look or, the connection busy, at a later one.
+        m_VersionTicket = connection.SendAhead(CVersionDigests::ChunkRowsSql(m_Qualified, m_KeyColumn, VersionColumn()),
+                                               {PgParam::Text(IdArray(*m_CompareChunks))}, true);
         return;
     }
-    CPgResult rows;
-    const CPgConnection::AheadState state = connection.TakeAhead(m_VersionTicket, rows);
-    if (state == CPgConnection::AheadState::Waiting)
+    if (connection.GetGeneration() == m_Followed && !(m_Watch && m_Watch->CompareDue(now)))
         return;
-    m_VersionTicket = 0;
-    // Failed, or sent on a connection since made anew: asked again at a later look.
-    if (state != CPgConnection::AheadState::Arrived || m_VersionGeneration != connection.GetGeneration())
+    m_VersionTicket =
+        connection.SendAhead(CVersionDigests::DigestSql(m_Qualified, m_KeyColumn, VersionColumn()), {}, true);
+    if (m_VersionTicket == 0)
         return;
-    const std::vector<long long> other = RowsOfOtherVersions(rows);
-    m_Asking.insert(m_Asking.end(), other.begin(), other.end());
-    m_Followed = m_VersionGeneration;
+    m_VersionGeneration = connection.GetGeneration();
+    m_VersionEpoch = m_SaveEpoch;
+    if (m_Watch)
+        m_Watch->CompareSent(now);
+}
+
+void CPgTableStore::WatchCountsAhead()
+{
+    if (!m_Watch)
+        return;
+    CPgConnection& connection = *m_Connection;
+    if (m_CountTicket != 0) {
+        CPgResult counts;
+        const CPgConnection::AheadState state = connection.TakeAhead(m_CountTicket, counts);
+        if (state == CPgConnection::AheadState::Waiting)
+            return;
+        m_CountTicket = 0;
+        // One that failed is read again when due.
+        if (state == CPgConnection::AheadState::Arrived && counts.Rows() == 1)
+            m_Watch->CountsCame(counts.Text(0, 0).GetString());
+    }
+    const DWORD now = GetTickCount();
+    if (!m_Watch->CountsDue(now))
+        return;
+    m_CountTicket = connection.SendAhead(CPgChangeWatch::CountsSql(), {PgParam::Int(m_Oid)});
+    if (m_CountTicket != 0)
+        m_Watch->CountsAsked(now);
 }
 
 void CPgTableStore::ReadAhead()
@@ -1425,7 +1576,9 @@ void CPgTableStore::ReadAhead()
         if (state == CPgConnection::AheadState::Waiting)
             return;
         m_ReadTicket = 0;
-        if (state == CPgConnection::AheadState::Arrived) {
+        // Rows read before a save of the map's committed may be older than
+        // what it wrote: read again.
+        if (state == CPgConnection::AheadState::Arrived && m_ReadEpoch == m_SaveEpoch) {
             m_Arrived = std::move(rows);
             m_ArrivedIds = std::move(m_ReadIds);
         } else {
@@ -1439,8 +1592,10 @@ void CPgTableStore::ReadAhead()
     m_Asking.erase(std::unique(m_Asking.begin(), m_Asking.end()), m_Asking.end());
     m_ReadTicket = connection.SendAhead(SelectRowsSql(" WHERE " + m_KeyColumn + " = ANY($1::bigint[])"),
                                         {PgParam::Text(IdArray(m_Asking))}, true);
-    if (m_ReadTicket != 0)
+    if (m_ReadTicket != 0) {
         m_ReadIds = std::exchange(m_Asking, {});
+        m_ReadEpoch = m_SaveEpoch;
+    }
 }
 
 std::vector<long long> CPgTableStore::TakeChangedByOthers()
@@ -1474,6 +1629,8 @@ std::vector<long long> CPgTableStore::TakeChangedByOthers()
         m_Asking.clear();
     ReadAhead();
     RefillIdsAhead();
+    // Last: the rows asked for and the ids go first on the one statement ahead.
+    WatchCountsAhead();
     std::vector<long long> ids = m_ArrivedIds;
     return ids;
 }

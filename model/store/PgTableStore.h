@@ -23,7 +23,9 @@
 // where it has a single integer key with a sequence or identity to number
 // new rows, no heights or measures and the role may write it; read only,
 // saying why, otherwise. Its rows' versions are their xmin, as nothing of
-// this program's is added to it.
+// this program's is added to it; no trigger tells of others' saves to it, so
+// the map watches the server's counters of its rows (PgChangeWatch.h) and
+// compares the rows' versions when they moved.
 //
 // The map edits a layer's working file, a layer file the store fills from
 // the table (Fill) and whose changes it follows (Track). A save writes every
@@ -37,7 +39,9 @@
 
 #include "core/SQLiteStatement.h"
 #include "model/store/LayerStore.h"
+#include "model/store/PgChangeWatch.h"
 #include "model/store/PgConnection.h"
+#include "model/store/PgVersionDigest.h"
 
 #include <functional>
 #include <map>
@@ -220,15 +224,20 @@ public:
     std::vector<long long> ReadRowsAgain(CSQLiteDatabase& db, const std::vector<long long>& ids);
 
     // Listens on the table's channel (once connected); the connection
-    // listens again whenever it is made anew, until the store goes.
+    // listens again whenever it is made anew, until the store goes. For a
+    // table that notifies nothing (another program's), the counters its
+    // changes move are read instead, before the rows are: waits for the
+    // server, as the opening does.
     void Listen();
     // The rows other connections wrote, without ever waiting for the
     // server: the rows notified since the last call (the server's own
-    // commits of this connection left out), and after the connection was
-    // made anew those whose version is not the one read (saved by others
-    // while none listened), are read ahead, and a later call hands out those
-    // whose rows came; ReadRowsAgain of them, in that call's wake, takes the
-    // rows read. None while the connection is in use: later.
+    // commits of this connection left out), and those whose version is not
+    // the one read (or that are new or gone) after the connection was made
+    // anew (saved by others while none listened) and, for a table that
+    // notifies nothing, whenever its counters moved and at a long interval
+    // in any case, are read ahead, and a later call hands out those whose
+    // rows came; ReadRowsAgain of them, in that call's wake, takes the rows
+    // read. None while the connection is in use: later.
     std::vector<long long> TakeChangedByOthers();
     // Rows taken but not read yet (the map holds them selected): handed out
     // again by the next TakeChangedByOthers.
@@ -311,12 +320,28 @@ private:
     // The statements of a save: the row's update checked against its version, its insert.
     std::string UpdateSql() const;
     std::string InsertSql() const;
-    // The rows whose version on the server (`rows`: id, version) is not the
-    // one read, and those read that are gone there.
-    std::vector<long long> RowsOfOtherVersions(const CPgResult& rows) const;
-    // After a connection made anew: the versions asked for ahead, and once
-    // they came, the rows that differ asked for.
+    // The rows whose version on the server (`rows`: id, version, of the
+    // chunks `chunks`, sorted) is not the one read, and those read of those
+    // chunks that are gone there.
+    std::vector<long long> RowsOfOtherVersions(const CPgResult& rows, const std::vector<long long>& chunks) const;
+    // Whether each row read keeps a version to compare: it has a key.
+    bool Versioned() const { return !m_KeyColumn.empty(); }
+    // The column expression of a row's version.
+    std::string VersionColumn() const;
+    // After a connection made anew, or when the watch of a table that
+    // notifies nothing asks for it: the digests of the rows' versions asked
+    // for ahead (PgVersionDigest.h), once they came the versions of the
+    // chunks that differ, and once those came the rows that differ.
     void CompareVersionsAhead();
+    // The watched table's counters asked for ahead, and taken once they came.
+    void WatchCountsAhead();
+    // Sets or drops the version of row `id` in `held` (m_Versions or
+    // m_Unshown), and in the digests once they are made.
+    void Keep(std::unordered_map<long long, long long>& held, long long id, long long version);
+    void Drop(std::unordered_map<long long, long long>& held, long long id);
+    // Notes a row of the table that no object is made of (`r` of `rows`),
+    // so that a comparison does not read it again until it changed.
+    void NoteUnshown(const CPgResult& rows, int r);
     // The rows asked for sent ahead; those that came kept for ReadRowsAgain.
     void ReadAhead();
     // The name a statement of the table is prepared under: new with each
@@ -353,6 +378,10 @@ private:
     long long m_EstimatedRows = 0;
     // The version each row had when read or last saved.
     std::unordered_map<long long, long long> m_Versions;
+    // The versions of rows read that no object is made of (refused).
+    std::unordered_map<long long, long long> m_Unshown;
+    // The digests of both, made at the first comparison and kept since.
+    std::optional<CVersionDigests> m_Digests;
     // Versions written by the save under way, taken at its commit.
     std::unordered_map<long long, long long> m_Written;
     std::vector<long long> m_WrittenDeleted;
@@ -384,6 +413,17 @@ private:
     std::vector<long long> m_ReadIds;
     unsigned m_VersionTicket = 0;
     unsigned m_VersionGeneration = 0;
+    // The chunks whose rows' versions are asked for (or to be) once their
+    // digests differed.
+    std::optional<std::vector<long long>> m_CompareChunks;
+    // Counts the saves committed: an answer sent for before one may hold
+    // rows as they were before it, and is not trusted.
+    unsigned m_SaveEpoch = 0;
+    unsigned m_VersionEpoch = 0;
+    unsigned m_ReadEpoch = 0;
+    // A table that notifies nothing: its counters watched.
+    std::optional<CPgChangeWatch> m_Watch;
+    unsigned m_CountTicket = 0;
     // Rows others saved not asked for yet; those whose answer came, sorted.
     std::vector<long long> m_Asking;
     std::optional<CPgResult> m_Arrived;

@@ -16,17 +16,20 @@
 #include "model/objects/MapText.h"
 #include "model/polygons/MapPolygon.h"
 #include "model/store/PgConnection.h"
+#include "model/store/PgLayerStore.h"
 #include "platform/testing/ModalRecorder.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -77,6 +80,31 @@ protected:
         ASSERT_NE(node, nullptr) << id;
         node->MoveBy(dx, dy, &zoom);
         node->SaveChanges();
+    }
+
+    // The first value of node `id` of `layer` (its position in `x`), or
+    // "(none)" when the layer has no such object.
+    static CString NameOf(CMapLayer* layer, int id, double* x = nullptr)
+    {
+        CMapObject* node = layer->LoadObject(id, TRUE);   // a node: the layer's
+        if (node && x)
+            *x = node->GetBoundary().left;
+        return node ? node->GetAttributeText(0) : CString("(none)");
+    }
+
+    // Looks of `map` as its timer makes them, a moment apart, until `done`
+    // (a generous number of looks at most: the server hands in other
+    // sessions' counts once they are idle); the rows read in.
+    template <class Done>
+    static int PollUntil(CMapModel& map, Done done)
+    {
+        int read = 0;
+        for (int look = 0; look < 3000 && !done(); ++look) {
+            read += map.PollTableLayers();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(done());
+        return read;
     }
 
     static int FieldOf(CMapLayer* layer, const char* name)
@@ -511,4 +539,125 @@ TEST_F(ForeignTableTest, NewRowsTakeTheColumnsDefaultsAndComputedColumnsAreNever
     SetValue(layer, 1, twice, "6");
     ASSERT_TRUE(map->SaveTableLayers());
     EXPECT_EQ(Psql("SELECT concat_ws('|', name, twice) FROM finds WHERE id = 1"), "renamed|6");
+}
+
+// Nothing tells of another program's saves to its table, nor is anything
+// added to it for that: the map watches the server's counters of the table's
+// rows and compares the rows' versions when they moved. Rows added, changed
+// and deleted with psql appear as they are; a row the map holds selected is
+// read once let go, one changed here keeps this map's change for the save to
+// meet as a conflict, and a row no object is made of stays out.
+TEST_F(ForeignTableTest, OthersSavesAppearInAnOpenMapLeavingSelectedAndChangedRowsAlone)
+{
+    Psql("DROP TABLE IF EXISTS sites; CREATE TABLE sites (id serial PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO sites (name, geom) VALUES ('one', 'POINT(1 1)'), ('two', 'POINT(2 2)'), ('three', 'POINT(3 3)'), "
+         "('four', 'POINT(4 4)'), ('five', 'POINT(5 5)');");
+    const std::string columns = Psql("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute WHERE "
+                                     "attrelid = 'sites'::regclass AND attnum > 0");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "sites");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsReadOnly());
+    CMapObject* held = layer->LoadObject(2, TRUE);
+    ASSERT_NE(held, nullptr);
+    map->GetSelectedObjects().AddTail(held);
+    SetValue(layer, 3, 0, "mine");
+
+    Psql("UPDATE sites SET name = 'theirs', geom = 'POINT(10 10)' WHERE id IN (1, 2, 3); DELETE FROM sites WHERE id = 4;");
+    // Past the ids the map reserved.
+    const int added = std::stoi(Psql("INSERT INTO sites (name, geom) VALUES ('added', 'POINT(6 6)') RETURNING id"));
+    const int shapeless = std::stoi(Psql("INSERT INTO sites (name) VALUES ('no shape') RETURNING id"));
+    PollUntil(*map, [&] { return NameOf(layer, 1) == "theirs" && NameOf(layer, added) == "added"; });
+    double x = 0;
+    EXPECT_EQ(NameOf(layer, 1, &x), "theirs");
+    EXPECT_EQ(x, 10.0);
+    EXPECT_EQ(NameOf(layer, 4), "(none)");
+    EXPECT_EQ(NameOf(layer, shapeless), "(none)");
+    EXPECT_EQ(NameOf(layer, 2, &x), "two");
+    EXPECT_EQ(x, 2.0);
+    EXPECT_EQ(NameOf(layer, 3), "mine");
+    EXPECT_EQ(layer->GetObjectCount(), 5);
+
+    map->GetSelectedObjects().RemoveAll();
+    PollUntil(*map, [&] { return NameOf(layer, 2) == "theirs"; });
+    EXPECT_EQ(NameOf(layer, 3), "mine");
+    std::vector<TableConflict> asked;
+    CMapModel::SetConflictChooser([&](CMapLayer*, const std::vector<TableConflict>& conflicts, std::vector<bool>&) {
+        asked = conflicts;
+        return false;
+    });
+    EXPECT_FALSE(map->SaveTableLayers());
+    CMapModel::SetConflictChooser(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].id, 3);
+    // The table is as that program left it: no column, no trigger of ours.
+    EXPECT_EQ(Psql("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute WHERE "
+                   "attrelid = 'sites'::regclass AND attnum > 0"),
+              columns);
+    EXPECT_EQ(Psql("SELECT count(*) FROM pg_trigger WHERE tgrelid = 'sites'::regclass"), "0");
+}
+
+// The map's own save moves the table's counters too, and the comparison that
+// follows finds the versions it wrote (the server gave them back): only the
+// row another program saved after it is read in.
+TEST_F(ForeignTableTest, TheMapsOwnSaveIsNeverReadBackOnlyOthersSavesAre)
+{
+    Psql("DROP TABLE IF EXISTS posts; CREATE TABLE posts (id serial PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO posts (name, geom) VALUES ('one', 'POINT(1 1)'), ('two', 'POINT(2 2)'), ('three', 'POINT(3 3)');");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "posts");
+    ASSERT_NE(layer, nullptr);
+    SetValue(layer, 1, 0, "mine");
+    auto* node = new CMapNode;
+    node->SetPosition(4, 4);
+    layer->AddObject(node, TRUE);
+    CMapObject* third = layer->LoadObject(3, TRUE);
+    ASSERT_NE(third, nullptr);
+    layer->RemoveObject(third);
+    delete third;
+    ASSERT_TRUE(map->SaveTableLayers());
+    // Once the server counted the save (the map's connection hands its counts in when idle).
+    const std::string counted = "SELECT n_tup_ins || ',' || n_tup_upd || ',' || n_tup_del FROM pg_stat_user_tables "
+                                "WHERE relname = 'posts'";
+    for (int i = 0; i < 3000 && Psql(counted) != "4,1,1"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(Psql(counted), "4,1,1");
+
+    Psql("UPDATE posts SET name = 'theirs' WHERE id = 2");
+    EXPECT_EQ(PollUntil(*map, [&] { return NameOf(layer, 2) == "theirs"; }), 1);
+    EXPECT_EQ(NameOf(layer, 1), "mine");
+    EXPECT_EQ(layer->GetObjectCount(), 3);
+}
+
+// Versions the map asked for before its own save committed, and took after
+// it, are the rows as they were before it: asked for again, so that the
+// save's own rows are not read back either.
+TEST_F(ForeignTableTest, VersionsAskedForBeforeTheMapsSaveAreAskedForAgain)
+{
+    Psql("DROP TABLE IF EXISTS marks; CREATE TABLE marks (id serial PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO marks (name, geom) VALUES ('one', 'POINT(1 1)'), ('two', 'POINT(2 2)');");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "marks");
+    ASSERT_NE(layer, nullptr);
+    const std::string pid = std::to_string(TableOfStore(layer->GetStore())->GetConnection().GetBackendPid());
+    Psql("UPDATE marks SET name = 'theirs' WHERE id = 2");
+    // Looks until the versions of the chunk that differs were asked for and
+    // answered, the answer not taken yet.
+    const std::string last = "SELECT state || ':' || (query LIKE '%unnest%') FROM pg_stat_activity WHERE pid = " + pid;
+    int read = 0;
+    for (int look = 0; look < 3000; ++look) {
+        read += map->PollTableLayers();
+        std::string state;
+        for (int i = 0; i < 3000 && (state = Psql(last)).rfind("idle:", 0) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (state == "idle:true")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(Psql(last), "idle:true");
+    ASSERT_EQ(read, 0);
+    SetValue(layer, 1, 0, "mine");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(PollUntil(*map, [&] { return NameOf(layer, 2) == "theirs"; }), 1);
+    EXPECT_EQ(NameOf(layer, 1), "mine");
 }

@@ -1003,6 +1003,45 @@ TEST_F(TableLayerTest, ATableOfAnotherSystemIsShownTransformed)
     EXPECT_EQ(own->GetProjectionCode(), 32633);
 }
 
+// A table of this program's shown transformed is read from its geometry as
+// another program's is, yet its trigger still tells of every save and its
+// rows keep their own versions: others' saves appear, and so do those made
+// while the map's connection was gone, compared once it is made anew.
+TEST_F(TableLayerTest, ATableShownTransformedFollowsOthersSavesAndThoseMadeWhileAway)
+{
+    Export("utm_followed");
+    Psql("ALTER TABLE utm_followed ALTER COLUMN geom TYPE geometry(Geometry, 32633) USING ST_SetSRID(geom, 32633)");
+    std::unique_ptr<CMapModel> map;
+    ASSERT_NO_FATAL_FAILURE(OpenMapInWgs84(map));
+    auto connection = Connect();
+    CString error, notes;
+    CMapLayer* layer = map->OpenTableLayer(connection, "public", "utm_followed", nullptr, error, notes);
+    ASSERT_NE(layer, nullptr) << error.GetString();
+    ASSERT_TRUE(layer->IsReadOnly());
+
+    // Another editor, in the table's own system.
+    std::unique_ptr<CMapModel> editorMap;
+    CMapLayer* editor = OpenTable(editorMap, "utm_followed");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(editor->IsReadOnly());
+    Rename(editor, 2, "told");
+    ASSERT_TRUE(editorMap->SaveTableLayers());
+    connection->Exec("SELECT 1");
+    EXPECT_EQ(PollUntilRead(*map, *connection), 1);
+    EXPECT_EQ(ValueOf(layer, 2, "Name"), "told");
+
+    {
+        CPgConnection::WaitScope scope(*connection, [] { return false; });
+        EXPECT_THROW(connection->Exec("SELECT 1"), CPgError);
+    }
+    ASSERT_FALSE(connection->IsOpen());
+    Rename(editor, 4, "while away");
+    ASSERT_TRUE(editorMap->SaveTableLayers());
+    EXPECT_EQ(PollUntilRead(*map, *connection, 10), 1);
+    EXPECT_EQ(ValueOf(layer, 4, "Name"), "while away");
+    EXPECT_EQ(ValueOf(layer, 2, "Name"), "told");
+}
+
 // A table's system is read from its geometry column's declared type, of
 // whatever kind and dimensions.
 TEST_F(TableLayerTest, ATablesSystemIsTheOneItsColumnDeclares)
