@@ -108,7 +108,7 @@ std::shared_ptr<CPgConnection> CMapModel::FindTableConnection(const PgConnection
 
 CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, const CString& schema,
                                      const CString& table, const std::function<bool(long long)>& progress,
-                                     CString& error, CString& notes)
+                                     CString& error, CString& notes, const TableObjectLooks* looks)
 {
     CString folder;
     std::unique_ptr<CMapLayer> layer;
@@ -129,6 +129,7 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
         // takes its rows as the fill wrote them, and writes nothing for a next one.
         CMapLayer::CRowsSeen seen(VertexLayoutOfVersion(CMapLayer::kVersionCurrent), store->GetEstimatedRows(),
                                   false);
+        bool readAgain = false;
         {
             // A working file is filled anew from its table whenever the layer
             // opens and is removed with it: waiting for the disk at its
@@ -156,9 +157,22 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
                 seen.Take(row.id, row.type, row.attribute, value(row.label), value(row.property),
                           value(row.boundary), value(row.geometry));
             });
+            // The objects' own looks the workspace kept, where the table
+            // keeps none and its key names the same rows as when they were kept.
+            if (looks && !store->IsOwnLayout() && store->HasRowKeys()) {
+                layer->SetLabelFieldName(looks->labelField);
+                if (const std::optional<MapLabelFontBlock> font = looks->LabelFont())
+                    layer->SetLabelPropertiesForAll(*font);
+                const CString column =
+                    layer->FindField(looks->labelField) >= 0 ? layer->GetColumnOfField(looks->labelField) : CString();
+                // The rows as the fill saw them drew in the layer's style:
+                // with styles of their own the opening reads them itself.
+                if (ApplyObjectLooks(db, *looks, column))
+                    readAgain = true;
+            }
         }
         CString fileError;
-        const CMapLayer::OpenResult opened = layer->OpenFile(path, this, fileError, &seen);
+        const CMapLayer::OpenResult opened = layer->OpenFile(path, this, fileError, readAgain ? nullptr : &seen);
         if (opened != CMapLayer::kOpened) {
             error = opened == CMapLayer::kRefused ? CString("The table is of another coordinate system than the map.")
                                                   : fileError;
