@@ -115,6 +115,7 @@ TableObjectLooks CollectObjectLooks(CSQLiteDatabase& file, const CString& labelC
         if (ownStyle && type != MAP_OBJECT_TEXT && type != MAP_OBJECT_IMAGE)
             look.style = RecordOf(rows, 3).value_or(std::vector<BYTE>());
         std::optional<std::vector<BYTE>> label = RecordOf(rows, 4);
+        const bool none = !label;
         if (label && *label == unplaced)
             unplacedUsed = true;
         else if (label)
@@ -124,7 +125,6 @@ TableObjectLooks CollectObjectLooks(CSQLiteDatabase& file, const CString& labelC
         const CString text = rows.ColumnText(5);
         if (text != rows.ColumnText(6))
             look.labelText = text;
-        const bool none = !label;
         if (!look.style && !look.labelRecord && !look.labelText && !none)
             continue;
         if (none)
@@ -206,6 +206,18 @@ bool ApplyObjectLooks(CSQLiteDatabase& file, const TableObjectLooks& looks, cons
     return styled;
 }
 
+namespace {
+// A label record as a working file holds one (the double layout), or none:
+// one of another size would be read as of another layout than the file's.
+std::optional<std::vector<BYTE>> LabelRecordOf(const CSQLiteStatement& stmt, int column)
+{
+    std::optional<std::vector<BYTE>> record = RecordOf(stmt, column);
+    if (record && !record->empty() && record->size() != (size_t)CMapLabel::kRecordSize)
+        return std::nullopt;
+    return record;
+}
+}
+
 std::map<CString, TableObjectLooks> ReadWorkspaceObjectLooks(CSQLiteDatabase& workspace)
 {
     std::map<CString, TableObjectLooks> looks;
@@ -218,7 +230,7 @@ std::map<CString, TableObjectLooks> ReadWorkspaceObjectLooks(CSQLiteDatabase& wo
     while (!rows.IsEmpty() && rows.Step() == SQLITE_ROW) {
         TableObjectLooks& layer = looks[rows.ColumnText(0)];
         if (rows.ColumnType(1) == SQLITE_NULL) {
-            layer.layerLabel = RecordOf(rows, 3).value_or(std::vector<BYTE>());
+            layer.layerLabel = LabelRecordOf(rows, 3).value_or(std::vector<BYTE>());
             continue;
         }
         // A key that is no whole number names no row.
@@ -227,7 +239,7 @@ std::map<CString, TableObjectLooks> ReadWorkspaceObjectLooks(CSQLiteDatabase& wo
         ObjectLook look;
         look.key = rows.ColumnInt64(1);
         look.style = RecordOf(rows, 2);
-        look.labelRecord = RecordOf(rows, 3);
+        look.labelRecord = LabelRecordOf(rows, 3);
         if (rows.ColumnType(4) != SQLITE_NULL)
             look.labelText = rows.ColumnText(4);
         layer.objects.push_back(std::move(look));

@@ -250,3 +250,25 @@ TEST_F(WorkspaceLooks, AWorkspaceWithoutEntriesStaysWithoutThem)
     EXPECT_EQ(Reader(workspace).Row("select count(*) from sqlite_master where name='_TableObjectLook';"),
               (std::vector<std::string>{"0"}));
 }
+
+// Entries another hand damaged cost only themselves: a label record of
+// another size (which would read as of another layout than the working
+// file's), a key that is no number; the layer opens whole and quietly.
+TEST_F(WorkspaceLooks, ADamagedEntryIsPassedOver)
+{
+    GiveLooksAndSave();
+    Reader damage(workspace);
+    damage.Exec("update _TableObjectLook set LabelRecord = zeroblob(124) where ObjectKey = 3;");
+    damage.Exec("insert into _TableObjectLook values('wells', 'north', x'00', x'00', 'x');");
+    CMUIMap window;
+    CMapLayer* layer = Reopen(window);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetObjectCount(), 3);
+    CMapObject* south = layer->LoadObject(3, TRUE);
+    ASSERT_NE(south, nullptr);
+    EXPECT_EQ(south->GetLabelText(), "south\r\ndry since 2019");
+    EXPECT_EQ(south->GetLabel()->GetTextColor(), kLabelRed);
+    std::unique_ptr<CMapObject> pond(layer->LoadObject(2, TRUE));
+    ASSERT_TRUE(pond);
+    EXPECT_EQ(pond->GetOwnStyle()->ToRecord(), pondStyle);
+}
