@@ -129,7 +129,6 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
         // takes its rows as the fill wrote them, and writes nothing for a next one.
         CMapLayer::CRowsSeen seen(VertexLayoutOfVersion(CMapLayer::kVersionCurrent), store->GetEstimatedRows(),
                                   false);
-        bool readAgain = false;
         {
             // A working file is filled anew from its table whenever the layer
             // opens and is removed with it: waiting for the disk at its
@@ -165,14 +164,13 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
                     layer->SetLabelPropertiesForAll(*font);
                 const CString column =
                     layer->FindField(looks->labelField) >= 0 ? layer->GetColumnOfField(looks->labelField) : CString();
-                // The rows as the fill saw them drew in the layer's style:
-                // with styles of their own the opening reads them itself.
-                if (ApplyObjectLooks(db, *looks, column))
-                    readAgain = true;
+                // The rows as the fill saw them drew in the layer's style.
+                for (long long id : ApplyObjectLooks(db, *looks, column))
+                    seen.Forget(id);
             }
         }
         CString fileError;
-        const CMapLayer::OpenResult opened = layer->OpenFile(path, this, fileError, readAgain ? nullptr : &seen);
+        const CMapLayer::OpenResult opened = layer->OpenFile(path, this, fileError, &seen);
         if (opened != CMapLayer::kOpened) {
             error = opened == CMapLayer::kRefused ? CString("The table is of another coordinate system than the map.")
                                                   : fileError;

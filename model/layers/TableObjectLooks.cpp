@@ -146,9 +146,10 @@ TableObjectLooks CollectObjectLooks(CSQLiteDatabase& file, const CString& labelC
     return looks;
 }
 
-bool ApplyObjectLooks(CSQLiteDatabase& file, const TableObjectLooks& looks, const CString& labelColumn)
+std::vector<long long> ApplyObjectLooks(CSQLiteDatabase& file, const TableObjectLooks& looks,
+                                        const CString& labelColumn)
 {
-    bool styled = false;
+    std::vector<long long> styled;
     InTransaction(file, [&]() {
         // As the label options give every row its text from the field.
         if (!labelColumn.IsEmpty()) {
@@ -187,7 +188,8 @@ bool ApplyObjectLooks(CSQLiteDatabase& file, const TableObjectLooks& looks, cons
                 BindRecord(style, 0, look.style->empty() ? std::nullopt : look.style);
                 style.BindInt64(1, look.key);
                 StepDone(file, style);
-                styled = styled || sqlite3_changes(file.GetHandle()) > 0;
+                if (sqlite3_changes(file.GetHandle()) > 0)
+                    styled.push_back(look.key);
             }
             if (look.labelRecord) {
                 label.Reset();

@@ -61,9 +61,10 @@ TableObjectLooks CollectObjectLooks(CSQLiteDatabase& file, const CString& labelC
                                     const MapLabelFontBlock& labelFont);
 // Puts `looks` into `file`, just filled from the table, in one transaction:
 // the label texts from `labelColumn` (empty for none), the layer's label,
-// then each object's own; a key no row has is passed over. Returns whether
-// an object took a style of its own.
-bool ApplyObjectLooks(CSQLiteDatabase& file, const TableObjectLooks& looks, const CString& labelColumn);
+// then each object's own; a key no row has is passed over. Returns the keys
+// of the rows that took a style of their own.
+std::vector<long long> ApplyObjectLooks(CSQLiteDatabase& file, const TableObjectLooks& looks,
+                                        const CString& labelColumn);
 
 // The workspace's looks by layer name; none for a workspace without them.
 std::map<CString, TableObjectLooks> ReadWorkspaceObjectLooks(CSQLiteDatabase& workspace);
