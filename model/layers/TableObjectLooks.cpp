@@ -92,11 +92,13 @@ TableObjectLooks CollectObjectLooks(CSQLiteDatabase& file, const CString& labelC
                                     const MapLabelFontBlock& labelFont)
 {
     TableObjectLooks looks;
+    // A label without a record of its own shows unplaced in the default
+    // font, as the opening makes it; in another font of the layer's, the
+    // layer's label record is kept and given to every row at the opening,
+    // and a row without a record then keeps an empty one of its own.
     const std::vector<BYTE> unplaced = UnplacedLabel(labelFont);
-    // The rows whose label record is NULL: their own only where the layer's
-    // label is kept, which the opening would give them.
-    std::vector<size_t> noRecord;
-    bool unplacedUsed = false;
+    if (!SameFont(labelFont, MapLabelFontBlock::Defaults()))
+        looks.layerLabel = unplaced;
     const CString derived = labelColumn.IsEmpty() ? CString("NULL") : "m." + SqlIdentifier(labelColumn);
     CSQLiteStatement rows;
     file.Prepare("select g.mapeID, g.mapeObjectType, g.mapeAttribute, g.mapeProperty, g.mapeLabelProp, "
@@ -115,34 +117,18 @@ TableObjectLooks CollectObjectLooks(CSQLiteDatabase& file, const CString& labelC
         if (ownStyle && type != MAP_OBJECT_TEXT && type != MAP_OBJECT_IMAGE)
             look.style = RecordOf(rows, 3).value_or(std::vector<BYTE>());
         std::optional<std::vector<BYTE>> label = RecordOf(rows, 4);
-        const bool none = !label;
-        if (label && *label == unplaced)
-            unplacedUsed = true;
-        else if (label)
+        if (!label && !looks.layerLabel.empty())
+            look.labelRecord = std::vector<BYTE>();
+        else if (label && *label != unplaced)
             look.labelRecord = std::move(label);
         // A label's text as the label field gives it is the field's value
         // as text; none and an empty one show alike.
         const CString text = rows.ColumnText(5);
         if (text != rows.ColumnText(6))
             look.labelText = text;
-        if (!look.style && !look.labelRecord && !look.labelText && !none)
-            continue;
-        if (none)
-            noRecord.push_back(looks.objects.size());
-        looks.objects.push_back(std::move(look));
+        if (look.style || look.labelRecord || look.labelText)
+            looks.objects.push_back(std::move(look));
     }
-    const MapLabelFontBlock defaults = MapLabelFontBlock::Defaults();
-    if (unplacedUsed || !SameFont(labelFont, defaults))
-        looks.layerLabel = unplaced;
-    for (size_t i : noRecord)
-        if (!looks.layerLabel.empty())
-            looks.objects[i].labelRecord = std::vector<BYTE>();
-    // Rows kept only for a label the opening gives them anyway.
-    looks.objects.erase(std::remove_if(looks.objects.begin(), looks.objects.end(),
-                                       [](const ObjectLook& look) {
-                                           return !look.style && !look.labelRecord && !look.labelText;
-                                       }),
-                        looks.objects.end());
     return looks;
 }
 

@@ -8,9 +8,10 @@
 //
 // In the workspace each part lies in a column of its own (_TableObjectLook:
 // LayerName, ObjectKey, Style, LabelRecord, LabelText), NULL where the object
-// takes what the opening makes. The layer's own row (ObjectKey NULL) holds
-// the label of an object with none of its own: unplaced, in the layer's
-// label font. The table is made only for a map with such an object.
+// takes what the opening makes. The layer's own row (ObjectKey NULL), for a
+// layer whose label font is not the default, holds the label of an object
+// with none of its own: unplaced, in that font. The table is made only for
+// a map with something to keep in it.
 #pragma once
 
 #include "platform/base/Afx.h"

@@ -226,7 +226,8 @@ TEST_F(WorkspaceLooks, AServerThatCannotBeReachedLosesNoLook)
 }
 
 // A map whose table objects show as their layer shows them writes no entries,
-// and a workspace written before there were any opens as it did.
+// and a workspace written before there were any opens as it did, its label
+// field labelling the objects.
 TEST_F(WorkspaceLooks, AWorkspaceWithoutEntriesStaysWithoutThem)
 {
     {
@@ -234,6 +235,10 @@ TEST_F(WorkspaceLooks, AWorkspaceWithoutEntriesStaysWithoutThem)
         CMapLayer* layer = OpenTable(window, "wells");
         ASSERT_NE(layer, nullptr);
         layer->GetStyle()->SetPenColor(RGB(10, 20, 30));
+        // The label options: names in the default font.
+        layer->SetLabelFieldIndex(layer->FindField("name"));
+        layer->UpdateLabelTexts();
+        layer->SetLabelPropertiesForAll(MapLabelFontBlock::Defaults());
         ASSERT_TRUE(window.SaveWorkspace(workspace));
     }
     EXPECT_EQ(Reader(workspace).Row("select count(*) from sqlite_master where name='_TableObjectLook';"),
@@ -245,7 +250,7 @@ TEST_F(WorkspaceLooks, AWorkspaceWithoutEntriesStaysWithoutThem)
     std::unique_ptr<CMapObject> pond(layer->LoadObject(2, TRUE));
     ASSERT_TRUE(pond);
     EXPECT_TRUE(pond->UsesLayerStyle());
-    EXPECT_EQ(pond->GetLabelText(), "");
+    EXPECT_EQ(pond->GetLabelText(), "pond");
     ASSERT_TRUE(window.GetMapModel()->SaveMapDatabase());
     EXPECT_EQ(Reader(workspace).Row("select count(*) from sqlite_master where name='_TableObjectLook';"),
               (std::vector<std::string>{"0"}));
