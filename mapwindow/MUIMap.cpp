@@ -14,6 +14,7 @@
 #include "core/WholeDatabaseFile.h"
 #include "model/layers/LayerFileCheck.h"
 #include "model/layers/MapLayer.h"
+#include "model/layers/TableObjectLooks.h"
 #include "model/store/ServerWait.h"
 
 #include <sqlite3.h>
@@ -230,6 +231,7 @@ int CMUIMap::LoadWorkspace(const CString& path)
         std::map<CString, CMapModel::TableLayerSource> tables;
         for (auto& [name, source] : CMapModel::ReadTableSources(db.get()))
             tables.emplace(name, source);
+        const std::map<CString, TableObjectLooks> looks = ReadWorkspaceObjectLooks(*db);
         CSQLiteStatement stmt;
         db->Prepare("select * from _LayerProperty;", stmt);
         // The file names listed so far, and those listed again: a file is one
@@ -251,7 +253,8 @@ int CMUIMap::LoadWorkspace(const CString& path)
                                        + " is listed more than once in the workspace: it is opened once.");
                 continue;
             }
-            const auto keepRow = [&](std::optional<CMapModel::TableLayerSource> table) {
+            const auto keepRow = [&](std::optional<CMapModel::TableLayerSource> table,
+                                     TableObjectLooks tableLooks = {}) {
                 CMapModel::KeptLayerRow kept;
                 kept.name = name;
                 const auto* style = static_cast<const BYTE*>(stmt.ColumnBlob(1));
@@ -266,6 +269,7 @@ int CMUIMap::LoadWorkspace(const CString& path)
                 kept.labelField = stmt.ColumnText(8);
                 kept.position = row++;
                 kept.table = std::move(table);
+                kept.looks = std::move(tableLooks);
                 m_MapModel.KeepLayerRow(kept);
             };
             const auto table = tables.find(name);
@@ -276,15 +280,19 @@ int CMUIMap::LoadWorkspace(const CString& path)
                     wait = MapDialogHooks().serverWait(this);
                     reopening.wait = wait.get();
                 }
-                CMapLayer* opened =
-                    m_MapModel.OpenWorkspaceTableLayer(layer->GetName(), table->second, reopening, problem, notes);
+                // The objects' own looks, where the table keeps none.
+                const auto kept = looks.find(layer->GetName());
+                TableObjectLooks own = kept != looks.end() ? kept->second : TableObjectLooks();
+                own.labelField = stmt.ColumnText(8);
+                CMapLayer* opened = m_MapModel.OpenWorkspaceTableLayer(layer->GetName(), table->second, reopening,
+                                                                       problem, notes, &own);
                 notes.TrimRight();
                 if (!notes.IsEmpty())
                     problems.push_back(notes);
                 if (!opened) {
                     if (!problem.IsEmpty())
                         problems.push_back(problem);
-                    keepRow(table->second);
+                    keepRow(table->second, std::move(own));
                     continue;
                 }
                 if (opened->GetStore().IsOtherProgramsTable()) {

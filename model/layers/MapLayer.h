@@ -719,6 +719,9 @@ public:
     // `attribute`: the row's mapeAttribute.
     void Take(long long id, int type, long long attribute, const Value& label, const Value& property,
               const Value& boundary, const Value& geometry);
+    // The row `id` taken was written again since (its style): its first
+    // drawing reads it from the file.
+    void Forget(long long id) { m_Drawn.Forget(id); }
 
 private:
     friend class CMapLayer;

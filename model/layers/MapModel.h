@@ -11,6 +11,7 @@
 #include "core/MapStyle.h"
 #include "core/MapUnits.h"
 #include "core/VertexRecord.h"
+#include "model/layers/TableObjectLooks.h"
 #include "model/store/PgConnection.h"
 
 #include <functional>
@@ -216,9 +217,12 @@ public:
     // rows read and returns false to cancel. Null, with `error` set and the
     // map as it was, when the table cannot be opened or is of another
     // projection than the map's; `notes` tells of rows left out and of a
-    // layer opened read-only.
+    // layer opened read-only. `looks`, the objects' own looks a workspace
+    // kept for a table another program made, go into the working file
+    // before the layer reads it.
     CMapLayer* OpenTableLayer(std::shared_ptr<CPgConnection> connection, const CString& schema, const CString& table,
-                              const std::function<bool(long long)>& progress, CString& error, CString& notes);
+                              const std::function<bool(long long)>& progress, CString& error, CString& notes,
+                              const TableObjectLooks* looks = nullptr);
     // Takes table `schema`.`table` into the new layer file `path` (every
     // object, style, label and attribute, full precision), leaving this map
     // as it is. FALSE, with `error` set and no file left, when it cannot.
@@ -313,7 +317,8 @@ public:
     // server was not reached (reopening.Problems() tells that once). `notes`
     // tells of rows left out or a read-only layer.
     CMapLayer* OpenWorkspaceTableLayer(const CString& name, const TableLayerSource& source,
-                                       TableReopening& reopening, CString& problem, CString& notes);
+                                       TableReopening& reopening, CString& problem, CString& notes,
+                                       const TableObjectLooks* looks = nullptr);
     // The table sources a workspace lists, by its rows' layer names; none
     // for a workspace without database layers.
     static std::vector<std::pair<CString, TableLayerSource>> ReadTableSources(CSQLiteDatabase* db);
@@ -420,6 +425,8 @@ public:
         int position = 0;
         // The table of a database layer the server did not open.
         std::optional<TableLayerSource> table;
+        // Its objects' own looks, as the workspace kept them.
+        TableObjectLooks looks;
     };
     void KeepLayerRow(const KeptLayerRow& row);
     const std::vector<KeptLayerRow>& GetKeptLayerRows() const { return m_KeptRows; }
@@ -443,6 +450,9 @@ private:
     // Writes where the map's database layers (open and kept) lie into
     // `db`'s _TableLayer, made only when there is one to write.
     void WriteTableSources(CSQLiteDatabase* db) const;
+    // Writes the own looks of the objects of the map's tables that keep
+    // shapes and columns only (open and kept) into `db` (TableObjectLooks.h).
+    void WriteTableObjectLooks(CSQLiteDatabase* db) const;
     // Fills the new layer file `db` for `layer`: _MapProperty with its row,
     // _MapGeoData and _MapMetaData, committed.
     void FillNewLayerFile(CSQLiteDatabase& db, CMapLayer* layer, const char* metaDataFormat);

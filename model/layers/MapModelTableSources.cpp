@@ -95,7 +95,8 @@ std::vector<std::pair<CString, CMapModel::TableLayerSource>> CMapModel::ReadTabl
 }
 
 CMapLayer* CMapModel::OpenWorkspaceTableLayer(const CString& name, const TableLayerSource& source,
-                                              TableReopening& reopening, CString& problem, CString& notes)
+                                              TableReopening& reopening, CString& problem, CString& notes,
+                                              const TableObjectLooks* looks)
 {
     for (TableReopening::Unreached& unreached : reopening.unreached)
         if (unreached.settings == source.connection) {
@@ -124,7 +125,8 @@ CMapLayer* CMapModel::OpenWorkspaceTableLayer(const CString& name, const TableLa
         // The table's catalogue and rows wait as connecting did.
         CPgConnection::WaitScope scope(*connection, keepAlive);
         layer = OpenTableLayer(connection, source.schema, source.table,
-                               [wait](long long done) { return !wait || wait->Continue(done); }, error, notes);
+                               [wait](long long done) { return !wait || wait->Continue(done); }, error, notes,
+                               looks);
     }
     if (!layer) {
         problem = "The database layer " + name + " (table " + source.schema + "." + source.table + " on " +

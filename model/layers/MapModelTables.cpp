@@ -108,7 +108,7 @@ std::shared_ptr<CPgConnection> CMapModel::FindTableConnection(const PgConnection
 
 CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, const CString& schema,
                                      const CString& table, const std::function<bool(long long)>& progress,
-                                     CString& error, CString& notes)
+                                     CString& error, CString& notes, const TableObjectLooks* looks)
 {
     CString folder;
     std::unique_ptr<CMapLayer> layer;
@@ -156,6 +156,18 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
                 seen.Take(row.id, row.type, row.attribute, value(row.label), value(row.property),
                           value(row.boundary), value(row.geometry));
             });
+            // The objects' own looks the workspace kept, where the table
+            // keeps none and its key names the same rows as when they were kept.
+            if (looks && !store->IsOwnLayout() && store->HasRowKeys()) {
+                layer->SetLabelFieldName(looks->labelField);
+                if (const std::optional<MapLabelFontBlock> font = looks->LabelFont())
+                    layer->SetLabelPropertiesForAll(*font);
+                const CString column =
+                    layer->FindField(looks->labelField) >= 0 ? layer->GetColumnOfField(looks->labelField) : CString();
+                // The rows as the fill saw them drew in the layer's style.
+                for (long long id : ApplyObjectLooks(db, *looks, column))
+                    seen.Forget(id);
+            }
         }
         CString fileError;
         const CMapLayer::OpenResult opened = layer->OpenFile(path, this, fileError, &seen);

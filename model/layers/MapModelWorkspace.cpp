@@ -219,6 +219,7 @@ void CMapModel::WriteLayerTable(const CString&, CSQLiteDatabase* db)
     db->ExecuteChecked(kCreateLayerProperty);
     InsertLayerRows(db);
     WriteTableSources(db);
+    WriteTableObjectLooks(db);
 }
 
 void CMapModel::CompleteWorkspaceTables(CSQLiteDatabase* db)
@@ -290,6 +291,7 @@ BOOL CMapModel::SaveMapDatabase()
             db->ExecuteChecked(stmt);
         }
         WriteTableSources(db);
+        WriteTableObjectLooks(db);
         const bool enlisted = CFileSetCommit::CanEnlist(*db);
         if (enlisted)
             files.Enlist(*db);

@@ -106,6 +106,10 @@ public:
     // this program's is added (no settings, no columns): the layer's style
     // and label field are the workspace's to keep, and its fields the table's.
     virtual bool IsOtherProgramsTable() const { return false; }
+    // Whether the store keeps its objects' shapes and values only, so that
+    // their own styles and labels are the workspace's to keep by the ids the
+    // store gives its rows (such a table with a key that names its rows).
+    virtual bool LooksKeptByWorkspace() const { return false; }
     // Whether the layer's `settings` (its fields, style and label) are not
     // those the store keeps, so that a save must carry them; never for a
     // store whose working file holds them itself.

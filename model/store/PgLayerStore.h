@@ -27,6 +27,7 @@ public:
     bool GetKeptSettings(KeptLayerSettings& settings) const override;
     bool SettingsDiffer(const KeptLayerSettings& settings) const override;
     bool IsOtherProgramsTable() const override { return !m_Table->IsOwnLayout(); }
+    bool LooksKeptByWorkspace() const override { return !m_Table->IsOwnLayout() && m_Table->HasRowKeys(); }
     void CarrySettings(const KeptLayerSettings& settings) override;
     CString TakeLossNotice() override;
 

@@ -15,6 +15,7 @@
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
 #include "model/store/PgVersionDigest.h"
+#include "model/store/WorkingRowLooks.h"
 #include "platform/base/Clock.h"
 
 #include <sqlite3.h>
@@ -750,11 +751,18 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
 void CPgTableStore::Track(CSQLiteDatabase& db)
 {
     db.ExecuteChecked("CREATE TEMP TABLE IF NOT EXISTS kv_changed(mapeID INTEGER PRIMARY KEY);");
+    // Another program's table keeps an object's shape and values alone: a
+    // change of its style or label changes nothing of its row there (the
+    // workspace keeps those), and must neither write the row nor meet
+    // another editor's save of it as a conflict.
+    const std::string shapeUpdate = m_Own ? "UPDATE" : "UPDATE OF mapeID, mapeBoundary, mapeGeoData, mapeObjectType";
     for (const char* table : {"_MapGeoData", "_MapMetaData"}) {
         for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
             const std::string row = std::string(event) == "DELETE" ? "old" : "new";
+            const std::string on =
+                std::string(event) == "UPDATE" && std::string(table) == "_MapGeoData" ? shapeUpdate : event;
             std::string sql = std::string("CREATE TEMP TRIGGER IF NOT EXISTS kv_track_") + table + "_" + event +
-                              " AFTER " + event + " ON main." + table + " BEGIN INSERT OR IGNORE INTO kv_changed VALUES(" +
+                              " AFTER " + on + " ON main." + table + " BEGIN INSERT OR IGNORE INTO kv_changed VALUES(" +
                               row + ".mapeID);";
             if (std::string(event) == "UPDATE")
                 sql += " INSERT OR IGNORE INTO kv_changed VALUES(old.mapeID);";
@@ -1373,6 +1381,10 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
     std::vector<long long> found;
     RowWriters writers;
     PrepareRowWriters(db, writers);
+    // Another program's rows hold no looks: the objects keep theirs.
+    std::optional<CWorkingRowLooks> looks;
+    if (!m_Own)
+        looks.emplace(db, asked);
     for (int r = 0; r < rows.Rows(); ++r) {
         // Read ahead for more rows than those now let in (one changed here meanwhile stays).
         if (!std::binary_search(asked.begin(), asked.end(), rows.Int64(r, 0)))
@@ -1380,6 +1392,8 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
         if (StoreRow(db, writers, rows, r, refused, {}))
             found.push_back(rows.Int64(r, 0));
     }
+    if (looks)
+        looks->PutBack(db);
     CSQLiteStatement forget;
     db.Prepare("delete from temp.kv_changed where mapeID=?;", forget);
     for (long long id : ids) {

@@ -144,6 +144,9 @@ public:
     int GetShownSrid() const { return IsTransformed() ? m_ShownSrid : m_Srid; }
     bool IsTransformed() const { return m_ShownSrid > 0 && m_Srid > 0 && m_ShownSrid != m_Srid; }
     bool IsOwnLayout() const { return m_Own; }
+    // Whether a key names the rows, the same at every reading (not so for
+    // another program's table without one, whose rows are numbered as read).
+    bool HasRowKeys() const { return !m_KeyColumn.empty(); }
     bool IsReadOnly() const { return !m_ReadOnlyReason.IsEmpty(); }
     const CString& GetReadOnlyReason() const { return m_ReadOnlyReason; }
     const TableLayerSettings& GetSettings() const { return m_Settings; }

@@ -300,6 +300,54 @@ TEST_F(ForeignTableTest, ARowSavedByOthersSinceItWasReadIsAConflict)
     EXPECT_TRUE(asked[0].deleted);
 }
 
+// What an object shows of its own (a style, a label) the table has no
+// column for: a change of it alone writes nothing there and meets no other
+// editor's save, and the object keeps it when its row is read again with
+// the other editor's shape and values.
+TEST_F(ForeignTableTest, AnObjectsOwnLookIsNoRowChangeAndOutlivesItsRowReadAgain)
+{
+    Psql("DROP TABLE IF EXISTS wells; CREATE TABLE wells (id serial PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO wells (name, geom) VALUES ('a', 'POINT(1 1)'), ('b', 'POINT(2 2)');");
+    std::unique_ptr<CMapModel> mapA, mapB;
+    CMapLayer* a = Open(mapA, "wells");
+    CMapLayer* b = Open(mapB, "wells");
+    ASSERT_TRUE(a && b);
+    const auto giveLook = [b](int id, COLORREF pen, const char* label) {
+        CMapObject* well = b->LoadObject(id, TRUE);   // a node: the layer's
+        ASSERT_NE(well, nullptr);
+        CMapStyle style = *well->GetStyle();
+        style.SetPenColor(pen);
+        well->SetUseLayerStyle(FALSE);
+        well->SetStyle(style);
+        well->SaveChanges();
+        well->GetLabel()->SetText(label);
+        well->GetLabel()->SetAnchor(CFloatPoint(9, 9));
+        well->GetLabel()->Save();
+    };
+    giveLook(2, RGB(1, 2, 3), "b's own");
+    EXPECT_FALSE(b->HasUnsavedChanges());
+    const std::string versions = Psql("SELECT string_agg(xmin::text, ',' ORDER BY id) FROM wells");
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(xmin::text, ',' ORDER BY id) FROM wells"), versions);
+
+    // Both change well 1; B, its look given too, takes A's row at the conflict.
+    SetValue(a, 1, 0, "from A");
+    ASSERT_TRUE(mapA->SaveTableLayers());
+    SetValue(b, 1, 0, "from B");
+    giveLook(1, RGB(4, 5, 6), "b's too");
+    CMapModel::SetConflictChooser([](CMapLayer*, const std::vector<TableConflict>&, std::vector<bool>&) { return true; });
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    CMapModel::SetConflictChooser(nullptr);
+    EXPECT_EQ(Psql("SELECT string_agg(name, ',' ORDER BY id) FROM wells"), "from A,b");
+    CMapObject* theirs = b->LoadObject(1, TRUE);
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(theirs->GetAttributeText(0), "from A");
+    EXPECT_FALSE(theirs->UsesLayerStyle());
+    EXPECT_EQ(theirs->GetStyle()->GetPenColor(), RGB(4, 5, 6));
+    EXPECT_EQ(theirs->GetLabelText(), "b's too");
+    EXPECT_EQ(theirs->GetLabel()->GetAnchor().x, 9.0f);
+}
+
 // A geometry column keeps its declared kind: a polygon goes into a column of
 // multipolygons as a one-part one, and a shape the column cannot hold stops
 // the save with one message naming the object, nothing written, every change
