@@ -6,6 +6,7 @@
 // shows them take no room in the workspace, the entry of a row that is gone
 // goes at the next save, a server that cannot be reached loses none of them,
 // and a workspace without them reads and saves as it always did.
+#include "tests/mapwindow/workspace/WorkspaceTableSupport.h"
 #include "tests/mapwindow/workspace/WorkspaceTestSupport.h"
 #include "tests/model/store/PgSocketSettings.h"
 #include "platform/tools/ThrowawayPgCluster.h"
@@ -39,15 +40,7 @@ protected:
 
     static std::string Psql(const std::string& sql) { return CThrowawayPgCluster::ForTests().Psql(sql); }
 
-    static CMapLayer* OpenTable(CMUIMap& window, const char* table)
-    {
-        CString error, notes;
-        CMapLayer* layer = window.GetMapModel()->OpenTableLayer(
-            std::shared_ptr<CPgConnection>(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr)), "public",
-            table, nullptr, error, notes);
-        EXPECT_NE(layer, nullptr) << error.GetString();
-        return layer;
-    }
+    static CMapLayer* OpenTable(CMUIMap& window, const char* table) { return OpenClusterTable(window, table); }
 
     // What a user does: the label options label every well by its name in
     // red; the pond gets a fill of its own; the south well's label says more

@@ -3,6 +3,7 @@
 // again by a map read afresh; a server that cannot be reached leaves the
 // layer listed and unopened with one message, the rest of the map working,
 // and a save meanwhile keeps it listed.
+#include "tests/mapwindow/workspace/WorkspaceTableSupport.h"
 #include "tests/mapwindow/workspace/WorkspaceTestSupport.h"
 #include "tests/model/layers/LayerFileMaps.h"
 #include "tests/model/store/PgSocketSettings.h"
@@ -42,16 +43,7 @@ protected:
         workspace = folder.File("Team.kwz");
     }
 
-    // `table` of the cluster opened as a layer of the window's map.
-    static CMapLayer* OpenTable(CMUIMap& window, const char* table)
-    {
-        CString error, notes;
-        CMapLayer* layer = window.GetMapModel()->OpenTableLayer(
-            std::shared_ptr<CPgConnection>(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr)), "public",
-            table, nullptr, error, notes);
-        EXPECT_NE(layer, nullptr) << error.GetString();
-        return layer;
-    }
+    static CMapLayer* OpenTable(CMUIMap& window, const char* table) { return OpenClusterTable(window, table); }
 
     // The map's layers' names, bottom first.
     static std::vector<std::string> Names(CMUIMap& window)
