@@ -17,7 +17,8 @@ if [ ${#targets[@]} -eq 0 ]; then
            geometry_polypolygon geometry_polypolyline geometry_advpolygon geometry_polyadvpolygon geometry_chord
            geometry_pie geometry_spline geometry_arc_double geometry_line_double geometry_polygon_double
            geometry_polyline_double geometry_polypolygon_double geometry_polypolyline_double geometry_advpolygon_double
-           geometry_polyadvpolygon_double geometry_chord_double geometry_pie_double geometry_spline_double nmea_sentence nmea_field_list logger_reply gps_log ntrip_reply bmp_decode image_detect)
+           geometry_polyadvpolygon_double geometry_chord_double geometry_pie_double geometry_spline_double nmea_sentence nmea_field_list logger_reply gps_log ntrip_reply bmp_decode image_detect
+           table_geometry table_field_list table_rows table_looks copy_rows)
 fi
 parallel=${FUZZ_JOBS:-4}
 bash tools/configure-sanitized.sh > /dev/null
