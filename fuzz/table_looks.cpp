@@ -13,6 +13,7 @@
 //   next byte as a key, 2: 8 bytes little-endian, 3: a text), then the style
 //   record, label record and label text, each a tag (0: NULL) and, when
 //   present, a 2-byte little-endian length and its bytes.
+#include "fuzz/FuzzLayerView.h"
 #include "fuzz/FuzzTarget.h"
 
 #include "core/MapField.h"
@@ -23,8 +24,6 @@
 #include "model/layers/TableObjectLooks.h"
 #include "model/objects/MapLine.h"
 #include "model/objects/MapNode.h"
-#include "platform/gdi/CDC.h"
-#include "platform/gdi/GdiObjects.h"
 #include "platform/testing/FuzzPlatform.h"
 
 #include <sqlite3.h>
@@ -177,30 +176,11 @@ void TakeRows(CSQLiteDatabase& file, CMapLayer::CRowsSeen& seen)
                   value(6));
 }
 
+// The layer drawn in its map's view of (0, 0) at a map unit a pixel.
 std::vector<COLORREF> Drawn(CMapModel& map, CMapLayer& layer)
 {
-    double zoom = 1.0;
-    map.SetClientRect(RECT{0, 0, kSide, kSide});
-    map.SetZoom(zoom);
-    map.SetXOffset(0);
-    map.SetYOffset(0);
-    map.UpdateViewRect(0, 0);
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateBitmap(kSide, kSide, 1, 32, nullptr);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    RECT client{0, 0, kSide, kSide};
-    dc.FillSolidRect(&client, RGB(255, 255, 255));
-    double ox = 0, oy = 0;
-    layer.Draw(&dc, &client, &ox, &oy, &zoom);
-    std::vector<COLORREF> pixels;
-    pixels.reserve(kSide * kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            pixels.push_back(dc.GetPixel(x, y));
-    dc.SelectObject(old);
-    return pixels;
+    ShowFuzzView(map, kSide, 1.0);
+    return FuzzLayerPixels(layer, kSide, 1.0);
 }
 }
 

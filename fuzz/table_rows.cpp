@@ -18,6 +18,7 @@
 //           label record, label text, style record, boundary and geometry
 //           record, each a tag (0: NULL) and, when present, a 2-byte
 //           little-endian length and its bytes.
+#include "fuzz/FuzzLayerView.h"
 #include "fuzz/FuzzTarget.h"
 
 #include "core/MapStyle.h"
@@ -27,8 +28,6 @@
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
-#include "platform/gdi/CDC.h"
-#include "platform/gdi/GdiObjects.h"
 #include "platform/testing/FuzzPlatform.h"
 
 #include <sqlite3.h>
@@ -161,36 +160,6 @@ void WriteRows(const std::string& path, const std::vector<Row>& rows, CMapLayer:
     db.ExecuteChecked("COMMIT TRANSACTION;");
 }
 
-// The view from (0, 0) at `zoom` map units a pixel.
-void ShowView(CMapModel& map, double zoom)
-{
-    map.SetClientRect(RECT{0, 0, kSide, kSide});
-    map.SetZoom(zoom);
-    map.SetXOffset(0);
-    map.SetYOffset(0);
-    map.UpdateViewRect(0, 0);
-}
-
-std::vector<COLORREF> Drawn(CMapLayer& layer, double zoom)
-{
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateBitmap(kSide, kSide, 1, 32, nullptr);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    RECT client{0, 0, kSide, kSide};
-    dc.FillSolidRect(&client, RGB(255, 255, 255));
-    double ox = 0, oy = 0;
-    layer.Draw(&dc, &client, &ox, &oy, &zoom);
-    std::vector<COLORREF> pixels;
-    pixels.reserve(kSide * kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            pixels.push_back(dc.GetPixel(x, y));
-    dc.SelectObject(old);
-    return pixels;
-}
-
 bool SameBounds(const CDoubleRect& a, const CDoubleRect& b)
 {
     const auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
@@ -256,10 +225,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzCheck(fromSeen->GetVertexLayout() == fromFile->GetVertexLayout() &&
                   fromSeen->IsReadOnly() == fromFile->IsReadOnly(),
               "the rows taken are read in another layout");
-    ShowView(filled, zoom);
-    ShowView(opened, zoom);
-    const std::vector<COLORREF> expected = Drawn(*fromFile, zoom);
-    FuzzCheck(Drawn(*fromSeen, zoom) == expected, "the rows kept at the opening draw otherwise than the file's");
-    FuzzCheck(Drawn(*fromSeen, zoom) == expected, "the points kept at the first drawing draw otherwise");
+    ShowFuzzView(filled, kSide, zoom);
+    ShowFuzzView(opened, kSide, zoom);
+    const std::vector<COLORREF> expected = FuzzLayerPixels(*fromFile, kSide, zoom);
+    FuzzCheck(FuzzLayerPixels(*fromSeen, kSide, zoom) == expected,
+              "the rows kept at the opening draw otherwise than the file's");
+    FuzzCheck(FuzzLayerPixels(*fromSeen, kSide, zoom) == expected, "the points kept at the first drawing draw otherwise");
     return 0;
 }
