@@ -968,9 +968,8 @@ TEST_F(TableLayerTest, ATableAnotherProgramMadeOpensFromItsGeometry)
 }
 
 // A table in another system than the map's is drawn where it lies: read
-// through the server's transform into the map's system, and read-only, so
-// that nothing transformed is written back over it. A map of its own system
-// edits it as before.
+// through the server's transform into the map's system. A map of its own
+// system opens it in that system.
 TEST_F(TableLayerTest, ATableOfAnotherSystemIsShownTransformed)
 {
     Export("utm");
@@ -981,8 +980,7 @@ TEST_F(TableLayerTest, ATableOfAnotherSystemIsShownTransformed)
     CString error, notes;
     CMapLayer* layer = map->OpenTableLayer(Connect(), "public", "utm", nullptr, error, notes);
     ASSERT_NE(layer, nullptr) << error.GetString();
-    EXPECT_TRUE(layer->IsReadOnly());
-    EXPECT_NE(notes.Find("EPSG:32633"), -1) << notes.GetString();
+    EXPECT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
     EXPECT_EQ(layer->GetObjectCount(), source->GetObjectCount());
     // The node where PostGIS puts it in degrees, to the last digit, with its values.
     CMapObject* node = layer->LoadObject(1, TRUE);
@@ -1017,7 +1015,6 @@ TEST_F(TableLayerTest, ATableShownTransformedFollowsOthersSavesAndThoseMadeWhile
     CString error, notes;
     CMapLayer* layer = map->OpenTableLayer(connection, "public", "utm_followed", nullptr, error, notes);
     ASSERT_NE(layer, nullptr) << error.GetString();
-    ASSERT_TRUE(layer->IsReadOnly());
 
     // Another editor, in the table's own system.
     std::unique_ptr<CMapModel> editorMap;
