@@ -156,7 +156,8 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
                                "table's coordinate system: its shape can be changed only in a map of the table's "
                                "system, EPSG:%d.",
                                id, KindWords(kind), m_Srid);
-                    throw CPgError(CPgError::kBadTable, why + kKept + " Undo the change of its shape, then save again.");
+                    throw CPgError(CPgError::kBadTable,
+                                   why + kKept + " Undo the change of its shape, then save again.");
                 }
             }
             if (readable) {
