@@ -384,11 +384,14 @@ KeptMatch MatchKeptShape(const KeptShape& stored, const KeptShape& read, const K
                                    return false;
                            return true;
                        }();
+    // An empty point's NaN has no place in an ordering: it never matches.
+    const auto finite = [](const KeptVertex& v) { return std::isfinite(v.x) && std::isfinite(v.y); };
     std::map<std::pair<double, double>, const KeptVertex*> readAt;
     if (agree)
         for (size_t r = 0; r < read.runs.size(); ++r)
             for (size_t i = 0; i < read.runs[r].size(); ++i)
-                readAt.emplace(std::make_pair(read.runs[r][i].x, read.runs[r][i].y), &stored.runs[r][i]);
+                if (finite(read.runs[r][i]))
+                    readAt.emplace(std::make_pair(read.runs[r][i].x, read.runs[r][i].y), &stored.runs[r][i]);
 
     const bool dims = out.hasZ || out.hasM;
     bool unknown = false;
@@ -402,7 +405,7 @@ KeptMatch MatchKeptShape(const KeptShape& stored, const KeptShape& read, const K
             const KeptVertex* kept = nullptr;
             if (sameCount && SamePosition(read.runs[r][i], v))
                 kept = &stored.runs[r][i];
-            if (!kept) {
+            if (!kept && finite(v)) {
                 const auto at = readAt.find(std::make_pair(v.x, v.y));
                 if (at != readAt.end())
                     kept = at->second;
