@@ -362,7 +362,8 @@ bool SamePositions(const KeptShape& a, const KeptShape& b)
     return true;
 }
 
-KeptMatch MatchKeptShape(const KeptShape& stored, const KeptShape& read, const KeptShape& changed)
+KeptMatch MatchKeptShape(const KeptShape& stored, const KeptShape& read, const KeptShape& changed,
+                         const std::vector<std::vector<KeptVertex>>& back)
 {
     KeptMatch match;
     KeptShape& out = match.shape;
@@ -392,6 +393,11 @@ KeptMatch MatchKeptShape(const KeptShape& stored, const KeptShape& read, const K
             for (size_t i = 0; i < read.runs[r].size(); ++i)
                 if (finite(read.runs[r][i]))
                     readAt.emplace(std::make_pair(read.runs[r][i].x, read.runs[r][i].y), &stored.runs[r][i]);
+    std::map<std::pair<double, double>, const KeptVertex*> storedAt;
+    for (const auto& run : stored.runs)
+        for (const KeptVertex& v : run)
+            if (finite(v))
+                storedAt.emplace(std::make_pair(v.x, v.y), &v);
 
     const bool dims = out.hasZ || out.hasM;
     bool unknown = false;
@@ -410,12 +416,21 @@ KeptMatch MatchKeptShape(const KeptShape& stored, const KeptShape& read, const K
                 if (at != readAt.end())
                     kept = at->second;
             }
+            // Its position in the table's system.
+            const KeptVertex& there = r < back.size() && i < back[r].size() ? back[r][i] : v;
+            if (!kept && finite(there)) {
+                const auto at = storedAt.find(std::make_pair(there.x, there.y));
+                if (at != storedAt.end())
+                    kept = at->second;
+            }
             if (kept) {
                 v = *kept;
                 known[i] = 1;
                 continue;
             }
             match.moved.emplace_back(r, i);
+            v.x = there.x;
+            v.y = there.y;
             v.z = v.m = 0.0;
             if (sameCount) {
                 v.z = stored.runs[r][i].z;

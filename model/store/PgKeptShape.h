@@ -7,8 +7,9 @@
 // The map's new shape (2D, in the map's system) is matched against the row
 // as stored and as the map read it (the stored shape transformed, vertex for
 // vertex): a vertex equal to one read takes the stored vertex's values, every
-// dimension; any other is moved, its position transformed back by the server
-// (the caller's part). A moved vertex keeps the height and measure of the
+// dimension, and so does one whose position transformed back by the server
+// (the caller's part) is a stored vertex's (a vertex a save before moved,
+// which the map holds as the user put it); any other is moved. A moved vertex keeps the height and measure of the
 // vertex it replaced where its run (line or ring) kept its number of
 // vertices, so the index tells which one that was; else they are interpolated
 // along the run, by distance, between the nearest vertices that have them
@@ -49,10 +50,9 @@ bool SamePositions(const KeptShape& a, const KeptShape& b);
 
 struct KeptMatch {
     // The shape to write: the stored kind (a multi kept multi), dimensions
-    // and SRID, the new runs; moved vertices still at their map position.
+    // and SRID, the new runs.
     KeptShape shape;
-    // The moved vertices (run, index), whose position the caller transforms
-    // back into the table's system when that is not the map's.
+    // The moved vertices (run, index).
     std::vector<std::pair<size_t, size_t>> moved;
     // Set when a height or measure could not be had from the stored shape.
     bool unknownHeights = false;
@@ -60,5 +60,7 @@ struct KeptMatch {
 
 // `stored` as the table holds it, `read` the same as the map read it (the
 // same runs and vertices, in the map's system), `changed` the map's new
-// shape in the map's system.
-KeptMatch MatchKeptShape(const KeptShape& stored, const KeptShape& read, const KeptShape& changed);
+// shape in the map's system, `back` its runs in the table's system (for the
+// vertices not equal to one read; empty: the systems are the same).
+KeptMatch MatchKeptShape(const KeptShape& stored, const KeptShape& read, const KeptShape& changed,
+                         const std::vector<std::vector<KeptVertex>>& back = {});

@@ -11,6 +11,7 @@
 #include "model/store/PgNames.h"
 
 #include <cstdio>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -118,18 +119,21 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
         for (int r = 0; r < stored.Rows(); ++r)
             at.emplace(stored.Int64(r, 0), r);
     }
-    std::vector<KeptShape> made(ids.size());
-    // The moved vertices of all rows: (row, run, index).
-    struct Moved {
-        size_t row, run, index;
+    // Each row to write: its new shape, and for a row stored, the shape as
+    // stored and as the map read it.
+    struct Row {
+        bool write = false, wasStored = false;
+        KeptShape changed, before, read;
+        // The new shape's positions in the table's system, where not one the map read.
+        std::vector<std::vector<KeptVertex>> back;
     };
-    std::vector<Moved> moved;
+    std::vector<Row> rows(ids.size());
     for (size_t i = 0; i < ids.size(); ++i) {
         const long long id = ids[i];
-        KeptShape changed;
-        const bool hasShape = !shapes[i].empty() && ReadKeptShape(shapes[i].data(), shapes[i].size(), changed);
-        const auto row = at.find(id);
-        const bool wasStored = row != at.end() && !stored.IsNull(row->second, 1);
+        Row& row = rows[i];
+        const bool hasShape = !shapes[i].empty() && ReadKeptShape(shapes[i].data(), shapes[i].size(), row.changed);
+        const auto found = at.find(id);
+        const bool wasStored = found != at.end() && !stored.IsNull(found->second, 1);
         if (!hasShape) {
             // Nothing PostGIS holds: the row keeps its records alone.
             if (wasStored) {
@@ -140,14 +144,16 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
             }
             continue;
         }
+        row.write = true;
         if (wasStored) {
-            const int r = row->second;
-            KeptShape before, read;
-            const bool readable = ReadKeptShape(stored.Data(r, 1), (size_t)stored.Length(r, 1), before);
+            const int r = found->second;
             const int readColumn = IsTransformed() ? 2 : 1;
-            if (readable && ReadKeptShape(stored.Data(r, readColumn), (size_t)stored.Length(r, readColumn), read) &&
-                SamePositions(read, changed))
-                continue;   // the shape as read: its column is not written
+            row.wasStored = ReadKeptShape(stored.Data(r, 1), (size_t)stored.Length(r, 1), row.before) &&
+                            ReadKeptShape(stored.Data(r, readColumn), (size_t)stored.Length(r, readColumn), row.read);
+            if (row.wasStored && SamePositions(row.read, row.changed)) {
+                row.write = false;   // the shape as read: its column is not written
+                continue;
+            }
             if (m_Own) {
                 const long long kind = stored.Int64(r, 3);
                 if (!HeldByShape(kind)) {
@@ -160,28 +166,10 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
                                    why + kKept + " Undo the change of its shape, then save again.");
                 }
             }
-            if (readable) {
-                if (!IsTransformed())
-                    read = before;
-                KeptMatch match = MatchKeptShape(before, read, changed);
-                if (match.unknownHeights) {
-                    CString why;
-                    why.Format("The object %lld has a part none of whose vertices has a height or measure the table "
-                               "%s keeps with its shapes: it cannot be written without making one up.",
-                               id, (LPCTSTR)table);
-                    throw CPgError(CPgError::kBadTable,
-                                   why + kKept + " Remove the part, or draw it on from a vertex of the object, then "
-                                                 "save again.");
-                }
-                made[i] = std::move(match.shape);
-                for (const auto& [run, index] : match.moved)
-                    moved.push_back({i, run, index});
-                continue;
-            }
         }
         // A new shape: a column that keeps heights or measures with every
         // vertex would be given made-up ones.
-        if (!m_Own && m_ColumnDims > 0) {
+        if (!row.wasStored && !m_Own && m_ColumnDims > 0) {
             CString why;
             why.Format("The object %lld is new, and the table %s keeps a %s with every vertex, which the map's "
                        "objects do not hold: it cannot be written without making one up.",
@@ -190,20 +178,49 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
                            why + kKept + " Delete the object, or add its vertices to an object of the table, then "
                                          "save again.");
         }
-        made[i] = std::move(changed);
-        made[i].hasZ = made[i].hasM = false;
-        for (size_t run = 0; run < made[i].runs.size(); ++run)
-            for (size_t index = 0; index < made[i].runs[run].size(); ++index)
-                moved.push_back({i, run, index});
     }
 
-    // The moved vertices into the table's system, all in one statement.
-    if (IsTransformed() && !moved.empty()) {
-        std::vector<KeptVertex*> points;
-        points.reserve(moved.size());
-        for (const Moved& v : moved)
-            points.push_back(&made[v.row].runs[v.run][v.index]);
+    // The positions the map did not read into the table's system, all in
+    // one statement: one the server gives back as a stored vertex is that
+    // vertex (moved here by a save before, and not since).
+    std::vector<KeptVertex*> points;
+    for (Row& row : rows) {
+        if (!row.write)
+            continue;
+        row.back = row.changed.runs;
+        std::set<std::pair<double, double>> read;
+        for (const auto& run : row.read.runs)
+            for (const KeptVertex& v : run)
+                read.emplace(v.x, v.y);
+        for (auto& run : row.back)
+            for (KeptVertex& v : run)
+                if (!read.count({v.x, v.y}))
+                    points.push_back(&v);
+    }
+    if (IsTransformed() && !points.empty())
         TransformBack(*m_Connection, m_ShownSrid, m_Srid, points);
+
+    std::vector<KeptShape> made(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        Row& row = rows[i];
+        if (!row.write)
+            continue;
+        if (!row.wasStored) {
+            made[i] = std::move(row.changed);
+            made[i].runs = std::move(row.back);
+            made[i].hasZ = made[i].hasM = false;
+            continue;
+        }
+        KeptMatch match = MatchKeptShape(row.before, row.read, row.changed, row.back);
+        if (match.unknownHeights) {
+            CString why;
+            why.Format("The object %lld has a part none of whose vertices has a height or measure the table %s "
+                       "keeps with its shapes: it cannot be written without making one up.",
+                       ids[i], (LPCTSTR)table);
+            throw CPgError(CPgError::kBadTable, why + kKept + " Remove the part, or draw it on from a vertex of the "
+                                                              "object, then save again.");
+        }
+        made[i] = std::move(match.shape);
     }
     for (size_t i = 0; i < ids.size(); ++i) {
         if (made[i].kind == 0)

@@ -1076,6 +1076,24 @@ TEST_F(TableLayerTest, AnotherProgramsTableInAnotherSystemKeepsEveryVertexNotMov
     std::istringstream added(Psql("SELECT ST_Z(ST_PointN(geom, 2)) FROM team WHERE id = 2"));
     ASSERT_TRUE(added >> z);
     EXPECT_NEAR(z, 15.0, 1e-9);
+
+    // The vertex moved before is the map's own position, which the server's
+    // transforms need not give back to the bit: at the next edit of the line
+    // it is still the stored vertex, with its height, not one interpolated.
+    const std::string movedBefore = vertex(1, 2);
+    {
+        std::unique_ptr<CMapObject> walk(layer->LoadObject(1, TRUE));
+        const std::vector<XY> read = PointsOfObject(walk.get());
+        ASSERT_EQ(read.size(), 3u);
+        const double beyond[2] = {read[2].first + 100, read[2].second};
+        dynamic_cast<CMapPointList&>(*walk).InsertPointAt(3, beyond);
+        walk->SaveChanges();
+    }
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(vertex(1, 1), walkFirst);
+    EXPECT_EQ(vertex(1, 2), movedBefore);
+    EXPECT_EQ(vertex(1, 3), walkLast);
+    EXPECT_EQ(Psql("SELECT ST_Z(ST_PointN(geom, 4)) FROM team WHERE id = 1"), "103.75");
 }
 
 // This program's table shown transformed is edited in the map's system: an
