@@ -387,8 +387,9 @@ private:
     std::string m_GeometryColumn;
     std::string m_KeyColumn;
     // Another program's table: its key column as named, its geometry
-    // column's declared kind, whether the key is GENERATED ALWAYS, and why
-    // it cannot be written (empty: it can, as far as its layout goes).
+    // column's declared kind (without the M of measures, m_ColumnDims),
+    // whether the key is GENERATED ALWAYS, and why it cannot be written
+    // (empty: it can, as far as its layout goes).
     CString m_KeyName;
     CString m_GeometryKind;
     bool m_IdentityAlways = false;
