@@ -838,6 +838,16 @@ TEST_F(TableLayerTest, ARoleThatMayOnlyReadOpensTheLayerReadOnly)
     EXPECT_EQ(changed->GetAttributeText(0), "seen by a viewer");
     // Nothing of a viewer's is left to save: closing it asks nothing.
     EXPECT_FALSE(map->HasUnsavedTableChanges());
+
+    // Shown transformed into a map of another system, it is hers to read alone as well.
+    Psql("ALTER TABLE viewed ALTER COLUMN geom TYPE geometry(Geometry, 32633) USING ST_SetSRID(geom, 32633)");
+    std::unique_ptr<CMapModel> wgs;
+    ASSERT_NO_FATAL_FAILURE(OpenMapInWgs84(wgs));
+    CString error;
+    CMapLayer* shown = wgs->OpenTableLayer(Connect(settings, "look"), "public", "viewed", nullptr, error, notes);
+    ASSERT_NE(shown, nullptr) << error.GetString();
+    EXPECT_TRUE(shown->IsReadOnly());
+    EXPECT_NE(notes.Find("may only read"), -1) << notes.GetString();
 }
 
 // The team set-up the README gives, run as written: editors log in as
