@@ -2,17 +2,38 @@
 // another program made (extended or ISO WKB, either byte order). A geometry
 // that is taken must be one its kind reads back, its boundary around every
 // vertex; the shape written from it again must be taken again as the same
-// kind.
+// kind. The same bytes read as a stored shape with its heights and measures
+// (the one a save matches a changed shape against) must be written back to
+// bytes that read as themselves, and matched against itself keep every
+// vertex.
 #include "fuzz/FuzzTarget.h"
 
 #include "core/VertexRecord.h"
 #include "model/geometry/StoredGeometry.h"
 #include "model/store/PgGeometry.h"
+#include "model/store/PgKeptShape.h"
 
 #include <cfloat>
 
+namespace {
+void CheckKeptShape(const uint8_t* data, size_t size)
+{
+    KeptShape stored;
+    if (!ReadKeptShape(data, size, stored))
+        return;
+    const std::string written = WriteKeptShape(stored);
+    KeptShape again;
+    FuzzCheck(ReadKeptShape(written.data(), written.size(), again), "a written stored shape is read again");
+    FuzzCheck(WriteKeptShape(again) == written, "a stored shape reads as it was written");
+    const KeptMatch match = MatchKeptShape(stored, stored, stored);
+    FuzzCheck(WriteKeptShape(match.shape) == written || !match.moved.empty(),
+              "a shape matched against itself keeps every vertex it matched");
+}
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    CheckKeptShape(data, size);
     RowFromGeometry row;
     CString why;
     if (!EwkbToStoredRow(data, (int)size, row, why)) {

@@ -101,7 +101,9 @@ bool Takes(const CString& kind, unsigned shape)
 
 std::string ForeignUpdateSql(const ForeignTableLayout& layout)
 {
-    std::string set = layout.geometry + " = " + ShapeOf(layout, 2);
+    // No shape given: the row's shape was not changed, and is not written.
+    std::string set = layout.geometry + " = CASE WHEN $2::bytea IS NULL THEN " + layout.geometry + " ELSE " +
+                      ShapeOf(layout, 2) + " END";
     // Whether each value given for a column the table computes is the one
     // it held (the row before the update, as the statement's snapshot sees it).
     std::string held;

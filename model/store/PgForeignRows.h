@@ -6,9 +6,10 @@
 // moves on), so that an update or delete is made only where the row is still
 // the one read: no column or trigger is added to the table for it.
 //
-// The statements' parameters: $1 the key, $2 the shape's extended WKB, then
-// one per field written (text, NULL for an empty value), and last, for an
-// update or a delete, the version read. Each field's value is cast to its
+// The statements' parameters: $1 the key, $2 the shape's extended WKB (an
+// update's NULL where the shape was not changed, which keeps the stored
+// one), then one per field written (text, NULL for an empty value), and
+// last, for an update or a delete, the version read. Each field's value is cast to its
 // column's own type; one equal to what the column holds leaves it as it is
 // (so a text kept empty is not made NULL, nor a numeric's written digits
 // redone), and a column no field maps stays untouched. A column the table

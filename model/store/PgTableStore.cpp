@@ -337,10 +337,14 @@ void CPgTableStore::ReadLayout()
                                    PgParam::Text(geo.Text(0, 0).GetString())});
     m_GeometryKind = kind.Rows() == 1 ? kind.Text(0, 0) : CString("GEOMETRY");
     const CString name = m_Schema + "." + m_Table;
-    if ((kind.Rows() == 1 && kind.Int64(0, 1) > 2) || m_GeometryKind.Right(1) == "M")
-        m_ForeignReason = "The table " + name +
-                          " holds heights or measures with its shapes, which the map's objects do not keep: it is "
-                          "shown read-only, so that no edit drops them.";
+    // Heights and measures the column declares: its kind names measures
+    // alone (POINTM), its dimensions count both. A save keeps them
+    // (KeepsStoredShapes); the kind is the shape's without them.
+    const bool measures = m_GeometryKind.Right(1) == "M";
+    if (measures)
+        m_GeometryKind = m_GeometryKind.Left(m_GeometryKind.GetLength() - 1);
+    const long long dimensions = kind.Rows() == 1 ? kind.Int64(0, 1) : 2;
+    m_ColumnDims = geo.Bool(0, 3) ? -1 : dimensions >= 4 ? 3 : measures ? 2 : dimensions == 3 ? 1 : 0;
     const CPgResult key = c.Exec("SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
                                  "pg_get_serial_sequence($1, a.attname) IS NOT NULL, a.attidentity = 'a' FROM pg_index i "
                                  "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
@@ -361,10 +365,6 @@ void CPgTableStore::ReadLayout()
         m_ForeignReason = "The key column " + keyName + " of the table " + name +
                           " has no sequence or identity to number new rows: it is shown read-only.";
     m_IdentityAlways = !keyName.IsEmpty() && key.Bool(0, 3);
-    if (m_ForeignReason.IsEmpty() && geo.Bool(0, 3) && HoldsHeightsOrMeasures())
-        m_ForeignReason = "The table " + name +
-                          " holds heights or measures with some of its shapes, which the map's objects do not keep: "
-                          "it is shown read-only, so that no edit drops them.";
     const CString geometryName = geo.Text(0, 0);
     for (size_t i = 0; i < columns.size(); ++i) {
         const auto& [name, type] = columns[i];
@@ -409,13 +409,6 @@ std::string CPgTableStore::KeyName() const
     return m_Own ? std::string(kId) : std::string(m_KeyName.GetString());
 }
 
-bool CPgTableStore::HoldsHeightsOrMeasures()
-{
-    return m_Connection
-        ->Exec("SELECT EXISTS (SELECT 1 FROM " + m_Qualified + " WHERE ST_NDims(" + m_GeometryColumn + ") > 2)")
-        .Bool(0, 0);
-}
-
 void CPgTableStore::CheckTransform()
 {
     if (!IsTransformed())
@@ -436,14 +429,16 @@ void CPgTableStore::CheckTransform()
 
 void CPgTableStore::ReadPrivileges()
 {
-    if (IsTransformed()) {
-        m_ReadOnlyReason.Format("The table %s.%s is in the coordinate system EPSG:%d and the map in EPSG:%d: it is "
-                                "shown transformed into the map's system, read-only.",
-                                (LPCTSTR)m_Schema, (LPCTSTR)m_Table, m_Srid, m_ShownSrid);
-        return;
-    }
     if (!m_ForeignReason.IsEmpty()) {
         m_ReadOnlyReason = m_ForeignReason;
+        return;
+    }
+    // Shown transformed, a changed shape goes back through the inverse.
+    if (IsTransformed() && !TransformsBack()) {
+        m_ReadOnlyReason.Format("The table %s.%s is in the coordinate system EPSG:%d, which the database cannot "
+                                "transform the map's EPSG:%d back into: it is shown transformed into the map's "
+                                "system, read-only.",
+                                (LPCTSTR)m_Schema, (LPCTSTR)m_Table, m_Srid, m_ShownSrid);
         return;
     }
     const CPgResult r = m_Connection->Exec(
@@ -1167,11 +1162,25 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         };
         updateRow = [rowOf, &updateIds](int i) { return rowOf(updateIds[(size_t)i], true); };
         insertRow = [rowOf, &insertIds](int i) { return rowOf(insertIds[(size_t)i], false); };
+        if (IsTransformed()) {
+            // The records a reader of the table takes, in its own system.
+            update = ShownUpdateSql();
+            updates = ShownRows(db, updateIds, tolerance, false);
+            inserts = ShownRows(db, insertIds, tolerance, true);
+            for (size_t i = 0; i < updates.size(); ++i)
+                updates[i].push_back(PgParam::Int(m_Versions[updateIds[i]]));
+            updateRow = [&updates](int i) { return std::move(updates[(size_t)i]); };
+            insertRow = [&inserts](int i) { return std::move(inserts[(size_t)i]); };
+        }
     } else {
         update = ForeignUpdateSql(layout);
         remove = ForeignDeleteSql(layout);
         updates = ForeignRows(db, updateIds, tolerance);
         inserts = ForeignRows(db, insertIds, tolerance);
+        if (KeepsStoredShapes()) {
+            KeepShapesOf(updateIds, updates, 1, false);
+            KeepShapesOf(insertIds, inserts, 1, true);
+        }
         for (size_t i = 0; i < updates.size(); ++i)
             updates[i].push_back(PgParam::Int(m_Versions[updateIds[i]]));
         // A value typed into a column the table computes would be lost: said, before anything is written.

@@ -21,8 +21,9 @@
 // records) opens too: its objects are made from the geometry, drawn with the
 // layer's style, and saved back as geometry and columns (PgForeignRows.h)
 // where it has a single integer key with a sequence or identity to number
-// new rows, no heights or measures and the role may write it; read only,
-// saying why, otherwise. Its rows' versions are their xmin, as nothing of
+// new rows and the role may write it; read only, saying why, otherwise.
+// Heights and measures its shapes hold are kept through every edit
+// (PgKeptShape.h). Its rows' versions are their xmin, as nothing of
 // this program's is added to it; no trigger tells of others' saves to it, so
 // the map watches the server's counters of its rows (PgChangeWatch.h) and
 // compares the rows' versions when they moved.
@@ -127,8 +128,9 @@ public:
     // has no geometry column, a column of mixed kinds or no usable key. With
     // `mapSrid` (the system of the map it joins; 0 for the table's own) a
     // table of another known system is read through the server's transform
-    // into the map's: its objects made from the geometry, read only, so that
-    // nothing transformed is ever written back over what it holds.
+    // into the map's, its objects made from the geometry; a changed shape
+    // goes back into the table's system with every vertex not moved as it
+    // was stored (PgKeptShape.h), an unchanged one is never written.
     static std::unique_ptr<CPgTableStore> Open(std::shared_ptr<CPgConnection> connection, const CString& schema,
                                                const CString& table, int mapSrid = 0);
 
@@ -298,9 +300,32 @@ private:
     std::vector<PgParam> RowParams(RowReaders& readers, long long id, double tolerance, bool& exists);
     // The key column as the catalogue names it (unquoted).
     std::string KeyName() const;
-    // Whether the geometry column, which declares no dimensions, holds shapes
-    // with heights or measures.
-    bool HoldsHeightsOrMeasures();
+    // Whether a changed shape is written matched against the one stored
+    // (PgKeptShape.h), every vertex not moved kept as it was: a table shown
+    // transformed, or another program's whose column may hold heights or
+    // measures.
+    bool KeepsStoredShapes() const { return IsTransformed() || (!m_Own && m_ColumnDims != 0); }
+    // Whether the server transforms the map's system back into the table's.
+    bool TransformsBack();
+    // The shapes to write of rows `ids` (`shapes`: each one's new shape as
+    // RowShape makes it, in the map's system; empty for none), read as
+    // stored in the save's transaction: each in the table's system and
+    // dimensions, none where the shape is the one read (its column is not
+    // written). CPgError, for the user, naming the first object that cannot
+    // be written without losing or making up what the table keeps.
+    std::vector<std::optional<std::string>> KeptShapes(const std::vector<long long>& ids,
+                                                       const std::vector<std::string>& shapes, bool inserted);
+    // The same for rows' parameters (`rows`, of `ids`), whose parameter
+    // `at` holds the shape: replaced by the one to write, NULL for none.
+    void KeepShapesOf(const std::vector<long long>& ids, std::vector<std::vector<PgParam>>& rows, size_t at,
+                      bool inserted);
+    // This program's table shown transformed: the update of a row (the
+    // shape and its records only where the shape changed; the label and
+    // style as the table keeps them), and the rows' parameters of it, or of
+    // InsertSql for `inserted` ones, every record in the table's system.
+    std::string ShownUpdateSql() const;
+    std::vector<std::vector<PgParam>> ShownRows(CSQLiteDatabase& db, const std::vector<long long>& ids,
+                                                double tolerance, bool inserted);
     // The shape of the working file's row that `row` (of RowReaders::geo) stands on.
     std::string RowShape(CSQLiteStatement& row, double tolerance) const;
     // The rows of `insertIds` and `updateIds` as another program's table
@@ -362,12 +387,16 @@ private:
     std::string m_GeometryColumn;
     std::string m_KeyColumn;
     // Another program's table: its key column as named, its geometry
-    // column's declared kind, whether the key is GENERATED ALWAYS, and why
-    // it cannot be written (empty: it can, as far as its layout goes).
+    // column's declared kind (without the M of measures, m_ColumnDims),
+    // whether the key is GENERATED ALWAYS, and why it cannot be written
+    // (empty: it can, as far as its layout goes).
     CString m_KeyName;
     CString m_GeometryKind;
     bool m_IdentityAlways = false;
     CString m_ForeignReason;
+    // Another program's geometry column: 1 it declares heights, 2 measures,
+    // 3 both, 0 neither, -1 it declares no dimensions (each shape has its own).
+    int m_ColumnDims = 0;
     std::string m_Channel;
     long long m_Oid = 0;
     int m_Srid = 0;

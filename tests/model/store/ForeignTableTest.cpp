@@ -15,6 +15,7 @@
 #include "model/objects/MapNode.h"
 #include "model/objects/MapText.h"
 #include "model/polygons/MapPolygon.h"
+#include "model/polygons/MapPolyline.h"
 #include "model/store/PgConnection.h"
 #include "model/store/PgLayerStore.h"
 #include "platform/testing/ModalRecorder.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -437,12 +439,6 @@ TEST_F(ForeignTableTest, ATableThatCannotBeWrittenSoundlyOpensReadOnlyWithWhy)
          "no single whole-number primary key"},
         {"nodefault", "CREATE TABLE nodefault (n int PRIMARY KEY, geom geometry(Point, 0))",
          "The key column n of the table public.nodefault has no sequence or identity"},
-        {"heights", "CREATE TABLE heights (id serial PRIMARY KEY, geom geometry(PointZ, 0))", "heights or measures"},
-        {"measures", "CREATE TABLE measures (id serial PRIMARY KEY, geom geometry(LineStringM, 0))",
-         "heights or measures"},
-        {"someheights", "CREATE TABLE someheights (id serial PRIMARY KEY, geom geometry); "
-                        "INSERT INTO someheights (geom) VALUES ('POINT(1 1)'), ('POINT Z (1 2 3)')",
-         "heights or measures with some"},
     };
     for (const Case& c : cases) {
         Psql(std::string("DROP TABLE IF EXISTS ") + c.table + "; " + c.sql);
@@ -461,6 +457,84 @@ TEST_F(ForeignTableTest, ATableThatCannotBeWrittenSoundlyOpensReadOnlyWithWhy)
     CMapLayer* flat = Open(map, "flat");
     ASSERT_NE(flat, nullptr);
     EXPECT_FALSE(flat->IsReadOnly()) << flat->GetStore().GetReadOnlyReason().GetString();
+}
+
+// A table whose shapes keep heights and measures is edited, and keeps them:
+// a vertex moved keeps those of the vertex it replaced, one added takes them
+// interpolated along its line or ring, an object whose shape was not changed
+// keeps its shape as stored, and one that would need made-up heights (a new
+// object in a column that keeps them with every vertex) is refused, naming
+// it, with every change kept.
+TEST_F(ForeignTableTest, HeightsAndMeasuresAreKeptThroughShapeEdits)
+{
+    Psql("DROP TABLE IF EXISTS levels; CREATE TABLE levels (id serial PRIMARY KEY, name text, "
+         "geom geometry(LineStringZM, 32633));"
+         "INSERT INTO levels (name, geom) VALUES "
+         "('moved', 'LINESTRING ZM (0.1 0.2 10.5 1, 10.3 0.4 20.25 2, 20.7 0.9 30.125 3)'), "
+         "('added', 'LINESTRING ZM (0 0 10 0, 10 0 20 10, 20 0 40 20)'), "
+         "('renamed', 'LINESTRING ZM (0.1 0.2 1.1 7, 3.3 4.4 5.5 8)');"
+         "DROP TABLE IF EXISTS mixed; CREATE TABLE mixed (id serial PRIMARY KEY, geom geometry);"
+         "INSERT INTO mixed (geom) VALUES ('POINT Z (1.5 2.5 3.25)'), "
+         "('POLYGON Z ((0 0 1, 10 0 2, 10 10 3, 0 10 4, 0 0 1))'), "
+         "('POLYGON Z ((0 0 1, 10 0 2, 10 10 3, 0 10 4, 0 0 1))');");
+    const std::string renamedShape = Psql("SELECT ST_AsEWKB(geom) FROM levels WHERE id = 3");
+    const auto edit = [](CMapLayer* layer, int id, const std::function<void(CMapPointList&)>& change) {
+        std::unique_ptr<CMapObject> object(layer->LoadObject(id, TRUE));
+        auto* points = dynamic_cast<CMapPointList*>(object.get());
+        ASSERT_NE(points, nullptr) << id;
+        change(*points);
+        object->SaveChanges();
+    };
+    {
+        std::unique_ptr<CMapModel> map;
+        CMapLayer* layer = Open(map, "levels");
+        ASSERT_NE(layer, nullptr);
+        ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+        const double moved[2] = {10.5, 5.25}, added[2] = {12.5, 0};
+        edit(layer, 1, [&](CMapPointList& line) { line.SetPoint(1, moved); });
+        edit(layer, 2, [&](CMapPointList& line) { line.InsertPointAt(2, added); });
+        SetValue(layer, 3, FieldOf(layer, "name"), "renamed here");
+        // A new line has no heights to take: refused, and kept.
+        auto* line = new CMapPolyline;
+        FillPoints(*line, {{1, 1}, {2, 2}});
+        layer->AddObject(line, TRUE);
+        const int fresh = line->GetMapeID();
+        const CString refused = RefusedSave(*map);
+        EXPECT_NE(refused.Find(("object " + std::to_string(fresh) + " is new").c_str()), -1) << refused.GetString();
+        EXPECT_NE(refused.Find("height"), -1) << refused.GetString();
+        EXPECT_EQ(Psql("SELECT count(*) FROM levels WHERE name = 'moved' AND ST_Equals(geom, "
+                       "'SRID=32633;LINESTRING(0.1 0.2, 10.3 0.4, 20.7 0.9)')"),
+                  "1");
+        layer->RemoveObject(line);
+        delete line;
+        ASSERT_TRUE(map->SaveTableLayers());
+    }
+    EXPECT_EQ(Psql("SELECT string_agg(ST_AsText(geom), ' | ' ORDER BY id) FROM levels"),
+              "LINESTRING ZM (0.1 0.2 10.5 1,10.5 5.25 20.25 2,20.7 0.9 30.125 3) | "
+              "LINESTRING ZM (0 0 10 0,10 0 20 10,12.5 0 25 12.5,20 0 40 20) | "
+              "LINESTRING ZM (0.1 0.2 1.1 7,3.3 4.4 5.5 8)");
+    EXPECT_EQ(Psql("SELECT ST_AsEWKB(geom) FROM levels WHERE id = 3"), renamedShape);
+    EXPECT_EQ(Psql("SELECT name FROM levels WHERE id = 3"), "renamed here");
+
+    // A column of no declared dimensions: each shape keeps its own. A ring's
+    // first vertex moved keeps its height and closes the ring; one added
+    // after the last takes it between the last and the first; a new object
+    // is written as given, flat.
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "mixed");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+    MoveBy(layer, 1, 2, -4, 1);
+    const double first[2] = {1, 1}, closing[2] = {0, 5};
+    edit(layer, 2, [&](CMapPointList& ring) { ring.SetPoint(0, first); });
+    edit(layer, 3, [&](CMapPointList& ring) { ring.InsertPointAt(4, closing); });
+    auto* node = new CMapNode;
+    node->SetPosition(7, 8);
+    layer->AddObject(node, TRUE);
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(ST_AsText(geom), ' | ' ORDER BY id) FROM mixed"),
+              "POINT Z (3.5 6.5 3.25) | POLYGON Z ((1 1 1,10 0 2,10 10 3,0 10 4,1 1 1)) | "
+              "POLYGON Z ((0 0 1,10 0 2,10 10 3,0 10 4,0 5 2.5,0 0 1)) | POINT(7 8)");
 }
 
 // A layer GDAL made from a shapefile into the database, as a team moving its

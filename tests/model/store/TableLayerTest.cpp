@@ -202,14 +202,14 @@ protected:
 
     static std::string Psql(const std::string& sql) { return CThrowawayPgCluster::ForTests().Psql(sql); }
 
-    // A new map in WGS 84, of one empty layer file.
-    void OpenMapInWgs84(std::unique_ptr<CMapModel>& map)
+    // A new map in WGS 84 (or system `epsg`), of one empty layer file.
+    void OpenMapInWgs84(std::unique_ptr<CMapModel>& map, int epsg = 4326)
     {
-        const CString wgs = m_Folder.File("Wgs.klz");
+        const CString wgs = m_Folder.File(CString("Wgs") + std::to_string(++m_Maps).c_str() + ".klz");
         {
             CMapLayer probe("Wgs");
             CMapModel creator;
-            creator.SetProjection(4326);
+            creator.SetProjection(epsg);
             ASSERT_EQ(creator.CreateLayerDatabase(wgs, &probe), 1);
         }
         ASSERT_NE(layerfile::OpenInNewMap(map, wgs, 100, 1.0), nullptr);
@@ -267,6 +267,7 @@ protected:
     }
 
     testsupport::TempFolder m_Folder;
+    int m_Maps = 0;
     ModalRecorder m_Boxes;
     CString path;
     std::unique_ptr<CMapModel> sourceMap;
@@ -837,6 +838,16 @@ TEST_F(TableLayerTest, ARoleThatMayOnlyReadOpensTheLayerReadOnly)
     EXPECT_EQ(changed->GetAttributeText(0), "seen by a viewer");
     // Nothing of a viewer's is left to save: closing it asks nothing.
     EXPECT_FALSE(map->HasUnsavedTableChanges());
+
+    // Shown transformed into a map of another system, it is hers to read alone as well.
+    Psql("ALTER TABLE viewed ALTER COLUMN geom TYPE geometry(Geometry, 32633) USING ST_SetSRID(geom, 32633)");
+    std::unique_ptr<CMapModel> wgs;
+    ASSERT_NO_FATAL_FAILURE(OpenMapInWgs84(wgs));
+    CString error;
+    CMapLayer* shown = wgs->OpenTableLayer(Connect(settings, "look"), "public", "viewed", nullptr, error, notes);
+    ASSERT_NE(shown, nullptr) << error.GetString();
+    EXPECT_TRUE(shown->IsReadOnly());
+    EXPECT_NE(notes.Find("may only read"), -1) << notes.GetString();
 }
 
 // The team set-up the README gives, run as written: editors log in as
@@ -968,9 +979,8 @@ TEST_F(TableLayerTest, ATableAnotherProgramMadeOpensFromItsGeometry)
 }
 
 // A table in another system than the map's is drawn where it lies: read
-// through the server's transform into the map's system, and read-only, so
-// that nothing transformed is written back over it. A map of its own system
-// edits it as before.
+// through the server's transform into the map's system. A map of its own
+// system opens it in that system.
 TEST_F(TableLayerTest, ATableOfAnotherSystemIsShownTransformed)
 {
     Export("utm");
@@ -981,8 +991,7 @@ TEST_F(TableLayerTest, ATableOfAnotherSystemIsShownTransformed)
     CString error, notes;
     CMapLayer* layer = map->OpenTableLayer(Connect(), "public", "utm", nullptr, error, notes);
     ASSERT_NE(layer, nullptr) << error.GetString();
-    EXPECT_TRUE(layer->IsReadOnly());
-    EXPECT_NE(notes.Find("EPSG:32633"), -1) << notes.GetString();
+    EXPECT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
     EXPECT_EQ(layer->GetObjectCount(), source->GetObjectCount());
     // The node where PostGIS puts it in degrees, to the last digit, with its values.
     CMapObject* node = layer->LoadObject(1, TRUE);
@@ -1003,6 +1012,202 @@ TEST_F(TableLayerTest, ATableOfAnotherSystemIsShownTransformed)
     EXPECT_EQ(own->GetProjectionCode(), 32633);
 }
 
+// The points of `object` (a line or polygon), or none.
+std::vector<XY> PointsOfObject(CMapObject* object)
+{
+    auto* points = dynamic_cast<CMapPointList*>(object);
+    return points ? PointsOf(*points) : std::vector<XY>();
+}
+
+// Another program's table in another system than the map's, with heights,
+// is edited in the map's system: a vertex moved goes back into the table's
+// system by the server and keeps its height, one added takes its height
+// interpolated, every vertex not moved keeps its stored bytes, and an object
+// whose shape was not changed keeps its shape as stored: no drift through
+// two transformations.
+TEST_F(TableLayerTest, AnotherProgramsTableInAnotherSystemKeepsEveryVertexNotMoved)
+{
+    Psql("DROP TABLE IF EXISTS team; CREATE TABLE team (id serial PRIMARY KEY, name text, "
+         "geom geometry(LineStringZ, 4326));"
+         "INSERT INTO team (name, geom) VALUES "
+         "('walk', 'SRID=4326;LINESTRING Z (15.123456789012345 52.123456789012345 101.25, "
+         "15.2234567890123 52.2234567890123 102.5, 15.3234567890123 52.3234567890123 103.75)'), "
+         "('grown', 'SRID=4326;LINESTRING Z (15.1 52.1 10, 15.2 52.1 20)'), "
+         "('renamed', 'SRID=4326;LINESTRING Z (15.01 52.01 1, 15.02 52.02 2)');");
+    const auto vertex = [](int id, int n) {
+        return Psql("SELECT ST_AsEWKB(ST_PointN(geom, " + std::to_string(n) + ")) FROM team WHERE id = " +
+                    std::to_string(id));
+    };
+    const std::string walkFirst = vertex(1, 1), walkLast = vertex(1, 3), grownFirst = vertex(2, 1),
+                      grownLast = vertex(2, 2), renamed = Psql("SELECT ST_AsEWKB(geom) FROM team WHERE id = 3");
+    std::unique_ptr<CMapModel> map;
+    ASSERT_NO_FATAL_FAILURE(OpenMapInWgs84(map, 32633));
+    CString error, notes;
+    CMapLayer* layer = map->OpenTableLayer(Connect(), "public", "team", nullptr, error, notes);
+    ASSERT_NE(layer, nullptr) << error.GetString();
+    ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+
+    XY target;
+    {
+        std::unique_ptr<CMapObject> walk(layer->LoadObject(1, TRUE));
+        const std::vector<XY> read = PointsOfObject(walk.get());
+        ASSERT_EQ(read.size(), 3u);
+        EXPECT_NEAR(read[1].first, 515000, 5000);   // in metres, east of the zone's meridian
+        target = {read[1].first + 10.25, read[1].second - 20.5};
+        const double xy[2] = {target.first, target.second};
+        dynamic_cast<CMapPointList&>(*walk).SetPoint(1, xy);
+        walk->SaveChanges();
+        std::unique_ptr<CMapObject> grown(layer->LoadObject(2, TRUE));
+        const std::vector<XY> ends = PointsOfObject(grown.get());
+        ASSERT_EQ(ends.size(), 2u);
+        const double middle[2] = {(ends[0].first + ends[1].first) / 2, (ends[0].second + ends[1].second) / 2};
+        dynamic_cast<CMapPointList&>(*grown).InsertPointAt(1, middle);
+        grown->SaveChanges();
+    }
+    Rename(layer, 3, "renamed here");
+    ASSERT_TRUE(map->SaveTableLayers());
+
+    EXPECT_EQ(vertex(1, 1), walkFirst);
+    EXPECT_EQ(vertex(1, 3), walkLast);
+    EXPECT_EQ(vertex(2, 1), grownFirst);
+    EXPECT_EQ(vertex(2, 3), grownLast);
+    EXPECT_EQ(Psql("SELECT ST_AsEWKB(geom) FROM team WHERE id = 3"), renamed);
+    EXPECT_EQ(Psql("SELECT name FROM team WHERE id = 3"), "renamed here");
+    // The moved vertex where the map put it, read back as the map reads it, with its height.
+    std::istringstream moved(Psql("SELECT ST_X(p) || ' ' || ST_Y(p) || ' ' || ST_Z(p) || ' ' || ST_SRID(p) FROM "
+                                  "(SELECT ST_Transform(ST_PointN(geom, 2), 32633) p FROM team WHERE id = 1) t"));
+    double x = 0, y = 0, z = 0;
+    int srid = 0;
+    ASSERT_TRUE(moved >> x >> y >> z >> srid);
+    EXPECT_NEAR(x, target.first, 1e-9);
+    EXPECT_NEAR(y, target.second, 1e-9);
+    EXPECT_EQ(z, 102.5);
+    EXPECT_EQ(Psql("SELECT ST_SRID(geom) FROM team WHERE id = 1"), "4326");
+    std::istringstream added(Psql("SELECT ST_Z(ST_PointN(geom, 2)) FROM team WHERE id = 2"));
+    ASSERT_TRUE(added >> z);
+    EXPECT_NEAR(z, 15.0, 1e-9);
+
+    // The vertex moved before is the map's own position, which the server's
+    // transforms need not give back to the bit: at the next edit of the line
+    // it is still the stored vertex, with its height, not one interpolated.
+    const std::string movedBefore = vertex(1, 2);
+    {
+        std::unique_ptr<CMapObject> walk(layer->LoadObject(1, TRUE));
+        const std::vector<XY> read = PointsOfObject(walk.get());
+        ASSERT_EQ(read.size(), 3u);
+        const double beyond[2] = {read[2].first + 100, read[2].second};
+        dynamic_cast<CMapPointList&>(*walk).InsertPointAt(3, beyond);
+        walk->SaveChanges();
+    }
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(vertex(1, 1), walkFirst);
+    EXPECT_EQ(vertex(1, 2), movedBefore);
+    EXPECT_EQ(vertex(1, 3), walkLast);
+    EXPECT_EQ(Psql("SELECT ST_Z(ST_PointN(geom, 4)) FROM team WHERE id = 1"), "103.75");
+}
+
+// This program's table shown transformed is edited in the map's system: an
+// object whose shape changed gets its shape and its records in the table's
+// system (its style and label kept), so that a map of the table's own
+// system reads the very positions its geometry holds; one whose values
+// alone changed keeps every record; a new object is written whole in the
+// table's system; and an object whose records hold more than its outline
+// (an ellipse) cannot have its shape changed from here.
+TEST_F(TableLayerTest, ThisProgramsTableShownTransformedIsEditedInTheTablesSystem)
+{
+    Export("utm_edited");
+    Psql("ALTER TABLE utm_edited ALTER COLUMN geom TYPE geometry(Geometry, 32633) USING ST_SetSRID(geom, 32633)");
+    const auto records = [](int id) {
+        return Psql("SELECT concat_ws('|', kv_kind, kv_label_record, kv_label_text, kv_style_record, kv_boundary, "
+                    "kv_geometry_record, kv_attribute, ST_AsEWKB(geom)) FROM utm_edited WHERE id = " +
+                    std::to_string(id));
+    };
+    const auto vertex = [](int id, int n) {
+        return Psql("SELECT ST_AsEWKB(ST_PointN(geom, " + std::to_string(n) + ")) FROM utm_edited WHERE id = " +
+                    std::to_string(id));
+    };
+    const std::string line = records(2), ellipse = records(4), style = Psql("SELECT kv_style_record FROM utm_edited "
+                                                                               "WHERE id = 7"),
+                      first = vertex(7, 1), last = vertex(7, 3);
+    {
+        std::unique_ptr<CMapModel> map;
+        ASSERT_NO_FATAL_FAILURE(OpenMapInWgs84(map));
+        CString error, notes;
+        CMapLayer* layer = map->OpenTableLayer(Connect(), "public", "utm_edited", nullptr, error, notes);
+        ASSERT_NE(layer, nullptr) << error.GetString();
+        ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+        std::unique_ptr<CMapObject> shown(layer->LoadObject(4, TRUE));
+        ASSERT_TRUE(shown);
+        double zoom = 1e6;
+        shown->MoveBy(3, 3, &zoom);
+        shown->SaveChanges();
+        const CString refused = RefusedSave(*map);
+        EXPECT_NE(refused.Find("object 4 is an ellipse"), -1) << refused.GetString();
+    }
+    EXPECT_EQ(records(4), ellipse);
+
+    std::unique_ptr<CMapModel> map;
+    ASSERT_NO_FATAL_FAILURE(OpenMapInWgs84(map));
+    CString error, notes;
+    CMapLayer* layer = map->OpenTableLayer(Connect(), "public", "utm_edited", nullptr, error, notes);
+    ASSERT_NE(layer, nullptr) << error.GetString();
+    Rename(layer, 2, "values alone");
+    XY target;
+    {
+        std::unique_ptr<CMapObject> polyline(layer->LoadObject(7, TRUE));
+        const std::vector<XY> read = PointsOfObject(polyline.get());
+        ASSERT_EQ(read.size(), 3u);
+        target = {read[1].first + 1e-5, read[1].second - 2e-5};
+        const double xy[2] = {target.first, target.second};
+        dynamic_cast<CMapPointList&>(*polyline).SetPoint(1, xy);
+        polyline->SaveChanges();
+    }
+    auto* node = new CMapNode;
+    node->SetPosition(15.000123, 0.000456);
+    layer->AddObject(node, TRUE);
+    const int added = node->GetMapeID();
+    ASSERT_TRUE(map->SaveTableLayers());
+
+    EXPECT_EQ(Psql("SELECT \"Name\" FROM utm_edited WHERE id = 2"), "values alone");
+    EXPECT_EQ(records(2), line);
+    EXPECT_EQ(vertex(7, 1), first);
+    EXPECT_EQ(vertex(7, 3), last);
+    EXPECT_EQ(Psql("SELECT kv_style_record FROM utm_edited WHERE id = 7"), style);
+    std::istringstream moved(Psql("SELECT ST_X(p) || ' ' || ST_Y(p) FROM (SELECT ST_Transform(ST_PointN(geom, 2), "
+                                  "4326) p FROM utm_edited WHERE id = 7) t"));
+    double x = 0, y = 0;
+    ASSERT_TRUE(moved >> x >> y);
+    EXPECT_NEAR(x, target.first, 1e-9);
+    EXPECT_NEAR(y, target.second, 1e-9);
+    EXPECT_EQ(Psql("SELECT concat_ws('|', kv_kind, ST_SRID(geom), round(ST_X(geom)), round(ST_Y(geom))) FROM "
+                   "utm_edited WHERE id = " + std::to_string(added)),
+              "5|32633|500014|50");
+
+    // In the table's own system the records give the positions the geometry holds, and the style it had.
+    std::unique_ptr<CMapModel> own;
+    CMapLayer* table = OpenTable(own, "utm_edited");
+    ASSERT_NE(table, nullptr);
+    std::unique_ptr<CMapObject> polyline(table->LoadObject(7, TRUE));
+    ASSERT_TRUE(polyline);
+    EXPECT_EQ(polyline->GetOwnStyle()->GetPenColor(), RGB(1, 2, 3));
+    const std::vector<XY> stored = PointsOfObject(polyline.get());
+    ASSERT_EQ(stored.size(), 3u);
+    for (int n = 0; n < 3; ++n) {
+        std::istringstream point(Psql("SELECT ST_X(p) || ' ' || ST_Y(p) FROM (SELECT ST_PointN(geom, " +
+                                      std::to_string(n + 1) + ") p FROM utm_edited WHERE id = 7) t"));
+        ASSERT_TRUE(point >> x >> y);
+        EXPECT_EQ(stored[(size_t)n].first, x) << n;
+        EXPECT_EQ(stored[(size_t)n].second, y) << n;
+    }
+    CMapObject* shownNode = table->LoadObject(added, TRUE);
+    ASSERT_NE(shownNode, nullptr);
+    std::istringstream point(Psql("SELECT ST_X(geom) || ' ' || ST_Y(geom) FROM utm_edited WHERE id = " +
+                                  std::to_string(added)));
+    ASSERT_TRUE(point >> x >> y);
+    EXPECT_EQ(shownNode->GetBoundary().left, x);
+    EXPECT_EQ(shownNode->GetBoundary().top, y);
+}
+
 // A table of this program's shown transformed is read from its geometry as
 // another program's is, yet its trigger still tells of every save and its
 // rows keep their own versions: others' saves appear, and so do those made
@@ -1017,7 +1222,6 @@ TEST_F(TableLayerTest, ATableShownTransformedFollowsOthersSavesAndThoseMadeWhile
     CString error, notes;
     CMapLayer* layer = map->OpenTableLayer(connection, "public", "utm_followed", nullptr, error, notes);
     ASSERT_NE(layer, nullptr) << error.GetString();
-    ASSERT_TRUE(layer->IsReadOnly());
 
     // Another editor, in the table's own system.
     std::unique_ptr<CMapModel> editorMap;
