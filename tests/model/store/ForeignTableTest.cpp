@@ -30,6 +30,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -114,6 +116,37 @@ protected:
                 return i;
         ADD_FAILURE() << "no field " << name;
         return 0;
+    }
+
+    // The id of the node of `layer` whose field `field` reads `text`; 0 for none.
+    static int IdWhere(CMapLayer* layer, int field, const std::string& text)
+    {
+        for (int id = 1; id < 100; ++id) {
+            CMapObject* node = layer->LoadObject(id, TRUE);   // a node: the layer's
+            if (node && node->GetAttributeText(field) == CString(text.c_str()))
+                return id;
+        }
+        return 0;
+    }
+
+    // A new node of `layer` at (x, y) with `values` (field, text); its id.
+    static int AddNode(CMapLayer* layer, double x, double y, const std::vector<std::pair<int, std::string>>& values)
+    {
+        auto* node = new CMapNode;
+        node->SetPosition(x, y);
+        layer->AddObject(node, TRUE);
+        for (const auto& [field, text] : values)
+            EXPECT_TRUE(node->SetAttributeText(field, text.c_str())) << text;
+        node->SaveChanges();
+        return (int)node->GetMapeID();
+    }
+
+    static void Remove(CMapLayer* layer, int id)
+    {
+        CMapObject* node = layer->LoadObject(id, TRUE);
+        ASSERT_NE(node, nullptr) << id;
+        layer->RemoveObject(node);
+        delete node;   // a removed node is the caller's
     }
 
     ModalRecorder m_Boxes;
@@ -430,13 +463,10 @@ TEST_F(ForeignTableTest, ATableThatCannotBeWrittenSoundlyOpensReadOnlyWithWhy)
         const char* sql;
         const char* says;
     } cases[] = {
-        {"nokey", "CREATE TABLE nokey (n int, geom geometry(Point, 0))", "no single whole-number primary key"},
-        {"textkey", "CREATE TABLE textkey (code text PRIMARY KEY, geom geometry(Point, 0))",
-         "no single whole-number primary key"},
-        {"twokeys", "CREATE TABLE twokeys (a int, b int, geom geometry(Point, 0), PRIMARY KEY (a, b))",
-         "no single whole-number primary key"},
-        {"nodefault", "CREATE TABLE nodefault (n int PRIMARY KEY, geom geometry(Point, 0))",
-         "The key column n of the table public.nodefault has no sequence or identity"},
+        {"nokey", "CREATE TABLE nokey (n int, geom geometry(Point, 0))",
+         "The table public.nokey has no primary key to tell its rows apart"},
+        {"bytekey", "CREATE TABLE bytekey (b bytea PRIMARY KEY, geom geometry(Point, 0))",
+         "has a column of a type no field of the map holds"},
         {"heights", "CREATE TABLE heights (id serial PRIMARY KEY, geom geometry(PointZ, 0))", "heights or measures"},
         {"measures", "CREATE TABLE measures (id serial PRIMARY KEY, geom geometry(LineStringM, 0))",
          "heights or measures"},
@@ -708,4 +738,66 @@ TEST_F(ForeignTableTest, VersionsAskedForBeforeTheMapsSaveAreAskedForAgain)
     ASSERT_TRUE(map->SaveTableLayers());
     EXPECT_EQ(PollUntil(*map, [&] { return NameOf(layer, 2) == "theirs"; }), 1);
     EXPECT_EQ(NameOf(layer, 1), "mine");
+}
+
+// A whole-number key the table numbers no new rows for: its rows are the
+// objects of their keys' numbers, and a new object's key is the one the user
+// gives in the key's field, or the column's default; one left without stops
+// the save naming the object, every change kept. No key is made up here (two
+// editors would make up the same).
+TEST_F(ForeignTableTest, AWholeNumberKeyWithoutSequenceTakesTheKeyGivenOrItsDefault)
+{
+    Psql("DROP TABLE IF EXISTS plots, stakes; DROP SEQUENCE IF EXISTS stake_numbers;"
+         "CREATE TABLE plots (n int PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO plots VALUES (3, 'three', 'POINT(3 3)'), (7, 'seven', 'POINT(7 7)'), (9, 'nine', 'POINT(9 9)');"
+         "CREATE SEQUENCE stake_numbers START 500;"
+         "CREATE TABLE stakes (n bigint PRIMARY KEY DEFAULT nextval('stake_numbers'), geom geometry(Point, 0));"
+         "INSERT INTO stakes VALUES (1, 'POINT(1 1)');");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "plots");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+    const int n = FieldOf(layer, "n"), name = FieldOf(layer, "name");
+    ASSERT_EQ(layer->GetObjectCount(), 3);
+    EXPECT_EQ(IdWhere(layer, n, "7"), 7);
+    SetValue(layer, 7, name, "renamed");
+    MoveBy(layer, 3, 4, 0, 1);
+    Remove(layer, 9);
+    const int added = AddNode(layer, 20, 20, {{name, "new"}});
+    const std::string before = "3|three|POINT(3 3),7|seven|POINT(7 7),9|nine|POINT(9 9)";
+    const std::string rows = "SELECT string_agg(concat_ws('|', n, name, ST_AsText(geom)), ',' ORDER BY n) FROM plots";
+    const CString message = RefusedSave(*map);
+    EXPECT_NE(message.Find(("object " + std::to_string(added) + " has no value in the field n").c_str()), -1)
+        << message.GetString();
+    EXPECT_EQ(Psql(rows), before);
+
+    // A key another row holds: the table refuses it, every change kept.
+    SetValue(layer, added, n, "3");
+    EXPECT_NE(RefusedSave(*map).Find("refused a value"), -1);
+    EXPECT_EQ(Psql(rows), before);
+    SetValue(layer, added, n, "12");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql(rows), "3|three|POINT(7 3),7|renamed|POINT(7 7),12|new|POINT(20 20)");
+    // The new row is written again by its key.
+    MoveBy(layer, added, 1, 0, 1);
+    SetValue(layer, added, name, "moved");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT concat_ws('|', name, ST_AsText(geom)) FROM plots WHERE n = 12"), "moved|POINT(21 20)");
+    EXPECT_EQ(Psql("SELECT count(*) FROM plots"), "3");
+
+    // A key whose column has a default takes it when left empty; the map
+    // shows the key the table gave, and writes the row by it after.
+    std::unique_ptr<CMapModel> other;
+    CMapLayer* stakes = Open(other, "stakes");
+    ASSERT_NE(stakes, nullptr);
+    ASSERT_FALSE(stakes->IsReadOnly()) << stakes->GetStore().GetReadOnlyReason().GetString();
+    const int stake = AddNode(stakes, 5, 5, {});
+    ASSERT_TRUE(other->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(n || ' ' || ST_AsText(geom), ',' ORDER BY n) FROM stakes"),
+              "1 POINT(1 1),500 POINT(5 5)");
+    EXPECT_EQ(NameOf(stakes, stake), "500");
+    MoveBy(stakes, stake, 0, -2, 1);
+    ASSERT_TRUE(other->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(n || ' ' || ST_AsText(geom), ',' ORDER BY n) FROM stakes"),
+              "1 POINT(1 1),500 POINT(5 7)");
 }
