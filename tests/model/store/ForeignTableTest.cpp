@@ -801,3 +801,105 @@ TEST_F(ForeignTableTest, AWholeNumberKeyWithoutSequenceTakesTheKeyGivenOrItsDefa
     EXPECT_EQ(Psql("SELECT string_agg(n || ' ' || ST_AsText(geom), ',' ORDER BY n) FROM stakes"),
               "1 POINT(1 1),500 POINT(5 7)");
 }
+
+// Keys of text and uuids: each row an object of the map's own id, its key
+// kept beside it and shown in its field. Whatever a key holds (quotes,
+// backslashes, an array's or a statement's syntax) it is bound, so that its
+// row alone is written; a new uuid key is the column's default, shown once
+// the table gave it, and the row is written by it from then on.
+TEST_F(ForeignTableTest, TextAndUuidKeysAreKeptBesideTheObjectsAndBoundWhateverTheyHold)
+{
+    Psql("DROP TABLE IF EXISTS codes; CREATE TABLE codes (code text PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO codes VALUES ('it''s', 'quote', 'POINT(1 1)'), ('a\"b\\c', 'odd', 'POINT(2 2)'), "
+         "('x''); DROP TABLE codes; --', 'sql', 'POINT(3 3)'), ('{1,2}', 'array', 'POINT(4 4)'), "
+         "('\xc3\xbc', 'umlaut', 'POINT(5 5)'), ('it', 'prefix', 'POINT(6 6)');");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "codes");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+    ASSERT_EQ(layer->GetObjectCount(), 6);
+    const int code = FieldOf(layer, "code"), name = FieldOf(layer, "name");
+    for (const char* key : {"it's", "a\"b\\c", "x'); DROP TABLE codes; --", "\xc3\xbc"}) {
+        const int id = IdWhere(layer, code, key);
+        ASSERT_NE(id, 0) << key;
+        SetValue(layer, id, name, (std::string(key) + "!").c_str());
+    }
+    Remove(layer, IdWhere(layer, code, "{1,2}"));
+    AddNode(layer, 9, 9, {{code, "new \"one\""}, {name, "added"}});
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(code || '=' || name, '|' ORDER BY code COLLATE \"C\") FROM codes"),
+              "a\"b\\c=a\"b\\c!|it=prefix|it's=it's!|new \"one\"=added|x'); DROP TABLE codes; --=x'); DROP TABLE "
+              "codes; --!|\xc3\xbc=\xc3\xbc!");
+
+    Psql("DROP TABLE IF EXISTS finds; CREATE TABLE finds (id uuid PRIMARY KEY DEFAULT gen_random_uuid(), name text, "
+         "geom geometry(Point, 0)); INSERT INTO finds (name, geom) VALUES ('old', 'POINT(1 1)'), ('gone', 'POINT(2 2)');");
+    std::unique_ptr<CMapModel> other;
+    CMapLayer* finds = Open(other, "finds");
+    ASSERT_NE(finds, nullptr);
+    ASSERT_FALSE(finds->IsReadOnly()) << finds->GetStore().GetReadOnlyReason().GetString();
+    const int key = FieldOf(finds, "id"), label = FieldOf(finds, "name");
+    const int fresh = AddNode(finds, 5, 5, {{label, "fresh"}});
+    Remove(finds, IdWhere(finds, label, "gone"));
+    ASSERT_TRUE(other->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(name, ',' ORDER BY name) FROM finds"), "fresh,old");
+    const std::string given = Psql("SELECT id FROM finds WHERE name = 'fresh'");
+    CMapObject* shown = finds->LoadObject(fresh, TRUE);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::string(shown->GetAttributeText(key).GetString()), given);
+    MoveBy(finds, fresh, 1, 0, 1);
+    ASSERT_TRUE(other->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT ST_AsText(geom) FROM finds WHERE id = '" + given + "'"), "POINT(6 5)");
+    EXPECT_EQ(Psql("SELECT count(*) FROM finds"), "2");
+}
+
+// A key of several columns is kept as its columns' values, each bound to its
+// column (a value holding the separator of the kept text too). Another
+// program's saves to such a table appear in an open map, and a row both
+// changed is a conflict for the user, as for any table.
+TEST_F(ForeignTableTest, SeveralKeyColumnsAreBoundEachAndOthersSavesAreFollowedAndMetAsConflicts)
+{
+    Psql("DROP TABLE IF EXISTS samples; CREATE TABLE samples (site text, num int, name text, geom geometry(Point, 0), "
+         "PRIMARY KEY (site, num)); INSERT INTO samples VALUES ('A', 1, 'a1', 'POINT(1 1)'), ('A', 2, 'a2', 'POINT(2 2)'), "
+         "('B:1', 1, 'b1', 'POINT(3 3)'), ('B', 11, 'b11', 'POINT(4 4)'), ('1:B', 1, 'other', 'POINT(5 5)');");
+    std::unique_ptr<CMapModel> mapA, mapB;
+    CMapLayer* a = Open(mapA, "samples");
+    CMapLayer* b = Open(mapB, "samples");
+    ASSERT_TRUE(a && b);
+    ASSERT_FALSE(a->IsReadOnly()) << a->GetStore().GetReadOnlyReason().GetString();
+    const int site = FieldOf(a, "site"), num = FieldOf(a, "num"), name = FieldOf(a, "name");
+    SetValue(a, IdWhere(a, name, "a2"), name, "a2 renamed");
+    SetValue(a, IdWhere(a, name, "b1"), name, "b1 renamed");
+    Remove(a, IdWhere(a, name, "b11"));
+    AddNode(a, 7, 7, {{site, "C"}, {num, "5"}, {name, "c5"}});
+    ASSERT_TRUE(mapA->SaveTableLayers());
+    const std::string rows = "SELECT string_agg(site || '/' || num || '=' || name, ',' ORDER BY site, num) FROM samples";
+    EXPECT_EQ(Psql(rows), "1:B/1=other,A/1=a1,A/2=a2 renamed,B:1/1=b1 renamed,C/5=c5");
+
+    // B follows A's save, and another program's.
+    Psql("UPDATE samples SET name = 'by hand' WHERE site = '1:B' AND num = 1");
+    PollUntil(*mapB, [&] {
+        return IdWhere(b, name, "a2 renamed") && IdWhere(b, name, "c5") && !IdWhere(b, name, "b11") &&
+               IdWhere(b, name, "by hand");
+    });
+    EXPECT_EQ(b->GetObjectCount(), 5);
+    const int c5 = IdWhere(b, name, "c5");
+    ASSERT_NE(c5, 0);
+    EXPECT_EQ(b->LoadObject(c5, TRUE)->GetAttributeText(site), "C");
+
+    // Both change the row A/1: B's save meets A's as a conflict.
+    const int a1 = IdWhere(b, name, "a1");
+    SetValue(a, IdWhere(a, name, "a1"), name, "from A");
+    ASSERT_TRUE(mapA->SaveTableLayers());
+    SetValue(b, a1, name, "from B");
+    std::vector<TableConflict> asked;
+    CMapModel::SetConflictChooser([&](CMapLayer*, const std::vector<TableConflict>& conflicts, std::vector<bool>& mine) {
+        asked = conflicts;
+        mine.assign(conflicts.size(), true);
+        return true;
+    });
+    EXPECT_TRUE(mapB->SaveTableLayers());
+    CMapModel::SetConflictChooser(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].id, a1);
+    EXPECT_EQ(Psql("SELECT name FROM samples WHERE site = 'A' AND num = 1"), "from B");
+}
