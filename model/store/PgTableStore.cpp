@@ -693,6 +693,14 @@ long long CPgTableStore::RowId(const CPgResult& rows, int r)
     return m_Filling ? m_RowKeys->IdAtOpening(key) : m_RowKeys->IdOf(key);
 }
 
+long long CPgTableStore::RankRowId(const CPgResult& rows, int r)
+{
+    if (m_RowKeys)
+        return RowId(rows, r);
+    const std::string key(rows.View(r, 0));
+    return std::strtoll(key.c_str(), nullptr, 10);
+}
+
 std::string CPgTableStore::RankKey(long long id) const
 {
     if (!m_RowKeys)
@@ -1567,7 +1575,7 @@ std::vector<long long> CPgTableStore::RowsOfOtherVersions(const CPgResult& rows,
     std::unordered_map<long long, long long> onServer;
     onServer.reserve((size_t)rows.Rows());
     for (int r = 0; r < rows.Rows(); ++r)
-        onServer.emplace(RowId(rows, r), rows.Int64(r, 1));
+        onServer.emplace(ByRank() ? RankRowId(rows, r) : rows.Int64(r, 0), rows.Int64(r, 1));
     for (const auto& [id, version] : onServer) {
         auto read = m_Versions.find(id);
         if (read == m_Versions.end()) {
@@ -1664,7 +1672,7 @@ void CPgTableStore::CompareVersionsAhead()
     if (m_CompareChunks) {
         // Sent at this look or, the connection busy, at a later one.
         m_VersionTicket =
-            ByRank() ? connection.SendAhead(CRankDigests::ChunkRowsSql(m_Qualified, m_KeyColumn, VersionColumn()),
+            ByRank() ? connection.SendAhead(CRankDigests::ChunkRowsSql(m_Qualified, RankKeySql(), VersionColumn()),
                                             {m_RankDigests->Boundaries(), PgParam::Text(IdArray(*m_CompareChunks))},
                                             true)
                      : connection.SendAhead(CVersionDigests::ChunkRowsSql(m_Qualified, m_KeyColumn, VersionColumn()),
@@ -1688,7 +1696,7 @@ void CPgTableStore::CompareVersionsAhead()
         }
     }
     m_VersionTicket =
-        ByRank() ? connection.SendAhead(CRankDigests::DigestSql(m_Qualified, m_KeyColumn, VersionColumn()),
+        ByRank() ? connection.SendAhead(CRankDigests::DigestSql(m_Qualified, RankKeySql(), VersionColumn()),
                                         {m_RankDigests->Boundaries()}, true)
                  : connection.SendAhead(CVersionDigests::DigestSql(m_Qualified, m_KeyColumn, VersionColumn()), {},
                                         true);

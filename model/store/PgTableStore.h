@@ -338,8 +338,14 @@ private:
     long long RowId(const CPgResult& rows, int r);
     // The key's text of a row's id, as the comparisons by rank take it.
     std::string RankKey(long long id) const;
-    // Whether the comparisons cut chunks by the rank of the keys held.
-    bool ByRank() const { return m_RowKeys.has_value(); }
+    // Whether the comparisons cut chunks by the rank of the keys held:
+    // another program's keys may be spread wide (or be no numbers), where
+    // this program's are numbered one after the other.
+    bool ByRank() const { return !m_Own; }
+    // The key's text expression the comparisons by rank read.
+    std::string RankKeySql() const { return m_RowKeys ? m_KeyColumn : m_KeyColumn + "::text"; }
+    // The id of row `r` of a comparison's rows (key text, version).
+    long long RankRowId(const CPgResult& rows, int r);
     // The rows of `ids` as a statement's condition and its parameters.
     std::string AmongSql() const;
     std::vector<PgParam> AmongParams(const std::vector<long long>& ids) const;

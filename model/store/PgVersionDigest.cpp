@@ -145,7 +145,7 @@ std::string CRankDigests::ChunkRowsSql(const std::string& qualified, const std::
                                        const std::string& version)
 {
     return "SELECT k, v FROM (SELECT " + key + " AS k, (" + version + ")::bigint AS v FROM " + qualified +
-           ") r WHERE width_bucket(convert_to(k, 'UTF8'), $1::bytea[]) = ANY($2::int[])";
+           ") r WHERE width_bucket(convert_to(k, 'UTF8'), $1::bytea[]) IN (SELECT unnest($2::int[]))";
 }
 
 PgParam CRankDigests::Boundaries() const

@@ -158,3 +158,38 @@ TEST(VersionDigest, ChunksByRankOfTextKeysAreCutAlikeOnTheServerAndHere)
     EXPECT_EQ(differing(here), std::vector<long long>{});
     EXPECT_EQ(differing(cut()), std::vector<long long>{});
 }
+
+// Whole-number keys spread wide: chunks of 1024 key values held about a row
+// each, so that a comparison read as many digests as rows, and every row of
+// the chunks of a few changes meant reading a row per chunk. By rank, the
+// digests are a few, and one changed row reads its chunk's rows alone.
+TEST(VersionDigest, SpreadKeysAreComparedByAFewChunksOfTheKeysHeld)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    std::unique_ptr<CPgConnection> c(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr));
+    cluster.Psql("DROP TABLE IF EXISTS spread; CREATE TABLE spread (key bigint PRIMARY KEY, version bigint); "
+                 "INSERT INTO spread SELECT i * 1000003 - 2500000000, 7 FROM generate_series(1::bigint, 5000) i");
+    std::vector<std::pair<std::string, long long>> held;
+    for (long long i = 1; i <= 5000; ++i)
+        held.emplace_back(std::to_string(i * 1000003 - 2500000000LL), 7);
+    const CRankDigests here(held);
+    const CPgResult digests =
+        c->Exec(CRankDigests::DigestSql("spread", "key::text", "version"), {here.Boundaries()}, true);
+    EXPECT_EQ(digests.Rows(), 5);
+    EXPECT_EQ(here.Differing(digests), std::vector<long long>{});
+    EXPECT_EQ(c->Exec(CVersionDigests::DigestSql("spread", "key", "version"), {}, true).Rows(), 5000);
+
+    const std::string changed = std::to_string(3210 * 1000003LL - 2500000000LL);
+    cluster.Psql("UPDATE spread SET version = 8 WHERE key = " + changed);
+    const std::vector<long long> chunks = here.Differing(
+        c->Exec(CRankDigests::DigestSql("spread", "key::text", "version"), {here.Boundaries()}, true));
+    ASSERT_EQ(chunks, std::vector<long long>{here.ChunkOf(changed)});
+    const CPgResult rows = c->Exec(CRankDigests::ChunkRowsSql("spread", "key::text", "version"),
+                                   {here.Boundaries(), PgParam::Text("{" + std::to_string(chunks[0]) + "}")}, true);
+    EXPECT_LE(rows.Rows(), (int)CRankDigests::kChunkRows);
+    EXPECT_GE(rows.Rows(), (int)CRankDigests::kChunkRows / 2);
+    bool found = false;
+    for (int r = 0; r < rows.Rows(); ++r)
+        found = found || (rows.View(r, 0) == changed && rows.Int64(r, 1) == 8);
+    EXPECT_TRUE(found);
+}
