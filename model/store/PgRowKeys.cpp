@@ -196,10 +196,11 @@ void CPgRowKeys::Write(CSQLiteDatabase& db)
 {
     if (m_Unwritten.empty())
         return;
-    db.ExecuteChecked("create table if not exists _MapRowKey(mapeID INTEGER PRIMARY KEY, RowKey TEXT NOT NULL);");
+    const std::string table = kFileTable;
+    db.ExecuteChecked(("create table if not exists " + table + "(mapeID INTEGER PRIMARY KEY, RowKey TEXT NOT NULL);").c_str());
     CSQLiteStatement put, gone;
-    db.Prepare("insert or replace into _MapRowKey values (?, ?);", put);
-    db.Prepare("delete from _MapRowKey where mapeID=?;", gone);
+    db.Prepare(("insert or replace into " + table + " values (?, ?);").c_str(), put);
+    db.Prepare(("delete from " + table + " where mapeID=?;").c_str(), gone);
     if (put.IsEmpty() || gone.IsEmpty())
         throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
     for (long long id : m_Unwritten) {

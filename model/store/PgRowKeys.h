@@ -32,6 +32,9 @@ struct PgKeyColumn {
 
 class CPgRowKeys {
 public:
+    // The working file's table of the rows' keys: mapeID, RowKey.
+    static constexpr const char* kFileTable = "_MapRowKey";
+
     explicit CPgRowKeys(std::vector<PgKeyColumn> columns, bool wholeNumber);
 
     const std::vector<PgKeyColumn>& Columns() const { return m_Columns; }

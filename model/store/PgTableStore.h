@@ -148,9 +148,9 @@ public:
     bool IsTransformed() const { return m_ShownSrid > 0 && m_Srid > 0 && m_ShownSrid != m_Srid; }
     bool IsOwnLayout() const { return m_Own; }
     // Whether a key names the rows, the same at every reading (not so for
-    // another program's table without one, whose rows are numbered as read,
-    // nor for one whose key is kept beside the objects, numbered as read too).
-    bool HasRowKeys() const { return !m_KeyColumn.empty() && !m_RowKeys; }
+    // another program's table without one, whose rows are numbered as read;
+    // a key kept beside the objects names them in the working file).
+    bool HasRowKeys() const { return !m_KeyColumn.empty(); }
     bool IsReadOnly() const { return !m_ReadOnlyReason.IsEmpty(); }
     const CString& GetReadOnlyReason() const { return m_ReadOnlyReason; }
     const TableLayerSettings& GetSettings() const { return m_Settings; }
