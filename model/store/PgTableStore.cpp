@@ -341,12 +341,19 @@ void CPgTableStore::ReadLayout()
         m_ForeignReason = "The table " + name +
                           " holds heights or measures with its shapes, which the map's objects do not keep: it is "
                           "shown read-only, so that no edit drops them.";
-    const CPgResult key = c.Exec("SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
-                                 "pg_get_serial_sequence($1, a.attname) IS NOT NULL, a.attidentity = 'a' FROM pg_index i "
-                                 "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
-                                 "WHERE i.indrelid = to_regclass($1) AND i.indisprimary "
-                                 "ORDER BY array_position(i.indkey::int2[], a.attnum)",
-                                 {PgParam::Text(m_Qualified)});
+    // Its primary key; without one, a unique index of plain NOT NULL
+    // columns (the one of fewest columns) names the rows as well.
+    const CPgResult key = c.Exec(
+        "WITH k AS (SELECT i.indexrelid, i.indkey FROM pg_index i WHERE i.indrelid = to_regclass($1) AND "
+        "(i.indisprimary OR (i.indisunique AND i.indpred IS NULL AND i.indexprs IS NULL AND i.indimmediate AND "
+        "i.indnatts = i.indnkeyatts AND "
+        "NOT EXISTS (SELECT 1 FROM pg_attribute n WHERE n.attrelid = i.indrelid AND n.attnum = ANY(i.indkey) AND "
+        "NOT n.attnotnull) AND NOT EXISTS (SELECT 1 FROM pg_index p WHERE p.indrelid = i.indrelid AND "
+        "p.indisprimary))) ORDER BY i.indisprimary DESC, i.indnatts, i.indexrelid LIMIT 1) "
+        "SELECT a.attname, format_type(a.atttypid, a.atttypmod), pg_get_serial_sequence($1, a.attname) IS NOT "
+        "NULL, a.attidentity = 'a' FROM k JOIN pg_attribute a ON a.attrelid = to_regclass($1) AND a.attnum = "
+        "ANY(k.indkey) ORDER BY array_position(k.indkey::int2[], a.attnum)",
+        {PgParam::Text(m_Qualified)});
     CString keyName;
     bool wholeNumber = false;
     if (key.Rows() == 1) {
@@ -365,7 +372,9 @@ void CPgTableStore::ReadLayout()
     m_KeyColumn = m_RowKeys ? m_RowKeys->KeySql() : keyName.IsEmpty() ? std::string() : QuoteIdentifier(keyName);
     m_KeyName = keyName;
     if (m_KeyColumn.empty())
-        m_ForeignReason = "The table " + name + " has no primary key to tell its rows apart: it is shown read-only.";
+        m_ForeignReason = "The table " + name +
+                          " has no primary key (nor a unique index of columns that are never empty) to tell its rows "
+                          "apart: it is shown read-only.";
     m_IdentityAlways = !keyName.IsEmpty() && key.Bool(0, 3);
     if (m_ForeignReason.IsEmpty() && geo.Bool(0, 3) && HoldsHeightsOrMeasures())
         m_ForeignReason = "The table " + name +

@@ -464,7 +464,12 @@ TEST_F(ForeignTableTest, ATableThatCannotBeWrittenSoundlyOpensReadOnlyWithWhy)
         const char* says;
     } cases[] = {
         {"nokey", "CREATE TABLE nokey (n int, geom geometry(Point, 0))",
-         "The table public.nokey has no primary key to tell its rows apart"},
+         "The table public.nokey has no primary key (nor a unique index of columns that are never empty)"},
+        // Unique indexes that tell no row apart for sure: of a column that may be empty, of part of the rows.
+        {"nullunique", "CREATE TABLE nullunique (n int UNIQUE, geom geometry(Point, 0))", "has no primary key"},
+        {"partunique", "CREATE TABLE partunique (n int NOT NULL, geom geometry(Point, 0)); "
+                       "CREATE UNIQUE INDEX ON partunique (n) WHERE n > 0",
+         "has no primary key"},
         {"bytekey", "CREATE TABLE bytekey (b bytea PRIMARY KEY, geom geometry(Point, 0))",
          "has a column of a type no field of the map holds"},
         {"heights", "CREATE TABLE heights (id serial PRIMARY KEY, geom geometry(PointZ, 0))", "heights or measures"},
@@ -902,4 +907,33 @@ TEST_F(ForeignTableTest, SeveralKeyColumnsAreBoundEachAndOthersSavesAreFollowedA
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].id, a1);
     EXPECT_EQ(Psql("SELECT name FROM samples WHERE site = 'A' AND num = 1"), "from B");
+}
+
+// Without a primary key, a unique index of columns that are never empty
+// tells the rows apart as well: the table is edited by it.
+TEST_F(ForeignTableTest, AUniqueIndexOfColumnsNeverEmptyServesAsTheKey)
+{
+    Psql("DROP TABLE IF EXISTS trees; CREATE TABLE trees (tag text NOT NULL, plot int NOT NULL, name text, "
+         "geom geometry(Point, 0)); CREATE UNIQUE INDEX ON trees (plot, tag); CREATE INDEX ON trees (name);"
+         "INSERT INTO trees VALUES ('oak', 1, 'old', 'POINT(1 1)'), ('oak', 2, 'young', 'POINT(2 2)'), "
+         "('elm', 1, 'gone', 'POINT(3 3)');");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "trees");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+    const int tag = FieldOf(layer, "tag"), plot = FieldOf(layer, "plot"), name = FieldOf(layer, "name");
+    SetValue(layer, IdWhere(layer, name, "young"), name, "grown");
+    Remove(layer, IdWhere(layer, name, "gone"));
+    AddNode(layer, 4, 4, {{tag, "ash"}, {plot, "2"}, {name, "new"}});
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(tag || '/' || plot || '=' || name, ',' ORDER BY plot, tag) FROM trees"),
+              "oak/1=old,ash/2=new,oak/2=grown");
+    // A key changed in the map: the row is found by the key read, and by the new one after.
+    const int oak = IdWhere(layer, name, "old");
+    SetValue(layer, oak, tag, "birch");
+    ASSERT_TRUE(map->SaveTableLayers());
+    MoveBy(layer, oak, 1, 0, 1);
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(tag || '/' || plot || ' ' || ST_AsText(geom), ',' ORDER BY plot, tag) FROM trees"),
+              "birch/1 POINT(2 1),ash/2 POINT(4 4),oak/2 POINT(2 2)");
 }
