@@ -667,13 +667,13 @@ void CPgTableStore::Keep(std::unordered_map<long long, long long>& held, long lo
         if (m_Digests)
             m_Digests->Remove(id, at->second);
         if (m_RankDigests)
-            m_RankDigests->Remove(RankKey(id), at->second);
+            m_RankDigests->Remove(RankKey(id), at->second, id);
         at->second = version;
     }
     if (m_Digests)
         m_Digests->Add(id, version);
     if (m_RankDigests)
-        m_RankDigests->Add(RankKey(id), version);
+        m_RankDigests->Add(RankKey(id), version, id);
 }
 
 void CPgTableStore::Drop(std::unordered_map<long long, long long>& held, long long id)
@@ -684,7 +684,7 @@ void CPgTableStore::Drop(std::unordered_map<long long, long long>& held, long lo
     if (m_Digests)
         m_Digests->Remove(id, at->second);
     if (m_RankDigests)
-        m_RankDigests->Remove(RankKey(id), at->second);
+        m_RankDigests->Remove(RankKey(id), at->second, id);
     held.erase(at);
 }
 
@@ -1599,10 +1599,9 @@ std::vector<long long> CPgTableStore::RowsOfOtherVersions(const CPgResult& rows,
     }
     if (m_RankDigests) {
         // Those read of the chunks read that are gone.
-        for (const auto* versions : {&m_Versions, &m_Unshown})
-            for (const auto& [id, version] : *versions)
-                if (!onServer.count(id) &&
-                    std::binary_search(chunks.begin(), chunks.end(), m_RankDigests->ChunkOf(RankKey(id))))
+        for (long long chunk : chunks)
+            for (long long id : m_RankDigests->Members(chunk))
+                if (!onServer.count(id))
                     ids.push_back(id);
         return ids;
     }
@@ -1695,11 +1694,11 @@ void CPgTableStore::CompareVersionsAhead()
         // asked for next are those of the digests sent now.
         const size_t held = m_Versions.size() + m_Unshown.size();
         if (!m_RankDigests || m_RankDigests->NeedsCutting(held)) {
-            std::vector<std::pair<std::string, long long>> keys;
+            std::vector<CRankDigests::Held> keys;
             keys.reserve(held);
             for (const auto* versions : {&m_Versions, &m_Unshown})
                 for (const auto& [id, version] : *versions)
-                    keys.emplace_back(RankKey(id), version);
+                    keys.push_back({RankKey(id), version, id});
             m_RankDigests.reset();
             m_RankDigests.emplace(std::move(keys));
         }

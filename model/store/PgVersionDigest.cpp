@@ -125,13 +125,13 @@ std::vector<long long> CVersionDigests::Differing(const CPgResult& server) const
 }
 
 // ---------------------------------------------------------------- by rank
-CRankDigests::CRankDigests(std::vector<std::pair<std::string, long long>> held) : m_Cut(held.size())
+CRankDigests::CRankDigests(std::vector<Held> held) : m_Cut(held.size())
 {
     std::sort(held.begin(), held.end());
     for (size_t i = kChunkRows; i < held.size(); i += kChunkRows)
-        m_Bounds.push_back(held[i].first);
-    for (const auto& [key, version] : held)
-        Add(key, version);
+        m_Bounds.push_back(held[i].key);
+    for (const Held& row : held)
+        Add(row.key, row.version, row.id);
 }
 
 std::string CRankDigests::DigestSql(const std::string& qualified, const std::string& key, const std::string& version)
@@ -169,14 +169,35 @@ long long CRankDigests::ChunkOf(const std::string& key) const
     return (long long)(std::upper_bound(m_Bounds.begin(), m_Bounds.end(), key) - m_Bounds.begin());
 }
 
-void CRankDigests::Add(const std::string& key, long long version)
+void CRankDigests::Add(const std::string& key, long long version, long long id)
 {
-    AddTo(m_Chunks, ChunkOf(key), (long long)key.size(), version);
+    const long long chunk = ChunkOf(key);
+    AddTo(m_Chunks, chunk, (long long)key.size(), version);
+    m_Members[chunk].push_back(id);
 }
 
-void CRankDigests::Remove(const std::string& key, long long version)
+void CRankDigests::Remove(const std::string& key, long long version, long long id)
 {
-    RemoveFrom(m_Chunks, ChunkOf(key), (long long)key.size(), version);
+    const long long chunk = ChunkOf(key);
+    RemoveFrom(m_Chunks, chunk, (long long)key.size(), version);
+    const auto members = m_Members.find(chunk);
+    if (members == m_Members.end())
+        return;
+    std::vector<long long>& ids = members->second;
+    const auto at = std::find(ids.begin(), ids.end(), id);
+    if (at != ids.end()) {
+        *at = ids.back();
+        ids.pop_back();
+    }
+    if (ids.empty())
+        m_Members.erase(members);
+}
+
+const std::vector<long long>& CRankDigests::Members(long long chunk) const
+{
+    static const std::vector<long long> kNone;
+    const auto at = m_Members.find(chunk);
+    return at == m_Members.end() ? kNone : at->second;
 }
 
 std::vector<long long> CRankDigests::Differing(const CPgResult& server) const

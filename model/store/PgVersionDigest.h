@@ -67,8 +67,14 @@ class CRankDigests {
 public:
     static constexpr size_t kChunkRows = 1024;
 
-    // Cut at every kChunkRows-th of `held`, the keys held and their versions.
-    explicit CRankDigests(std::vector<std::pair<std::string, long long>> held);
+    struct Held {
+        std::string key;
+        long long version = 0;
+        long long id = 0;
+        bool operator<(const Held& other) const { return key < other.key; }
+    };
+    // Cut at every kChunkRows-th of `held`, the keys held with their versions.
+    explicit CRankDigests(std::vector<Held> held);
 
     // The server's digests of `qualified` by the chunks of the boundaries of
     // $1 (a bytea array): (chunk, rows, first, second). `key` is the key's
@@ -80,9 +86,13 @@ public:
     // The boundaries as the statements' $1.
     PgParam Boundaries() const;
 
-    void Add(const std::string& key, long long version);
-    void Remove(const std::string& key, long long version);
+    // `id` names the row of `key` among the chunk's (Members).
+    void Add(const std::string& key, long long version, long long id = 0);
+    void Remove(const std::string& key, long long version, long long id = 0);
     long long ChunkOf(const std::string& key) const;
+    // The ids of the rows held in `chunk`, so that those gone from a few
+    // differing chunks are found without looking at every row held.
+    const std::vector<long long>& Members(long long chunk) const;
     // As CVersionDigests::Differing.
     std::vector<long long> Differing(const CPgResult& server) const;
     // Whether the keys held (`rows` of them now) changed so much since the
@@ -92,5 +102,6 @@ public:
 private:
     std::vector<std::string> m_Bounds;
     std::unordered_map<long long, VersionDigest> m_Chunks;
+    std::unordered_map<long long, std::vector<long long>> m_Members;
     size_t m_Cut = 0;
 };

@@ -113,7 +113,10 @@ TEST(VersionDigest, ChunksByRankOfTextKeysAreCutAlikeOnTheServerAndHere)
     cluster.Psql("DROP TABLE IF EXISTS ranked; CREATE TABLE ranked (key text COLLATE \"en-US-x-icu\" PRIMARY KEY, "
                  "version bigint); INSERT INTO ranked VALUES " + values);
     const auto cut = [&held] {
-        return CRankDigests(std::vector<std::pair<std::string, long long>>(held.begin(), held.end()));
+        std::vector<CRankDigests::Held> rows;
+        for (const auto& [key, version] : held)
+            rows.push_back({key, version, (long long)rows.size()});
+        return CRankDigests(rows);
     };
     CRankDigests here = cut();
     const auto differing = [&](const CRankDigests& digests) {
@@ -169,9 +172,9 @@ TEST(VersionDigest, SpreadKeysAreComparedByAFewChunksOfTheKeysHeld)
     std::unique_ptr<CPgConnection> c(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr));
     cluster.Psql("DROP TABLE IF EXISTS spread; CREATE TABLE spread (key bigint PRIMARY KEY, version bigint); "
                  "INSERT INTO spread SELECT i * 1000003 - 2500000000, 7 FROM generate_series(1::bigint, 5000) i");
-    std::vector<std::pair<std::string, long long>> held;
+    std::vector<CRankDigests::Held> held;
     for (long long i = 1; i <= 5000; ++i)
-        held.emplace_back(std::to_string(i * 1000003 - 2500000000LL), 7);
+        held.push_back({std::to_string(i * 1000003 - 2500000000LL), 7, i});
     const CRankDigests here(held);
     const CPgResult digests =
         c->Exec(CRankDigests::DigestSql("spread", "key::text", "version"), {here.Boundaries()}, true);
@@ -187,6 +190,8 @@ TEST(VersionDigest, SpreadKeysAreComparedByAFewChunksOfTheKeysHeld)
     const CPgResult rows = c->Exec(CRankDigests::ChunkRowsSql("spread", "key::text", "version"),
                                    {here.Boundaries(), PgParam::Text("{" + std::to_string(chunks[0]) + "}")}, true);
     EXPECT_LE(rows.Rows(), (int)CRankDigests::kChunkRows);
+    // The rows held in the chunk are those the server has in it.
+    EXPECT_EQ(here.Members(chunks[0]).size(), (size_t)rows.Rows());
     EXPECT_GE(rows.Rows(), (int)CRankDigests::kChunkRows / 2);
     bool found = false;
     for (int r = 0; r < rows.Rows(); ++r)
