@@ -72,7 +72,7 @@ std::string CPgRowKeys::AmongSql(int first) const
     return "(" + columns + ") IN (SELECT * FROM unnest(" + arrays + "))";
 }
 
-long long CPgRowKeys::IdOf(const std::string& key)
+long long CPgRowKeys::IdOf(std::string_view key)
 {
     const auto at = m_Ids.find(key);
     if (at != m_Ids.end())
@@ -82,12 +82,13 @@ long long CPgRowKeys::IdOf(const std::string& key)
     return id;
 }
 
-long long CPgRowKeys::IdAtOpening(const std::string& key)
+long long CPgRowKeys::IdAtOpening(std::string_view key)
 {
     if (m_WholeNumber && !m_Ids.count(key)) {
+        const std::string digits(key);
         errno = 0;
         char* end = nullptr;
-        const long long value = std::strtoll(key.c_str(), &end, 10);
+        const long long value = std::strtoll(digits.c_str(), &end, 10);
         if (errno == 0 && end && *end == '\0' && value > 0 && value <= INT_MAX && !m_Keys.count(value)) {
             Set(value, key);
             if (value >= m_Next)
@@ -104,7 +105,7 @@ const std::string* CPgRowKeys::KeyOf(long long id) const
     return at == m_Keys.end() ? nullptr : &at->second;
 }
 
-void CPgRowKeys::Set(long long id, const std::string& key)
+void CPgRowKeys::Set(long long id, std::string_view key)
 {
     const auto at = m_Keys.find(id);
     if (at != m_Keys.end()) {
@@ -115,11 +116,14 @@ void CPgRowKeys::Set(long long id, const std::string& key)
     // A key another id held (a row deleted, its key given to a new one) is this id's now.
     const auto other = m_Ids.find(key);
     if (other != m_Ids.end() && other->second != id) {
-        m_Keys.erase(other->second);
-        m_Unwritten.push_back(other->second);
+        const long long was = other->second;
+        m_Ids.erase(other);
+        m_Keys.erase(was);
+        m_Unwritten.push_back(was);
     }
-    m_Keys[id] = key;
-    m_Ids[key] = id;
+    std::string& kept = m_Keys[id];
+    kept.assign(key.data(), key.size());
+    m_Ids[kept] = id;
     m_Unwritten.push_back(id);
 }
 

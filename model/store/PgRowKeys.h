@@ -20,6 +20,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,13 +50,14 @@ public:
     std::string AmongSql(int first) const;
 
     // The id of the row of `key`: the one it has, else a new one.
-    long long IdOf(const std::string& key);
+    long long IdOf(std::string_view key);
     // The id of a row read at the opening: its key's own value where it can.
-    long long IdAtOpening(const std::string& key);
+    long long IdAtOpening(std::string_view key);
     // Null for an id no row of the table has (yet).
     const std::string* KeyOf(long long id) const;
-    // The row of `id` is now that of `key` (its key was given or changed).
-    void Set(long long id, const std::string& key);
+    // The row of `id` is now that of `key` (its key was given or changed);
+    // `key` is not a text this holds.
+    void Set(long long id, std::string_view key);
     // An id for a new object, that no row has.
     long long NewId();
 
@@ -73,8 +75,11 @@ public:
 private:
     std::vector<PgKeyColumn> m_Columns;
     bool m_WholeNumber = false;
+    // Each key once: m_Ids looks at the text m_Keys holds (its elements
+    // stay where they are as it grows), so that a table of a million keys
+    // holds a million texts, not two.
     std::unordered_map<long long, std::string> m_Keys;
-    std::unordered_map<std::string, long long> m_Ids;
+    std::unordered_map<std::string_view, long long> m_Ids;
     long long m_Next = 1;
     std::vector<long long> m_Unwritten;
 };

@@ -698,7 +698,7 @@ long long CPgTableStore::RowId(const CPgResult& rows, int r)
 {
     if (!m_RowKeys)
         return rows.Int64(r, 0);
-    const std::string key(rows.View(r, 0));
+    const std::string_view key = rows.View(r, 0);
     return m_Filling ? m_RowKeys->IdAtOpening(key) : m_RowKeys->IdOf(key);
 }
 
