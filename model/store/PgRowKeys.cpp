@@ -99,6 +99,12 @@ long long CPgRowKeys::IdAtOpening(std::string_view key)
     return IdOf(key);
 }
 
+std::optional<long long> CPgRowKeys::Find(std::string_view key) const
+{
+    const auto at = m_Ids.find(key);
+    return at == m_Ids.end() ? std::nullopt : std::optional<long long>(at->second);
+}
+
 const std::string* CPgRowKeys::KeyOf(long long id) const
 {
     const auto at = m_Keys.find(id);

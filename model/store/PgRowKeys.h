@@ -53,6 +53,8 @@ public:
     long long IdOf(std::string_view key);
     // The id of a row read at the opening: its key's own value where it can.
     long long IdAtOpening(std::string_view key);
+    // The id holding `key`; none for a key no id holds.
+    std::optional<long long> Find(std::string_view key) const;
     // Null for an id no row of the table has (yet).
     const std::string* KeyOf(long long id) const;
     // The row of `id` is now that of `key` (its key was given or changed);

@@ -1448,6 +1448,13 @@ void CPgTableStore::TakeKey(long long id, const std::unordered_map<long long, st
     const std::string* held = m_RowKeys->KeyOf(id);
     if (held && *held == at->second)
         return;
+    // A row read under the key before (deleted since, by another) holds it
+    // no more: out of the digests while its key still places it.
+    const std::optional<long long> other = m_RowKeys->Find(at->second);
+    if (other && *other != id) {
+        Drop(m_Versions, *other);
+        Drop(m_Unshown, *other);
+    }
     // Out of the digests under its old key first, into them under its new.
     const auto version = m_Versions.find(id);
     const std::optional<long long> read = version == m_Versions.end() ? std::nullopt
