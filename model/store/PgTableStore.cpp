@@ -1696,6 +1696,7 @@ void CPgTableStore::CompareVersionsAhead()
     }
     if (connection.GetGeneration() == m_Followed && !(m_Watch && m_Watch->CompareDue(now)))
         return;
+    DecideSpread();
     if (ByRank()) {
         // Cut where no answer by the old chunks is awaited: the chunks
         // asked for next are those of the digests sent now.
@@ -1721,6 +1722,23 @@ void CPgTableStore::CompareVersionsAhead()
     m_VersionEpoch = m_SaveEpoch;
     if (m_Watch)
         m_Watch->CompareSent(now);
+}
+
+void CPgTableStore::DecideSpread()
+{
+    if (m_Own || m_RowKeys || m_Digests || m_RankDigests)
+        return;
+    long long low = LLONG_MAX, high = LLONG_MIN;
+    for (const auto* versions : {&m_Versions, &m_Unshown})
+        for (const auto& [id, version] : *versions) {
+            low = std::min(low, id);
+            high = std::max(high, id);
+        }
+    const size_t held = m_Versions.size() + m_Unshown.size();
+    // Chunks by value holding on average fewer than a quarter of theirs.
+    const long long chunkKeys = 1LL << CVersionDigests::kChunkBits;
+    m_Spread = held > 0 && (double)high - (double)low + 1 > 4.0 * (double)held &&
+               (double)high - (double)low + 1 > (double)chunkKeys;
 }
 
 void CPgTableStore::WatchCountsAhead()

@@ -338,10 +338,14 @@ private:
     long long RowId(const CPgResult& rows, int r);
     // The key's text of a row's id, as the comparisons by rank take it.
     std::string RankKey(long long id) const;
-    // Whether the comparisons cut chunks by the rank of the keys held:
-    // another program's keys may be spread wide (or be no numbers), where
-    // this program's are numbered one after the other.
-    bool ByRank() const { return !m_Own; }
+    // Whether the comparisons cut chunks by the rank of the keys held: keys
+    // kept beside the objects, and another program's whole numbers spread
+    // wide; those numbered about one after the other (this program's, and
+    // most others') are cut by value, each chunk's rows read through the
+    // key's index.
+    bool ByRank() const { return m_RowKeys.has_value() || m_Spread; }
+    // Decides m_Spread from the keys held, before the first comparison.
+    void DecideSpread();
     // The key's text expression the comparisons by rank read.
     std::string RankKeySql() const { return m_RowKeys ? m_KeyColumn : m_KeyColumn + "::text"; }
     // The id of row `r` of a comparison's rows (key text, version).
@@ -416,6 +420,8 @@ private:
     std::optional<CPgRowKeys> m_RowKeys;
     // While the table is read at the opening (ids as the key's values).
     bool m_Filling = false;
+    // Another program's whole-number keys held spread wide (ByRank).
+    bool m_Spread = false;
     // The keys the rows written by the save under way have (with m_RowKeys).
     std::unordered_map<long long, std::string> m_WrittenKeys;
     // Versions written by the save under way, taken at its commit.
