@@ -2,9 +2,10 @@
 // its geometry column and its attribute columns, nothing of this program's.
 //
 // A row is named by the table's single integer key (or, by a key of
-// another kind, through PgRowKeys.h) and versioned by its xmin (the transaction that wrote it last, which every write of any program
-// moves on), so that an update or delete is made only where the row is still
-// the one read: no column or trigger is added to the table for it.
+// another kind, through PgRowKeys.h) and versioned by its xmin (the
+// transaction that wrote it last, which every write of any program moves
+// on), so that an update or delete is made only where the row is still the
+// one read: no column or trigger is added to the table for it.
 //
 // The statements' parameters: $1 the key, $2 the shape's extended WKB, then
 // one per field written (text, NULL for an empty value), and last, for an
@@ -12,10 +13,10 @@
 // the objects (PgRowKeys.h) has no $1: its key columns are fields, and a
 // new row's key is the value given or its columns' default; an update's or
 // a delete's key columns, as read, are the parameters after the version,
-// and an insert and update return the key's text last. Each field's value is cast to its
-// column's own type; one equal to what the column holds leaves it as it is
-// (so a text kept empty is not made NULL, nor a numeric's written digits
-// redone), and a column no field maps stays untouched. A column the table
+// and an insert and update return the key's text last. Each field's value
+// is cast to its column's own type; one equal to what the column holds
+// leaves it as it is (so a text kept empty is not made NULL, nor a numeric's
+// written digits redone), and a column no field maps stays untouched. A column the table
 // computes is never written, and a new row's field left empty takes its
 // column's default where it has one: the insert names neither column, so
 // that the server fills them as for any insert. An insert and an update
