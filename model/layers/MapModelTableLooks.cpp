@@ -7,6 +7,8 @@
 #include "model/layers/MapLayer.h"
 #include "model/store/LayerStore.h"
 
+#include <utility>
+
 void CMapModel::WriteTableObjectLooks(CSQLiteDatabase* db) const
 {
     std::vector<std::pair<CString, TableObjectLooks>> looks;
@@ -18,7 +20,9 @@ void CMapModel::WriteTableObjectLooks(CSQLiteDatabase* db) const
         const CString column = layer->FindField(field) >= 0 ? layer->GetColumnOfField(field) : CString();
         MapLabelFontBlock font;
         layer->GetLabelProperties(font);
-        looks.emplace_back(layer->GetName(), CollectObjectLooks(*layer->GetDatabase(), column, font));
+        TableObjectLooks own = CollectObjectLooks(*layer->GetDatabase(), column, font);
+        LooksByRowKeys(*layer->GetDatabase(), own);
+        looks.emplace_back(layer->GetName(), std::move(own));
     }
     for (const KeptLayerRow& kept : m_KeptRows)
         if (kept.table && !kept.looks.Empty())

@@ -165,7 +165,10 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
                 const CString column =
                     layer->FindField(looks->labelField) >= 0 ? layer->GetColumnOfField(looks->labelField) : CString();
                 // The rows as the fill saw them drew in the layer's style.
-                for (long long id : ApplyObjectLooks(db, *looks, column))
+                // By the ids the fill gave the keys, where the file keeps them.
+                TableObjectLooks byId = *looks;
+                LooksByIds(db, byId);
+                for (long long id : ApplyObjectLooks(db, byId, column))
                     seen.Forget(id);
             }
         }

@@ -5,6 +5,7 @@
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
 #include "model/layers/MapObject.h"
+#include "model/store/PgRowKeys.h"
 
 #include <sqlite3.h>
 
@@ -25,6 +26,25 @@ const char* const kCreateLooks = "create table _TableObjectLook(LayerName VARCHA
 bool HasLooksTable(CSQLiteDatabase& db)
 {
     return db.QueryInt("select count(*) from sqlite_master where type='table' and name='_TableObjectLook';") != 0;
+}
+
+const char* const kRowKeyPrefix = "key:";
+
+bool HasRowKeys(CSQLiteDatabase& file)
+{
+    CSQLiteStatement stmt;
+    file.Prepare("select count(*) from sqlite_master where type='table' and name=?;", stmt);
+    if (stmt.IsEmpty())
+        throw CSQLiteException(file.ErrorText());
+    stmt.BindText(0, CString(CPgRowKeys::kFileTable));
+    return stmt.Step() == SQLITE_ROW && stmt.ColumnInt(0) != 0;
+}
+
+bool ByKey(const ObjectLook& a, const ObjectLook& b)
+{
+    if (a.key != b.key)
+        return a.key < b.key;
+    return a.rowKey.value_or(CString()) < b.rowKey.value_or(CString());
 }
 
 // A column as a record: absent for NULL, the bytes otherwise (none for an empty BLOB).
@@ -221,11 +241,19 @@ std::map<CString, TableObjectLooks> ReadWorkspaceObjectLooks(CSQLiteDatabase& wo
             layer.layerLabel = LabelRecordOf(rows, 3).value_or(std::vector<BYTE>());
             continue;
         }
-        // A key that is no whole number names no row.
-        if (rows.ColumnType(1) != SQLITE_INTEGER)
-            continue;
+        // A key that is no whole number names no row, but for a row's key
+        // kept beside the objects.
         ObjectLook look;
-        look.key = rows.ColumnInt64(1);
+        if (rows.ColumnType(1) == SQLITE_TEXT) {
+            const CString text = rows.ColumnText(1);
+            if (text.Left(4) != kRowKeyPrefix)
+                continue;
+            look.rowKey = text.Mid(4);
+        } else if (rows.ColumnType(1) == SQLITE_INTEGER) {
+            look.key = rows.ColumnInt64(1);
+        } else {
+            continue;
+        }
         look.style = RecordOf(rows, 2);
         look.labelRecord = LabelRecordOf(rows, 3);
         if (rows.ColumnType(4) != SQLITE_NULL)
@@ -233,8 +261,7 @@ std::map<CString, TableObjectLooks> ReadWorkspaceObjectLooks(CSQLiteDatabase& wo
         layer.objects.push_back(std::move(look));
     }
     for (auto& [name, layer] : looks)
-        std::stable_sort(layer.objects.begin(), layer.objects.end(),
-                         [](const ObjectLook& a, const ObjectLook& b) { return a.key < b.key; });
+        std::stable_sort(layer.objects.begin(), layer.objects.end(), ByKey);
     return looks;
 }
 
@@ -278,7 +305,10 @@ void WriteWorkspaceObjectLooks(CSQLiteDatabase& workspace,
         for (const ObjectLook& look : layer.objects) {
             insert.Reset();
             insert.BindText(0, name);
-            insert.BindInt64(1, look.key);
+            if (look.rowKey)
+                insert.BindText(1, kRowKeyPrefix + *look.rowKey);
+            else
+                insert.BindInt64(1, look.key);
             BindRecord(insert, 2, look.style);
             BindRecord(insert, 3, look.labelRecord);
             if (look.labelText)
@@ -286,4 +316,53 @@ void WriteWorkspaceObjectLooks(CSQLiteDatabase& workspace,
             StepDone(workspace, insert);
         }
     }
+}
+
+void LooksByRowKeys(CSQLiteDatabase& file, TableObjectLooks& looks)
+{
+    if (looks.objects.empty() || !HasRowKeys(file))
+        return;
+    CSQLiteStatement key;
+    file.Prepare(CString("select RowKey from ") + CPgRowKeys::kFileTable + " where mapeID=?;", key);
+    if (key.IsEmpty())
+        throw CSQLiteException(file.ErrorText());
+    std::vector<ObjectLook> kept;
+    for (ObjectLook& look : looks.objects) {
+        key.Reset();
+        key.BindInt64(0, look.key);
+        if (key.Step() != SQLITE_ROW)
+            continue;
+        look.rowKey = key.ColumnText(0);
+        look.key = 0;
+        kept.push_back(std::move(look));
+    }
+    std::stable_sort(kept.begin(), kept.end(), ByKey);
+    looks.objects = std::move(kept);
+}
+
+void LooksByIds(CSQLiteDatabase& file, TableObjectLooks& looks)
+{
+    if (looks.objects.empty() || !HasRowKeys(file))
+        return;
+    CSQLiteStatement id;
+    file.Prepare(CString("select mapeID from ") + CPgRowKeys::kFileTable + " where RowKey=?;", id);
+    if (id.IsEmpty())
+        throw CSQLiteException(file.ErrorText());
+    std::vector<ObjectLook> kept;
+    for (ObjectLook& look : looks.objects) {
+        CString key;
+        if (look.rowKey)
+            key = *look.rowKey;
+        else
+            key.Format("%lld", look.key);
+        id.Reset();
+        id.BindText(0, key);
+        if (id.Step() != SQLITE_ROW)
+            continue;
+        look.key = id.ColumnInt64(0);
+        look.rowKey.reset();
+        kept.push_back(std::move(look));
+    }
+    std::stable_sort(kept.begin(), kept.end(), ByKey);
+    looks.objects = std::move(kept);
 }

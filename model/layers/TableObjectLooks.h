@@ -27,6 +27,10 @@ class CSQLiteDatabase;
 
 struct ObjectLook {
     long long key = 0;
+    // For a table whose key is kept beside the objects (PgRowKeys.h): the
+    // row's key, and `key` unused. Kept in ObjectKey as "key:" and the key,
+    // a text no older reader takes for a row.
+    std::optional<CString> rowKey;
     // The object's own style record; absent where it is drawn with the
     // layer's style (an own style whose row holds no record is empty).
     std::optional<std::vector<BYTE>> style;
@@ -37,7 +41,7 @@ struct ObjectLook {
 
     bool operator==(const ObjectLook& other) const
     {
-        return key == other.key && style == other.style && labelRecord == other.labelRecord &&
+        return key == other.key && rowKey == other.rowKey && style == other.style && labelRecord == other.labelRecord &&
                labelText == other.labelText;
     }
 };
@@ -66,6 +70,13 @@ TableObjectLooks CollectObjectLooks(CSQLiteDatabase& file, const CString& labelC
 // of the rows that took a style of their own.
 std::vector<long long> ApplyObjectLooks(CSQLiteDatabase& file, const TableObjectLooks& looks,
                                         const CString& labelColumn);
+
+// For a working file that keeps its rows' keys beside the objects: `looks`
+// by those keys (the objects without one, new and never saved, left out),
+// as the workspace keeps them; and back by the ids this file gives those
+// keys (a look of a whole-number ObjectKey is of the row of that key).
+void LooksByRowKeys(CSQLiteDatabase& file, TableObjectLooks& looks);
+void LooksByIds(CSQLiteDatabase& file, TableObjectLooks& looks);
 
 // The workspace's looks by layer name; none for a workspace without them.
 std::map<CString, TableObjectLooks> ReadWorkspaceObjectLooks(CSQLiteDatabase& workspace);

@@ -101,35 +101,42 @@ bool Takes(const CString& kind, unsigned shape)
 
 std::string ForeignUpdateSql(const ForeignTableLayout& layout)
 {
+    const int shape = layout.keys ? 1 : 2;
     // No shape given: the row's shape was not changed, and is not written.
-    std::string set = layout.geometry + " = CASE WHEN $2::bytea IS NULL THEN " + layout.geometry + " ELSE " +
-                      ShapeOf(layout, 2) + " END";
+    std::string set = layout.geometry + " = CASE WHEN $" + std::to_string(shape) + "::bytea IS NULL THEN " +
+                      layout.geometry + " ELSE " + ShapeOf(layout, shape) + " END";
+    const int fieldCount = (int)layout.fields.size();
+    // The row read: by its key's parameters after the version, or by $1.
+    const auto match = [&layout, shape, fieldCount](const std::string& alias) {
+        const std::string prefix = alias.empty() ? std::string() : alias + ".";
+        return layout.keys ? layout.keys->MatchSql(shape + fieldCount + 2, alias) : prefix + layout.key + " = $1";
+    };
     // Whether each value given for a column the table computes is the one
     // it held (the row before the update, as the statement's snapshot sees it).
     std::string held;
-    int n = 2;
+    int n = shape;
     for (const TableField& f : layout.fields) {
         ++n;
         const std::string p = Parameter(n, "text");
         if (f.generated) {
             held += ", (SELECT " + p + " IS NULL OR kv_old." + f.column + "::text IS NOT DISTINCT FROM (" +
-                    Typed(f, n) + ")::text FROM " + layout.qualified + " kv_old WHERE kv_old." + layout.key +
-                    " = $1)";
+                    Typed(f, n) + ")::text FROM " + layout.qualified + " kv_old WHERE " + match("kv_old") + ")";
             continue;
         }
         set += ", " + f.column + " = CASE WHEN " + f.column + "::text IS NOT DISTINCT FROM (" + Typed(f, n) +
                ")::text OR (" + p + " IS NULL AND " + f.column + "::text = '') THEN " + f.column + " ELSE " +
                Typed(f, n) + " END";
     }
-    return "UPDATE " + layout.qualified + " SET " + set + " WHERE " + layout.key + " = $1 AND xmin = $" +
-           std::to_string(n + 1) + "::text::xid" + Returning(layout) + held;
+    return "UPDATE " + layout.qualified + " SET " + set + " WHERE " + match(std::string()) + " AND xmin = $" +
+           std::to_string(n + 1) + "::text::xid" + Returning(layout) + held +
+           (layout.keys ? ", " + layout.keys->KeySql() : std::string());
 }
 
 std::string ForeignInsertSql(const ForeignTableLayout& layout, const std::vector<bool>& defaults)
 {
-    std::string columns = layout.key + ", " + layout.geometry;
-    std::string values = "$1, " + ShapeOf(layout, 2);
-    int n = 2;
+    std::string columns = layout.keys ? layout.geometry : layout.key + ", " + layout.geometry;
+    std::string values = layout.keys ? ShapeOf(layout, 1) : "$1, " + ShapeOf(layout, 2);
+    int n = layout.keys ? 1 : 2;
     for (size_t i = 0; i < layout.fields.size(); ++i) {
         const TableField& f = layout.fields[i];
         if (f.generated || (i < defaults.size() && defaults[i]))
@@ -139,14 +146,16 @@ std::string ForeignInsertSql(const ForeignTableLayout& layout, const std::vector
         values += ", " + Typed(f, n);
     }
     return "INSERT INTO " + layout.qualified + " (" + columns + ")" +
-           (layout.identityAlways ? " OVERRIDING SYSTEM VALUE" : "") + " VALUES (" + values + ")" + Returning(layout);
+           (layout.identityAlways ? " OVERRIDING SYSTEM VALUE" : "") + " VALUES (" + values + ")" + Returning(layout) +
+           (layout.keys ? ", " + layout.keys->KeySql() : std::string());
 }
 
 std::vector<bool> ForeignDefaults(const ForeignTableLayout& layout, const std::vector<PgParam>& row)
 {
     std::vector<bool> defaults(layout.fields.size(), false);
-    for (size_t i = 0; i < layout.fields.size() && i + 2 < row.size(); ++i)
-        defaults[i] = layout.fields[i].defaulted && !row[i + 2].value;
+    const size_t first = FirstFieldParam(layout);
+    for (size_t i = 0; i < layout.fields.size() && i + first < row.size(); ++i)
+        defaults[i] = layout.fields[i].defaulted && !row[i + first].value;
     return defaults;
 }
 
@@ -155,9 +164,10 @@ std::vector<PgParam> ForeignStatementRow(const ForeignTableLayout& layout, std::
 {
     std::vector<PgParam> kept;
     kept.reserve(row.size());
+    const size_t first = FirstFieldParam(layout);
     for (size_t p = 0; p < row.size(); ++p) {
-        const size_t field = p - 2;
-        const bool left = p >= 2 && field < layout.fields.size() &&
+        const size_t field = p - first;
+        const bool left = p >= first && field < layout.fields.size() &&
                           (layout.fields[field].generated || (field < defaults.size() && defaults[field]));
         if (!left)
             kept.push_back(std::move(row[p]));
@@ -168,9 +178,28 @@ std::vector<PgParam> ForeignStatementRow(const ForeignTableLayout& layout, std::
 CString ForeignComputedRefusal(long long id, const ForeignTableLayout& layout, const std::vector<PgParam>& row,
                                const CString& table)
 {
-    for (size_t i = 0; i < layout.fields.size() && i + 2 < row.size(); ++i)
-        if (layout.fields[i].generated && row[i + 2].value)
+    const size_t first = FirstFieldParam(layout);
+    for (size_t i = 0; i < layout.fields.size() && i + first < row.size(); ++i)
+        if (layout.fields[i].generated && row[i + first].value)
             return ComputedRefusal(id, layout.fields[i], table);
+    return CString();
+}
+
+CString ForeignMissingKeyRefusal(long long id, const ForeignTableLayout& layout, const std::vector<PgParam>& row,
+                                 const CString& table)
+{
+    const size_t first = FirstFieldParam(layout);
+    for (size_t i : layout.keyFields) {
+        if (i >= layout.fields.size() || i + first >= row.size() || row[i + first].value ||
+            layout.fields[i].defaulted)
+            continue;
+        CString why;
+        why.Format("The object %lld has no value in the field %s, which names its row in the table %s (its key, "
+                   "which the table gives no default): it cannot be written there. Every change of the map is kept: "
+                   "give the field a value no other row has, and save again.",
+                   id, (LPCTSTR)layout.fields[i].name, (LPCTSTR)table);
+        return why;
+    }
     return CString();
 }
 
@@ -195,6 +224,9 @@ bool ForeignValueFromTable(const ForeignTableLayout& layout, size_t i, const std
 
 std::string ForeignDeleteSql(const ForeignTableLayout& layout)
 {
+    if (layout.keys)
+        return "DELETE FROM " + layout.qualified + " WHERE " + layout.keys->MatchSql(1) + " AND xmin = $" +
+               std::to_string(layout.keys->Columns().size() + 1) + "::text::xid";
     return "DELETE FROM " + layout.qualified + " WHERE " + layout.key + " = $1 AND xmin = $2::text::xid";
 }
 
@@ -246,7 +278,10 @@ std::vector<std::vector<PgParam>> CPgTableStore::ForeignRows(CSQLiteDatabase& db
         const CString refusal = ForeignShapeRefusal(id, type, ewkb, m_GeometryKind, m_Schema + "." + m_Table);
         if (!refusal.IsEmpty())
             throw CPgError(CPgError::kBadTable, refusal);
-        std::vector<PgParam> params{PgParam::Int(id), PgParam::Bytes(ewkb.data(), ewkb.size())};
+        std::vector<PgParam> params;
+        if (!m_RowKeys)
+            params.push_back(PgParam::Int(id));
+        params.push_back(PgParam::Bytes(ewkb.data(), ewkb.size()));
         AppendValues(readers, id, params);
         rows.push_back(std::move(params));
     }
@@ -318,8 +353,14 @@ void CPgTableStore::WriteTableValues(CSQLiteDatabase& db, TableValues& given)
 
 ForeignTableLayout CPgTableStore::ForeignLayout() const
 {
-    return ForeignTableLayout{m_Qualified, m_KeyColumn, m_GeometryColumn, m_GeometryKind, m_IdentityAlways,
-                              m_Settings.fields};
+    ForeignTableLayout layout{m_Qualified, m_KeyColumn, m_GeometryColumn, m_GeometryKind, m_IdentityAlways,
+                              m_Settings.fields, m_RowKeys ? &*m_RowKeys : nullptr, {}};
+    if (m_RowKeys)
+        for (const PgKeyColumn& key : m_RowKeys->Columns())
+            for (size_t i = 0; i < layout.fields.size(); ++i)
+                if (layout.fields[i].column == key.column)
+                    layout.keyFields.push_back(i);
+    return layout;
 }
 
 CString ForeignValueRefusal(const std::string& sqlState, const CString& table)

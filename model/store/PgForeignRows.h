@@ -1,18 +1,24 @@
 // The rows of a table another program made, written back as what it holds:
 // its geometry column and its attribute columns, nothing of this program's.
 //
-// A row is named by the table's single integer key and versioned by its
-// xmin (the transaction that wrote it last, which every write of any program
-// moves on), so that an update or delete is made only where the row is still
-// the one read: no column or trigger is added to the table for it.
+// A row is named by the table's single integer key (or, by a key of
+// another kind, through PgRowKeys.h) and versioned by its xmin (the
+// transaction that wrote it last, which every write of any program moves
+// on), so that an update or delete is made only where the row is still the
+// one read: no column or trigger is added to the table for it.
 //
 // The statements' parameters: $1 the key, $2 the shape's extended WKB (an
 // update's NULL where the shape was not changed, which keeps the stored
 // one), then one per field written (text, NULL for an empty value), and
-// last, for an update or a delete, the version read. Each field's value is cast to its
-// column's own type; one equal to what the column holds leaves it as it is
-// (so a text kept empty is not made NULL, nor a numeric's written digits
-// redone), and a column no field maps stays untouched. A column the table
+// last, for an update or a delete, the version read. A table whose key is
+// kept beside the objects (PgRowKeys.h) has no $1: its key columns are
+// fields, and a new row's key is the value given or its columns' default;
+// an update's or a delete's key columns, as read, are the parameters after
+// the version, and an insert and update return the key's text last. Each
+// field's value is cast to its column's own type; one equal to what the
+// column holds leaves it as it is (so a text kept empty is not made NULL,
+// nor a numeric's written digits redone), and a column no field maps stays
+// untouched. A column the table
 // computes is never written, and a new row's field left empty takes its
 // column's default where it has one: the insert names neither column, so
 // that the server fills them as for any insert. An insert and an update
@@ -23,6 +29,7 @@
 
 #include "platform/base/Afx.h"
 
+#include "model/store/PgRowKeys.h"
 #include "model/store/PgTableStore.h"
 
 #include <string>
@@ -39,7 +46,19 @@ struct ForeignTableLayout {
     // overrides it.
     bool identityAlways = false;
     std::vector<TableField> fields;
+    // A key kept beside the objects; null when the key is the object's id.
+    const CPgRowKeys* keys = nullptr;
+    // The fields of the key's columns (with keys).
+    std::vector<size_t> keyFields;
 };
+
+// The parameter of a row's first field (counted from 0).
+inline size_t FirstFieldParam(const ForeignTableLayout& layout) { return layout.keys ? 1 : 2; }
+
+// Why new object `id` (`row` as ForeignComputedRefusal takes it) cannot be
+// written: a key field left empty whose column has no default. Empty when it can.
+CString ForeignMissingKeyRefusal(long long id, const ForeignTableLayout& layout, const std::vector<PgParam>& row,
+                                 const CString& table);
 
 // What the user is told of a statement the table refused with `sqlState`,
 // when it is a value of hers it refused; empty otherwise.

@@ -15,14 +15,6 @@
 #include <unordered_map>
 
 namespace {
-std::string Ids(const std::vector<long long>& ids)
-{
-    std::string text = "{";
-    for (size_t i = 0; i < ids.size(); ++i)
-        text += (i ? "," : "") + std::to_string(ids[i]);
-    return text + "}";
-}
-
 // Doubles as the server reads them back to the very bit.
 std::string Doubles(const std::vector<double>& values)
 {
@@ -112,12 +104,14 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
         const std::string read = IsTransformed() ? "ST_AsEWKB(ST_Transform(" + m_GeometryColumn + ", " +
                                                        std::to_string(m_ShownSrid) + "))"
                                                  : "NULL::bytea";
-        stored = m_Connection->Exec("SELECT " + m_KeyColumn + "::bigint, ST_AsEWKB(" + m_GeometryColumn + "), " + read +
+        // A key kept beside the objects is read as its text, RowId's way.
+        const std::string key = m_RowKeys ? m_KeyColumn : m_KeyColumn + "::bigint";
+        stored = m_Connection->Exec("SELECT " + key + ", ST_AsEWKB(" + m_GeometryColumn + "), " + read +
                                         (m_Own ? std::string(", ") + PgLayerColumns::kKind + "::bigint" : "") +
-                                        " FROM " + m_Qualified + " WHERE " + m_KeyColumn + " = ANY($1::bigint[])",
-                                    {PgParam::Text(Ids(ids))}, true);
+                                        " FROM " + m_Qualified + " WHERE " + AmongSql(),
+                                    AmongParams(ids), true);
         for (int r = 0; r < stored.Rows(); ++r)
-            at.emplace(stored.Int64(r, 0), r);
+            at.emplace(RowId(stored, r), r);
     }
     // Each row to write: its new shape, and for a row stored, the shape as
     // stored and as the map read it.

@@ -345,30 +345,45 @@ void CPgTableStore::ReadLayout()
         m_GeometryKind = m_GeometryKind.Left(m_GeometryKind.GetLength() - 1);
     const long long dimensions = kind.Rows() == 1 ? kind.Int64(0, 1) : 2;
     m_ColumnDims = geo.Bool(0, 3) ? -1 : dimensions >= 4 ? 3 : measures ? 2 : dimensions == 3 ? 1 : 0;
-    const CPgResult key = c.Exec("SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
-                                 "pg_get_serial_sequence($1, a.attname) IS NOT NULL, a.attidentity = 'a' FROM pg_index i "
-                                 "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
-                                 "WHERE i.indrelid = to_regclass($1) AND i.indisprimary",
-                                 {PgParam::Text(m_Qualified)});
+    // Its primary key; without one, a unique index of plain NOT NULL
+    // columns (the one of fewest columns) names the rows as well.
+    const CPgResult key = c.Exec(
+        "WITH k AS (SELECT i.indexrelid, i.indkey FROM pg_index i WHERE i.indrelid = to_regclass($1) AND "
+        "(i.indisprimary OR (i.indisunique AND i.indpred IS NULL AND i.indexprs IS NULL AND i.indimmediate AND "
+        "i.indnatts = i.indnkeyatts AND "
+        "NOT EXISTS (SELECT 1 FROM pg_attribute n WHERE n.attrelid = i.indrelid AND n.attnum = ANY(i.indkey) AND "
+        "NOT n.attnotnull) AND NOT EXISTS (SELECT 1 FROM pg_index p WHERE p.indrelid = i.indrelid AND "
+        "p.indisprimary))) ORDER BY i.indisprimary DESC, i.indnatts, i.indexrelid LIMIT 1) "
+        "SELECT a.attname, format_type(a.atttypid, a.atttypmod), pg_get_serial_sequence($1, a.attname) IS NOT "
+        "NULL, a.attidentity = 'a' FROM k JOIN pg_attribute a ON a.attrelid = to_regclass($1) AND a.attnum = "
+        "ANY(k.indkey) ORDER BY array_position(k.indkey::int2[], a.attnum)",
+        {PgParam::Text(m_Qualified)});
     CString keyName;
+    bool wholeNumber = false;
     if (key.Rows() == 1) {
         const CString type = key.Text(0, 1);
-        if (type == "integer" || type == "bigint" || type == "smallint")
+        wholeNumber = type == "integer" || type == "bigint" || type == "smallint";
+        if (wholeNumber && key.Bool(0, 2))
             keyName = key.Text(0, 0);
     }
-    m_KeyColumn = keyName.IsEmpty() ? std::string() : QuoteIdentifier(keyName);
+    // Any other key is kept beside the objects, its columns shown as fields.
+    if (keyName.IsEmpty() && key.Rows() > 0) {
+        std::vector<PgKeyColumn> kept;
+        for (int i = 0; i < key.Rows(); ++i)
+            kept.push_back({QuoteIdentifier(key.Text(i, 0)), key.Text(i, 1).GetString()});
+        m_RowKeys.emplace(std::move(kept), wholeNumber);
+    }
+    m_KeyColumn = m_RowKeys ? m_RowKeys->KeySql() : keyName.IsEmpty() ? std::string() : QuoteIdentifier(keyName);
     m_KeyName = keyName;
-    if (keyName.IsEmpty())
+    if (m_KeyColumn.empty())
         m_ForeignReason = "The table " + name +
-                          " has no single whole-number primary key to tell its rows apart: it is shown read-only.";
-    else if (!key.Bool(0, 2))
-        m_ForeignReason = "The key column " + keyName + " of the table " + name +
-                          " has no sequence or identity to number new rows: it is shown read-only.";
+                          " has no primary key (nor a unique index of columns that are never empty) to tell its rows "
+                          "apart: it is shown read-only.";
     m_IdentityAlways = !keyName.IsEmpty() && key.Bool(0, 3);
     const CString geometryName = geo.Text(0, 0);
     for (size_t i = 0; i < columns.size(); ++i) {
         const auto& [name, type] = columns[i];
-        if (name == keyName || name == geometryName)
+        if (name == geometryName || (!keyName.IsEmpty() && name == keyName))
             continue;
         TableField f;
         f.name = name;
@@ -402,6 +417,13 @@ void CPgTableStore::ReadLayout()
         }
         m_Settings.fields.push_back(f);
     }
+    // A key no field can hold could be neither shown nor given.
+    if (m_RowKeys && m_ForeignReason.IsEmpty())
+        for (const PgKeyColumn& k : m_RowKeys->Columns())
+            if (std::none_of(m_Settings.fields.begin(), m_Settings.fields.end(),
+                             [&k](const TableField& f) { return f.column == k.column; }))
+                m_ForeignReason = "The key of the table " + name +
+                                  " has a column of a type no field of the map holds: it is shown read-only.";
 }
 
 std::string CPgTableStore::KeyName() const
@@ -441,11 +463,12 @@ void CPgTableStore::ReadPrivileges()
                                 (LPCTSTR)m_Schema, (LPCTSTR)m_Table, m_Srid, m_ShownSrid);
         return;
     }
+    // A key kept beside the objects takes no number of a sequence here.
     const CPgResult r = m_Connection->Exec(
         "SELECT has_table_privilege(to_regclass($1), 'INSERT') AND has_table_privilege(to_regclass($1), 'UPDATE') "
-        "AND has_table_privilege(to_regclass($1), 'DELETE') AND "
-        "coalesce(has_sequence_privilege(pg_get_serial_sequence($1, $2), 'USAGE'), false)",
-        {PgParam::Text(m_Qualified), PgParam::Text(KeyName())});
+        "AND has_table_privilege(to_regclass($1), 'DELETE') AND ($3::boolean OR "
+        "coalesce(has_sequence_privilege(pg_get_serial_sequence($1, $2), 'USAGE'), false))",
+        {PgParam::Text(m_Qualified), PgParam::Text(KeyName()), PgParam::Text(m_RowKeys ? "true" : "false")});
     if (!r.Bool(0, 0))
         m_ReadOnlyReason = "The role " + m_Connection->GetUser() + " may only read the table " + m_Schema + "." +
                            m_Table + ": the layer is read-only.";
@@ -581,7 +604,7 @@ bool CPgTableStore::StoreRow(CSQLiteDatabase& db, RowWriters& writers, const CPg
                              std::vector<std::pair<long long, CString>>& refused,
                              const std::function<void(const FilledRow&)>& written)
 {
-    const long long id = rows.Int64(r, 0);
+    const long long id = RowId(rows, r);
     if (!TakesId(id, refused)) {
         NoteUnshown(rows, r);
         return false;
@@ -638,10 +661,14 @@ void CPgTableStore::Keep(std::unordered_map<long long, long long>& held, long lo
             return;
         if (m_Digests)
             m_Digests->Remove(id, at->second);
+        if (m_RankDigests)
+            m_RankDigests->Remove(RankKey(id), at->second, id);
         at->second = version;
     }
     if (m_Digests)
         m_Digests->Add(id, version);
+    if (m_RankDigests)
+        m_RankDigests->Add(RankKey(id), version, id);
 }
 
 void CPgTableStore::Drop(std::unordered_map<long long, long long>& held, long long id)
@@ -651,13 +678,64 @@ void CPgTableStore::Drop(std::unordered_map<long long, long long>& held, long lo
         return;
     if (m_Digests)
         m_Digests->Remove(id, at->second);
+    if (m_RankDigests)
+        m_RankDigests->Remove(RankKey(id), at->second, id);
     held.erase(at);
 }
 
 void CPgTableStore::NoteUnshown(const CPgResult& rows, int r)
 {
     if (Versioned())
-        Keep(m_Unshown, rows.Int64(r, 0), rows.Int64(r, FromGeometry() ? 2 : 9));
+        Keep(m_Unshown, RowId(rows, r), rows.Int64(r, FromGeometry() ? 2 : 9));
+}
+
+long long CPgTableStore::RowId(const CPgResult& rows, int r)
+{
+    if (!m_RowKeys)
+        return rows.Int64(r, 0);
+    const std::string_view key = rows.View(r, 0);
+    return m_Filling ? m_RowKeys->IdAtOpening(key) : m_RowKeys->IdOf(key);
+}
+
+long long CPgTableStore::RankRowId(const CPgResult& rows, int r)
+{
+    if (m_RowKeys)
+        return RowId(rows, r);
+    const std::string key(rows.View(r, 0));
+    return std::strtoll(key.c_str(), nullptr, 10);
+}
+
+std::string CPgTableStore::RankKey(long long id) const
+{
+    if (!m_RowKeys)
+        return std::to_string(id);
+    const std::string* key = m_RowKeys->KeyOf(id);
+    return key ? *key : std::string();
+}
+
+std::string CPgTableStore::AmongSql() const
+{
+    return m_RowKeys ? m_RowKeys->AmongSql(1) : m_KeyColumn + " = ANY($1::bigint[])";
+}
+
+std::vector<PgParam> CPgTableStore::AmongParams(const std::vector<long long>& ids) const
+{
+    return m_RowKeys ? m_RowKeys->ArrayParams(ids) : std::vector<PgParam>{PgParam::Text(IdArray(ids))};
+}
+
+std::string CPgTableStore::MatchSql() const
+{
+    return m_RowKeys ? m_RowKeys->MatchSql(1) : m_KeyColumn + " = $1";
+}
+
+std::vector<PgParam> CPgTableStore::MatchParams(long long id) const
+{
+    if (!m_RowKeys)
+        return {PgParam::Int(id)};
+    const std::string* key = m_RowKeys->KeyOf(id);
+    if (!key)
+        throw CPgError(CPgError::kOther, "The object has no row of the table.");
+    return m_RowKeys->Params(*key);
 }
 
 void CPgTableStore::HandWritten(const CPgResult& rows, const std::function<void(const FilledRow&)>& written)
@@ -699,6 +777,7 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
 {
     CPgConnection& c = *m_Connection;
     db.ExecuteChecked("BEGIN TRANSACTION;");
+    m_Filling = true;
     try {
         long long done = 0;
         RowWriters writers;
@@ -734,11 +813,15 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
             if (feed.GivenUp())
                 throw CPgError(CPgError::kCancelled, "Opening the table " + m_Table + " was cancelled.");
         }
+        if (m_RowKeys)
+            m_RowKeys->Write(db);
         db.ExecuteChecked("COMMIT TRANSACTION;");
     } catch (...) {
+        m_Filling = false;
         db.Execute("ROLLBACK TRANSACTION;");
         throw;
     }
+    m_Filling = false;
     std::stable_sort(refused.begin(), refused.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
@@ -883,7 +966,8 @@ void CPgTableStore::KeepIds(const CPgResult& r)
 
 void CPgTableStore::ReserveIds()
 {
-    if (!m_ReadOnlyReason.IsEmpty() || m_FreeIds.size() >= (size_t)kIdReserve / 2)
+    // A key kept beside the objects: new objects' ids are the map's own.
+    if (m_RowKeys || !m_ReadOnlyReason.IsEmpty() || m_FreeIds.size() >= (size_t)kIdReserve / 2)
         return;
     KeepIds(m_Connection->Exec(kReserveSql, {PgParam::Text(m_Qualified),
                                              PgParam::Int(kIdReserve - (long long)m_FreeIds.size()),
@@ -901,7 +985,7 @@ void CPgTableStore::RefillIdsAhead()
         if (state == CPgConnection::AheadState::Arrived)
             KeepIds(got);
     }
-    if (!m_ReadOnlyReason.IsEmpty() || m_FreeIds.size() >= (size_t)kIdReserve / 2)
+    if (m_RowKeys || !m_ReadOnlyReason.IsEmpty() || m_FreeIds.size() >= (size_t)kIdReserve / 2)
         return;
     m_IdTicket = m_Connection->SendAhead(kReserveSql, {PgParam::Text(m_Qualified),
                                                        PgParam::Int(kIdReserve - (long long)m_FreeIds.size()),
@@ -911,11 +995,16 @@ void CPgTableStore::RefillIdsAhead()
 bool CPgTableStore::NewIdAtHand()
 {
     RefillIdsAhead();
-    return !m_FreeIds.empty() || !m_ReadOnlyReason.IsEmpty();
+    return m_RowKeys || !m_FreeIds.empty() || !m_ReadOnlyReason.IsEmpty();
 }
 
 long long CPgTableStore::TakeNewId(const std::function<bool()>& keepAlive)
 {
+    if (m_RowKeys) {
+        if (!m_ReadOnlyReason.IsEmpty())
+            throw CPgError(CPgError::kPermission, m_ReadOnlyReason);
+        return m_RowKeys->NewId();
+    }
     RefillIdsAhead();
     if (m_FreeIds.empty()) {
         if (!m_ReadOnlyReason.IsEmpty())
@@ -1178,14 +1267,24 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         updates = ForeignRows(db, updateIds, tolerance);
         inserts = ForeignRows(db, insertIds, tolerance);
         if (KeepsStoredShapes()) {
-            KeepShapesOf(updateIds, updates, 1, false);
-            KeepShapesOf(insertIds, inserts, 1, true);
+            // The shape is the first parameter where the key is kept beside the objects.
+            const size_t shapeAt = m_RowKeys ? 0 : 1;
+            KeepShapesOf(updateIds, updates, shapeAt, false);
+            KeepShapesOf(insertIds, inserts, shapeAt, true);
         }
-        for (size_t i = 0; i < updates.size(); ++i)
+        for (size_t i = 0; i < updates.size(); ++i) {
             updates[i].push_back(PgParam::Int(m_Versions[updateIds[i]]));
-        // A value typed into a column the table computes would be lost: said, before anything is written.
+            if (m_RowKeys)
+                for (PgParam& key : MatchParams(updateIds[i]))
+                    updates[i].push_back(std::move(key));
+        }
+        // A value typed into a column the table computes would be lost, and
+        // a new row without its key could not be written: said, before
+        // anything is written.
         for (size_t i = 0; i < inserts.size(); ++i) {
-            const CString refusal = ForeignComputedRefusal(insertIds[i], layout, inserts[i], m_Schema + "." + m_Table);
+            CString refusal = ForeignComputedRefusal(insertIds[i], layout, inserts[i], m_Schema + "." + m_Table);
+            if (refusal.IsEmpty())
+                refusal = ForeignMissingKeyRefusal(insertIds[i], layout, inserts[i], m_Schema + "." + m_Table);
             if (!refusal.IsEmpty())
                 throw CPgError(CPgError::kBadTable, refusal);
         }
@@ -1216,6 +1315,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
                    [&](int i, const CPgResult& r) {
                        if (r.Rows() == 1) {
                            m_Written[updateIds[(size_t)i]] = r.Int64(0, 0);
+                           if (m_RowKeys)
+                               m_WrittenKeys[updateIds[(size_t)i]] = std::string(r.View(0, r.Columns() - 1));
                            if (!m_Own) {
                                KeepTableValues(layout, updateIds[(size_t)i], r, {});
                                if (computed.IsEmpty())
@@ -1228,8 +1329,9 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
                    });
         c.Pipeline(StatementName("delete"), remove, (int)deleteIds.size(),
                    [&](int i) {
-                       return std::vector<PgParam>{PgParam::Int(deleteIds[(size_t)i]),
-                                                   PgParam::Int(m_Versions[deleteIds[(size_t)i]])};
+                       std::vector<PgParam> row = MatchParams(deleteIds[(size_t)i]);
+                       row.push_back(PgParam::Int(m_Versions[deleteIds[(size_t)i]]));
+                       return row;
                    },
                    [&](int i, const CPgResult& r) {
                        if (r.AffectedRows() == 1)
@@ -1243,6 +1345,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
                        [&](int k, const CPgResult& r) {
                            const long long id = insertIds[group.rows[(size_t)k]];
                            m_Written[id] = r.Int64(0, 0);
+                           if (m_RowKeys)
+                               m_WrittenKeys[id] = std::string(r.View(0, r.Columns() - 1));
                            if (!m_Own)
                                KeepTableValues(layout, id, r, group.defaults);
                        });
@@ -1263,8 +1367,7 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
     for (long long code : missed) {
         const bool deleting = code < 0;
         const long long id = deleting ? -code - 1 : code;
-        const CPgResult r = c.Exec("SELECT " + who + " FROM " + m_Qualified + " WHERE " + m_KeyColumn + " = $1",
-                                   {PgParam::Int(id)});
+        const CPgResult r = c.Exec("SELECT " + who + " FROM " + m_Qualified + " WHERE " + MatchSql(), MatchParams(id));
         if (r.Rows() == 0 && deleting) {
             m_WrittenDeleted.push_back(id);   // deleted by both: nothing to choose
             continue;
@@ -1300,8 +1403,10 @@ void CPgTableStore::SettleInDoubt()
         }
         if (status == "committed") {
             ++m_SaveEpoch;
-            for (const auto& [id, version] : save->written)
+            for (const auto& [id, version] : save->written) {
+                TakeKey(id, save->keys);
                 Keep(m_Versions, id, version);
+            }
             for (long long id : save->deleted)
                 Drop(m_Versions, id);
             if (save->settings) {
@@ -1320,17 +1425,22 @@ void CPgTableStore::CommitUnknown()
     if (!m_WrittenXid.empty())
         m_InDoubt.push_back({m_WrittenXid, m_Written, m_WrittenDeleted,
                              m_SettingsBefore ? std::optional<TableLayerSettings>(m_Settings) : std::nullopt,
-                             m_WrittenValues});
+                             m_WrittenValues, m_WrittenKeys});
     RolledBack();
 }
 
 void CPgTableStore::Committed(CSQLiteDatabase& db)
 {
     ++m_SaveEpoch;
-    for (const auto& [id, version] : m_Written)
+    for (const auto& [id, version] : m_Written) {
+        TakeKey(id, m_WrittenKeys);
         Keep(m_Versions, id, version);
+    }
     for (long long id : m_WrittenDeleted)
         Drop(m_Versions, id);
+    m_WrittenKeys.clear();
+    if (m_RowKeys)
+        m_RowKeys->Write(db);
     WriteTableValues(db, m_WrittenValues);
     m_Written.clear();
     m_WrittenDeleted.clear();
@@ -1341,8 +1451,35 @@ void CPgTableStore::Committed(CSQLiteDatabase& db)
     RefillIdsAhead();
 }
 
+void CPgTableStore::TakeKey(long long id, const std::unordered_map<long long, std::string>& keys)
+{
+    const auto at = keys.find(id);
+    if (!m_RowKeys || at == keys.end())
+        return;
+    const std::string* held = m_RowKeys->KeyOf(id);
+    if (held && *held == at->second)
+        return;
+    // A row read under the key before (deleted since, by another) holds it
+    // no more: out of the digests while its key still places it.
+    const std::optional<long long> other = m_RowKeys->Find(at->second);
+    if (other && *other != id) {
+        Drop(m_Versions, *other);
+        Drop(m_Unshown, *other);
+    }
+    // Out of the digests under its old key first, into them under its new.
+    const auto version = m_Versions.find(id);
+    const std::optional<long long> read = version == m_Versions.end() ? std::nullopt
+                                                                       : std::optional<long long>(version->second);
+    if (read)
+        Drop(m_Versions, id);
+    m_RowKeys->Set(id, at->second);
+    if (read)
+        Keep(m_Versions, id, *read);
+}
+
 void CPgTableStore::RolledBack()
 {
+    m_WrittenKeys.clear();
     m_Written.clear();
     m_WrittenValues.clear();
     m_WrittenDeleted.clear();
@@ -1361,9 +1498,8 @@ void CPgTableStore::KeepMine(const TableConflict& conflict)
         return;
     }
     const std::string version = m_Own ? std::string(kVersion) : std::string("xmin::text::bigint");
-    const CPgResult r = m_Connection->Exec("SELECT " + version + " FROM " + m_Qualified + " WHERE " + m_KeyColumn +
-                                               " = $1",
-                                           {PgParam::Int(conflict.id)});
+    const CPgResult r =
+        m_Connection->Exec("SELECT " + version + " FROM " + m_Qualified + " WHERE " + MatchSql(), MatchParams(conflict.id));
     if (r.Rows() == 1)
         Keep(m_Versions, conflict.id, r.Int64(0, 0));
     else
@@ -1381,9 +1517,8 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
         return std::binary_search(m_ArrivedIds.begin(), m_ArrivedIds.end(), id);
     });
     m_ArrivedIds.clear();
-    const CPgResult rows = ahead ? std::move(*arrived)
-                                 : m_Connection->Exec(SelectRowsSql(" WHERE " + m_KeyColumn + " = ANY($1::bigint[])"),
-                                                      {PgParam::Text(IdArray(ids))}, true);
+    const CPgResult rows =
+        ahead ? std::move(*arrived) : m_Connection->Exec(SelectRowsSql(" WHERE " + AmongSql()), AmongParams(ids), true);
     std::vector<long long> asked(ids);
     std::sort(asked.begin(), asked.end());
     std::vector<std::pair<long long, CString>> refused;
@@ -1396,11 +1531,14 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
         looks.emplace(db, asked);
     for (int r = 0; r < rows.Rows(); ++r) {
         // Read ahead for more rows than those now let in (one changed here meanwhile stays).
-        if (!std::binary_search(asked.begin(), asked.end(), rows.Int64(r, 0)))
+        const long long id = RowId(rows, r);
+        if (!std::binary_search(asked.begin(), asked.end(), id))
             continue;
         if (StoreRow(db, writers, rows, r, refused, {}))
-            found.push_back(rows.Int64(r, 0));
+            found.push_back(id);
     }
+    if (m_RowKeys)
+        m_RowKeys->Write(db);
     if (looks)
         looks->PutBack(db);
     CSQLiteStatement forget;
@@ -1458,13 +1596,13 @@ std::string CPgTableStore::VersionColumn() const
 }
 
 std::vector<long long> CPgTableStore::RowsOfOtherVersions(const CPgResult& rows,
-                                                          const std::vector<long long>& chunks) const
+                                                          const std::vector<long long>& chunks)
 {
     std::vector<long long> ids;
     std::unordered_map<long long, long long> onServer;
     onServer.reserve((size_t)rows.Rows());
     for (int r = 0; r < rows.Rows(); ++r)
-        onServer.emplace(rows.Int64(r, 0), rows.Int64(r, 1));
+        onServer.emplace(ByRank() ? RankRowId(rows, r) : rows.Int64(r, 0), rows.Int64(r, 1));
     for (const auto& [id, version] : onServer) {
         auto read = m_Versions.find(id);
         if (read == m_Versions.end()) {
@@ -1476,6 +1614,14 @@ std::vector<long long> CPgTableStore::RowsOfOtherVersions(const CPgResult& rows,
         }
         if (read->second != version)
             ids.push_back(id);
+    }
+    if (m_RankDigests) {
+        // Those read of the chunks read that are gone.
+        for (long long chunk : chunks)
+            for (long long id : m_RankDigests->Members(chunk))
+                if (!onServer.count(id))
+                    ids.push_back(id);
+        return ids;
     }
     // Those read of the chunks read that are gone: each key of a few chunks
     // looked up, rather than every row held.
@@ -1529,13 +1675,13 @@ void CPgTableStore::CompareVersionsAhead()
         if (!m_CompareChunks) {
             // The server's digests: the chunks that differ are read next.
             // Those here are made once and kept with each version since.
-            if (!m_Digests) {
+            if (!ByRank() && !m_Digests) {
                 m_Digests.emplace();
                 for (const auto* held : {&m_Versions, &m_Unshown})
                     for (const auto& [id, version] : *held)
                         m_Digests->Add(id, version);
             }
-            m_CompareChunks = m_Digests->Differing(rows);
+            m_CompareChunks = ByRank() ? m_RankDigests->Differing(rows) : m_Digests->Differing(rows);
         } else {
             const std::vector<long long> other = RowsOfOtherVersions(rows, *m_CompareChunks);
             m_Asking.insert(m_Asking.end(), other.begin(), other.end());
@@ -1551,20 +1697,59 @@ void CPgTableStore::CompareVersionsAhead()
     }
     if (m_CompareChunks) {
         // Sent at this look or, the connection busy, at a later one.
-        m_VersionTicket = connection.SendAhead(CVersionDigests::ChunkRowsSql(m_Qualified, m_KeyColumn, VersionColumn()),
-                                               {PgParam::Text(IdArray(*m_CompareChunks))}, true);
+        m_VersionTicket =
+            ByRank() ? connection.SendAhead(CRankDigests::ChunkRowsSql(m_Qualified, RankKeySql(), VersionColumn()),
+                                            {m_RankDigests->Boundaries(), PgParam::Text(IdArray(*m_CompareChunks))},
+                                            true)
+                     : connection.SendAhead(CVersionDigests::ChunkRowsSql(m_Qualified, m_KeyColumn, VersionColumn()),
+                                            {PgParam::Text(IdArray(*m_CompareChunks))}, true);
         return;
     }
     if (connection.GetGeneration() == m_Followed && !(m_Watch && m_Watch->CompareDue(now)))
         return;
+    DecideSpread();
+    if (ByRank()) {
+        // Cut where no answer by the old chunks is awaited: the chunks
+        // asked for next are those of the digests sent now.
+        const size_t held = m_Versions.size() + m_Unshown.size();
+        if (!m_RankDigests || m_RankDigests->NeedsCutting(held)) {
+            std::vector<CRankDigests::Held> keys;
+            keys.reserve(held);
+            for (const auto* versions : {&m_Versions, &m_Unshown})
+                for (const auto& [id, version] : *versions)
+                    keys.push_back({RankKey(id), version, id});
+            m_RankDigests.reset();
+            m_RankDigests.emplace(std::move(keys));
+        }
+    }
     m_VersionTicket =
-        connection.SendAhead(CVersionDigests::DigestSql(m_Qualified, m_KeyColumn, VersionColumn()), {}, true);
+        ByRank() ? connection.SendAhead(CRankDigests::DigestSql(m_Qualified, RankKeySql(), VersionColumn()),
+                                        {m_RankDigests->Boundaries()}, true)
+                 : connection.SendAhead(CVersionDigests::DigestSql(m_Qualified, m_KeyColumn, VersionColumn()), {},
+                                        true);
     if (m_VersionTicket == 0)
         return;
     m_VersionGeneration = connection.GetGeneration();
     m_VersionEpoch = m_SaveEpoch;
     if (m_Watch)
         m_Watch->CompareSent(now);
+}
+
+void CPgTableStore::DecideSpread()
+{
+    if (m_Own || m_RowKeys || m_Digests || m_RankDigests)
+        return;
+    long long low = LLONG_MAX, high = LLONG_MIN;
+    for (const auto* versions : {&m_Versions, &m_Unshown})
+        for (const auto& [id, version] : *versions) {
+            low = std::min(low, id);
+            high = std::max(high, id);
+        }
+    const size_t held = m_Versions.size() + m_Unshown.size();
+    // Chunks by value holding on average fewer than a quarter of theirs.
+    const long long chunkKeys = 1LL << CVersionDigests::kChunkBits;
+    m_Spread = held > 0 && (double)high - (double)low + 1 > 4.0 * (double)held &&
+               (double)high - (double)low + 1 > (double)chunkKeys;
 }
 
 void CPgTableStore::WatchCountsAhead()
@@ -1613,8 +1798,7 @@ void CPgTableStore::ReadAhead()
         return;
     std::sort(m_Asking.begin(), m_Asking.end());
     m_Asking.erase(std::unique(m_Asking.begin(), m_Asking.end()), m_Asking.end());
-    m_ReadTicket = connection.SendAhead(SelectRowsSql(" WHERE " + m_KeyColumn + " = ANY($1::bigint[])"),
-                                        {PgParam::Text(IdArray(m_Asking))}, true);
+    m_ReadTicket = connection.SendAhead(SelectRowsSql(" WHERE " + AmongSql()), AmongParams(m_Asking), true);
     if (m_ReadTicket != 0) {
         m_ReadIds = std::exchange(m_Asking, {});
         m_ReadEpoch = m_SaveEpoch;

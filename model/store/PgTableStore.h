@@ -20,10 +20,12 @@
 // A table another program made (a geometry column and attributes, no
 // records) opens too: its objects are made from the geometry, drawn with the
 // layer's style, and saved back as geometry and columns (PgForeignRows.h)
-// where it has a single integer key with a sequence or identity to number
-// new rows and the role may write it; read only, saying why, otherwise.
-// Heights and measures its shapes hold are kept through every edit
-// (PgKeptShape.h). Its rows' versions are their xmin, as nothing of
+// where it has a key and the role may write it; read only, saying why,
+// otherwise. A single whole-number key with a sequence or identity names the
+// objects and numbers new ones; any other key is kept beside the objects
+// (PgRowKeys.h), shown as fields, and a new row's key is the value given or
+// its columns' default. Heights and measures its shapes hold are kept
+// through every edit (PgKeptShape.h). Its rows' versions are their xmin, as nothing of
 // this program's is added to it; no trigger tells of others' saves to it, so
 // the map watches the server's counters of its rows (PgChangeWatch.h) and
 // compares the rows' versions when they moved.
@@ -42,6 +44,7 @@
 #include "model/store/LayerStore.h"
 #include "model/store/PgChangeWatch.h"
 #include "model/store/PgConnection.h"
+#include "model/store/PgRowKeys.h"
 #include "model/store/PgVersionDigest.h"
 
 #include <functional>
@@ -147,7 +150,8 @@ public:
     bool IsTransformed() const { return m_ShownSrid > 0 && m_Srid > 0 && m_ShownSrid != m_Srid; }
     bool IsOwnLayout() const { return m_Own; }
     // Whether a key names the rows, the same at every reading (not so for
-    // another program's table without one, whose rows are numbered as read).
+    // another program's table without one, whose rows are numbered as read;
+    // a key kept beside the objects names them in the working file).
     bool HasRowKeys() const { return !m_KeyColumn.empty(); }
     bool IsReadOnly() const { return !m_ReadOnlyReason.IsEmpty(); }
     const CString& GetReadOnlyReason() const { return m_ReadOnlyReason; }
@@ -351,9 +355,32 @@ private:
     // The rows whose version on the server (`rows`: id, version, of the
     // chunks `chunks`, sorted) is not the one read, and those read of those
     // chunks that are gone there.
-    std::vector<long long> RowsOfOtherVersions(const CPgResult& rows, const std::vector<long long>& chunks) const;
+    std::vector<long long> RowsOfOtherVersions(const CPgResult& rows, const std::vector<long long>& chunks);
     // Whether each row read keeps a version to compare: it has a key.
     bool Versioned() const { return !m_KeyColumn.empty(); }
+    // The id of the row `r` of `rows` (read by SelectRowsSql or a
+    // comparison): its key, or the id its key is kept beside.
+    long long RowId(const CPgResult& rows, int r);
+    // The key's text of a row's id, as the comparisons by rank take it.
+    std::string RankKey(long long id) const;
+    // Whether the comparisons cut chunks by the rank of the keys held: keys
+    // kept beside the objects, and another program's whole numbers spread
+    // wide; those numbered about one after the other (this program's, and
+    // most others') are cut by value, each chunk's rows read through the
+    // key's index.
+    bool ByRank() const { return m_RowKeys.has_value() || m_Spread; }
+    // Decides m_Spread from the keys held, before the first comparison.
+    void DecideSpread();
+    // The key's text expression the comparisons by rank read.
+    std::string RankKeySql() const { return m_RowKeys ? m_KeyColumn : m_KeyColumn + "::text"; }
+    // The id of row `r` of a comparison's rows (key text, version).
+    long long RankRowId(const CPgResult& rows, int r);
+    // The rows of `ids` as a statement's condition and its parameters.
+    std::string AmongSql() const;
+    std::vector<PgParam> AmongParams(const std::vector<long long>& ids) const;
+    // The row of `id` as a statement's condition and its parameters.
+    std::string MatchSql() const;
+    std::vector<PgParam> MatchParams(long long id) const;
     // The column expression of a row's version.
     std::string VersionColumn() const;
     // After a connection made anew, or when the watch of a table that
@@ -377,6 +404,8 @@ private:
     std::string StatementName(const char* what) const;
     // Notes the transaction of the save under way once it wrote something.
     void NoteTransaction();
+    // Row `id` is that of its key in `keys` (written by a save), if any.
+    void TakeKey(long long id, const std::unordered_map<long long, std::string>& keys);
     // Asks the server about each save in doubt; those it can answer for end.
     void SettleInDoubt();
 
@@ -412,8 +441,18 @@ private:
     std::unordered_map<long long, long long> m_Versions;
     // The versions of rows read that no object is made of (refused).
     std::unordered_map<long long, long long> m_Unshown;
-    // The digests of both, made at the first comparison and kept since.
+    // The digests of both, made at the first comparison and kept since:
+    // by key value for this program's tables, by rank for another's.
     std::optional<CVersionDigests> m_Digests;
+    std::optional<CRankDigests> m_RankDigests;
+    // Another program's key kept beside the objects; none where it is the id.
+    std::optional<CPgRowKeys> m_RowKeys;
+    // While the table is read at the opening (ids as the key's values).
+    bool m_Filling = false;
+    // Another program's whole-number keys held spread wide (ByRank).
+    bool m_Spread = false;
+    // The keys the rows written by the save under way have (with m_RowKeys).
+    std::unordered_map<long long, std::string> m_WrittenKeys;
     // Versions written by the save under way, taken at its commit.
     std::unordered_map<long long, long long> m_Written;
     std::vector<long long> m_WrittenDeleted;
@@ -434,6 +473,7 @@ private:
         std::vector<long long> deleted;
         std::optional<TableLayerSettings> settings;   // those it carried
         TableValues values;
+        std::unordered_map<long long, std::string> keys;
     };
     std::vector<CommitInDoubt> m_InDoubt;
     std::vector<long long> m_FreeIds;

@@ -2,6 +2,7 @@
 #include "model/store/PgVersionDigest.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 // A prime below 2^31: every product of two remainders stays below 2^62.
@@ -40,56 +41,166 @@ std::string CVersionDigests::ChunkRowsSql(const std::string& qualified, const st
            " + " + std::to_string((1 << kChunkBits) - 1) + ") r";
 }
 
-void CVersionDigests::Add(long long key, long long version)
+namespace {
+std::string MixedSql(const std::string& inner)
 {
-    long long first = 0, second = 0;
-    Mix(key, version, first, second);
-    VersionDigest& d = m_Chunks[ChunkOf(key)];
-    ++d.rows;
-    d.first += first;
-    d.second += second;
+    const std::string p = std::to_string(kPrime);
+    const std::string h1 = "((k % " + p + ") * " + std::to_string(kFirstFactor) + " + v % " + p + ") % " + p;
+    const std::string h2 = "((v % " + p + ") * " + std::to_string(kSecondFactor) + " + k % " + p + ") % " + p;
+    return "SELECT c, count(*), sum((h1 * h1) % " + p + ")::bigint, sum((h2 * h2 + h1) % " + p +
+           ")::bigint FROM (SELECT c, " + h1 + " AS h1, " + h2 + " AS h2 FROM (" + inner + ") r) s GROUP BY c";
 }
 
-void CVersionDigests::Remove(long long key, long long version)
-{
-    long long first = 0, second = 0;
-    Mix(key, version, first, second);
-    const auto at = m_Chunks.find(ChunkOf(key));
-    if (at == m_Chunks.end())
-        return;
-    // A chunk left without rows is none, as on the server.
-    if (--at->second.rows == 0) {
-        m_Chunks.erase(at);
-        return;
-    }
-    at->second.first -= first;
-    at->second.second -= second;
-}
-
-std::vector<long long> CVersionDigests::Differing(const CPgResult& server) const
+// Differing of `here` against the server's digests.
+std::vector<long long> DifferingChunks(const std::unordered_map<long long, VersionDigest>& here,
+                                       const CPgResult& server)
 {
     std::vector<long long> chunks;
     size_t matched = 0;
     for (int r = 0; r < server.Rows(); ++r) {
         const long long chunk = server.Int64(r, 0);
         const VersionDigest there{server.Int64(r, 1), server.Int64(r, 2), server.Int64(r, 3)};
-        const auto here = m_Chunks.find(chunk);
-        if (here != m_Chunks.end())
+        const auto at = here.find(chunk);
+        if (at != here.end())
             ++matched;
-        if (here == m_Chunks.end() || !(here->second == there))
+        if (at == here.end() || !(at->second == there))
             chunks.push_back(chunk);
     }
     // Chunks held here that the server has no row of.
-    if (matched != m_Chunks.size()) {
+    if (matched != here.size()) {
         std::vector<long long> onServer;
         onServer.reserve((size_t)server.Rows());
         for (int r = 0; r < server.Rows(); ++r)
             onServer.push_back(server.Int64(r, 0));
         std::sort(onServer.begin(), onServer.end());
-        for (const auto& [chunk, digest] : m_Chunks)
+        for (const auto& [chunk, digest] : here)
             if (!std::binary_search(onServer.begin(), onServer.end(), chunk))
                 chunks.push_back(chunk);
     }
     std::sort(chunks.begin(), chunks.end());
     return chunks;
+}
+
+void AddTo(std::unordered_map<long long, VersionDigest>& chunks, long long chunk, long long key, long long version)
+{
+    long long first = 0, second = 0;
+    Mix(key, version, first, second);
+    VersionDigest& d = chunks[chunk];
+    ++d.rows;
+    d.first += first;
+    d.second += second;
+}
+
+void RemoveFrom(std::unordered_map<long long, VersionDigest>& chunks, long long chunk, long long key,
+                long long version)
+{
+    long long first = 0, second = 0;
+    Mix(key, version, first, second);
+    const auto at = chunks.find(chunk);
+    if (at == chunks.end())
+        return;
+    // A chunk left without rows is none, as on the server.
+    if (--at->second.rows == 0) {
+        chunks.erase(at);
+        return;
+    }
+    at->second.first -= first;
+    at->second.second -= second;
+}
+}
+
+void CVersionDigests::Add(long long key, long long version)
+{
+    AddTo(m_Chunks, ChunkOf(key), key, version);
+}
+
+void CVersionDigests::Remove(long long key, long long version)
+{
+    RemoveFrom(m_Chunks, ChunkOf(key), key, version);
+}
+
+std::vector<long long> CVersionDigests::Differing(const CPgResult& server) const
+{
+    return DifferingChunks(m_Chunks, server);
+}
+
+// ---------------------------------------------------------------- by rank
+CRankDigests::CRankDigests(std::vector<Held> held) : m_Cut(held.size())
+{
+    std::sort(held.begin(), held.end());
+    for (size_t i = kChunkRows; i < held.size(); i += kChunkRows)
+        m_Bounds.push_back(held[i].key);
+    for (const Held& row : held)
+        Add(row.key, row.version, row.id);
+}
+
+std::string CRankDigests::DigestSql(const std::string& qualified, const std::string& key, const std::string& version)
+{
+    return MixedSql("SELECT width_bucket(kb, $1::bytea[])::bigint AS c, length(kb)::bigint AS k, v FROM (SELECT "
+                    "convert_to(" + key + ", 'UTF8') AS kb, (" + version + ")::bigint AS v FROM " + qualified +
+                    ") t");
+}
+
+std::string CRankDigests::ChunkRowsSql(const std::string& qualified, const std::string& key,
+                                       const std::string& version)
+{
+    return "SELECT k, v FROM (SELECT " + key + " AS k, (" + version + ")::bigint AS v FROM " + qualified +
+           ") r WHERE width_bucket(convert_to(k, 'UTF8'), $1::bytea[]) IN (SELECT unnest($2::int[]))";
+}
+
+PgParam CRankDigests::Boundaries() const
+{
+    std::string array = "{";
+    for (size_t i = 0; i < m_Bounds.size(); ++i) {
+        array += i ? ",\"\\\\x" : "\"\\\\x";
+        for (unsigned char c : m_Bounds[i]) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", c);
+            array += hex;
+        }
+        array += '"';
+    }
+    return PgParam::Text(array + "}");
+}
+
+long long CRankDigests::ChunkOf(const std::string& key) const
+{
+    // As width_bucket: the boundaries at or below the key.
+    return (long long)(std::upper_bound(m_Bounds.begin(), m_Bounds.end(), key) - m_Bounds.begin());
+}
+
+void CRankDigests::Add(const std::string& key, long long version, long long id)
+{
+    const long long chunk = ChunkOf(key);
+    AddTo(m_Chunks, chunk, (long long)key.size(), version);
+    m_Members[chunk].push_back(id);
+}
+
+void CRankDigests::Remove(const std::string& key, long long version, long long id)
+{
+    const long long chunk = ChunkOf(key);
+    RemoveFrom(m_Chunks, chunk, (long long)key.size(), version);
+    const auto members = m_Members.find(chunk);
+    if (members == m_Members.end())
+        return;
+    std::vector<long long>& ids = members->second;
+    const auto at = std::find(ids.begin(), ids.end(), id);
+    if (at != ids.end()) {
+        *at = ids.back();
+        ids.pop_back();
+    }
+    if (ids.empty())
+        m_Members.erase(members);
+}
+
+const std::vector<long long>& CRankDigests::Members(long long chunk) const
+{
+    static const std::vector<long long> kNone;
+    const auto at = m_Members.find(chunk);
+    return at == m_Members.end() ? kNone : at->second;
+}
+
+std::vector<long long> CRankDigests::Differing(const CPgResult& server) const
+{
+    return DifferingChunks(m_Chunks, server);
 }

@@ -14,6 +14,7 @@
 
 #include "model/store/PgConnection.h"
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,4 +47,61 @@ public:
 
 private:
     std::unordered_map<long long, VersionDigest> m_Chunks;
+};
+
+// The same by the keys' text, for keys whose values are not consecutive
+// numbers (text codes, uuids, several columns, whole numbers spread wide,
+// where chunks of 1024 values held about a row each and a comparison read
+// nearly every row): the chunks are cut at every 1024th key the map holds,
+// in the order of the keys' bytes (the server's order of bytea, so that no
+// collation of either side's tells another order), and the boundaries go to
+// the server with each comparison. Each row's mix is of its key's length in
+// bytes and its version: any write of a row, of any program, gives it the
+// version of a transaction no other row held before, so that the version
+// tells a changed row (and a row written in another's place) apart.
+//
+// Keys added or removed since the boundaries were cut land in the chunks
+// between them, so that the chunks grow or shrink; NeedsCutting tells when
+// they should be cut anew.
+class CRankDigests {
+public:
+    static constexpr size_t kChunkRows = 1024;
+
+    struct Held {
+        std::string key;
+        long long version = 0;
+        long long id = 0;
+        bool operator<(const Held& other) const { return key < other.key; }
+    };
+    // Cut at every kChunkRows-th of `held`, the keys held with their versions.
+    explicit CRankDigests(std::vector<Held> held);
+
+    // The server's digests of `qualified` by the chunks of the boundaries of
+    // $1 (a bytea array): (chunk, rows, first, second). `key` is the key's
+    // text expression, `version` the version's.
+    static std::string DigestSql(const std::string& qualified, const std::string& key, const std::string& version);
+    // Every row's key text and version in the chunks of $2 (an integer
+    // array) of the boundaries of $1.
+    static std::string ChunkRowsSql(const std::string& qualified, const std::string& key, const std::string& version);
+    // The boundaries as the statements' $1.
+    PgParam Boundaries() const;
+
+    // `id` names the row of `key` among the chunk's (Members).
+    void Add(const std::string& key, long long version, long long id = 0);
+    void Remove(const std::string& key, long long version, long long id = 0);
+    long long ChunkOf(const std::string& key) const;
+    // The ids of the rows held in `chunk`, so that those gone from a few
+    // differing chunks are found without looking at every row held.
+    const std::vector<long long>& Members(long long chunk) const;
+    // As CVersionDigests::Differing.
+    std::vector<long long> Differing(const CPgResult& server) const;
+    // Whether the keys held (`rows` of them now) changed so much since the
+    // cut that chunks of many rows (or of a few) would be compared.
+    bool NeedsCutting(size_t rows) const { return rows > 2 * m_Cut + kChunkRows || 2 * rows + kChunkRows < m_Cut; }
+
+private:
+    std::vector<std::string> m_Bounds;
+    std::unordered_map<long long, VersionDigest> m_Chunks;
+    std::unordered_map<long long, std::vector<long long>> m_Members;
+    size_t m_Cut = 0;
 };

@@ -1643,3 +1643,40 @@ TEST_F(GpsRecording, FixesIntoAnotherProgramsTableReachItsOwnColumns)
               "47.1,47.1001");
     EXPECT_EQ(cluster.Psql("SELECT ST_NPoints(geom) FROM trail WHERE ST_GeometryType(geom) = 'ST_LineString'"), "2");
 }
+
+// A table keyed by uuids the table gives: the recording's objects take ids
+// of the map's own without waiting for the server, and each fix and the
+// track reach the table at the save with a key of its default.
+TEST_F(GpsRecording, FixesIntoAnotherProgramsTableKeyedByUuidsTakeTheKeysItGives)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS uuid_trail; CREATE TABLE uuid_trail (uid uuid PRIMARY KEY DEFAULT "
+                 "gen_random_uuid(), \"Latitude\" text, geom geometry(Geometry, 0));");
+    std::shared_ptr<CPgConnection> connection(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr));
+    CString error, notes;
+    CMapLayer* table = map.GetMapModel()->OpenTableLayer(connection, "public", "uuid_trail", nullptr, error, notes);
+    ASSERT_NE(table, nullptr) << error.GetString();
+    ASSERT_FALSE(table->IsReadOnly()) << table->GetStore().GetReadOnlyReason().GetString();
+    Layer()->SetEditable(table == Layer() ? 1 : 0);
+    table->SetEditable(1);
+    ASSERT_EQ(map.GetActiveLayer(), table);
+    ASSERT_TRUE(Connect(Gga(47.1, 8.5, 8, "GP", "123510")));
+    ASSERT_TRUE(peer.Send(Gga(47.1001, 8.5001, 8, "GP", "123511")));
+    for (int i = 0; i < 3000 && gpstest::PointObjects(table).size() < 2; ++i)
+        Poll(10);
+    ClosePort();
+    ASSERT_EQ(gpstest::PointObjects(table).size(), 2u);
+    boxes.Clear();
+    ASSERT_TRUE(map.GetMapModel()->SaveTableLayers()) << (boxes.Boxes().empty() ? "" : boxes.Boxes().back().text.GetString());
+    EXPECT_EQ(cluster.Psql("SELECT string_agg(\"Latitude\"::float8::text, ',' ORDER BY \"Latitude\") FROM uuid_trail "
+                           "WHERE ST_GeometryType(geom) = 'ST_Point'"),
+              "47.1,47.1001");
+    EXPECT_EQ(cluster.Psql("SELECT count(DISTINCT uid) || ' ' || count(*) FILTER (WHERE ST_GeometryType(geom) = "
+                           "'ST_LineString' AND ST_NPoints(geom) = 2) FROM uuid_trail"),
+              "3 1");
+    // Each object shows the key its row was given.
+    for (CMapObject* node : gpstest::PointObjects(table))
+        EXPECT_EQ(cluster.Psql("SELECT count(*) FROM uuid_trail WHERE uid::text = '" +
+                               std::string(Attribute(node, "uid").GetString()) + "'"),
+                  "1");
+}

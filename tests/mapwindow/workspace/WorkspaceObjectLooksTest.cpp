@@ -270,3 +270,50 @@ TEST_F(WorkspaceLooks, ADamagedEntryIsPassedOver)
     ASSERT_TRUE(pond);
     EXPECT_EQ(pond->GetOwnStyle()->ToRecord(), pondStyle);
 }
+
+// A table keyed by text numbers its objects as it is read, so that another
+// program's write can give a row another id at the next opening: the
+// workspace keeps the looks by the rows' keys, and each comes back to its row.
+TEST_F(WorkspaceLooks, ALookOfATableKeyedByTextComesBackToItsRowByTheKey)
+{
+    Psql("DROP TABLE IF EXISTS marks; CREATE TABLE marks (code text PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO marks VALUES ('m-2', 'two', 'POINT(20 20)'), ('m''3', 'three', 'POINT(30 30)')");
+    // The id of the object named `name`, 0 for none.
+    const auto idOf = [](CMapLayer* layer, const char* name) {
+        for (int id = 1; id <= layer->GetObjectCount(); ++id) {
+            CMapObject* mark = layer->LoadObject(id, TRUE);   // a node: the layer's own
+            if (mark && mark->GetAttributeText(layer->FindField("name")) == name)
+                return id;
+        }
+        return 0;
+    };
+    int given = 0;
+    {
+        CMUIMap window;
+        CMapLayer* layer = OpenTable(window, "marks");
+        ASSERT_NE(layer, nullptr);
+        ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+        given = idOf(layer, "three");
+        CMapObject* three = layer->LoadObject(given, TRUE);
+        ASSERT_NE(three, nullptr);
+        three->GetLabel()->SetText("three's own");
+        three->GetLabel()->SetAnchor(CFloatPoint(31.5f, 29.25f));
+        three->GetLabel()->Save();
+        southLabel = three->GetLabel()->ToRecord();
+        ASSERT_TRUE(window.SaveWorkspace(workspace));
+    }
+    EXPECT_EQ(Reader(workspace).Row("select ObjectKey from _TableObjectLook where LayerName = 'marks';"),
+              (std::vector<std::string>{"key:m'3"}));
+    // Written again by another program, the row 'm-2' is read after the other.
+    Psql("UPDATE marks SET name = name WHERE code = 'm-2'");
+
+    CMUIMap window;
+    CMapLayer* layer = Reopen(window);
+    ASSERT_NE(layer, nullptr);
+    const int three = idOf(layer, "three"), two = idOf(layer, "two");
+    ASSERT_NE(three, given) << "the rows kept their ids: the test shows nothing";
+    EXPECT_EQ(layer->LoadObject(three, TRUE)->GetLabelText(), "three's own");
+    EXPECT_EQ(layer->LoadObject(three, TRUE)->GetLabel()->ToRecord(), southLabel);
+    EXPECT_NE(layer->LoadObject(two, TRUE)->GetLabelText(), "three's own");
+    EXPECT_FALSE(layer->HasUnsavedChanges());
+}

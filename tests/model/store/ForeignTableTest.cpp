@@ -32,6 +32,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -116,6 +118,37 @@ protected:
                 return i;
         ADD_FAILURE() << "no field " << name;
         return 0;
+    }
+
+    // The id of the node of `layer` whose field `field` reads `text`; 0 for none.
+    static int IdWhere(CMapLayer* layer, int field, const std::string& text)
+    {
+        for (int id = 1; id < 100; ++id) {
+            CMapObject* node = layer->LoadObject(id, TRUE);   // a node: the layer's
+            if (node && node->GetAttributeText(field) == CString(text.c_str()))
+                return id;
+        }
+        return 0;
+    }
+
+    // A new node of `layer` at (x, y) with `values` (field, text); its id.
+    static int AddNode(CMapLayer* layer, double x, double y, const std::vector<std::pair<int, std::string>>& values)
+    {
+        auto* node = new CMapNode;
+        node->SetPosition(x, y);
+        layer->AddObject(node, TRUE);
+        for (const auto& [field, text] : values)
+            EXPECT_TRUE(node->SetAttributeText(field, text.c_str())) << text;
+        node->SaveChanges();
+        return (int)node->GetMapeID();
+    }
+
+    static void Remove(CMapLayer* layer, int id)
+    {
+        CMapObject* node = layer->LoadObject(id, TRUE);
+        ASSERT_NE(node, nullptr) << id;
+        layer->RemoveObject(node);
+        delete node;   // a removed node is the caller's
     }
 
     ModalRecorder m_Boxes;
@@ -432,13 +465,15 @@ TEST_F(ForeignTableTest, ATableThatCannotBeWrittenSoundlyOpensReadOnlyWithWhy)
         const char* sql;
         const char* says;
     } cases[] = {
-        {"nokey", "CREATE TABLE nokey (n int, geom geometry(Point, 0))", "no single whole-number primary key"},
-        {"textkey", "CREATE TABLE textkey (code text PRIMARY KEY, geom geometry(Point, 0))",
-         "no single whole-number primary key"},
-        {"twokeys", "CREATE TABLE twokeys (a int, b int, geom geometry(Point, 0), PRIMARY KEY (a, b))",
-         "no single whole-number primary key"},
-        {"nodefault", "CREATE TABLE nodefault (n int PRIMARY KEY, geom geometry(Point, 0))",
-         "The key column n of the table public.nodefault has no sequence or identity"},
+        {"nokey", "CREATE TABLE nokey (n int, geom geometry(Point, 0))",
+         "The table public.nokey has no primary key (nor a unique index of columns that are never empty)"},
+        // Unique indexes that tell no row apart for sure: of a column that may be empty, of part of the rows.
+        {"nullunique", "CREATE TABLE nullunique (n int UNIQUE, geom geometry(Point, 0))", "has no primary key"},
+        {"partunique", "CREATE TABLE partunique (n int NOT NULL, geom geometry(Point, 0)); "
+                       "CREATE UNIQUE INDEX ON partunique (n) WHERE n > 0",
+         "has no primary key"},
+        {"bytekey", "CREATE TABLE bytekey (b bytea PRIMARY KEY, geom geometry(Point, 0))",
+         "has a column of a type no field of the map holds"},
     };
     for (const Case& c : cases) {
         Psql(std::string("DROP TABLE IF EXISTS ") + c.table + "; " + c.sql);
@@ -782,4 +817,220 @@ TEST_F(ForeignTableTest, VersionsAskedForBeforeTheMapsSaveAreAskedForAgain)
     ASSERT_TRUE(map->SaveTableLayers());
     EXPECT_EQ(PollUntil(*map, [&] { return NameOf(layer, 2) == "theirs"; }), 1);
     EXPECT_EQ(NameOf(layer, 1), "mine");
+}
+
+// A whole-number key the table numbers no new rows for: its rows are the
+// objects of their keys' numbers, and a new object's key is the one the user
+// gives in the key's field, or the column's default; one left without stops
+// the save naming the object, every change kept. No key is made up here (two
+// editors would make up the same).
+TEST_F(ForeignTableTest, AWholeNumberKeyWithoutSequenceTakesTheKeyGivenOrItsDefault)
+{
+    Psql("DROP TABLE IF EXISTS plots, stakes; DROP SEQUENCE IF EXISTS stake_numbers;"
+         "CREATE TABLE plots (n int PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO plots VALUES (3, 'three', 'POINT(3 3)'), (7, 'seven', 'POINT(7 7)'), (9, 'nine', 'POINT(9 9)');"
+         "CREATE SEQUENCE stake_numbers START 500;"
+         "CREATE TABLE stakes (n bigint PRIMARY KEY DEFAULT nextval('stake_numbers'), geom geometry(Point, 0));"
+         "INSERT INTO stakes VALUES (1, 'POINT(1 1)');");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "plots");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+    const int n = FieldOf(layer, "n"), name = FieldOf(layer, "name");
+    ASSERT_EQ(layer->GetObjectCount(), 3);
+    EXPECT_EQ(IdWhere(layer, n, "7"), 7);
+    SetValue(layer, 7, name, "renamed");
+    MoveBy(layer, 3, 4, 0, 1);
+    Remove(layer, 9);
+    const int added = AddNode(layer, 20, 20, {{name, "new"}});
+    const std::string before = "3|three|POINT(3 3),7|seven|POINT(7 7),9|nine|POINT(9 9)";
+    const std::string rows = "SELECT string_agg(concat_ws('|', n, name, ST_AsText(geom)), ',' ORDER BY n) FROM plots";
+    const CString message = RefusedSave(*map);
+    EXPECT_NE(message.Find(("object " + std::to_string(added) + " has no value in the field n").c_str()), -1)
+        << message.GetString();
+    EXPECT_EQ(Psql(rows), before);
+
+    // A key another row holds: the table refuses it, every change kept.
+    SetValue(layer, added, n, "3");
+    EXPECT_NE(RefusedSave(*map).Find("refused a value"), -1);
+    EXPECT_EQ(Psql(rows), before);
+    SetValue(layer, added, n, "12");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql(rows), "3|three|POINT(7 3),7|renamed|POINT(7 7),12|new|POINT(20 20)");
+    // The new row is written again by its key.
+    MoveBy(layer, added, 1, 0, 1);
+    SetValue(layer, added, name, "moved");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT concat_ws('|', name, ST_AsText(geom)) FROM plots WHERE n = 12"), "moved|POINT(21 20)");
+    EXPECT_EQ(Psql("SELECT count(*) FROM plots"), "3");
+
+    // A key whose column has a default takes it when left empty; the map
+    // shows the key the table gave, and writes the row by it after.
+    std::unique_ptr<CMapModel> other;
+    CMapLayer* stakes = Open(other, "stakes");
+    ASSERT_NE(stakes, nullptr);
+    ASSERT_FALSE(stakes->IsReadOnly()) << stakes->GetStore().GetReadOnlyReason().GetString();
+    const int stake = AddNode(stakes, 5, 5, {});
+    ASSERT_TRUE(other->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(n || ' ' || ST_AsText(geom), ',' ORDER BY n) FROM stakes"),
+              "1 POINT(1 1),500 POINT(5 5)");
+    EXPECT_EQ(NameOf(stakes, stake), "500");
+    MoveBy(stakes, stake, 0, -2, 1);
+    ASSERT_TRUE(other->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(n || ' ' || ST_AsText(geom), ',' ORDER BY n) FROM stakes"),
+              "1 POINT(1 1),500 POINT(5 7)");
+}
+
+// Keys of text and uuids: each row an object of the map's own id, its key
+// kept beside it and shown in its field. Whatever a key holds (quotes,
+// backslashes, an array's or a statement's syntax) it is bound, so that its
+// row alone is written; a new uuid key is the column's default, shown once
+// the table gave it, and the row is written by it from then on.
+TEST_F(ForeignTableTest, TextAndUuidKeysAreKeptBesideTheObjectsAndBoundWhateverTheyHold)
+{
+    Psql("DROP TABLE IF EXISTS codes; CREATE TABLE codes (code text PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO codes VALUES ('it''s', 'quote', 'POINT(1 1)'), ('a\"b\\c', 'odd', 'POINT(2 2)'), "
+         "('x''); DROP TABLE codes; --', 'sql', 'POINT(3 3)'), ('{1,2}', 'array', 'POINT(4 4)'), "
+         "('\xc3\xbc', 'umlaut', 'POINT(5 5)'), ('it', 'prefix', 'POINT(6 6)');");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "codes");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+    ASSERT_EQ(layer->GetObjectCount(), 6);
+    const int code = FieldOf(layer, "code"), name = FieldOf(layer, "name");
+    for (const char* key : {"it's", "a\"b\\c", "x'); DROP TABLE codes; --", "\xc3\xbc"}) {
+        const int id = IdWhere(layer, code, key);
+        ASSERT_NE(id, 0) << key;
+        SetValue(layer, id, name, (std::string(key) + "!").c_str());
+    }
+    Remove(layer, IdWhere(layer, code, "{1,2}"));
+    AddNode(layer, 9, 9, {{code, "new \"one\""}, {name, "added"}});
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(code || '=' || name, '|' ORDER BY code COLLATE \"C\") FROM codes"),
+              "a\"b\\c=a\"b\\c!|it=prefix|it's=it's!|new \"one\"=added|x'); DROP TABLE codes; --=x'); DROP TABLE "
+              "codes; --!|\xc3\xbc=\xc3\xbc!");
+
+    Psql("DROP TABLE IF EXISTS finds; CREATE TABLE finds (id uuid PRIMARY KEY DEFAULT gen_random_uuid(), name text, "
+         "geom geometry(Point, 0)); INSERT INTO finds (name, geom) VALUES ('old', 'POINT(1 1)'), ('gone', 'POINT(2 2)');");
+    std::unique_ptr<CMapModel> other;
+    CMapLayer* finds = Open(other, "finds");
+    ASSERT_NE(finds, nullptr);
+    ASSERT_FALSE(finds->IsReadOnly()) << finds->GetStore().GetReadOnlyReason().GetString();
+    const int key = FieldOf(finds, "id"), label = FieldOf(finds, "name");
+    const int fresh = AddNode(finds, 5, 5, {{label, "fresh"}});
+    Remove(finds, IdWhere(finds, label, "gone"));
+    ASSERT_TRUE(other->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(name, ',' ORDER BY name) FROM finds"), "fresh,old");
+    const std::string given = Psql("SELECT id FROM finds WHERE name = 'fresh'");
+    CMapObject* shown = finds->LoadObject(fresh, TRUE);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::string(shown->GetAttributeText(key).GetString()), given);
+    MoveBy(finds, fresh, 1, 0, 1);
+    ASSERT_TRUE(other->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT ST_AsText(geom) FROM finds WHERE id = '" + given + "'"), "POINT(6 5)");
+    EXPECT_EQ(Psql("SELECT count(*) FROM finds"), "2");
+}
+
+// A key of several columns is kept as its columns' values, each bound to its
+// column (a value holding the separator of the kept text too). Another
+// program's saves to such a table appear in an open map, and a row both
+// changed is a conflict for the user, as for any table.
+TEST_F(ForeignTableTest, SeveralKeyColumnsAreBoundEachAndOthersSavesAreFollowedAndMetAsConflicts)
+{
+    Psql("DROP TABLE IF EXISTS samples; CREATE TABLE samples (site text, num int, name text, geom geometry(Point, 0), "
+         "PRIMARY KEY (site, num)); INSERT INTO samples VALUES ('A', 1, 'a1', 'POINT(1 1)'), ('A', 2, 'a2', 'POINT(2 2)'), "
+         "('B:1', 1, 'b1', 'POINT(3 3)'), ('B', 11, 'b11', 'POINT(4 4)'), ('1:B', 1, 'other', 'POINT(5 5)');");
+    std::unique_ptr<CMapModel> mapA, mapB;
+    CMapLayer* a = Open(mapA, "samples");
+    CMapLayer* b = Open(mapB, "samples");
+    ASSERT_TRUE(a && b);
+    ASSERT_FALSE(a->IsReadOnly()) << a->GetStore().GetReadOnlyReason().GetString();
+    const int site = FieldOf(a, "site"), num = FieldOf(a, "num"), name = FieldOf(a, "name");
+    SetValue(a, IdWhere(a, name, "a2"), name, "a2 renamed");
+    SetValue(a, IdWhere(a, name, "b1"), name, "b1 renamed");
+    Remove(a, IdWhere(a, name, "b11"));
+    AddNode(a, 7, 7, {{site, "C"}, {num, "5"}, {name, "c5"}});
+    ASSERT_TRUE(mapA->SaveTableLayers());
+    const std::string rows = "SELECT string_agg(site || '/' || num || '=' || name, ',' ORDER BY site, num) FROM samples";
+    EXPECT_EQ(Psql(rows), "1:B/1=other,A/1=a1,A/2=a2 renamed,B:1/1=b1 renamed,C/5=c5");
+
+    // B follows A's save, and another program's.
+    Psql("UPDATE samples SET name = 'by hand' WHERE site = '1:B' AND num = 1");
+    PollUntil(*mapB, [&] {
+        return IdWhere(b, name, "a2 renamed") && IdWhere(b, name, "c5") && !IdWhere(b, name, "b11") &&
+               IdWhere(b, name, "by hand");
+    });
+    EXPECT_EQ(b->GetObjectCount(), 5);
+    const int c5 = IdWhere(b, name, "c5");
+    ASSERT_NE(c5, 0);
+    EXPECT_EQ(b->LoadObject(c5, TRUE)->GetAttributeText(site), "C");
+
+    // Both change the row A/1: B's save meets A's as a conflict.
+    const int a1 = IdWhere(b, name, "a1");
+    SetValue(a, IdWhere(a, name, "a1"), name, "from A");
+    ASSERT_TRUE(mapA->SaveTableLayers());
+    SetValue(b, a1, name, "from B");
+    std::vector<TableConflict> asked;
+    CMapModel::SetConflictChooser([&](CMapLayer*, const std::vector<TableConflict>& conflicts, std::vector<bool>& mine) {
+        asked = conflicts;
+        mine.assign(conflicts.size(), true);
+        return true;
+    });
+    EXPECT_TRUE(mapB->SaveTableLayers());
+    CMapModel::SetConflictChooser(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].id, a1);
+    EXPECT_EQ(Psql("SELECT name FROM samples WHERE site = 'A' AND num = 1"), "from B");
+}
+
+// Without a primary key, a unique index of columns that are never empty
+// tells the rows apart as well: the table is edited by it.
+TEST_F(ForeignTableTest, AUniqueIndexOfColumnsNeverEmptyServesAsTheKey)
+{
+    Psql("DROP TABLE IF EXISTS trees; CREATE TABLE trees (tag text NOT NULL, plot int NOT NULL, name text, "
+         "geom geometry(Point, 0)); CREATE UNIQUE INDEX ON trees (plot, tag); CREATE INDEX ON trees (name);"
+         "INSERT INTO trees VALUES ('oak', 1, 'old', 'POINT(1 1)'), ('oak', 2, 'young', 'POINT(2 2)'), "
+         "('elm', 1, 'gone', 'POINT(3 3)');");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "trees");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+    const int tag = FieldOf(layer, "tag"), plot = FieldOf(layer, "plot"), name = FieldOf(layer, "name");
+    SetValue(layer, IdWhere(layer, name, "young"), name, "grown");
+    Remove(layer, IdWhere(layer, name, "gone"));
+    AddNode(layer, 4, 4, {{tag, "ash"}, {plot, "2"}, {name, "new"}});
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(tag || '/' || plot || '=' || name, ',' ORDER BY plot, tag) FROM trees"),
+              "oak/1=old,ash/2=new,oak/2=grown");
+    // A key changed in the map: the row is found by the key read, and by the new one after.
+    const int oak = IdWhere(layer, name, "old");
+    SetValue(layer, oak, tag, "birch");
+    ASSERT_TRUE(map->SaveTableLayers());
+    MoveBy(layer, oak, 1, 0, 1);
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT string_agg(tag || '/' || plot || ' ' || ST_AsText(geom), ',' ORDER BY plot, tag) FROM trees"),
+              "birch/1 POINT(2 1),ash/2 POINT(4 4),oak/2 POINT(2 2)");
+}
+
+// Keys spread wide (chunks of key values would hold a row each) are compared
+// by chunks of the keys held: others' updates, inserts and deletes appear
+// all the same, those between the keys held and beyond them.
+TEST_F(ForeignTableTest, OthersSavesToATableOfKeysSpreadWideAppear)
+{
+    Psql("DROP TABLE IF EXISTS wide; CREATE TABLE wide (id bigint GENERATED BY DEFAULT AS IDENTITY (INCREMENT BY "
+         "1000000) PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO wide (name, geom) SELECT 'n' || i, ST_MakePoint(i, i) FROM generate_series(1, 2100) i;");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "wide");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->GetObjectCount(), 2100);
+    Psql("UPDATE wide SET name = 'theirs' WHERE id = 1000001; DELETE FROM wide WHERE id = 2000000001;"
+         "INSERT INTO wide (id, name, geom) VALUES (1500000, 'between', 'POINT(0 0)'), "
+         "(2100000002, 'beyond', 'POINT(0 0)')");
+    PollUntil(*map, [&] {
+        return NameOf(layer, 1000001) == "theirs" && NameOf(layer, 1500000) == "between" &&
+               NameOf(layer, 2100000002) == "beyond" && NameOf(layer, 2000000001) == "(none)";
+    });
+    EXPECT_EQ(layer->GetObjectCount(), 2101);
+    EXPECT_EQ(NameOf(layer, 1), "n1");
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -84,4 +85,116 @@ TEST(VersionDigest, TheServersDigestsAreThoseMadeHereAndDifferOnlyWhereRowsChang
                                                     {5000, 2147483647},
                                                     {5001, 2147483648},
                                                     {9223372036854775807LL, 3}}));
+}
+
+// By the rank of the keys held: the server cuts its rows at the boundaries
+// made here in the same order (the keys' bytes, whatever the database's
+// collation says of case, accents or punctuation), so that its digests are
+// those made here, and only the chunks whose rows changed differ.
+TEST(VersionDigest, ChunksByRankOfTextKeysAreCutAlikeOnTheServerAndHere)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    std::unique_ptr<CPgConnection> c(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr));
+    std::map<std::string, long long> held;
+    for (int i = 0; i < 3000; ++i)
+        held["k" + std::to_string(i)] = 1000 + i;
+    // Keys a collation would order otherwise than their bytes, and ones a
+    // statement or an array would take for its own syntax.
+    for (const char* odd : {"", "Z", "a", "\xc3\xa4", "\xf0\x9f\x8c\xb2", "it's", "say \"x\"", "back\\slash", "{a,b}",
+                            "NULL", " lead", "k1024 "})
+        held[odd] = 77;
+    std::string values;
+    for (const auto& [key, version] : held) {
+        std::string quoted;
+        for (char ch : key)
+            quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+        values += (values.empty() ? "('" : ", ('") + quoted + "', " + std::to_string(version) + ")";
+    }
+    cluster.Psql("DROP TABLE IF EXISTS ranked; CREATE TABLE ranked (key text COLLATE \"en-US-x-icu\" PRIMARY KEY, "
+                 "version bigint); INSERT INTO ranked VALUES " + values);
+    const auto cut = [&held] {
+        std::vector<CRankDigests::Held> rows;
+        for (const auto& [key, version] : held)
+            rows.push_back({key, version, (long long)rows.size()});
+        return CRankDigests(rows);
+    };
+    CRankDigests here = cut();
+    const auto differing = [&](const CRankDigests& digests) {
+        return digests.Differing(
+            c->Exec(CRankDigests::DigestSql("ranked", "key", "version"), {digests.Boundaries()}, true));
+    };
+    EXPECT_EQ(differing(here), std::vector<long long>{});
+
+    // A version moved on, a row deleted, one added: their chunks alone differ.
+    cluster.Psql("UPDATE ranked SET version = 5 WHERE key = 'it''s'; DELETE FROM ranked WHERE key = 'k500'; "
+                 "INSERT INTO ranked VALUES ('k1999x', 3)");
+    const std::vector<long long> expected = {here.ChunkOf("it's"), here.ChunkOf("k1999x"), here.ChunkOf("k500")};
+    std::vector<long long> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    ASSERT_EQ(sorted.size(), 3u) << "the changes fell into fewer chunks than the test needs";
+    EXPECT_EQ(differing(here), sorted);
+
+    // The rows of those chunks, with their keys' text as stored, and no other.
+    std::string chunks;
+    for (long long chunk : sorted)
+        chunks += (chunks.empty() ? "{" : ",") + std::to_string(chunk);
+    const CPgResult rows = c->Exec(CRankDigests::ChunkRowsSql("ranked", "key", "version"),
+                                   {here.Boundaries(), PgParam::Text(chunks + "}")}, true);
+    std::map<std::string, long long> read;
+    for (int r = 0; r < rows.Rows(); ++r)
+        read[std::string(rows.View(r, 0))] = rows.Int64(r, 1);
+    held["it's"] = 5;
+    held.erase("k500");
+    held["k1999x"] = 3;
+    std::map<std::string, long long> inChunks;
+    for (const auto& [key, version] : held)
+        if (std::binary_search(sorted.begin(), sorted.end(), here.ChunkOf(key)))
+            inChunks[key] = version;
+    EXPECT_EQ(read, inChunks);
+
+    // The same changes made here: none differs.
+    here.Remove("it's", 77);
+    here.Add("it's", 5);
+    here.Remove("k500", 1500);
+    here.Add("k1999x", 3);
+    EXPECT_EQ(differing(here), std::vector<long long>{});
+    EXPECT_EQ(differing(cut()), std::vector<long long>{});
+}
+
+// Whole-number keys spread wide: chunks of 1024 key values held about a row
+// each, so that a comparison read as many digests as rows, and every row of
+// the chunks of a few changes meant reading a row per chunk. By rank, the
+// digests are a few, and one changed row reads its chunk's rows alone.
+TEST(VersionDigest, SpreadKeysAreComparedByAFewChunksOfTheKeysHeld)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    std::unique_ptr<CPgConnection> c(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr));
+    cluster.Psql("DROP TABLE IF EXISTS spread; CREATE TABLE spread (key bigint PRIMARY KEY, version bigint); "
+                 "INSERT INTO spread SELECT i * 1000003 - 2500000000, 7 FROM generate_series(1::bigint, 5000) i");
+    std::vector<CRankDigests::Held> held;
+    for (long long i = 1; i <= 5000; ++i)
+        held.push_back({std::to_string(i * 1000003 - 2500000000LL), 7, i});
+    const CRankDigests here(held);
+    const CPgResult digests =
+        c->Exec(CRankDigests::DigestSql("spread", "key::text", "version"), {here.Boundaries()}, true);
+    EXPECT_EQ(digests.Rows(), 5);
+    EXPECT_EQ(here.Differing(digests), std::vector<long long>{});
+    EXPECT_EQ(c->Exec(CVersionDigests::DigestSql("spread", "key", "version"), {}, true).Rows(), 5000);
+
+    const std::string changed = std::to_string(3210 * 1000003LL - 2500000000LL);
+    cluster.Psql("UPDATE spread SET version = 8 WHERE key = " + changed);
+    const std::vector<long long> chunks = here.Differing(
+        c->Exec(CRankDigests::DigestSql("spread", "key::text", "version"), {here.Boundaries()}, true));
+    ASSERT_EQ(chunks, std::vector<long long>{here.ChunkOf(changed)});
+    const CPgResult rows = c->Exec(CRankDigests::ChunkRowsSql("spread", "key::text", "version"),
+                                   {here.Boundaries(), PgParam::Text("{" + std::to_string(chunks[0]) + "}")}, true);
+    EXPECT_LE(rows.Rows(), (int)CRankDigests::kChunkRows);
+    // The rows held in the chunk are those the server has in it.
+    EXPECT_EQ(here.Members(chunks[0]).size(), (size_t)rows.Rows());
+    EXPECT_GE(rows.Rows(), (int)CRankDigests::kChunkRows / 2);
+    bool found = false;
+    for (int r = 0; r < rows.Rows(); ++r)
+        found = found || (rows.View(r, 0) == changed && rows.Int64(r, 1) == 8);
+    EXPECT_TRUE(found);
 }
