@@ -269,6 +269,21 @@ bool CMapModel::HasUnsavedTableChanges() const
     return false;
 }
 
+namespace {
+CString FieldDropsQuestion(CMapLayer& layer, const std::vector<CString>& drops)
+{
+    CString names;
+    for (const CString& name : drops)
+        names += (names.IsEmpty() ? "\"" : ", \"") + name + "\"";
+    const bool one = drops.size() == 1;
+    return "The field" + CString(one ? " " : "s ") + names + " removed from the layer " + layer.GetName() +
+           (one ? " is a column" : " are columns") + " of the table " + layer.GetStore().Describe() +
+           ", made by another program that may still use " + (one ? "it" : "them") + ". Remove " +
+           (one ? "the column" : "these columns") + " from the table, with " + (one ? "its" : "their") +
+           " values in every row?\n\nNo saves nothing and keeps every change of the map.";
+}
+} // namespace
+
 BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
 {
     // The layers whose stores save their own rows (a layer file beside the
@@ -280,6 +295,18 @@ BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
         // Such a layer's unsaved changes are what its store has not saved.
         if (!store.KeptBesideWorkspace() && !store.IsReadOnly() && layer->HasUnsavedChanges())
             byTransaction[store.SaveTransaction()].push_back(layer);
+    }
+    // Columns another program's table would lose go only with the user's
+    // yes, asked before anything is written and no lock is held: a no saves
+    // nothing and keeps every change.
+    for (const auto& entry : byTransaction) {
+        for (CMapLayer* layer : entry.second) {
+            CLayerStore& store = layer->GetStore();
+            std::vector<CString> drops = store.FieldDropsToConfirm(layer->SettingsForStore());
+            if (!drops.empty() && AfxMessageBox(FieldDropsQuestion(*layer, drops), MB_YESNO | MB_ICONQUESTION, 0) != IDYES)
+                return FALSE;
+            store.ConfirmFieldDrops(std::move(drops));
+        }
     }
     const double tolerance = MillimetreTolerance();
     for (auto& entry : byTransaction) {

@@ -117,6 +117,11 @@ public:
     // Carries the layer's `settings` to the store inside the save begun,
     // before the rows whose values need them; throws CLayerStoreError.
     virtual void CarrySettings(const KeptLayerSettings& settings) = 0;
+    // The fields whose columns a save of `settings` would drop from a table
+    // another program uses too, for the user to confirm before the save
+    // begins; and those she confirmed, the only ones CarrySettings drops.
+    virtual std::vector<CString> FieldDropsToConfirm(const KeptLayerSettings&) const { return {}; }
+    virtual void ConfirmFieldDrops(std::vector<CString>) {}
 
     // Follows the changes of `file`, the layer's working file as the layer's
     // own connection sees it: every row written from now on is one to save.

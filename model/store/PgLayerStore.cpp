@@ -54,6 +54,11 @@ bool CPgLayerStore::SettingsDiffer(const KeptLayerSettings& settings) const
     return m_Table->SettingsDiffer(TableSettingsOf(settings));
 }
 
+std::vector<CString> CPgLayerStore::FieldDropsToConfirm(const KeptLayerSettings& settings) const
+{
+    return m_Table->FieldDropsToConfirm(TableSettingsOf(settings));
+}
+
 void CPgLayerStore::CarrySettings(const KeptLayerSettings& settings)
 {
     try {

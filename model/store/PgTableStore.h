@@ -180,6 +180,11 @@ public:
     // the settings row is written anew. Committed keeps them, RolledBack goes
     // back to those before. CPgError, for the user, when the role may not.
     void CarrySettings(const TableLayerSettings& settings);
+    // Another program's table: the fields whose columns a save of `settings`
+    // would drop, which the user confirms first (that program may use them),
+    // and those she confirmed; a column is dropped only when confirmed.
+    std::vector<CString> FieldDropsToConfirm(const TableLayerSettings& settings) const;
+    void ConfirmFieldDrops(std::vector<CString> names) { m_ConfirmedDrops = std::move(names); }
 
     // An id for a new object: one the server's sequence gave, reserved ahead
     // so that a recording goes on while the server cannot be reached; the
@@ -354,6 +359,8 @@ private:
     void NoteTransaction();
     // Asks the server about each save in doubt; those it can answer for end.
     void SettleInDoubt();
+    // CarrySettings for another program's table (PgForeignFields.h).
+    void CarryForeignFields(const TableLayerSettings& settings);
 
     std::shared_ptr<CPgConnection> m_Connection;
     CString m_Schema;
@@ -377,6 +384,8 @@ private:
     TableLayerSettings m_Settings;
     // The settings before those the save under way carried.
     std::optional<TableLayerSettings> m_SettingsBefore;
+    // The fields of another program's table whose columns the user agreed to drop.
+    std::vector<CString> m_ConfirmedDrops;
     int m_Layout = 0;
     long long m_EstimatedRows = 0;
     // The version each row had when read or last saved.
