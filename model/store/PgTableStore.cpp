@@ -1081,6 +1081,7 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         return conflicts;
     SettleInDoubt();
     WriteTableValues(db, m_SettledValues);
+    PutRetypedValues(db);
     // The changed rows by what the save does with them; their values are
     // read as each statement goes out, so that the server works on the first
     // while the later ones are read.
@@ -1298,6 +1299,7 @@ void CPgTableStore::Committed(CSQLiteDatabase& db)
     m_WrittenDeleted.clear();
     m_WrittenXid.clear();
     m_SettingsBefore.reset();
+    m_Rewritten.clear();
     db.ExecuteChecked("delete from temp.kv_changed;");
     // Without waiting: the ids left serve until the server answers.
     RefillIdsAhead();
@@ -1313,6 +1315,9 @@ void CPgTableStore::RolledBack()
         m_Settings = *std::exchange(m_SettingsBefore, std::nullopt);
         ++m_Layout;
     }
+    m_RetypedFields.clear();
+    for (const Rewritten& r : std::exchange(m_Rewritten, {}))
+        Keep(m_Versions, r.id, r.before);
 }
 
 void CPgTableStore::KeepMine(const TableConflict& conflict)

@@ -54,6 +54,7 @@
 #include <vector>
 
 class CSQLiteDatabase;
+struct ForeignFieldPlan;
 struct ForeignTableLayout;
 
 struct TableField {
@@ -361,6 +362,14 @@ private:
     void SettleInDoubt();
     // CarrySettings for another program's table (PgForeignFields.h).
     void CarryForeignFields(const TableLayerSettings& settings);
+    // Why field `f` (its column now of type `from`) cannot take its type
+    // `f.columnType` without losing a value; empty when it can.
+    CString RetypeRefusal(const TableField& f, const std::string& from);
+    // Gives the columns of `plan` their new types, and the rows the versions that gave them.
+    void Retype(const ForeignFieldPlan& plan);
+    // At the save's Push: the values of the retyped columns, as the table
+    // converted them, into `db` where its field is empty.
+    void PutRetypedValues(CSQLiteDatabase& db);
 
     std::shared_ptr<CPgConnection> m_Connection;
     CString m_Schema;
@@ -386,6 +395,14 @@ private:
     std::optional<TableLayerSettings> m_SettingsBefore;
     // The fields of another program's table whose columns the user agreed to drop.
     std::vector<CString> m_ConfirmedDrops;
+    // The fields the save under way gave another type, whose values are put
+    // into the working file at its Push; and the rows whose versions the
+    // retype moved (the version read, the one now), set back at a rollback.
+    std::vector<size_t> m_RetypedFields;
+    struct Rewritten {
+        long long id = 0, before = 0, version = 0;
+    };
+    std::vector<Rewritten> m_Rewritten;
     int m_Layout = 0;
     long long m_EstimatedRows = 0;
     // The version each row had when read or last saved.

@@ -285,3 +285,81 @@ TEST_F(ForeignFieldsTest, ARoleThatMayNotAlterTheTableIsTold)
     EXPECT_EQ(Columns("stations"), before);
     EXPECT_EQ(ValueOf(layer, 1, "Depth"), "1.500000");
 }
+
+namespace {
+void MakeWells()
+{
+    CThrowawayPgCluster::ForTests().Psql(
+        "DROP TABLE IF EXISTS wells CASCADE; CREATE TABLE wells (gid serial PRIMARY KEY, depth integer, "
+        "label varchar(10), amount numeric, name text, geom geometry(Point, 0));"
+        "INSERT INTO wells (depth, label, amount, name, geom) VALUES "
+        "(7, 'w1', 2.50, 'A', 'POINT(1 1)'), (8, 'w2', 3, 'B', 'POINT(2 2)');");
+}
+} // namespace
+
+// A field given another type (removed and added again under its name, as
+// Layer Structure does it) changes its column's type where every value
+// converts and back unchanged: the table keeps them and the layer shows
+// them again, a row saved with it included; its rows, rewritten by the
+// server, are no conflict at the next save.
+TEST_F(ForeignFieldsTest, ARetypedFieldKeepsEveryValue)
+{
+    MakeWells();
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "wells");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"depth", "label"}, {CMapField("depth", FIELD_TYPE_DOUBLE, 20),
+                                                                     CMapField("label", FIELD_TYPE_STRING, 20)}));
+    EXPECT_EQ(ValueOf(layer, 2, "depth"), "");
+    SetValue(layer, 2, "name", "B2");
+    m_Boxes.Clear();
+    ASSERT_TRUE(map->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes()[0].text.GetString());
+    EXPECT_EQ(Columns("wells"), "gid:integer,depth:double precision,label:character varying(20),amount:numeric,"
+                                "name:text,geom:geometry(Point)");
+    EXPECT_EQ(Psql("SELECT string_agg(gid || ':' || depth || ':' || label || ':' || name, ' ' ORDER BY gid) FROM wells"),
+              "1:7:w1:A 2:8:w2:B2");
+    EXPECT_EQ(ValueOf(layer, 1, "depth"), "7.000000");
+    EXPECT_EQ(ValueOf(layer, 2, "label"), "w2");
+
+    SetValue(layer, 1, "label", "w1b");
+    SetValue(layer, 2, "depth", "8.5");
+    EXPECT_TRUE(map->SaveTableLayers());
+    EXPECT_TRUE(m_Boxes.Boxes().empty());
+    EXPECT_EQ(Psql("SELECT string_agg(gid || ':' || depth || ':' || label, ' ' ORDER BY gid) FROM wells"),
+              "1:7:w1b 2:8.5:w2");
+}
+
+// A retype that would lose a value, or that another object of the database
+// depends on, is refused saying why, the column as it was.
+TEST_F(ForeignFieldsTest, ARetypeThatWouldLoseAValueIsRefused)
+{
+    struct Case {
+        const char* field;
+        CMapField to;
+        const char* first;   // run before the map opens the table
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"amount", CMapField("amount", FIELD_TYPE_DOUBLE, 20), "", "not every value its column holds would be kept (such as \"2.50\")"},
+        {"name", CMapField("name", FIELD_TYPE_INTEGER, 10), "", "cannot be given the type bigint"},
+        {"depth", CMapField("depth", FIELD_TYPE_SHORT, 10), "UPDATE wells SET depth = 70000 WHERE gid = 2",
+         "cannot be given the type smallint"},
+        {"label", CMapField("label", FIELD_TYPE_STRING, 20), "CREATE VIEW wells_labels AS SELECT label FROM wells",
+         "another object of the database"},
+    };
+    for (const Case& c : cases) {
+        MakeWells();
+        if (*c.first)
+            Psql(c.first);
+        const std::string before = Columns("wells");
+        std::unique_ptr<CMapModel> map;
+        CMapLayer* layer = Open(map, "wells");
+        ASSERT_NE(layer, nullptr) << c.field;
+        ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {c.field}, {c.to})) << c.field;
+        const CString told = RefusedSave(*map);
+        EXPECT_NE(told.Find(c.says), -1) << c.field << ": " << told.GetString();
+        EXPECT_NE(told.Find("every change of this layer is kept"), -1) << c.field << ": " << told.GetString();
+        EXPECT_EQ(Columns("wells"), before) << c.field;
+        EXPECT_EQ(layer->GetField(layer->FindField(c.field)).GetType(), c.to.GetType()) << c.field;
+    }
+}
