@@ -282,6 +282,17 @@ CString FieldDropsQuestion(CMapLayer& layer, const std::vector<CString>& drops)
            (one ? "the column" : "these columns") + " from the table, with " + (one ? "its" : "their") +
            " values in every row?\n\nNo saves nothing and keeps every change of the map.";
 }
+
+CString FieldRenameQuestion(CMapLayer& layer, const FieldRename& pair)
+{
+    return "The field \"" + pair.from + "\" was removed from the layer " + layer.GetName() + " and \"" + pair.to +
+           "\" added, of the same type. Was \"" + pair.from + "\" renamed \"" + pair.to +
+           "\"?\n\nYes: its column of the table " + layer.GetStore().Describe() +
+           " is renamed, keeping its values.\nNo: the column \"" + pair.from +
+           "\" is removed from the table with its values in every row (the table was made by another program, "
+           "which may still use it), and \"" + pair.to + "\" added empty.\nCancel: nothing is saved, and every "
+           "change of the map is kept.";
+}
 } // namespace
 
 BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
@@ -302,10 +313,33 @@ BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
     for (const auto& entry : byTransaction) {
         for (CMapLayer* layer : entry.second) {
             CLayerStore& store = layer->GetStore();
-            std::vector<CString> drops = store.FieldDropsToConfirm(layer->SettingsForStore());
-            if (!drops.empty() && AfxMessageBox(FieldDropsQuestion(*layer, drops), MB_YESNO | MB_ICONQUESTION, 0) != IDYES)
+            const KeptLayerSettings settings = layer->SettingsForStore();
+            // The layer renames a field by removing it and adding another:
+            // the user says which pair was a rename, its column keeping its
+            // values; a no is the removal answered.
+            std::vector<FieldRename> renames;
+            std::vector<CString> confirmed, asked;
+            for (const FieldRename& pair : store.FieldRenamesToConfirm(settings)) {
+                const int answer = AfxMessageBox(FieldRenameQuestion(*layer, pair), MB_YESNOCANCEL | MB_ICONQUESTION, 0);
+                if (answer == IDYES)
+                    renames.push_back(pair);
+                else if (answer == IDNO)
+                    confirmed.push_back(pair.from);
+                else
+                    return FALSE;
+            }
+            for (const CString& name : store.FieldDropsToConfirm(settings)) {
+                const bool answered = std::any_of(renames.begin(), renames.end(),
+                                                  [&name](const FieldRename& r) { return r.from == name; }) ||
+                                      std::find(confirmed.begin(), confirmed.end(), name) != confirmed.end();
+                if (!answered)
+                    asked.push_back(name);
+            }
+            if (!asked.empty() && AfxMessageBox(FieldDropsQuestion(*layer, asked), MB_YESNO | MB_ICONQUESTION, 0) != IDYES)
                 return FALSE;
-            store.ConfirmFieldDrops(std::move(drops));
+            confirmed.insert(confirmed.end(), asked.begin(), asked.end());
+            store.ConfirmFieldDrops(std::move(confirmed));
+            store.ConfirmFieldRenames(std::move(renames));
         }
     }
     const double tolerance = MillimetreTolerance();

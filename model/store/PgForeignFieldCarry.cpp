@@ -40,6 +40,13 @@ std::vector<CString> CPgTableStore::FieldDropsToConfirm(const TableLayerSettings
     return RemovedForeignFields(m_Settings.fields, settings.fields);
 }
 
+std::vector<FieldRename> CPgTableStore::FieldRenamesToConfirm(const TableLayerSettings& settings) const
+{
+    if (m_Own || !m_ReadOnlyReason.IsEmpty())
+        return {};
+    return ForeignRenameCandidates(m_Settings.fields, settings.fields);
+}
+
 void CPgTableStore::CarryForeignFields(const TableLayerSettings& settings)
 {
     if (!SettingsDiffer(settings))
@@ -66,7 +73,7 @@ void CPgTableStore::CarryForeignFields(const TableLayerSettings& settings)
         column.shown = cols.Text(i, 0) != m_KeyName && QuoteIdentifier(cols.Text(i, 0)) != m_GeometryColumn &&
                        ForeignFieldOfColumn(cols.Text(i, 1), type, width);
     }
-    const ForeignFieldPlan plan = PlanForeignFields(m_Settings.fields, settings.fields, columns);
+    const ForeignFieldPlan plan = PlanForeignFields(m_Settings.fields, settings.fields, columns, m_ConfirmedRenames);
     const CString keep = " Nothing was saved, and every change of this layer is kept: change those fields in this "
                          "layer (Layer > Layer Structure...) and save again, or close the layer without saving.";
     if (!plan.problem.IsEmpty())
@@ -94,6 +101,11 @@ void CPgTableStore::CarryForeignFields(const TableLayerSettings& settings)
         }
     }
     try {
+        for (const ForeignFieldPlan::Rename& r : plan.renamed) {
+            c.Exec("ALTER TABLE " + m_Qualified + " RENAME COLUMN " + QuoteIdentifier(r.from) + " TO " +
+                   plan.fields[r.index].column);
+            m_RefilledFields.push_back(r.index);
+        }
         for (const TableField& f : plan.dropped)
             c.Exec("ALTER TABLE " + m_Qualified + " DROP COLUMN " + f.column);
         for (const TableField& f : plan.added)
@@ -161,7 +173,7 @@ void CPgTableStore::Retype(const ForeignFieldPlan& plan)
         const TableField& f = plan.fields[r.index];
         c.Exec("ALTER TABLE " + m_Qualified + " ALTER COLUMN " + f.column + " TYPE " + f.columnType + " USING " +
                f.column + "::" + f.columnType);
-        m_RetypedFields.push_back(r.index);
+        m_RefilledFields.push_back(r.index);
     }
     // A retype that rewrote the table gave every row this transaction's
     // version: the rows nobody else changed since read take it, so that
@@ -182,13 +194,13 @@ void CPgTableStore::Retype(const ForeignFieldPlan& plan)
     }
 }
 
-void CPgTableStore::PutRetypedValues(CSQLiteDatabase& db)
+void CPgTableStore::PutTableValuesOfChangedFields(CSQLiteDatabase& db)
 {
     for (const Rewritten& r : m_Rewritten)
         m_Written[r.id] = r.version;
-    if (m_RetypedFields.empty())
+    if (m_RefilledFields.empty())
         return;
-    const std::vector<size_t> fields = std::exchange(m_RetypedFields, {});
+    const std::vector<size_t> fields = std::exchange(m_RefilledFields, {});
     // The file's value columns by position: the first is the id.
     std::vector<CString> names;
     {

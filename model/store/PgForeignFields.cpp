@@ -98,14 +98,53 @@ std::vector<CString> RemovedForeignFields(const std::vector<TableField>& known, 
     return removed;
 }
 
+std::vector<FieldRename> ForeignRenameCandidates(const std::vector<TableField>& known,
+                                                 const std::vector<TableField>& mine)
+{
+    std::vector<const TableField*> removed, added;
+    for (const TableField& k : known)
+        if (!Named(mine, k.name) && !k.generated)
+            removed.push_back(&k);
+    for (const TableField& m : mine)
+        if (!Named(known, m.name))
+            added.push_back(&m);
+    const auto alike = [](const TableField* a, const TableField* b) {
+        return a->type == b->type && a->width == b->width;
+    };
+    std::vector<FieldRename> pairs;
+    for (const TableField* r : removed) {
+        const auto like = [&](const TableField* f) { return alike(r, f); };
+        if (std::count_if(added.begin(), added.end(), like) != 1 ||
+            std::count_if(removed.begin(), removed.end(), like) != 1)
+            continue;
+        pairs.push_back({r->name, (*std::find_if(added.begin(), added.end(), like))->name});
+    }
+    return pairs;
+}
+
 ForeignFieldPlan PlanForeignFields(const std::vector<TableField>& known, const std::vector<TableField>& mine,
-                                   const ForeignColumns& columns)
+                                   const ForeignColumns& columns, const std::vector<FieldRename>& renames)
 {
     ForeignFieldPlan plan;
     CString gone, computed, hidden, clash, named;
+    // A rename stands where its field is gone from `mine` and the new name is not one `known` has.
+    const auto renamedTo = [&](const CString& name) -> const TableField* {
+        const TableField* m = Named(mine, name);
+        for (const FieldRename& r : renames) {
+            const TableField* was = Named(known, r.from);
+            if (r.to == name && m && was && !Named(known, name) && !Named(mine, r.from) && !was->generated &&
+                was->type == m->type && was->width == m->width)
+                return was;
+        }
+        return nullptr;
+    };
+    const auto renamedFrom = [&](const CString& name) {
+        return std::any_of(renames.begin(), renames.end(),
+                           [&](const FieldRename& r) { return r.from == name && renamedTo(r.to) == Named(known, name); });
+    };
 
     for (const TableField& k : known) {
-        if (Named(mine, k.name))
+        if (Named(mine, k.name) || renamedFrom(k.name))
             continue;
         // Removed here. A column another editor dropped or retyped since stays theirs.
         if (k.generated)
@@ -119,7 +158,24 @@ ForeignFieldPlan PlanForeignFields(const std::vector<TableField>& known, const s
         TableField f = m;
         f.column = QuoteIdentifier(m.name);
         const ForeignColumn* column = ColumnNamed(columns, m.name);
-        if (const TableField* k = Named(known, m.name)) {
+        if (const TableField* was = renamedTo(m.name)) {
+            f.columnType = was->columnType;
+            f.generated = was->generated;
+            f.defaulted = was->defaulted;
+            if (!AsRead(columns, *was)) {
+                Note(gone, *was);
+                continue;
+            }
+            if (column) {
+                Note(column->shown ? clash : hidden, m);
+                continue;
+            }
+            if (m.name.IsEmpty() || m.name.GetLength() > kLongestName) {
+                Note(named, m);
+                continue;
+            }
+            plan.renamed.push_back({i, was->name});
+        } else if (const TableField* k = Named(known, m.name)) {
             f.columnType = k->columnType;
             f.generated = k->generated;
             f.defaulted = k->defaulted;

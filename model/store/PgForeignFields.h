@@ -53,16 +53,33 @@ struct ForeignFieldPlan {
         std::string from;
     };
     std::vector<Retype> retyped;
+    // Columns to rename: the field (of `fields`, by `index`) and the name of
+    // the column it had.
+    struct Rename {
+        size_t index = 0;
+        CString from;
+    };
+    std::vector<Rename> renamed;
     // Why the change cannot be carried, for the user (whole sentences);
     // empty when it can.
     CString problem;
 };
 
 // `known`: the fields as this layer read them (at the opening or its last
-// save); `mine`: the layer's fields now; `columns`: the table's columns now.
+// save); `mine`: the layer's fields now; `columns`: the table's columns now;
+// `renames`: the fields of `known` gone from `mine` that are fields of
+// `mine` under another name.
 ForeignFieldPlan PlanForeignFields(const std::vector<TableField>& known, const std::vector<TableField>& mine,
-                                   const ForeignColumns& columns);
+                                   const ForeignColumns& columns, const std::vector<FieldRename>& renames = {});
 
 // The fields of `known` that `mine` no longer has, by name: the columns a
 // save would drop, for the user to confirm.
 std::vector<CString> RemovedForeignFields(const std::vector<TableField>& known, const std::vector<TableField>& mine);
+
+// The fields of `known` gone from `mine` that may be fields of `mine`
+// renamed, for the user to say: the layer renames a field by removing it
+// and adding another (its values gone from the layer), so only a pair no
+// other field could make is offered, one removed and one added of the same
+// type and width. A column the table computes is no candidate.
+std::vector<FieldRename> ForeignRenameCandidates(const std::vector<TableField>& known,
+                                                 const std::vector<TableField>& mine);

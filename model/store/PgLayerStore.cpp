@@ -59,6 +59,11 @@ std::vector<CString> CPgLayerStore::FieldDropsToConfirm(const KeptLayerSettings&
     return m_Table->FieldDropsToConfirm(TableSettingsOf(settings));
 }
 
+std::vector<FieldRename> CPgLayerStore::FieldRenamesToConfirm(const KeptLayerSettings& settings) const
+{
+    return m_Table->FieldRenamesToConfirm(TableSettingsOf(settings));
+}
+
 void CPgLayerStore::CarrySettings(const KeptLayerSettings& settings)
 {
     try {

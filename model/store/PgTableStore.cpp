@@ -1081,7 +1081,7 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         return conflicts;
     SettleInDoubt();
     WriteTableValues(db, m_SettledValues);
-    PutRetypedValues(db);
+    PutTableValuesOfChangedFields(db);
     // The changed rows by what the save does with them; their values are
     // read as each statement goes out, so that the server works on the first
     // while the later ones are read.
@@ -1315,7 +1315,7 @@ void CPgTableStore::RolledBack()
         m_Settings = *std::exchange(m_SettingsBefore, std::nullopt);
         ++m_Layout;
     }
-    m_RetypedFields.clear();
+    m_RefilledFields.clear();
     for (const Rewritten& r : std::exchange(m_Rewritten, {}))
         Keep(m_Versions, r.id, r.before);
 }

@@ -180,12 +180,19 @@ public:
     // layer no longer has is dropped (its values went with the field), and
     // the settings row is written anew. Committed keeps them, RolledBack goes
     // back to those before. CPgError, for the user, when the role may not.
+    // Another program's table takes its fields' changes as PgForeignFields.h
+    // tells, and keeps no settings row.
     void CarrySettings(const TableLayerSettings& settings);
     // Another program's table: the fields whose columns a save of `settings`
     // would drop, which the user confirms first (that program may use them),
     // and those she confirmed; a column is dropped only when confirmed.
     std::vector<CString> FieldDropsToConfirm(const TableLayerSettings& settings) const;
     void ConfirmFieldDrops(std::vector<CString> names) { m_ConfirmedDrops = std::move(names); }
+    // The same of the fields removed that may be others added renamed (the
+    // layer renames by removing and adding): those she said were renamed
+    // rename their columns, keeping their values.
+    std::vector<FieldRename> FieldRenamesToConfirm(const TableLayerSettings& settings) const;
+    void ConfirmFieldRenames(std::vector<FieldRename> renames) { m_ConfirmedRenames = std::move(renames); }
 
     // An id for a new object: one the server's sequence gave, reserved ahead
     // so that a recording goes on while the server cannot be reached; the
@@ -367,9 +374,9 @@ private:
     CString RetypeRefusal(const TableField& f, const std::string& from);
     // Gives the columns of `plan` their new types, and the rows the versions that gave them.
     void Retype(const ForeignFieldPlan& plan);
-    // At the save's Push: the values of the retyped columns, as the table
-    // converted them, into `db` where its field is empty.
-    void PutRetypedValues(CSQLiteDatabase& db);
+    // At the save's Push: the values of the retyped and renamed columns, as
+    // the table holds them, into `db` where its field is empty.
+    void PutTableValuesOfChangedFields(CSQLiteDatabase& db);
 
     std::shared_ptr<CPgConnection> m_Connection;
     CString m_Schema;
@@ -395,10 +402,11 @@ private:
     std::optional<TableLayerSettings> m_SettingsBefore;
     // The fields of another program's table whose columns the user agreed to drop.
     std::vector<CString> m_ConfirmedDrops;
-    // The fields the save under way gave another type, whose values are put
-    // into the working file at its Push; and the rows whose versions the
+    std::vector<FieldRename> m_ConfirmedRenames;
+    // The fields the save under way gave another type or name, whose values
+    // are put into the working file at its Push; and the rows whose versions the
     // retype moved (the version read, the one now), set back at a rollback.
-    std::vector<size_t> m_RetypedFields;
+    std::vector<size_t> m_RefilledFields;
     struct Rewritten {
         long long id = 0, before = 0, version = 0;
     };

@@ -363,3 +363,107 @@ TEST_F(ForeignFieldsTest, ARetypeThatWouldLoseAValueIsRefused)
         EXPECT_EQ(layer->GetField(layer->FindField(c.field)).GetType(), c.to.GetType()) << c.field;
     }
 }
+
+// Layer Structure renames a field by removing it and adding another: asked
+// whether the pair is a rename, a yes renames the column keeping its values
+// (the layer shows them again), a no removes it with them and adds the new
+// one empty, a cancel saves nothing.
+TEST_F(ForeignFieldsTest, AFieldRemovedAndAnotherAddedIsARenameWhenTheUserSaysSo)
+{
+    MakeWells();
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "wells");
+    ASSERT_NE(layer, nullptr);
+    const std::string before = Columns("wells");
+    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"label"}, {CMapField("tag", FIELD_TYPE_STRING, 10)}));
+    SetValue(layer, 2, "tag", "new");
+    {
+        ModalRecorder cancel({IDCANCEL});
+        EXPECT_FALSE(map->SaveTableLayers());
+        ASSERT_EQ(cancel.Boxes().size(), 1u);
+        EXPECT_EQ(cancel.Boxes()[0].type & 0xFu, (UINT)MB_YESNOCANCEL);
+        EXPECT_NE(cancel.Boxes()[0].text.Find("Was \"label\" renamed \"tag\"?"), -1)
+            << cancel.Boxes()[0].text.GetString();
+    }
+    EXPECT_EQ(Columns("wells"), before);
+    {
+        ModalRecorder yes({IDYES});
+        EXPECT_TRUE(map->SaveTableLayers());
+        EXPECT_EQ(yes.Boxes().size(), 1u);
+    }
+    EXPECT_EQ(Columns("wells"), "gid:integer,depth:integer,tag:character varying(10),amount:numeric,name:text,"
+                                "geom:geometry(Point)");
+    // The value given since stays the user's; the others come back from the column.
+    EXPECT_EQ(Psql("SELECT string_agg(gid || ':' || tag, ' ' ORDER BY gid) FROM wells"), "1:w1 2:new");
+    EXPECT_EQ(ValueOf(layer, 1, "tag"), "w1");
+    EXPECT_EQ(ValueOf(layer, 2, "tag"), "new");
+
+    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"tag"}, {CMapField("mark", FIELD_TYPE_STRING, 10)}));
+    {
+        ModalRecorder no({IDNO}, IDCANCEL);
+        EXPECT_TRUE(map->SaveTableLayers());
+        EXPECT_EQ(no.Boxes().size(), 1u);
+    }
+    EXPECT_EQ(Columns("wells"), "gid:integer,depth:integer,amount:numeric,name:text,geom:geometry(Point),"
+                                "mark:character varying(10)");
+    EXPECT_EQ(Psql("SELECT count(mark) FROM wells"), "0");
+}
+
+namespace {
+TableField Field(const char* name, int type, int width, bool generated = false)
+{
+    TableField f;
+    f.name = name;
+    f.type = type;
+    f.width = width;
+    f.generated = generated;
+    return f;
+}
+} // namespace
+
+// A column the map adds is read back, at the next opening, as the field it was made for.
+TEST(ForeignFieldPlan, AnAddedColumnIsReadBackAsItsField)
+{
+    for (const auto& [type, width] : std::vector<std::pair<int, int>>{{FIELD_TYPE_SHORT, 20},
+                                                                      {FIELD_TYPE_INTEGER, 20},
+                                                                      {FIELD_TYPE_DOUBLE, 20},
+                                                                      {FIELD_TYPE_BOOL, 20},
+                                                                      {FIELD_TYPE_DATE, 10},
+                                                                      {FIELD_TYPE_STRING, 1},
+                                                                      {FIELD_TYPE_STRING, 254}}) {
+        int readType = -1, readWidth = -1;
+        const std::string column = ForeignColumnType(type, width);
+        ASSERT_TRUE(ForeignFieldOfColumn(column.c_str(), readType, readWidth)) << column;
+        EXPECT_EQ(readType, type) << column;
+        EXPECT_EQ(readWidth, width) << column;
+    }
+}
+
+// Only a pair no other field could make is offered as a rename.
+TEST(ForeignFieldPlan, ARenameIsOfferedOnlyForAPairNoOtherFieldCouldMake)
+{
+    const TableField a = Field("a", FIELD_TYPE_STRING, 10), b = Field("b", FIELD_TYPE_STRING, 10),
+                     c = Field("c", FIELD_TYPE_STRING, 10), wide = Field("b", FIELD_TYPE_STRING, 12),
+                     x = Field("x", FIELD_TYPE_INTEGER, 20), y = Field("y", FIELD_TYPE_INTEGER, 20),
+                     computed = Field("a", FIELD_TYPE_STRING, 10, true);
+    struct Case {
+        const char* what;
+        std::vector<TableField> known, mine;
+        const char* offered;
+    };
+    const std::vector<Case> cases = {
+        {"one of each", {a}, {b}, "a>b"},
+        {"two removed alike", {a, c}, {b}, ""},
+        {"two added alike", {a}, {b, c}, ""},
+        {"another width", {a}, {wide}, ""},
+        {"a computed column", {computed}, {b}, ""},
+        {"two pairs of two types", {a, x}, {b, y}, "a>b x>y"},
+        {"kept fields are no pair", {a, x}, {a, x, b}, ""},
+    };
+    for (const Case& t : cases) {
+        std::string offered;
+        for (const FieldRename& r : ForeignRenameCandidates(t.known, t.mine))
+            offered += (offered.empty() ? "" : " ") + std::string(r.from.GetString()) + ">" + r.to.GetString();
+        EXPECT_EQ(offered, t.offered) << t.what;
+    }
+}
