@@ -371,6 +371,7 @@ void DropGpsRecordingJournals(const CMapModel& map)
         // not made again by a later recovery, even once the user deleted it.
         std::error_code error;
         if (fs::exists(journal.GetString(), error))
-            CGpsRecordingJournal::NoteTracksSaved(journal, [layer](long long first) { return HoldsTrackFrom(layer, first); });
+            CGpsRecordingJournal::NoteTracksSaved(journal,
+                                                  [layer](long long first) { return HoldsTrackFrom(layer, first); });
     }
 }

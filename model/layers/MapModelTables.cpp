@@ -320,7 +320,8 @@ BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
             std::vector<FieldRename> renames;
             std::vector<CString> confirmed, asked;
             for (const FieldRename& pair : store.FieldRenamesToConfirm(settings)) {
-                const int answer = AfxMessageBox(FieldRenameQuestion(*layer, pair), MB_YESNOCANCEL | MB_ICONQUESTION, 0);
+                const int answer =
+                    AfxMessageBox(FieldRenameQuestion(*layer, pair), MB_YESNOCANCEL | MB_ICONQUESTION, 0);
                 if (answer == IDYES)
                     renames.push_back(pair);
                 else if (answer == IDNO)
@@ -335,7 +336,8 @@ BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
                 if (!answered)
                     asked.push_back(name);
             }
-            if (!asked.empty() && AfxMessageBox(FieldDropsQuestion(*layer, asked), MB_YESNO | MB_ICONQUESTION, 0) != IDYES)
+            if (!asked.empty() &&
+                AfxMessageBox(FieldDropsQuestion(*layer, asked), MB_YESNO | MB_ICONQUESTION, 0) != IDYES)
                 return FALSE;
             confirmed.insert(confirmed.end(), asked.begin(), asked.end());
             store.ConfirmFieldDrops(std::move(confirmed));

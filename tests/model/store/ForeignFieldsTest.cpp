@@ -198,11 +198,13 @@ TEST_F(ForeignFieldsTest, AChangeTheTableCannotTakeIsRefusedSayingWhy)
         const char* says;
     };
     const std::vector<Case> cases = {
-        {"a bytea's name", {}, {CMapField("photo", FIELD_TYPE_STRING, 10)}, "column named \"photo\" that this layer does not show"},
+        {"a bytea's name", {}, {CMapField("photo", FIELD_TYPE_STRING, 10)},
+         "column named \"photo\" that this layer does not show"},
         {"the geometry's name", {}, {CMapField("geom", FIELD_TYPE_INTEGER, 10)}, "does not show"},
         {"the key's name", {}, {CMapField("gid", FIELD_TYPE_INTEGER, 10)}, "does not show"},
         {"a computed column removed", {"twice"}, {}, "computes the column \"twice\""},
-        {"a name the server would cut", {}, {CMapField(std::string(64, 'n').c_str(), FIELD_TYPE_STRING, 10)}, "longer than a column name"},
+        {"a name the server would cut", {}, {CMapField(std::string(64, 'n').c_str(), FIELD_TYPE_STRING, 10)},
+         "longer than a column name"},
     };
     for (const Case& c : cases) {
         MakeStations();
@@ -340,7 +342,8 @@ TEST_F(ForeignFieldsTest, ARetypeThatWouldLoseAValueIsRefused)
         const char* says;
     };
     const std::vector<Case> cases = {
-        {"amount", CMapField("amount", FIELD_TYPE_DOUBLE, 20), "", "not every value its column holds would be kept (such as \"2.50\")"},
+        {"amount", CMapField("amount", FIELD_TYPE_DOUBLE, 20), "",
+         "not every value its column holds would be kept (such as \"2.50\")"},
         {"name", CMapField("name", FIELD_TYPE_INTEGER, 10), "", "cannot be given the type bigint"},
         {"depth", CMapField("depth", FIELD_TYPE_SHORT, 10), "UPDATE wells SET depth = 70000 WHERE gid = 2",
          "cannot be given the type smallint"},
