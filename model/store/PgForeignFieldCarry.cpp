@@ -126,6 +126,7 @@ void CPgTableStore::CarryForeignFields(const TableLayerSettings& settings)
                            e.GetDetail(), e.GetSqlState());
         throw;
     }
+    m_RefilledFields.insert(m_RefilledFields.end(), plan.unchangedColumns.begin(), plan.unchangedColumns.end());
     if (!m_SettingsBefore)
         m_SettingsBefore = m_Settings;
     m_Settings.fields = plan.fields;

@@ -196,6 +196,8 @@ ForeignFieldPlan PlanForeignFields(const std::vector<TableField>& known, const s
                     }
                     f.columnType = target;
                     plan.retyped.push_back({i, k->columnType});
+                } else {
+                    plan.unchangedColumns.push_back(i);
                 }
             }
         } else if (column) {

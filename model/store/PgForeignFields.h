@@ -60,6 +60,11 @@ struct ForeignFieldPlan {
         CString from;
     };
     std::vector<Rename> renamed;
+    // Fields (of `fields`, by index) whose type or width changed while their
+    // column stays as it is. The layer changes a field by removing it and
+    // adding it anew, empty: the values come back from the column, or the
+    // next write of a row would empty it there.
+    std::vector<size_t> unchangedColumns;
     // Why the change cannot be carried, for the user (whole sentences);
     // empty when it can.
     CString problem;

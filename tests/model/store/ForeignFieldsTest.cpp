@@ -310,10 +310,14 @@ TEST_F(ForeignFieldsTest, ARetypedFieldKeepsEveryValue)
     std::unique_ptr<CMapModel> map;
     CMapLayer* layer = Open(map, "wells");
     ASSERT_NE(layer, nullptr);
-    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"depth", "label"}, {CMapField("depth", FIELD_TYPE_DOUBLE, 20),
-                                                                     CMapField("label", FIELD_TYPE_STRING, 20)}));
+    // The text column's width is the map's own: the column stays as it is.
+    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"depth", "label", "name"},
+                                         {CMapField("depth", FIELD_TYPE_DOUBLE, 20),
+                                          CMapField("label", FIELD_TYPE_STRING, 20),
+                                          CMapField("name", FIELD_TYPE_STRING, 50)}));
     EXPECT_EQ(ValueOf(layer, 2, "depth"), "");
     SetValue(layer, 2, "name", "B2");
+    SetValue(layer, 1, "amount", "2.50");
     m_Boxes.Clear();
     ASSERT_TRUE(map->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes()[0].text.GetString());
     EXPECT_EQ(Columns("wells"), "gid:integer,depth:double precision,label:character varying(20),amount:numeric,"
@@ -322,6 +326,7 @@ TEST_F(ForeignFieldsTest, ARetypedFieldKeepsEveryValue)
               "1:7:w1:A 2:8:w2:B2");
     EXPECT_EQ(ValueOf(layer, 1, "depth"), "7.000000");
     EXPECT_EQ(ValueOf(layer, 2, "label"), "w2");
+    EXPECT_EQ(ValueOf(layer, 1, "name"), "A");
 
     SetValue(layer, 1, "label", "w1b");
     SetValue(layer, 2, "depth", "8.5");
