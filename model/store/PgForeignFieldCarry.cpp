@@ -1,5 +1,6 @@
 // The field changes of another program's table carried into its columns at
-// the save (PgForeignFields.h), in the save's transaction.
+// the save (PgForeignFields.h), in the save's transaction; and the values of
+// changed fields put back into the working file, for either kind of table.
 #include "model/store/PgForeignFields.h"
 #include "model/store/PgForeignRows.h"
 #include "model/store/PgNames.h"

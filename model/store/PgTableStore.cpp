@@ -835,6 +835,7 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
                            m_Table + ": ask its owner to, or change the layer's fields back.",
                        e.GetDetail(), e.GetSqlState());
     }
+    m_RefilledFields = merge.unchangedColumns;
     if (!SettingsDiffer(settings))
         return;
     if (!m_SettingsBefore)

@@ -374,8 +374,10 @@ private:
     CString RetypeRefusal(const TableField& f, const std::string& from);
     // Gives the columns of `plan` their new types, and the rows the versions that gave them.
     void Retype(const ForeignFieldPlan& plan);
-    // At the save's Push: the values of the retyped and renamed columns, as
-    // the table holds them, into `db` where its field is empty.
+    // At the save's Push: the values of the columns of the fields the save
+    // under way changed (retyped, renamed, or removed and added anew by the
+    // layer while their column stays), as the table holds them, into `db`
+    // where its field is empty.
     void PutTableValuesOfChangedFields(CSQLiteDatabase& db);
 
     std::shared_ptr<CPgConnection> m_Connection;
@@ -403,9 +405,10 @@ private:
     // The fields of another program's table whose columns the user agreed to drop.
     std::vector<CString> m_ConfirmedDrops;
     std::vector<FieldRename> m_ConfirmedRenames;
-    // The fields the save under way gave another type or name, whose values
-    // are put into the working file at its Push; and the rows whose versions the
-    // retype moved (the version read, the one now), set back at a rollback.
+    // The fields the save under way changed, whose values are put into the
+    // working file at its Push (PutTableValuesOfChangedFields); and the rows
+    // whose versions a retype moved (the version read, the one now), set
+    // back at a rollback.
     std::vector<size_t> m_RefilledFields;
     struct Rewritten {
         long long id = 0, before = 0, version = 0;
