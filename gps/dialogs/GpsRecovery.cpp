@@ -67,7 +67,7 @@ std::set<FixKey> NodeKeys(CMapLayer* layer)
 }
 
 // Whether the layer holds a track whose "Fix" is `firstFix`.
-bool HoldsTrackFrom(CMapLayer* layer, long long firstFix)
+bool HoldsTrackFrom(const CMapLayer* layer, long long firstFix)
 {
     const int field = layer->FindField("Fix");
     CSQLiteDatabase* db = layer->GetDatabase();
@@ -360,7 +360,18 @@ void DropGpsRecordingJournals(const CMapModel& map)
         // A recording running into the layer goes on into its journal: the
         // fixes saved are those up to the layer's last "Fix". Fixes and
         // tracks waiting for ids are in no layer yet: their journal stays.
-        if (!file.IsEmpty() && !CGpsRecordingJournal::IsWriting(CGpsRecordingJournal::PathFor(file)) && !waiting)
-            CGpsRecordingJournal::Remove(CGpsRecordingJournal::PathFor(file));
+        if (file.IsEmpty())
+            continue;
+        const CString journal = CGpsRecordingJournal::PathFor(file);
+        if (!CGpsRecordingJournal::IsWriting(journal) && !waiting) {
+            CGpsRecordingJournal::Remove(journal);
+            continue;
+        }
+        // The journal stays: a track it says waited that this save wrote is
+        // not made again by a later recovery, even once the user deleted it.
+        std::error_code error;
+        if (fs::exists(journal.GetString(), error))
+            CGpsRecordingJournal::NoteTracksSaved(journal,
+                                                  [layer](long long first) { return HoldsTrackFrom(layer, first); });
     }
 }

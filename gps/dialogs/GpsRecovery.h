@@ -21,5 +21,7 @@ int OfferGpsRecordings(CMapWindowLink& map);
 
 // Removes the journals of the map's layers but those a recording writes now
 // and those of layers with fixes or tracks still waiting for ids
-// (GpsFixesWaitingForIds.h): called when the map was saved.
+// (GpsFixesWaitingForIds.h): called when the map was saved. A journal that
+// stays notes the tracks it says waited that the save wrote, so that none the
+// user deletes afterwards is made again by a recovery.
 void DropGpsRecordingJournals(const CMapModel& map);

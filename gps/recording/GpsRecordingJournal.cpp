@@ -21,6 +21,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <set>
@@ -35,6 +36,7 @@ const char kConnection[] = "@connection";
 const char kFixRecord[] = "@fix,";
 const char kTrackRecord[] = "@track,";
 const char kTrackWaitRecord[] = "@trackwait,";
+const char kTrackSavedRecord[] = "@tracksaved,";
 const char kSettingsRecord[] = "@settings,";
 // The format of what follows a connection's line: 3 with the fixes' quality
 // and the settings, 2 without.
@@ -267,6 +269,10 @@ public:
             m_Rule.Note(fix);
             m_Out.lastFix = std::max(m_Out.lastFix, fix.fix.sequence);
             m_Out.connections.back().fixes.push_back(std::move(fix));
+        } else if (line.rfind(kTrackSavedRecord, 0) == 0) {
+            const std::vector<std::string> f = Split(line);
+            if (f.size() == 2 && Count(f[1]) > 0)
+                m_Saved.insert(Count(f[1]));
         } else if (line.rfind(kTrackWaitRecord, 0) == 0 && m_bConnection) {
             const std::vector<std::string> f = Split(line);
             if (f.size() == 2 && Count(f[1]) > 0)
@@ -311,8 +317,19 @@ public:
         }
     }
 
+    // The end of the journal: a track a save wrote waits no more, whatever
+    // the layer holds since.
+    void End()
+    {
+        EndConnection();
+        for (GpsJournal::Connection& c : m_Out.connections)
+            if (m_Saved.count(c.waitingTrackFirstFix))
+                c.waitingTrackFirstFix = 0;
+    }
+
 private:
     GpsJournal& m_Out;
+    std::set<long long> m_Saved;   // of "@tracksaved"
     CNmeaParser m_Parser;
     CGpsRecordingRule m_Rule;
     std::deque<std::string> m_Pending;
@@ -534,6 +551,39 @@ void CGpsRecordingJournal::WriteTrackWaiting(long long firstFix)
     Line(record);
 }
 
+void CGpsRecordingJournal::NoteTracksSaved(const CString& journal, const std::function<bool(long long)>& held)
+{
+    // Only the records of tracks are looked at: a day's journal is read
+    // through at every save while a recording runs on into it.
+    std::set<long long> waiting, saved;
+    {
+        std::ifstream in(journal.GetString(), std::ios::binary);
+        for (std::string line; in && std::getline(in, line);) {
+            if (line.rfind("@track", 0) != 0)
+                continue;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const bool wait = line.rfind(kTrackWaitRecord, 0) == 0;
+            if (!wait && line.rfind(kTrackSavedRecord, 0) != 0)
+                continue;
+            const std::vector<std::string> f = Split(line);
+            if (f.size() == 2 && Count(f[1]) > 0)
+                (wait ? waiting : saved).insert(Count(f[1]));
+        }
+    }
+    std::string records;
+    for (long long first : waiting)
+        if (!saved.count(first) && held(first))
+            records += kTrackSavedRecord + std::to_string(first) + "\r\n";
+    if (records.empty())
+        return;
+    // One write at the end of the file, as a recording writing it appends its
+    // lines: neither cuts into the other's.
+    std::ofstream out(journal.GetString(), std::ios::binary | std::ios::app);
+    out.write(records.data(), (std::streamsize)records.size());
+    out.flush();
+}
+
 void CGpsRecordingJournal::Follow(const CString& layerFile, const CString& mapFile)
 {
     if (!IsOpen() || layerFile.IsEmpty() || layerFile == m_strLayerFile)
@@ -596,7 +646,7 @@ bool CGpsRecordingJournal::Read(const CString& journal, GpsJournal& out)
     CJournalReader reader(out);
     for (std::string line; std::getline(in, line);)
         reader.Line(std::move(line));
-    reader.EndConnection();
+    reader.End();
     return !out.layerFile.IsEmpty();
 }
 

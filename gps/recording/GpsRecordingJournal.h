@@ -32,6 +32,9 @@
 //   "@track,<first fix>,<object id>"   the connection's track was stored in the layer
 //   "@trackwait,<first fix>"           the connection ended with its track waiting
 //                        for an id from the layer's server (GpsFixesWaitingForIds.h)
+//   "@tracksaved,<first fix>"          a save wrote that waiting track into the
+//                        layer: what the layer holds of it since is the user's
+//                        (a track deleted and saved is not made again)
 // The sentences of a fix that the program ended before it was complete stand
 // after the last "@fix" that took the sentences before them: they are read
 // again as the recording read them, by the settings last written. Journals of
@@ -48,6 +51,7 @@
 #include "platform/base/CString.h"
 
 #include <fstream>
+#include <functional>
 #include <vector>
 
 class CMapLayer;
@@ -102,6 +106,11 @@ public:
     void WriteTrackWaiting(long long firstFix);
     // What the fixes after it are judged by, and the antenna's height.
     void WriteSettings(const GpsQualityRequirement& requirement, const CString& antennaHeight, bool averaging);
+    // After a save of the layer, for the journal `journal` that stays (a
+    // recording writes on into it, or fixes wait): the tracks it says waited
+    // that the layer now holds (`held` of their first fix) are noted saved.
+    // Appends to the file, whoever writes it.
+    static void NoteTracksSaved(const CString& journal, const std::function<bool(long long)>& held);
     // A save wrote the layer to another file (Save As): the journal goes
     // along, beside the new file. Nothing when the file is the same.
     void Follow(const CString& layerFile, const CString& mapFile);

@@ -272,6 +272,32 @@ bool CMapModel::HasUnsavedTableChanges() const
     return false;
 }
 
+namespace {
+CString FieldDropsQuestion(CMapLayer& layer, const std::vector<CString>& drops)
+{
+    CString names;
+    for (const CString& name : drops)
+        names += (names.IsEmpty() ? "\"" : ", \"") + name + "\"";
+    const bool one = drops.size() == 1;
+    return "The field" + CString(one ? " " : "s ") + names + " removed from the layer " + layer.GetName() +
+           (one ? " is a column" : " are columns") + " of the table " + layer.GetStore().Describe() +
+           ", made by another program that may still use " + (one ? "it" : "them") + ". Remove " +
+           (one ? "the column" : "these columns") + " from the table, with " + (one ? "its" : "their") +
+           " values in every row?\n\nNo saves nothing and keeps every change of the map.";
+}
+
+CString FieldRenameQuestion(CMapLayer& layer, const FieldRename& pair)
+{
+    return "The field \"" + pair.from + "\" was removed from the layer " + layer.GetName() + " and \"" + pair.to +
+           "\" added, of the same type. Was \"" + pair.from + "\" renamed \"" + pair.to +
+           "\"?\n\nYes: its column of the table " + layer.GetStore().Describe() +
+           " is renamed, keeping its values.\nNo: the column \"" + pair.from +
+           "\" is removed from the table with its values in every row (the table was made by another program, "
+           "which may still use it), and \"" + pair.to + "\" added empty.\nCancel: nothing is saved, and every "
+           "change of the map is kept.";
+}
+} // namespace
+
 BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
 {
     // The layers whose stores save their own rows (a layer file beside the
@@ -283,6 +309,43 @@ BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
         // Such a layer's unsaved changes are what its store has not saved.
         if (!store.KeptBesideWorkspace() && !store.IsReadOnly() && layer->HasUnsavedChanges())
             byTransaction[store.SaveTransaction()].push_back(layer);
+    }
+    // Columns another program's table would lose go only with the user's
+    // yes, asked before anything is written and no lock is held: a no saves
+    // nothing and keeps every change.
+    for (const auto& entry : byTransaction) {
+        for (CMapLayer* layer : entry.second) {
+            CLayerStore& store = layer->GetStore();
+            const KeptLayerSettings settings = layer->SettingsForStore();
+            // The layer renames a field by removing it and adding another:
+            // the user says which pair was a rename, its column keeping its
+            // values; a no is the removal answered.
+            std::vector<FieldRename> renames;
+            std::vector<CString> confirmed, asked;
+            for (const FieldRename& pair : store.FieldRenamesToConfirm(settings)) {
+                const int answer =
+                    AfxMessageBox(FieldRenameQuestion(*layer, pair), MB_YESNOCANCEL | MB_ICONQUESTION, 0);
+                if (answer == IDYES)
+                    renames.push_back(pair);
+                else if (answer == IDNO)
+                    confirmed.push_back(pair.from);
+                else
+                    return FALSE;
+            }
+            for (const CString& name : store.FieldDropsToConfirm(settings)) {
+                const bool answered = std::any_of(renames.begin(), renames.end(),
+                                                  [&name](const FieldRename& r) { return r.from == name; }) ||
+                                      std::find(confirmed.begin(), confirmed.end(), name) != confirmed.end();
+                if (!answered)
+                    asked.push_back(name);
+            }
+            if (!asked.empty() &&
+                AfxMessageBox(FieldDropsQuestion(*layer, asked), MB_YESNO | MB_ICONQUESTION, 0) != IDYES)
+                return FALSE;
+            confirmed.insert(confirmed.end(), asked.begin(), asked.end());
+            store.ConfirmFieldDrops(std::move(confirmed));
+            store.ConfirmFieldRenames(std::move(renames));
+        }
     }
     const double tolerance = MillimetreTolerance();
     for (auto& entry : byTransaction) {

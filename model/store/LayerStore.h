@@ -75,6 +75,11 @@ public:
 };
 
 // A layer's settings as a store keeps them apart from the working file.
+// A field of a layer that the user said is another one renamed.
+struct FieldRename {
+    CString from, to;
+};
+
 struct KeptLayerSettings {
     std::vector<BYTE> style;   // the layer style record; empty for the default
     CString labelField;
@@ -117,6 +122,15 @@ public:
     // Carries the layer's `settings` to the store inside the save begun,
     // before the rows whose values need them; throws CLayerStoreError.
     virtual void CarrySettings(const KeptLayerSettings& settings) = 0;
+    // The fields whose columns a save of `settings` would drop from a table
+    // another program uses too, for the user to confirm before the save
+    // begins; and those she confirmed, the only ones CarrySettings drops.
+    virtual std::vector<CString> FieldDropsToConfirm(const KeptLayerSettings&) const { return {}; }
+    virtual void ConfirmFieldDrops(std::vector<CString>) {}
+    // The same of the fields removed that may be others added renamed, and
+    // those she said were: their columns are renamed, keeping their values.
+    virtual std::vector<FieldRename> FieldRenamesToConfirm(const KeptLayerSettings&) const { return {}; }
+    virtual void ConfirmFieldRenames(std::vector<FieldRename>) {}
 
     // Follows the changes of `file`, the layer's working file as the layer's
     // own connection sees it: every row written from now on is one to save.

@@ -86,6 +86,9 @@ FieldMerge MergeFields(const std::vector<TableField>& known, const std::vector<T
                 note(gone, m);
                 continue;
             }
+            const auto read = FindColumn(known, m);
+            if (read->type != m.type || read->width != m.width)
+                merge.unchangedColumns.push_back((size_t)(&m - mine.data()));
         } else if (!type.empty() && type != PgColumnType(m.type)) {
             // Added here while another editor gave the name a column of another type.
             note(clash, m);

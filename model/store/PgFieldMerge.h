@@ -26,6 +26,10 @@ struct FieldMerge {
     // Columns this editor's change drops and adds.
     std::vector<TableField> dropped;
     std::vector<TableField> added;
+    // Fields of `mine` (by index) given another type or width here whose
+    // column stays as it is: the layer removed and added them anew, empty,
+    // and their values come back from the column.
+    std::vector<size_t> unchangedColumns;
     // Why the change cannot be carried, for the user; empty when it can.
     CString problem;
 };

@@ -54,6 +54,16 @@ bool CPgLayerStore::SettingsDiffer(const KeptLayerSettings& settings) const
     return m_Table->SettingsDiffer(TableSettingsOf(settings));
 }
 
+std::vector<CString> CPgLayerStore::FieldDropsToConfirm(const KeptLayerSettings& settings) const
+{
+    return m_Table->FieldDropsToConfirm(TableSettingsOf(settings));
+}
+
+std::vector<FieldRename> CPgLayerStore::FieldRenamesToConfirm(const KeptLayerSettings& settings) const
+{
+    return m_Table->FieldRenamesToConfirm(TableSettingsOf(settings));
+}
+
 void CPgLayerStore::CarrySettings(const KeptLayerSettings& settings)
 {
     try {

@@ -29,6 +29,13 @@ public:
     bool IsOtherProgramsTable() const override { return !m_Table->IsOwnLayout(); }
     bool LooksKeptByWorkspace() const override { return !m_Table->IsOwnLayout() && m_Table->HasRowKeys(); }
     void CarrySettings(const KeptLayerSettings& settings) override;
+    std::vector<CString> FieldDropsToConfirm(const KeptLayerSettings& settings) const override;
+    void ConfirmFieldDrops(std::vector<CString> names) override { m_Table->ConfirmFieldDrops(std::move(names)); }
+    std::vector<FieldRename> FieldRenamesToConfirm(const KeptLayerSettings& settings) const override;
+    void ConfirmFieldRenames(std::vector<FieldRename> renames) override
+    {
+        m_Table->ConfirmFieldRenames(std::move(renames));
+    }
     CString TakeLossNotice() override;
 
     void Track(CSQLiteDatabase& file) override { m_Table->Track(file); }

@@ -11,6 +11,7 @@
 #include "model/store/PgCopyFeed.h"
 #include "model/store/PgFieldList.h"
 #include "model/store/PgFieldMerge.h"
+#include "model/store/PgForeignFields.h"
 #include "model/store/PgForeignRows.h"
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
@@ -391,30 +392,8 @@ void CPgTableStore::ReadLayout()
         f.columnType = type.GetString();
         f.generated = cols.Bool((int)i, 2);
         f.defaulted = cols.Bool((int)i, 3);
-        if (type == "smallint")
-            f.type = FIELD_TYPE_SHORT;
-        else if (type == "integer" || type == "bigint")
-            f.type = FIELD_TYPE_INTEGER;
-        else if (type == "double precision" || type == "real")
-            f.type = FIELD_TYPE_DOUBLE;
-        else if (type == "boolean")
-            f.type = FIELD_TYPE_BOOL;
-        else if (type == "date") {
-            f.type = FIELD_TYPE_DATE;
-            f.width = 10;
-        }
-        else if (type.Left(8) == "geometry" || type.Left(9) == "geography" || type == "bytea")
+        if (!ForeignFieldOfColumn(type, f.type, f.width))
             continue;   // no field holds them
-        else {
-            // A numeric's digits stay as the server wrote them: a double
-            // would cut those beyond its own.
-            f.type = FIELD_TYPE_STRING;
-            f.width = 254;
-            int length = 0;
-            if (std::sscanf(type.GetString(), "character varying(%d)", &length) == 1 ||
-                std::sscanf(type.GetString(), "character(%d)", &length) == 1)
-                f.width = std::clamp(length, 1, 254);
-        }
         m_Settings.fields.push_back(f);
     }
     // A key no field can hold could be neither shown nor given.
@@ -862,8 +841,7 @@ bool CPgTableStore::SettingsDiffer(const TableLayerSettings& settings) const
     };
     const bool fieldsDiffer = !std::equal(settings.fields.begin(), settings.fields.end(), m_Settings.fields.begin(),
                                           m_Settings.fields.end(), same);
-    // Another program's table keeps no style (the workspace does); its fields
-    // changed here are a save CarrySettings refuses.
+    // Another program's table keeps no style (the workspace does).
     if (!m_Own)
         return fieldsDiffer;
     return settings.style != m_Settings.style || settings.labelField != m_Settings.labelField || fieldsDiffer;
@@ -872,14 +850,7 @@ bool CPgTableStore::SettingsDiffer(const TableLayerSettings& settings) const
 void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
 {
     if (!m_Own) {
-        // Its columns are that program's: none is added, dropped or retyped
-        // from here, and values must not go into the columns of other fields.
-        if (SettingsDiffer(settings))
-            throw CPgError(CPgError::kFieldsChanged,
-                           "The fields of the layer were changed, and the columns of the table " + m_Schema + "." +
-                               m_Table + ", made by another program, are not changed from this map. Every change is "
-                               "kept: give the layer back its fields (Layer > Layer Structure...) and save again, or "
-                               "close the layer without saving.");
+        CarryForeignFields(settings);
         return;
     }
     SettleInDoubt();
@@ -942,6 +913,7 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
                            m_Table + ": ask its owner to, or change the layer's fields back.",
                        e.GetDetail(), e.GetSqlState());
     }
+    m_RefilledFields = merge.unchangedColumns;
     if (!SettingsDiffer(settings))
         return;
     if (!m_SettingsBefore)
@@ -1194,6 +1166,7 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         return conflicts;
     SettleInDoubt();
     WriteTableValues(db, m_SettledValues);
+    PutTableValuesOfChangedFields(db);
     // The changed rows by what the save does with them; their values are
     // read as each statement goes out, so that the server works on the first
     // while the later ones are read.
@@ -1446,6 +1419,7 @@ void CPgTableStore::Committed(CSQLiteDatabase& db)
     m_WrittenDeleted.clear();
     m_WrittenXid.clear();
     m_SettingsBefore.reset();
+    m_Rewritten.clear();
     db.ExecuteChecked("delete from temp.kv_changed;");
     // Without waiting: the ids left serve until the server answers.
     RefillIdsAhead();
@@ -1488,6 +1462,9 @@ void CPgTableStore::RolledBack()
         m_Settings = *std::exchange(m_SettingsBefore, std::nullopt);
         ++m_Layout;
     }
+    m_RefilledFields.clear();
+    for (const Rewritten& r : std::exchange(m_Rewritten, {}))
+        Keep(m_Versions, r.id, r.before);
 }
 
 void CPgTableStore::KeepMine(const TableConflict& conflict)

@@ -58,6 +58,7 @@
 #include <vector>
 
 class CSQLiteDatabase;
+struct ForeignFieldPlan;
 struct ForeignTableLayout;
 
 struct TableField {
@@ -185,7 +186,19 @@ public:
     // layer no longer has is dropped (its values went with the field), and
     // the settings row is written anew. Committed keeps them, RolledBack goes
     // back to those before. CPgError, for the user, when the role may not.
+    // Another program's table takes its fields' changes as PgForeignFields.h
+    // tells, and keeps no settings row.
     void CarrySettings(const TableLayerSettings& settings);
+    // Another program's table: the fields whose columns a save of `settings`
+    // would drop, which the user confirms first (that program may use them),
+    // and those she confirmed; a column is dropped only when confirmed.
+    std::vector<CString> FieldDropsToConfirm(const TableLayerSettings& settings) const;
+    void ConfirmFieldDrops(std::vector<CString> names) { m_ConfirmedDrops = std::move(names); }
+    // The same of the fields removed that may be others added renamed (the
+    // layer renames by removing and adding): those she said were renamed
+    // rename their columns, keeping their values.
+    std::vector<FieldRename> FieldRenamesToConfirm(const TableLayerSettings& settings) const;
+    void ConfirmFieldRenames(std::vector<FieldRename> renames) { m_ConfirmedRenames = std::move(renames); }
 
     // An id for a new object: one the server's sequence gave, reserved ahead
     // so that a recording goes on while the server cannot be reached; the
@@ -408,6 +421,18 @@ private:
     void TakeKey(long long id, const std::unordered_map<long long, std::string>& keys);
     // Asks the server about each save in doubt; those it can answer for end.
     void SettleInDoubt();
+    // CarrySettings for another program's table (PgForeignFields.h).
+    void CarryForeignFields(const TableLayerSettings& settings);
+    // Why field `f` (its column now of type `from`) cannot take its type
+    // `f.columnType` without losing a value; empty when it can.
+    CString RetypeRefusal(const TableField& f, const std::string& from);
+    // Gives the columns of `plan` their new types, and the rows the versions that gave them.
+    void Retype(const ForeignFieldPlan& plan);
+    // At the save's Push: the values of the columns of the fields the save
+    // under way changed (retyped, renamed, or removed and added anew by the
+    // layer while their column stays), as the table holds them, into `db`
+    // where its field is empty.
+    void PutTableValuesOfChangedFields(CSQLiteDatabase& db);
 
     std::shared_ptr<CPgConnection> m_Connection;
     CString m_Schema;
@@ -435,6 +460,18 @@ private:
     TableLayerSettings m_Settings;
     // The settings before those the save under way carried.
     std::optional<TableLayerSettings> m_SettingsBefore;
+    // The fields of another program's table whose columns the user agreed to drop.
+    std::vector<CString> m_ConfirmedDrops;
+    std::vector<FieldRename> m_ConfirmedRenames;
+    // The fields the save under way changed, whose values are put into the
+    // working file at its Push (PutTableValuesOfChangedFields); and the rows
+    // whose versions a retype moved (the version read, the one now), set
+    // back at a rollback.
+    std::vector<size_t> m_RefilledFields;
+    struct Rewritten {
+        long long id = 0, before = 0, version = 0;
+    };
+    std::vector<Rewritten> m_Rewritten;
     int m_Layout = 0;
     long long m_EstimatedRows = 0;
     // The version each row had when read or last saved.

@@ -5,11 +5,13 @@
 // outlive the GPS Data window that recorded them and reach the table with
 // their track at a save once the server answers; a map closed while they
 // wait keeps their journal, and its next opening offers back exactly those
-// the table lacks, or the track whose own id never came. Every fix is
+// the table lacks, or the track whose own id never came (and not one saved
+// since and then deleted). Every fix is
 // checked in the table with psql.
 #include "app/KolvoView.h"
 #include "gps/dialogs/GpsDataDlg.h"
 #include "gps/recording/GpsFixesWaitingForIds.h"
+#include "gps/recording/GpsRecordingJournal.h"
 #include "mapwindow/MUIMap.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -423,5 +426,73 @@ TEST_F(GpsWaitingForIds, ATrackWhoseIdNeverCameBeforeTheMapClosedIsMadeAgainAtIt
     EXPECT_EQ(TableNodes(), "47.1/1,47.1001/2");
     EXPECT_EQ(TableTracks(), "2");
     EXPECT_EQ(Psql("SELECT \"Fix\" FROM walked WHERE kv_kind = 7"), "1");
+    EXPECT_TRUE(Journals().empty());
+}
+
+// A track that waited for its id, stored once ids came and saved while a
+// later recording writes on into the same journal, is the user's from that
+// save on: deleted and saved, it is not made again when that journal is
+// offered back after the program ended.
+TEST_F(GpsWaitingForIds, ATrackThatWaitedIsNotMadeAgainOnceSavedAndDeleted)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(RecordTwo());
+    {
+        const std::shared_ptr<CPgConnection> locker = HoldSequence();
+        CPgTableStore& store = static_cast<CPgLayerStore&>(table->GetStore()).GetTable();
+        while (store.NewIdAtHand())
+            store.TakeNewId();
+        ProgressWatch cancel("Waiting for new object ids from ");
+        ModalRecorder told({}, IDNO);
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GPS_CLOSE_PORT, BN_CLICKED), 0);
+        AfxTestProcessEvents();
+        ASSERT_EQ(CGpsFixesWaitingForIds::Find(*map->GetMapModel())->TracksIn(*table), 1);
+        locker->Rollback();
+    }
+    RunUntil([&] { return CGpsFixesWaitingForIds::Find(*map->GetMapModel())->TracksIn(*table) == 0; },
+             "the track never got its id");
+    // Another recording writes on into the layer's journal, which a save therefore keeps.
+    const CString journal = CGpsRecordingJournal::PathFor(CGpsRecordingJournal::LayerFileOf(*table));
+    CGpsRecordingJournal next;
+    ASSERT_TRUE(next.OpenAt(CGpsRecordingJournal::LayerFileOf(*table),
+                            CGpsRecordingJournal::MapFileOf(*map->GetMapModel())));
+    Save();
+    ASSERT_EQ(TableTracks(), "2");
+    ASSERT_TRUE(std::filesystem::exists(std::string(journal)));
+
+    // The user deletes the track and saves.
+    const long long trackId = std::stoll(Psql("SELECT id FROM walked WHERE kv_kind = 7"));
+    {
+        std::unique_ptr<CMapObject> track(table->ReadObject((int)trackId, FALSE, TRUE));
+        ASSERT_NE(track, nullptr);
+        table->RemoveObject(track.get());
+    }
+    map->SetModified(1);
+    Save();
+    ASSERT_EQ(TableTracks(), "");
+
+    // The program ends with the later recording running: its journal stays as it was.
+    const std::string kept = gpstest::ReadFile(std::string(journal));
+    next.Close();
+    {
+        ModalRecorder noSave({}, IDNO);
+        Command(frame, ID_FILE_CLOSE);
+    }
+    ASSERT_EQ(apptest::ActiveDocument(frame), nullptr);
+    CGpsRecordingJournal::Remove(journal);
+    std::ofstream(std::string(journal), std::ios::binary) << kept;
+
+    ModalRecorder answers({}, IDYES);
+    {
+        DialogAnswerer open;
+        open.ThenFile(workspace);
+        Command(frame, ID_FILE_OPEN);
+    }
+    ASSERT_NO_FATAL_FAILURE(Take());
+    ASSERT_NE(table, nullptr);
+    RunUntil([&] { return Journals().empty() || !answers.Boxes().empty(); }, "the journal was never looked at");
+    for (const auto& box : answers.Boxes())
+        ADD_FAILURE() << "offered: " << box.text.GetString();
+    EXPECT_EQ(TableTracks(), "");
     EXPECT_TRUE(Journals().empty());
 }

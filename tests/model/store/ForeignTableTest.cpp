@@ -435,27 +435,6 @@ TEST_F(ForeignTableTest, AShapeTheColumnCannotHoldStopsTheSaveWithNothingWritten
     EXPECT_EQ(Psql("SELECT count(*) || ' ' || string_agg(name, ',') FROM posts"), "1 renamed");
 }
 
-// Its columns are the other program's: a field added in the map stops the
-// save, the table's columns as they were and the rows' values unwritten.
-TEST_F(ForeignTableTest, AFieldChangeIsRefusedLeavingTheColumnsAsTheyAre)
-{
-    Psql("DROP TABLE IF EXISTS pipes; CREATE TABLE pipes (id serial PRIMARY KEY, name text, geom geometry(Point, 0));"
-         "INSERT INTO pipes (name, geom) VALUES ('p', 'POINT(1 1)');");
-    std::unique_ptr<CMapModel> map;
-    CMapLayer* layer = Open(map, "pipes");
-    ASSERT_NE(layer, nullptr);
-    const CString oldColumns = layer->GetMetaDataColumns();
-    ASSERT_GE(layer->AddField(CMapField("Extra", FIELD_TYPE_STRING, 10)), 0);
-    layer->RebuildMetaDataTable(oldColumns, {"mapeID", layer->GetField(0).GetColumnName()}, layer->GetMetaDataColumns());
-    SetValue(layer, 1, 0, "changed");
-    const CString message = RefusedSave(*map);
-    EXPECT_NE(message.Find("made by another program"), -1) << message.GetString();
-    EXPECT_EQ(Psql("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute WHERE attrelid = 'pipes'::regclass "
-                   "AND attnum > 0 AND NOT attisdropped"),
-              "id,name,geom");
-    EXPECT_EQ(Psql("SELECT name FROM pipes"), "p");
-}
-
 // A table this program cannot write back without losing or guessing opens
 // read-only, saying why.
 TEST_F(ForeignTableTest, ATableThatCannotBeWrittenSoundlyOpensReadOnlyWithWhy)

@@ -1517,6 +1517,40 @@ TEST_F(TableLayerTest, FieldChangesReachTheTableAtTheSave)
     EXPECT_EQ(ValueOf(clerk, 2, "Name"), "by the clerk");
 }
 
+// A field given another width, or a type its column holds as well, is
+// removed and added again by the layer, empty: its column stays, and its
+// values come back from it rather than being emptied there by the next write
+// of a row.
+TEST_F(TableLayerTest, AFieldWhoseColumnStaysKeepsItsValues)
+{
+    Export("widened");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = OpenTable(map, "widened");
+    ASSERT_NE(layer, nullptr);
+    const std::string before =
+        Psql("SELECT string_agg(id || ':' || coalesce(\"Name\", '-') || ':' || coalesce(\"Count\"::text, '-'), ' ' "
+             "ORDER BY id) FROM widened");
+    const CString name = ValueOf(layer, 1, "Name");
+    ASSERT_FALSE(name.IsEmpty());
+    ChangeFields(layer, {0, 1}, {CMapField("Name", FIELD_TYPE_STRING, 60), CMapField("Count", FIELD_TYPE_SHORT, 6)});
+    ASSERT_EQ(ValueOf(layer, 1, "Name"), "");
+    // Row 1 written by the save for another change.
+    {
+        CMapObject* object = layer->LoadObject(1, TRUE);
+        ASSERT_NE(object, nullptr);
+        object->SetAttributeText(layer->FindField("Done"), "T");
+        object->SaveChanges();
+        if (!CMapLayer::IsPointObjectType(object->GetType()))
+            delete object;
+    }
+    ASSERT_TRUE(map->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes()[0].text.GetString());
+    EXPECT_EQ(Psql("SELECT string_agg(id || ':' || coalesce(\"Name\", '-') || ':' || coalesce(\"Count\"::text, '-'), ' ' "
+                   "ORDER BY id) FROM widened"),
+              before);
+    EXPECT_EQ(Psql("SELECT \"Done\" FROM widened WHERE id = 1"), "t");
+    EXPECT_EQ(ValueOf(layer, 1, "Name"), name);
+}
+
 TEST(TableGeometry, OutsideBytesAreReadWithinTheirLength)
 {
     // Counts that claim more than the bytes hold, and every cut of a sound geometry.
