@@ -73,6 +73,8 @@ void CPgTableStore::CarryForeignFields(const TableLayerSettings& settings)
         int type = 0, width = 0;
         column.shown = cols.Text(i, 0) != m_KeyName && QuoteIdentifier(cols.Text(i, 0)) != m_GeometryColumn &&
                        ForeignFieldOfColumn(cols.Text(i, 1), type, width);
+        column.key = m_RowKeys && std::any_of(m_RowKeys->Columns().begin(), m_RowKeys->Columns().end(),
+                                              [&](const PgKeyColumn& k) { return k.column == QuoteIdentifier(cols.Text(i, 0)); });
     }
     const ForeignFieldPlan plan = PlanForeignFields(m_Settings.fields, settings.fields, columns, m_ConfirmedRenames);
     const CString keep = " Nothing was saved, and every change of this layer is kept: change those fields in this "
@@ -169,7 +171,7 @@ CString CPgTableStore::RetypeRefusal(const TableField& f, const std::string& fro
 void CPgTableStore::Retype(const ForeignFieldPlan& plan)
 {
     CPgConnection& c = *m_Connection;
-    const std::string versions = "SELECT " + m_KeyColumn + "::bigint, xmin::text::bigint FROM " + m_Qualified;
+    const std::string versions = "SELECT " + HeldKeySql() + ", xmin::text::bigint FROM " + m_Qualified;
     const CPgResult before = c.Exec(versions);
     for (const ForeignFieldPlan::Retype& r : plan.retyped) {
         const TableField& f = plan.fields[r.index];
@@ -184,9 +186,13 @@ void CPgTableStore::Retype(const ForeignFieldPlan& plan)
     const CPgResult after = c.Exec(versions);
     std::unordered_map<long long, long long> was;
     for (int i = 0; i < before.Rows(); ++i)
-        was[before.Int64(i, 0)] = before.Int64(i, 1);
+        if (const std::optional<long long> id = HeldId(before, i))
+            was[*id] = before.Int64(i, 1);
     for (int i = 0; i < after.Rows(); ++i) {
-        const long long id = after.Int64(i, 0), version = after.Int64(i, 1);
+        const std::optional<long long> heldId = HeldId(after, i);
+        if (!heldId)
+            continue;   // a row this map does not hold is not its to version
+        const long long id = *heldId, version = after.Int64(i, 1);
         const auto held = m_Versions.find(id);
         const auto read = was.find(id);
         if (held == m_Versions.end() || read == was.end() || read->second != held->second || version == held->second)
@@ -219,7 +225,7 @@ void CPgTableStore::PutTableValuesOfChangedFields(CSQLiteDatabase& db)
         if (field >= names.size() || field >= m_Settings.fields.size())
             continue;
         const TableField& f = m_Settings.fields[field];
-        const CPgResult values = m_Connection->Exec("SELECT " + m_KeyColumn + "::bigint, " + f.column + "::text FROM " +
+        const CPgResult values = m_Connection->Exec("SELECT " + HeldKeySql() + ", " + f.column + "::text FROM " +
                                                     m_Qualified + " WHERE " + f.column + " IS NOT NULL");
         CString quoted = names[field];
         quoted.Replace("\"", "\"\"");
@@ -229,13 +235,16 @@ void CPgTableStore::PutTableValuesOfChangedFields(CSQLiteDatabase& db)
         if (set.IsEmpty())
             throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
         for (int i = 0; i < values.Rows(); ++i) {
+            const std::optional<long long> id = HeldId(values, i);
+            if (!id)
+                continue;
             set.Reset();
             set.BindText(0, FileValueText(f, values.Data(i, 1), values.Length(i, 1)));
-            set.BindInt64(1, values.Int64(i, 0));
+            set.BindInt64(1, *id);
             if (set.Step() != SQLITE_DONE)
                 throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));
             if (sqlite3_changes(db.GetHandle()) > 0)
-                m_ValuesFromTable.push_back(values.Int64(i, 0));
+                m_ValuesFromTable.push_back(*id);
         }
     }
     db.ExecuteChecked("DELETE FROM temp.kv_changed WHERE mapeID NOT IN (SELECT mapeID FROM temp.kv_changed_before);");

@@ -126,7 +126,11 @@ ForeignFieldPlan PlanForeignFields(const std::vector<TableField>& known, const s
                                    const ForeignColumns& columns, const std::vector<FieldRename>& renames)
 {
     ForeignFieldPlan plan;
-    CString gone, computed, hidden, clash, named;
+    CString gone, computed, hidden, clash, named, keys;
+    const auto isKey = [&columns](const TableField& k) {
+        const ForeignColumn* column = ColumnNamed(columns, k.name);
+        return column && column->key;
+    };
     // A rename stands where its field is gone from `mine` and the new name is not one `known` has.
     const auto renamedTo = [&](const CString& name) -> const TableField* {
         const TableField* m = Named(mine, name);
@@ -147,7 +151,9 @@ ForeignFieldPlan PlanForeignFields(const std::vector<TableField>& known, const s
         if (Named(mine, k.name) || renamedFrom(k.name))
             continue;
         // Removed here. A column another editor dropped or retyped since stays theirs.
-        if (k.generated)
+        if (isKey(k))
+            Note(keys, k);
+        else if (k.generated)
             Note(computed, k);
         else if (AsRead(columns, k))
             plan.dropped.push_back(k);
@@ -162,6 +168,10 @@ ForeignFieldPlan PlanForeignFields(const std::vector<TableField>& known, const s
             f.columnType = was->columnType;
             f.generated = was->generated;
             f.defaulted = was->defaulted;
+            if (isKey(*was)) {
+                Note(keys, *was);
+                continue;
+            }
             if (!AsRead(columns, *was)) {
                 Note(gone, *was);
                 continue;
@@ -190,6 +200,10 @@ ForeignFieldPlan PlanForeignFields(const std::vector<TableField>& known, const s
                 const bool textStays = k->type == FIELD_TYPE_STRING && m.type == FIELD_TYPE_STRING && !bounded;
                 const std::string target = ForeignColumnType(m.type, m.width);
                 if (!textStays && target != k->columnType) {
+                    if (isKey(*k)) {
+                        Note(keys, m);
+                        continue;
+                    }
                     if (k->generated) {
                         Note(computed, m);
                         continue;
@@ -232,6 +246,10 @@ ForeignFieldPlan PlanForeignFields(const std::vector<TableField>& known, const s
     if (!computed.IsEmpty())
         sentence("The table computes the column" + Plural(computed, " ", "s ") + computed +
                  " itself: it is neither removed nor given another type from this map.");
+    if (!keys.IsEmpty())
+        sentence("The column" + Plural(keys, " ", "s ") + keys + Plural(keys, " names", " name") +
+                 " the table's rows:" + Plural(keys, " it is", " they are") +
+                 " neither removed, renamed nor given another type from this map.");
     if (!hidden.IsEmpty())
         sentence("The table has a column named " + hidden + " that this layer does not show: give the field" +
                  Plural(hidden, "", "s") + " another name.");

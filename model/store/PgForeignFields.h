@@ -27,6 +27,10 @@ struct ForeignColumn {
     // A field of the layer may stand for it: not the key nor the geometry
     // column, and of a type a field holds.
     bool shown = true;
+    // A column of the key kept beside the objects (PgRowKeys.h): a field
+    // stands for it, but it names the rows and is never removed, renamed
+    // nor retyped from here.
+    bool key = false;
 };
 using ForeignColumns = std::map<CString, ForeignColumn>;
 

@@ -104,14 +104,13 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
         const std::string read = IsTransformed() ? "ST_AsEWKB(ST_Transform(" + m_GeometryColumn + ", " +
                                                        std::to_string(m_ShownSrid) + "))"
                                                  : "NULL::bytea";
-        // A key kept beside the objects is read as its text, RowId's way.
-        const std::string key = m_RowKeys ? m_KeyColumn : m_KeyColumn + "::bigint";
-        stored = m_Connection->Exec("SELECT " + key + ", ST_AsEWKB(" + m_GeometryColumn + "), " + read +
+        stored = m_Connection->Exec("SELECT " + HeldKeySql() + ", ST_AsEWKB(" + m_GeometryColumn + "), " + read +
                                         (m_Own ? std::string(", ") + PgLayerColumns::kKind + "::bigint" : "") +
                                         " FROM " + m_Qualified + " WHERE " + AmongSql(),
                                     AmongParams(ids), true);
         for (int r = 0; r < stored.Rows(); ++r)
-            at.emplace(RowId(stored, r), r);
+            if (const std::optional<long long> id = HeldId(stored, r))
+                at.emplace(*id, r);
     }
     // Each row to write: its new shape, and for a row stored, the shape as
     // stored and as the map read it.

@@ -676,6 +676,13 @@ long long CPgTableStore::RowId(const CPgResult& rows, int r)
     return m_Filling ? m_RowKeys->IdAtOpening(key) : m_RowKeys->IdOf(key);
 }
 
+std::optional<long long> CPgTableStore::HeldId(const CPgResult& rows, int r) const
+{
+    if (!m_RowKeys)
+        return rows.Int64(r, 0);
+    return m_RowKeys->Find(rows.View(r, 0));
+}
+
 long long CPgTableStore::RankRowId(const CPgResult& rows, int r)
 {
     if (m_RowKeys)

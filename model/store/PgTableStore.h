@@ -374,6 +374,11 @@ private:
     // The id of the row `r` of `rows` (read by SelectRowsSql or a
     // comparison): its key, or the id its key is kept beside.
     long long RowId(const CPgResult& rows, int r);
+    // The key as HeldId reads it from a statement's first column, and the
+    // id of the row `r` of such rows where this map holds it (no id is given
+    // to a row it does not).
+    std::string HeldKeySql() const { return m_RowKeys ? m_KeyColumn : m_KeyColumn + "::bigint"; }
+    std::optional<long long> HeldId(const CPgResult& rows, int r) const;
     // The key's text of a row's id, as the comparisons by rank take it.
     std::string RankKey(long long id) const;
     // Whether the comparisons cut chunks by the rank of the keys held: keys

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +225,58 @@ TEST_F(ForeignFieldsTest, AChangeTheTableCannotTakeIsRefusedSayingWhy)
         EXPECT_EQ(Psql("SELECT name FROM stations WHERE gid = 1"), "A") << c.what;
         EXPECT_EQ(ValueOf(layer, 1, "name"), "changed") << c.what;
     }
+}
+
+// A table whose rows are named by a text code, kept beside the objects and
+// shown as a field: that field is never removed nor retyped, and a retype
+// of another field puts each value back on the row of its code.
+TEST_F(ForeignFieldsTest, AKeyKeptBesideTheObjectsStaysAndOtherFieldsChangeByIt)
+{
+    const auto make = [] {
+        CThrowawayPgCluster::ForTests().Psql(
+            "DROP TABLE IF EXISTS wells; CREATE TABLE wells (code text PRIMARY KEY, depth integer, "
+            "geom geometry(Point, 0)); INSERT INTO wells VALUES ('w''1', 12, 'POINT(1 1)'), ('w2', 30, 'POINT(2 2)');");
+    };
+    struct Case {
+        const char* what;
+        std::vector<CString> removed;
+        std::vector<CMapField> added;
+    };
+    const std::vector<Case> refused = {
+        {"the key removed", {"code"}, {}},
+        {"the key retyped", {"code"}, {CMapField("code", FIELD_TYPE_INTEGER, 10)}},
+    };
+    for (const Case& c : refused) {
+        make();
+        const std::string before = Columns("wells");
+        std::unique_ptr<CMapModel> map;
+        CMapLayer* layer = Open(map, "wells");
+        ASSERT_NE(layer, nullptr) << c.what;
+        ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+        ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, c.removed, c.added)) << c.what;
+        ModalRecorder yes({}, IDYES);
+        EXPECT_FALSE(map->SaveTableLayers()) << c.what;
+        ASSERT_FALSE(yes.Boxes().empty()) << c.what;
+        const CString told = yes.Boxes().back().text;
+        EXPECT_NE(told.Find("\"code\" names the table's rows"), -1) << c.what << ": " << told.GetString();
+        EXPECT_EQ(Columns("wells"), before) << c.what;
+    }
+
+    make();
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "wells");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"depth"}, {CMapField("depth", FIELD_TYPE_DOUBLE, 20)}));
+    ModalRecorder yes({}, IDYES);
+    ASSERT_TRUE(map->SaveTableLayers()) << (yes.Boxes().empty() ? "" : yes.Boxes().back().text.GetString());
+    EXPECT_EQ(Columns("wells"), "code:text,depth:double precision,geom:geometry(Point)");
+    std::vector<std::string> depths;
+    for (int id = 1; id <= layer->GetObjectCount() + 2; ++id)
+        if (CMapObject* object = layer->LoadObject(id, TRUE))
+            depths.push_back(std::string(object->GetAttributeText(layer->FindField("code")).GetString()) + "=" +
+                             std::to_string(std::atof(object->GetAttributeText(layer->FindField("depth")))));
+    std::sort(depths.begin(), depths.end());
+    EXPECT_EQ(depths, (std::vector<std::string>{"w'1=" + std::to_string(12.0), "w2=" + std::to_string(30.0)}));
 }
 
 // Two editors of one table: a field change the other saved first stands,

@@ -551,6 +551,29 @@ TEST_F(ForeignTableTest, HeightsAndMeasuresAreKeptThroughShapeEdits)
               "POLYGON Z ((0 0 1,10 0 2,10 10 3,0 10 4,0 5 2.5,0 0 1)) | POINT(7 8)");
 }
 
+// Heights kept where the rows are named by a key kept beside the objects:
+// the stored shapes are found by that key.
+TEST_F(ForeignTableTest, HeightsAreKeptInATableKeyedByUuids)
+{
+    Psql("DROP TABLE IF EXISTS marks; CREATE TABLE marks (uid uuid PRIMARY KEY DEFAULT gen_random_uuid(), "
+         "geom geometry(LineStringZ, 0)); INSERT INTO marks (uid, geom) VALUES "
+         "('00000000-0000-0000-0000-00000000000a', 'LINESTRING Z (0 0 5.5, 10 0 7.25)');");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "marks");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+    std::unique_ptr<CMapObject> object;
+    for (int id = 1; !object && id <= 3; ++id)
+        object.reset(layer->LoadObject(id, TRUE));
+    auto* line = dynamic_cast<CMapPointList*>(object.get());
+    ASSERT_NE(line, nullptr);
+    const double moved[2] = {10, 3};
+    line->SetPoint(1, moved);
+    object->SaveChanges();
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT ST_AsText(geom) FROM marks"), "LINESTRING Z (0 0 5.5,10 3 7.25)");
+}
+
 // A layer GDAL made from a shapefile into the database, as a team moving its
 // old files to the server would: edited here, read back by GDAL.
 TEST_F(ForeignTableTest, ATableGdalMadeFromAShapefileIsEditedAndReadBackByIt)
