@@ -161,6 +161,7 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
                 seen.Take(row.id, row.type, row.attribute, value(row.label), value(row.property),
                           value(row.boundary), value(row.geometry));
             });
+            store->LoadGeometryFunctionsAhead();
             // The objects' own looks the workspace kept, where the table
             // keeps none and its key names the same rows as when they were kept.
             if (looks && !store->IsOwnLayout() && store->HasRowKeys()) {

@@ -857,6 +857,10 @@ std::vector<PgNotification> CPgConnection::TakeNotifications(const std::string& 
 // ---------------------------------------------------------------- statements sent ahead
 unsigned CPgConnection::SendAhead(const std::string& sql, const std::vector<PgParam>& params, bool binaryResult)
 {
+    // The one ahead may have been answered meanwhile (one its taker let go
+    // has no taker to look for it): its answer read, the next one goes.
+    if (m_AheadTicket != 0 && !InUse() && IsOpen())
+        PumpAhead(false);
     if (InUse() || m_AheadTicket != 0 || !IsOpen() || PQtransactionStatus(m_Conn) != PQTRANS_IDLE)
         return 0;
     // A server that reads nothing more must not hold the send either.
