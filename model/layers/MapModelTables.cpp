@@ -140,6 +140,11 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
             if (db.Open(path) != SQLITE_OK)
                 throw CSQLiteException("The working file of the table cannot be made: " + path);
             db.ExecuteChecked("PRAGMA synchronous=OFF;");
+            // A save commits every page its changes touched, one write each:
+            // an edit of a tenth of the objects touches nearly all of them,
+            // and pages four times the default's size take a quarter of the
+            // writes. Set before the first table, while the file is empty.
+            db.ExecuteChecked("PRAGMA page_size=16384;");
             FillNewLayerFile(db, layer.get(), "create table _MapMetaData (%s);");
             CString sql;
             sql.Format("update _MapProperty set ProjectionType=%d where ROWID=1;",
@@ -156,6 +161,7 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
                 seen.Take(row.id, row.type, row.attribute, value(row.label), value(row.property),
                           value(row.boundary), value(row.geometry));
             });
+            store->LoadGeometryFunctionsAhead();
             // The objects' own looks the workspace kept, where the table
             // keeps none and its key names the same rows as when they were kept.
             if (looks && !store->IsOwnLayout() && store->HasRowKeys()) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 
 // ---------------------------------------------------------------- settings
@@ -672,40 +673,61 @@ void CPgConnection::Pipeline(const std::string& name, const std::string& sql, in
         return;
     CheckLost();
     Prepare(name, sql);
+    const bool inTransaction = PQtransactionStatus(m_Conn) == PQTRANS_INTRANS;
     if (!PQenterPipelineMode(m_Conn))
         throw ErrorOf(m_Conn, nullptr, "the request");
     // Both sides write before they read: no send may wait for the server,
     // and the waits go in steps as a scope asks.
     PQsetnonblocking(m_Conn, 1);
-    // Batches keep both sides' socket buffers from filling while neither reads.
+    // Batches keep both sides' socket buffers from filling while neither
+    // reads. Inside a transaction one more batch is out while the results of
+    // one are read, so that the server works on it while the next one's rows
+    // are read here: a failure aborts the transaction, so that the server
+    // writes nothing of a batch sent behind it. Outside one each batch
+    // commits at its sync, and none goes out behind a batch not yet read.
     constexpr int kBatch = 256;
+    const size_t batchesOut = inTransaction ? 2 : 1;
     std::optional<CPgError> failed;
     // What the caller's `params` threw, thrown again once the connection left
     // the pipeline: a connection left in it would refuse the rollback.
     std::exception_ptr thrown;
-    for (int first = 0; first < count && !thrown; first += kBatch) {
-        const int last = std::min(count, first + kBatch);
-        for (int i = first; i < last; ++i) {
-            std::vector<PgParam> p;
-            try {
-                p = params(i);
-            } catch (...) {
-                thrown = std::current_exception();
-                break;
+    // The end of each batch sent and not yet read, each closed by a sync.
+    std::deque<int> out;
+    int sent = 0;
+    int next = 0;   // the statement whose result comes next
+    for (;;) {
+        while (sent < count && out.size() < batchesOut && !thrown && !failed) {
+            const int last = std::min(count, sent + kBatch);
+            for (; sent < last; ++sent) {
+                std::vector<PgParam> p;
+                try {
+                    p = params(sent);
+                } catch (...) {
+                    thrown = std::current_exception();
+                    break;
+                }
+                const BoundParams bound(p);
+                if (!PQsendQueryPrepared(m_Conn, name.c_str(), (int)p.size(), bound.values.data(),
+                                         bound.lengths.data(), bound.formats.data(), 0)) {
+                    failed = ErrorOf(m_Conn, nullptr, "the request");
+                    break;
+                }
             }
-            const BoundParams bound(p);
-            if (!PQsendQueryPrepared(m_Conn, name.c_str(), (int)p.size(), bound.values.data(), bound.lengths.data(),
-                                     bound.formats.data(), 0)) {
-                failed = ErrorOf(m_Conn, nullptr, "the request");
-                break;
-            }
+            PQpipelineSync(m_Conn);
+            out.push_back(sent);
         }
-        PQpipelineSync(m_Conn);
+        if (out.empty())
+            break;
         if (!FlushStepwise()) {
-            failed = ErrorOf(m_Conn, nullptr, "the request");
+            if (!failed)
+                failed = ErrorOf(m_Conn, nullptr, "the request");
             break;
         }
-        for (int i = first; i < last + 1;) {
+        // The oldest batch's results, up to its sync; after a failure the
+        // server answers those sent behind it with errors, read and dropped.
+        const int end = out.front();
+        out.pop_front();
+        for (;;) {
             while (PQisBusy(m_Conn)) {
                 if (WaitForSocket(POLLIN, nullptr) != 0 && !PQconsumeInput(m_Conn))
                     break;   // the connection broke: the next result says so
@@ -722,8 +744,8 @@ void CPgConnection::Pipeline(const std::string& name, const std::string& sql, in
                 break;
             }
             if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-                if (!failed)
-                    take(i, CPgResult(result));
+                if (!failed && next < end)
+                    take(next, CPgResult(result));
                 else
                     PQclear(result);
             } else {
@@ -731,9 +753,9 @@ void CPgConnection::Pipeline(const std::string& name, const std::string& sql, in
                     failed = ErrorOf(m_Conn, result, "the request");
                 PQclear(result);
             }
-            ++i;
+            ++next;
         }
-        if (failed || !IsOpen())
+        if (!IsOpen())
             break;
     }
     PQexitPipelineMode(m_Conn);
@@ -835,6 +857,10 @@ std::vector<PgNotification> CPgConnection::TakeNotifications(const std::string& 
 // ---------------------------------------------------------------- statements sent ahead
 unsigned CPgConnection::SendAhead(const std::string& sql, const std::vector<PgParam>& params, bool binaryResult)
 {
+    // The one ahead may have been answered meanwhile (one its taker let go
+    // has no taker to look for it): its answer read, the next one goes.
+    if (m_AheadTicket != 0 && !InUse() && IsOpen())
+        PumpAhead(false);
     if (InUse() || m_AheadTicket != 0 || !IsOpen() || PQtransactionStatus(m_Conn) != PQTRANS_IDLE)
         return 0;
     // A server that reads nothing more must not hold the send either.

@@ -812,6 +812,14 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
 }
 
 // ---------------------------------------------------------------- changes
+void CPgTableStore::LoadGeometryFunctionsAhead()
+{
+    // A table never written from here needs none; the answer is not waited for.
+    if (!m_ReadOnlyReason.IsEmpty())
+        return;
+    m_Connection->ForgetAhead(m_Connection->SendAhead("SELECT postgis_lib_version()", {}));
+}
+
 void CPgTableStore::Track(CSQLiteDatabase& db)
 {
     db.ExecuteChecked("CREATE TEMP TABLE IF NOT EXISTS kv_changed(mapeID INTEGER PRIMARY KEY);");

@@ -171,6 +171,11 @@ public:
     void Fill(CSQLiteDatabase& db, const std::function<bool(long long)>& progress,
               std::vector<std::pair<long long, CString>>& refused,
               const std::function<void(const FilledRow&)>& written = {});
+    // Has the server load its geometry functions, without waiting for it:
+    // a session loads them at its first use of one, a pause of tens of
+    // milliseconds that the first save would wait through. Called once the
+    // table's rows are read, while the layer opens its working file.
+    void LoadGeometryFunctionsAhead();
     // Follows the changes of `db`, the layer's working file on the layer's
     // own connection: every row written from now on is one to save.
     void Track(CSQLiteDatabase& db);
