@@ -266,7 +266,9 @@ public:
     int PollTableLayers();
     // A line for the status line when the server of a database layer was
     // found gone since the last call (once per loss: editing and recording go
-    // on, and the save says it again); empty otherwise.
+    // on, and the save says it again), and once per table whose fields
+    // changed under its layer so that others' saves are no longer read in;
+    // empty otherwise.
     CString TakeTableServerLoss();
     // Work that a part above the map keeps with the map, so that it outlives
     // that part's window (GPS fixes waiting for ids from a database server):

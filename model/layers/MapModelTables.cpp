@@ -469,6 +469,10 @@ CString CMapModel::TakeTableServerLoss()
     std::vector<const void*> seen;
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         CLayerStore& store = m_Layers.GetNext(pos)->GetStore();
+        // Each table's own, whatever its server.
+        const CString stopped = store.TakeFollowNotice();
+        if (!stopped.IsEmpty())
+            told += (told.IsEmpty() ? CString() : CString(" ")) + stopped;
         if (std::find(seen.begin(), seen.end(), store.SaveTransaction()) != seen.end())
             continue;
         seen.push_back(store.SaveTransaction());

@@ -50,6 +50,7 @@ public:
     void KeepMine(const TableConflict&) override {}
     bool SharedWithOthers() const override { return false; }
     std::vector<long long> TakeChangedByOthers() override { return {}; }
+    CString TakeFollowNotice() override { return CString(); }
     // The file does not follow its rows one by one: any change may be the row's.
     bool ChangedHere(CSQLiteDatabase& file, long long) const override { return HasChanges(file); }
     void Defer(const std::vector<long long>&) override {}

@@ -190,6 +190,9 @@ public:
     virtual bool ChangedHere(CSQLiteDatabase& file, long long id) const = 0;
     // Rows taken but not read yet: handed out again by the next TakeChangedByOthers.
     virtual void Defer(const std::vector<long long>& ids) = 0;
+    // A line for the status line, once, when others' saves can no longer be
+    // read in (the table's fields changed under the layer); empty otherwise.
+    virtual CString TakeFollowNotice() = 0;
     // Reads the rows of `ids` again into `file` as the store holds them (a
     // row gone there is deleted here), dropping their changes.
     // CLayerStoreError when the store cannot be read now.

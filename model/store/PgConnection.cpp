@@ -158,6 +158,12 @@ long long CPgResult::AffectedRows() const
     return *text ? std::strtoll(text, nullptr, 10) : 0;
 }
 
+std::string CPgResult::SqlState() const
+{
+    const char* state = m_Result ? PQresultErrorField(m_Result, PG_DIAG_SQLSTATE) : nullptr;
+    return state ? state : "";
+}
+
 CString CPgResult::ColumnName(int column) const
 {
     // Copied rows come without their columns' names.

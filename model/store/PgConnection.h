@@ -123,6 +123,8 @@ public:
     // Rows changed by an INSERT, UPDATE or DELETE.
     long long AffectedRows() const;
     CString ColumnName(int column) const;
+    // The SQLSTATE of a refused statement's result; empty for none.
+    std::string SqlState() const;
     // The storage of copied rows, given back for the next rows to be read
     // into; null for a statement's result.
     std::unique_ptr<PgCopiedRows> TakeCopiedRows() { return std::move(m_Copied); }

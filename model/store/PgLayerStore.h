@@ -64,6 +64,7 @@ public:
 
     bool SharedWithOthers() const override { return true; }
     std::vector<long long> TakeChangedByOthers() override { return m_Table->TakeChangedByOthers(); }
+    CString TakeFollowNotice() override { return m_Table->TakeFollowNotice(); }
     bool ChangedHere(CSQLiteDatabase& file, long long id) const override;
     void Defer(const std::vector<long long>& ids) override { m_Table->Defer(ids); }
     void ReadRowsAgain(CSQLiteDatabase& file, const std::vector<long long>& ids) override;

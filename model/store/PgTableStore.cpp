@@ -1660,6 +1660,8 @@ void CPgTableStore::CompareVersionsAhead()
         if (state != CPgConnection::AheadState::Arrived || m_VersionGeneration != connection.GetGeneration() ||
             m_VersionEpoch != m_SaveEpoch) {
             m_CompareChunks.reset();
+            if (state == CPgConnection::AheadState::Failed && m_VersionEpoch == m_SaveEpoch && LayoutGone(rows))
+                return;
             if (m_Watch)
                 m_Watch->CompareLost(now);
             return;
@@ -1782,11 +1784,13 @@ void CPgTableStore::ReadAhead()
             m_Arrived = std::move(rows);
             m_ArrivedIds = std::move(m_ReadIds);
         } else {
+            if (state == CPgConnection::AheadState::Failed && m_ReadEpoch == m_SaveEpoch)
+                LayoutGone(rows);
             m_Asking.insert(m_Asking.end(), m_ReadIds.begin(), m_ReadIds.end());
         }
         m_ReadIds.clear();
     }
-    if (m_Asking.empty() || m_Arrived)
+    if (m_Asking.empty() || m_Arrived || !Following())
         return;
     std::sort(m_Asking.begin(), m_Asking.end());
     m_Asking.erase(std::unique(m_Asking.begin(), m_Asking.end()), m_Asking.end());
@@ -1795,6 +1799,34 @@ void CPgTableStore::ReadAhead()
         m_ReadIds = std::exchange(m_Asking, {});
         m_ReadEpoch = m_SaveEpoch;
     }
+}
+
+bool CPgTableStore::LayoutGone(const CPgResult& failed)
+{
+    // 42703: a column named is gone (removed or renamed); 42P01: the table.
+    const std::string state = failed.SqlState();
+    if (state != "42703" && state != "42P01")
+        return false;
+    m_GoneLayout = m_Layout;
+    m_GoneTold = false;
+    m_CompareChunks.reset();
+    // The rows notified meanwhile stay asked for, and what was saved unseen
+    // (another program's table notifies nothing) is compared in full, once
+    // the fields change and the reads can go on (a connection is never of
+    // generation 0).
+    m_Followed = 0;
+    return true;
+}
+
+CString CPgTableStore::TakeFollowNotice()
+{
+    if (Following() || m_GoneTold)
+        return CString();
+    m_GoneTold = true;
+    return "Another editor removed or renamed a field (or the table) of " + Describe() +
+           ": the changes others save there are no longer shown. Your changes are kept: remove the field in this "
+           "layer (Layer > Layer Structure...) and save, or close the layer and add it again to take the table's "
+           "fields.";
 }
 
 std::vector<long long> CPgTableStore::TakeChangedByOthers()
@@ -1816,6 +1848,13 @@ std::vector<long long> CPgTableStore::TakeChangedByOthers()
         const long long id = std::strtoll(n.payload.c_str(), &end, 10);
         if (end && *end == '\0' && id > 0)
             m_Asking.push_back(id);
+    }
+    // The reads would name what the table no longer has: none is sent until
+    // the layer's fields change; the rows notified are kept, each once.
+    if (!Following()) {
+        std::sort(m_Asking.begin(), m_Asking.end());
+        m_Asking.erase(std::unique(m_Asking.begin(), m_Asking.end()), m_Asking.end());
+        return {};
     }
     // Rows are asked for once the connection stands: asking now would wait for it.
     if (!connection.IsOpen())

@@ -269,6 +269,10 @@ public:
     // Rows taken but not read yet (the map holds them selected): handed out
     // again by the next TakeChangedByOthers.
     void Defer(const std::vector<long long>& ids) { m_Deferred.insert(m_Deferred.end(), ids.begin(), ids.end()); }
+    // Once, after the rows' reads found the table's columns (or the table)
+    // gone under another editor's change: why others' saves are no longer
+    // read in and what to do; empty otherwise.
+    CString TakeFollowNotice();
 
 private:
     CPgTableStore() = default;
@@ -422,6 +426,10 @@ private:
     void NoteUnshown(const CPgResult& rows, int r);
     // The rows asked for sent ahead; those that came kept for ReadRowsAgain.
     void ReadAhead();
+    // Whether `failed` (a read sent ahead, refused) named a column or table
+    // another editor removed or renamed; if so the following stops, to be told.
+    bool LayoutGone(const CPgResult& failed);
+    bool Following() const { return m_GoneLayout != m_Layout; }
     // The name a statement of the table is prepared under: new with each
     // change of the fields, as the statement's columns change with them.
     std::string StatementName(const char* what) const;
@@ -525,6 +533,11 @@ private:
     std::vector<CommitInDoubt> m_InDoubt;
     std::vector<long long> m_FreeIds;
     std::vector<long long> m_Deferred;
+    // The fields (m_Layout) whose reads named what the table no longer has:
+    // none is sent again while the layer keeps them (each would fail
+    // alike), and the user is told once.
+    std::optional<int> m_GoneLayout;
+    bool m_GoneTold = false;
     // The statements sent ahead on the connection (0: none): a refill of
     // ids, a read of rows others saved (m_ReadIds), a comparison of versions.
     unsigned m_IdTicket = 0;

@@ -2,6 +2,7 @@
 // program would), changed in the map's Layer Structure and carried into its
 // columns at the save: psql reads the columns and values back.
 #include "platform/tools/ThrowawayPgCluster.h"
+#include "tests/model/store/HeldServer.h"
 #include "tests/model/store/PgSocketSettings.h"
 
 #include "core/MapField.h"
@@ -314,6 +315,43 @@ TEST_F(ForeignFieldsTest, AnotherEditorsFieldChangeIsMetAsItStands)
     EXPECT_EQ(Psql("SELECT string_agg(coalesce(\"Depth\"::text, '-') || ':' || coalesce(\"Level\"::text, '-'), ' ' "
                    "ORDER BY gid) FROM stations"),
               "-:3 4.5:-");
+}
+
+// A column of another program's table that a field shows, dropped by hand:
+// the rows that changed meanwhile cannot be read as the layer names them,
+// which the status line says once; the change made here stays, and once the
+// field goes from the layer what changed is read in.
+TEST_F(ForeignFieldsTest, AColumnDroppedUnderTheLayerIsToldOnceAndFollowedAgainOnceItsFieldGoes)
+{
+    MakeStations();
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "stations");
+    ASSERT_NE(layer, nullptr);
+    CPgConnection& connection = TableOfStore(layer->GetStore())->GetConnection();
+    SetValue(layer, 1, "code", "70");
+    Psql("ALTER TABLE stations DROP COLUMN note; UPDATE stations SET name = 'renamed' WHERE gid = 2");
+    // Made anew, the connection has every row's version compared with the one read.
+    {
+        CPgConnection::WaitScope scope(connection, [] { return false; });
+        EXPECT_THROW(connection.Exec("SELECT 1"), CPgError);
+    }
+    EXPECT_EQ(PollUntilRead(*map, connection), 0);
+    const CString told = map->TakeTableServerLoss();
+    EXPECT_NE(told.Find("public.stations"), -1) << told.GetString();
+    EXPECT_NE(told.Find("no longer shown"), -1) << told.GetString();
+    EXPECT_EQ(PollUntilRead(*map, connection), 0);
+    EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
+    EXPECT_EQ(ValueOf(layer, 1, "code"), "70");
+
+    ModalRecorder yes({}, IDYES);
+    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"note"}, {}));
+    ASSERT_TRUE(map->SaveTableLayers()) << (yes.Boxes().empty() ? "" : yes.Boxes().back().text.GetString());
+    // Read once or, the full comparison crossing the read of the row kept
+    // asked for, twice alike.
+    EXPECT_GE(PollUntilRead(*map, connection), 1);
+    EXPECT_EQ(ValueOf(layer, 2, "name"), "renamed");
+    EXPECT_EQ(Psql("SELECT code FROM stations WHERE gid = 1"), "70");
+    EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
 }
 
 // A role that may write the rows but not change the table is told so, as

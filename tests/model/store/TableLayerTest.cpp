@@ -1618,6 +1618,53 @@ TEST_F(TableLayerTest, AFieldAnotherEditorRemovedStopsTheSaveUntilThisLayerLetsI
     EXPECT_NE(text.Find("\"Done\""), -1) << text.GetString();
 }
 
+// A field removed under this layer, by another editor or by hand: each read
+// of others' saves would name its column, so none is sent and the status
+// line says so once, naming the table and what to do, never the server's
+// words; the change made here stays. Once this layer lets the field go,
+// what others saved meanwhile is read in. A column added is no matter.
+TEST_F(TableLayerTest, AFieldRemovedUnderTheLayerStopsFollowingOthersSavesSayingSoOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("dropped_follow"));
+    CPgConnection& connectionA = TableOfStore(a->GetStore())->GetConnection();
+    Psql("ALTER TABLE dropped_follow ADD COLUMN extra integer");
+    Psql("UPDATE dropped_follow SET \"Name\" = 'while added' WHERE id = 2");
+    EXPECT_EQ(PollUntilRead(*mapA, connectionA), 1);
+    EXPECT_EQ(ValueOf(a, 2, "Name"), "while added");
+    EXPECT_TRUE(mapA->TakeTableServerLoss().IsEmpty());
+
+    Rename(a, 4, "mine");
+    for (const bool byHand : {false, true}) {
+        SCOPED_TRACE(byHand ? "by hand" : "by an editor");
+        if (byHand) {
+            Psql("ALTER TABLE dropped_follow RENAME COLUMN \"Done\" TO \"Finished\"");
+        } else {
+            ChangeFields(b, {2}, {});   // Ratio
+            ASSERT_TRUE(mapB->SaveTableLayers());
+        }
+        Psql("UPDATE dropped_follow SET \"Name\" = 'meanwhile' WHERE id = 3");
+        EXPECT_EQ(PollUntilRead(*mapA, connectionA), 0);
+        const CString told = mapA->TakeTableServerLoss();
+        EXPECT_NE(told.Find("dropped_follow"), -1) << told.GetString();
+        EXPECT_NE(told.Find("no longer shown"), -1) << told.GetString();
+        EXPECT_NE(told.Find("Layer Structure"), -1) << told.GetString();
+        EXPECT_EQ(told.Find("does not exist"), -1) << told.GetString();
+        EXPECT_EQ(PollUntilRead(*mapA, connectionA), 0);
+        EXPECT_TRUE(mapA->TakeTableServerLoss().IsEmpty());
+        EXPECT_EQ(ValueOf(a, 4, "Name"), "mine");
+
+        ChangeFields(a, {a->FindField(byHand ? "Done" : "Ratio")}, {});
+        ASSERT_TRUE(mapA->SaveTableLayers())
+            << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
+        EXPECT_EQ(PollUntilRead(*mapA, connectionA), 1);
+        EXPECT_EQ(ValueOf(a, 3, "Name"), "meanwhile");
+        EXPECT_EQ(Psql("SELECT \"Name\" FROM dropped_follow WHERE id = 4"), "mine");
+        EXPECT_TRUE(mapA->TakeTableServerLoss().IsEmpty());
+        Psql("UPDATE dropped_follow SET \"Name\" = 'x' WHERE id = 3");
+        EXPECT_EQ(PollUntilRead(*mapA, connectionA), 1);
+    }
+}
+
 // Two editors that changed the fields of one table from the same reading:
 // the second save carries its own change onto the first's, so the table
 // keeps both and neither list overwrites the other; a name both gave
