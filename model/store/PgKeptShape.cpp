@@ -240,7 +240,9 @@ bool Interpolate(std::vector<KeptVertex>& run, std::vector<char>& known, const s
         }
         known[i] = 1;
     }
-    if (n < run.size()) {
+    // A closing vertex of its own keeps its values, even where they differ
+    // from the first's (the server may hold such a ring).
+    if (n < run.size() && !known.back()) {
         run.back().z = run.front().z;
         run.back().m = run.front().m;
         known.back() = 1;
