@@ -3,6 +3,8 @@
 // bytes.
 #include "model/store/PgKeptShape.h"
 
+#include "model/store/WkbReader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,45 +14,6 @@
 namespace {
 constexpr unsigned kZFlag = 0x80000000u, kMFlag = 0x40000000u, kSridFlag = 0x20000000u;
 
-class Reader {
-public:
-    Reader(const unsigned char* p, size_t size) : m_P(p), m_End(p + size) {}
-    bool U32(unsigned& v, bool little)
-    {
-        if (m_End - m_P < 4)
-            return false;
-        v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= (unsigned)m_P[little ? i : 3 - i] << (8 * i);
-        m_P += 4;
-        return true;
-    }
-    bool F64(double& v, bool little)
-    {
-        if (m_End - m_P < 8)
-            return false;
-        unsigned long long bits = 0;
-        for (int i = 0; i < 8; ++i)
-            bits |= (unsigned long long)m_P[little ? i : 7 - i] << (8 * i);
-        std::memcpy(&v, &bits, 8);
-        m_P += 8;
-        return true;
-    }
-    bool Byte(unsigned char& b)
-    {
-        if (m_P == m_End)
-            return false;
-        b = *m_P++;
-        return true;
-    }
-    size_t Left() const { return (size_t)(m_End - m_P); }
-    bool AtEnd() const { return m_P == m_End; }
-
-private:
-    const unsigned char* m_P;
-    const unsigned char* m_End;
-};
-
 struct Header {
     bool little = true;
     unsigned kind = 0;
@@ -58,7 +21,7 @@ struct Header {
     int srid = 0;
 };
 
-bool ReadHeader(Reader& r, Header& h)
+bool ReadHeader(WkbReader& r, Header& h)
 {
     unsigned char order = 0;
     unsigned type = 0;
@@ -86,13 +49,13 @@ bool ReadHeader(Reader& r, Header& h)
     return true;
 }
 
-bool ReadVertex(Reader& r, const Header& h, KeptVertex& v)
+bool ReadVertex(WkbReader& r, const Header& h, KeptVertex& v)
 {
     return r.F64(v.x, h.little) && r.F64(v.y, h.little) && (!h.z || r.F64(v.z, h.little)) &&
            (!h.m || r.F64(v.m, h.little));
 }
 
-bool ReadRun(Reader& r, const Header& h, std::vector<KeptVertex>& run)
+bool ReadRun(WkbReader& r, const Header& h, std::vector<KeptVertex>& run)
 {
     unsigned n = 0;
     const size_t vertexBytes = 8u * (2u + (h.z ? 1u : 0u) + (h.m ? 1u : 0u));
@@ -105,7 +68,7 @@ bool ReadRun(Reader& r, const Header& h, std::vector<KeptVertex>& run)
     return true;
 }
 
-bool ReadPolygon(Reader& r, const Header& h, KeptShape& shape)
+bool ReadPolygon(WkbReader& r, const Header& h, KeptShape& shape)
 {
     unsigned n = 0;
     if (!r.U32(n, h.little) || (size_t)n > r.Left() / 4)
@@ -256,7 +219,7 @@ bool ReadKeptShape(const void* wkb, size_t size, KeptShape& shape)
     shape = KeptShape();
     if (!wkb)
         return false;
-    Reader r(static_cast<const unsigned char*>(wkb), size);
+    WkbReader r(static_cast<const unsigned char*>(wkb), size);
     Header h;
     if (!ReadHeader(r, h))
         return false;
