@@ -14,6 +14,7 @@
 #include "model/layers/MapWindowLink.h"
 #include "model/polygons/MapPolyline.h"
 #include "model/store/LayerStore.h"
+#include "model/store/RecordedHeights.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -170,6 +171,24 @@ CString AddGpsQualityFields(CMapLayer* layer)
     return AddFields(layer, (int)std::size(kFields));
 }
 
+namespace {
+// Another program's table takes the receiver's height with a new node where
+// it keeps one with every vertex, though it has no column for the recorded
+// fields: kept beside the node in the working file. The height is the ground
+// mark's, what the surveyor measures (the antenna's altitude less its height
+// above the mark), above mean sea level as the GGA gives it: the geoid
+// separation is the receiver's model, and adding it would make the height an
+// ellipsoidal one no digit of which the receiver wrote.
+void KeepGroundHeight(CMapLayer& layer, const CMapObject& node, const CGpsRecordedFix& fix)
+{
+    const CString height = fix.GroundAltitude();
+    CSQLiteDatabase* db = layer.GetDatabase();
+    if (height.IsEmpty() || !db || !db->GetHandle() || !layer.GetStore().IsOtherProgramsTable())
+        return;
+    KeepRecordedHeights(*db, node.GetMapeID(), {height});
+}
+}
+
 CString StoreGpsNode(CMapWindowLink& map, CMapObject* node, const CGpsRecordedFix& fix)
 {
     if (CMapStyle* style = node->GetStyle())
@@ -182,6 +201,7 @@ CString StoreGpsNode(CMapWindowLink& map, CMapObject* node, const CGpsRecordedFi
             layer->RewriteObject(node);
             node->SetAttributesModified(TRUE);
             node->SaveChanges();
+            KeepGroundHeight(*layer, *node, fix);
         }
     } catch (const CSQLiteException&) {
         error = CannotWriteMessage(node->GetLayer()->GetFilePath());

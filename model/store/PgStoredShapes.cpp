@@ -91,9 +91,23 @@ bool CPgTableStore::TransformsBack()
     }
 }
 
+namespace {
+// Gives a new point or line the heights the receiver gave its vertices, one
+// each in order; false, the shape as it was, when they do not fit it.
+bool TakeRecordedHeights(KeptShape& shape, const std::vector<double>& heights)
+{
+    if ((shape.kind != 1 && shape.kind != 2) || shape.runs.size() != 1 || shape.runs[0].size() != heights.size())
+        return false;
+    for (size_t k = 0; k < heights.size(); ++k)
+        shape.runs[0][k].z = heights[k];
+    shape.hasZ = true;
+    return true;
+}
+}
+
 std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vector<long long>& ids,
                                                                   const std::vector<std::string>& shapes,
-                                                                  bool inserted)
+                                                                  bool inserted, const RecordedHeightsById& heights)
 {
     const CString table = m_Schema + "." + m_Table;
     std::vector<std::optional<std::string>> written(ids.size());
@@ -161,7 +175,11 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
             }
         }
         // A new shape: a column that keeps heights or measures with every
-        // vertex would be given made-up ones.
+        // vertex would be given made-up ones, unless the receiver gave its
+        // heights (a measure none gave).
+        const auto given = m_ColumnDims == 1 && !row.wasStored ? heights.find(id) : heights.end();
+        if (given != heights.end() && TakeRecordedHeights(row.changed, given->second))
+            continue;
         if (!row.wasStored && !m_Own && m_ColumnDims > 0) {
             CString why;
             why.Format("The object %lld is new, and the table %s keeps a %s with every vertex, which the map's "
@@ -201,7 +219,7 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
         if (!row.wasStored) {
             made[i] = std::move(row.changed);
             made[i].runs = std::move(row.back);
-            made[i].hasZ = made[i].hasM = false;
+            made[i].hasM = false;   // hasZ: heights the receiver gave (TakeRecordedHeights)
             continue;
         }
         KeptMatch match = MatchKeptShape(row.before, row.read, row.changed, row.back);
@@ -225,13 +243,13 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
 }
 
 void CPgTableStore::KeepShapesOf(const std::vector<long long>& ids, std::vector<std::vector<PgParam>>& rows, size_t at,
-                                 bool inserted)
+                                 bool inserted, const RecordedHeightsById& heights)
 {
     std::vector<std::string> shapes;
     shapes.reserve(rows.size());
     for (const std::vector<PgParam>& row : rows)
         shapes.push_back(at < row.size() && row[at].value ? *row[at].value : std::string());
-    std::vector<std::optional<std::string>> written = KeptShapes(ids, shapes, inserted);
+    std::vector<std::optional<std::string>> written = KeptShapes(ids, shapes, inserted, heights);
     for (size_t i = 0; i < rows.size() && i < written.size(); ++i)
         if (at < rows[i].size())
             rows[i][at] = written[i] ? PgParam::Bytes(written[i]->data(), written[i]->size()) : PgParam::Null();

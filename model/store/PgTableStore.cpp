@@ -16,6 +16,7 @@
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
 #include "model/store/PgVersionDigest.h"
+#include "model/store/RecordedHeights.h"
 #include "model/store/WorkingRowLooks.h"
 #include "platform/base/Clock.h"
 
@@ -1258,7 +1259,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
             // The shape is the first parameter where the key is kept beside the objects.
             const size_t shapeAt = m_RowKeys ? 0 : 1;
             KeepShapesOf(updateIds, updates, shapeAt, false);
-            KeepShapesOf(insertIds, inserts, shapeAt, true);
+            KeepShapesOf(insertIds, inserts, shapeAt, true,
+                         m_ColumnDims == 1 ? ReadRecordedHeights(db, insertIds) : RecordedHeightsById{});
         }
         for (size_t i = 0; i < updates.size(); ++i) {
             updates[i].push_back(PgParam::Int(m_Versions[updateIds[i]]));

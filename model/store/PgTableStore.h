@@ -339,12 +339,16 @@ private:
     // dimensions, none where the shape is the one read (its column is not
     // written). CPgError, for the user, naming the first object that cannot
     // be written without losing or making up what the table keeps.
+    // A new row of `heights` (RecordedHeights.h) into a column that keeps
+    // heights takes those the receiver gave, where they fit its shape.
+    using RecordedHeightsById = std::unordered_map<long long, std::vector<double>>;
     std::vector<std::optional<std::string>> KeptShapes(const std::vector<long long>& ids,
-                                                       const std::vector<std::string>& shapes, bool inserted);
+                                                       const std::vector<std::string>& shapes, bool inserted,
+                                                       const RecordedHeightsById& heights = {});
     // The same for rows' parameters (`rows`, of `ids`), whose parameter
     // `at` holds the shape: replaced by the one to write, NULL for none.
     void KeepShapesOf(const std::vector<long long>& ids, std::vector<std::vector<PgParam>>& rows, size_t at,
-                      bool inserted);
+                      bool inserted, const RecordedHeightsById& heights = {});
     // This program's table shown transformed: the update of a row (the
     // shape and its records only where the shape changed; the label and
     // style as the table keeps them), and the rows' parameters of it, or of

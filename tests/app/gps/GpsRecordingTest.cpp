@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -82,6 +83,16 @@ std::string Gga(double lat, double lon, int satellites, const char* talker = "GP
     char body[200];
     snprintf(body, sizeof body, "%sGGA,%s,%s,%s,1,%02d,0.9,545.4,M,46.9,M,,", talker, time,
              testsupport::Latitude(lat).c_str(), testsupport::Longitude(lon).c_str(), satellites);
+    return Nmea(body);
+}
+
+// A GGA sentence of a fix at `altitude` metres above mean sea level, as
+// written (empty: the receiver gave none).
+std::string GgaAt(double lat, double lon, const char* time, const char* altitude)
+{
+    char body[200];
+    snprintf(body, sizeof body, "GPGGA,%s,%s,%s,1,08,0.9,%s,M,46.9,M,,", time, testsupport::Latitude(lat).c_str(),
+             testsupport::Longitude(lon).c_str(), altitude);
     return Nmea(body);
 }
 
@@ -1679,4 +1690,75 @@ TEST_F(GpsRecording, FixesIntoAnotherProgramsTableKeyedByUuidsTakeTheKeysItGives
         EXPECT_EQ(cluster.Psql("SELECT count(*) FROM uuid_trail WHERE uid::text = '" +
                                std::string(Attribute(node, "uid").GetString()) + "'"),
                   "1");
+}
+
+// Another program's table that keeps a height with every point takes a
+// recorded node's with it: the ground mark's (the receiver's altitude above
+// mean sea level less the antenna's height), the very double of its digits,
+// whether the column declares points or any kind with heights. A node whose
+// fix gave no altitude has none to take: the save is refused naming it, and
+// nothing is written or lost.
+TEST_F(GpsRecording, FixesIntoAnotherProgramsTableOfHeightsKeepTheGroundHeight)
+{
+    struct Restore {
+        GpsPreferences kept = g_GpsPreferences;
+        ~Restore() { g_GpsPreferences = kept; }
+    } restore;
+    g_GpsPreferences.antennaHeight = "1.85";
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    std::shared_ptr<CPgConnection> connection(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr));
+    int clock = 10;
+    const auto time = [&clock] { return "1235" + std::to_string(clock++); };
+    for (const char* kind : {"PointZ", "GeometryZ"}) {
+        SCOPED_TRACE(kind);
+        std::string name = std::string("levelled_") + kind;
+        std::transform(name.begin(), name.end(), name.begin(), [](char c) { return (char)std::tolower(c); });
+        cluster.Psql("DROP TABLE IF EXISTS " + name + "; CREATE TABLE " + name +
+                     " (gid serial PRIMARY KEY, note text, geom geometry(" + kind + ", 0));");
+        CString error, notes;
+        CMapLayer* table = map.GetMapModel()->OpenTableLayer(connection, "public", name.c_str(), nullptr, error, notes);
+        ASSERT_NE(table, nullptr) << error.GetString();
+        ASSERT_FALSE(table->IsReadOnly()) << table->GetStore().GetReadOnlyReason().GetString();
+        for (int i = 0; i < map.GetMapModel()->GetLayerCount(); ++i)
+            map.GetMapModel()->GetLayerAt(i)->SetEditable(0);
+        table->SetEditable(1);
+        ASSERT_EQ(map.GetActiveLayer(), table);
+        ASSERT_TRUE(Connect(GgaAt(47.1, 8.5, time().c_str(), "545.4")));
+        ASSERT_TRUE(peer.Send(GgaAt(47.1001, 8.5001, time().c_str(), "1234.567")));
+        ASSERT_TRUE(peer.Send(GgaAt(47.1002, 8.5002, time().c_str(), "")));
+        for (int i = 0; i < 3000 && gpstest::PointObjects(table).size() < 3; ++i)
+            Poll(10);
+        ClosePort();
+        const std::vector<CMapObject*> nodes = gpstest::PointObjects(table);
+        ASSERT_EQ(nodes.size(), 3u);
+        // The track has no heights of its own yet: not this test's.
+        for (std::unique_ptr<CMapObject>& track : Tracks(table)) {
+            std::unique_ptr<CMapObject> held(table->LoadObject(track->GetMapeID(), TRUE));
+            ASSERT_NE(held, nullptr);
+            table->RemoveObject(held.get());
+        }
+
+        boxes.Clear();
+        EXPECT_FALSE(map.GetMapModel()->SaveTableLayers());
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        const CString refused = boxes.Boxes()[0].text;
+        const int without = nodes[2]->GetMapeID();
+        EXPECT_NE(refused.Find(("object " + std::to_string(without) + " is new").c_str()), -1)
+            << refused.GetString();
+        EXPECT_NE(refused.Find("height"), -1) << refused.GetString();
+        EXPECT_NE(refused.Find("Every change of the map is kept"), -1) << refused.GetString();
+        EXPECT_EQ(cluster.Psql("SELECT count(*) FROM " + name), "0");
+        EXPECT_EQ(gpstest::PointObjects(table).size(), 3u);
+
+        std::unique_ptr<CMapObject> unlevelled(table->LoadObject(without, TRUE));
+        ASSERT_NE(unlevelled, nullptr);
+        table->RemoveObject(unlevelled.get());   // a removed node is the caller's
+        boxes.Clear();
+        ASSERT_TRUE(map.GetMapModel()->SaveTableLayers())
+            << (boxes.Boxes().empty() ? "" : boxes.Boxes().back().text.GetString());
+        // float8's text is the shortest that reads back as the same double.
+        EXPECT_EQ(cluster.Psql("SELECT string_agg(ST_Z(geom)::text || ' ' || GeometryType(geom), ',' ORDER BY gid) "
+                               "FROM " + name),
+                  "543.55 POINT,1232.717 POINT");
+    }
 }
