@@ -10,6 +10,7 @@
 #include "model/store/PgKeptShape.h"
 #include "model/store/PgNames.h"
 
+#include <cfloat>
 #include <cstdio>
 #include <set>
 #include <unordered_map>
@@ -263,8 +264,9 @@ std::string CPgTableStore::ShownUpdateSql() const
         return std::string(column) + " = CASE WHEN $2::bytea IS NULL THEN " + column + " ELSE " + value + " END";
     };
     std::string set = changed(kGeometry, "ST_GeomFromEWKB($2)") + ", " + changed(kKind, "$3::smallint") + ", " +
-                      changed(kBoundary, "$4::bytea") + ", " + changed(kGeometryRecord, "$5::bytea");
-    int n = 5;
+                      changed(kBoundary, "$4::bytea") + ", " + changed(kGeometryRecord, "$5::bytea") + ", " +
+                      changed(kLabelRecord, "$6::bytea");
+    int n = 6;
     for (const TableField& f : m_Settings.fields) {
         ++n;
         set += ", " + f.column + " = $" + std::to_string(n) + "::" + PgColumnType(f.type);
@@ -320,15 +322,54 @@ std::vector<std::vector<PgParam>> CPgTableStore::ShownRows(CSQLiteDatabase& db, 
         row[kGeometryAt] = PgParam::Bytes(made.geometry.data(), made.geometry.size());
         row[kKindAt] = PgParam::Int(made.type);
     }
-    if (inserted) {
-        // A new object's label lies at its anchor: into the table's system with it.
+    // A changed object's label lies where the map shows it: the anchor the
+    // map holds goes into the table's system as the shape does, with the
+    // font block the table keeps (a look changed here is the workspace's,
+    // never written); where the map holds none, the table's goes unplaced,
+    // so that a reader puts it at the shape's label point as the map does.
+    // An unchanged shape leaves the stored label alone.
+    std::vector<std::optional<std::string>> storedLabels(rows.size());
+    if (!inserted) {
+        std::vector<long long> reshaped;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i][kShape].value)
+                reshaped.push_back(ids[i]);
+        if (!reshaped.empty()) {
+            const CPgResult stored =
+                m_Connection->Exec("SELECT " + HeldKeySql() + ", " + PgLayerColumns::kLabelRecord + " FROM " +
+                                       m_Qualified + " WHERE " + AmongSql(),
+                                   AmongParams(reshaped), true);
+            std::unordered_map<long long, int> at;
+            for (int r = 0; r < stored.Rows(); ++r)
+                if (const std::optional<long long> id = HeldId(stored, r); id && !stored.IsNull(r, 1))
+                    at.emplace(*id, r);
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (const auto found = at.find(ids[i]); found != at.end() && rows[i][kShape].value)
+                    storedLabels[i] = std::string(stored.Data(found->second, 1),
+                                                  (size_t)stored.Length(found->second, 1));
+        }
+    }
+    {
+        constexpr int kAnchorSize = VertexRecordSize(VertexLayout::Double);
         std::vector<KeptVertex> anchors;
         std::vector<size_t> labelled;
         for (size_t i = 0; i < rows.size(); ++i) {
-            const std::optional<std::string>& label = rows[i][kLabel].value;
-            if (!label || label->size() < (size_t)VertexRecordSize(VertexLayout::Double))
+            if (!inserted && !rows[i][kShape].value)
                 continue;
-            const CFloatPoint p = GetVertexRecord(reinterpret_cast<const BYTE*>(label->data()), VertexLayout::Double);
+            std::optional<std::string>& label = rows[i][kLabel].value;
+            const bool placed = label && label->size() >= (size_t)kAnchorSize;
+            const CFloatPoint p = placed ? GetVertexRecord(reinterpret_cast<const BYTE*>(label->data()),
+                                                           VertexLayout::Double)
+                                         : CFloatPoint(FLT_MAX, FLT_MAX);
+            const bool unplaced = p.x == FLT_MAX && p.y == FLT_MAX;
+            if (storedLabels[i] && storedLabels[i]->size() >= (size_t)kAnchorSize) {
+                label = std::move(storedLabels[i]);
+                rows[i][kLabel].binary = true;
+                if (unplaced)
+                    PutVertexRecord(reinterpret_cast<BYTE*>(label->data()), p, VertexLayout::Double);
+            }
+            if (!placed || unplaced)
+                continue;
             anchors.push_back(KeptVertex{p.x, p.y, 0.0, 0.0});
             labelled.push_back(i);
         }
@@ -342,14 +383,16 @@ std::vector<std::vector<PgParam>> CPgTableStore::ShownRows(CSQLiteDatabase& db, 
             PutVertexRecord(reinterpret_cast<BYTE*>(label.data()), CFloatPoint(anchors[k].x, anchors[k].y),
                             VertexLayout::Double);
         }
-        return rows;
     }
-    // An update's parameters: the id, the shape and its records, the fields.
+    if (inserted)
+        return rows;
+    // An update's parameters: the id, the shape and its records, the label
+    // record (taken where the shape is written), the fields.
     std::vector<std::vector<PgParam>> updates;
     updates.reserve(rows.size());
     for (std::vector<PgParam>& row : rows) {
-        std::vector<PgParam> update{std::move(row[0]), std::move(row[kShape]), std::move(row[kKindAt]),
-                                    std::move(row[kBoundaryAt]), std::move(row[kGeometryAt])};
+        std::vector<PgParam> update{std::move(row[0]),       std::move(row[kShape]),      std::move(row[kKindAt]),
+                                    std::move(row[kBoundaryAt]), std::move(row[kGeometryAt]), std::move(row[kLabel])};
         for (size_t f = kFields; f < row.size(); ++f)
             update.push_back(std::move(row[f]));
         updates.push_back(std::move(update));

@@ -350,8 +350,9 @@ private:
     void KeepShapesOf(const std::vector<long long>& ids, std::vector<std::vector<PgParam>>& rows, size_t at,
                       bool inserted, const RecordedHeightsById& heights = {});
     // This program's table shown transformed: the update of a row (the
-    // shape and its records only where the shape changed; the label and
-    // style as the table keeps them), and the rows' parameters of it, or of
+    // shape, its records and its label's anchor only where the shape
+    // changed; the style and the label's look as the table keeps them), and
+    // the rows' parameters of it, or of
     // InsertSql for `inserted` ones, every record in the table's system.
     std::string ShownUpdateSql() const;
     std::vector<std::vector<PgParam>> ShownRows(CSQLiteDatabase& db, const std::vector<long long>& ids,

@@ -1208,6 +1208,74 @@ TEST_F(TableLayerTest, ThisProgramsTableShownTransformedIsEditedInTheTablesSyste
     EXPECT_EQ(shownNode->GetBoundary().top, y);
 }
 
+// A reshaped object of this program's table shown transformed takes its
+// label along, its look (the rest of the record) as the table kept it: an
+// anchor the map holds goes into the table's system as the shape does; one
+// the map puts at the shape's label point is stored unplaced, so that a map
+// of the table's own system puts it at the label point too. An object not
+// reshaped keeps its label record bit for bit.
+TEST_F(TableLayerTest, AReshapedObjectsLabelFollowsItIntoTheTablesSystem)
+{
+    Export("utm_labels");
+    Psql("ALTER TABLE utm_labels ALTER COLUMN geom TYPE geometry(Geometry, 32633) USING ST_SetSRID(geom, 32633); "
+         "UPDATE utm_labels SET kv_label_record = (SELECT kv_label_record FROM utm_labels WHERE id = 2) "
+         "WHERE id IN (7, 9)");
+    const auto label = [](int id) {
+        return Psql("SELECT kv_label_record FROM utm_labels WHERE id = " + std::to_string(id));
+    };
+    const auto look = [](int id) {
+        return Psql("SELECT substring(kv_label_record from 17) FROM utm_labels WHERE id = " + std::to_string(id));
+    };
+    const std::string lineLook = look(2), untouched = label(9);
+    ASSERT_NE(lineLook, "");
+    CFloatPoint shown;
+    {
+        std::unique_ptr<CMapModel> map;
+        ASSERT_NO_FATAL_FAILURE(OpenMapInWgs84(map));
+        CString error, notes;
+        CMapLayer* layer = map->OpenTableLayer(Connect(), "public", "utm_labels", nullptr, error, notes);
+        ASSERT_NE(layer, nullptr) << error.GetString();
+        ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+        double zoom = 1e-6;
+        for (int id : {2, 7}) {
+            std::unique_ptr<CMapObject> object(layer->LoadObject(id, TRUE));
+            ASSERT_TRUE(object);
+            object->MoveBy(40, -25, &zoom);
+            if (id == 2)
+                object->GetLabel()->MoveBy(-30, 12, &zoom);
+            object->SaveChanges();
+        }
+        Rename(layer, 9, "values alone");
+        ASSERT_TRUE(map->SaveTableLayers());
+        std::unique_ptr<CMapObject> read(layer->LoadObject(2, TRUE));
+        ASSERT_TRUE(read);
+        shown = read->GetLabel()->GetAnchor();
+    }
+    EXPECT_EQ(label(9), untouched);
+    EXPECT_EQ(look(2), lineLook);
+    EXPECT_EQ(look(7), lineLook);
+    char sql[200];
+    std::snprintf(sql, sizeof sql,
+                  "SELECT ST_X(p) || ' ' || ST_Y(p) FROM ST_Transform(ST_SetSRID(ST_MakePoint(%.17g, %.17g), 4326), "
+                  "32633) p",
+                  shown.x, shown.y);
+    std::istringstream back(Psql(sql));
+    double x = 0, y = 0;
+    ASSERT_TRUE(back >> x >> y);
+    std::unique_ptr<CMapModel> own;
+    CMapLayer* table = OpenTable(own, "utm_labels");
+    ASSERT_NE(table, nullptr);
+    std::unique_ptr<CMapObject> line(table->LoadObject(2, TRUE));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->GetLabel()->GetAnchor().x, x);
+    EXPECT_EQ(line->GetLabel()->GetAnchor().y, y);
+    EXPECT_EQ(line->GetLabelText(), "label of the line");
+    std::unique_ptr<CMapObject> polyline(table->LoadObject(7, TRUE));
+    ASSERT_TRUE(polyline);
+    EXPECT_EQ(polyline->GetLabel()->GetAnchor().x, polyline->GetLabelPoint().x);
+    EXPECT_EQ(polyline->GetLabel()->GetAnchor().y, polyline->GetLabelPoint().y);
+}
+
 // A table of this program's shown transformed is read from its geometry as
 // another program's is, yet its trigger still tells of every save and its
 // rows keep their own versions: others' saves appear, and so do those made
