@@ -12,12 +12,16 @@
 #include "model/layers/MapNotify.h"
 #include "model/layers/MapObject.h"
 #include "model/layers/MapWindowLink.h"
+#include "model/objects/MapNode.h"
 #include "model/polygons/MapPolyline.h"
 #include "model/store/LayerStore.h"
 #include "model/store/RecordedHeights.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -183,9 +187,11 @@ void KeepGroundHeight(CMapLayer& layer, const CMapObject& node, const CGpsRecord
 {
     const CString height = fix.GroundAltitude();
     CSQLiteDatabase* db = layer.GetDatabase();
-    if (height.IsEmpty() || !db || !db->GetHandle() || !layer.GetStore().IsOtherProgramsTable())
+    const auto* placed = dynamic_cast<const CMapNode*>(&node);
+    if (height.IsEmpty() || !placed || !db || !db->GetHandle() || !layer.GetStore().IsOtherProgramsTable())
         return;
-    KeepRecordedHeights(*db, node.GetMapeID(), {height});
+    const CFloatPoint at = placed->GetPosition();
+    KeepRecordedHeights(*db, node.GetMapeID(), {RecordedHeight{at.x, at.y, height}});
 }
 }
 
@@ -235,6 +241,51 @@ long long LastRecordedFix(CMapLayer& layer)
     return last;
 }
 
+namespace {
+// A track goes into another program's table that keeps heights with the
+// heights of its fixes: the track runs through the nodes placed for them,
+// each vertex at its node's very position, so that each vertex takes the
+// height kept for the recorded node there. A vertex with none (its node
+// moved, removed, or not placed yet) leaves the whole track without heights
+// here, and so does one where recorded nodes of different heights lie
+// (which fix it was cannot be told): its save is refused rather than given
+// one. The save takes them only where the vertices still lie there.
+void KeepTrackHeights(CMapLayer& layer, CMapPolyline& track)
+{
+    CSQLiteDatabase* db = layer.GetDatabase();
+    if (!db || !db->GetHandle() || !layer.GetStore().IsOtherProgramsTable() || track.GetMapeID() < 0)
+        return;
+    std::vector<long long> ids;
+    for (POSITION pos = layer.GetPointObjects().GetHeadPosition(); pos;)
+        if (const auto* node = dynamic_cast<const CMapNode*>(layer.GetPointObjects().GetNext(pos)))
+            ids.push_back(node->GetMapeID());
+    // The nodes' heights by their positions; empty: two differ there.
+    std::map<std::pair<double, double>, std::optional<double>> heightAt;
+    for (const auto& [id, vertices] : ReadRecordedHeights(*db, ids)) {
+        if (vertices.size() != 1)
+            continue;
+        const KeptVertex& v = vertices[0];
+        const auto [at, added] = heightAt.emplace(std::make_pair(v.x, v.y), v.z);
+        if (!added && at->second != v.z)
+            at->second.reset();
+    }
+    std::vector<RecordedHeight> heights;
+    for (int k = 0; k < track.GetPointCount(); ++k) {
+        const CFloatPoint p = track.GetPoint(k);
+        const auto found = heightAt.find({p.x, p.y});
+        if (found == heightAt.end() || !found->second) {
+            DropRecordedHeights(*db, track.GetMapeID());
+            return;
+        }
+        // Seventeen digits give back the very double the node's digits read as.
+        CString text;
+        text.Format("%.17g", *found->second);
+        heights.push_back(RecordedHeight{p.x, p.y, text});
+    }
+    KeepRecordedHeights(*db, track.GetMapeID(), heights);
+}
+}
+
 CString StoreGpsTrack(CMapWindowLink& map, CMapLayer& layer, CMapPolyline& track, long long firstFix)
 {
     if (track.GetPointCount() < 1)
@@ -259,6 +310,7 @@ CString StoreGpsTrack(CMapWindowLink& map, CMapLayer& layer, CMapPolyline& track
             map.InvalidateObject(&track);
             map.NotifyParent(MAPA_OBJECT_ADDED, &track, 0);
         }
+        KeepTrackHeights(layer, track);
         map.SetModified(1);
     } catch (const CSQLiteException&) {
         return CannotWriteMessage(layer.GetFilePath());

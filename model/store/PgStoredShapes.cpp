@@ -11,7 +11,10 @@
 #include "model/store/PgNames.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -93,12 +96,44 @@ bool CPgTableStore::TransformsBack()
 }
 
 namespace {
-// Gives a new point or line the heights the receiver gave its vertices, one
-// each in order; false, the shape as it was, when they do not fit it.
-bool TakeRecordedHeights(KeptShape& shape, const std::vector<double>& heights)
+// The height the receiver gave at each position of `recorded` (map units);
+// NaN where two recorded there differ, as which one a vertex there had
+// cannot be told.
+std::map<std::pair<double, double>, double> HeightsAt(const std::vector<KeptVertex>& recorded)
 {
-    if ((shape.kind != 1 && shape.kind != 2) || shape.runs.size() != 1 || shape.runs[0].size() != heights.size())
+    std::map<std::pair<double, double>, double> at;
+    for (const KeptVertex& v : recorded) {
+        const auto [it, added] = at.emplace(std::make_pair(v.x, v.y), v.z);
+        if (!added && !(it->second == v.z))
+            it->second = std::nan("");
+    }
+    return at;
+}
+
+// The height recorded at `v`'s very position, if any.
+std::optional<double> HeightAt(const std::map<std::pair<double, double>, double>& at, const KeptVertex& v)
+{
+    const auto found = at.find(std::make_pair(v.x, v.y));
+    if (found == at.end() || std::isnan(found->second))
+        return std::nullopt;
+    return found->second;
+}
+
+// Gives every vertex of a new point or line the height the receiver gave
+// at its very position; false, the shape as it was, when one has none (a
+// vertex moved or added since).
+bool TakeRecordedHeights(KeptShape& shape, const std::vector<KeptVertex>& recorded)
+{
+    if ((shape.kind != 1 && shape.kind != 2) || shape.runs.size() != 1 || shape.runs[0].empty())
         return false;
+    const auto at = HeightsAt(recorded);
+    std::vector<double> heights;
+    for (const KeptVertex& v : shape.runs[0]) {
+        const std::optional<double> height = HeightAt(at, v);
+        if (!height)
+            return false;
+        heights.push_back(*height);
+    }
     for (size_t k = 0; k < heights.size(); ++k)
         shape.runs[0][k].z = heights[k];
     shape.hasZ = true;
@@ -224,6 +259,21 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
             continue;
         }
         KeptMatch match = MatchKeptShape(row.before, row.read, row.changed, row.back);
+        // A vertex moved or added where the receiver gave a height (a track
+        // grown since it was saved) takes that one, not one worked out.
+        const auto given = m_ColumnDims == 1 && match.shape.hasZ ? heights.find(ids[i]) : heights.end();
+        if (given != heights.end() && !match.moved.empty()) {
+            const auto at = HeightsAt(given->second);
+            bool all = true;
+            for (const auto& [run, index] : match.moved) {
+                const std::optional<double> height = HeightAt(at, row.changed.runs[run][index]);
+                if (height)
+                    match.shape.runs[run][index].z = *height;
+                all = all && height;
+            }
+            if (all)
+                match.unknownHeights = false;
+        }
         if (match.unknownHeights) {
             CString why;
             why.Format("The object %lld has a part none of whose vertices has a height or measure the table %s "

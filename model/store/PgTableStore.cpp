@@ -1258,7 +1258,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         if (KeepsStoredShapes()) {
             // The shape is the first parameter where the key is kept beside the objects.
             const size_t shapeAt = m_RowKeys ? 0 : 1;
-            KeepShapesOf(updateIds, updates, shapeAt, false);
+            KeepShapesOf(updateIds, updates, shapeAt, false,
+                         m_ColumnDims == 1 ? ReadRecordedHeights(db, updateIds) : RecordedHeightsById{});
             KeepShapesOf(insertIds, inserts, shapeAt, true,
                          m_ColumnDims == 1 ? ReadRecordedHeights(db, insertIds) : RecordedHeightsById{});
         }

@@ -44,6 +44,7 @@
 #include "model/store/LayerStore.h"
 #include "model/store/PgChangeWatch.h"
 #include "model/store/PgConnection.h"
+#include "model/store/PgKeptShape.h"
 #include "model/store/PgRowKeys.h"
 #include "model/store/PgVersionDigest.h"
 
@@ -339,9 +340,11 @@ private:
     // dimensions, none where the shape is the one read (its column is not
     // written). CPgError, for the user, naming the first object that cannot
     // be written without losing or making up what the table keeps.
-    // A new row of `heights` (RecordedHeights.h) into a column that keeps
-    // heights takes those the receiver gave, where they fit its shape.
-    using RecordedHeightsById = std::unordered_map<long long, std::vector<double>>;
+    // A row of `heights` (RecordedHeights.h) into a column that keeps
+    // heights takes those the receiver gave, at the vertices that lie where
+    // they were recorded: every vertex of a new row, or it is refused; the
+    // moved and added vertices of a stored one.
+    using RecordedHeightsById = std::unordered_map<long long, std::vector<KeptVertex>>;
     std::vector<std::optional<std::string>> KeptShapes(const std::vector<long long>& ids,
                                                        const std::vector<std::string>& shapes, bool inserted,
                                                        const RecordedHeightsById& heights = {});

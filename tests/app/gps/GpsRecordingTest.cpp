@@ -1731,7 +1731,8 @@ TEST_F(GpsRecording, FixesIntoAnotherProgramsTableOfHeightsKeepTheGroundHeight)
         ClosePort();
         const std::vector<CMapObject*> nodes = gpstest::PointObjects(table);
         ASSERT_EQ(nodes.size(), 3u);
-        // The track has no heights of its own yet: not this test's.
+        // The track is another test's: a line the points' column cannot
+        // hold, and through a fix without a height.
         for (std::unique_ptr<CMapObject>& track : Tracks(table)) {
             std::unique_ptr<CMapObject> held(table->LoadObject(track->GetMapeID(), TRUE));
             ASSERT_NE(held, nullptr);
@@ -1761,4 +1762,48 @@ TEST_F(GpsRecording, FixesIntoAnotherProgramsTableOfHeightsKeepTheGroundHeight)
                                "FROM " + name),
                   "543.55 POINT,1232.717 POINT");
     }
+}
+
+// A track into another program's table that keeps heights takes at each
+// vertex the height of the fix whose node lies there: saved in the middle
+// of the recording, and grown since, its new vertices take their fixes'
+// heights, not heights worked out from the vertices before them.
+TEST_F(GpsRecording, ATrackIntoAnotherProgramsTableOfHeightsTakesItsFixesHeights)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS walked_z; CREATE TABLE walked_z (gid serial PRIMARY KEY, "
+                 "geom geometry(GeometryZ, 0));");
+    std::shared_ptr<CPgConnection> connection(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr));
+    CString error, notes;
+    CMapLayer* table = map.GetMapModel()->OpenTableLayer(connection, "public", "walked_z", nullptr, error, notes);
+    ASSERT_NE(table, nullptr) << error.GetString();
+    ASSERT_FALSE(table->IsReadOnly()) << table->GetStore().GetReadOnlyReason().GetString();
+    Layer()->SetEditable(table == Layer() ? 1 : 0);
+    table->SetEditable(1);
+    ASSERT_EQ(map.GetActiveLayer(), table);
+    const auto heights = [&cluster](const char* kind) {
+        return cluster.Psql("SELECT string_agg(ST_Z(p.geom)::text, ',' ORDER BY w.gid, p.path) FROM walked_z w, "
+                            "ST_DumpPoints(w.geom) p WHERE GeometryType(w.geom) = '" + std::string(kind) + "'");
+    };
+    const auto save = [this] {
+        boxes.Clear();
+        EXPECT_TRUE(map.GetMapModel()->SaveTableLayers())
+            << (boxes.Boxes().empty() ? "" : boxes.Boxes().back().text.GetString());
+    };
+    ASSERT_TRUE(Connect(GgaAt(47.1, 8.5, "123510", "545.4")));
+    ASSERT_TRUE(peer.Send(GgaAt(47.1001, 8.5001, "123511", "1234.567")));
+    for (int i = 0; i < 3000 && gpstest::PointObjects(table).size() < 2; ++i)
+        Poll(10);
+    ASSERT_EQ(gpstest::PointObjects(table).size(), 2u);
+    dlg->StoreTrackSoFar();
+    save();
+    EXPECT_EQ(heights("LINESTRING"), "545.4,1234.567");
+
+    ASSERT_TRUE(peer.Send(GgaAt(47.1002, 8.5002, "123512", "600.25")));
+    for (int i = 0; i < 3000 && gpstest::PointObjects(table).size() < 3; ++i)
+        Poll(10);
+    ClosePort();
+    save();
+    EXPECT_EQ(heights("LINESTRING"), "545.4,1234.567,600.25");
+    EXPECT_EQ(heights("POINT"), "545.4,1234.567,600.25");
 }
