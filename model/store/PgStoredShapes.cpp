@@ -220,7 +220,10 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
             CString why;
             why.Format("The object %lld is new, and the table %s keeps a %s with every vertex, which the map's "
                        "objects do not hold: it cannot be written without making one up.",
-                       id, (LPCTSTR)table, m_ColumnDims == 2 ? "measure" : "height");
+                       id, (LPCTSTR)table,
+                       m_ColumnDims == 2   ? "measure"
+                       : m_ColumnDims == 3 ? "height and a measure"
+                                           : "height");
             throw CPgError(CPgError::kBadTable,
                            why + kKept + " Delete the object, or add its vertices to an object of the table, then "
                                          "save again.");

@@ -18,6 +18,7 @@
 #include "model/polygons/MapPolyline.h"
 #include "model/store/PgConnection.h"
 #include "model/store/PgLayerStore.h"
+#include "model/store/RecordedHeights.h"
 #include "platform/testing/ModalRecorder.h"
 #include "tests/support/TempFolder.h"
 
@@ -549,6 +550,41 @@ TEST_F(ForeignTableTest, HeightsAndMeasuresAreKeptThroughShapeEdits)
     EXPECT_EQ(Psql("SELECT string_agg(ST_AsText(geom), ' | ' ORDER BY id) FROM mixed"),
               "POINT Z (3.5 6.5 3.25) | POLYGON Z ((1 1 1,10 0 2,10 10 3,0 10 4,1 1 1)) | "
               "POLYGON Z ((0 0 1,10 0 2,10 10 3,0 10 4,0 5 2.5,0 0 1)) | POINT(7 8)");
+}
+
+// Heights a receiver gave new objects (kept beside them in the working file
+// by the recording) are taken only by a column of heights, and only at the
+// very positions they were recorded at: a node moved since, or a column of
+// measures, refuses the save naming the object, nothing made up.
+TEST_F(ForeignTableTest, HeightsTheReceiverGaveAreTakenOnlyWhereRecorded)
+{
+    Psql("DROP TABLE IF EXISTS fixes_z; CREATE TABLE fixes_z (id serial PRIMARY KEY, geom geometry(PointZ, 0));"
+         "DROP TABLE IF EXISTS fixes_zm; CREATE TABLE fixes_zm (id serial PRIMARY KEY, geom geometry(PointZM, 0));");
+    struct Case {
+        const char* table;
+        bool moved;       // the node moved after it was recorded
+        const char* said; // in the refusal; empty: saved
+    } const cases[] = {{"fixes_z", false, ""}, {"fixes_z", true, "height"}, {"fixes_zm", false, "measure"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + (c.moved ? " moved" : ""));
+        Psql(std::string("TRUNCATE ") + c.table);
+        std::unique_ptr<CMapModel> map;
+        CMapLayer* layer = Open(map, c.table);
+        ASSERT_NE(layer, nullptr);
+        const int id = AddNode(layer, 1.25, 2.5, {});
+        KeepRecordedHeights(*layer->GetDatabase(), id, {RecordedHeight{1.25, 2.5, "412.3"}});
+        if (c.moved)
+            MoveBy(layer, id, 2, 5, 0.25);
+        if (*c.said) {
+            const CString refused = RefusedSave(*map);
+            EXPECT_NE(refused.Find(("object " + std::to_string(id) + " is new").c_str()), -1) << refused.GetString();
+            EXPECT_NE(refused.Find(c.said), -1) << refused.GetString();
+            EXPECT_EQ(Psql(std::string("SELECT count(*) FROM ") + c.table), "0");
+            continue;
+        }
+        ASSERT_TRUE(map->SaveTableLayers());
+        EXPECT_EQ(Psql(std::string("SELECT ST_AsText(geom) FROM ") + c.table), "POINT Z (1.25 2.5 412.3)");
+    }
 }
 
 // Heights kept where the rows are named by a key kept beside the objects:
