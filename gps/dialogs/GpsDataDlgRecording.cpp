@@ -423,7 +423,7 @@ void CGpsDataDlg::FinishTrack()
     CMapModel* model = m_pMap->GetMapModel();
     CMapLayer* target = m_pGpsLayer && model->GetLayerIndex(m_pGpsLayer) >= 0 ? m_pGpsLayer
                                                                                : m_pMap->GetActiveMapLayer();
-    if (m_pTrack && m_pTrack->GetPointCount() >= 1 && target) {
+    if (m_pTrack && m_pTrack->GetPointCount() >= 1 && target && target->GetStore().TakesLines()) {
         // A database layer's track waits with the map behind its fixes
         // still waiting for ids, or for its own id.
         const bool table = target->GetStore().GetKind() == LayerStoreKind::Table;

@@ -275,10 +275,10 @@ GpsLogImportResult ImportGpsLog(CMapWindowLink& map, CMapLayer* layer, const CSt
     }
     if (track.GetPointCount() > 0) {
         const CString failed = StoreGpsTrack(map, *layer, track, firstFix);
-        if (failed.IsEmpty())
-            result.trackPoints = track.GetPointCount();
-        else
+        if (!failed.IsEmpty())
             AfxMessageBox(failed, MB_OK | MB_ICONEXCLAMATION);
+        else if (track.GetLayer() == layer)   // a layer of points alone takes none
+            result.trackPoints = track.GetPointCount();
         // Show what was drawn: the track's extent fills the window's height.
         CRect client;
         map.GetLinkWindow()->GetClientRect(&client);

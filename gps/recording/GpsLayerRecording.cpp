@@ -288,7 +288,9 @@ void KeepTrackHeights(CMapLayer& layer, CMapPolyline& track)
 
 CString StoreGpsTrack(CMapWindowLink& map, CMapLayer& layer, CMapPolyline& track, long long firstFix)
 {
-    if (track.GetPointCount() < 1)
+    // A table of points alone would refuse every save while it held one;
+    // the nodes hold each position the track would.
+    if (track.GetPointCount() < 1 || (!layer.GetStore().TakesLines() && track.GetLayer() != &layer))
         return CString();
     try {
         if (track.GetLayer() == &layer && track.GetMapeID() >= 0) {

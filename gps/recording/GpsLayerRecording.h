@@ -71,6 +71,7 @@ long long LastRecordedFix(CMapLayer& layer);
 
 // Stores a recording's track in `layer`: added the first time (its "Fix"
 // the number of its first fix, its other values empty), its rows and index
-// entry rewritten when it was stored before and has grown since. What to tell
+// entry rewritten when it was stored before and has grown since; never into
+// a layer whose store takes no lines (a table of points alone). What to tell
 // the user when storing failed, else empty.
 CString StoreGpsTrack(CMapWindowLink& map, CMapLayer& layer, CMapPolyline& track, long long firstFix);

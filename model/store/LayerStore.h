@@ -111,6 +111,9 @@ public:
     // this program's is added (no settings, no columns): the layer's style
     // and label field are the workspace's to keep, and its fields the table's.
     virtual bool IsOtherProgramsTable() const { return false; }
+    // Whether the store can keep a line: not such a table whose geometry
+    // column holds points alone.
+    virtual bool TakesLines() const { return true; }
     // Whether the store keeps its objects' shapes and values only, so that
     // their own styles and labels are the workspace's to keep by the ids the
     // store gives its rows (such a table with a key that names its rows).

@@ -256,6 +256,11 @@ CString ForeignShapeRefusal(long long id, int objectType, const std::string& ewk
     return why + kept;
 }
 
+bool CPgTableStore::TakesLines() const
+{
+    return m_Own || Takes(m_GeometryKind, 2);
+}
+
 // ---------------------------------------------------------------- the save
 std::vector<std::vector<PgParam>> CPgTableStore::ForeignRows(CSQLiteDatabase& db, const std::vector<long long>& ids,
                                                              double tolerance)

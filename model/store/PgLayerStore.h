@@ -27,6 +27,7 @@ public:
     bool GetKeptSettings(KeptLayerSettings& settings) const override;
     bool SettingsDiffer(const KeptLayerSettings& settings) const override;
     bool IsOtherProgramsTable() const override { return !m_Table->IsOwnLayout(); }
+    bool TakesLines() const override { return m_Table->TakesLines(); }
     bool LooksKeptByWorkspace() const override { return !m_Table->IsOwnLayout() && m_Table->HasRowKeys(); }
     void CarrySettings(const KeptLayerSettings& settings) override;
     std::vector<CString> FieldDropsToConfirm(const KeptLayerSettings& settings) const override;

@@ -151,6 +151,9 @@ public:
     int GetShownSrid() const { return IsTransformed() ? m_ShownSrid : m_Srid; }
     bool IsTransformed() const { return m_ShownSrid > 0 && m_Srid > 0 && m_ShownSrid != m_Srid; }
     bool IsOwnLayout() const { return m_Own; }
+    // Whether a line can be written: not into another program's geometry
+    // column of points alone.
+    bool TakesLines() const;
     // Whether a key names the rows, the same at every reading (not so for
     // another program's table without one, whose rows are numbered as read;
     // a key kept beside the objects names them in the working file).

@@ -1695,9 +1695,10 @@ TEST_F(GpsRecording, FixesIntoAnotherProgramsTableKeyedByUuidsTakeTheKeysItGives
 // Another program's table that keeps a height with every point takes a
 // recorded node's with it: the ground mark's (the receiver's altitude above
 // mean sea level less the antenna's height), the very double of its digits,
-// whether the column declares points or any kind with heights. A node whose
-// fix gave no altitude has none to take: the save is refused naming it, and
-// nothing is written or lost.
+// whether the column declares points (which take no track: the nodes hold
+// its positions) or any kind with heights. A node whose fix gave no
+// altitude has none to take: the save is refused naming it, and nothing is
+// written or lost.
 TEST_F(GpsRecording, FixesIntoAnotherProgramsTableOfHeightsKeepTheGroundHeight)
 {
     struct Restore {
@@ -1731,9 +1732,11 @@ TEST_F(GpsRecording, FixesIntoAnotherProgramsTableOfHeightsKeepTheGroundHeight)
         ClosePort();
         const std::vector<CMapObject*> nodes = gpstest::PointObjects(table);
         ASSERT_EQ(nodes.size(), 3u);
-        // The track is another test's: a line the points' column cannot
-        // hold, and through a fix without a height.
-        for (std::unique_ptr<CMapObject>& track : Tracks(table)) {
+        // A column of points takes no track; the other's is another test's
+        // (through a fix without a height, it is refused as well).
+        const std::vector<std::unique_ptr<CMapObject>> tracks = Tracks(table);
+        EXPECT_EQ(tracks.size(), std::string(kind) == "PointZ" ? 0u : 1u);
+        for (const std::unique_ptr<CMapObject>& track : tracks) {
             std::unique_ptr<CMapObject> held(table->LoadObject(track->GetMapeID(), TRUE));
             ASSERT_NE(held, nullptr);
             table->RemoveObject(held.get());
