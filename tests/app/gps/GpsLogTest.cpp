@@ -11,16 +11,19 @@
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteStatement.h"
 #include "model/objects/MapNode.h"
+#include "model/store/PgConnection.h"
 #include "model/polygons/MapPolyline.h"
 #include "platform/controls/CListCtrl.h"
 #include "platform/testing/DialogAnswerer.h"
 #include "platform/testing/ModalRecorder.h"
+#include "platform/tools/ThrowawayPgCluster.h"
 #include "platform/wnd/WindowDC.h"
 #include "platform/wnd/WndTestInput.h"
 #include "resources/resource.h"
 #include "tests/app/gps/GpsTestSupport.h"
 #include "tests/gps/support/NmeaText.h"
 #include "tests/model/layers/LayerFileMaps.h"
+#include "tests/model/store/PgSocketSettings.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -433,4 +436,34 @@ TEST_F(GpsLog, ALongLogReportsItsProgressAndCancelTakesBackWhatWasDrawn)
     EXPECT_FALSE(ReadGpsLogPositions(path, positions, nullptr, [&](double) { return ++calls < 2; }));
     EXPECT_FALSE(positions.empty());
     EXPECT_LT(positions.size(), 4000u);
+}
+
+// A log drawn into another program's table of points with heights: each
+// fix a node with the height the logger gave, no track (which the column
+// could not hold, and every save would refuse), nothing to tell the user.
+TEST_F(GpsLog, ALogIntoAnotherProgramsTableOfPointsWithHeightsIsSavedWithThem)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS logged_z; CREATE TABLE logged_z (gid serial PRIMARY KEY, "
+                 "geom geometry(PointZ, 0));");
+    CString error, notes;
+    CMapLayer* table = map->GetMapModel()->OpenTableLayer(
+        std::shared_ptr<CPgConnection>(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr)), "public",
+        "logged_z", nullptr, error, notes);
+    ASSERT_NE(table, nullptr) << error.GetString();
+    std::string log;
+    const char* const altitudes[] = {"545.4", "546.25", "-3.125"};
+    for (int i = 0; i < 3; ++i)
+        log += Nmea("GPGGA,10101" + std::to_string(i) + "," + Lat(47.1 + i * 1e-4) + "," + Lon(8.5) + ",1,07,0.9," +
+                    altitudes[i] + ",M,46.9,M,,");
+    boxes.Clear();
+    const GpsLogImportResult result = ImportGpsLog(*map, table, WriteLog("levelled.nmea", log));
+    EXPECT_EQ(result.nodes, 3);
+    EXPECT_EQ(result.trackPoints, 0);
+    EXPECT_EQ(TrackPoints(table), 0);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+    ASSERT_TRUE(map->GetMapModel()->SaveTableLayers())
+        << (boxes.Boxes().empty() ? "" : boxes.Boxes().back().text.GetString());
+    EXPECT_EQ(cluster.Psql("SELECT string_agg(ST_Z(geom)::text, ',' ORDER BY gid) FROM logged_z"),
+              "545.4,546.25,-3.125");
 }
