@@ -18,7 +18,6 @@
 #include "model/store/RecordedHeights.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
