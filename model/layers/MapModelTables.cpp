@@ -492,6 +492,20 @@ int CMapModel::PollTableLayers()
         if (!store.SharedWithOthers() || !layer->GetDatabase())
             continue;
         std::vector<long long> ids = store.TakeChangedByOthers();
+        // Columns gone under the layer stop those reads: it takes the
+        // table's fields where that loses nothing, and they go on.
+        if (const std::optional<FieldsUnder> under = store.LookAtFieldsUnder()) {
+            if (layer->TakeFieldsUnder(*under)) {
+                // A selected object holds values of the fields as they were.
+                for (POSITION at = m_SelectedObjects.GetHeadPosition(); at;) {
+                    CMapObject* object = m_SelectedObjects.GetNext(at);
+                    if (object->GetLayer() == layer)
+                        layer->ReloadValuesOf(object);
+                }
+                FieldsChanged(layer);
+                RecordsChanged(layer);
+            }
+        }
         if (ids.empty())
             continue;
         // A row changed here too keeps this map's change: the save meets the

@@ -50,7 +50,10 @@ std::vector<FieldRename> CPgTableStore::FieldRenamesToConfirm(const TableLayerSe
 
 void CPgTableStore::CarryForeignFields(const TableLayerSettings& settings)
 {
-    if (!SettingsDiffer(settings))
+    // Fields unchanged here are checked still where a column they name was
+    // found gone, so that the save says which instead of the server's words.
+    const bool differ = SettingsDiffer(settings);
+    if (!differ && Following())
         return;
     SettleInDoubt();
     CPgConnection& c = *m_Connection;
@@ -83,6 +86,8 @@ void CPgTableStore::CarryForeignFields(const TableLayerSettings& settings)
         throw CPgError(CPgError::kFieldsChanged,
                        "The fields of the layer cannot be carried into the table " + table +
                            ", made by another program: " + plan.problem + keep);
+    if (!differ)
+        return;
     std::vector<TableField> unconfirmed;
     for (const TableField& f : plan.dropped)
         if (std::find(m_ConfirmedDrops.begin(), m_ConfirmedDrops.end(), f.name) == m_ConfirmedDrops.end())

@@ -842,6 +842,7 @@ void CPgTableStore::Track(CSQLiteDatabase& db)
             db.ExecuteChecked(sql.c_str());
         }
     }
+    TrackValues(db);
 }
 
 bool CPgTableStore::HasChanges(CSQLiteDatabase& db) const
@@ -892,6 +893,14 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
                                   {PgParam::Text(m_Qualified)});
     for (int i = 0; i < cols.Rows(); ++i)
         columns[cols.Text(i, 0)] = cols.Text(i, 1).GetString();
+    // A field listed whose column was dropped by hand would make no
+    // opening: it leaves the list this save writes.
+    const std::vector<TableField> listed = theirs.fields;
+    theirs.fields.erase(std::remove_if(theirs.fields.begin(), theirs.fields.end(),
+                                       [&columns](const TableField& f) {
+                                           return columns.find(FieldColumnName(f.name)) == columns.end();
+                                       }),
+                        theirs.fields.end());
 
     const FieldMerge merge = MergeFields(m_Settings.fields, settings.fields, theirs.fields, columns);
     if (!merge.problem.IsEmpty())
@@ -910,7 +919,7 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
         written.labelField = settings.labelField;
     // Without a row (made by hand), one is written only for a change of this editor's.
     const bool rowDiffers = row.Rows() == 1 ? written.style != theirs.style || written.labelField != theirs.labelField ||
-                                                  EncodeTableFields(written.fields) != EncodeTableFields(theirs.fields)
+                                                  EncodeTableFields(written.fields) != EncodeTableFields(listed)
                                             : SettingsDiffer(settings);
     try {
         // Removed first: a field given another type keeps its name.
@@ -1436,6 +1445,7 @@ void CPgTableStore::Committed(CSQLiteDatabase& db)
     m_SettingsBefore.reset();
     m_Rewritten.clear();
     db.ExecuteChecked("delete from temp.kv_changed;");
+    db.Execute("delete from temp.kv_changed_values;");
     // Without waiting: the ids left serve until the server answers.
     RefillIdsAhead();
 }
@@ -1533,8 +1543,9 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
         m_RowKeys->Write(db);
     if (looks)
         looks->PutBack(db);
-    CSQLiteStatement forget;
+    CSQLiteStatement forget, forgetValues;
     db.Prepare("delete from temp.kv_changed where mapeID=?;", forget);
+    db.Prepare("delete from temp.kv_changed_values where mapeID=?;", forgetValues);
     for (long long id : ids) {
         if (std::find(found.begin(), found.end(), id) == found.end()) {
             const bool unshown = std::any_of(refused.begin(), refused.end(), [id](const auto& r) { return r.first == id; });
@@ -1553,6 +1564,11 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
             forget.Reset();
             forget.BindInt64(0, id);
             forget.Step();
+        }
+        if (!forgetValues.IsEmpty()) {
+            forgetValues.Reset();
+            forgetValues.BindInt64(0, id);
+            forgetValues.Step();
         }
         done.push_back(id);
     }
@@ -1809,6 +1825,8 @@ bool CPgTableStore::LayoutGone(const CPgResult& failed)
         return false;
     m_GoneLayout = m_Layout;
     m_GoneTold = false;
+    // A table gone has no fields to take.
+    m_UnderLooked = state == "42P01";
     m_CompareChunks.reset();
     // The rows notified meanwhile stay asked for, and what was saved unseen
     // (another program's table notifies nothing) is compared in full, once
@@ -1820,6 +1838,11 @@ bool CPgTableStore::LayoutGone(const CPgResult& failed)
 
 CString CPgTableStore::TakeFollowNotice()
 {
+    // The layer's answer to the fields it was shown, once, in place of what follows.
+    if (!m_FieldsNotice.IsEmpty()) {
+        m_GoneTold = true;
+        return std::exchange(m_FieldsNotice, CString());
+    }
     if (Following() || m_GoneTold)
         return CString();
     m_GoneTold = true;

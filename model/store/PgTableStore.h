@@ -273,6 +273,14 @@ public:
     // gone under another editor's change: why others' saves are no longer
     // read in and what to do; empty otherwise.
     CString TakeFollowNotice();
+    // Once the reads stopped for columns gone (not the table): the fields
+    // the layer read whose columns are gone and the table's fields now, by
+    // the catalogue, once per stop (LayerStore.h). With the values of the
+    // fields that came, read now for FieldsUnderTaken.
+    std::optional<FieldsUnder> LookAtFieldsUnder();
+    bool HoldsChangedValue(CSQLiteDatabase& db, const CString& column) const;
+    void FieldsUnderTaken(CSQLiteDatabase& db);
+    void FieldsUnderKept(const std::vector<CString>& held);
 
 private:
     CPgTableStore() = default;
@@ -439,6 +447,13 @@ private:
     void TakeKey(long long id, const std::unordered_map<long long, std::string>& keys);
     // Asks the server about each save in doubt; those it can answer for end.
     void SettleInDoubt();
+    // Follows which values of the working file's rows changes gave, by column.
+    void TrackValues(CSQLiteDatabase& db);
+    // The table's fields as an opening reads them now, and its columns' names.
+    std::vector<TableField> ReadFieldsNow(std::set<CString>& columns);
+    // Writes `values` (key, text) of field `f` into its column `fileColumn`
+    // of `db` where it is empty, as read from the table: no row changed.
+    void FillField(CSQLiteDatabase& db, const TableField& f, const CString& fileColumn, const CPgResult& values);
     // CarrySettings for another program's table (PgForeignFields.h).
     void CarryForeignFields(const TableLayerSettings& settings);
     // Why field `f` (its column now of type `from`) cannot take its type
@@ -538,6 +553,15 @@ private:
     // alike), and the user is told once.
     std::optional<int> m_GoneLayout;
     bool m_GoneTold = false;
+    // The table's fields looked at once per stop (LookAtFieldsUnder): those
+    // now, the values of the fields that came, the names of those gone, and
+    // what the status line says of the layer's answer.
+    bool m_UnderLooked = false;
+    std::optional<std::vector<TableField>> m_FieldsNow;
+    using ComeValues = std::vector<std::pair<TableField, CPgResult>>;
+    ComeValues m_ComeValues;
+    std::vector<CString> m_GoneNames;
+    CString m_FieldsNotice;
     // The statements sent ahead on the connection (0: none): a refill of
     // ids, a read of rows others saved (m_ReadIds), a comparison of versions.
     unsigned m_IdTicket = 0;

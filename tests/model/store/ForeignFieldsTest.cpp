@@ -317,41 +317,65 @@ TEST_F(ForeignFieldsTest, AnotherEditorsFieldChangeIsMetAsItStands)
               "-:3 4.5:-");
 }
 
-// A column of another program's table that a field shows, dropped by hand:
-// the rows that changed meanwhile cannot be read as the layer names them,
-// which the status line says once; the change made here stays, and once the
-// field goes from the layer what changed is read in.
-TEST_F(ForeignFieldsTest, AColumnDroppedUnderTheLayerIsToldOnceAndFollowedAgainOnceItsFieldGoes)
+// Columns of another program's table that fields show, dropped or renamed
+// by hand: the rows changed meanwhile cannot be read as the layer names
+// them, so the layer takes the table's fields by itself where no change of
+// this map gave the columns gone a value, saying so once with their names:
+// a renamed column's values come back under its new name, what changed
+// meanwhile is read in, and the change made here stays and saves. A column
+// gone that holds a value given here stays, named with what to do.
+TEST_F(ForeignFieldsTest, ColumnsDroppedOrRenamedUnderTheLayerAreTakenByItNamed)
 {
     MakeStations();
     std::unique_ptr<CMapModel> map;
     CMapLayer* layer = Open(map, "stations");
     ASSERT_NE(layer, nullptr);
     CPgConnection& connection = TableOfStore(layer->GetStore())->GetConnection();
-    SetValue(layer, 1, "code", "70");
-    Psql("ALTER TABLE stations DROP COLUMN note; UPDATE stations SET name = 'renamed' WHERE gid = 2");
     // Made anew, the connection has every row's version compared with the one read.
-    {
+    const auto compareAll = [&connection] {
         CPgConnection::WaitScope scope(connection, [] { return false; });
         EXPECT_THROW(connection.Exec("SELECT 1"), CPgError);
-    }
-    EXPECT_EQ(PollUntilRead(*map, connection), 0);
-    const CString told = map->TakeTableServerLoss();
-    EXPECT_NE(told.Find("public.stations"), -1) << told.GetString();
-    EXPECT_NE(told.Find("no longer shown"), -1) << told.GetString();
-    EXPECT_EQ(PollUntilRead(*map, connection), 0);
-    EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
-    EXPECT_EQ(ValueOf(layer, 1, "code"), "70");
-
-    ModalRecorder yes({}, IDYES);
-    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"note"}, {}));
-    ASSERT_TRUE(map->SaveTableLayers()) << (yes.Boxes().empty() ? "" : yes.Boxes().back().text.GetString());
+    };
+    SetValue(layer, 1, "code", "70");
+    Psql("ALTER TABLE stations DROP COLUMN note; ALTER TABLE stations RENAME COLUMN name TO title; "
+         "UPDATE stations SET title = 'renamed' WHERE gid = 2");
+    compareAll();
     // Read once or, the full comparison crossing the read of the row kept
-    // asked for, twice alike.
-    EXPECT_GE(PollUntilRead(*map, connection), 1);
-    EXPECT_EQ(ValueOf(layer, 2, "name"), "renamed");
-    EXPECT_EQ(Psql("SELECT code FROM stations WHERE gid = 1"), "70");
+    // asked for, twice alike; the fields are taken first.
+    EXPECT_GE(PollUntilRead(*map, connection, 10), 1);
+    EXPECT_EQ(layer->FindField("note"), -1);
+    EXPECT_EQ(layer->FindField("name"), -1);
+    EXPECT_EQ(ValueOf(layer, 1, "title"), "A");
+    EXPECT_EQ(ValueOf(layer, 2, "title"), "renamed");
+    EXPECT_EQ(ValueOf(layer, 1, "code"), "70");
+    const CString told = map->TakeTableServerLoss();
+    for (const char* name : {"\"note\"", "\"name\"", "\"title\"", "public.stations"})
+        EXPECT_NE(told.Find(name), -1) << name << ": " << told.GetString();
+    EXPECT_EQ(told.Find("does not exist"), -1) << told.GetString();
+    EXPECT_EQ(PollUntilRead(*map, connection), 0);
     EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
+
+    m_Boxes.Clear();
+    ASSERT_TRUE(map->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
+    EXPECT_TRUE(m_Boxes.Boxes().empty());
+    EXPECT_EQ(Psql("SELECT string_agg(gid || ':' || title || ':' || code, ' ' ORDER BY gid) FROM stations"),
+              "1:A:70 2:renamed:8");
+
+    // A value given here in a column then renamed: kept, and named.
+    SetValue(layer, 2, "code", "80");
+    Psql("ALTER TABLE stations RENAME COLUMN code TO number; UPDATE stations SET title = 'later' WHERE gid = 1");
+    compareAll();
+    EXPECT_EQ(PollUntilRead(*map, connection), 0);
+    EXPECT_EQ(ValueOf(layer, 2, "code"), "80");
+    EXPECT_EQ(layer->FindField("number"), -1);
+    const CString kept = map->TakeTableServerLoss();
+    EXPECT_NE(kept.Find("\"code\""), -1) << kept.GetString();
+    EXPECT_NE(kept.Find("Layer Structure"), -1) << kept.GetString();
+    EXPECT_EQ(kept.Find("does not exist"), -1) << kept.GetString();
+    const CString refused = RefusedSave(*map);
+    EXPECT_NE(refused.Find("\"code\""), -1) << refused.GetString();
+    EXPECT_EQ(Psql("SELECT number FROM stations WHERE gid = 2"), "8");
+    EXPECT_EQ(ValueOf(layer, 2, "code"), "80");
 }
 
 // A role that may write the rows but not change the table is told so, as
