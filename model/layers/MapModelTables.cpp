@@ -294,13 +294,14 @@ CString FieldDropsQuestion(CMapLayer& layer, const std::vector<CString>& drops)
 
 CString FieldRenameQuestion(CMapLayer& layer, const FieldRename& pair)
 {
+    const bool others = layer.GetStore().IsOtherProgramsTable();
     return "The field \"" + pair.from + "\" was removed from the layer " + layer.GetName() + " and \"" + pair.to +
            "\" added, of the same type. Was \"" + pair.from + "\" renamed \"" + pair.to +
            "\"?\n\nYes: its column of the table " + layer.GetStore().Describe() +
            " is renamed, keeping its values.\nNo: the column \"" + pair.from +
-           "\" is removed from the table with its values in every row (the table was made by another program, "
-           "which may still use it), and \"" + pair.to + "\" added empty.\nCancel: nothing is saved, and every "
-           "change of the map is kept.";
+           "\" is removed from the table with its values in every row" +
+           (others ? CString(" (the table was made by another program, which may still use it)") : CString()) +
+           ", and \"" + pair.to + "\" added empty.\nCancel: nothing is saved, and every change of the map is kept.";
 }
 } // namespace
 

@@ -43,7 +43,9 @@ std::vector<CString> CPgTableStore::FieldDropsToConfirm(const TableLayerSettings
 
 std::vector<FieldRename> CPgTableStore::FieldRenamesToConfirm(const TableLayerSettings& settings) const
 {
-    if (m_Own || !m_ReadOnlyReason.IsEmpty())
+    // This program's tables too: a field removed and another added would
+    // otherwise drop the column with its values.
+    if (!m_ReadOnlyReason.IsEmpty())
         return {};
     return ForeignRenameCandidates(m_Settings.fields, settings.fields);
 }

@@ -902,7 +902,11 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
                                        }),
                         theirs.fields.end());
 
-    const FieldMerge merge = MergeFields(m_Settings.fields, settings.fields, theirs.fields, columns);
+    // A rename the user confirmed keeps the column and its values.
+    std::vector<TableField> known = m_Settings.fields;
+    const std::vector<FieldRename> renamed =
+        TakeOwnRenames(known, theirs.fields, columns, settings.fields, m_ConfirmedRenames);
+    const FieldMerge merge = MergeFields(known, settings.fields, theirs.fields, columns);
     if (!merge.problem.IsEmpty())
         throw CPgError(CPgError::kFieldsChanged,
                        "Another editor changed the fields of the table " + m_Schema + "." + m_Table +
@@ -922,6 +926,9 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
                                                   EncodeTableFields(written.fields) != EncodeTableFields(listed)
                                             : SettingsDiffer(settings);
     try {
+        for (const FieldRename& r : renamed)
+            c.Exec("ALTER TABLE " + m_Qualified + " RENAME COLUMN " + QuoteIdentifier(FieldColumnName(r.from)) +
+                   " TO " + QuoteIdentifier(FieldColumnName(r.to)));
         // Removed first: a field given another type keeps its name.
         for (const TableField& f : merge.dropped)
             c.Exec("ALTER TABLE " + m_Qualified + " DROP COLUMN " + f.column);
@@ -938,6 +945,11 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
                        e.GetDetail(), e.GetSqlState());
     }
     m_RefilledFields = merge.unchangedColumns;
+    // The layer holds a renamed field empty: its values come back from the column.
+    for (const FieldRename& r : renamed)
+        for (size_t i = 0; i < settings.fields.size(); ++i)
+            if (settings.fields[i].name == r.to)
+                m_RefilledFields.push_back(i);
     if (!SettingsDiffer(settings))
         return;
     if (!m_SettingsBefore)

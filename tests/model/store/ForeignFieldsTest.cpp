@@ -568,7 +568,7 @@ TEST(ForeignFieldPlan, ARenameIsOfferedOnlyForAPairNoOtherFieldCouldMake)
     const TableField a = Field("a", FIELD_TYPE_STRING, 10), b = Field("b", FIELD_TYPE_STRING, 10),
                      c = Field("c", FIELD_TYPE_STRING, 10), wide = Field("b", FIELD_TYPE_STRING, 12),
                      x = Field("x", FIELD_TYPE_INTEGER, 20), y = Field("y", FIELD_TYPE_INTEGER, 20),
-                     computed = Field("a", FIELD_TYPE_STRING, 10, true);
+                     y10 = Field("y", FIELD_TYPE_INTEGER, 10), computed = Field("a", FIELD_TYPE_STRING, 10, true);
     struct Case {
         const char* what;
         std::vector<TableField> known, mine;
@@ -579,6 +579,7 @@ TEST(ForeignFieldPlan, ARenameIsOfferedOnlyForAPairNoOtherFieldCouldMake)
         {"two removed alike", {a, c}, {b}, ""},
         {"two added alike", {a}, {b, c}, ""},
         {"another width", {a}, {wide}, ""},
+        {"a number of another width", {x}, {y10}, "x>y"},
         {"a computed column", {computed}, {b}, ""},
         {"two pairs of two types", {a, x}, {b, y}, "a>b x>y"},
         {"kept fields are no pair", {a, x}, {a, x, b}, ""},

@@ -1711,6 +1711,56 @@ TEST_F(TableLayerTest, AFieldRemovedUnderAValueGivenHereStaysNamedUntilLetGo)
     EXPECT_EQ(ValueOf(a, 3, "Name"), "meanwhile");
 }
 
+// A field renamed in Layer Structure (removed, and another added of the
+// same type and width) in this program's own table: the user is asked
+// whether it is a rename, and a yes renames its column, every value kept,
+// a row changed in the same save included; a new opening reads them under
+// the new name, and another editor takes them there. A no removes the
+// column with its values, as she said.
+TEST_F(TableLayerTest, AFieldRenamedInTheOwnTableKeepsItsValuesWhenSaidSo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("renamed_own"));
+    CPgConnection& connectionB = TableOfStore(b->GetStore())->GetConnection();
+    const std::string counts = "-7 42 -7 42 -7 42 -7 42 -7 42";
+    ChangeFields(a, {1}, {CMapField("Total", FIELD_TYPE_INTEGER, 10)});   // Count
+    Rename(a, 3, "changed");
+    {
+        ModalRecorder yes({IDYES}, IDOK);
+        ASSERT_TRUE(mapA->SaveTableLayers()) << (yes.Boxes().empty() ? "" : yes.Boxes().back().text.GetString());
+        ASSERT_EQ(yes.Boxes().size(), 1u);
+        const CString asked = yes.Boxes()[0].text;
+        EXPECT_NE(asked.Find("\"Count\" renamed \"Total\""), -1) << asked.GetString();
+        EXPECT_EQ(asked.Find("another program"), -1) << asked.GetString();
+    }
+    EXPECT_EQ(Psql("SELECT string_agg(coalesce(\"Total\"::text, '-'), ' ' ORDER BY id) FROM renamed_own"), counts);
+    EXPECT_EQ(Psql("SELECT \"Name\" FROM renamed_own WHERE id = 3"), "changed");
+    EXPECT_EQ(ValueOf(a, 4, "Total"), "42");
+    std::unique_ptr<CMapModel> mapC;
+    CMapLayer* c = OpenTable(mapC, "renamed_own");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->FindField("Count"), -1);
+    EXPECT_EQ(ValueOf(c, 2, "Total"), "42");
+
+    // The other editor, which read "Count", meets the rename at the next
+    // row it reads and takes the fields with their values.
+    Psql("UPDATE renamed_own SET \"Name\" = 'later' WHERE id = 5");
+    EXPECT_GE(PollUntilRead(*mapB, connectionB, 10), 1);
+    EXPECT_EQ(b->FindField("Count"), -1);
+    EXPECT_EQ(ValueOf(b, 2, "Total"), "42");
+    EXPECT_EQ(ValueOf(b, 5, "Name"), "later");
+
+    ChangeFields(a, {a->FindField("Ratio")}, {CMapField("Share", FIELD_TYPE_DOUBLE, 12)});
+    {
+        ModalRecorder no({IDNO}, IDOK);
+        ASSERT_TRUE(mapA->SaveTableLayers()) << (no.Boxes().empty() ? "" : no.Boxes().back().text.GetString());
+        EXPECT_EQ(no.Boxes().size(), 1u);
+    }
+    EXPECT_EQ(Psql("SELECT count(*) FROM renamed_own WHERE \"Share\" IS NOT NULL"), "0");
+    EXPECT_EQ(Psql("SELECT count(*) FROM pg_attribute WHERE attrelid = 'renamed_own'::regclass AND attname = "
+                   "'Ratio' AND NOT attisdropped"),
+              "0");
+}
+
 // Two editors that changed the fields of one table from the same reading:
 // the second save carries its own change onto the first's, so the table
 // keeps both and neither list overwrites the other; a name both gave
