@@ -201,9 +201,13 @@ ForeignFieldPlan PlanForeignFields(const std::vector<TableField>& known, const s
                 continue;
             }
             if (k->type != m.type || k->width != m.width) {
-                // A text column of no declared width keeps the width the map's own.
-                const bool bounded = k->columnType.rfind("character varying(", 0) == 0;
-                const bool textStays = k->type == FIELD_TYPE_STRING && m.type == FIELD_TYPE_STRING && !bounded;
+                // A width given a text column (of a declared width or none)
+                // becomes its declared width, so that the table keeps it:
+                // only where every value fits, checked as for any retype.
+                // A column of another type read as text (a numeric, a
+                // timestamp...) stays as it is, its width the map's own.
+                const bool text = k->columnType.rfind("character varying", 0) == 0 || k->columnType == "text";
+                const bool textStays = k->type == FIELD_TYPE_STRING && m.type == FIELD_TYPE_STRING && !text;
                 const std::string target = ForeignColumnType(m.type, m.width);
                 if (!textStays && target != k->columnType) {
                     if (isKey(*k)) {

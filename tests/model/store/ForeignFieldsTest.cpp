@@ -425,20 +425,30 @@ TEST_F(ForeignFieldsTest, ARetypedFieldKeepsEveryValue)
     std::unique_ptr<CMapModel> map;
     CMapLayer* layer = Open(map, "wells");
     ASSERT_NE(layer, nullptr);
-    // The text column's width is the map's own: the column stays as it is.
-    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"depth", "label", "name"},
+    // A text column takes the width given as its declared one; a numeric
+    // read as text stays as it is, its width the map's own.
+    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"depth", "label", "name", "amount"},
                                          {CMapField("depth", FIELD_TYPE_DOUBLE, 20),
                                           CMapField("label", FIELD_TYPE_STRING, 20),
-                                          CMapField("name", FIELD_TYPE_STRING, 50)}));
+                                          CMapField("name", FIELD_TYPE_STRING, 50),
+                                          CMapField("amount", FIELD_TYPE_STRING, 30)}));
     EXPECT_EQ(ValueOf(layer, 2, "depth"), "");
     SetValue(layer, 2, "name", "B2");
     SetValue(layer, 1, "amount", "2.50");
     m_Boxes.Clear();
     ASSERT_TRUE(map->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes()[0].text.GetString());
     EXPECT_EQ(Columns("wells"), "gid:integer,depth:double precision,label:character varying(20),amount:numeric,"
-                                "name:text,geom:geometry(Point)");
-    EXPECT_EQ(Psql("SELECT string_agg(gid || ':' || depth || ':' || label || ':' || name, ' ' ORDER BY gid) FROM wells"),
-              "1:7:w1:A 2:8:w2:B2");
+                                "name:character varying(50),geom:geometry(Point)");
+    EXPECT_EQ(Psql("SELECT string_agg(gid || ':' || depth || ':' || label || ':' || name || ':' || amount, ' ' "
+                   "ORDER BY gid) FROM wells"),
+              "1:7:w1:A:2.50 2:8:w2:B2:3");
+    {
+        std::unique_ptr<CMapModel> again;
+        CMapLayer* reopened = Open(again, "wells");
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->GetField(reopened->FindField("name")).GetWidth(), 50);
+        EXPECT_EQ(reopened->GetField(reopened->FindField("label")).GetWidth(), 20);
+    }
     EXPECT_EQ(ValueOf(layer, 1, "depth"), "7.000000");
     EXPECT_EQ(ValueOf(layer, 2, "label"), "w2");
     EXPECT_EQ(ValueOf(layer, 1, "name"), "A");
@@ -469,6 +479,9 @@ TEST_F(ForeignFieldsTest, ARetypeThatWouldLoseAValueIsRefused)
          "cannot be given the type smallint"},
         {"label", CMapField("label", FIELD_TYPE_STRING, 20), "CREATE VIEW wells_labels AS SELECT label FROM wells",
          "another object of the database"},
+        // A width narrower than a text held: the text is never cut.
+        {"name", CMapField("name", FIELD_TYPE_STRING, 3), "UPDATE wells SET name = 'Borehole' WHERE gid = 2",
+         "not every value its column holds would be kept (such as \"Borehole\")"},
     };
     for (const Case& c : cases) {
         MakeWells();
