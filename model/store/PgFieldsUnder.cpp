@@ -102,27 +102,31 @@ bool CPgTableStore::HoldsChangedValue(CSQLiteDatabase& db, const CString& column
     return held.Step() == SQLITE_ROW && held.ColumnInt(0) != 0;
 }
 
-std::vector<TableField> CPgTableStore::ReadFieldsNow(std::set<CString>& columns)
+std::string CPgTableStore::FieldsNowSql() const
 {
-    CPgConnection& c = *m_Connection;
-    const CPgResult cols = c.Exec("SELECT a.attname, CASE WHEN t.typname IN ('geometry', 'geography') THEN t.typname "
-                                  "ELSE format_type(a.atttypid, a.atttypmod) END, a.attgenerated <> '' OR "
-                                  "a.attidentity = 'a', a.atthasdef OR a.attidentity <> '' OR t.typdefaultbin IS NOT "
-                                  "NULL FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid WHERE a.attrelid = "
-                                  "to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
-                                  {PgParam::Text(m_Qualified)});
+    // With this program's layout, beside each column the field list of the
+    // settings row, which names the fields an opening reads.
+    return "SELECT a.attname, CASE WHEN t.typname IN ('geometry', 'geography') THEN t.typname ELSE "
+           "format_type(a.atttypid, a.atttypmod) END, a.attgenerated <> '' OR a.attidentity = 'a', a.atthasdef OR "
+           "a.attidentity <> '' OR t.typdefaultbin IS NOT NULL" +
+           (m_Own ? ", (SELECT fields FROM " + QualifiedTable(m_Schema, "kv_layer_settings") +
+                        " WHERE table_name = $2)"
+                  : std::string()) +
+           " FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid WHERE a.attrelid = to_regclass($1) AND "
+           "a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
+}
+
+std::vector<TableField> CPgTableStore::FieldsNowOf(const CPgResult& cols, std::set<CString>& columns) const
+{
     for (int i = 0; i < cols.Rows(); ++i)
         columns.insert(cols.Text(i, 0));
     std::vector<TableField> fields;
     if (m_Own) {
         // The fields its settings row lists that still have their column:
-        // one listed without would make no opening.
-        const CPgResult s = c.Exec("SELECT fields FROM " + QualifiedTable(m_Schema, "kv_layer_settings") +
-                                       " WHERE table_name = $1",
-                                   {PgParam::Text(m_Table.GetString())}, true);
+        // one listed without would make no opening. A damaged list, none.
         std::vector<TableField> listed;
-        if (s.Rows() == 1 && !DecodeTableFields(std::string(s.View(0, 0)), listed))
-            throw CPgError(CPgError::kBadTable, "The settings of the table " + m_Table + " are damaged.");
+        if (cols.Rows() > 0 && !cols.IsNull(0, 4) && !DecodeTableFields(std::string(cols.View(0, 4)), listed))
+            columns.clear();
         for (TableField& f : listed)
             if (columns.count(FieldColumnName(f.name)))
                 fields.push_back(std::move(f));
@@ -146,47 +150,82 @@ std::vector<TableField> CPgTableStore::ReadFieldsNow(std::set<CString>& columns)
 
 std::optional<FieldsUnder> CPgTableStore::LookAtFieldsUnder()
 {
-    if (Following() || m_UnderLooked || m_Connection->InUse() || !m_Connection->IsOpen())
+    if (Following() || m_UnderLooked)
         return std::nullopt;
-    std::set<CString> columns;
-    std::vector<TableField> now;
-    FieldsUnder under;
-    ComeValues values;
-    try {
-        now = ReadFieldsNow(columns);
-        for (const TableField& f : m_Settings.fields)
-            if (!columns.empty() && !columns.count(m_Own ? FieldColumnName(f.name) : f.name))
-                under.gone.emplace_back(f.name, f.type, f.width);
-        // The values of the fields that came, read now: the layer takes
-        // the fields only with them, or a row's next save would empty them.
-        if (!under.gone.empty())
-            for (const TableField& f : now)
-                if (!Named(m_Settings.fields, f.name))
-                    values.emplace_back(f, m_Connection->Exec("SELECT " + HeldKeySql() + ", " + f.column +
-                                                              "::text FROM " + m_Qualified + " WHERE " + f.column +
-                                                              " IS NOT NULL"));
-    } catch (const CPgError&) {
-        // Asked again at the next look once the server can be reached;
-        // told as it is meanwhile (TakeFollowNotice).
-        m_UnderLooked = m_Connection->IsOpen();
+    // Nothing here waits for the server (a table another session holds
+    // locked, a server that does not answer): each statement is sent at one
+    // look and its answer taken at a later one, as for others' saves.
+    CPgConnection& c = *m_Connection;
+    if (c.InUse() || !c.IsOpen())
+        return std::nullopt;
+    if (m_UnderTicket == 0) {
+        if (!m_FieldsNow) {
+            std::vector<PgParam> params{PgParam::Text(m_Qualified)};
+            if (m_Own)
+                params.push_back(PgParam::Text(m_Table.GetString()));
+            m_UnderTicket = c.SendAhead(FieldsNowSql(), params);
+        }
         return std::nullopt;
     }
-    m_UnderLooked = true;
-    // A table gone, or only its key or geometry column, leaves no field to
-    // take: told as it is.
-    if (under.gone.empty())
+    CPgResult r;
+    const CPgConnection::AheadState state = c.TakeAhead(m_UnderTicket, r);
+    if (state == CPgConnection::AheadState::Waiting)
         return std::nullopt;
+    m_UnderTicket = 0;
+    if (state == CPgConnection::AheadState::Failed) {
+        // Asked again once the connection stands anew; told as it is meanwhile.
+        m_FieldsNow.reset();
+        m_UnderLooked = c.IsOpen();
+        return std::nullopt;
+    }
+    if (!m_FieldsNow) {
+        std::set<CString> columns;
+        std::vector<TableField> now = FieldsNowOf(r, columns);
+        m_GoneNames.clear();
+        for (const TableField& f : m_Settings.fields)
+            if (!columns.empty() && !columns.count(m_Own ? FieldColumnName(f.name) : f.name))
+                m_GoneNames.push_back(f.name);
+        // A table gone, or only its key or geometry column, leaves no field
+        // to take: told as it is.
+        if (m_GoneNames.empty()) {
+            m_UnderLooked = true;
+            return std::nullopt;
+        }
+        m_FieldsNow = std::move(now);
+        // The values of the fields that came, read before the layer takes
+        // them: without, a row's next save would empty them in the table.
+        std::string values, any;
+        for (const TableField& f : *m_FieldsNow)
+            if (!Named(m_Settings.fields, f.name)) {
+                values += ", " + f.column + "::text";
+                any += (any.empty() ? "" : " OR ") + f.column + " IS NOT NULL";
+            }
+        if (values.empty()) {
+            m_ComeValues.reset();
+            return FieldsFound();
+        }
+        m_UnderTicket = c.SendAhead("SELECT " + HeldKeySql() + values + " FROM " + m_Qualified + " WHERE " + any, {});
+        // Not sent now (another statement ahead): the fields are read again at a later look.
+        if (m_UnderTicket == 0)
+            m_FieldsNow.reset();
+        return std::nullopt;
+    }
+    m_ComeValues = std::move(r);
+    return FieldsFound();
+}
+
+FieldsUnder CPgTableStore::FieldsFound()
+{
     m_UnderLooked = true;
-    for (const TableField& f : now) {
+    FieldsUnder under;
+    for (const TableField& f : m_Settings.fields)
+        if (std::find(m_GoneNames.begin(), m_GoneNames.end(), f.name) != m_GoneNames.end())
+            under.gone.emplace_back(f.name, f.type, f.width);
+    for (const TableField& f : *m_FieldsNow) {
         under.fields.emplace_back(f.name, f.type, f.width);
         if (!Named(m_Settings.fields, f.name))
             under.came.push_back(f.name);
     }
-    m_FieldsNow = std::move(now);
-    m_ComeValues = std::move(values);
-    m_GoneNames.clear();
-    for (const CMapField& f : under.gone)
-        m_GoneNames.push_back(f.GetName());
     return under;
 }
 
@@ -194,12 +233,14 @@ void CPgTableStore::FieldsUnderTaken(CSQLiteDatabase& db)
 {
     if (!m_FieldsNow)
         return;
-    const ComeValues values = std::exchange(m_ComeValues, {});
+    const std::optional<CPgResult> values = std::exchange(m_ComeValues, std::nullopt);
     std::vector<CString> came;
-    for (const auto& [f, rows] : values) {
-        came.push_back(f.name);
-        FillField(db, f, CMapField(f.name, f.type, f.width).GetColumnName(), rows);
-    }
+    for (const TableField& f : *m_FieldsNow)
+        if (!Named(m_Settings.fields, f.name)) {
+            came.push_back(f.name);
+            if (values)
+                FillField(db, f, CMapField(f.name, f.type, f.width).GetColumnName(), *values, (int)came.size());
+        }
     m_Settings.fields = std::move(*m_FieldsNow);
     m_FieldsNow.reset();
     // New statements for the fields now: others' saves are read again, and
@@ -215,7 +256,7 @@ void CPgTableStore::FieldsUnderTaken(CSQLiteDatabase& db)
 void CPgTableStore::FieldsUnderKept(const std::vector<CString>& held)
 {
     m_FieldsNow.reset();
-    m_ComeValues.clear();
+    m_ComeValues.reset();
     const bool one = held.size() == 1;
     m_FieldsNotice = "Another editor removed or renamed the field" + CString(one ? " " : "s ") + NameList(held) +
                      " of the table " + Describe() + ", which " + (one ? "holds" : "hold") +
@@ -226,7 +267,7 @@ void CPgTableStore::FieldsUnderKept(const std::vector<CString>& held)
 }
 
 void CPgTableStore::FillField(CSQLiteDatabase& db, const TableField& f, const CString& fileColumn,
-                              const CPgResult& values)
+                              const CPgResult& values, int at)
 {
     // The values come from the table: no row is changed by them, and a
     // value given here since the field came (empty then) is the user's.
@@ -243,10 +284,10 @@ void CPgTableStore::FillField(CSQLiteDatabase& db, const TableField& f, const CS
     db.ExecuteChecked("INSERT INTO temp.kv_changed_before SELECT mapeID FROM temp.kv_changed;");
     for (int i = 0; i < values.Rows(); ++i) {
         const std::optional<long long> id = HeldId(values, i);
-        if (!id)
+        if (!id || values.IsNull(i, at))
             continue;
         set.Reset();
-        set.BindText(0, FileValueText(f, values.Data(i, 1), values.Length(i, 1)));
+        set.BindText(0, FileValueText(f, values.Data(i, at), values.Length(i, at)));
         set.BindInt64(1, *id);
         if (set.Step() != SQLITE_DONE)
             throw CSQLiteException(sqlite3_errmsg(db.GetHandle()));

@@ -223,7 +223,7 @@ CPgTableStore::~CPgTableStore()
     // Another layer of the connection may follow the same table.
     if (m_Listening)
         m_Connection->Unlisten(m_Channel);
-    for (unsigned ticket : {m_IdTicket, m_ReadTicket, m_VersionTicket, m_CountTicket})
+    for (unsigned ticket : {m_IdTicket, m_ReadTicket, m_VersionTicket, m_CountTicket, m_UnderTicket})
         m_Connection->ForgetAhead(ticket);
 }
 
@@ -1839,6 +1839,9 @@ bool CPgTableStore::LayoutGone(const CPgResult& failed)
     m_GoneTold = false;
     // A table gone has no fields to take.
     m_UnderLooked = state == "42P01";
+    if (m_UnderTicket != 0)
+        m_Connection->ForgetAhead(std::exchange(m_UnderTicket, 0u));
+    m_FieldsNow.reset();
     m_CompareChunks.reset();
     // The rows notified meanwhile stay asked for, and what was saved unseen
     // (another program's table notifies nothing) is compared in full, once
@@ -1855,7 +1858,8 @@ CString CPgTableStore::TakeFollowNotice()
         m_GoneTold = true;
         return std::exchange(m_FieldsNotice, CString());
     }
-    if (Following() || m_GoneTold)
+    // Not while the table's fields are being looked at: the layer may take them.
+    if (Following() || m_GoneTold || !m_UnderLooked)
         return CString();
     m_GoneTold = true;
     return "Another editor removed or renamed a field (or the table) of " + Describe() +

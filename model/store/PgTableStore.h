@@ -449,11 +449,18 @@ private:
     void SettleInDoubt();
     // Follows which values of the working file's rows changes gave, by column.
     void TrackValues(CSQLiteDatabase& db);
-    // The table's fields as an opening reads them now, and its columns' names.
-    std::vector<TableField> ReadFieldsNow(std::set<CString>& columns);
-    // Writes `values` (key, text) of field `f` into its column `fileColumn`
-    // of `db` where it is empty, as read from the table: no row changed.
-    void FillField(CSQLiteDatabase& db, const TableField& f, const CString& fileColumn, const CPgResult& values);
+    // The catalogue's statement of the table's columns (and this program's
+    // field list), and the fields an opening reads of its answer, with the
+    // columns' names; none when the table is gone.
+    std::string FieldsNowSql() const;
+    std::vector<TableField> FieldsNowOf(const CPgResult& cols, std::set<CString>& columns) const;
+    // The look's answer once the table's fields (and their values) came.
+    FieldsUnder FieldsFound();
+    // Writes the values of field `f` (column `at` of `values`, the key
+    // first) into its column `fileColumn` of `db` where it is empty, as read
+    // from the table: no row is changed by them.
+    void FillField(CSQLiteDatabase& db, const TableField& f, const CString& fileColumn, const CPgResult& values,
+                   int at);
     // CarrySettings for another program's table (PgForeignFields.h).
     void CarryForeignFields(const TableLayerSettings& settings);
     // Why field `f` (its column now of type `from`) cannot take its type
@@ -553,13 +560,14 @@ private:
     // alike), and the user is told once.
     std::optional<int> m_GoneLayout;
     bool m_GoneTold = false;
-    // The table's fields looked at once per stop (LookAtFieldsUnder): those
-    // now, the values of the fields that came, the names of those gone, and
-    // what the status line says of the layer's answer.
+    // The table's fields looked at once per stop (LookAtFieldsUnder), in
+    // statements sent ahead (m_UnderTicket): those now, the values of the
+    // fields that came (key, then one column each), the names of those
+    // gone, and what the status line says of the layer's answer.
     bool m_UnderLooked = false;
+    unsigned m_UnderTicket = 0;
     std::optional<std::vector<TableField>> m_FieldsNow;
-    using ComeValues = std::vector<std::pair<TableField, CPgResult>>;
-    ComeValues m_ComeValues;
+    std::optional<CPgResult> m_ComeValues;
     std::vector<CString> m_GoneNames;
     CString m_FieldsNotice;
     // The statements sent ahead on the connection (0: none): a refill of

@@ -352,8 +352,10 @@ TEST_F(ForeignFieldsTest, ColumnsDroppedOrRenamedUnderTheLayerAreTakenByItNamed)
     for (const char* name : {"\"note\"", "\"name\"", "\"title\"", "public.stations"})
         EXPECT_NE(told.Find(name), -1) << name << ": " << told.GetString();
     EXPECT_EQ(told.Find("does not exist"), -1) << told.GetString();
-    EXPECT_EQ(PollUntilRead(*map, connection), 0);
+    // Told once, whatever the looks that follow read again.
+    PollUntilRead(*map, connection);
     EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
+    EXPECT_EQ(ValueOf(layer, 2, "title"), "renamed");
 
     m_Boxes.Clear();
     ASSERT_TRUE(map->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
@@ -365,7 +367,7 @@ TEST_F(ForeignFieldsTest, ColumnsDroppedOrRenamedUnderTheLayerAreTakenByItNamed)
     SetValue(layer, 2, "code", "80");
     Psql("ALTER TABLE stations RENAME COLUMN code TO number; UPDATE stations SET title = 'later' WHERE gid = 1");
     compareAll();
-    EXPECT_EQ(PollUntilRead(*map, connection), 0);
+    EXPECT_EQ(PollUntilRead(*map, connection, 10), 0);
     EXPECT_EQ(ValueOf(layer, 2, "code"), "80");
     EXPECT_EQ(layer->FindField("number"), -1);
     const CString kept = map->TakeTableServerLoss();

@@ -1647,7 +1647,8 @@ TEST_F(TableLayerTest, AFieldRemovedUnderTheLayerLeavesItAndOthersSavesAreFollow
             ASSERT_TRUE(mapB->SaveTableLayers());
         }
         Psql("UPDATE dropped_follow SET \"Name\" = 'meanwhile' WHERE id = 3");
-        EXPECT_GE(PollUntilRead(*mapA, connectionA), 1);
+        // The read that fails, the table's fields asked for, and the rows read.
+        EXPECT_GE(PollUntilRead(*mapA, connectionA, 10), 1);
         EXPECT_EQ(ValueOf(a, 3, "Name"), "meanwhile");
         EXPECT_EQ(a->FindField(gone), -1);
         EXPECT_EQ(built, std::vector<CMapLayer*>{a});
@@ -1689,7 +1690,7 @@ TEST_F(TableLayerTest, AFieldRemovedUnderAValueGivenHereStaysNamedUntilLetGo)
     ASSERT_TRUE(mapB->SaveTableLayers());
     Psql("UPDATE dropped_held SET \"Name\" = 'meanwhile' WHERE id = 3");
 
-    EXPECT_EQ(PollUntilRead(*mapA, connectionA), 0);
+    EXPECT_EQ(PollUntilRead(*mapA, connectionA, 10), 0);
     EXPECT_EQ(ValueOf(a, 1, "Count"), "99");
     const CString told = mapA->TakeTableServerLoss();
     EXPECT_NE(told.Find("\"Count\""), -1) << told.GetString();
@@ -1707,7 +1708,7 @@ TEST_F(TableLayerTest, AFieldRemovedUnderAValueGivenHereStaysNamedUntilLetGo)
     ChangeFields(a, {a->FindField("Count")}, {});
     ASSERT_TRUE(mapA->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
     EXPECT_EQ(Psql("SELECT \"Name\" FROM dropped_held WHERE id = 2"), "from A");
-    EXPECT_GE(PollUntilRead(*mapA, connectionA), 1);
+    EXPECT_GE(PollUntilRead(*mapA, connectionA, 10), 1);
     EXPECT_EQ(ValueOf(a, 3, "Name"), "meanwhile");
 }
 
