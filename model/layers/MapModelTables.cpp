@@ -492,9 +492,10 @@ int CMapModel::PollTableLayers()
         CLayerStore& store = layer->GetStore();
         if (!store.SharedWithOthers() || !layer->GetDatabase())
             continue;
-        std::vector<long long> ids = store.TakeChangedByOthers();
-        // Columns gone under the layer stop those reads: it takes the
-        // table's fields where that loses nothing, and they go on.
+        // Columns gone under the layer stop the reads of others' saves: it
+        // takes the table's fields where that loses nothing, and they go on.
+        // First, as the reads' statements would keep the connection's one
+        // statement ahead.
         if (const std::optional<FieldsUnder> under = store.LookAtFieldsUnder()) {
             if (layer->TakeFieldsUnder(*under)) {
                 // A selected object holds values of the fields as they were.
@@ -507,6 +508,7 @@ int CMapModel::PollTableLayers()
                 RecordsChanged(layer);
             }
         }
+        std::vector<long long> ids = store.TakeChangedByOthers();
         if (ids.empty())
             continue;
         // A row changed here too keeps this map's change: the save meets the

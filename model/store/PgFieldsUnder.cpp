@@ -150,7 +150,7 @@ std::vector<TableField> CPgTableStore::FieldsNowOf(const CPgResult& cols, std::s
 
 std::optional<FieldsUnder> CPgTableStore::LookAtFieldsUnder()
 {
-    if (Following() || m_UnderLooked)
+    if ((Following() && !m_LookAgain) || m_UnderLooked)
         return std::nullopt;
     // Nothing here waits for the server (a table another session holds
     // locked, a server that does not answer): each statement is sent at one
@@ -186,9 +186,13 @@ std::optional<FieldsUnder> CPgTableStore::LookAtFieldsUnder()
             if (!columns.empty() && !columns.count(m_Own ? FieldColumnName(f.name) : f.name))
                 m_GoneNames.push_back(f.name);
         // A table gone, or only its key or geometry column, leaves no field
-        // to take: told as it is.
-        if (m_GoneNames.empty()) {
+        // to take: told as it is. Once the layer let its fields gone go,
+        // those that came meanwhile are taken too.
+        const bool came = std::any_of(now.begin(), now.end(),
+                                      [this](const TableField& f) { return !Named(m_Settings.fields, f.name); });
+        if (m_GoneNames.empty() && !(m_LookAgain && came)) {
             m_UnderLooked = true;
+            m_LookAgain = false;
             return std::nullopt;
         }
         m_FieldsNow = std::move(now);
@@ -247,14 +251,23 @@ void CPgTableStore::FieldsUnderTaken(CSQLiteDatabase& db)
     // what they saved meanwhile is compared in full (LayoutGone).
     ++m_Layout;
     const bool one = m_GoneNames.size() == 1;
-    m_FieldsNotice = "Another editor removed or renamed the field" + CString(one ? " " : "s ") +
-                     NameList(m_GoneNames) + " of the table " + Describe() + ": the layer now has the table's fields" +
-                     (came.empty() ? CString() : ", with " + NameList(came) + " as the table holds") +
-                     ", and shows the changes others save again.";
+    if (m_GoneNames.empty())
+        m_FieldsNotice = "The layer now also has the field" + CString(came.size() == 1 ? " " : "s ") +
+                         NameList(came) + " of the table " + Describe() + ", as the table holds " +
+                         (came.size() == 1 ? "it." : "them.");
+    else
+        m_FieldsNotice = "Another editor removed or renamed the field" + CString(one ? " " : "s ") +
+                         NameList(m_GoneNames) + " of the table " + Describe() +
+                         ": the layer now has the table's fields" +
+                         (came.empty() ? CString() : ", with " + NameList(came) + " as the table holds") +
+                         ", and shows the changes others save again.";
+    m_GoneNames.clear();
+    m_LookAgain = false;
 }
 
 void CPgTableStore::FieldsUnderKept(const std::vector<CString>& held)
 {
+    m_LookAgain = false;
     m_FieldsNow.reset();
     m_ComeValues.reset();
     const bool one = held.size() == 1;

@@ -38,7 +38,16 @@ std::vector<CString> CPgTableStore::FieldDropsToConfirm(const TableLayerSettings
 {
     if (m_Own || !m_ReadOnlyReason.IsEmpty())
         return {};
-    return RemovedForeignFields(m_Settings.fields, settings.fields);
+    std::vector<CString> removed = RemovedForeignFields(m_Settings.fields, settings.fields);
+    // A column already gone from the table is no drop to confirm.
+    if (!Following())
+        removed.erase(std::remove_if(removed.begin(), removed.end(),
+                                     [this](const CString& name) {
+                                         return std::find(m_GoneNames.begin(), m_GoneNames.end(), name) !=
+                                                m_GoneNames.end();
+                                     }),
+                      removed.end());
+    return removed;
 }
 
 std::vector<FieldRename> CPgTableStore::FieldRenamesToConfirm(const TableLayerSettings& settings) const

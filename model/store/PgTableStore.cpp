@@ -1458,6 +1458,11 @@ void CPgTableStore::Committed(CSQLiteDatabase& db)
     m_Rewritten.clear();
     db.ExecuteChecked("delete from temp.kv_changed;");
     db.Execute("delete from temp.kv_changed_values;");
+    if (!m_GoneNames.empty() && Following()) {
+        m_GoneNames.clear();
+        m_LookAgain = true;
+        m_UnderLooked = false;
+    }
     // Without waiting: the ids left serve until the server answers.
     RefillIdsAhead();
 }
@@ -1839,6 +1844,7 @@ bool CPgTableStore::LayoutGone(const CPgResult& failed)
     m_GoneTold = false;
     // A table gone has no fields to take.
     m_UnderLooked = state == "42P01";
+    m_LookAgain = false;
     if (m_UnderTicket != 0)
         m_Connection->ForgetAhead(std::exchange(m_UnderTicket, 0u));
     m_FieldsNow.reset();

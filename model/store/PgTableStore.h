@@ -569,6 +569,10 @@ private:
     std::optional<std::vector<TableField>> m_FieldsNow;
     std::optional<CPgResult> m_ComeValues;
     std::vector<CString> m_GoneNames;
+    // A save let go of fields gone that the layer kept: the table's fields
+    // are looked at once more, for those that came meanwhile (a column
+    // renamed) to join with their values.
+    bool m_LookAgain = false;
     CString m_FieldsNotice;
     // The statements sent ahead on the connection (0: none): a refill of
     // ids, a read of rows others saved (m_ReadIds), a comparison of versions.

@@ -378,6 +378,22 @@ TEST_F(ForeignFieldsTest, ColumnsDroppedOrRenamedUnderTheLayerAreTakenByItNamed)
     EXPECT_NE(refused.Find("\"code\""), -1) << refused.GetString();
     EXPECT_EQ(Psql("SELECT number FROM stations WHERE gid = 2"), "8");
     EXPECT_EQ(ValueOf(layer, 2, "code"), "80");
+
+    // Once the user let the field go (no drop to confirm: its column is
+    // gone), the save writes the rest and the column's new name joins with
+    // the values the table holds.
+    SetValue(layer, 2, "title", "B2");
+    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"code"}, {}));
+    m_Boxes.Clear();
+    ASSERT_TRUE(map->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
+    EXPECT_TRUE(m_Boxes.Boxes().empty());
+    EXPECT_EQ(Psql("SELECT title FROM stations WHERE gid = 2"), "B2");
+    PollUntilRead(*map, connection, 10);
+    EXPECT_EQ(ValueOf(layer, 1, "number"), "70");
+    EXPECT_EQ(ValueOf(layer, 2, "number"), "8");
+    EXPECT_EQ(ValueOf(layer, 1, "title"), "later");
+    const CString joined = map->TakeTableServerLoss();
+    EXPECT_NE(joined.Find("\"number\""), -1) << joined.GetString();
 }
 
 // A role that may write the rows but not change the table is told so, as
