@@ -248,8 +248,13 @@ void CPgTableStore::FieldsUnderTaken(CSQLiteDatabase& db)
     m_Settings.fields = std::move(*m_FieldsNow);
     m_FieldsNow.reset();
     // New statements for the fields now: others' saves are read again, and
-    // what they saved meanwhile is compared in full (LayoutGone).
+    // what they saved meanwhile is compared in full (LayoutGone). Rows read
+    // ahead before name the fields as they were, their values in other
+    // places: such an answer is not trusted, as one sent before a save.
     ++m_Layout;
+    ++m_SaveEpoch;
+    m_Arrived.reset();
+    m_ArrivedIds.clear();
     const bool one = m_GoneNames.size() == 1;
     if (m_GoneNames.empty())
         m_FieldsNotice = "The layer now also has the field" + CString(came.size() == 1 ? " " : "s ") +
