@@ -90,16 +90,20 @@ void CPgTableStore::TrackValues(CSQLiteDatabase& db)
 
 bool CPgTableStore::HoldsChangedValue(CSQLiteDatabase& db, const CString& column) const
 {
+    // Not followed (a layer that may not be written): nothing of the user's.
+    if (db.QueryInt("select count(*) from sqlite_temp_master where type = 'table' and name = 'kv_changed_values';") == 0)
+        return false;
+    const std::string value = "m." + FileColumnSql(column);
+    const std::string sql = "select exists(select 1 from temp.kv_changed_values v join main._MapMetaData m on "
+                            "m.mapeID = v.mapeID where v.col = ? and " + value + " is not null and " + value +
+                            " <> '');";
     CSQLiteStatement held;
-    db.Prepare(CString(("select exists(select 1 from temp.kv_changed_values v join main._MapMetaData m on m.mapeID = "
-                "v.mapeID where v.col = ? and m." + FileColumnSql(column) + " is not null and m." + FileColumnSql(column) +
-                " <> '');")
-                               .c_str()),
-               held);
+    db.Prepare(sql.c_str(), held);
+    // A question the file cannot answer keeps the field: nothing is lost.
     if (held.IsEmpty())
-        return false;   // not followed: nothing of the user's
+        return true;
     held.BindText(0, column);
-    return held.Step() == SQLITE_ROW && held.ColumnInt(0) != 0;
+    return held.Step() != SQLITE_ROW || held.ColumnInt(0) != 0;
 }
 
 std::string CPgTableStore::FieldsNowSql() const
