@@ -134,6 +134,8 @@ CMUIMap::CMUIMap()
         CBrowseDataBar::RecordsChanged(this, layer, -1);
         InvalidateMap(nullptr, 0);
     });
+    // Fields its table changed under a layer: shown as Layer Structure's are.
+    m_MapModel.SetFieldsListener([this](CMapLayer* layer) { NotifyParent(MAPA_LAYER_BUILT, layer, 0); });
 }
 
 CMUIMap::~CMUIMap()

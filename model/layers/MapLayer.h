@@ -242,6 +242,14 @@ public:
     // bounds follow. The map's selection must hold none of them.
     // CLayerStoreError when the store cannot be read now.
     void ReadStoreRowsAgain(const std::vector<long long>& ids);
+    // Takes the fields of the store's table that changed under the layer
+    // (`under`, LayerStore.h): those gone leave, those that came join with
+    // the table's values, in the table's order, fields added or removed here
+    // staying so. Not where a change not saved gave a field gone a value:
+    // false, the fields kept. The store is told which.
+    bool TakeFieldsUnder(const FieldsUnder& under);
+    // Gives `object` of this layer one value per field, as its row holds them.
+    void ReloadValuesOf(CMapObject* object) const;
 
     // ---- ids: read and compared in 64 bits; a new id is unused and positive
     void ReadMaxID();

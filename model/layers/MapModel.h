@@ -84,6 +84,14 @@ public:
         if (m_RecordsListener)
             m_RecordsListener(layer);
     }
+    // Called after the fields of `layer` changed without the user's doing
+    // (its table's, taken when another editor changed them).
+    void SetFieldsListener(std::function<void(CMapLayer*)> listener) { m_FieldsListener = std::move(listener); }
+    void FieldsChanged(CMapLayer* layer)
+    {
+        if (m_FieldsListener)
+            m_FieldsListener(layer);
+    }
 
     // ---- extent and view
     // The union of the normalised layer bounds; an empty layer whose bounds
@@ -436,6 +444,7 @@ public:
 private:
     std::function<void()> m_LayerListListener;
     std::function<void(CMapLayer*)> m_RecordsListener;
+    std::function<void(CMapLayer*)> m_FieldsListener;
     void InsertMapPropertyRow(CSQLiteDatabase* db, const CDoubleRect& bounds, int version = kFileVersion);
     void BindMapRecords(CSQLiteStatement& stmt, const CDoubleRect& bounds) const;
     void InsertLayerRow(CSQLiteDatabase* db, CMapLayer* layer);

@@ -294,13 +294,14 @@ CString FieldDropsQuestion(CMapLayer& layer, const std::vector<CString>& drops)
 
 CString FieldRenameQuestion(CMapLayer& layer, const FieldRename& pair)
 {
+    const bool others = layer.GetStore().IsOtherProgramsTable();
     return "The field \"" + pair.from + "\" was removed from the layer " + layer.GetName() + " and \"" + pair.to +
            "\" added, of the same type. Was \"" + pair.from + "\" renamed \"" + pair.to +
            "\"?\n\nYes: its column of the table " + layer.GetStore().Describe() +
            " is renamed, keeping its values.\nNo: the column \"" + pair.from +
-           "\" is removed from the table with its values in every row (the table was made by another program, "
-           "which may still use it), and \"" + pair.to + "\" added empty.\nCancel: nothing is saved, and every "
-           "change of the map is kept.";
+           "\" is removed from the table with its values in every row" +
+           (others ? CString(" (the table was made by another program, which may still use it)") : CString()) +
+           ", and \"" + pair.to + "\" added empty.\nCancel: nothing is saved, and every change of the map is kept.";
 }
 } // namespace
 
@@ -491,6 +492,22 @@ int CMapModel::PollTableLayers()
         CLayerStore& store = layer->GetStore();
         if (!store.SharedWithOthers() || !layer->GetDatabase())
             continue;
+        // Columns gone under the layer stop the reads of others' saves: it
+        // takes the table's fields where that loses nothing, and they go on.
+        // First, as the reads' statements would keep the connection's one
+        // statement ahead.
+        if (const std::optional<FieldsUnder> under = store.LookAtFieldsUnder()) {
+            if (layer->TakeFieldsUnder(*under)) {
+                // A selected object holds values of the fields as they were.
+                for (POSITION at = m_SelectedObjects.GetHeadPosition(); at;) {
+                    CMapObject* object = m_SelectedObjects.GetNext(at);
+                    if (object->GetLayer() == layer)
+                        layer->ReloadValuesOf(object);
+                }
+                FieldsChanged(layer);
+                RecordsChanged(layer);
+            }
+        }
         std::vector<long long> ids = store.TakeChangedByOthers();
         if (ids.empty())
             continue;

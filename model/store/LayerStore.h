@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,17 @@ public:
 // A field of a layer that the user said is another one renamed.
 struct FieldRename {
     CString from, to;
+};
+
+// The fields of a store's table when another editor removed or renamed
+// columns the layer's reads name (LookAtFieldsUnder).
+struct FieldsUnder {
+    // The fields the layer read whose columns the table no longer has.
+    std::vector<CMapField> gone;
+    // The table's fields now, in its order, as an opening would read them,
+    // and the names of those the layer never read (added or renamed there).
+    std::vector<CMapField> fields;
+    std::vector<CString> came;
 };
 
 struct KeptLayerSettings {
@@ -196,6 +208,19 @@ public:
     // A line for the status line, once, when others' saves can no longer be
     // read in (the table's fields changed under the layer); empty otherwise.
     virtual CString TakeFollowNotice() = 0;
+    // Once others' saves can no longer be read in for that reason: the
+    // table's fields now, for the layer to take where it loses nothing of
+    // the user's; none otherwise, or while the table cannot be asked.
+    virtual std::optional<FieldsUnder> LookAtFieldsUnder() { return std::nullopt; }
+    // Whether a change of `file` not saved yet gave a value to its values
+    // column `column` (a row added here, or a value changed here).
+    virtual bool HoldsChangedValue(CSQLiteDatabase&, const CString&) const { return false; }
+    // The layer's answer to LookAtFieldsUnder: it took the fields (`file`
+    // made anew with them; the values of those that came are read in and
+    // others' saves followed again), or kept them for the values of the
+    // fields `held`; the notice names what happened.
+    virtual void FieldsUnderTaken(CSQLiteDatabase&) {}
+    virtual void FieldsUnderKept(const std::vector<CString>&) {}
     // Reads the rows of `ids` again into `file` as the store holds them (a
     // row gone there is deleted here), dropping their changes.
     // CLayerStoreError when the store cannot be read now.

@@ -118,3 +118,35 @@ FieldMerge MergeFields(const std::vector<TableField>& known, const std::vector<T
         merge.problem += ".";
     return merge;
 }
+
+std::vector<FieldRename> TakeOwnRenames(std::vector<TableField>& known, std::vector<TableField>& theirs,
+                                        std::map<CString, std::string>& columns, const std::vector<TableField>& mine,
+                                        const std::vector<FieldRename>& renames)
+{
+    const auto named = [](auto& fields, const CString& name) {
+        return std::find_if(fields.begin(), fields.end(), [&name](const TableField& f) { return f.name == name; });
+    };
+    const std::vector<TableField>& mineFields = mine;
+    std::vector<FieldRename> taken;
+    for (const FieldRename& r : renames) {
+        const auto was = named(known, r.from);
+        const auto now = named(mineFields, r.to);
+        if (was == known.end() || now == mineFields.end() || named(known, r.to) != known.end() ||
+            named(mineFields, r.from) != mineFields.end() || PgColumnType(was->type) != PgColumnType(now->type))
+            continue;
+        const CString from = FieldColumnName(r.from), to = FieldColumnName(r.to);
+        const auto column = columns.find(from);
+        if (column == columns.end() || column->second != PgColumnType(was->type) || columns.count(to))
+            continue;
+        columns[to] = column->second;
+        columns.erase(column);
+        *was = *now;
+        const auto listed = named(theirs, r.from);
+        if (listed != theirs.end()) {
+            listed->name = now->name;
+            listed->column = now->column;
+        }
+        taken.push_back(r);
+    }
+    return taken;
+}

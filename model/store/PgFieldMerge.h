@@ -39,3 +39,14 @@ struct FieldMerge {
 // `columns`: the table's columns now, each name with its declared type.
 FieldMerge MergeFields(const std::vector<TableField>& known, const std::vector<TableField>& mine,
                        const std::vector<TableField>& theirs, const std::map<CString, std::string>& columns);
+
+// Of the renames the user confirmed (`renames`: the layer renames a field by
+// removing it and adding another), those the table takes: a field of `known`
+// gone from `mine`, one of `mine` that `known` lacks, of one column type,
+// the old column there as read and the new name free. `known`, `theirs` and
+// `columns` then name the field by its new name, so that MergeFields meets
+// it kept and neither drops its column nor adds one empty; the caller
+// renames the columns.
+std::vector<FieldRename> TakeOwnRenames(std::vector<TableField>& known, std::vector<TableField>& theirs,
+                                        std::map<CString, std::string>& columns, const std::vector<TableField>& mine,
+                                        const std::vector<FieldRename>& renames);

@@ -38,19 +38,33 @@ std::vector<CString> CPgTableStore::FieldDropsToConfirm(const TableLayerSettings
 {
     if (m_Own || !m_ReadOnlyReason.IsEmpty())
         return {};
-    return RemovedForeignFields(m_Settings.fields, settings.fields);
+    std::vector<CString> removed = RemovedForeignFields(m_Settings.fields, settings.fields);
+    // A column already gone from the table is no drop to confirm.
+    if (!Following())
+        removed.erase(std::remove_if(removed.begin(), removed.end(),
+                                     [this](const CString& name) {
+                                         return std::find(m_GoneNames.begin(), m_GoneNames.end(), name) !=
+                                                m_GoneNames.end();
+                                     }),
+                      removed.end());
+    return removed;
 }
 
 std::vector<FieldRename> CPgTableStore::FieldRenamesToConfirm(const TableLayerSettings& settings) const
 {
-    if (m_Own || !m_ReadOnlyReason.IsEmpty())
+    // This program's tables too: a field removed and another added would
+    // otherwise drop the column with its values.
+    if (!m_ReadOnlyReason.IsEmpty())
         return {};
     return ForeignRenameCandidates(m_Settings.fields, settings.fields);
 }
 
 void CPgTableStore::CarryForeignFields(const TableLayerSettings& settings)
 {
-    if (!SettingsDiffer(settings))
+    // Fields unchanged here are checked still where a column they name was
+    // found gone, so that the save says which instead of the server's words.
+    const bool differ = SettingsDiffer(settings);
+    if (!differ && Following())
         return;
     SettleInDoubt();
     CPgConnection& c = *m_Connection;
@@ -83,6 +97,8 @@ void CPgTableStore::CarryForeignFields(const TableLayerSettings& settings)
         throw CPgError(CPgError::kFieldsChanged,
                        "The fields of the layer cannot be carried into the table " + table +
                            ", made by another program: " + plan.problem + keep);
+    if (!differ)
+        return;
     std::vector<TableField> unconfirmed;
     for (const TableField& f : plan.dropped)
         if (std::find(m_ConfirmedDrops.begin(), m_ConfirmedDrops.end(), f.name) == m_ConfirmedDrops.end())

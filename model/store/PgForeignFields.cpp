@@ -35,6 +35,14 @@ void Note(CString& list, const TableField& f)
     list += (list.IsEmpty() ? "" : ", ") + CString("\"") + f.name + "\"";
 }
 
+// Fields a rename may join: of one type, and of one width where the width
+// is the column's (a text's); a number's width is the map's alone, which
+// Layer Structure gives a new field as typed.
+bool RenameAlike(const TableField& a, const TableField& b)
+{
+    return a.type == b.type && (a.type != FIELD_TYPE_STRING || a.width == b.width);
+}
+
 CString Plural(const CString& list, const char* one, const char* many)
 {
     return list.Find(',') >= 0 ? many : one;
@@ -108,9 +116,7 @@ std::vector<FieldRename> ForeignRenameCandidates(const std::vector<TableField>& 
     for (const TableField& m : mine)
         if (!Named(known, m.name))
             added.push_back(&m);
-    const auto alike = [](const TableField* a, const TableField* b) {
-        return a->type == b->type && a->width == b->width;
-    };
+    const auto alike = [](const TableField* a, const TableField* b) { return RenameAlike(*a, *b); };
     std::vector<FieldRename> pairs;
     for (const TableField* r : removed) {
         const auto like = [&](const TableField* f) { return alike(r, f); };
@@ -137,7 +143,7 @@ ForeignFieldPlan PlanForeignFields(const std::vector<TableField>& known, const s
         for (const FieldRename& r : renames) {
             const TableField* was = Named(known, r.from);
             if (r.to == name && m && was && !Named(known, name) && !Named(mine, r.from) && !was->generated &&
-                was->type == m->type && was->width == m->width)
+                RenameAlike(*was, *m))
                 return was;
         }
         return nullptr;
@@ -195,9 +201,13 @@ ForeignFieldPlan PlanForeignFields(const std::vector<TableField>& known, const s
                 continue;
             }
             if (k->type != m.type || k->width != m.width) {
-                // A text column of no declared width keeps the width the map's own.
-                const bool bounded = k->columnType.rfind("character varying(", 0) == 0;
-                const bool textStays = k->type == FIELD_TYPE_STRING && m.type == FIELD_TYPE_STRING && !bounded;
+                // A width given a text column (of a declared width or none)
+                // becomes its declared width, so that the table keeps it:
+                // only where every value fits, checked as for any retype.
+                // A column of another type read as text (a numeric, a
+                // timestamp...) stays as it is, its width the map's own.
+                const bool text = k->columnType.rfind("character varying", 0) == 0 || k->columnType == "text";
+                const bool textStays = k->type == FIELD_TYPE_STRING && m.type == FIELD_TYPE_STRING && !text;
                 const std::string target = ForeignColumnType(m.type, m.width);
                 if (!textStays && target != k->columnType) {
                     if (isKey(*k)) {

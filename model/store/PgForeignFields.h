@@ -89,6 +89,6 @@ std::vector<CString> RemovedForeignFields(const std::vector<TableField>& known, 
 // renamed, for the user to say: the layer renames a field by removing it
 // and adding another (its values gone from the layer), so only a pair no
 // other field could make is offered, one removed and one added of the same
-// type and width. A column the table computes is no candidate.
+// type (and width, for a text). A column the table computes is no candidate.
 std::vector<FieldRename> ForeignRenameCandidates(const std::vector<TableField>& known,
                                                  const std::vector<TableField>& mine);

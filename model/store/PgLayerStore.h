@@ -66,6 +66,13 @@ public:
     bool SharedWithOthers() const override { return true; }
     std::vector<long long> TakeChangedByOthers() override { return m_Table->TakeChangedByOthers(); }
     CString TakeFollowNotice() override { return m_Table->TakeFollowNotice(); }
+    std::optional<FieldsUnder> LookAtFieldsUnder() override { return m_Table->LookAtFieldsUnder(); }
+    bool HoldsChangedValue(CSQLiteDatabase& file, const CString& column) const override
+    {
+        return m_Table->HoldsChangedValue(file, column);
+    }
+    void FieldsUnderTaken(CSQLiteDatabase& file) override { m_Table->FieldsUnderTaken(file); }
+    void FieldsUnderKept(const std::vector<CString>& held) override { m_Table->FieldsUnderKept(held); }
     bool ChangedHere(CSQLiteDatabase& file, long long id) const override;
     void Defer(const std::vector<long long>& ids) override { m_Table->Defer(ids); }
     void ReadRowsAgain(CSQLiteDatabase& file, const std::vector<long long>& ids) override;

@@ -224,7 +224,7 @@ CPgTableStore::~CPgTableStore()
     // Another layer of the connection may follow the same table.
     if (m_Listening)
         m_Connection->Unlisten(m_Channel);
-    for (unsigned ticket : {m_IdTicket, m_ReadTicket, m_VersionTicket, m_CountTicket})
+    for (unsigned ticket : {m_IdTicket, m_ReadTicket, m_VersionTicket, m_CountTicket, m_UnderTicket})
         m_Connection->ForgetAhead(ticket);
 }
 
@@ -843,6 +843,7 @@ void CPgTableStore::Track(CSQLiteDatabase& db)
             db.ExecuteChecked(sql.c_str());
         }
     }
+    TrackValues(db);
 }
 
 bool CPgTableStore::HasChanges(CSQLiteDatabase& db) const
@@ -893,8 +894,20 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
                                   {PgParam::Text(m_Qualified)});
     for (int i = 0; i < cols.Rows(); ++i)
         columns[cols.Text(i, 0)] = cols.Text(i, 1).GetString();
+    // A field listed whose column was dropped by hand would make no
+    // opening: it leaves the list this save writes.
+    const std::vector<TableField> listed = theirs.fields;
+    theirs.fields.erase(std::remove_if(theirs.fields.begin(), theirs.fields.end(),
+                                       [&columns](const TableField& f) {
+                                           return columns.find(FieldColumnName(f.name)) == columns.end();
+                                       }),
+                        theirs.fields.end());
 
-    const FieldMerge merge = MergeFields(m_Settings.fields, settings.fields, theirs.fields, columns);
+    // A rename the user confirmed keeps the column and its values.
+    std::vector<TableField> known = m_Settings.fields;
+    const std::vector<FieldRename> renamed =
+        TakeOwnRenames(known, theirs.fields, columns, settings.fields, m_ConfirmedRenames);
+    const FieldMerge merge = MergeFields(known, settings.fields, theirs.fields, columns);
     if (!merge.problem.IsEmpty())
         throw CPgError(CPgError::kFieldsChanged,
                        "Another editor changed the fields of the table " + m_Schema + "." + m_Table +
@@ -911,9 +924,12 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
         written.labelField = settings.labelField;
     // Without a row (made by hand), one is written only for a change of this editor's.
     const bool rowDiffers = row.Rows() == 1 ? written.style != theirs.style || written.labelField != theirs.labelField ||
-                                                  EncodeTableFields(written.fields) != EncodeTableFields(theirs.fields)
+                                                  EncodeTableFields(written.fields) != EncodeTableFields(listed)
                                             : SettingsDiffer(settings);
     try {
+        for (const FieldRename& r : renamed)
+            c.Exec("ALTER TABLE " + m_Qualified + " RENAME COLUMN " + QuoteIdentifier(FieldColumnName(r.from)) +
+                   " TO " + QuoteIdentifier(FieldColumnName(r.to)));
         // Removed first: a field given another type keeps its name.
         for (const TableField& f : merge.dropped)
             c.Exec("ALTER TABLE " + m_Qualified + " DROP COLUMN " + f.column);
@@ -930,6 +946,11 @@ void CPgTableStore::CarrySettings(const TableLayerSettings& settings)
                        e.GetDetail(), e.GetSqlState());
     }
     m_RefilledFields = merge.unchangedColumns;
+    // The layer holds a renamed field empty: its values come back from the column.
+    for (const FieldRename& r : renamed)
+        for (size_t i = 0; i < settings.fields.size(); ++i)
+            if (settings.fields[i].name == r.to)
+                m_RefilledFields.push_back(i);
     if (!SettingsDiffer(settings))
         return;
     if (!m_SettingsBefore)
@@ -1439,6 +1460,12 @@ void CPgTableStore::Committed(CSQLiteDatabase& db)
     m_SettingsBefore.reset();
     m_Rewritten.clear();
     db.ExecuteChecked("delete from temp.kv_changed;");
+    db.Execute("delete from temp.kv_changed_values;");
+    if (!m_GoneNames.empty() && Following()) {
+        m_GoneNames.clear();
+        m_LookAgain = true;
+        m_UnderLooked = false;
+    }
     // Without waiting: the ids left serve until the server answers.
     RefillIdsAhead();
 }
@@ -1536,8 +1563,9 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
         m_RowKeys->Write(db);
     if (looks)
         looks->PutBack(db);
-    CSQLiteStatement forget;
+    CSQLiteStatement forget, forgetValues;
     db.Prepare("delete from temp.kv_changed where mapeID=?;", forget);
+    db.Prepare("delete from temp.kv_changed_values where mapeID=?;", forgetValues);
     for (long long id : ids) {
         if (std::find(found.begin(), found.end(), id) == found.end()) {
             const bool unshown = std::any_of(refused.begin(), refused.end(), [id](const auto& r) { return r.first == id; });
@@ -1556,6 +1584,11 @@ std::vector<long long> CPgTableStore::ReadRowsAgain(CSQLiteDatabase& db, const s
             forget.Reset();
             forget.BindInt64(0, id);
             forget.Step();
+        }
+        if (!forgetValues.IsEmpty()) {
+            forgetValues.Reset();
+            forgetValues.BindInt64(0, id);
+            forgetValues.Step();
         }
         done.push_back(id);
     }
@@ -1812,6 +1845,12 @@ bool CPgTableStore::LayoutGone(const CPgResult& failed)
         return false;
     m_GoneLayout = m_Layout;
     m_GoneTold = false;
+    // A table gone has no fields to take.
+    m_UnderLooked = state == "42P01";
+    m_LookAgain = false;
+    if (m_UnderTicket != 0)
+        m_Connection->ForgetAhead(std::exchange(m_UnderTicket, 0u));
+    m_FieldsNow.reset();
     m_CompareChunks.reset();
     // The rows notified meanwhile stay asked for, and what was saved unseen
     // (another program's table notifies nothing) is compared in full, once
@@ -1823,7 +1862,13 @@ bool CPgTableStore::LayoutGone(const CPgResult& failed)
 
 CString CPgTableStore::TakeFollowNotice()
 {
-    if (Following() || m_GoneTold)
+    // The layer's answer to the fields it was shown, once, in place of what follows.
+    if (!m_FieldsNotice.IsEmpty()) {
+        m_GoneTold = true;
+        return std::exchange(m_FieldsNotice, CString());
+    }
+    // Not while the table's fields are being looked at: the layer may take them.
+    if (Following() || m_GoneTold || !m_UnderLooked)
         return CString();
     m_GoneTold = true;
     return "Another editor removed or renamed a field (or the table) of " + Describe() +

@@ -277,6 +277,14 @@ public:
     // gone under another editor's change: why others' saves are no longer
     // read in and what to do; empty otherwise.
     CString TakeFollowNotice();
+    // Once the reads stopped for columns gone (not the table): the fields
+    // the layer read whose columns are gone and the table's fields now, by
+    // the catalogue, once per stop (LayerStore.h). With the values of the
+    // fields that came, read now for FieldsUnderTaken.
+    std::optional<FieldsUnder> LookAtFieldsUnder();
+    bool HoldsChangedValue(CSQLiteDatabase& db, const CString& column) const;
+    void FieldsUnderTaken(CSQLiteDatabase& db);
+    void FieldsUnderKept(const std::vector<CString>& held);
 
 private:
     CPgTableStore() = default;
@@ -450,6 +458,20 @@ private:
     void TakeKey(long long id, const std::unordered_map<long long, std::string>& keys);
     // Asks the server about each save in doubt; those it can answer for end.
     void SettleInDoubt();
+    // Follows which values of the working file's rows changes gave, by column.
+    void TrackValues(CSQLiteDatabase& db);
+    // The catalogue's statement of the table's columns (and this program's
+    // field list), and the fields an opening reads of its answer, with the
+    // columns' names; none when the table is gone.
+    std::string FieldsNowSql() const;
+    std::vector<TableField> FieldsNowOf(const CPgResult& cols, std::set<CString>& columns) const;
+    // The look's answer once the table's fields (and their values) came.
+    FieldsUnder FieldsFound();
+    // Writes the values of field `f` (column `at` of `values`, the key
+    // first) into its column `fileColumn` of `db` where it is empty, as read
+    // from the table: no row is changed by them.
+    void FillField(CSQLiteDatabase& db, const TableField& f, const CString& fileColumn, const CPgResult& values,
+                   int at);
     // CarrySettings for another program's table (PgForeignFields.h).
     void CarryForeignFields(const TableLayerSettings& settings);
     // Why field `f` (its column now of type `from`) cannot take its type
@@ -549,6 +571,20 @@ private:
     // alike), and the user is told once.
     std::optional<int> m_GoneLayout;
     bool m_GoneTold = false;
+    // The table's fields looked at once per stop (LookAtFieldsUnder), in
+    // statements sent ahead (m_UnderTicket): those now, the values of the
+    // fields that came (key, then one column each), the names of those
+    // gone, and what the status line says of the layer's answer.
+    bool m_UnderLooked = false;
+    unsigned m_UnderTicket = 0;
+    std::optional<std::vector<TableField>> m_FieldsNow;
+    std::optional<CPgResult> m_ComeValues;
+    std::vector<CString> m_GoneNames;
+    // A save let go of fields gone that the layer kept: the table's fields
+    // are looked at once more, for those that came meanwhile (a column
+    // renamed) to join with their values.
+    bool m_LookAgain = false;
+    CString m_FieldsNotice;
     // The statements sent ahead on the connection (0: none): a refill of
     // ids, a read of rows others saved (m_ReadIds), a comparison of versions.
     unsigned m_IdTicket = 0;

@@ -6,6 +6,7 @@
 #include "model/layers/MapNotify.h"
 #include "tests/mapwindow/browse/BrowseTestSupport.h"
 
+#include "platform/controls/CHeaderCtrl.h"
 #include "platform/frames/CFrameWnd.h"
 #include "platform/wnd/WndTestInput.h"
 
@@ -71,6 +72,21 @@ TEST_F(FollowTest, ALayerRemovedWhileShownIsLetGoBeforeItIsFreed)
     EXPECT_EQ(bar.GetTabs().GetItemCount(), 1);
     EXPECT_EQ(TabText(0), "Second");
     EXPECT_EQ(bar.GetCurrentList()->GetLayer(), second);
+}
+
+// Fields the map says changed without Layer Structure (a database layer
+// that took its table's fields another editor changed) are shown anew.
+TEST_F(FollowTest, FieldsTheMapSaysChangedAreShownAnew)
+{
+    CRecordListCtrl* list = bar.GetCurrentList();
+    ASSERT_EQ(list->GetLayer(), a.layer);
+    const int columns = list->GetHeaderCtrl()->GetItemCount();
+    const CString oldColumns = a.layer->GetMetaDataColumns();
+    a.layer->RemoveField(a.layer->FindField("NUM"));
+    a.layer->RebuildMetaDataTable(oldColumns, {"mapeID", "NAME"}, a.layer->GetMetaDataColumns());
+    a.map.GetMapModel()->FieldsChanged(a.layer);
+    AfxTestProcessEvents();
+    EXPECT_EQ(bar.GetCurrentList()->GetHeaderCtrl()->GetItemCount(), columns - 1);
 }
 
 TEST_F(FollowTest, TabsFollowLayersAddedMovedAndRenamed)

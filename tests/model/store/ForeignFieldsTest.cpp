@@ -317,41 +317,83 @@ TEST_F(ForeignFieldsTest, AnotherEditorsFieldChangeIsMetAsItStands)
               "-:3 4.5:-");
 }
 
-// A column of another program's table that a field shows, dropped by hand:
-// the rows that changed meanwhile cannot be read as the layer names them,
-// which the status line says once; the change made here stays, and once the
-// field goes from the layer what changed is read in.
-TEST_F(ForeignFieldsTest, AColumnDroppedUnderTheLayerIsToldOnceAndFollowedAgainOnceItsFieldGoes)
+// Columns of another program's table that fields show, dropped or renamed
+// by hand: the rows changed meanwhile cannot be read as the layer names
+// them, so the layer takes the table's fields by itself where no change of
+// this map gave the columns gone a value, saying so once with their names:
+// a renamed column's values come back under its new name, what changed
+// meanwhile is read in, and the change made here stays and saves. A column
+// gone that holds a value given here stays, named with what to do.
+TEST_F(ForeignFieldsTest, ColumnsDroppedOrRenamedUnderTheLayerAreTakenByItNamed)
 {
     MakeStations();
     std::unique_ptr<CMapModel> map;
     CMapLayer* layer = Open(map, "stations");
     ASSERT_NE(layer, nullptr);
     CPgConnection& connection = TableOfStore(layer->GetStore())->GetConnection();
-    SetValue(layer, 1, "code", "70");
-    Psql("ALTER TABLE stations DROP COLUMN note; UPDATE stations SET name = 'renamed' WHERE gid = 2");
     // Made anew, the connection has every row's version compared with the one read.
-    {
+    const auto compareAll = [&connection] {
         CPgConnection::WaitScope scope(connection, [] { return false; });
         EXPECT_THROW(connection.Exec("SELECT 1"), CPgError);
-    }
-    EXPECT_EQ(PollUntilRead(*map, connection), 0);
-    const CString told = map->TakeTableServerLoss();
-    EXPECT_NE(told.Find("public.stations"), -1) << told.GetString();
-    EXPECT_NE(told.Find("no longer shown"), -1) << told.GetString();
-    EXPECT_EQ(PollUntilRead(*map, connection), 0);
-    EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
-    EXPECT_EQ(ValueOf(layer, 1, "code"), "70");
-
-    ModalRecorder yes({}, IDYES);
-    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"note"}, {}));
-    ASSERT_TRUE(map->SaveTableLayers()) << (yes.Boxes().empty() ? "" : yes.Boxes().back().text.GetString());
+    };
+    SetValue(layer, 1, "code", "70");
+    Psql("ALTER TABLE stations DROP COLUMN note; ALTER TABLE stations RENAME COLUMN name TO title; "
+         "UPDATE stations SET title = 'renamed' WHERE gid = 2");
+    compareAll();
     // Read once or, the full comparison crossing the read of the row kept
-    // asked for, twice alike.
-    EXPECT_GE(PollUntilRead(*map, connection), 1);
-    EXPECT_EQ(ValueOf(layer, 2, "name"), "renamed");
-    EXPECT_EQ(Psql("SELECT code FROM stations WHERE gid = 1"), "70");
+    // asked for, twice alike; the fields are taken first.
+    EXPECT_GE(PollUntilRead(*map, connection, 10), 1);
+    EXPECT_EQ(layer->FindField("note"), -1);
+    EXPECT_EQ(layer->FindField("name"), -1);
+    EXPECT_EQ(ValueOf(layer, 1, "title"), "A");
+    EXPECT_EQ(ValueOf(layer, 2, "title"), "renamed");
+    EXPECT_EQ(ValueOf(layer, 1, "code"), "70");
+    const CString told = map->TakeTableServerLoss();
+    for (const char* name : {"\"note\"", "\"name\"", "\"title\"", "public.stations"})
+        EXPECT_NE(told.Find(name), -1) << name << ": " << told.GetString();
+    EXPECT_EQ(told.Find("does not exist"), -1) << told.GetString();
+    // Told once, whatever the looks that follow read again.
+    PollUntilRead(*map, connection);
     EXPECT_TRUE(map->TakeTableServerLoss().IsEmpty());
+    EXPECT_EQ(ValueOf(layer, 2, "title"), "renamed");
+
+    m_Boxes.Clear();
+    ASSERT_TRUE(map->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
+    EXPECT_TRUE(m_Boxes.Boxes().empty());
+    EXPECT_EQ(Psql("SELECT string_agg(gid || ':' || title || ':' || code, ' ' ORDER BY gid) FROM stations"),
+              "1:A:70 2:renamed:8");
+
+    // A value given here in a column then renamed: kept, and named.
+    SetValue(layer, 2, "code", "80");
+    Psql("ALTER TABLE stations RENAME COLUMN code TO number; UPDATE stations SET title = 'later' WHERE gid = 1");
+    compareAll();
+    EXPECT_EQ(PollUntilRead(*map, connection, 10), 0);
+    EXPECT_EQ(ValueOf(layer, 2, "code"), "80");
+    EXPECT_EQ(layer->FindField("number"), -1);
+    const CString kept = map->TakeTableServerLoss();
+    EXPECT_NE(kept.Find("\"code\""), -1) << kept.GetString();
+    EXPECT_NE(kept.Find("Layer Structure"), -1) << kept.GetString();
+    EXPECT_EQ(kept.Find("does not exist"), -1) << kept.GetString();
+    const CString refused = RefusedSave(*map);
+    EXPECT_NE(refused.Find("\"code\""), -1) << refused.GetString();
+    EXPECT_EQ(Psql("SELECT number FROM stations WHERE gid = 2"), "8");
+    EXPECT_EQ(ValueOf(layer, 2, "code"), "80");
+
+    // Once the user let the field go (no drop to confirm: its column is
+    // gone), the save writes the rest and the column's new name joins with
+    // the values the table holds.
+    SetValue(layer, 2, "title", "B2");
+    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"code"}, {}));
+    m_Boxes.Clear();
+    ASSERT_TRUE(map->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
+    EXPECT_TRUE(m_Boxes.Boxes().empty());
+    EXPECT_EQ(Psql("SELECT title FROM stations WHERE gid = 2"), "B2");
+    PollUntilRead(*map, connection, 10);
+    EXPECT_EQ(ValueOf(layer, 1, "number"), "70");
+    EXPECT_EQ(ValueOf(layer, 2, "number"), "8");
+    EXPECT_EQ(ValueOf(layer, 1, "title"), "later");
+    const CString joined = map->TakeTableServerLoss();
+    EXPECT_NE(joined.Find("\"number\""), -1) << joined.GetString();
 }
 
 // A role that may write the rows but not change the table is told so, as
@@ -401,20 +443,30 @@ TEST_F(ForeignFieldsTest, ARetypedFieldKeepsEveryValue)
     std::unique_ptr<CMapModel> map;
     CMapLayer* layer = Open(map, "wells");
     ASSERT_NE(layer, nullptr);
-    // The text column's width is the map's own: the column stays as it is.
-    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"depth", "label", "name"},
+    // A text column takes the width given as its declared one; a numeric
+    // read as text stays as it is, its width the map's own.
+    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"depth", "label", "name", "amount"},
                                          {CMapField("depth", FIELD_TYPE_DOUBLE, 20),
                                           CMapField("label", FIELD_TYPE_STRING, 20),
-                                          CMapField("name", FIELD_TYPE_STRING, 50)}));
+                                          CMapField("name", FIELD_TYPE_STRING, 50),
+                                          CMapField("amount", FIELD_TYPE_STRING, 30)}));
     EXPECT_EQ(ValueOf(layer, 2, "depth"), "");
     SetValue(layer, 2, "name", "B2");
     SetValue(layer, 1, "amount", "2.50");
     m_Boxes.Clear();
     ASSERT_TRUE(map->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes()[0].text.GetString());
     EXPECT_EQ(Columns("wells"), "gid:integer,depth:double precision,label:character varying(20),amount:numeric,"
-                                "name:text,geom:geometry(Point)");
-    EXPECT_EQ(Psql("SELECT string_agg(gid || ':' || depth || ':' || label || ':' || name, ' ' ORDER BY gid) FROM wells"),
-              "1:7:w1:A 2:8:w2:B2");
+                                "name:character varying(50),geom:geometry(Point)");
+    EXPECT_EQ(Psql("SELECT string_agg(gid || ':' || depth || ':' || label || ':' || name || ':' || amount, ' ' "
+                   "ORDER BY gid) FROM wells"),
+              "1:7:w1:A:2.50 2:8:w2:B2:3");
+    {
+        std::unique_ptr<CMapModel> again;
+        CMapLayer* reopened = Open(again, "wells");
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->GetField(reopened->FindField("name")).GetWidth(), 50);
+        EXPECT_EQ(reopened->GetField(reopened->FindField("label")).GetWidth(), 20);
+    }
     EXPECT_EQ(ValueOf(layer, 1, "depth"), "7.000000");
     EXPECT_EQ(ValueOf(layer, 2, "label"), "w2");
     EXPECT_EQ(ValueOf(layer, 1, "name"), "A");
@@ -445,6 +497,9 @@ TEST_F(ForeignFieldsTest, ARetypeThatWouldLoseAValueIsRefused)
          "cannot be given the type smallint"},
         {"label", CMapField("label", FIELD_TYPE_STRING, 20), "CREATE VIEW wells_labels AS SELECT label FROM wells",
          "another object of the database"},
+        // A width narrower than a text held: the text is never cut.
+        {"name", CMapField("name", FIELD_TYPE_STRING, 3), "UPDATE wells SET name = 'Borehole' WHERE gid = 2",
+         "not every value its column holds would be kept (such as \"Borehole\")"},
     };
     for (const Case& c : cases) {
         MakeWells();
@@ -544,7 +599,7 @@ TEST(ForeignFieldPlan, ARenameIsOfferedOnlyForAPairNoOtherFieldCouldMake)
     const TableField a = Field("a", FIELD_TYPE_STRING, 10), b = Field("b", FIELD_TYPE_STRING, 10),
                      c = Field("c", FIELD_TYPE_STRING, 10), wide = Field("b", FIELD_TYPE_STRING, 12),
                      x = Field("x", FIELD_TYPE_INTEGER, 20), y = Field("y", FIELD_TYPE_INTEGER, 20),
-                     computed = Field("a", FIELD_TYPE_STRING, 10, true);
+                     y10 = Field("y", FIELD_TYPE_INTEGER, 10), computed = Field("a", FIELD_TYPE_STRING, 10, true);
     struct Case {
         const char* what;
         std::vector<TableField> known, mine;
@@ -555,6 +610,7 @@ TEST(ForeignFieldPlan, ARenameIsOfferedOnlyForAPairNoOtherFieldCouldMake)
         {"two removed alike", {a, c}, {b}, ""},
         {"two added alike", {a}, {b, c}, ""},
         {"another width", {a}, {wide}, ""},
+        {"a number of another width", {x}, {y10}, "x>y"},
         {"a computed column", {computed}, {b}, ""},
         {"two pairs of two types", {a, x}, {b, y}, "a>b x>y"},
         {"kept fields are no pair", {a, x}, {a, x, b}, ""},

@@ -1687,23 +1687,27 @@ TEST_F(TableLayerTest, AFieldAnotherEditorRemovedStopsTheSaveUntilThisLayerLetsI
 }
 
 // A field removed under this layer, by another editor or by hand: each read
-// of others' saves would name its column, so none is sent and the status
-// line says so once, naming the table and what to do, never the server's
-// words; the change made here stays. Once this layer lets the field go,
-// what others saved meanwhile is read in. A column added is no matter.
-TEST_F(TableLayerTest, AFieldRemovedUnderTheLayerStopsFollowingOthersSavesSayingSoOnce)
+// of others' saves would name its column. No change of this map gave it a
+// value, so the layer lets it go by itself and says so once, naming it and
+// the table, never the server's words; what others saved meanwhile is read
+// in at once, and the change made here stays and saves. A column added is
+// no matter.
+TEST_F(TableLayerTest, AFieldRemovedUnderTheLayerLeavesItAndOthersSavesAreFollowedOn)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("dropped_follow"));
     CPgConnection& connectionA = TableOfStore(a->GetStore())->GetConnection();
+    std::vector<CMapLayer*> built;
+    mapA->SetFieldsListener([&built](CMapLayer* layer) { built.push_back(layer); });
     Psql("ALTER TABLE dropped_follow ADD COLUMN extra integer");
     Psql("UPDATE dropped_follow SET \"Name\" = 'while added' WHERE id = 2");
     EXPECT_EQ(PollUntilRead(*mapA, connectionA), 1);
     EXPECT_EQ(ValueOf(a, 2, "Name"), "while added");
     EXPECT_TRUE(mapA->TakeTableServerLoss().IsEmpty());
 
-    Rename(a, 4, "mine");
     for (const bool byHand : {false, true}) {
         SCOPED_TRACE(byHand ? "by hand" : "by an editor");
+        const char* gone = byHand ? "Done" : "Ratio";
+        Rename(a, 4, byHand ? "mine again" : "mine");
         if (byHand) {
             Psql("ALTER TABLE dropped_follow RENAME COLUMN \"Done\" TO \"Finished\"");
         } else {
@@ -1711,26 +1715,119 @@ TEST_F(TableLayerTest, AFieldRemovedUnderTheLayerStopsFollowingOthersSavesSaying
             ASSERT_TRUE(mapB->SaveTableLayers());
         }
         Psql("UPDATE dropped_follow SET \"Name\" = 'meanwhile' WHERE id = 3");
-        EXPECT_EQ(PollUntilRead(*mapA, connectionA), 0);
+        // The read that fails, the table's fields asked for, and the rows read.
+        EXPECT_GE(PollUntilRead(*mapA, connectionA, 10), 1);
+        EXPECT_EQ(ValueOf(a, 3, "Name"), "meanwhile");
+        EXPECT_EQ(a->FindField(gone), -1);
+        EXPECT_EQ(built, std::vector<CMapLayer*>{a});
+        built.clear();
         const CString told = mapA->TakeTableServerLoss();
-        EXPECT_NE(told.Find("dropped_follow"), -1) << told.GetString();
-        EXPECT_NE(told.Find("no longer shown"), -1) << told.GetString();
-        EXPECT_NE(told.Find("Layer Structure"), -1) << told.GetString();
+        EXPECT_NE(told.Find("\"" + CString(gone) + "\""), -1) << told.GetString();
+        EXPECT_NE(told.Find("public.dropped_follow"), -1) << told.GetString();
         EXPECT_EQ(told.Find("does not exist"), -1) << told.GetString();
-        EXPECT_EQ(PollUntilRead(*mapA, connectionA), 0);
+        EXPECT_EQ(told.Find("Layer Structure"), -1) << told.GetString();
         EXPECT_TRUE(mapA->TakeTableServerLoss().IsEmpty());
-        EXPECT_EQ(ValueOf(a, 4, "Name"), "mine");
+        EXPECT_EQ(ValueOf(a, 4, "Name"), byHand ? "mine again" : "mine");
 
-        ChangeFields(a, {a->FindField(byHand ? "Done" : "Ratio")}, {});
         ASSERT_TRUE(mapA->SaveTableLayers())
             << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
-        EXPECT_EQ(PollUntilRead(*mapA, connectionA), 1);
-        EXPECT_EQ(ValueOf(a, 3, "Name"), "meanwhile");
-        EXPECT_EQ(Psql("SELECT \"Name\" FROM dropped_follow WHERE id = 4"), "mine");
+        EXPECT_EQ(Psql("SELECT \"Name\" FROM dropped_follow WHERE id = 4"), byHand ? "mine again" : "mine");
         EXPECT_TRUE(mapA->TakeTableServerLoss().IsEmpty());
         Psql("UPDATE dropped_follow SET \"Name\" = 'x' WHERE id = 3");
         EXPECT_EQ(PollUntilRead(*mapA, connectionA), 1);
+        EXPECT_EQ(ValueOf(a, 3, "Name"), "x");
     }
+    // The field dropped by hand left the table's list with the save: it opens.
+    EXPECT_EQ(ListedFields("dropped_follow"), "Name,Count,Seen");
+}
+
+// A field removed under this layer while a change of this map gave it a
+// value: the field and the value stay, the status line names the field and
+// what to do, the save refuses naming it and writes nothing; once the user
+// lets the field go, the rest saves and others' saves are read in again.
+TEST_F(TableLayerTest, AFieldRemovedUnderAValueGivenHereStaysNamedUntilLetGo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("dropped_held"));
+    CPgConnection& connectionA = TableOfStore(a->GetStore())->GetConnection();
+    CMapObject* node = a->LoadObject(1, TRUE);   // a node: the layer's own
+    ASSERT_NE(node, nullptr);
+    node->SetAttributeText(a->FindField("Count"), "99");
+    node->SaveChanges();
+    Rename(a, 2, "from A");
+    ChangeFields(b, {1}, {});   // Count
+    ASSERT_TRUE(mapB->SaveTableLayers());
+    Psql("UPDATE dropped_held SET \"Name\" = 'meanwhile' WHERE id = 3");
+
+    EXPECT_EQ(PollUntilRead(*mapA, connectionA, 10), 0);
+    EXPECT_EQ(ValueOf(a, 1, "Count"), "99");
+    const CString told = mapA->TakeTableServerLoss();
+    EXPECT_NE(told.Find("\"Count\""), -1) << told.GetString();
+    EXPECT_NE(told.Find("public.dropped_held"), -1) << told.GetString();
+    EXPECT_NE(told.Find("Layer Structure"), -1) << told.GetString();
+    EXPECT_EQ(told.Find("does not exist"), -1) << told.GetString();
+    EXPECT_EQ(PollUntilRead(*mapA, connectionA), 0);
+    EXPECT_TRUE(mapA->TakeTableServerLoss().IsEmpty());
+
+    const CString refused = RefusedSave(*mapA);
+    EXPECT_NE(refused.Find("\"Count\""), -1) << refused.GetString();
+    EXPECT_EQ(Psql("SELECT coalesce(\"Name\", '-') FROM dropped_held WHERE id = 2"), "-");
+    EXPECT_EQ(ValueOf(a, 1, "Count"), "99");
+
+    ChangeFields(a, {a->FindField("Count")}, {});
+    ASSERT_TRUE(mapA->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
+    EXPECT_EQ(Psql("SELECT \"Name\" FROM dropped_held WHERE id = 2"), "from A");
+    EXPECT_GE(PollUntilRead(*mapA, connectionA, 10), 1);
+    EXPECT_EQ(ValueOf(a, 3, "Name"), "meanwhile");
+}
+
+// A field renamed in Layer Structure (removed, and another added of the
+// same type and width) in this program's own table: the user is asked
+// whether it is a rename, and a yes renames its column, every value kept,
+// a row changed in the same save included; a new opening reads them under
+// the new name, and another editor takes them there. A no removes the
+// column with its values, as she said.
+TEST_F(TableLayerTest, AFieldRenamedInTheOwnTableKeepsItsValuesWhenSaidSo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTwoEditors("renamed_own"));
+    CPgConnection& connectionB = TableOfStore(b->GetStore())->GetConnection();
+    const std::string counts = "-7 42 -7 42 -7 42 -7 42 -7 42";
+    ChangeFields(a, {1}, {CMapField("Total", FIELD_TYPE_INTEGER, 10)});   // Count
+    Rename(a, 3, "changed");
+    {
+        ModalRecorder yes({IDYES}, IDOK);
+        ASSERT_TRUE(mapA->SaveTableLayers()) << (yes.Boxes().empty() ? "" : yes.Boxes().back().text.GetString());
+        ASSERT_EQ(yes.Boxes().size(), 1u);
+        const CString asked = yes.Boxes()[0].text;
+        EXPECT_NE(asked.Find("\"Count\" renamed \"Total\""), -1) << asked.GetString();
+        EXPECT_EQ(asked.Find("another program"), -1) << asked.GetString();
+    }
+    EXPECT_EQ(Psql("SELECT string_agg(coalesce(\"Total\"::text, '-'), ' ' ORDER BY id) FROM renamed_own"), counts);
+    EXPECT_EQ(Psql("SELECT \"Name\" FROM renamed_own WHERE id = 3"), "changed");
+    EXPECT_EQ(ValueOf(a, 4, "Total"), "42");
+    std::unique_ptr<CMapModel> mapC;
+    CMapLayer* c = OpenTable(mapC, "renamed_own");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->FindField("Count"), -1);
+    EXPECT_EQ(ValueOf(c, 2, "Total"), "42");
+
+    // The other editor, which read "Count", meets the rename at the next
+    // row it reads and takes the fields with their values.
+    Psql("UPDATE renamed_own SET \"Name\" = 'later' WHERE id = 5");
+    EXPECT_GE(PollUntilRead(*mapB, connectionB, 10), 1);
+    EXPECT_EQ(b->FindField("Count"), -1);
+    EXPECT_EQ(ValueOf(b, 2, "Total"), "42");
+    EXPECT_EQ(ValueOf(b, 5, "Name"), "later");
+
+    ChangeFields(a, {a->FindField("Ratio")}, {CMapField("Share", FIELD_TYPE_DOUBLE, 12)});
+    {
+        ModalRecorder no({IDNO}, IDOK);
+        ASSERT_TRUE(mapA->SaveTableLayers()) << (no.Boxes().empty() ? "" : no.Boxes().back().text.GetString());
+        EXPECT_EQ(no.Boxes().size(), 1u);
+    }
+    EXPECT_EQ(Psql("SELECT count(*) FROM renamed_own WHERE \"Share\" IS NOT NULL"), "0");
+    EXPECT_EQ(Psql("SELECT count(*) FROM pg_attribute WHERE attrelid = 'renamed_own'::regclass AND attname = "
+                   "'Ratio' AND NOT attisdropped"),
+              "0");
 }
 
 // Two editors that changed the fields of one table from the same reading:
