@@ -801,6 +801,12 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
         }
         if (m_RowKeys)
             m_RowKeys->Write(db);
+        // The digests the comparisons by rank need, made while the opening
+        // shows its progress rather than at the first comparison, a look of
+        // the map's timer that held the window for the time it took.
+        DecideSpread();
+        if (Versioned() && ByRank())
+            CutRankDigests();
         db.ExecuteChecked("COMMIT TRANSACTION;");
     } catch (...) {
         m_Filling = false;
@@ -1706,15 +1712,8 @@ void CPgTableStore::CompareVersionsAhead()
         // Cut where no answer by the old chunks is awaited: the chunks
         // asked for next are those of the digests sent now.
         const size_t held = m_Versions.size() + m_Unshown.size();
-        if (!m_RankDigests || m_RankDigests->NeedsCutting(held)) {
-            std::vector<CRankDigests::Held> keys;
-            keys.reserve(held);
-            for (const auto* versions : {&m_Versions, &m_Unshown})
-                for (const auto& [id, version] : *versions)
-                    keys.push_back({RankKey(id), version, id});
-            m_RankDigests.reset();
-            m_RankDigests.emplace(std::move(keys));
-        }
+        if (!m_RankDigests || m_RankDigests->NeedsCutting(held))
+            CutRankDigests();
     }
     m_VersionTicket =
         ByRank() ? connection.SendAhead(CRankDigests::DigestSql(m_Qualified, RankKeySql(), VersionColumn()),
@@ -1727,6 +1726,29 @@ void CPgTableStore::CompareVersionsAhead()
     m_VersionEpoch = m_SaveEpoch;
     if (m_Watch)
         m_Watch->CompareSent(now);
+}
+
+void CPgTableStore::CutRankDigests()
+{
+    const size_t held = m_Versions.size() + m_Unshown.size();
+    std::vector<std::string> sample;
+    sample.reserve(held / CRankDigests::kSampleEvery + 1);
+    size_t seen = 0;
+    for (const auto* versions : {&m_Versions, &m_Unshown})
+        for (const auto& [id, version] : *versions)
+            if (seen++ % CRankDigests::kSampleEvery == 0)
+                sample.push_back(RankKey(id));
+    m_RankDigests.reset();
+    m_RankDigests.emplace(std::move(sample), held);
+    std::string number;
+    for (const auto* versions : {&m_Versions, &m_Unshown})
+        for (const auto& [id, version] : *versions) {
+            // The key held, not a copy of it.
+            const std::string* key = m_RowKeys ? m_RowKeys->KeyOf(id) : nullptr;
+            if (!m_RowKeys)
+                key = &(number = std::to_string(id));
+            m_RankDigests->Add(key ? *key : std::string(), version, id);
+        }
 }
 
 void CPgTableStore::DecideSpread()

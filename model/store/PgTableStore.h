@@ -398,6 +398,8 @@ private:
     bool ByRank() const { return m_RowKeys.has_value() || m_Spread; }
     // Decides m_Spread from the keys held, before the first comparison.
     void DecideSpread();
+    // Cuts m_RankDigests anew by the keys held, and adds every row held.
+    void CutRankDigests();
     // The key's text expression the comparisons by rank read.
     std::string RankKeySql() const { return m_RowKeys ? m_KeyColumn : m_KeyColumn + "::text"; }
     // The id of row `r` of a comparison's rows (key text, version).

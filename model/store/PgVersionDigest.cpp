@@ -134,6 +134,17 @@ CRankDigests::CRankDigests(std::vector<Held> held) : m_Cut(held.size())
         Add(row.key, row.version, row.id);
 }
 
+CRankDigests::CRankDigests(std::vector<std::string> sample, size_t rows) : m_Cut(rows)
+{
+    static_assert(kChunkRows % kSampleEvery == 0);
+    constexpr size_t step = kChunkRows / kSampleEvery;
+    std::sort(sample.begin(), sample.end());
+    for (size_t i = step; i < sample.size(); i += step)
+        m_Bounds.push_back(std::move(sample[i]));
+    // Equal keys (a sample of rows held twice) would cut empty chunks.
+    m_Bounds.erase(std::unique(m_Bounds.begin(), m_Bounds.end()), m_Bounds.end());
+}
+
 std::string CRankDigests::DigestSql(const std::string& qualified, const std::string& key, const std::string& version)
 {
     return MixedSql("SELECT width_bucket(kb, $1::bytea[])::bigint AS c, length(kb)::bigint AS k, v FROM (SELECT "

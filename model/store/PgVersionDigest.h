@@ -75,6 +75,12 @@ public:
     };
     // Cut at every kChunkRows-th of `held`, the keys held with their versions.
     explicit CRankDigests(std::vector<Held> held);
+    // Cut from `sample`, one of every kSampleEvery of the keys held (`rows`
+    // of them), in any order: its quantiles cut chunks of about kChunkRows
+    // rows (a tenth more or less), without sorting every key, which took
+    // the window a second per 5x10^5 of them. The rows are Added after.
+    static constexpr size_t kSampleEvery = 16;
+    CRankDigests(std::vector<std::string> sample, size_t rows);
 
     // The server's digests of `qualified` by the chunks of the boundaries of
     // $1 (a bytea array): (chunk, rows, first, second). `key` is the key's

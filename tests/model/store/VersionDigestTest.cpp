@@ -198,3 +198,33 @@ TEST(VersionDigest, SpreadKeysAreComparedByAFewChunksOfTheKeysHeld)
         found = found || (rows.View(r, 0) == changed && rows.Int64(r, 1) == 8);
     EXPECT_TRUE(found);
 }
+
+// Cut from a sample of the keys held, taken in any order (as a table keeps
+// its rows): the server cuts its rows alike, and the chunks hold about
+// kChunkRows rows each, without every key having been sorted.
+TEST(VersionDigest, ChunksCutFromASampleOfTheKeysAreAlikeOnTheServerAndOfAboutEqualRows)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    std::unique_ptr<CPgConnection> c(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr));
+    cluster.Psql("DROP TABLE IF EXISTS sampled; CREATE TABLE sampled (key uuid PRIMARY KEY, version bigint);"
+                 "INSERT INTO sampled SELECT md5(i::text)::uuid, i FROM generate_series(1, 20000) i");
+    // The rows as the table keeps them: in the order they were written, not the keys'.
+    const CPgResult rows = c->Exec("SELECT key::text, version FROM sampled", {}, true);
+    ASSERT_EQ(rows.Rows(), 20000);
+    std::vector<std::string> sample;
+    for (int r = 0; r < rows.Rows(); r += (int)CRankDigests::kSampleEvery)
+        sample.emplace_back(rows.View(r, 0));
+    CRankDigests here(std::move(sample), (size_t)rows.Rows());
+    for (int r = 0; r < rows.Rows(); ++r)
+        here.Add(std::string(rows.View(r, 0)), rows.Int64(r, 1), r);
+    const CPgResult digests =
+        c->Exec(CRankDigests::DigestSql("sampled", "key::text", "version"), {here.Boundaries()}, true);
+    EXPECT_EQ(here.Differing(digests), std::vector<long long>{});
+    ASSERT_GE(digests.Rows(), 15);
+    ASSERT_LE(digests.Rows(), 25);
+    for (int r = 0; r < digests.Rows(); ++r) {
+        EXPECT_GE(digests.Int64(r, 1), (long long)CRankDigests::kChunkRows / 2) << "chunk " << digests.Int64(r, 0);
+        EXPECT_LE(digests.Int64(r, 1), (long long)CRankDigests::kChunkRows * 2) << "chunk " << digests.Int64(r, 0);
+        EXPECT_EQ(here.Members(digests.Int64(r, 0)).size(), (size_t)digests.Int64(r, 1));
+    }
+}
