@@ -349,14 +349,15 @@ void CPgTableStore::ReadLayout()
     // Its primary key; without one, a unique index of plain NOT NULL
     // columns (the one of fewest columns) names the rows as well.
     const CPgResult key = c.Exec(
-        "WITH k AS (SELECT i.indexrelid, i.indkey FROM pg_index i WHERE i.indrelid = to_regclass($1) AND "
+        "WITH k AS (SELECT i.indexrelid, i.indkey, i.indcollation FROM pg_index i WHERE i.indrelid = to_regclass($1) AND "
         "(i.indisprimary OR (i.indisunique AND i.indpred IS NULL AND i.indexprs IS NULL AND i.indimmediate AND "
         "i.indnatts = i.indnkeyatts AND "
         "NOT EXISTS (SELECT 1 FROM pg_attribute n WHERE n.attrelid = i.indrelid AND n.attnum = ANY(i.indkey) AND "
         "NOT n.attnotnull) AND NOT EXISTS (SELECT 1 FROM pg_index p WHERE p.indrelid = i.indrelid AND "
         "p.indisprimary))) ORDER BY i.indisprimary DESC, i.indnatts, i.indexrelid LIMIT 1) "
         "SELECT a.attname, format_type(a.atttypid, a.atttypmod), pg_get_serial_sequence($1, a.attname) IS NOT "
-        "NULL, a.attidentity = 'a' FROM k JOIN pg_attribute a ON a.attrelid = to_regclass($1) AND a.attnum = "
+        "NULL, a.attidentity = 'a', " + CPgRowKeys::ByteOrderSql() +
+            " FROM k JOIN pg_attribute a ON a.attrelid = to_regclass($1) AND a.attnum = "
         "ANY(k.indkey) ORDER BY array_position(k.indkey::int2[], a.attnum)",
         {PgParam::Text(m_Qualified)});
     CString keyName;
@@ -373,6 +374,8 @@ void CPgTableStore::ReadLayout()
         for (int i = 0; i < key.Rows(); ++i)
             kept.push_back({QuoteIdentifier(key.Text(i, 0)), key.Text(i, 1).GetString()});
         m_RowKeys.emplace(std::move(kept), wholeNumber);
+        if (key.Rows() == 1 && !key.IsNull(0, 4))
+            m_RowKeys->SetByteOrder(key.Text(0, 4).GetString());
     }
     m_KeyColumn = m_RowKeys ? m_RowKeys->KeySql() : keyName.IsEmpty() ? std::string() : QuoteIdentifier(keyName);
     m_KeyName = keyName;
@@ -1697,12 +1700,22 @@ void CPgTableStore::CompareVersionsAhead()
     }
     if (m_CompareChunks) {
         // Sent at this look or, the connection busy, at a later one.
-        m_VersionTicket =
-            ByRank() ? connection.SendAhead(CRankDigests::ChunkRowsSql(m_Qualified, RankKeySql(), VersionColumn()),
-                                            {m_RankDigests->Boundaries(), PgParam::Text(IdArray(*m_CompareChunks))},
-                                            true)
-                     : connection.SendAhead(CVersionDigests::ChunkRowsSql(m_Qualified, m_KeyColumn, VersionColumn()),
-                                            {PgParam::Text(IdArray(*m_CompareChunks))}, true);
+        const std::optional<std::string>& byteOrder = m_RowKeys ? m_RowKeys->ByteOrder() : std::nullopt;
+        if (byteOrder) {
+            // Each chunk a range of the key's index, rather than the whole table read.
+            const PgKeyColumn& key = m_RowKeys->Columns()[0];
+            m_VersionTicket = connection.SendAhead(
+                CRankDigests::ChunkRangeSql(m_Qualified, key.column, byteOrder->empty() ? key.type : "text",
+                                            *byteOrder, RankKeySql(), VersionColumn()),
+                m_RankDigests->RangeParams(*m_CompareChunks), true);
+        } else {
+            m_VersionTicket =
+                ByRank() ? connection.SendAhead(CRankDigests::ChunkRowsSql(m_Qualified, RankKeySql(), VersionColumn()),
+                                                {m_RankDigests->Boundaries(), PgParam::Text(IdArray(*m_CompareChunks))},
+                                                true)
+                         : connection.SendAhead(CVersionDigests::ChunkRowsSql(m_Qualified, m_KeyColumn, VersionColumn()),
+                                                {PgParam::Text(IdArray(*m_CompareChunks))}, true);
+        }
         return;
     }
     if (connection.GetGeneration() == m_Followed && !(m_Watch && m_Watch->CompareDue(now)))

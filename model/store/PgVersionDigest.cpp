@@ -159,6 +159,51 @@ std::string CRankDigests::ChunkRowsSql(const std::string& qualified, const std::
            ") r WHERE width_bucket(convert_to(k, 'UTF8'), $1::bytea[]) IN (SELECT unnest($2::int[]))";
 }
 
+std::string CRankDigests::ChunkRangeSql(const std::string& qualified, const std::string& column,
+                                        const std::string& type, const std::string& collate, const std::string& key,
+                                        const std::string& version)
+{
+    const std::string collated = collate.empty() ? std::string() : " COLLATE " + collate;
+    // The key as the index orders it.
+    const std::string keyed = column + collated;
+    // An open end is closed at the table's first or last key (one step of
+    // the index each; not min or max, which uuids have none of): a range open at an end was taken for a third of the
+    // table, and read whole rather than through the index.
+    const std::string rows = "SELECT " + key + " AS k, (" + version + ")::bigint AS v FROM " + qualified + " WHERE " +
+                             keyed + " >= coalesce(b.lo::" + type + collated + ", (SELECT " + keyed + " FROM " +
+                             qualified + " ORDER BY 1 LIMIT 1)) AND ";
+    return "SELECT r.k, r.v FROM unnest($1::text[], $2::text[]) AS b(lo, hi), LATERAL (" + rows + keyed + " < b.hi::" +
+           type + collated + " UNION ALL " + rows + "b.hi IS NULL AND " + keyed + " <= (SELECT " + keyed + " FROM " +
+           qualified + " ORDER BY 1 DESC LIMIT 1)) r";
+}
+
+std::vector<PgParam> CRankDigests::RangeParams(const std::vector<long long>& chunks) const
+{
+    std::string low = "{", high = "{";
+    const auto append = [](std::string& array, const std::string* value) {
+        if (array.size() > 1)
+            array += ',';
+        if (!value) {
+            array += "NULL";
+            return;
+        }
+        array += '"';
+        for (char c : *value) {
+            if (c == '"' || c == '\\')
+                array += '\\';
+            array += c;
+        }
+        array += '"';
+    };
+    // Chunk c holds the keys from bound c - 1 up to bound c, as width_bucket counts them.
+    const long long bounds = (long long)m_Bounds.size();
+    for (long long c : chunks) {
+        append(low, c >= 1 && c <= bounds ? &m_Bounds[(size_t)(c - 1)] : nullptr);
+        append(high, c >= 0 && c < bounds ? &m_Bounds[(size_t)c] : nullptr);
+    }
+    return {PgParam::Text(low + "}"), PgParam::Text(high + "}")};
+}
+
 PgParam CRankDigests::Boundaries() const
 {
     std::string array = "{";

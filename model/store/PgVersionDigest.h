@@ -89,6 +89,15 @@ public:
     // Every row's key text and version in the chunks of $2 (an integer
     // array) of the boundaries of $1.
     static std::string ChunkRowsSql(const std::string& qualified, const std::string& key, const std::string& version);
+    // The same, each chunk read as a range of the key's index, for a key of
+    // one column whose index orders it as its text's bytes (uuids, bytea,
+    // text of the C collation): `column` is the key column, `type` what a
+    // bound's text is cast to, `collate` the index's collation (empty for
+    // none). $1 and $2 are each chunk's first and next bound (text arrays,
+    // NULL where the chunk is open), as RangeParams gives them.
+    static std::string ChunkRangeSql(const std::string& qualified, const std::string& column, const std::string& type,
+                                     const std::string& collate, const std::string& key, const std::string& version);
+    std::vector<PgParam> RangeParams(const std::vector<long long>& chunks) const;
     // The boundaries as the statements' $1.
     PgParam Boundaries() const;
 

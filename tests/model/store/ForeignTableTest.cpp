@@ -1036,3 +1036,62 @@ TEST_F(ForeignTableTest, OthersSavesToATableOfKeysSpreadWideAppear)
     EXPECT_EQ(layer->GetObjectCount(), 2101);
     EXPECT_EQ(NameOf(layer, 1), "n1");
 }
+
+// Keys of text (of a language's collation, or of C, whose index orders
+// them as their bytes), of varchar and uuids, across several chunks of the
+// comparisons: others' updates, deletes and inserts (before the first key
+// held and after the last) appear all the same, whatever case or letters
+// the keys hold.
+TEST_F(ForeignTableTest, OthersSavesAppearInTablesOfManyKeysOfEachKind)
+{
+    struct Case {
+        const char* column;
+        const char* key;     // of i
+        const char* first;   // keys before and after every other
+        const char* last;
+    };
+    const Case cases[] = {
+        {"text COLLATE \"en-US-x-icu\"",
+         "CASE i % 3 WHEN 0 THEN 'K' || i WHEN 1 THEN 'k' || i ELSE '\xc3\xa4' || i END", "'!'", "'\xf0\x9f\x8c\xb2'"},
+        {"text", "CASE i % 3 WHEN 0 THEN 'K' || i WHEN 1 THEN 'k' || i ELSE '\xc3\xa4' || i END", "''",
+         "'\xf0\x9f\x8c\xb2'"},
+        {"varchar(40) COLLATE \"C\"", "md5(i::text)", "'0'", "'g'"},
+        {"uuid", "md5(i::text)::uuid", "'00000000-0000-0000-0000-000000000000'",
+         "'ffffffff-ffff-ffff-ffff-ffffffffffff'"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.column);
+        Psql(std::string("DROP TABLE IF EXISTS manykeys; CREATE TABLE manykeys (key ") + k.column +
+             " PRIMARY KEY, name text, geom geometry(Point, 0)); INSERT INTO manykeys SELECT " + k.key +
+             ", 'n' || i, ST_MakePoint(i, i) FROM generate_series(1, 3500) i;");
+        std::unique_ptr<CMapModel> map;
+        CMapLayer* layer = Open(map, "manykeys");
+        ASSERT_NE(layer, nullptr);
+        ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+        ASSERT_EQ(layer->GetObjectCount(), 3500);
+        const int name = FieldOf(layer, "name");
+        Psql(std::string("UPDATE manykeys SET name = 'theirs' WHERE name IN ('n1', 'n1800', 'n3500');"
+                         "DELETE FROM manykeys WHERE name IN ('n2', 'n2900');"
+                         "INSERT INTO manykeys VALUES (") +
+             k.first + ", 'first', 'POINT(0 0)'), (" + k.last + ", 'last', 'POINT(0 0)')");
+        // The ids of the map's objects go beyond 100 here: each looked up by its name.
+        const auto find = [&](const std::string& text) {
+            for (int id = 1; id <= 3600; ++id) {
+                CMapObject* node = layer->LoadObject(id, TRUE);   // a node: the layer's
+                if (node && node->GetAttributeText(name) == CString(text.c_str()))
+                    return id;
+            }
+            return 0;
+        };
+        PollUntil(*map, [&] { return layer->GetObjectCount() == 3500 && find("first") && find("last"); });
+        int theirs = 0;
+        for (int id = 1; id <= 3600; ++id) {
+            CMapObject* node = layer->LoadObject(id, TRUE);
+            theirs += node && node->GetAttributeText(name) == "theirs";
+        }
+        EXPECT_EQ(theirs, 3);
+        EXPECT_EQ(find("n2"), 0);
+        EXPECT_EQ(find("n2900"), 0);
+        EXPECT_NE(find("n1799"), 0);
+    }
+}
