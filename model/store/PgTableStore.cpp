@@ -395,8 +395,18 @@ void CPgTableStore::ReadLayout()
         f.columnType = type.GetString();
         f.generated = cols.Bool((int)i, 2);
         f.defaulted = cols.Bool((int)i, 3);
-        if (!ForeignFieldOfColumn(type, f.type, f.width))
-            continue;   // no field holds them
+        if (!ForeignFieldOfColumn(type, f.type, f.width)) {
+            // A bytea key is held as its text, \x and hex digits (the
+            // connection's bytea_output), which orders as its bytes and
+            // casts back to them exactly; no other bytea is a field.
+            const bool byteaKey = m_RowKeys && type == "bytea" &&
+                                  std::any_of(m_RowKeys->Columns().begin(), m_RowKeys->Columns().end(),
+                                              [&f](const PgKeyColumn& k) { return k.column == f.column; });
+            if (!byteaKey)
+                continue;   // no field holds them
+            f.type = FIELD_TYPE_STRING;
+            f.width = 254;
+        }
         m_Settings.fields.push_back(f);
     }
     // A key no field can hold could be neither shown nor given.

@@ -451,7 +451,7 @@ TEST_F(ForeignTableTest, ATableThatCannotBeWrittenSoundlyOpensReadOnlyWithWhy)
         {"partunique", "CREATE TABLE partunique (n int NOT NULL, geom geometry(Point, 0)); "
                        "CREATE UNIQUE INDEX ON partunique (n) WHERE n > 0",
          "has no primary key"},
-        {"bytekey", "CREATE TABLE bytekey (b bytea PRIMARY KEY, geom geometry(Point, 0))",
+        {"geogkey", "CREATE TABLE geogkey (g geography PRIMARY KEY, geom geometry(Point, 0))",
          "has a column of a type no field of the map holds"},
     };
     for (const Case& c : cases) {
@@ -1094,4 +1094,61 @@ TEST_F(ForeignTableTest, OthersSavesAppearInTablesOfManyKeysOfEachKind)
         EXPECT_EQ(find("n2900"), 0);
         EXPECT_NE(find("n1799"), 0);
     }
+}
+
+// A bytea key is held as its text (\x and hex digits), which orders as its
+// bytes: its rows are written by it, a new row's key is the one given, and
+// others' saves appear, whatever bytes the keys hold (none, zero bytes,
+// bytes over 0x7f).
+TEST_F(ForeignTableTest, ATableKeyedByByteaIsEditedAndFollowed)
+{
+    Psql("DROP TABLE IF EXISTS bykey; CREATE TABLE bykey (b bytea PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO bykey VALUES ('\\x', 'empty', 'POINT(1 1)'), ('\\x00', 'zero', 'POINT(2 2)'), "
+         "('\\x0000', 'zeros', 'POINT(3 3)'), ('\\x00ff', 'low high', 'POINT(4 4)'), ('\\xff', 'high', 'POINT(5 5)'), "
+         "('\\x7f80', 'edge', 'POINT(6 6)');");
+    // A server whose sessions write bytea otherwise: the map's own write it as hex all the same.
+    const auto output = [](const char* form) {
+        Psql(std::string("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET bytea_output = ") + form +
+             "', current_database()); END $$");
+    };
+    output("escape");
+    struct Reset {
+        std::function<void()> reset;
+        ~Reset() { reset(); }
+    } reset{[&output] { output("hex"); }};
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "bykey");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+    const int key = FieldOf(layer, "b"), name = FieldOf(layer, "name");
+    const int lowHigh = IdWhere(layer, key, "\\x00ff");
+    ASSERT_NE(lowHigh, 0);
+    EXPECT_EQ(layer->LoadObject(lowHigh, TRUE)->GetAttributeText(name), "low high");
+    SetValue(layer, lowHigh, name, "renamed");
+    SetValue(layer, IdWhere(layer, key, "\\x"), name, "still empty");
+    MoveBy(layer, IdWhere(layer, key, "\\x00"), 1, 0, 1);
+    Remove(layer, IdWhere(layer, key, "\\xff"));
+    AddNode(layer, 9, 9, {{key, "\\x00fe00"}, {name, "added"}});
+    ASSERT_TRUE(map->SaveTableLayers());
+    const std::string rows = "SELECT string_agg(encode(b, 'hex') || '=' || name || ' ' || ST_AsText(geom), ',' ORDER BY b) "
+                             "FROM bykey";
+    EXPECT_EQ(Psql(rows), "=still empty POINT(1 1),00=zero POINT(3 2),0000=zeros POINT(3 3),00fe00=added POINT(9 9),"
+                          "00ff=renamed POINT(4 4),7f80=edge POINT(6 6)");
+
+    // Another program's saves, among keys of zero bytes and beyond 0x7f.
+    Psql("UPDATE bykey SET name = 'theirs' WHERE b = '\\x0000'; DELETE FROM bykey WHERE b = '\\x7f80';"
+         "INSERT INTO bykey VALUES ('\\x80', 'new', 'POINT(7 7)'), ('\\x0000ff', 'between', 'POINT(8 8)')");
+    PollUntil(*map, [&] {
+        return IdWhere(layer, name, "theirs") && IdWhere(layer, key, "\\x80") && IdWhere(layer, key, "\\x0000ff") &&
+               !IdWhere(layer, key, "\\x7f80");
+    });
+    EXPECT_EQ(layer->GetObjectCount(), 7);
+    EXPECT_EQ(IdWhere(layer, key, "\\x0000"), IdWhere(layer, name, "theirs"));
+    // The row added here is written by its key.
+    const int added = IdWhere(layer, key, "\\x00fe00");
+    ASSERT_NE(added, 0);
+    SetValue(layer, added, name, "added again");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT name FROM bykey WHERE b = '\\x00fe00'"), "added again");
+    EXPECT_EQ(Psql("SELECT count(*) FROM bykey"), "7");
 }
