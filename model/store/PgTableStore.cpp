@@ -1695,10 +1695,33 @@ void CPgTableStore::CompareVersionsAhead()
                         m_Digests->Add(id, version);
             }
             m_CompareChunks = ByRank() ? m_RankDigests->Differing(rows) : m_Digests->Differing(rows);
+            m_ChunkRows.reset();
+            if (ByRank() && !(m_RowKeys && m_RowKeys->ByteOrder())) {
+                m_ChunkRows.emplace();
+                for (int r = 0; r < rows.Rows(); ++r)
+                    if (std::binary_search(m_CompareChunks->begin(), m_CompareChunks->end(), rows.Int64(r, 0)))
+                        (*m_ChunkRows)[rows.Int64(r, 0)] = rows.Int64(r, 1);
+            }
         } else {
             const std::vector<long long> other = RowsOfOtherVersions(rows, *m_CompareChunks);
             m_Asking.insert(m_Asking.end(), other.begin(), other.end());
-            m_CompareChunks->clear();
+            if (m_ChunkRows) {
+                // The rows of the keys held were read: a chunk the server has
+                // more rows in holds rows new here, read with the whole table.
+                std::unordered_map<long long, long long> found;
+                for (int r = 0; r < rows.Rows(); ++r)
+                    ++found[m_RankDigests->ChunkOf(std::string(rows.View(r, 0)))];
+                std::vector<long long> more;
+                for (long long chunk : *m_CompareChunks) {
+                    const auto there = m_ChunkRows->find(chunk);
+                    if (there != m_ChunkRows->end() && found[chunk] < there->second)
+                        more.push_back(chunk);
+                }
+                m_ChunkRows.reset();
+                *m_CompareChunks = std::move(more);
+            } else {
+                m_CompareChunks->clear();
+            }
         }
         if (m_CompareChunks->empty()) {
             m_CompareChunks.reset();
@@ -1711,7 +1734,17 @@ void CPgTableStore::CompareVersionsAhead()
     if (m_CompareChunks) {
         // Sent at this look or, the connection busy, at a later one.
         const std::optional<std::string>& byteOrder = m_RowKeys ? m_RowKeys->ByteOrder() : std::nullopt;
-        if (byteOrder) {
+        if (m_ChunkRows) {
+            // The rows of the keys held in the chunks, through the key's index.
+            std::vector<long long> held;
+            for (long long chunk : *m_CompareChunks) {
+                const std::vector<long long>& members = m_RankDigests->Members(chunk);
+                held.insert(held.end(), members.begin(), members.end());
+            }
+            m_VersionTicket = connection.SendAhead("SELECT " + RankKeySql() + ", (" + VersionColumn() + ")::bigint FROM " +
+                                                       m_Qualified + " WHERE " + AmongSql(),
+                                                   AmongParams(held), true);
+        } else if (byteOrder) {
             // Each chunk a range of the key's index, rather than the whole table read.
             const PgKeyColumn& key = m_RowKeys->Columns()[0];
             m_VersionTicket = connection.SendAhead(

@@ -550,6 +550,11 @@ private:
     // The chunks whose rows' versions are asked for (or to be) once their
     // digests differed.
     std::optional<std::vector<long long>> m_CompareChunks;
+    // Chunks by rank of keys their index does not order as their bytes (a
+    // language's collation, several columns, whole numbers): the rows the
+    // server has in each, while the rows of the keys held there are asked
+    // for through the index first; those with more rows are read whole next.
+    std::optional<std::unordered_map<long long, long long>> m_ChunkRows;
     // Counts the saves committed: an answer sent for before one may hold
     // rows as they were before it, and is not trusted.
     unsigned m_SaveEpoch = 0;
