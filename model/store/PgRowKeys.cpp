@@ -79,7 +79,10 @@ std::string CPgRowKeys::ByteOrderSql()
     // collation is C or POSIX (the database's own where it has none) and
     // the database's encoding is UTF-8, the bytes the digests compare.
     // Any other collation (ICU, a language's) orders otherwise.
-    return "CASE WHEN a.atttypid IN ('uuid'::regtype, 'bytea'::regtype) THEN '' "
+    // An index of another operator class (text_pattern_ops, ...) serves no
+    // range of the type's own comparisons.
+    return "CASE WHEN NOT EXISTS (SELECT 1 FROM pg_opclass oc WHERE oc.oid = k.indclass[0] AND oc.opcdefault) "
+           "THEN NULL WHEN a.atttypid IN ('uuid'::regtype, 'bytea'::regtype) THEN '' "
            "WHEN a.atttypid IN ('text'::regtype, 'varchar'::regtype) AND getdatabaseencoding() = 'UTF8' THEN "
            "(SELECT quote_ident(n.nspname) || '.' || quote_ident(co.collname) FROM pg_collation co JOIN "
            "pg_namespace n ON n.oid = co.collnamespace JOIN pg_database d ON d.datname = current_database() "

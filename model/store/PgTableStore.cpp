@@ -349,7 +349,7 @@ void CPgTableStore::ReadLayout()
     // Its primary key; without one, a unique index of plain NOT NULL
     // columns (the one of fewest columns) names the rows as well.
     const CPgResult key = c.Exec(
-        "WITH k AS (SELECT i.indexrelid, i.indkey, i.indcollation FROM pg_index i WHERE i.indrelid = to_regclass($1) AND "
+        "WITH k AS (SELECT i.indexrelid, i.indkey, i.indcollation, i.indclass FROM pg_index i WHERE i.indrelid = to_regclass($1) AND "
         "(i.indisprimary OR (i.indisunique AND i.indpred IS NULL AND i.indexprs IS NULL AND i.indimmediate AND "
         "i.indnatts = i.indnkeyatts AND "
         "NOT EXISTS (SELECT 1 FROM pg_attribute n WHERE n.attrelid = i.indrelid AND n.attnum = ANY(i.indkey) AND "

@@ -1105,7 +1105,7 @@ TEST_F(ForeignTableTest, ATableKeyedByByteaIsEditedAndFollowed)
     Psql("DROP TABLE IF EXISTS bykey; CREATE TABLE bykey (b bytea PRIMARY KEY, name text, geom geometry(Point, 0));"
          "INSERT INTO bykey VALUES ('\\x', 'empty', 'POINT(1 1)'), ('\\x00', 'zero', 'POINT(2 2)'), "
          "('\\x0000', 'zeros', 'POINT(3 3)'), ('\\x00ff', 'low high', 'POINT(4 4)'), ('\\xff', 'high', 'POINT(5 5)'), "
-         "('\\x7f80', 'edge', 'POINT(6 6)');");
+         "('\\x7f80', 'edge', 'POINT(6 6)'), (decode(repeat('ab', 200), 'hex'), 'long', 'POINT(7 7)');");
     // A server whose sessions write bytea otherwise: the map's own write it as hex all the same.
     const auto output = [](const char* form) {
         Psql(std::string("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET bytea_output = ") + form +
@@ -1126,14 +1126,19 @@ TEST_F(ForeignTableTest, ATableKeyedByByteaIsEditedAndFollowed)
     EXPECT_EQ(layer->LoadObject(lowHigh, TRUE)->GetAttributeText(name), "low high");
     SetValue(layer, lowHigh, name, "renamed");
     SetValue(layer, IdWhere(layer, key, "\\x"), name, "still empty");
+    // A key longer than a field's width, kept whole.
+    SetValue(layer, IdWhere(layer, name, "long"), name, "long kept");
     MoveBy(layer, IdWhere(layer, key, "\\x00"), 1, 0, 1);
     Remove(layer, IdWhere(layer, key, "\\xff"));
     AddNode(layer, 9, 9, {{key, "\\x00fe00"}, {name, "added"}});
     ASSERT_TRUE(map->SaveTableLayers());
     const std::string rows = "SELECT string_agg(encode(b, 'hex') || '=' || name || ' ' || ST_AsText(geom), ',' ORDER BY b) "
                              "FROM bykey";
+    std::string longKey;
+    for (int i = 0; i < 200; ++i)
+        longKey += "ab";
     EXPECT_EQ(Psql(rows), "=still empty POINT(1 1),00=zero POINT(3 2),0000=zeros POINT(3 3),00fe00=added POINT(9 9),"
-                          "00ff=renamed POINT(4 4),7f80=edge POINT(6 6)");
+                          "00ff=renamed POINT(4 4),7f80=edge POINT(6 6)," + longKey + "=long kept POINT(7 7)");
 
     // Another program's saves, among keys of zero bytes and beyond 0x7f.
     Psql("UPDATE bykey SET name = 'theirs' WHERE b = '\\x0000'; DELETE FROM bykey WHERE b = '\\x7f80';"
@@ -1142,7 +1147,7 @@ TEST_F(ForeignTableTest, ATableKeyedByByteaIsEditedAndFollowed)
         return IdWhere(layer, name, "theirs") && IdWhere(layer, key, "\\x80") && IdWhere(layer, key, "\\x0000ff") &&
                !IdWhere(layer, key, "\\x7f80");
     });
-    EXPECT_EQ(layer->GetObjectCount(), 7);
+    EXPECT_EQ(layer->GetObjectCount(), 8);
     EXPECT_EQ(IdWhere(layer, key, "\\x0000"), IdWhere(layer, name, "theirs"));
     // The row added here is written by its key.
     const int added = IdWhere(layer, key, "\\x00fe00");
@@ -1150,5 +1155,5 @@ TEST_F(ForeignTableTest, ATableKeyedByByteaIsEditedAndFollowed)
     SetValue(layer, added, name, "added again");
     ASSERT_TRUE(map->SaveTableLayers());
     EXPECT_EQ(Psql("SELECT name FROM bykey WHERE b = '\\x00fe00'"), "added again");
-    EXPECT_EQ(Psql("SELECT count(*) FROM bykey"), "7");
+    EXPECT_EQ(Psql("SELECT count(*) FROM bykey"), "8");
 }
