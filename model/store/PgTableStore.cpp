@@ -778,6 +778,12 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
     db.ExecuteChecked("BEGIN TRANSACTION;");
     m_Filling = true;
     try {
+        // Kept beside the objects, keys are compared by rank: the digests are
+        // cut from a sample the server takes, so that each row read is added
+        // to them as it comes, beside its writing, and none waits for them
+        // at the end or at the first comparison.
+        if (m_RowKeys && Versioned())
+            CutRankDigestsFromSample();
         long long done = 0;
         RowWriters writers;
         PrepareRowWriters(db, writers);
@@ -818,7 +824,9 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
         // shows its progress rather than at the first comparison, a look of
         // the map's timer that held the window for the time it took.
         DecideSpread();
-        if (Versioned() && ByRank())
+        if (m_RankDigests)
+            m_RankDigests->SetCutRows(m_Versions.size() + m_Unshown.size());
+        else if (Versioned() && ByRank())
             CutRankDigests();
         db.ExecuteChecked("COMMIT TRANSACTION;");
     } catch (...) {
@@ -1805,6 +1813,27 @@ void CPgTableStore::CutRankDigests()
                 key = &(number = std::to_string(id));
             m_RankDigests->Add(key ? *key : std::string(), version, id);
         }
+}
+
+void CPgTableStore::CutRankDigestsFromSample()
+{
+    std::vector<std::string> sample;
+    try {
+        const CPgResult r = m_Connection->Exec("SELECT " + m_KeyColumn + " FROM " + m_Qualified +
+                                                   " TABLESAMPLE BERNOULLI (" +
+                                                   std::to_string(100.0 / CRankDigests::kSampleEvery) + ")",
+                                               {}, true);
+        sample.reserve((size_t)r.Rows());
+        for (int i = 0; i < r.Rows(); ++i)
+            sample.emplace_back(r.View(i, 0));
+    } catch (const CPgError& e) {
+        // A table the server samples no rows of (of another kind): cut after the rows came.
+        if (e.GetKind() != CPgError::kOther)
+            throw;
+        return;
+    }
+    const size_t rows = sample.size() * CRankDigests::kSampleEvery;
+    m_RankDigests.emplace(std::move(sample), rows);
 }
 
 void CPgTableStore::DecideSpread()

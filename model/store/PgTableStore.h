@@ -400,6 +400,9 @@ private:
     void DecideSpread();
     // Cuts m_RankDigests anew by the keys held, and adds every row held.
     void CutRankDigests();
+    // Cuts m_RankDigests, before the rows are read, from a sample of the
+    // table's keys; none where the server cannot sample it.
+    void CutRankDigestsFromSample();
     // The key's text expression the comparisons by rank read.
     std::string RankKeySql() const { return m_RowKeys ? m_KeyColumn : m_KeyColumn + "::text"; }
     // The id of row `r` of a comparison's rows (key text, version).

@@ -113,10 +113,21 @@ public:
     // Whether the keys held (`rows` of them now) changed so much since the
     // cut that chunks of many rows (or of a few) would be compared.
     bool NeedsCutting(size_t rows) const { return rows > 2 * m_Cut + kChunkRows || 2 * rows + kChunkRows < m_Cut; }
+    // The rows held when cut, once counted (a cut from a sample the server
+    // took knew them only about).
+    void SetCutRows(size_t rows) { m_Cut = rows; }
 
 private:
     std::vector<std::string> m_Bounds;
-    std::unordered_map<long long, VersionDigest> m_Chunks;
-    std::unordered_map<long long, std::vector<long long>> m_Members;
+    // The first 8 bytes of each boundary as a number (zeros past its end),
+    // which orders them as their bytes do where they differ: ChunkOf
+    // compares whole keys only among boundaries of the same first bytes.
+    std::vector<unsigned long long> m_Prefixes;
+    void Cut();
+    // By chunk, 0 to the number of boundaries: a vector, not a map, as a
+    // million keys cost the map's lookups a second at the opening. A chunk
+    // of no rows has a digest of none.
+    std::vector<VersionDigest> m_Chunks;
+    std::vector<std::vector<long long>> m_Members;
     size_t m_Cut = 0;
 };
