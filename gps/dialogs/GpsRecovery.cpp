@@ -27,6 +27,7 @@
 #include <cmath>
 #include <memory>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -121,20 +122,54 @@ Missing MissingFixes(const GpsJournal& journal, CMapLayer* layer)
     return missing;
 }
 
+// The id of the one polyline of `layer` whose "Fix" is `firstFix`; none
+// where the layer holds none or several.
+std::optional<long long> OnlyTrackFrom(const CMapLayer* layer, long long firstFix)
+{
+    const int field = layer->FindField("Fix");
+    CSQLiteDatabase* db = layer->GetDatabase();
+    if (field < 0 || !db || firstFix <= 0)
+        return std::nullopt;
+    CSQLiteStatement found;
+    db->Prepare("select g.mapeID from _MapGeoData g join _MapMetaData m on m.mapeID=g.mapeID where "
+                "g.mapeObjectType=? and cast(m." + SqlColumnName(layer->GetField(field).GetColumnName()) +
+                    " as integer)=? limit 2;",
+                found);
+    if (found.IsEmpty())
+        return std::nullopt;
+    found.BindInt64(0, MAP_OBJECT_POLYLINE);
+    found.BindInt64(1, firstFix);
+    if (found.Step() != SQLITE_ROW)
+        return std::nullopt;
+    const long long id = found.ColumnInt64(0);
+    return found.Step() == SQLITE_ROW ? std::nullopt : std::optional<long long>(id);
+}
+
 // The track the layer holds of a connection: the object the journal names,
 // when it is a polyline whose "Fix" is the connection's first. Null for none.
 std::unique_ptr<CMapPolyline> StoredTrack(CMapLayer* layer, const GpsJournal::Connection& c)
 {
     const int field = layer->FindField("Fix");
-    if (c.trackId < 0 || c.trackId > INT_MAX || field < 0)
+    if (c.trackId < 0 || field < 0)
         return nullptr;
-    std::unique_ptr<CMapObject> object(layer->ReadObject((int)c.trackId, FALSE, TRUE));
-    auto* track = dynamic_cast<CMapPolyline*>(object.get());
-    if (!track || track->GetType() != MAP_OBJECT_POLYLINE || atoll(track->GetAttributeText(field)) != c.trackFirstFix)
-        return nullptr;
-    object.release();
-    track->LoadGeometry();
-    return std::unique_ptr<CMapPolyline>(track);
+    const auto track = [&](long long id) -> std::unique_ptr<CMapPolyline> {
+        if (id < 0 || id > INT_MAX)
+            return nullptr;
+        std::unique_ptr<CMapObject> object(layer->ReadObject((int)id, FALSE, TRUE));
+        auto* read = dynamic_cast<CMapPolyline*>(object.get());
+        if (!read || read->GetType() != MAP_OBJECT_POLYLINE || atoll(read->GetAttributeText(field)) != c.trackFirstFix)
+            return nullptr;
+        object.release();
+        read->LoadGeometry();
+        return std::unique_ptr<CMapPolyline>(read);
+    };
+    if (std::unique_ptr<CMapPolyline> named = track(c.trackId))
+        return named;
+    // A database table keyed otherwise than by whole numbers gives its rows
+    // the map's ids anew at each opening: the track saved there is the one
+    // that starts at the connection's first fix.
+    const std::optional<long long> id = OnlyTrackFrom(layer, c.trackFirstFix);
+    return id ? track(*id) : nullptr;
 }
 
 // Draws the missing fixes again as the recording drew them: nodes, and their

@@ -332,6 +332,9 @@ void CPgConnection::FinishOpen()
     PQclear(PQexec(m_Conn, "SET extra_float_digits = 3"));
     // Dates as YYYY-MM-DD, the form a DATE field holds, whatever the server's own style.
     PQclear(PQexec(m_Conn, "SET DateStyle = ISO"));
+    // bytea as \x and hex digits, which order as its bytes (a table's bytea
+    // key is held so), whatever the server's own setting.
+    PQclear(PQexec(m_Conn, "SET bytea_output = hex"));
     // A connection made again follows what the one before followed.
     for (const auto& [channel, takers] : m_Channels)
         PQclear(PQexec(m_Conn, ListenSql(channel).c_str()));

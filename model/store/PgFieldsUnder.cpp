@@ -138,15 +138,10 @@ std::vector<TableField> CPgTableStore::FieldsNowOf(const CPgResult& cols, std::s
     }
     for (int i = 0; i < cols.Rows(); ++i) {
         const CString name = cols.Text(i, 0);
-        if (QuoteIdentifier(name) == m_GeometryColumn || (!m_KeyName.IsEmpty() && name == m_KeyName))
+        if (QuoteIdentifier(name) == m_GeometryColumn)
             continue;
         TableField f;
-        f.name = name;
-        f.column = QuoteIdentifier(name);
-        f.columnType = cols.Text(i, 1).GetString();
-        f.generated = cols.Bool(i, 2);
-        f.defaulted = cols.Bool(i, 3);
-        if (ForeignFieldOfColumn(cols.Text(i, 1), f.type, f.width))
+        if (ForeignColumnField(name, cols.Text(i, 1), cols.Bool(i, 2), cols.Bool(i, 3), f))
             fields.push_back(std::move(f));
     }
     return fields;

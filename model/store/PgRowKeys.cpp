@@ -72,6 +72,25 @@ std::string CPgRowKeys::AmongSql(int first) const
     return "(" + columns + ") IN (SELECT * FROM unnest(" + arrays + "))";
 }
 
+std::string CPgRowKeys::ByteOrderSql()
+{
+    // uuids and bytea are ordered as their bytes, which their text (hex
+    // digits, lower case) orders alike; text only where the index's
+    // collation is C or POSIX (the database's own where it has none) and
+    // the database's encoding is UTF-8, the bytes the digests compare.
+    // Any other collation (ICU, a language's) orders otherwise.
+    // An index of another operator class (text_pattern_ops, ...) serves no
+    // range of the type's own comparisons.
+    return "CASE WHEN NOT EXISTS (SELECT 1 FROM pg_opclass oc WHERE oc.oid = k.indclass[0] AND oc.opcdefault) "
+           "THEN NULL WHEN a.atttypid IN ('uuid'::regtype, 'bytea'::regtype) THEN '' "
+           "WHEN a.atttypid IN ('text'::regtype, 'varchar'::regtype) AND getdatabaseencoding() = 'UTF8' THEN "
+           "(SELECT quote_ident(n.nspname) || '.' || quote_ident(co.collname) FROM pg_collation co JOIN "
+           "pg_namespace n ON n.oid = co.collnamespace JOIN pg_database d ON d.datname = current_database() "
+           "WHERE co.oid = k.indcollation[0] AND co.collisdeterministic AND ((co.collprovider = 'c' AND "
+           "co.collcollate IN ('C', 'POSIX')) OR (co.collprovider = 'd' AND coalesce(to_jsonb(d) ->> "
+           "'datlocprovider', 'c') = 'c' AND d.datcollate IN ('C', 'POSIX')))) END";
+}
+
 long long CPgRowKeys::IdOf(std::string_view key)
 {
     const auto at = m_Ids.find(key);

@@ -70,6 +70,16 @@ public:
     // Each column's value of a key; none for a text that is no key of these columns.
     std::optional<std::vector<std::string>> Split(const std::string& key) const;
 
+    // A key of one column whose index orders it as its text's bytes,
+    // compared in collation `collate` (empty for a type without one): a
+    // range of keys by their bytes is a range of the index. None otherwise.
+    void SetByteOrder(std::string collate) { m_ByteOrder = std::move(collate); }
+    // The column of the catalogue's reading of a key column (pg_attribute
+    // `a`, of the key's pg_index `k`) that tells it: the collation, quoted,
+    // '' for a type without one, NULL for a column not so ordered.
+    static std::string ByteOrderSql();
+    const std::optional<std::string>& ByteOrder() const { return m_ByteOrder; }
+
     // Keeps the key of each id written since the last call in `db`, the
     // layer's working file, beside its rows.
     void Write(CSQLiteDatabase& db);
@@ -77,6 +87,7 @@ public:
 private:
     std::vector<PgKeyColumn> m_Columns;
     bool m_WholeNumber = false;
+    std::optional<std::string> m_ByteOrder;
     // Each key once: m_Ids looks at the text m_Keys holds (its elements
     // stay where they are as it grows), so that a table of a million keys
     // holds a million texts, not two.

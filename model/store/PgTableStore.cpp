@@ -350,14 +350,15 @@ void CPgTableStore::ReadLayout()
     // Its primary key; without one, a unique index of plain NOT NULL
     // columns (the one of fewest columns) names the rows as well.
     const CPgResult key = c.Exec(
-        "WITH k AS (SELECT i.indexrelid, i.indkey FROM pg_index i WHERE i.indrelid = to_regclass($1) AND "
+        "WITH k AS (SELECT i.indexrelid, i.indkey, i.indcollation, i.indclass FROM pg_index i WHERE i.indrelid = to_regclass($1) AND "
         "(i.indisprimary OR (i.indisunique AND i.indpred IS NULL AND i.indexprs IS NULL AND i.indimmediate AND "
         "i.indnatts = i.indnkeyatts AND "
         "NOT EXISTS (SELECT 1 FROM pg_attribute n WHERE n.attrelid = i.indrelid AND n.attnum = ANY(i.indkey) AND "
         "NOT n.attnotnull) AND NOT EXISTS (SELECT 1 FROM pg_index p WHERE p.indrelid = i.indrelid AND "
         "p.indisprimary))) ORDER BY i.indisprimary DESC, i.indnatts, i.indexrelid LIMIT 1) "
         "SELECT a.attname, format_type(a.atttypid, a.atttypmod), pg_get_serial_sequence($1, a.attname) IS NOT "
-        "NULL, a.attidentity = 'a' FROM k JOIN pg_attribute a ON a.attrelid = to_regclass($1) AND a.attnum = "
+        "NULL, a.attidentity = 'a', " + CPgRowKeys::ByteOrderSql() +
+            " FROM k JOIN pg_attribute a ON a.attrelid = to_regclass($1) AND a.attnum = "
         "ANY(k.indkey) ORDER BY array_position(k.indkey::int2[], a.attnum)",
         {PgParam::Text(m_Qualified)});
     CString keyName;
@@ -374,6 +375,8 @@ void CPgTableStore::ReadLayout()
         for (int i = 0; i < key.Rows(); ++i)
             kept.push_back({QuoteIdentifier(key.Text(i, 0)), key.Text(i, 1).GetString()});
         m_RowKeys.emplace(std::move(kept), wholeNumber);
+        if (key.Rows() == 1 && !key.IsNull(0, 4))
+            m_RowKeys->SetByteOrder(key.Text(0, 4).GetString());
     }
     m_KeyColumn = m_RowKeys ? m_RowKeys->KeySql() : keyName.IsEmpty() ? std::string() : QuoteIdentifier(keyName);
     m_KeyName = keyName;
@@ -385,17 +388,11 @@ void CPgTableStore::ReadLayout()
     const CString geometryName = geo.Text(0, 0);
     for (size_t i = 0; i < columns.size(); ++i) {
         const auto& [name, type] = columns[i];
-        if (name == geometryName || (!keyName.IsEmpty() && name == keyName))
+        if (name == geometryName)
             continue;
         TableField f;
-        f.name = name;
-        f.column = QuoteIdentifier(name);
-        f.columnType = type.GetString();
-        f.generated = cols.Bool((int)i, 2);
-        f.defaulted = cols.Bool((int)i, 3);
-        if (!ForeignFieldOfColumn(type, f.type, f.width))
-            continue;   // no field holds them
-        m_Settings.fields.push_back(f);
+        if (ForeignColumnField(name, type, cols.Bool((int)i, 2), cols.Bool((int)i, 3), f))
+            m_Settings.fields.push_back(std::move(f));
     }
     // A key no field can hold could be neither shown nor given.
     if (m_RowKeys && m_ForeignReason.IsEmpty())
@@ -766,6 +763,12 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
     db.ExecuteChecked("BEGIN TRANSACTION;");
     m_Filling = true;
     try {
+        // Kept beside the objects, keys are compared by rank: the digests are
+        // cut from a sample the server takes, so that each row read is added
+        // to them as it comes, beside its writing, and none waits for them
+        // at the end or at the first comparison.
+        if (m_RowKeys && Versioned())
+            CutRankDigestsFromSample();
         long long done = 0;
         RowWriters writers;
         PrepareRowWriters(db, writers);
@@ -802,6 +805,14 @@ void CPgTableStore::Fill(CSQLiteDatabase& db, const std::function<bool(long long
         }
         if (m_RowKeys)
             m_RowKeys->Write(db);
+        // The digests the comparisons by rank need, made while the opening
+        // shows its progress rather than at the first comparison, a look of
+        // the map's timer that held the window for the time it took.
+        DecideSpread();
+        if (m_RankDigests)
+            m_RankDigests->SetCutRows(m_Versions.size() + m_Unshown.size());
+        else if (Versioned() && ByRank())
+            CutRankDigests();
         db.ExecuteChecked("COMMIT TRANSACTION;");
     } catch (...) {
         m_Filling = false;
@@ -1712,10 +1723,33 @@ void CPgTableStore::CompareVersionsAhead()
                         m_Digests->Add(id, version);
             }
             m_CompareChunks = ByRank() ? m_RankDigests->Differing(rows) : m_Digests->Differing(rows);
+            m_ChunkRows.reset();
+            if (ByRank() && !(m_RowKeys && m_RowKeys->ByteOrder())) {
+                m_ChunkRows.emplace();
+                for (int r = 0; r < rows.Rows(); ++r)
+                    if (std::binary_search(m_CompareChunks->begin(), m_CompareChunks->end(), rows.Int64(r, 0)))
+                        (*m_ChunkRows)[rows.Int64(r, 0)] = rows.Int64(r, 1);
+            }
         } else {
             const std::vector<long long> other = RowsOfOtherVersions(rows, *m_CompareChunks);
             m_Asking.insert(m_Asking.end(), other.begin(), other.end());
-            m_CompareChunks->clear();
+            if (m_ChunkRows) {
+                // The rows of the keys held were read: a chunk the server has
+                // more rows in holds rows new here, read with the whole table.
+                std::unordered_map<long long, long long> found;
+                for (int r = 0; r < rows.Rows(); ++r)
+                    ++found[m_RankDigests->ChunkOf(std::string(rows.View(r, 0)))];
+                std::vector<long long> more;
+                for (long long chunk : *m_CompareChunks) {
+                    const auto there = m_ChunkRows->find(chunk);
+                    if (there != m_ChunkRows->end() && found[chunk] < there->second)
+                        more.push_back(chunk);
+                }
+                m_ChunkRows.reset();
+                *m_CompareChunks = std::move(more);
+            } else {
+                m_CompareChunks->clear();
+            }
         }
         if (m_CompareChunks->empty()) {
             m_CompareChunks.reset();
@@ -1727,12 +1761,32 @@ void CPgTableStore::CompareVersionsAhead()
     }
     if (m_CompareChunks) {
         // Sent at this look or, the connection busy, at a later one.
-        m_VersionTicket =
-            ByRank() ? connection.SendAhead(CRankDigests::ChunkRowsSql(m_Qualified, RankKeySql(), VersionColumn()),
-                                            {m_RankDigests->Boundaries(), PgParam::Text(IdArray(*m_CompareChunks))},
-                                            true)
-                     : connection.SendAhead(CVersionDigests::ChunkRowsSql(m_Qualified, m_KeyColumn, VersionColumn()),
-                                            {PgParam::Text(IdArray(*m_CompareChunks))}, true);
+        const std::optional<std::string>& byteOrder = m_RowKeys ? m_RowKeys->ByteOrder() : std::nullopt;
+        if (m_ChunkRows) {
+            // The rows of the keys held in the chunks, through the key's index.
+            std::vector<long long> held;
+            for (long long chunk : *m_CompareChunks) {
+                const std::vector<long long>& members = m_RankDigests->Members(chunk);
+                held.insert(held.end(), members.begin(), members.end());
+            }
+            m_VersionTicket = connection.SendAhead("SELECT " + RankKeySql() + ", (" + VersionColumn() + ")::bigint FROM " +
+                                                       m_Qualified + " WHERE " + AmongSql(),
+                                                   AmongParams(held), true);
+        } else if (byteOrder) {
+            // Each chunk a range of the key's index, rather than the whole table read.
+            const PgKeyColumn& key = m_RowKeys->Columns()[0];
+            m_VersionTicket = connection.SendAhead(
+                CRankDigests::ChunkRangeSql(m_Qualified, key.column, byteOrder->empty() ? key.type : "text",
+                                            *byteOrder, RankKeySql(), VersionColumn()),
+                m_RankDigests->RangeParams(*m_CompareChunks), true);
+        } else {
+            m_VersionTicket =
+                ByRank() ? connection.SendAhead(CRankDigests::ChunkRowsSql(m_Qualified, RankKeySql(), VersionColumn()),
+                                                {m_RankDigests->Boundaries(), PgParam::Text(IdArray(*m_CompareChunks))},
+                                                true)
+                         : connection.SendAhead(CVersionDigests::ChunkRowsSql(m_Qualified, m_KeyColumn, VersionColumn()),
+                                                {PgParam::Text(IdArray(*m_CompareChunks))}, true);
+        }
         return;
     }
     if (connection.GetGeneration() == m_Followed && !(m_Watch && m_Watch->CompareDue(now)))
@@ -1742,15 +1796,8 @@ void CPgTableStore::CompareVersionsAhead()
         // Cut where no answer by the old chunks is awaited: the chunks
         // asked for next are those of the digests sent now.
         const size_t held = m_Versions.size() + m_Unshown.size();
-        if (!m_RankDigests || m_RankDigests->NeedsCutting(held)) {
-            std::vector<CRankDigests::Held> keys;
-            keys.reserve(held);
-            for (const auto* versions : {&m_Versions, &m_Unshown})
-                for (const auto& [id, version] : *versions)
-                    keys.push_back({RankKey(id), version, id});
-            m_RankDigests.reset();
-            m_RankDigests.emplace(std::move(keys));
-        }
+        if (!m_RankDigests || m_RankDigests->NeedsCutting(held))
+            CutRankDigests();
     }
     m_VersionTicket =
         ByRank() ? connection.SendAhead(CRankDigests::DigestSql(m_Qualified, RankKeySql(), VersionColumn()),
@@ -1763,6 +1810,50 @@ void CPgTableStore::CompareVersionsAhead()
     m_VersionEpoch = m_SaveEpoch;
     if (m_Watch)
         m_Watch->CompareSent(now);
+}
+
+void CPgTableStore::CutRankDigests()
+{
+    const size_t held = m_Versions.size() + m_Unshown.size();
+    std::vector<std::string> sample;
+    sample.reserve(held / CRankDigests::kSampleEvery + 1);
+    size_t seen = 0;
+    for (const auto* versions : {&m_Versions, &m_Unshown})
+        for (const auto& [id, version] : *versions)
+            if (seen++ % CRankDigests::kSampleEvery == 0)
+                sample.push_back(RankKey(id));
+    m_RankDigests.reset();
+    m_RankDigests.emplace(std::move(sample), held);
+    std::string number;
+    for (const auto* versions : {&m_Versions, &m_Unshown})
+        for (const auto& [id, version] : *versions) {
+            // The key held, not a copy of it.
+            const std::string* key = m_RowKeys ? m_RowKeys->KeyOf(id) : nullptr;
+            if (!m_RowKeys)
+                key = &(number = std::to_string(id));
+            m_RankDigests->Add(key ? *key : std::string(), version, id);
+        }
+}
+
+void CPgTableStore::CutRankDigestsFromSample()
+{
+    std::vector<std::string> sample;
+    try {
+        const CPgResult r = m_Connection->Exec("SELECT " + m_KeyColumn + " FROM " + m_Qualified +
+                                                   " TABLESAMPLE BERNOULLI (" +
+                                                   std::to_string(100.0 / CRankDigests::kSampleEvery) + ")",
+                                               {}, true);
+        sample.reserve((size_t)r.Rows());
+        for (int i = 0; i < r.Rows(); ++i)
+            sample.emplace_back(r.View(i, 0));
+    } catch (const CPgError& e) {
+        // A table the server samples no rows of (of another kind): cut after the rows came.
+        if (e.GetKind() != CPgError::kOther)
+            throw;
+        return;
+    }
+    const size_t rows = sample.size() * CRankDigests::kSampleEvery;
+    m_RankDigests.emplace(std::move(sample), rows);
 }
 
 void CPgTableStore::DecideSpread()
@@ -1919,4 +2010,29 @@ std::vector<long long> CPgTableStore::TakeChangedByOthers()
     WatchCountsAhead();
     std::vector<long long> ids = m_ArrivedIds;
     return ids;
+}
+
+bool CPgTableStore::ForeignColumnField(const CString& name, const CString& type, bool generated, bool defaulted,
+                                       TableField& f) const
+{
+    if (!m_KeyName.IsEmpty() && name == m_KeyName)
+        return false;
+    f.name = name;
+    f.column = QuoteIdentifier(name);
+    f.columnType = type.GetString();
+    f.generated = generated;
+    f.defaulted = defaulted;
+    if (ForeignFieldOfColumn(type, f.type, f.width))
+        return true;
+    // A bytea key is held as its text, \x and hex digits (the connection's
+    // bytea_output), which orders as its bytes and casts back to them
+    // exactly; no other bytea is a field.
+    const bool byteaKey = m_RowKeys && type == "bytea" &&
+                          std::any_of(m_RowKeys->Columns().begin(), m_RowKeys->Columns().end(),
+                                      [&f](const PgKeyColumn& k) { return k.column == f.column; });
+    if (!byteaKey)
+        return false;
+    f.type = FIELD_TYPE_STRING;
+    f.width = 254;
+    return true;
 }

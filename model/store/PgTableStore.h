@@ -417,6 +417,11 @@ private:
     bool ByRank() const { return m_RowKeys.has_value() || m_Spread; }
     // Decides m_Spread from the keys held, before the first comparison.
     void DecideSpread();
+    // Cuts m_RankDigests anew by the keys held, and adds every row held.
+    void CutRankDigests();
+    // Cuts m_RankDigests, before the rows are read, from a sample of the
+    // table's keys; none where the server cannot sample it.
+    void CutRankDigestsFromSample();
     // The key's text expression the comparisons by rank read.
     std::string RankKeySql() const { return m_RowKeys ? m_KeyColumn : m_KeyColumn + "::text"; }
     // The id of row `r` of a comparison's rows (key text, version).
@@ -465,6 +470,10 @@ private:
     // columns' names; none when the table is gone.
     std::string FieldsNowSql() const;
     std::vector<TableField> FieldsNowOf(const CPgResult& cols, std::set<CString>& columns) const;
+    // The field that shows another program's column `name` of `type`; false
+    // for the single whole-number key and a column no field holds.
+    bool ForeignColumnField(const CString& name, const CString& type, bool generated, bool defaulted,
+                            TableField& f) const;
     // The look's answer once the table's fields (and their values) came.
     FieldsUnder FieldsFound();
     // Writes the values of field `f` (column `at` of `values`, the key
@@ -595,6 +604,11 @@ private:
     // The chunks whose rows' versions are asked for (or to be) once their
     // digests differed.
     std::optional<std::vector<long long>> m_CompareChunks;
+    // Chunks by rank of keys their index does not order as their bytes (a
+    // language's collation, several columns, whole numbers): the rows the
+    // server has in each, while the rows of the keys held there are asked
+    // for through the index first; those with more rows are read whole next.
+    std::optional<std::unordered_map<long long, long long>> m_ChunkRows;
     // Counts the saves committed: an answer sent for before one may hold
     // rows as they were before it, and is not trusted.
     unsigned m_SaveEpoch = 0;

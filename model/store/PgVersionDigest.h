@@ -75,6 +75,12 @@ public:
     };
     // Cut at every kChunkRows-th of `held`, the keys held with their versions.
     explicit CRankDigests(std::vector<Held> held);
+    // Cut from `sample`, one of every kSampleEvery of the keys held (`rows`
+    // of them), in any order: its quantiles cut chunks of about kChunkRows
+    // rows (a tenth more or less), without sorting every key, which took
+    // the window a second per 5x10^5 of them. The rows are Added after.
+    static constexpr size_t kSampleEvery = 16;
+    CRankDigests(std::vector<std::string> sample, size_t rows);
 
     // The server's digests of `qualified` by the chunks of the boundaries of
     // $1 (a bytea array): (chunk, rows, first, second). `key` is the key's
@@ -83,6 +89,15 @@ public:
     // Every row's key text and version in the chunks of $2 (an integer
     // array) of the boundaries of $1.
     static std::string ChunkRowsSql(const std::string& qualified, const std::string& key, const std::string& version);
+    // The same, each chunk read as a range of the key's index, for a key of
+    // one column whose index orders it as its text's bytes (uuids, bytea,
+    // text of the C collation): `column` is the key column, `type` what a
+    // bound's text is cast to, `collate` the index's collation (empty for
+    // none). $1 and $2 are each chunk's first and next bound (text arrays,
+    // NULL where the chunk is open), as RangeParams gives them.
+    static std::string ChunkRangeSql(const std::string& qualified, const std::string& column, const std::string& type,
+                                     const std::string& collate, const std::string& key, const std::string& version);
+    std::vector<PgParam> RangeParams(const std::vector<long long>& chunks) const;
     // The boundaries as the statements' $1.
     PgParam Boundaries() const;
 
@@ -98,10 +113,21 @@ public:
     // Whether the keys held (`rows` of them now) changed so much since the
     // cut that chunks of many rows (or of a few) would be compared.
     bool NeedsCutting(size_t rows) const { return rows > 2 * m_Cut + kChunkRows || 2 * rows + kChunkRows < m_Cut; }
+    // The rows held when cut, once counted (a cut from a sample the server
+    // took knew them only about).
+    void SetCutRows(size_t rows) { m_Cut = rows; }
 
 private:
     std::vector<std::string> m_Bounds;
-    std::unordered_map<long long, VersionDigest> m_Chunks;
-    std::unordered_map<long long, std::vector<long long>> m_Members;
+    // The first 8 bytes of each boundary as a number (zeros past its end),
+    // which orders them as their bytes do where they differ: ChunkOf
+    // compares whole keys only among boundaries of the same first bytes.
+    std::vector<unsigned long long> m_Prefixes;
+    void Cut();
+    // By chunk, 0 to the number of boundaries: a vector, not a map, as a
+    // million keys cost the map's lookups a second at the opening. A chunk
+    // of no rows has a digest of none.
+    std::vector<VersionDigest> m_Chunks;
+    std::vector<std::vector<long long>> m_Members;
     size_t m_Cut = 0;
 };

@@ -1810,3 +1810,68 @@ TEST_F(GpsRecording, ATrackIntoAnotherProgramsTableOfHeightsTakesItsFixesHeights
     EXPECT_EQ(heights("LINESTRING"), "545.4,1234.567,600.25");
     EXPECT_EQ(heights("POINT"), "545.4,1234.567,600.25");
 }
+
+// A table keyed by uuids gives its rows the map's ids anew at each opening
+// (its rows come as the table keeps them, which others' saves reorder):
+// recorded into it, saved in the middle, recorded on and killed, the map
+// opened again offers back what followed the save, which extends the track
+// saved (found by the fix it starts at, not the id the journal names), and
+// no second track is made.
+TEST_F(GpsRecording, ARecordingIntoATableKeyedByUuidsIsGivenBackOntoTheTrackItSaved)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    // Its column of the fixes' numbers tells what a save wrote.
+    cluster.Psql("DROP TABLE IF EXISTS uuid_walk; CREATE TABLE uuid_walk (uid uuid PRIMARY KEY DEFAULT "
+                 "gen_random_uuid(), \"Fix\" bigint, note text, geom geometry(Geometry, 0));");
+    std::shared_ptr<CPgConnection> connection(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr));
+    CString error, notes;
+    CMapLayer* table = map.GetMapModel()->OpenTableLayer(connection, "public", "uuid_walk", nullptr, error, notes);
+    ASSERT_NE(table, nullptr) << error.GetString();
+    Layer()->SetEditable(table == Layer() ? 1 : 0);
+    table->SetEditable(1);
+    ASSERT_EQ(map.GetActiveLayer(), table);
+    const auto pollUntil = [&](CMapLayer* layer, size_t count) {
+        for (int i = 0; i < 3000 && gpstest::PointObjects(layer).size() < count; ++i)
+            Poll(10);
+        ASSERT_EQ(gpstest::PointObjects(layer).size(), count);
+    };
+    ASSERT_TRUE(Connect(Nmea("GPGSV,1,1,04,03,03,111,40,04,15,270,41,06,01,010,42,13,06,292,43")));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(peer.Send(Step(i)));
+    ASSERT_NO_FATAL_FAILURE(pollUntil(table, 20));
+    dlg->StoreTrackSoFar();
+    ASSERT_TRUE(map.SaveWorkspace(folder.File("map.kwz")));
+    ASSERT_TRUE(map.GetMapModel()->SaveMapDatabase());
+    DropGpsRecordingJournals(*map.GetMapModel());
+    const CString journal = CGpsRecordingJournal::PathFor(CGpsRecordingJournal::LayerFileOf(*table));
+    ASSERT_TRUE(std::filesystem::exists(std::string(journal))) << "the recording runs on into its journal";
+    for (int i = 20; i < 35; ++i)
+        ASSERT_TRUE(peer.Send(Step(i)));
+    ASSERT_NO_FATAL_FAILURE(pollUntil(table, 35));
+    const std::string counts = "SELECT count(*) FILTER (WHERE ST_GeometryType(geom) = 'ST_Point') || ' ' || "
+                               "string_agg(ST_NPoints(geom)::text, ',') FILTER (WHERE ST_GeometryType(geom) = "
+                               "'ST_LineString') FROM uuid_walk";
+    ASSERT_EQ(cluster.Psql(counts), "20 20");
+    // Another program's save moves the nodes' rows behind the track's.
+    cluster.Psql("UPDATE uuid_walk SET note = 'seen' WHERE ST_GeometryType(geom) = 'ST_Point'");
+
+    CMUIMap again;
+    ASSERT_NO_FATAL_FAILURE(EndUnsavedAndOpenAgain(journal, again));
+    CMapLayer* layer = nullptr;
+    for (int i = 0; i < again.GetMapModel()->GetLayerCount(); ++i)
+        if (again.GetMapModel()->GetLayerAt(i)->GetName() == "uuid_walk")
+            layer = again.GetMapModel()->GetLayerAt(i);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(Tracks(layer).size(), 1u);
+    {
+        ModalRecorder yes({IDYES});
+        EXPECT_EQ(OfferGpsRecordings(again), 1);
+        ASSERT_EQ(yes.Boxes().size(), 1u);
+        EXPECT_NE(yes.Boxes()[0].text.Find("15 positions"), -1) << yes.Boxes()[0].text.GetString();
+    }
+    ASSERT_EQ(Tracks(layer).size(), 1u);
+    EXPECT_EQ(VertexCount(Tracks(layer)[0].get()), 35);
+    ASSERT_TRUE(again.GetMapModel()->SaveTableLayers());
+    EXPECT_EQ(cluster.Psql(counts), "35 35");
+    again.DestroyWindow();
+}

@@ -452,7 +452,7 @@ TEST_F(ForeignTableTest, ATableThatCannotBeWrittenSoundlyOpensReadOnlyWithWhy)
         {"partunique", "CREATE TABLE partunique (n int NOT NULL, geom geometry(Point, 0)); "
                        "CREATE UNIQUE INDEX ON partunique (n) WHERE n > 0",
          "has no primary key"},
-        {"bytekey", "CREATE TABLE bytekey (b bytea PRIMARY KEY, geom geometry(Point, 0))",
+        {"geogkey", "CREATE TABLE geogkey (g geography PRIMARY KEY, geom geometry(Point, 0))",
          "has a column of a type no field of the map holds"},
     };
     for (const Case& c : cases) {
@@ -1071,4 +1071,125 @@ TEST_F(ForeignTableTest, OthersSavesToATableOfKeysSpreadWideAppear)
     });
     EXPECT_EQ(layer->GetObjectCount(), 2101);
     EXPECT_EQ(NameOf(layer, 1), "n1");
+}
+
+// Keys of text (of a language's collation, or of C, whose index orders
+// them as their bytes), of varchar and uuids, across several chunks of the
+// comparisons: others' updates, deletes and inserts (before the first key
+// held and after the last) appear all the same, whatever case or letters
+// the keys hold.
+TEST_F(ForeignTableTest, OthersSavesAppearInTablesOfManyKeysOfEachKind)
+{
+    struct Case {
+        const char* column;
+        const char* key;     // of i
+        const char* first;   // keys before and after every other
+        const char* last;
+    };
+    const Case cases[] = {
+        {"text COLLATE \"en-US-x-icu\"",
+         "CASE i % 3 WHEN 0 THEN 'K' || i WHEN 1 THEN 'k' || i ELSE '\xc3\xa4' || i END", "'!'", "'\xf0\x9f\x8c\xb2'"},
+        {"text", "CASE i % 3 WHEN 0 THEN 'K' || i WHEN 1 THEN 'k' || i ELSE '\xc3\xa4' || i END", "''",
+         "'\xf0\x9f\x8c\xb2'"},
+        {"varchar(40) COLLATE \"C\"", "md5(i::text)", "'0'", "'g'"},
+        {"uuid", "md5(i::text)::uuid", "'00000000-0000-0000-0000-000000000000'",
+         "'ffffffff-ffff-ffff-ffff-ffffffffffff'"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.column);
+        Psql(std::string("DROP TABLE IF EXISTS manykeys; CREATE TABLE manykeys (key ") + k.column +
+             " PRIMARY KEY, name text, geom geometry(Point, 0)); INSERT INTO manykeys SELECT " + k.key +
+             ", 'n' || i, ST_MakePoint(i, i) FROM generate_series(1, 3500) i;");
+        std::unique_ptr<CMapModel> map;
+        CMapLayer* layer = Open(map, "manykeys");
+        ASSERT_NE(layer, nullptr);
+        ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+        ASSERT_EQ(layer->GetObjectCount(), 3500);
+        const int name = FieldOf(layer, "name");
+        Psql(std::string("UPDATE manykeys SET name = 'theirs' WHERE name IN ('n1', 'n1800', 'n3500');"
+                         "DELETE FROM manykeys WHERE name IN ('n2', 'n2900');"
+                         "INSERT INTO manykeys VALUES (") +
+             k.first + ", 'first', 'POINT(0 0)'), (" + k.last + ", 'last', 'POINT(0 0)')");
+        // The ids of the map's objects go beyond 100 here: each looked up by its name.
+        const auto find = [&](const std::string& text) {
+            for (int id = 1; id <= 3600; ++id) {
+                CMapObject* node = layer->LoadObject(id, TRUE);   // a node: the layer's
+                if (node && node->GetAttributeText(name) == CString(text.c_str()))
+                    return id;
+            }
+            return 0;
+        };
+        PollUntil(*map, [&] { return layer->GetObjectCount() == 3500 && find("first") && find("last"); });
+        int theirs = 0;
+        for (int id = 1; id <= 3600; ++id) {
+            CMapObject* node = layer->LoadObject(id, TRUE);
+            theirs += node && node->GetAttributeText(name) == "theirs";
+        }
+        EXPECT_EQ(theirs, 3);
+        EXPECT_EQ(find("n2"), 0);
+        EXPECT_EQ(find("n2900"), 0);
+        EXPECT_NE(find("n1799"), 0);
+    }
+}
+
+// A bytea key is held as its text (\x and hex digits), which orders as its
+// bytes: its rows are written by it, a new row's key is the one given, and
+// others' saves appear, whatever bytes the keys hold (none, zero bytes,
+// bytes over 0x7f).
+TEST_F(ForeignTableTest, ATableKeyedByByteaIsEditedAndFollowed)
+{
+    Psql("DROP TABLE IF EXISTS bykey; CREATE TABLE bykey (b bytea PRIMARY KEY, name text, geom geometry(Point, 0));"
+         "INSERT INTO bykey VALUES ('\\x', 'empty', 'POINT(1 1)'), ('\\x00', 'zero', 'POINT(2 2)'), "
+         "('\\x0000', 'zeros', 'POINT(3 3)'), ('\\x00ff', 'low high', 'POINT(4 4)'), ('\\xff', 'high', 'POINT(5 5)'), "
+         "('\\x7f80', 'edge', 'POINT(6 6)'), (decode(repeat('ab', 200), 'hex'), 'long', 'POINT(7 7)');");
+    // A server whose sessions write bytea otherwise: the map's own write it as hex all the same.
+    const auto output = [](const char* form) {
+        Psql(std::string("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET bytea_output = ") + form +
+             "', current_database()); END $$");
+    };
+    output("escape");
+    struct Reset {
+        std::function<void()> reset;
+        ~Reset() { reset(); }
+    } reset{[&output] { output("hex"); }};
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "bykey");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_FALSE(layer->IsReadOnly()) << layer->GetStore().GetReadOnlyReason().GetString();
+    const int key = FieldOf(layer, "b"), name = FieldOf(layer, "name");
+    const int lowHigh = IdWhere(layer, key, "\\x00ff");
+    ASSERT_NE(lowHigh, 0);
+    EXPECT_EQ(layer->LoadObject(lowHigh, TRUE)->GetAttributeText(name), "low high");
+    SetValue(layer, lowHigh, name, "renamed");
+    SetValue(layer, IdWhere(layer, key, "\\x"), name, "still empty");
+    // A key longer than a field's width, kept whole.
+    SetValue(layer, IdWhere(layer, name, "long"), name, "long kept");
+    MoveBy(layer, IdWhere(layer, key, "\\x00"), 1, 0, 1);
+    Remove(layer, IdWhere(layer, key, "\\xff"));
+    AddNode(layer, 9, 9, {{key, "\\x00fe00"}, {name, "added"}});
+    ASSERT_TRUE(map->SaveTableLayers());
+    const std::string rows = "SELECT string_agg(encode(b, 'hex') || '=' || name || ' ' || ST_AsText(geom), ',' ORDER BY b) "
+                             "FROM bykey";
+    std::string longKey;
+    for (int i = 0; i < 200; ++i)
+        longKey += "ab";
+    EXPECT_EQ(Psql(rows), "=still empty POINT(1 1),00=zero POINT(3 2),0000=zeros POINT(3 3),00fe00=added POINT(9 9),"
+                          "00ff=renamed POINT(4 4),7f80=edge POINT(6 6)," + longKey + "=long kept POINT(7 7)");
+
+    // Another program's saves, among keys of zero bytes and beyond 0x7f.
+    Psql("UPDATE bykey SET name = 'theirs' WHERE b = '\\x0000'; DELETE FROM bykey WHERE b = '\\x7f80';"
+         "INSERT INTO bykey VALUES ('\\x80', 'new', 'POINT(7 7)'), ('\\x0000ff', 'between', 'POINT(8 8)')");
+    PollUntil(*map, [&] {
+        return IdWhere(layer, name, "theirs") && IdWhere(layer, key, "\\x80") && IdWhere(layer, key, "\\x0000ff") &&
+               !IdWhere(layer, key, "\\x7f80");
+    });
+    EXPECT_EQ(layer->GetObjectCount(), 8);
+    EXPECT_EQ(IdWhere(layer, key, "\\x0000"), IdWhere(layer, name, "theirs"));
+    // The row added here is written by its key.
+    const int added = IdWhere(layer, key, "\\x00fe00");
+    ASSERT_NE(added, 0);
+    SetValue(layer, added, name, "added again");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT name FROM bykey WHERE b = '\\x00fe00'"), "added again");
+    EXPECT_EQ(Psql("SELECT count(*) FROM bykey"), "8");
 }

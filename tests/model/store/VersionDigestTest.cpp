@@ -198,3 +198,107 @@ TEST(VersionDigest, SpreadKeysAreComparedByAFewChunksOfTheKeysHeld)
         found = found || (rows.View(r, 0) == changed && rows.Int64(r, 1) == 8);
     EXPECT_TRUE(found);
 }
+
+// Cut from a sample of the keys held, taken in any order (as a table keeps
+// its rows): the server cuts its rows alike, and the chunks hold about
+// kChunkRows rows each, without every key having been sorted.
+TEST(VersionDigest, ChunksCutFromASampleOfTheKeysAreAlikeOnTheServerAndOfAboutEqualRows)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    std::unique_ptr<CPgConnection> c(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr));
+    cluster.Psql("DROP TABLE IF EXISTS sampled; CREATE TABLE sampled (key uuid PRIMARY KEY, version bigint);"
+                 "INSERT INTO sampled SELECT md5(i::text)::uuid, i FROM generate_series(1, 20000) i");
+    // The rows as the table keeps them: in the order they were written, not the keys'.
+    const CPgResult rows = c->Exec("SELECT key::text, version FROM sampled", {}, true);
+    ASSERT_EQ(rows.Rows(), 20000);
+    std::vector<std::string> sample;
+    for (int r = 0; r < rows.Rows(); r += (int)CRankDigests::kSampleEvery)
+        sample.emplace_back(rows.View(r, 0));
+    CRankDigests here(std::move(sample), (size_t)rows.Rows());
+    for (int r = 0; r < rows.Rows(); ++r)
+        here.Add(std::string(rows.View(r, 0)), rows.Int64(r, 1), r);
+    const CPgResult digests =
+        c->Exec(CRankDigests::DigestSql("sampled", "key::text", "version"), {here.Boundaries()}, true);
+    EXPECT_EQ(here.Differing(digests), std::vector<long long>{});
+    ASSERT_GE(digests.Rows(), 15);
+    ASSERT_LE(digests.Rows(), 25);
+    for (int r = 0; r < digests.Rows(); ++r) {
+        EXPECT_GE(digests.Int64(r, 1), (long long)CRankDigests::kChunkRows / 2) << "chunk " << digests.Int64(r, 0);
+        EXPECT_LE(digests.Int64(r, 1), (long long)CRankDigests::kChunkRows * 2) << "chunk " << digests.Int64(r, 0);
+        EXPECT_EQ(here.Members(digests.Int64(r, 0)).size(), (size_t)digests.Int64(r, 1));
+    }
+}
+
+// A key of one column whose index orders it as its text's bytes (uuids,
+// bytea, text of the C collation): each chunk's rows are a range of the
+// index, the same rows the whole table read by rank finds, those beyond
+// the first and last key held among them, and no table is read whole.
+TEST(VersionDigest, TheRowsOfAChunkAreARangeOfTheKeysIndexWhereItOrdersTheKeysAsTheirBytes)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    std::unique_ptr<CPgConnection> c(CPgConnection::Connect(PgSocketSettings(), CString(), 10, nullptr));
+    struct Case {
+        const char* column;   // the key column's declaration
+        const char* type;     // a bound's cast
+        const char* collate;
+        const char* keys;     // of i
+        const char* first;    // a key before every other, and one after
+        const char* last;
+    };
+    const Case cases[] = {
+        {"uuid", "uuid", "", "md5(i::text)::uuid", "'00000000-0000-0000-0000-000000000000'",
+         "'ffffffff-ffff-ffff-ffff-ffffffffffff'"},
+        // Mixed case, accents and letters beyond the BMP, which a language's collation orders otherwise.
+        {"text COLLATE \"C\"", "text", "\"C\"",
+         "CASE i % 4 WHEN 0 THEN upper(md5(i::text)) WHEN 1 THEN md5(i::text) WHEN 2 THEN '\xc3\xa9' || md5(i::text) "
+         "ELSE '\xf0\x9f\x8c\xb2' || i END",
+         "''", "'\xf4\x8f\xbf\xbf'"},
+        // Zero bytes and bytes over 0x7f.
+        {"bytea", "bytea", "", "CASE WHEN i % 3 = 0 THEN '\\x00'::bytea ELSE '\\x'::bytea END || decode(md5(i::text), 'hex')",
+         "'\\x'::bytea", "'\\xffffffffffffffffffffffffffffffffff'::bytea"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.column);
+        cluster.Psql(std::string("DROP TABLE IF EXISTS ranged; CREATE TABLE ranged (key ") + k.column +
+                     " PRIMARY KEY, version bigint); INSERT INTO ranged SELECT " + k.keys +
+                     ", i FROM generate_series(1, 100000) i; ANALYZE ranged");
+        const CPgResult held = c->Exec("SELECT key::text, version FROM ranged", {}, true);
+        std::vector<std::string> sample;
+        for (int r = 0; r < held.Rows(); r += (int)CRankDigests::kSampleEvery)
+            sample.emplace_back(held.View(r, 0));
+        const CRankDigests here(std::move(sample), (size_t)held.Rows());
+        // Rows beyond the keys held fall into the first and last chunks.
+        cluster.Psql(std::string("INSERT INTO ranged VALUES (") + k.first + ", -1), (" + k.last + ", -2)");
+        const long long last = here.ChunkOf(std::string(c->Exec("SELECT key::text FROM ranged ORDER BY key DESC LIMIT 1").View(0, 0)));
+        ASSERT_GE(last, 50);
+        const std::vector<long long> chunks = {0, 1, last / 2, last - 1, last};
+        std::string ids;
+        for (long long chunk : chunks)
+            ids += (ids.empty() ? "{" : ",") + std::to_string(chunk);
+        const auto read = [](const CPgResult& rows) {
+            std::map<std::string, long long> keys;
+            for (int r = 0; r < rows.Rows(); ++r)
+                keys[std::string(rows.View(r, 0))] = rows.Int64(r, 1);
+            return keys;
+        };
+        const std::string ranged =
+            CRankDigests::ChunkRangeSql("ranged", "key", k.type, k.collate, "key::text", "version");
+        const std::map<std::string, long long> byIndex = read(c->Exec(ranged, here.RangeParams(chunks), true));
+        const std::map<std::string, long long> byScan = read(c->Exec(
+            CRankDigests::ChunkRowsSql("ranged", "key::text", "version"),
+            {here.Boundaries(), PgParam::Text(ids + "}")}, true));
+        EXPECT_EQ(byIndex, byScan);
+        EXPECT_GE(byScan.size(), 4 * CRankDigests::kChunkRows);
+        long long ends = 0;
+        for (const auto& [key, version] : byIndex)
+            ends += version < 0;
+        EXPECT_EQ(ends, 2);
+
+        const CPgResult plan = c->Exec("EXPLAIN " + ranged, here.RangeParams(chunks));
+        std::string text;
+        for (int r = 0; r < plan.Rows(); ++r)
+            text += std::string(plan.View(r, 0)) + "\n";
+        EXPECT_EQ(text.find("Seq Scan"), std::string::npos) << text;
+        EXPECT_NE(text.find("ranged_pkey"), std::string::npos) << text;
+    }
+}
