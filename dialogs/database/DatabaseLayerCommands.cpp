@@ -195,24 +195,37 @@ INT_PTR RunImportDatabaseLayer(CMapModel& model, CWnd* parent)
     GeometryTableInfo chosen;
     if (!ConnectAndChooseTable(model, parent, true, connection, chosen))
         return IDCANCEL;
-    CFileDialog file(FALSE, "*.klz", chosen.table, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                     "Terravue Layer(*.klz)|*.klz||");
-    if (file.DoModal() != IDOK)
-        return IDCANCEL;
-    const CString path = file.GetPathName();
+    CString path;
+    for (CString offered = chosen.table;;) {
+        CFileDialog file(FALSE, "*.klz", offered, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                         "Terravue Layer(*.klz)|*.klz||");
+        if (file.DoModal() != IDOK)
+            return IDCANCEL;
+        path = file.GetPathName();
+        // Replaced, a layer of this map would lose its file under it.
+        if (!model.IsOpenInMap(path))
+            break;
+        AfxMessageBox("The file " + path + " is a layer of this map: choose another file for the copy.",
+                      MB_OK | MB_ICONEXCLAMATION, 0);
+        offered = path;
+    }
     CServerWaitWindow wait(parent, "Import");
     wait.Begin("Reading " + chosen.schema + "." + chosen.table + " ...", std::max(1LL, chosen.estimatedRows));
-    CString error;
+    CString error, notes;
     BOOL done = FALSE;
     {
         CPgConnection::WaitScope scope(*connection, WaitingIn(wait));
-        done = model.ImportTableToFile(connection, chosen.schema, chosen.table, path, RowsShownIn(wait), error);
+        done = model.ImportTableToFile(connection, chosen.schema, chosen.table, path, RowsShownIn(wait), error,
+                                       &notes);
     }
     wait.Close();
     if (!done) {
         AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION, 0);
         return IDCANCEL;
     }
+    // Rows the file could not take (no geometry) are told, as when the table is added.
+    if (!notes.IsEmpty())
+        AfxMessageBox(notes, MB_OK | MB_ICONINFORMATION, 0);
     return model.OpenLayer(path, nullptr) ? IDOK : IDCANCEL;
 }
 

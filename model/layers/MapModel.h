@@ -225,9 +225,12 @@ public:
                               const TableObjectLooks* looks = nullptr);
     // Takes table `schema`.`table` into the new layer file `path` (every
     // object, style, label and attribute, full precision), leaving this map
-    // as it is. FALSE, with `error` set and no file left, when it cannot.
+    // as it is. FALSE, with `error` set, when it cannot: a file there before
+    // (never one of this map's layers) left as it was, else none left.
+    // `notes` gets what the opening of the table tells (rows left out).
     BOOL ImportTableToFile(std::shared_ptr<CPgConnection> connection, const CString& schema, const CString& table,
-                           const CString& path, const std::function<bool(long long)>& progress, CString& error);
+                           const CString& path, const std::function<bool(long long)>& progress, CString& error,
+                           CString* notes = nullptr);
     // Copies `layer` (every object, style, label and attribute, as the
     // layer is now) into a new table `schema`.`table`, made for it. FALSE,
     // with `error` set and nothing left on the server, when it cannot be done.
