@@ -158,6 +158,25 @@ bool ConnectAndChooseTable(CMapModel& model, CWnd* parent, bool import, std::sha
     return true;
 }
 
+// Gives `added` a name no other layer of `model` has: a map of two layers of
+// one name cannot be saved, and a table exported from a layer of the map,
+// added as the export advises, comes back under that layer's name.
+void GiveFreeName(const CMapModel& model, CMapLayer& added)
+{
+    const auto taken = [&model, &added](const CString& name) {
+        for (int i = 0; i < model.GetLayerCount(); ++i)
+            if (model.GetLayerAt(i) != &added && model.GetLayerAt(i)->GetName() == name)
+                return true;
+        return false;
+    };
+    const CString base = added.GetName();
+    CString name = base;
+    for (int n = 2; taken(name); ++n)
+        name.Format("%s_%d", (LPCTSTR)base, n);
+    if (name != base)
+        added.SetName(name);
+}
+
 // The rows read so far, shown in `wait`; false (cancel) once the user cancelled.
 std::function<bool(long long)> RowsShownIn(CServerWaitWindow& wait)
 {
@@ -184,6 +203,7 @@ INT_PTR RunAddDatabaseLayer(CMapModel& model, CWnd* parent)
         AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION, 0);
         return IDCANCEL;
     }
+    GiveFreeName(model, *layer);
     if (!notes.IsEmpty())
         AfxMessageBox(notes, MB_OK | MB_ICONINFORMATION, 0);
     return IDOK;

@@ -2,10 +2,12 @@
 // against the tests' real server: each way a connection goes wrong told in
 // words of its own (never the library's) and asked again with what was
 // typed, a service and ~/.pgpass of the user's home found; the list of
-// tables naming what a layer of each shows; an import into a layer file
-// telling the rows it leaves out and never replacing a file of the map.
+// tables naming what a layer of each shows; a table added beside the layer
+// it was copied from named apart; an import into a layer file telling the
+// rows it leaves out and never replacing a file of the map.
 #include "app/KolvoDoc.h"
 #include "app/MainFrm.h"
+#include "core/SQLiteDatabase.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
@@ -294,4 +296,53 @@ TEST_F(FirstConnection, AnImportTellsTheRowsItLeavesOutAndNeverReplacesALayerOfT
     EXPECT_FALSE(map->ImportTableToFile(connection, "public", "patchy", file, nullptr, error));
     EXPECT_NE(error.Find("is a layer of this map"), -1) << error.GetString();
     EXPECT_EQ(FileBytes(file), bytes);
+}
+
+// Layer > Export Layer To Database advises adding the table with Add Database
+// Layer: done in the same map, the table came back under the name of the
+// layer it was copied from, and the map could not be saved any more.
+TEST_F(FirstConnection, ATableAddedBesideTheLayerItWasCopiedFromTakesANameOfItsOwn)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS \"Track\";");
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Start("same.kwz", frame, doc));
+    const std::string host = cluster.Folder(), port = std::to_string(cluster.Port());
+    CMapModel* map = doc->GetMapModel();
+    {
+        DialogAnswerer answers;
+        answers.Then(ConnectionDialogAnswer(host, port));
+        ModalRecorder boxes;
+        Command(frame, ID_EXPORT_DATABASE_LAYER);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        ASSERT_NE(boxes.Boxes()[0].text.Find("Add Database Layer"), -1) << boxes.Boxes()[0].text.GetString();
+    }
+    // The same table twice: each a layer of its own name.
+    for (int round = 0; round < 2; ++round) {
+        DialogAnswerer answers;
+        answers.Then(ConnectionDialogAnswer(host, port)).Then([&](CWnd& dialog) {
+            const std::vector<CString> lines = ListedLines(dialog);
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].Find("public.Track ") == 0)
+                    static_cast<CListBox*>(dialog.GetDlgItem(IDC_DB_TABLES))->SetCurSel((int)i);
+            return DialogAnswerer::Press(dialog, IDOK);
+        });
+        ModalRecorder boxes;
+        Command(frame, ID_ADD_DATABASE_LAYER);
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+    }
+    std::vector<std::string> names;
+    for (int i = 0; i < map->GetLayerCount(); ++i)
+        names.push_back(map->GetLayerAt(i)->GetName().GetString());
+    EXPECT_EQ(names, (std::vector<std::string>{"Track", "Track_2", "Track_3"}));
+
+    ModalRecorder boxes;
+    Command(frame, ID_FILE_SAVE);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+    CSQLiteDatabase workspace;
+    ASSERT_EQ(workspace.Open(m_folder.File("same.kwz")), 0);
+    EXPECT_EQ(workspace.QueryInt("select count(*) from _TableLayer where TableName = 'Track' and "
+                                 "LayerName in ('Track_2', 'Track_3');"),
+              2);
 }
