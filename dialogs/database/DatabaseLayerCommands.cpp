@@ -7,6 +7,7 @@
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/store/PgConnection.h"
+#include "model/store/PgNameLength.h"
 #include "model/store/PgNames.h"
 #include "model/store/PgTableStore.h"
 #include "platform/base/MessageBox.h"
@@ -83,8 +84,11 @@ bool NewTableHasAPlace(CPgConnection& connection, const CDatabaseConnectionDlg& 
         const CPgResult r = connection.Exec("SELECT to_regnamespace($1) IS NOT NULL, to_regclass($2) IS NOT NULL",
                                             {PgParam::Text(QuoteIdentifier(schema)),
                                              PgParam::Text(QualifiedTable(schema, table))});
+        const long long longest = LongestServerName(connection);
         wait.Close();
-        if (!r.Bool(0, 0))
+        if (table.GetLength() > longest)
+            AfxMessageBox(NameTooLongMessage("table", table, longest), MB_OK | MB_ICONEXCLAMATION, 0);
+        else if (!r.Bool(0, 0))
             AfxMessageBox("The schema " + schema + " is not in the database: enter one of its schemas.",
                           MB_OK | MB_ICONEXCLAMATION, 0);
         else if (r.Bool(0, 1))

@@ -7,6 +7,7 @@
 // rows it leaves out and never replacing a file of the map.
 #include "app/KolvoDoc.h"
 #include "app/MainFrm.h"
+#include "core/MapField.h"
 #include "core/SQLiteDatabase.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
@@ -345,4 +346,53 @@ TEST_F(FirstConnection, ATableAddedBesideTheLayerItWasCopiedFromTakesANameOfItsO
     EXPECT_EQ(workspace.QueryInt("select count(*) from _TableLayer where TableName = 'Track' and "
                                  "LayerName in ('Track_2', 'Track_3');"),
               2);
+}
+
+// The server cut a longer table name short without a word: the export told
+// of a table that was not there, and the table opened without its fields.
+TEST_F(FirstConnection, ANameTheServerWouldCutShortIsAskedAgainNeverCut)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS survey_b, long_field;");
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Start("long.kwz", frame, doc));
+    const std::string host = cluster.Folder(), port = std::to_string(cluster.Port());
+    CMapModel* map = doc->GetMapModel();
+    CMapLayer* track = map->GetLayerAt(0);
+    track->AddField(CMapField("Owner", FIELD_TYPE_STRING, 40));
+    const CString longName = "Survey_of_the_northern_boundary_markers_along_the_river_2026_team_b";   // 67 bytes
+
+    CString typedAgain;
+    DialogAnswerer answers;
+    answers
+        .Then([&](CWnd& dialog) {
+            dialog.SetDlgItemText(IDC_DB_TABLE_NAME, longName);
+            return ConnectionDialogAnswer(host, port)(dialog);
+        })
+        .Then([&](CWnd& dialog) {
+            typedAgain = ItemText(dialog, IDC_DB_TABLE_NAME);
+            dialog.SetDlgItemText(IDC_DB_TABLE_NAME, "survey_b");
+            return DialogAnswerer::Press(dialog, IDOK);
+        });
+    ModalRecorder boxes;
+    Command(frame, ID_EXPORT_DATABASE_LAYER);
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_NE(boxes.Boxes()[0].text.Find("longer than the database server keeps (63 bytes)"), -1)
+        << boxes.Boxes()[0].text.GetString();
+    EXPECT_EQ(typedAgain, longName);
+    EXPECT_NE(boxes.Boxes()[1].text.Find("public.survey_b."), -1) << boxes.Boxes()[1].text.GetString();
+    EXPECT_EQ(cluster.Psql("SELECT count(*) FROM pg_tables WHERE tablename LIKE 'Survey_of%'"), "0");
+    EXPECT_EQ(cluster.Psql("SELECT fields FROM kv_layer_settings WHERE table_name = 'survey_b'"), "3,40,4f776e6572");
+
+    // A field's name the server would cut is refused too, nothing made.
+    track->AddField(CMapField(CString('f', 70), FIELD_TYPE_INTEGER, 0));
+    CString error;
+    auto connection = std::shared_ptr<CPgConnection>(CPgConnection::Connect(
+        PgConnectionSettings{"", host.c_str(), port.c_str(), CThrowawayPgCluster::kTestDatabase,
+                             CThrowawayPgCluster::kSuperuser, ""},
+        "", 10, [] { return true; }));
+    EXPECT_FALSE(map->ExportLayerToTable(track, *connection, "public", "long_field", nullptr, error));
+    EXPECT_NE(error.Find("The field name ffff"), -1) << error.GetString();
+    EXPECT_EQ(cluster.Psql("SELECT to_regclass('long_field') IS NULL"), "t");
 }
