@@ -3,15 +3,20 @@
 // words of its own (never the library's) and asked again with what was
 // typed, a service and ~/.pgpass of the user's home found; the list of
 // tables naming what a layer of each shows; a table added beside the layer
-// it was copied from named apart; an import into a layer file telling the
-// rows it leaves out and never replacing a file of the map.
+// it was copied from named apart; a name the server would cut short asked
+// again; a rename in the Layer Control kept with the layer's table; an import
+// into a layer file telling the rows it leaves out and never replacing a file
+// of the map.
 #include "app/KolvoDoc.h"
 #include "app/MainFrm.h"
 #include "core/MapField.h"
 #include "core/SQLiteDatabase.h"
+#include "core/SQLiteStatement.h"
+#include "dialogs/LayerControlDlg.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
+#include "model/store/LayerStore.h"
 #include "platform/controls/CComboBox.h"
 #include "model/store/PgConnection.h"
 #include "platform/controls/CListBox.h"
@@ -23,6 +28,7 @@
 #include "tests/app/database/ConnectionDialogAnswer.h"
 #include "tests/app/gps/GpsTestSupport.h"
 #include "tests/app/shell/AppTestSupport.h"
+#include "tests/dialogs/layers/LayerDialogsTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -395,4 +401,77 @@ TEST_F(FirstConnection, ANameTheServerWouldCutShortIsAskedAgainNeverCut)
     EXPECT_FALSE(map->ExportLayerToTable(track, *connection, "public", "long_field", nullptr, error));
     EXPECT_NE(error.Find("The field name ffff"), -1) << error.GetString();
     EXPECT_EQ(cluster.Psql("SELECT to_regclass('long_field') IS NULL"), "t");
+}
+
+// A rename in the Layer Control reaches the workspace at once, as the file of
+// a file layer moves at once; a database layer's row of its table kept the
+// old name, and the map closed unsaved opened without the layer (its row
+// taken for a file's that is not there).
+TEST_F(FirstConnection, ADatabaseLayerRenamedInTheLayerControlKeepsItsTableInTheWorkspace)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS plots;");
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Start("rename.kwz", frame, doc));
+    CMapModel* map = doc->GetMapModel();
+    CString error;
+    auto connection = std::shared_ptr<CPgConnection>(CPgConnection::Connect(
+        PgConnectionSettings{"", cluster.Folder().c_str(), std::to_string(cluster.Port()).c_str(),
+                             CThrowawayPgCluster::kTestDatabase, CThrowawayPgCluster::kSuperuser, ""},
+        "", 10, [] { return true; }));
+    ASSERT_NE(map->NewTableLayer(connection, "public", "plots", error), nullptr) << error.GetString();
+    {
+        ModalRecorder boxes;
+        Command(frame, ID_FILE_SAVE);
+        ASSERT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+    }
+    const auto rows = [this](const char* table) {
+        CSQLiteDatabase workspace;
+        EXPECT_EQ(workspace.Open(m_folder.File("rename.kwz")), 0);
+        CSQLiteStatement stmt;
+        workspace.Prepare(CString("select group_concat(LayerName, ' ') from (select LayerName from ") + table +
+                              " order by rowid);",
+                          stmt);
+        return stmt.Step() == SQLITE_ROW ? stmt.ColumnText(0) : CString("<none>");
+    };
+    ASSERT_EQ(rows("_TableLayer"), "plots");
+
+    DialogAnswerer answers;
+    answers
+        .Then([](CWnd& dialog) {
+            CString current;
+            auto& control = dynamic_cast<CLayerControlDlg&>(dialog);
+            control.GetGrid().GetRowText(control.GetGrid().GetCurrentRow(), current);
+            EXPECT_EQ(current, "plots");
+            layertest::Click(dialog, IDC_LAYER_RENAME);
+            return layertest::ClickButton(dialog, IDOK);
+        })
+        .Then([](CWnd& rename) {
+            layertest::TypeInto(rename, IDC_LAYER_NAME, "Boundary plots");
+            return layertest::ClickButton(rename, IDOK);
+        });
+    ModalRecorder boxes;
+    Command(frame, ID_LAYER_CONTROL);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+    ASSERT_EQ(map->GetLastLayer()->GetName(), "Boundary_plots");
+    // Not saved: both rows of the workspace name the layer anew.
+    EXPECT_EQ(rows("_LayerProperty"), "Track Boundary_plots");
+    EXPECT_EQ(rows("_TableLayer"), "Boundary_plots");
+
+    // Closed unsaved and opened again: the layer is there, read from its table.
+    {
+        ModalRecorder noSave({}, IDNO);
+        m_app.CloseAllDocuments(FALSE);
+        AfxTestProcessEvents();
+    }
+    ModalRecorder told;
+    m_app.OpenDocumentFile(m_folder.File("rename.kwz"));
+    AfxTestProcessEvents();
+    EXPECT_TRUE(told.Boxes().empty()) << told.Boxes()[0].text.GetString();
+    CKolvoDoc* reopened = apptest::ActiveDocument(frame);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->GetMapModel()->GetLayerCount(), 2);
+    EXPECT_EQ(reopened->GetMapModel()->GetLastLayer()->GetName(), "Boundary_plots");
+    EXPECT_EQ(reopened->GetMapModel()->GetLastLayer()->GetStore().GetKind(), LayerStoreKind::Table);
 }
