@@ -1,10 +1,10 @@
 """A new layer kept in a database table from the first click to a new
 process: File > New, Layer > New Layer with the database as its place (the
-connection typed as a psql user would), two nodes drawn, the map saved as a
+connection typed as a psql user would), a field added, two nodes drawn, the map saved as a
 workspace and the editor ended. psql finds the nodes in the table. The
 workspace opened by a new editor draws them where they were, pixel for pixel;
 one node dragged and saved reaches the table, the other stays as it was to
-the last digit."""
+the last digit, and the layer's structure lists the field."""
 
 import os
 import sys
@@ -35,8 +35,16 @@ class DatabaseNewLayerJourney(unittest.TestCase):
             s.type("Plots")
             s.key("Tab", "space", "Return")   # the check box of the database table, then OK
             jd.connect(s, cluster, TABLE, caption="New Layer In Database")
+            # A text field added in the data structure dialog, as a new file layer's.
             structure = s.wait_dialog("^Layer data structure$", what="the new layer's data structure")
-            s.key("Escape")
+            dx, dy, _, _ = s.geometry(structure)
+            s.click(dx + 48, dy + 292)   # Add (the dialog takes no Alt+letter)
+            s.type("Owner")
+            known = set(s.windows(""))
+            s.click(dx + 243, dy + 292)   # OK
+            question = s.wait_window("", what="the question to keep the changes", accept=lambda w: w not in known)
+            s.key("Return")
+            s.wait_gone(question, "the question to close")
             s.wait_gone(structure, "the data structure dialog to close")
 
             # Two nodes, at a third and two thirds of the view's width.
@@ -56,6 +64,9 @@ class DatabaseNewLayerJourney(unittest.TestCase):
             saved = ex.wait_until(lambda: (lambda rows: rows if len(rows) == 2 else None)(cluster.psql(NODES)),
                                   "the nodes in the table")
             self.assertEqual(ex.rows(workspace, "select TableName from _TableLayer"), [(TABLE,)])
+            self.assertEqual(cluster.psql("SELECT data_type FROM information_schema.columns WHERE table_name = '%s' "
+                                          "AND column_name = 'Owner'" % TABLE), [("text",)],
+                             "the field added has no column")
 
             # File > Exit; nothing is left to ask.
             jg.front(s)
@@ -90,6 +101,16 @@ class DatabaseNewLayerJourney(unittest.TestCase):
             self.assertGreater(float(now[0][1]), float(saved[0][1]))
             self.assertEqual(now[0][2], saved[0][2], "a drag along the row moved the node up or down")
             self.assertEqual(now[1], saved[1], "the node not dragged changed")
+
+            # Layer > Layer Structure lists the field, read back from the table.
+            jg.front(s)
+            s.menu("alt+l", "s")
+            dialog = s.wait_window("^Layer data structure$", what="the layer data structure dialog")
+            dx, dy, _, _ = s.geometry(dialog)
+            row = (dx + 14, dy + 80, dx + 110, dy + 94)   # the list's first row, the name column
+            self.assertGreater(s.settled_shot(row).count(row, ex.dark), 20, "the field is not listed")
+            s.key("Escape")
+            s.wait_gone(dialog, "the layer data structure dialog to close")
 
 
 if __name__ == "__main__":
