@@ -4,7 +4,8 @@
 // typed, a service and ~/.pgpass of the user's home found; the list of
 // tables naming what a layer of each shows; a table added beside the layer
 // it was copied from named apart; a name the server would cut short asked
-// again; a rename in the Layer Control kept with the layer's table; an import
+// again; the layer an export copies chosen by the user; a rename in the
+// Layer Control kept with the layer's table; an import
 // into a layer file telling the rows it leaves out and never replacing a file
 // of the map.
 #include "app/KolvoDoc.h"
@@ -474,4 +475,65 @@ TEST_F(FirstConnection, ADatabaseLayerRenamedInTheLayerControlKeepsItsTableInThe
     ASSERT_EQ(reopened->GetMapModel()->GetLayerCount(), 2);
     EXPECT_EQ(reopened->GetMapModel()->GetLastLayer()->GetName(), "Boundary_plots");
     EXPECT_EQ(reopened->GetMapModel()->GetLastLayer()->GetStore().GetKind(), LayerStoreKind::Table);
+}
+
+// Export Layer To Database copied the editable layer without saying which:
+// a table just added is not made editable, and its export copied another.
+TEST_F(FirstConnection, AnExportOfAMapOfSeveralLayersAsksWhichLayerIsCopied)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS wells, wells_copy; CREATE TABLE wells (gid serial PRIMARY KEY, name text, "
+                 "geom geometry(Point, 0)); INSERT INTO wells (name, geom) VALUES ('north', 'POINT(1 2)');");
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Start("several.kwz", frame, doc));
+    const std::string host = cluster.Folder(), port = std::to_string(cluster.Port());
+    {
+        DialogAnswerer answers;
+        answers.Then(ConnectionDialogAnswer(host, port)).Then([&](CWnd& dialog) {
+            const std::vector<CString> lines = ListedLines(dialog);
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].Find("public.wells ") == 0)
+                    static_cast<CListBox*>(dialog.GetDlgItem(IDC_DB_TABLES))->SetCurSel((int)i);
+            return DialogAnswerer::Press(dialog, IDOK);
+        });
+        ModalRecorder boxes;
+        Command(frame, ID_ADD_DATABASE_LAYER);
+        ASSERT_EQ(doc->GetMapModel()->GetLayerCount(), 2);
+    }
+
+    CString offered, tableOffered;
+    std::vector<CString> entries;
+    DialogAnswerer answers;
+    answers
+        .Then([&](CWnd& dialog) {
+            auto* list = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_LAYER_CHOOSER));
+            if (!list) {
+                ADD_FAILURE() << "asked no layer but " << answers.Dialogs().back().caption.GetString();
+                return IDCANCEL;
+            }
+            for (int i = 0; i < list->GetCount(); ++i) {
+                CString entry;
+                list->GetLBText(i, entry);
+                entries.push_back(entry);
+            }
+            if (list->GetCurSel() >= 0)
+                list->GetLBText(list->GetCurSel(), offered);
+            list->SetCurSel(1);
+            return DialogAnswerer::Press(dialog, IDOK);
+        })
+        .Then([&](CWnd& dialog) {
+            tableOffered = ItemText(dialog, IDC_DB_TABLE_NAME);
+            dialog.SetDlgItemText(IDC_DB_TABLE_NAME, "wells_copy");
+            return ConnectionDialogAnswer(host, port)(dialog);
+        });
+    ModalRecorder boxes;
+    Command(frame, ID_EXPORT_DATABASE_LAYER);
+    ASSERT_EQ(answers.Dialogs().size(), 2u);
+    EXPECT_EQ(entries, (std::vector<CString>{"Track", "wells"}));
+    EXPECT_EQ(offered, "Track") << "the editable layer is offered";
+    EXPECT_EQ(tableOffered, "wells");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.Find("The layer wells was copied"), -1) << boxes.Boxes()[0].text.GetString();
+    EXPECT_EQ(cluster.Psql("SELECT name || ' ' || ST_AsText(geom) FROM wells_copy"), "north POINT(1 2)");
 }
