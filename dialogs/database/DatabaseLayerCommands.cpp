@@ -68,8 +68,8 @@ std::shared_ptr<CPgConnection> AskAndConnect(CMapModel& model, CDatabaseConnecti
     }
 }
 
-// Whether the dialog's schema is in the database and its new table's name
-// free there; when not, the user is told and `ask` set, so that the dialog
+// Whether the database has PostGIS, the dialog's schema is in it and its new
+// table's name free there; when not, the user is told and `ask` set, so that the dialog
 // is shown again to mend the name rather than typed anew after the copy failed.
 bool NewTableHasAPlace(CPgConnection& connection, const CDatabaseConnectionDlg& dialog, CWnd* parent,
                        const char* caption, bool& ask)
@@ -81,6 +81,9 @@ bool NewTableHasAPlace(CPgConnection& connection, const CDatabaseConnectionDlg& 
     wait.Begin("Looking for " + schema + "." + table + " ...", 0);
     try {
         CPgConnection::WaitScope scope(connection, WaitingIn(wait));
+        // A database without PostGIS is asked again, as Add Database Layer
+        // asks it, rather than found at the copy, which ends the command.
+        CheckPostgis(connection);
         const CPgResult r = connection.Exec("SELECT to_regnamespace($1) IS NOT NULL, to_regclass($2) IS NOT NULL",
                                             {PgParam::Text(QuoteIdentifier(schema)),
                                              PgParam::Text(QualifiedTable(schema, table))});
@@ -102,6 +105,7 @@ bool NewTableHasAPlace(CPgConnection& connection, const CDatabaseConnectionDlg& 
         wait.Close();
         if (e.GetKind() != CPgError::kCancelled)
             AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+        ask = e.GetKind() == CPgError::kNoPostgis;
     }
     return false;
 }

@@ -537,3 +537,39 @@ TEST_F(FirstConnection, AnExportOfAMapOfSeveralLayersAsksWhichLayerIsCopied)
     EXPECT_NE(boxes.Boxes()[0].text.Find("The layer wells was copied"), -1) << boxes.Boxes()[0].text.GetString();
     EXPECT_EQ(cluster.Psql("SELECT name || ' ' || ST_AsText(geom) FROM wells_copy"), "north POINT(1 2)");
 }
+
+// A copy into a database without PostGIS ended the command at the copy; the
+// database is asked again, as Add Database Layer asks it.
+TEST_F(FirstConnection, AnExportIntoADatabaseWithoutPostgisIsAskedAgain)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("postgres", "DROP DATABASE IF EXISTS plain; CREATE DATABASE plain;");
+    cluster.Psql("DROP TABLE IF EXISTS track_kept;");
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Start("plain.kwz", frame, doc));
+    const std::string host = cluster.Folder(), port = std::to_string(cluster.Port());
+    CString databaseAgain, tableAgain;
+    DialogAnswerer answers;
+    answers
+        .Then([&](CWnd& dialog) {
+            ConnectionDialogAnswer(host, port)(dialog);
+            dialog.SetDlgItemText(IDC_DB_DATABASE, "plain");
+            dialog.SetDlgItemText(IDC_DB_TABLE_NAME, "track_kept");
+            return DialogAnswerer::Press(dialog, IDOK);
+        })
+        .Then([&](CWnd& dialog) {
+            databaseAgain = ItemText(dialog, IDC_DB_DATABASE);
+            tableAgain = ItemText(dialog, IDC_DB_TABLE_NAME);
+            dialog.SetDlgItemText(IDC_DB_DATABASE, CThrowawayPgCluster::kTestDatabase);
+            return DialogAnswerer::Press(dialog, IDOK);
+        });
+    ModalRecorder boxes;
+    Command(frame, ID_EXPORT_DATABASE_LAYER);
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_NE(boxes.Boxes()[0].text.Find("no PostGIS"), -1) << boxes.Boxes()[0].text.GetString();
+    EXPECT_EQ(databaseAgain, "plain");
+    EXPECT_EQ(tableAgain, "track_kept");
+    EXPECT_NE(boxes.Boxes()[1].text.Find("public.track_kept"), -1) << boxes.Boxes()[1].text.GetString();
+    EXPECT_EQ(cluster.Psql("SELECT to_regclass('track_kept') IS NOT NULL"), "t");
+}
