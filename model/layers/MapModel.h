@@ -253,6 +253,11 @@ public:
     // (SetSaveWaitWindow), whose Cancel rolls that server's transaction back;
     // the chooser is asked with no wait window up, after the rollback.
     BOOL SaveTableLayers(const std::vector<CMapLayer*>* only = nullptr);
+    // Whether the last SaveTableLayers failed only because a server could not
+    // take the changes (not reached, or its answer lost), every change kept and
+    // the user told: the rest of the map is saved even so, so that work on its
+    // layer files is never held back by a server out of reach.
+    bool TablesLeftForLater() const { return m_TablesLeftForLater; }
     // What the map's own waits for a server show (SaveTableLayers, a new
     // object waiting for ids), under `caption`; null (the default) waits
     // without showing anything.
@@ -482,6 +487,7 @@ private:
     CList<CMapLayer*, CMapLayer*> m_Layers;
     std::unique_ptr<CSQLiteDatabase> m_pDatabase;
     std::vector<KeptLayerRow> m_KeptRows;   // sorted by position
+    bool m_TablesLeftForLater = false;
     std::vector<std::unique_ptr<CMapLayer>> m_RetiredLayers;   // removed since the last save
     // Saves the retired layers' files and lets them go; after a save.
     void SaveRetiredLayers();

@@ -316,6 +316,7 @@ CString FieldRenameQuestion(CMapLayer& layer, const FieldRename& pair)
 
 BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
 {
+    m_TablesLeftForLater = false;
     // The layers whose stores save their own rows (a layer file beside the
     // workspace is saved with it), by the transaction that writes them.
     // A removed one goes only once its rows are saved (SaveRetiredLayers).
@@ -436,6 +437,7 @@ BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
             // The wait window is down: nothing is told or asked while it shows.
             if (failed) {
                 tell(*failed, committing);
+                m_TablesLeftForLater = !failed->IsCancelled();
                 return FALSE;
             }
             if (saved)
@@ -462,6 +464,7 @@ BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
                 }
                 if (failed) {
                     tell(*failed, false);
+                    m_TablesLeftForLater = !failed->IsCancelled();
                     return FALSE;
                 }
                 if (!theirs.empty())

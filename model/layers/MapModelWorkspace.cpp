@@ -235,7 +235,7 @@ void CMapModel::CompleteWorkspaceTables(CSQLiteDatabase* db)
 BOOL CMapModel::SaveMapDatabase()
 {
     CSQLiteDatabase* db = m_pDatabase.get();
-    if (!db || !CheckLayerNames() || !SaveTableLayers())
+    if (!db || !CheckLayerNames() || (!SaveTableLayers() && !TablesLeftForLater()))
         return FALSE;
     const char* file = sqlite3_db_filename(db->GetHandle(), "main");
     const CString path(file ? file : "");

@@ -3,11 +3,11 @@
 // words of its own (never the library's) and asked again with what was
 // typed, a service and ~/.pgpass of the user's home found; the list of
 // tables naming what a layer of each shows; a table added beside the layer
-// it was copied from named apart; a name the server would cut short asked
-// again; the layer an export copies chosen by the user; a rename in the
-// Layer Control kept with the layer's table; an import
-// into a layer file telling the rows it leaves out and never replacing a file
-// of the map.
+// it was copied from named apart; a new table's name the server would cut
+// short, or a database without PostGIS, asked again; the layer an export
+// copies chosen by the user; a rename in the Layer Control kept with the
+// layer's table; an import into a layer file telling the rows it leaves out
+// and never replacing a file of the map.
 #include "app/KolvoDoc.h"
 #include "app/MainFrm.h"
 #include "core/MapField.h"
@@ -17,6 +17,7 @@
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
+#include "model/objects/MapNode.h"
 #include "model/store/LayerStore.h"
 #include "platform/controls/CComboBox.h"
 #include "model/store/PgConnection.h"
@@ -572,4 +573,62 @@ TEST_F(FirstConnection, AnExportIntoADatabaseWithoutPostgisIsAskedAgain)
     EXPECT_EQ(tableAgain, "track_kept");
     EXPECT_NE(boxes.Boxes()[1].text.Find("public.track_kept"), -1) << boxes.Boxes()[1].text.GetString();
     EXPECT_EQ(cluster.Psql("SELECT to_regclass('track_kept') IS NOT NULL"), "t");
+}
+
+// A save with a server out of reach saved nothing, the map's layer files
+// neither, while its message spoke of the database layers alone: a
+// surveyor out of the server's reach could not save the field's work.
+TEST_F(FirstConnection, AServerOutOfReachAtTheSaveHoldsBackOnlyItsOwnLayers)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS faraway;");
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Start("faraway.kwz", frame, doc));
+    CMapModel* map = doc->GetMapModel();
+    CString error;
+    auto connection = std::shared_ptr<CPgConnection>(CPgConnection::Connect(
+        PgConnectionSettings{"", cluster.Folder().c_str(), std::to_string(cluster.Port()).c_str(),
+                             CThrowawayPgCluster::kTestDatabase, CThrowawayPgCluster::kSuperuser, ""},
+        "", 10, [] { return true; }));
+    CMapLayer* table = map->NewTableLayer(connection, "public", "faraway", error);
+    ASSERT_NE(table, nullptr) << error.GetString();
+    {
+        ModalRecorder boxes;
+        Command(frame, ID_FILE_SAVE);
+        ASSERT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+    }
+    CMapLayer* track = map->GetLayerAt(0);
+    const auto stored = [&track]() {
+        CSQLiteDatabase file;
+        EXPECT_EQ(file.Open(track->GetFilePath()), 0);
+        return file.QueryInt("select count(*) from _MapGeoData;");
+    };
+    ASSERT_EQ(stored(), 0);
+    for (CMapLayer* layer : {track, table}) {
+        auto* node = new CMapNode;
+        node->SetPosition(10, 20);
+        layer->AddObject(node, TRUE);
+        node->SaveChanges();
+    }
+    doc->GetMapWnd()->SetModified(1);
+
+    cluster.Stop();
+    ModalRecorder boxes;
+    Command(frame, ID_FILE_SAVE);
+    cluster.Start();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.Find("database layers were not saved"), -1) << boxes.Boxes()[0].text.GetString();
+    EXPECT_NE(boxes.Boxes()[0].text.Find("Nothing of them is lost"), -1) << boxes.Boxes()[0].text.GetString();
+    EXPECT_EQ(stored(), 1) << "the layer file's node was not saved";
+    EXPECT_EQ(cluster.Psql("SELECT count(*) FROM faraway"), "0");
+    EXPECT_TRUE(table->GetStore().HasChanges(*table->GetDatabase())) << "the table's node was let go";
+
+    // The server back: the next save writes the table's node.
+    boxes.Clear();
+    doc->GetMapWnd()->SetModified(1);
+    Command(frame, ID_FILE_SAVE);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+    EXPECT_EQ(cluster.Psql("SELECT count(*) FROM faraway"), "1");
+    EXPECT_FALSE(table->GetStore().HasChanges(*table->GetDatabase()));
 }
