@@ -159,9 +159,7 @@ BOOL CMUIMap::SaveWorkspace(const CString& path)
     // The new workspace and its layer files are written beside the old ones
     // and replace them together, the workspace last, once all are complete:
     // a save that fails or is cut off leaves the old set as it was.
-    // Database layers a server could not take keep their changes for a later
-    // save (the user told); the rest of the map is saved all the same.
-    if (!m_MapModel.CheckLayerNames() || (!m_MapModel.SaveTableLayers() && !m_MapModel.TablesLeftForLater()))
+    if (!m_MapModel.CheckLayerNames() || !m_MapModel.SaveTableLayers())
         return FALSE;
     try {
         RecoverFileSet(path);

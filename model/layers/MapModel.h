@@ -255,8 +255,9 @@ public:
     BOOL SaveTableLayers(const std::vector<CMapLayer*>* only = nullptr);
     // Whether the last SaveTableLayers failed only because a server could not
     // take the changes (not reached, or its answer lost), every change kept and
-    // the user told: the rest of the map is saved even so, so that work on its
-    // layer files is never held back by a server out of reach.
+    // the user told: a save of the map's workspace writes the rest even so
+    // (and fails still), so that work on its layer files is never held back
+    // by a server out of reach.
     bool TablesLeftForLater() const { return m_TablesLeftForLater; }
     // What the map's own waits for a server show (SaveTableLayers, a new
     // object waiting for ids), under `caption`; null (the default) waits

@@ -623,10 +623,11 @@ TEST_F(FirstConnection, AServerOutOfReachAtTheSaveHoldsBackOnlyItsOwnLayers)
     EXPECT_EQ(stored(), 1) << "the layer file's node was not saved";
     EXPECT_EQ(cluster.Psql("SELECT count(*) FROM faraway"), "0");
     EXPECT_TRUE(table->GetStore().HasChanges(*table->GetDatabase())) << "the table's node was let go";
+    // Not saved whole: the map is not taken for saved, nor closed as if it were.
+    EXPECT_TRUE(doc->GetMapWnd()->IsModified());
 
     // The server back: the next save writes the table's node.
     boxes.Clear();
-    doc->GetMapWnd()->SetModified(1);
     Command(frame, ID_FILE_SAVE);
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
     EXPECT_EQ(cluster.Psql("SELECT count(*) FROM faraway"), "1");
