@@ -316,6 +316,15 @@ void CLayerControlDlg::RunWorkspaceSql(const char* sql, const CString& first, co
     db->ExecuteChecked(stmt);
 }
 
+bool CLayerControlDlg::WorkspaceHasTable(const char* table)
+{
+    CSQLiteDatabase* db = m_pMap->GetMapModel()->GetDatabase();
+    if (!db)
+        return false;
+    // The names are this program's own, never the user's.
+    return db->QueryInt(CString("select count(*) from sqlite_master where type='table' and name='") + table + "';") > 0;
+}
+
 BOOL CLayerControlDlg::RenameLayer(CLayerControlRow* row, const CString& newName)
 {
     CMapLayer* layer = row->m_pLayer;
@@ -325,9 +334,15 @@ BOOL CLayerControlDlg::RenameLayer(CLayerControlRow* row, const CString& newName
         return TRUE;
     const CString oldPath = layer->GetFilePath();
     if (oldPath.IsEmpty()) {
-        // A layer without a file has only its name to change.
-        RunWorkspaceSql("update _LayerProperty set LayerName = ? where LayerName=?;", newName, &oldName);
+        // A layer without a file has only its name to change: in every row
+        // of the workspace that names it, so that a database layer opens
+        // from its table again even when the map is not saved after.
         layer->SetName(newName);
+        const CString given = layer->GetName();
+        RunWorkspaceSql("update _LayerProperty set LayerName = ? where LayerName=?;", given, &oldName);
+        for (const char* table : {"_TableLayer", "_TableObjectLook"})
+            if (WorkspaceHasTable(table))
+                RunWorkspaceSql(CString("update ") + table + " set LayerName = ? where LayerName=?;", given, &oldName);
         m_pMap->NotifyParent(MAPA_LAYER_RENAMED, layer, 0);
         return TRUE;
     }

@@ -87,6 +87,8 @@ private:
     // and the layer stays on its old file.
     BOOL RenameLayer(CLayerControlRow* row, const CString& newName);
     void RunWorkspaceSql(const char* sql, const CString& first, const CString* second);
+    // Whether the map's workspace file holds `table`.
+    bool WorkspaceHasTable(const char* table);
 
     std::vector<CMapLayer*> m_RemovedLayers;
     std::vector<std::pair<CMapLayer*, CMapLayer*>> m_Swaps;

@@ -38,6 +38,8 @@ BOOL CLayerChooserDlg::OnInitDialog()
             CMapLayer* layer = model->GetNextLayer(pos);
             const int index = m_cbLayers.AddString(layer->GetName());
             m_cbLayers.SetItemDataPtr(index, layer);
+            if (layer == m_pShown)
+                m_cbLayers.SetCurSel(index);
         }
     }
     return TRUE;

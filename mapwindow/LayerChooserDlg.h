@@ -23,6 +23,7 @@ public:
     CComboBox m_cbLayers;
     int m_nIndex = -1;              // the chosen entry, -1 for none
     CMapLayer* m_pLayer = nullptr;  // the chosen layer, null until OK
+    CMapLayer* m_pShown = nullptr;  // the layer the list shows chosen at first; none when null
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

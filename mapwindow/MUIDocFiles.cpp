@@ -86,8 +86,19 @@ void CMUIDoc::OnExportDatabaseLayer()
 {
     const CMapDialogHooks& hooks = MapDialogHooks();
     CMapLayer* layer = m_MapWnd.GetActiveLayer();
-    if (hooks.exportLayerToDatabase && layer)
-        hooks.exportLayerToDatabase(*GetMapModel(), *layer, &m_MapWnd);
+    if (!hooks.exportLayerToDatabase || !layer)
+        return;
+    // Of several layers the user names the one copied, the editable one
+    // offered: a layer just added (a table, an import) is not made editable,
+    // and the copy went on from another without a word.
+    if (GetMapModel()->GetLayerCount() > 1) {
+        CLayerChooserDlg chooser(&m_MapWnd);
+        chooser.m_pShown = layer;
+        if (chooser.DoModal() != IDOK || !chooser.m_pLayer)
+            return;
+        layer = chooser.m_pLayer;
+    }
+    hooks.exportLayerToDatabase(*GetMapModel(), *layer, &m_MapWnd);
 }
 
 void CMUIDoc::OnUpdateExportDatabaseLayer(CCmdUI* pCmdUI)

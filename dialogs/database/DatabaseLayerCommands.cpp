@@ -7,6 +7,7 @@
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/store/PgConnection.h"
+#include "model/store/PgNameLength.h"
 #include "model/store/PgNames.h"
 #include "model/store/PgTableStore.h"
 #include "platform/base/MessageBox.h"
@@ -67,8 +68,8 @@ std::shared_ptr<CPgConnection> AskAndConnect(CMapModel& model, CDatabaseConnecti
     }
 }
 
-// Whether the dialog's schema is in the database and its new table's name
-// free there; when not, the user is told and `ask` set, so that the dialog
+// Whether the database has PostGIS, the dialog's schema is in it and its new
+// table's name free there; when not, the user is told and `ask` set, so that the dialog
 // is shown again to mend the name rather than typed anew after the copy failed.
 bool NewTableHasAPlace(CPgConnection& connection, const CDatabaseConnectionDlg& dialog, CWnd* parent,
                        const char* caption, bool& ask)
@@ -80,11 +81,17 @@ bool NewTableHasAPlace(CPgConnection& connection, const CDatabaseConnectionDlg& 
     wait.Begin("Looking for " + schema + "." + table + " ...", 0);
     try {
         CPgConnection::WaitScope scope(connection, WaitingIn(wait));
+        // A database without PostGIS is asked again, as Add Database Layer
+        // asks it, rather than found at the copy, which ends the command.
+        CheckPostgis(connection);
         const CPgResult r = connection.Exec("SELECT to_regnamespace($1) IS NOT NULL, to_regclass($2) IS NOT NULL",
                                             {PgParam::Text(QuoteIdentifier(schema)),
                                              PgParam::Text(QualifiedTable(schema, table))});
+        const long long longest = LongestServerName(connection);
         wait.Close();
-        if (!r.Bool(0, 0))
+        if (table.GetLength() > longest)
+            AfxMessageBox(NameTooLongMessage("table", table, longest), MB_OK | MB_ICONEXCLAMATION, 0);
+        else if (!r.Bool(0, 0))
             AfxMessageBox("The schema " + schema + " is not in the database: enter one of its schemas.",
                           MB_OK | MB_ICONEXCLAMATION, 0);
         else if (r.Bool(0, 1))
@@ -98,6 +105,7 @@ bool NewTableHasAPlace(CPgConnection& connection, const CDatabaseConnectionDlg& 
         wait.Close();
         if (e.GetKind() != CPgError::kCancelled)
             AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
+        ask = e.GetKind() == CPgError::kNoPostgis;
     }
     return false;
 }
@@ -158,6 +166,25 @@ bool ConnectAndChooseTable(CMapModel& model, CWnd* parent, bool import, std::sha
     return true;
 }
 
+// Gives `added` a name no other layer of `model` has: a map of two layers of
+// one name cannot be saved, and a table exported from a layer of the map,
+// added as the export advises, comes back under that layer's name.
+void GiveFreeName(const CMapModel& model, CMapLayer& added)
+{
+    const auto taken = [&model, &added](const CString& name) {
+        for (int i = 0; i < model.GetLayerCount(); ++i)
+            if (model.GetLayerAt(i) != &added && model.GetLayerAt(i)->GetName() == name)
+                return true;
+        return false;
+    };
+    const CString base = added.GetName();
+    CString name = base;
+    for (int n = 2; taken(name); ++n)
+        name.Format("%s_%d", (LPCTSTR)base, n);
+    if (name != base)
+        added.SetName(name);
+}
+
 // The rows read so far, shown in `wait`; false (cancel) once the user cancelled.
 std::function<bool(long long)> RowsShownIn(CServerWaitWindow& wait)
 {
@@ -184,6 +211,7 @@ INT_PTR RunAddDatabaseLayer(CMapModel& model, CWnd* parent)
         AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION, 0);
         return IDCANCEL;
     }
+    GiveFreeName(model, *layer);
     if (!notes.IsEmpty())
         AfxMessageBox(notes, MB_OK | MB_ICONINFORMATION, 0);
     return IDOK;
@@ -195,24 +223,37 @@ INT_PTR RunImportDatabaseLayer(CMapModel& model, CWnd* parent)
     GeometryTableInfo chosen;
     if (!ConnectAndChooseTable(model, parent, true, connection, chosen))
         return IDCANCEL;
-    CFileDialog file(FALSE, "*.klz", chosen.table, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                     "Terravue Layer(*.klz)|*.klz||");
-    if (file.DoModal() != IDOK)
-        return IDCANCEL;
-    const CString path = file.GetPathName();
+    CString path;
+    for (CString offered = chosen.table;;) {
+        CFileDialog file(FALSE, "*.klz", offered, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                         "Terravue Layer(*.klz)|*.klz||");
+        if (file.DoModal() != IDOK)
+            return IDCANCEL;
+        path = file.GetPathName();
+        // Replaced, a layer of this map would lose its file under it.
+        if (!model.IsOpenInMap(path))
+            break;
+        AfxMessageBox("The file " + path + " is a layer of this map: choose another file for the copy.",
+                      MB_OK | MB_ICONEXCLAMATION, 0);
+        offered = path;
+    }
     CServerWaitWindow wait(parent, "Import");
     wait.Begin("Reading " + chosen.schema + "." + chosen.table + " ...", std::max(1LL, chosen.estimatedRows));
-    CString error;
+    CString error, notes;
     BOOL done = FALSE;
     {
         CPgConnection::WaitScope scope(*connection, WaitingIn(wait));
-        done = model.ImportTableToFile(connection, chosen.schema, chosen.table, path, RowsShownIn(wait), error);
+        done = model.ImportTableToFile(connection, chosen.schema, chosen.table, path, RowsShownIn(wait), error,
+                                       &notes);
     }
     wait.Close();
     if (!done) {
         AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION, 0);
         return IDCANCEL;
     }
+    // Rows the file could not take (no geometry) are told, as when the table is added.
+    if (!notes.IsEmpty())
+        AfxMessageBox(notes, MB_OK | MB_ICONINFORMATION, 0);
     return model.OpenLayer(path, nullptr) ? IDOK : IDCANCEL;
 }
 

@@ -1,5 +1,8 @@
 // The tables of a database that hold a geometry column, with their kind,
 // SRID and estimated row count, from which the user opens one as a layer.
+// A table of several geometry columns is listed once, by the column a layer
+// of it shows (the first by name), the others named as not shown: a line
+// for each would open that same column whichever was chosen.
 #pragma once
 
 #include "model/store/PgTableStore.h"
@@ -27,6 +30,8 @@ protected:
 
 private:
     std::vector<GeometryTableInfo> m_Tables;
+    // For each of m_Tables, its other geometry columns, not shown.
+    std::vector<std::vector<CString>> m_Unshown;
     CListBox m_lbTables;
     bool m_bImport;
 };

@@ -233,9 +233,12 @@ public:
                               const TableObjectLooks* looks = nullptr);
     // Takes table `schema`.`table` into the new layer file `path` (every
     // object, style, label and attribute, full precision), leaving this map
-    // as it is. FALSE, with `error` set and no file left, when it cannot.
+    // as it is. FALSE, with `error` set, when it cannot: a file there before
+    // (never one of this map's layers) left as it was, else none left.
+    // `notes` gets what the opening of the table tells (rows left out).
     BOOL ImportTableToFile(std::shared_ptr<CPgConnection> connection, const CString& schema, const CString& table,
-                           const CString& path, const std::function<bool(long long)>& progress, CString& error);
+                           const CString& path, const std::function<bool(long long)>& progress, CString& error,
+                           CString* notes = nullptr);
     // Copies `layer` (every object, style, label and attribute, as the
     // layer is now) into a new table `schema`.`table`, made for it. FALSE,
     // with `error` set and nothing left on the server, when it cannot be done.
@@ -258,6 +261,12 @@ public:
     // (SetSaveWaitWindow), whose Cancel rolls that server's transaction back;
     // the chooser is asked with no wait window up, after the rollback.
     BOOL SaveTableLayers(const std::vector<CMapLayer*>* only = nullptr);
+    // Whether the last SaveTableLayers failed only because a server could not
+    // take the changes (not reached, or its answer lost), every change kept and
+    // the user told: a save of the map's workspace writes the rest even so
+    // (and fails still), so that work on its layer files is never held back
+    // by a server out of reach.
+    bool TablesLeftForLater() const { return m_TablesLeftForLater; }
     // What the map's own waits for a server show (SaveTableLayers, a new
     // object waiting for ids), under `caption`; null (the default) waits
     // without showing anything.
@@ -488,6 +497,7 @@ private:
     CList<CMapLayer*, CMapLayer*> m_Layers;
     std::unique_ptr<CSQLiteDatabase> m_pDatabase;
     std::vector<KeptLayerRow> m_KeptRows;   // sorted by position
+    bool m_TablesLeftForLater = false;
     std::vector<std::unique_ptr<CMapLayer>> m_RetiredLayers;   // removed since the last save
     // Saves the retired layers' files and lets them go; after a save.
     void SaveRetiredLayers();

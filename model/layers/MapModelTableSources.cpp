@@ -9,6 +9,7 @@
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "core/SQLiteStatement.h"
+#include "model/layers/LayerFileCheck.h"
 #include "model/layers/MapLayer.h"
 #include "model/store/PgLayerStore.h"
 #include "model/store/ServerWait.h"
@@ -167,15 +168,30 @@ std::vector<CString> CMapModel::TableReopening::Problems() const
 
 BOOL CMapModel::ImportTableToFile(std::shared_ptr<CPgConnection> connection, const CString& schema,
                                   const CString& table, const CString& path,
-                                  const std::function<bool(long long)>& progress, CString& error)
+                                  const std::function<bool(long long)>& progress, CString& error, CString* notes)
 {
+    // The copy is written by a map of its own, which knows nothing of this
+    // map's files: a layer of this map in the file chosen is refused here,
+    // before the table is read, and the file left as it is.
+    if (IsOpenInMap(path)) {
+        error = "The file " + path + " is a layer of this map: the table cannot be copied over it. Choose another file.";
+        return FALSE;
+    }
+    if (IsDatabaseInUse(path)) {
+        error = "The file " + path + " is in use by another map or program: the table cannot be copied over it.";
+        return FALSE;
+    }
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(path.GetString(), ignored);
     // The table is read into a working file by a map of its own, whose copy
     // is the new file; this map meets neither the table nor its server.
     CMapModel scratch;
-    CString notes;
-    CMapLayer* layer = scratch.OpenTableLayer(std::move(connection), schema, table, progress, error, notes);
+    CString left;
+    CMapLayer* layer = scratch.OpenTableLayer(std::move(connection), schema, table, progress, error, left);
     if (!layer)
         return FALSE;
+    if (notes)
+        *notes = left;
     try {
         if (scratch.WriteLayerCopy(layer, path))
             return TRUE;
@@ -183,7 +199,9 @@ BOOL CMapModel::ImportTableToFile(std::shared_ptr<CPgConnection> connection, con
     } catch (const CSQLiteException& e) {
         error = e.GetMessage();
     }
-    std::error_code ignored;
-    std::filesystem::remove(path.GetString(), ignored);
+    // A file that was there before is the user's: the copy replaces it
+    // only whole (staged, then moved), so a failure leaves it as it was.
+    if (!existed)
+        std::filesystem::remove(path.GetString(), ignored);
     return FALSE;
 }

@@ -10,6 +10,7 @@
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapObject.h"
 #include "model/store/PgGeometry.h"
+#include "model/store/PgNameLength.h"
 #include "model/store/PgNames.h"
 #include "model/store/PgLayerStore.h"
 #include "model/store/PgTableStore.h"
@@ -230,6 +231,15 @@ BOOL CMapModel::ExportLayerToTable(CMapLayer* layer, CPgConnection& connection, 
     try {
         connection.Begin();
         begun = true;
+        // A name the server would cut short is refused (PgNameLength.h): the
+        // table would open later without its fields.
+        const long long longest = LongestServerName(connection);
+        if (table.GetLength() > longest)
+            throw CPgError(CPgError::kBadTable, NameTooLongMessage("table", table, longest));
+        for (int i = 0; i < layer->GetFieldCount(); ++i)
+            if (FieldColumnName(layer->GetField(i).GetName()).GetLength() > longest)
+                throw CPgError(CPgError::kBadTable,
+                               NameTooLongMessage("field", layer->GetField(i).GetName(), longest));
         CreateLayerTable(connection, schema.IsEmpty() ? CString("public") : schema, table, m_nEPSG,
                          TableSettingsOf(layer->SettingsForStore()));
         // The store reads the table as made, in the transaction that made it.
@@ -307,6 +317,7 @@ CString FieldRenameQuestion(CMapLayer& layer, const FieldRename& pair)
 
 BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
 {
+    m_TablesLeftForLater = false;
     // The layers whose stores save their own rows (a layer file beside the
     // workspace is saved with it), by the transaction that writes them.
     // A removed one goes only once its rows are saved (SaveRetiredLayers).
@@ -427,6 +438,7 @@ BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
             // The wait window is down: nothing is told or asked while it shows.
             if (failed) {
                 tell(*failed, committing);
+                m_TablesLeftForLater = !failed->IsCancelled();
                 return FALSE;
             }
             if (saved)
@@ -453,6 +465,7 @@ BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
                 }
                 if (failed) {
                     tell(*failed, false);
+                    m_TablesLeftForLater = !failed->IsCancelled();
                     return FALSE;
                 }
                 if (!theirs.empty())

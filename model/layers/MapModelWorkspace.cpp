@@ -235,7 +235,13 @@ void CMapModel::CompleteWorkspaceTables(CSQLiteDatabase* db)
 BOOL CMapModel::SaveMapDatabase()
 {
     CSQLiteDatabase* db = m_pDatabase.get();
-    if (!db || !CheckLayerNames() || !SaveTableLayers())
+    if (!db || !CheckLayerNames())
+        return FALSE;
+    // Database layers a server could not take keep their changes for a later
+    // save (the user told); the rest of the map is saved all the same, and
+    // the save still fails, so that the map is not closed as saved.
+    const bool tablesSaved = SaveTableLayers();
+    if (!tablesSaved && !TablesLeftForLater())
         return FALSE;
     const char* file = sqlite3_db_filename(db->GetHandle(), "main");
     const CString path(file ? file : "");
@@ -313,13 +319,15 @@ BOOL CMapModel::SaveMapDatabase()
         CMapLayer* layer = m_Layers.GetNext(pos);
         if (saved.count(layer))
             continue;
-        // A table's working file: its rows went to the server (SaveTableLayers).
-        if (!layer->GetStore().KeptBesideWorkspace())
-            layer->CommitWorkingFile();
-        else
+        // A table's working file: its rows went to the server (SaveTableLayers),
+        // or wait in it for the next save.
+        if (!layer->GetStore().KeptBesideWorkspace()) {
+            if (tablesSaved)
+                layer->CommitWorkingFile();
+        } else
             layer->SaveProperties();
     }
-    return TRUE;
+    return tablesSaved ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------- opening

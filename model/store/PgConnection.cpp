@@ -209,6 +209,20 @@ CPgError CPgConnection::ErrorOf(pg_conn* conn, pg_result* result, const CString&
                         "The service is not defined in ~/.pg_service.conf or the system's service file: " + what +
                             " was not done.",
                         detail, sqlState);
+    // The server answered but the SSL mode chosen cannot be met: told as
+    // unreachable, the user would look for a server that runs fine.
+    if (sqlState.empty() && Contains(detail, "does not support SSL"))
+        return CPgError(CPgError::kOther,
+                        "The server does not offer SSL, which the SSL mode asks for: " + what +
+                            " was not done. Choose the SSL mode prefer or disable, or ask the server's "
+                            "administrator to turn SSL on.",
+                        detail, sqlState);
+    if (sqlState.empty() && Contains(detail, "certificate"))
+        return CPgError(CPgError::kOther,
+                        "The server's certificate could not be checked as the SSL mode asks (verify-ca and "
+                        "verify-full need its authority's certificate in ~/.postgresql/root.crt): " +
+                            what + " was not done.",
+                        detail, sqlState);
     if (cls == "08" || cls == "57" || (conn && PQstatus(conn) == CONNECTION_BAD) || sqlState.empty())
         return CPgError(CPgError::kUnreachable,
                         "The database server cannot be reached: " + what +
