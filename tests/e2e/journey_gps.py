@@ -285,9 +285,19 @@ def connect_new_layer(s, layer_file, asked=lambda: None, choose=lambda gx, gy: N
 
 
 def save_map_as(s, workspace):
-    """Ctrl+S on a map without a workspace: the Save As dialog, the name typed."""
-    front(s)
-    s.key("ctrl+s")
+    """Ctrl+S on a map without a workspace: the Save As dialog, the name typed.
+    A tool window a new map shows late (the locator) may take the keyboard
+    between the main window taking it and the keys: the keys then went there,
+    and are sent again once the main window has the keyboard back."""
+    for _ in range(3):
+        front(s)
+        s.key("ctrl+s")
+        try:
+            ex.wait_until(lambda: s.windows("^Save As$") or s.focused() != s.main, "the Save As dialog")
+        except AssertionError:
+            break
+        if s.windows("^Save As$"):
+            break
     dialog = s.wait_dialog("^Save As$", what="the Save As dialog")
     s.type(workspace)
     s.key("Return")
