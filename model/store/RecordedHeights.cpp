@@ -51,7 +51,10 @@ void KeepRecordedHeights(CSQLiteDatabase& file, long long id, const std::vector<
     for (const RecordedHeight& v : vertices) {
         // Seventeen digits give back the very double the object holds.
         std::snprintf(position, sizeof position, "%.17g %.17g ", v.x, v.y);
-        text += (text.empty() ? "" : " ") + std::string(position) + v.height.GetString();
+        if (!text.empty())
+            text += ' ';
+        text += position;
+        text += v.height.GetString();
     }
     file.ExecuteChecked((CString("create table if not exists ") + kTable +
                          " (mapeID INTEGER PRIMARY KEY, Vertices TEXT NOT NULL);")
