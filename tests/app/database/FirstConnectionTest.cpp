@@ -58,6 +58,15 @@ protected:
         ASSERT_NE(doc, nullptr);
     }
 
+    // The test cluster's database as its superuser, as the map's calls take it.
+    static std::shared_ptr<CPgConnection> SuperuserConnection(CThrowawayPgCluster& cluster)
+    {
+        return std::shared_ptr<CPgConnection>(CPgConnection::Connect(
+            PgConnectionSettings{"", cluster.Folder().c_str(), std::to_string(cluster.Port()).c_str(),
+                                 CThrowawayPgCluster::kTestDatabase, CThrowawayPgCluster::kSuperuser, ""},
+            "", 10, [] { return true; }));
+    }
+
     testsupport::TempFolder m_folder{"firstconnection"};
 };
 
@@ -298,10 +307,7 @@ TEST_F(FirstConnection, AnImportTellsTheRowsItLeavesOutAndNeverReplacesALayerOfT
 
     // The map's own call refuses it as well, before the table is read, the file kept.
     CString error;
-    auto connection = std::shared_ptr<CPgConnection>(CPgConnection::Connect(
-        PgConnectionSettings{"", host.c_str(), port.c_str(), CThrowawayPgCluster::kTestDatabase,
-                             CThrowawayPgCluster::kSuperuser, ""},
-        "", 10, [] { return true; }));
+    auto connection = SuperuserConnection(cluster);
     EXPECT_FALSE(map->ImportTableToFile(connection, "public", "patchy", file, nullptr, error));
     EXPECT_NE(error.Find("is a layer of this map"), -1) << error.GetString();
     EXPECT_EQ(FileBytes(file), bytes);
@@ -396,10 +402,7 @@ TEST_F(FirstConnection, ANameTheServerWouldCutShortIsAskedAgainNeverCut)
     // A field's name the server would cut is refused too, nothing made.
     track->AddField(CMapField(CString('f', 70), FIELD_TYPE_INTEGER, 0));
     CString error;
-    auto connection = std::shared_ptr<CPgConnection>(CPgConnection::Connect(
-        PgConnectionSettings{"", host.c_str(), port.c_str(), CThrowawayPgCluster::kTestDatabase,
-                             CThrowawayPgCluster::kSuperuser, ""},
-        "", 10, [] { return true; }));
+    auto connection = SuperuserConnection(cluster);
     EXPECT_FALSE(map->ExportLayerToTable(track, *connection, "public", "long_field", nullptr, error));
     EXPECT_NE(error.Find("The field name ffff"), -1) << error.GetString();
     EXPECT_EQ(cluster.Psql("SELECT to_regclass('long_field') IS NULL"), "t");
@@ -418,10 +421,7 @@ TEST_F(FirstConnection, ADatabaseLayerRenamedInTheLayerControlKeepsItsTableInThe
     ASSERT_NO_FATAL_FAILURE(Start("rename.kwz", frame, doc));
     CMapModel* map = doc->GetMapModel();
     CString error;
-    auto connection = std::shared_ptr<CPgConnection>(CPgConnection::Connect(
-        PgConnectionSettings{"", cluster.Folder().c_str(), std::to_string(cluster.Port()).c_str(),
-                             CThrowawayPgCluster::kTestDatabase, CThrowawayPgCluster::kSuperuser, ""},
-        "", 10, [] { return true; }));
+    auto connection = SuperuserConnection(cluster);
     ASSERT_NE(map->NewTableLayer(connection, "public", "plots", error), nullptr) << error.GetString();
     {
         ModalRecorder boxes;
@@ -587,10 +587,7 @@ TEST_F(FirstConnection, AServerOutOfReachAtTheSaveHoldsBackOnlyItsOwnLayers)
     ASSERT_NO_FATAL_FAILURE(Start("faraway.kwz", frame, doc));
     CMapModel* map = doc->GetMapModel();
     CString error;
-    auto connection = std::shared_ptr<CPgConnection>(CPgConnection::Connect(
-        PgConnectionSettings{"", cluster.Folder().c_str(), std::to_string(cluster.Port()).c_str(),
-                             CThrowawayPgCluster::kTestDatabase, CThrowawayPgCluster::kSuperuser, ""},
-        "", 10, [] { return true; }));
+    auto connection = SuperuserConnection(cluster);
     CMapLayer* table = map->NewTableLayer(connection, "public", "faraway", error);
     ASSERT_NE(table, nullptr) << error.GetString();
     {
