@@ -45,17 +45,6 @@ std::string FileColumnSql(const CString& name)
     return quoted + "\"";
 }
 
-// The columns of the working file's values table after the id.
-std::vector<CString> ValueColumns(CSQLiteDatabase& db)
-{
-    std::vector<CString> names;
-    CSQLiteStatement columns;
-    db.Prepare("select * from main._MapMetaData limit 0;", columns);
-    for (int c = 1; !columns.IsEmpty() && c < columns.ColumnCount(); ++c)
-        names.push_back(columns.ColumnName(c));
-    return names;
-}
-
 const TableField* Named(const std::vector<TableField>& fields, const CString& name)
 {
     const auto at = std::find_if(fields.begin(), fields.end(), [&name](const TableField& f) { return f.name == name; });
@@ -72,7 +61,7 @@ void CPgTableStore::TrackValues(CSQLiteDatabase& db)
                       "PRIMARY KEY(mapeID, col));");
     db.ExecuteChecked("DROP TRIGGER IF EXISTS temp.kv_values_insert;");
     db.ExecuteChecked("DROP TRIGGER IF EXISTS temp.kv_values_update;");
-    const std::vector<CString> names = ValueColumns(db);
+    const std::vector<CString> names = WorkingValueColumns(db);
     if (names.empty())
         return;
     std::string inserted = "CREATE TEMP TRIGGER kv_values_insert AFTER INSERT ON main._MapMetaData BEGIN";

@@ -312,13 +312,7 @@ void CPgTableStore::WriteTableValues(CSQLiteDatabase& db, TableValues& given)
     if (given.empty())
         return;
     // The file's value columns by position: the first is the id.
-    std::vector<CString> names;
-    {
-        CSQLiteStatement columns;
-        db.Prepare("select * from _MapMetaData limit 0;", columns);
-        for (int c = 1; !columns.IsEmpty() && c < columns.ColumnCount(); ++c)
-            names.push_back(columns.ColumnName(c));
-    }
+    const std::vector<CString> names = WorkingValueColumns(db);
     // A row of values for each object still in the file (one deleted since is left so).
     CSQLiteStatement row;
     db.Prepare("insert or ignore into _MapMetaData(mapeID) select mapeID from _MapGeoData where mapeID=?;", row);
@@ -379,4 +373,14 @@ CString ForeignValueRefusal(const std::string& sqlState, const CString& table)
            " refused a value of an object: a number, date or time it cannot read, a text longer than its column, "
            "an empty value where one is required, or a value another row holds. Every change of the map is kept: "
            "correct the value and save again.";
+}
+
+std::vector<CString> WorkingValueColumns(CSQLiteDatabase& db)
+{
+    std::vector<CString> names;
+    CSQLiteStatement columns;
+    db.Prepare("select * from main._MapMetaData limit 0;", columns);
+    for (int c = 1; !columns.IsEmpty() && c < columns.ColumnCount(); ++c)
+        names.push_back(columns.ColumnName(c));
+    return names;
 }

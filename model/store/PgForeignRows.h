@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+class CSQLiteDatabase;
+
 struct ForeignTableLayout {
     std::string qualified;   // the table, quoted
     std::string key;         // its key column, quoted
@@ -99,3 +101,7 @@ CString FileValueText(const TableField& field, const char* data, int length);
 // one-part multi).
 CString ForeignShapeRefusal(long long id, int objectType, const std::string& ewkb, const CString& kind,
                             const CString& table);
+
+// The names of the working file's value columns after the id, in the
+// table's order (the fields' values by position).
+std::vector<CString> WorkingValueColumns(CSQLiteDatabase& db);
