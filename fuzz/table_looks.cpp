@@ -29,7 +29,6 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -212,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string path = FuzzScratchFolder() + "/Looks.klz";
     const std::string plain = FuzzScratchFolder() + "/LooksPlain.klz";
-    std::filesystem::copy_file(FilledWorkingFile(), path, std::filesystem::copy_options::overwrite_existing);
+    FuzzCopyFile(FilledWorkingFile(), path);
     CMapLayer::CRowsSeen seen(VertexLayoutOfVersion(CMapLayer::kVersionCurrent), 6, false);
     {
         CSQLiteDatabase file;
@@ -223,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (long long id : ApplyObjectLooks(file, mine->second, labelled ? CString("Name") : CString()))
                 seen.Forget(id);
     }
-    std::filesystem::copy_file(path, plain, std::filesystem::copy_options::overwrite_existing);
+    FuzzCopyFile(path, plain);
 
     CMapModel filled, opened;
     auto layer = std::make_unique<CMapLayer>(kLayer);

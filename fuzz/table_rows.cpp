@@ -34,7 +34,6 @@
 
 #include <climits>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,11 +195,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string path = FuzzScratchFolder() + "/Fuzzed.klz";
     const std::string plain = FuzzScratchFolder() + "/Plain.klz";
-    std::filesystem::copy_file(EmptyWorkingFile(), path, std::filesystem::copy_options::overwrite_existing);
+    FuzzCopyFile(EmptyWorkingFile(), path);
     CMapLayer::CRowsSeen seen(VertexLayoutOfVersion(CMapLayer::kVersionCurrent), (long long)rows.size(), false);
     WriteRows(path, rows, seen);
     // The same file for an opening of its own that reads every row.
-    std::filesystem::copy_file(path, plain, std::filesystem::copy_options::overwrite_existing);
+    FuzzCopyFile(path, plain);
 
     const auto styled = [&](CMapLayer& layer) {
         if (!layerStyle.empty())

@@ -7,6 +7,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/gdi/FontDatabase.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,20 @@ const std::string& FuzzScratchFolder()
         std::atexit(RemoveScratch);
     }
     return g_scratch;
+}
+
+void FuzzCopyFile(const std::string& from, const std::string& to)
+{
+    for (;;) {
+        std::error_code error;
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+        if (!error)
+            return;
+        if (error != std::errc::interrupted) {
+            std::fprintf(stderr, "fuzz scratch copy %s: %s\n", to.c_str(), error.message().c_str());
+            std::abort();
+        }
+    }
 }
 
 void StartFuzzPlatform()

@@ -8,3 +8,6 @@
 void StartFuzzPlatform();
 // A folder of this process's own, made on first use and removed at exit.
 const std::string& FuzzScratchFolder();
+// Copies `from` over `to`, aborting when it cannot. A copy cut by a signal (the fuzzer's own timer
+// interrupts the kernel's copy) is tried again: it says nothing of the input.
+void FuzzCopyFile(const std::string& from, const std::string& to);
