@@ -13,6 +13,7 @@
 #include "model/layers/MapModel.h"
 #include "model/layers/MapNotify.h"
 #include "model/layers/MapWindowLink.h"
+#include "model/store/LayerStore.h"
 #include "platform/base/CFile.h"
 #include "platform/base/Exceptions.h"
 #include "platform/wnd/WindowDC.h"
@@ -143,6 +144,7 @@ void CLayerControlDlg::LoadRows()
         auto record = std::make_unique<CLayerControlRow>();
         record->m_pLayer = layer;
         record->m_Style = *layer->GetStyle();
+        record->m_Drawn = layer->GetStore().GetDrawnVertexValues();
         layer->GetLabelProperties(record->m_LabelProperties);
         record->m_strLabelField = layer->GetLabelField();
         m_Grid.SetRowData(row, record.release());
@@ -230,12 +232,16 @@ void CLayerControlDlg::OnDisplay()
     CLayerControlRow* row = GetRow(m_Grid.GetCurrentRow());
     if (!row)
         return;
-    CLayerPropertySheet sheet(row->m_pLayer, "Layer display properties", this);
+    CLayerPropertySheet sheet(row->m_pLayer, "Layer display properties", this, 0, &row->m_Drawn);
     sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
     if (sheet.DoModal() != IDOK)
         return;
     row->m_Style = *sheet.GetStyle();
     MarkChanged(kChangeSwitches, row);
+    if (sheet.GetDrawnValues() != row->m_Drawn) {
+        row->m_Drawn = sheet.GetDrawnValues();
+        MarkChanged(kChangeDrawn, row);
+    }
 }
 
 void CLayerControlDlg::OnFillRandom()
@@ -340,7 +346,7 @@ BOOL CLayerControlDlg::RenameLayer(CLayerControlRow* row, const CString& newName
         layer->SetName(newName);
         const CString given = layer->GetName();
         RunWorkspaceSql("update _LayerProperty set LayerName = ? where LayerName=?;", given, &oldName);
-        for (const char* table : {"_TableLayer", "_TableObjectLook"})
+        for (const char* table : {"_TableLayer", "_TableObjectLook", "_TableDrawnVertex"})
             if (WorkspaceHasTable(table))
                 RunWorkspaceSql(CString("update ") + table + " set LayerName = ? where LayerName=?;", given, &oldName);
         m_pMap->NotifyParent(MAPA_LAYER_RENAMED, layer, 0);
@@ -423,6 +429,9 @@ BOOL CLayerControlDlg::Apply()
             }
             if (row->m_nChanges & kChangeLabel)
                 layer->SetLabelPropertiesForAll(row->m_LabelProperties);
+            // Kept by the workspace at the map's save, taken by the table's saves from now on.
+            if (row->m_nChanges & kChangeDrawn)
+                layer->GetStore().SetDrawnVertexValues(row->m_Drawn);
             if (!layer->GetMap()) {
                 model->AddLayer(layer);
                 m_pMap->NotifyParent(MAPA_LAYER_CREATED, layer, 0);

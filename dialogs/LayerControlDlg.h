@@ -10,6 +10,7 @@
 #include "dialogs/FillPropertyDlg.h"
 #include "dialogs/controls/LayerGridCtrl.h"
 #include "dialogs/controls/TransparentBitmap.h"
+#include "model/store/DrawnVertexValues.h"
 #include "platform/dialogs/CDialog.h"
 
 #include <utility>
@@ -30,6 +31,8 @@ public:
     int m_nColorCount = 0;
     MapLabelFontBlock m_LabelProperties;
     CString m_strLabelField;
+    // The values given its drawn vertices (a database layer's; LayerDrawnVertexPage.h).
+    DrawnVertexValues m_Drawn;
     BOOL m_bChanged = FALSE;
     int m_nChanges = 0; // the change flags of this row alone: Apply writes only these
 };
@@ -45,6 +48,7 @@ public:
         kChangeLabel = 4,
         kChangeName = 8,
         kChangeOrder = 64,
+        kChangeDrawn = 128,
         kChangeRemoved = 512,
     };
     // The grid's control id and its number of switch columns.

@@ -14,6 +14,7 @@
 #include "core/WholeDatabaseFile.h"
 #include "model/layers/LayerFileCheck.h"
 #include "model/layers/MapLayer.h"
+#include "model/layers/TableDrawnValues.h"
 #include "model/layers/TableObjectLooks.h"
 #include "model/store/ServerWait.h"
 
@@ -232,6 +233,7 @@ int CMUIMap::LoadWorkspace(const CString& path)
         for (auto& [name, source] : CMapModel::ReadTableSources(db.get()))
             tables.emplace(name, source);
         const std::map<CString, TableObjectLooks> looks = ReadWorkspaceObjectLooks(*db);
+        const std::map<CString, DrawnVertexValues> drawnValues = ReadWorkspaceDrawnValues(*db);
         CSQLiteStatement stmt;
         db->Prepare("select * from _LayerProperty;", stmt);
         // The file names listed so far, and those listed again: a file is one
@@ -254,7 +256,7 @@ int CMUIMap::LoadWorkspace(const CString& path)
                 continue;
             }
             const auto keepRow = [&](std::optional<CMapModel::TableLayerSource> table,
-                                     TableObjectLooks tableLooks = {}) {
+                                     TableObjectLooks tableLooks = {}, DrawnVertexValues drawn = {}) {
                 CMapModel::KeptLayerRow kept;
                 kept.name = name;
                 const auto* style = static_cast<const BYTE*>(stmt.ColumnBlob(1));
@@ -270,6 +272,7 @@ int CMUIMap::LoadWorkspace(const CString& path)
                 kept.position = row++;
                 kept.table = std::move(table);
                 kept.looks = std::move(tableLooks);
+                kept.drawn = std::move(drawn);
                 m_MapModel.KeepLayerRow(kept);
             };
             const auto table = tables.find(name);
@@ -286,15 +289,18 @@ int CMUIMap::LoadWorkspace(const CString& path)
                 own.labelField = stmt.ColumnText(8);
                 CMapLayer* opened = m_MapModel.OpenWorkspaceTableLayer(layer->GetName(), table->second, reopening,
                                                                        problem, notes, &own);
+                const auto given = drawnValues.find(layer->GetName());
+                const DrawnVertexValues drawn = given != drawnValues.end() ? given->second : DrawnVertexValues();
                 notes.TrimRight();
                 if (!notes.IsEmpty())
                     problems.push_back(notes);
                 if (!opened) {
                     if (!problem.IsEmpty())
                         problems.push_back(problem);
-                    keepRow(table->second, std::move(own));
+                    keepRow(table->second, std::move(own), drawn);
                     continue;
                 }
+                opened->GetStore().SetDrawnVertexValues(drawn);
                 if (opened->GetStore().IsOtherProgramsTable()) {
                     if (stmt.ColumnBytes(1) >= CMapStyle::kRecordSize)
                         opened->SetStyle(CMapStyle(stmt.ColumnBlob(1), stmt.ColumnBytes(1)));

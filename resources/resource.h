@@ -458,3 +458,12 @@
 #define IDC_KEEP_MINE 30062
 #define IDC_KEEP_THEIRS 30063
 #define IDC_LAYER_IN_DATABASE 30064
+
+// The Layer display properties' page of a database layer whose table keeps a
+// height or a measure with every vertex: the values given for drawn vertices.
+#define IDD_LAYER_DRAWN_VERTICES 25440
+#define IDC_DRAWN_NOTE 30140
+#define IDC_DRAWN_HEIGHT_LABEL 30141
+#define IDC_DRAWN_HEIGHT 30142
+#define IDC_DRAWN_MEASURE_LABEL 30143
+#define IDC_DRAWN_MEASURE 30144

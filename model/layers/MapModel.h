@@ -12,6 +12,7 @@
 #include "core/MapUnits.h"
 #include "core/VertexRecord.h"
 #include "model/layers/TableObjectLooks.h"
+#include "model/store/DrawnVertexValues.h"
 #include "model/store/PgConnection.h"
 
 #include <functional>
@@ -446,6 +447,8 @@ public:
         std::optional<TableLayerSource> table;
         // Its objects' own looks, as the workspace kept them.
         TableObjectLooks looks;
+        // The values given for its drawn vertices, as the workspace kept them.
+        DrawnVertexValues drawn;
     };
     void KeepLayerRow(const KeptLayerRow& row);
     const std::vector<KeptLayerRow>& GetKeptLayerRows() const { return m_KeptRows; }
@@ -473,6 +476,9 @@ private:
     // Writes the own looks of the objects of the map's tables that keep
     // shapes and columns only (open and kept) into `db` (TableObjectLooks.h).
     void WriteTableObjectLooks(CSQLiteDatabase* db) const;
+    // Writes the values given the map's database layers for their drawn
+    // vertices (open and kept) into `db` (TableDrawnValues.h).
+    void WriteTableDrawnValues(CSQLiteDatabase* db) const;
     // Fills the new layer file `db` for `layer`: _MapProperty with its row,
     // _MapGeoData and _MapMetaData, committed.
     void FillNewLayerFile(CSQLiteDatabase& db, CMapLayer* layer, const char* metaDataFormat);

@@ -220,6 +220,7 @@ void CMapModel::WriteLayerTable(const CString&, CSQLiteDatabase* db)
     InsertLayerRows(db);
     WriteTableSources(db);
     WriteTableObjectLooks(db);
+    WriteTableDrawnValues(db);
 }
 
 void CMapModel::CompleteWorkspaceTables(CSQLiteDatabase* db)
@@ -298,6 +299,7 @@ BOOL CMapModel::SaveMapDatabase()
         }
         WriteTableSources(db);
         WriteTableObjectLooks(db);
+        WriteTableDrawnValues(db);
         const bool enlisted = CFileSetCommit::CanEnlist(*db);
         if (enlisted)
             files.Enlist(*db);

@@ -22,6 +22,7 @@
 #include "platform/base/Afx.h"
 
 #include "core/MapField.h"
+#include "model/store/DrawnVertexValues.h"
 
 #include <functional>
 #include <memory>
@@ -126,6 +127,12 @@ public:
     // Whether the store can keep a line: not such a table whose geometry
     // column holds points alone.
     virtual bool TakesLines() const { return true; }
+    // What such a table keeps with every vertex that the map's objects do
+    // not hold, and the values the user gave the layer for the vertices
+    // drawn there (DrawnVertexValues.h); none for other stores.
+    virtual DrawnVertexNeeds GetDrawnVertexNeeds() const { return {}; }
+    virtual DrawnVertexValues GetDrawnVertexValues() const { return {}; }
+    virtual void SetDrawnVertexValues(const DrawnVertexValues&) {}
     // Whether the store keeps its objects' shapes and values only, so that
     // their own styles and labels are the workspace's to keep by the ids the
     // store gives its rows (such a table with a key that names its rows).

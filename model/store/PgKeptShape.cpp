@@ -403,8 +403,10 @@ KeptMatch MatchKeptShape(const KeptShape& stored, const KeptShape& read, const K
                 known[i] = 1;
             }
         }
-        if (dims && !Interpolate(run, known, changed.runs[r], IsPolygonal(out.kind)))
+        if (dims && !Interpolate(run, known, changed.runs[r], IsPolygonal(out.kind))) {
             unknown = true;
+            match.unknownRuns.push_back(r);
+        }
     }
     match.unknownHeights = unknown;
     return match;

@@ -54,8 +54,11 @@ struct KeptMatch {
     KeptShape shape;
     // The moved vertices (run, index).
     std::vector<std::pair<size_t, size_t>> moved;
-    // Set when a height or measure could not be had from the stored shape.
+    // Set when a height or measure could not be had from the stored shape:
+    // the runs none of whose vertices had them to take (their vertices' z
+    // and m are 0, none worked out).
     bool unknownHeights = false;
+    std::vector<size_t> unknownRuns;
 };
 
 // `stored` as the table holds it, `read` the same as the map read it (the

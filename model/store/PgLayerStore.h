@@ -28,6 +28,9 @@ public:
     bool SettingsDiffer(const KeptLayerSettings& settings) const override;
     bool IsOtherProgramsTable() const override { return !m_Table->IsOwnLayout(); }
     bool TakesLines() const override { return m_Table->TakesLines(); }
+    DrawnVertexNeeds GetDrawnVertexNeeds() const override { return m_Table->GetDrawnVertexNeeds(); }
+    DrawnVertexValues GetDrawnVertexValues() const override { return m_Table->GetDrawnVertexValues(); }
+    void SetDrawnVertexValues(const DrawnVertexValues& values) override { m_Table->SetDrawnVertexValues(values); }
     bool LooksKeptByWorkspace() const override { return !m_Table->IsOwnLayout() && m_Table->HasRowKeys(); }
     void CarrySettings(const KeptLayerSettings& settings) override;
     std::vector<CString> FieldDropsToConfirm(const KeptLayerSettings& settings) const override;

@@ -119,25 +119,98 @@ std::optional<double> HeightAt(const std::map<std::pair<double, double>, double>
     return found->second;
 }
 
-// Gives every vertex of a new point or line the height the receiver gave
-// at its very position; false, the shape as it was, when one has none (a
-// vertex moved or added since).
-bool TakeRecordedHeights(KeptShape& shape, const std::vector<KeptVertex>& recorded)
-{
-    if ((shape.kind != 1 && shape.kind != 2) || shape.runs.size() != 1 || shape.runs[0].empty())
-        return false;
-    const auto at = HeightsAt(recorded);
-    std::vector<double> heights;
-    for (const KeptVertex& v : shape.runs[0]) {
-        const std::optional<double> height = HeightAt(at, v);
-        if (!height)
-            return false;
-        heights.push_back(*height);
+// The values a vertex of a new object, or of a new part of a stored one,
+// takes where the table keeps them with every vertex: the height the
+// receiver gave at its very position, else the height and measure the user
+// gave the layer. Read from her text once one is needed.
+class GivenValues {
+public:
+    GivenValues(const DrawnVertexValues& drawn, const CString& table, const std::vector<KeptVertex>* recorded)
+        : m_Drawn(drawn), m_Table(table)
+    {
+        if (recorded)
+            m_RecordedAt = HeightsAt(*recorded);
     }
-    for (size_t k = 0; k < heights.size(); ++k)
-        shape.runs[0][k].z = heights[k];
-    shape.hasZ = true;
-    return true;
+
+    // Gives the vertices of `runs` (of `target`; `positions` the same in
+    // the map's system, where the heights were recorded) what `needs` asks.
+    // Returns what none could be had for, the runs then as they were.
+    DrawnVertexNeeds Give(std::vector<std::vector<KeptVertex>>& target,
+                          const std::vector<std::vector<KeptVertex>>& positions, const std::vector<size_t>& runs,
+                          DrawnVertexNeeds needs)
+    {
+        DrawnVertexNeeds lacking;
+        std::vector<double> heights, measures;
+        for (size_t run : runs) {
+            for (const KeptVertex& v : positions[run]) {
+                if (needs.heights) {
+                    std::optional<double> height = HeightAt(m_RecordedAt, v);
+                    if (!height)
+                        height = Height();
+                    lacking.heights = lacking.heights || !height;
+                    heights.push_back(height.value_or(0.0));
+                }
+                if (needs.measures) {
+                    const std::optional<double> measure = Measure();
+                    lacking.measures = lacking.measures || !measure;
+                    measures.push_back(measure.value_or(0.0));
+                }
+            }
+        }
+        if (lacking.Any())
+            return lacking;
+        size_t k = 0, l = 0;
+        for (size_t run : runs)
+            for (KeptVertex& v : target[run]) {
+                if (needs.heights)
+                    v.z = heights[k++];
+                if (needs.measures)
+                    v.m = measures[l++];
+            }
+        return lacking;
+    }
+
+private:
+    std::optional<double> Height() { return Read(m_Drawn.height, "height", m_Height); }
+    std::optional<double> Measure() { return Read(m_Drawn.measure, "measure", m_Measure); }
+    // A text kept in the workspace that is no number (edited by hand) is
+    // never taken for none given: the save is refused, saying so.
+    std::optional<double> Read(const CString& text, const char* what, std::optional<std::optional<double>>& read)
+    {
+        if (!read) {
+            CString why;
+            read = text.IsEmpty() ? std::nullopt : ReadGivenNumber(text, why);
+            if (!text.IsEmpty() && !*read)
+                throw CPgError(CPgError::kBadTable, CString("The ") + what + " for drawn vertices the layer of the "
+                                                        "table " + m_Table + " was given cannot be written: " + why +
+                                                        kKept + " Correct it in Layer Properties, then save again.");
+        }
+        return *read;
+    }
+
+    const DrawnVertexValues& m_Drawn;
+    CString m_Table;
+    std::map<std::pair<double, double>, double> m_RecordedAt;
+    std::optional<std::optional<double>> m_Height, m_Measure;
+};
+
+// The values `lacking` names, in a message's words, and where to give them.
+CString LackingWords(DrawnVertexNeeds lacking)
+{
+    return lacking.heights && lacking.measures ? "height and a measure" : lacking.measures ? "measure" : "height";
+}
+
+CString GiveThemHint(DrawnVertexNeeds lacking)
+{
+    return "give the layer a " + LackingWords(lacking) + " for drawn vertices in Layer Properties";
+}
+
+std::vector<size_t> AllRuns(const KeptShape& shape)
+{
+    std::vector<size_t> runs(shape.runs.size());
+    for (size_t r = 0; r < runs.size(); ++r)
+        runs[r] = r;
+    return runs;
 }
 }
 
@@ -146,6 +219,7 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
                                                                   bool inserted, const RecordedHeightsById& heights)
 {
     const CString table = m_Schema + "." + m_Table;
+    const DrawnVertexNeeds needs = GetDrawnVertexNeeds();
     std::vector<std::optional<std::string>> written(ids.size());
     // The rows as stored and as the map read them, in the save's transaction.
     std::unordered_map<long long, int> at;
@@ -211,22 +285,23 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
             }
         }
         // A new shape: a column that keeps heights or measures with every
-        // vertex would be given made-up ones, unless the receiver gave its
-        // heights (a measure none gave).
-        const auto given = m_ColumnDims == 1 && !row.wasStored ? heights.find(id) : heights.end();
-        if (given != heights.end() && TakeRecordedHeights(row.changed, given->second))
-            continue;
+        // vertex takes those the receiver or the user gave, never made-up ones.
         if (!row.wasStored && !m_Own && m_ColumnDims > 0) {
-            CString why;
-            why.Format("The object %lld is new, and the table %s keeps a %s with every vertex, which the map's "
-                       "objects do not hold: it cannot be written without making one up.",
-                       id, (LPCTSTR)table,
-                       m_ColumnDims == 2   ? "measure"
-                       : m_ColumnDims == 3 ? "height and a measure"
-                                           : "height");
-            throw CPgError(CPgError::kBadTable,
-                           why + kKept + " Delete the object, or add its vertices to an object of the table, then "
-                                         "save again.");
+            const auto recorded = needs.heights ? heights.find(id) : heights.end();
+            GivenValues given(m_Drawn, table, recorded != heights.end() ? &recorded->second : nullptr);
+            const DrawnVertexNeeds lacking =
+                given.Give(row.changed.runs, row.changed.runs, AllRuns(row.changed), needs);
+            if (lacking.Any()) {
+                CString why;
+                why.Format("The object %lld is new, and the table %s keeps a %s with every vertex, which the map's "
+                           "objects do not hold: it cannot be written without making one up.",
+                           id, (LPCTSTR)table, (LPCTSTR)LackingWords(lacking));
+                throw CPgError(CPgError::kBadTable, why + kKept + " Delete the object, or add its vertices to an "
+                                                                  "object of the table, or " +
+                                                        GiveThemHint(lacking) + ", then save again.");
+            }
+            row.changed.hasZ = needs.heights;
+            row.changed.hasM = needs.measures;
         }
     }
 
@@ -258,32 +333,41 @@ std::vector<std::optional<std::string>> CPgTableStore::KeptShapes(const std::vec
         if (!row.wasStored) {
             made[i] = std::move(row.changed);
             made[i].runs = std::move(row.back);
-            made[i].hasM = false;   // hasZ: heights the receiver gave (TakeRecordedHeights)
+            // Dimensions only where values were given above.
+            made[i].hasZ = made[i].hasZ && needs.heights;
+            made[i].hasM = made[i].hasM && needs.measures;
             continue;
         }
         KeptMatch match = MatchKeptShape(row.before, row.read, row.changed, row.back);
         // A vertex moved or added where the receiver gave a height (a track
         // grown since it was saved) takes that one, not one worked out.
-        const auto given = m_ColumnDims == 1 && match.shape.hasZ ? heights.find(ids[i]) : heights.end();
-        if (given != heights.end() && !match.moved.empty()) {
-            const auto at = HeightsAt(given->second);
-            bool all = true;
-            for (const auto& [run, index] : match.moved) {
-                const std::optional<double> height = HeightAt(at, row.changed.runs[run][index]);
-                if (height)
+        const auto recorded = needs.heights && match.shape.hasZ ? heights.find(ids[i]) : heights.end();
+        if (m_ColumnDims == 1 && recorded != heights.end()) {
+            const auto at = HeightsAt(recorded->second);
+            for (const auto& [run, index] : match.moved)
+                if (const std::optional<double> height = HeightAt(at, row.changed.runs[run][index]))
                     match.shape.runs[run][index].z = *height;
-                all = all && height;
-            }
-            if (all)
-                match.unknownHeights = false;
         }
+        // A part none of whose vertices the stored shape gave values to
+        // take: a new one, given them as a new object is.
         if (match.unknownHeights) {
-            CString why;
-            why.Format("The object %lld has a part none of whose vertices has a height or measure the table %s "
-                       "keeps with its shapes: it cannot be written without making one up.",
-                       ids[i], (LPCTSTR)table);
-            throw CPgError(CPgError::kBadTable, why + kKept + " Remove the part, or draw it on from a vertex of the "
-                                                              "object, then save again.");
+            const DrawnVertexNeeds wanted{match.shape.hasZ, match.shape.hasM};
+            DrawnVertexNeeds lacking = wanted;
+            if ((!wanted.heights || needs.heights) && (!wanted.measures || needs.measures)) {
+                GivenValues given(m_Drawn, table, recorded != heights.end() ? &recorded->second : nullptr);
+                lacking = given.Give(match.shape.runs, row.changed.runs, match.unknownRuns, wanted);
+            }
+            if (lacking.Any()) {
+                CString why;
+                why.Format("The object %lld has a part none of whose vertices has a height or measure the table %s "
+                           "keeps with its shapes: it cannot be written without making one up.",
+                           ids[i], (LPCTSTR)table);
+                // Only a column that declares them takes values given for drawn vertices.
+                const CString give = needs.Any() ? ", or " + GiveThemHint(lacking) : CString();
+                throw CPgError(CPgError::kBadTable, why + kKept + " Remove the part, or draw it on from a vertex of "
+                                                                  "the object" +
+                                                        give + ", then save again.");
+            }
         }
         made[i] = std::move(match.shape);
     }

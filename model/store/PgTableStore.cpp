@@ -1290,10 +1290,11 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         if (KeepsStoredShapes()) {
             // The shape is the first parameter where the key is kept beside the objects.
             const size_t shapeAt = m_RowKeys ? 0 : 1;
+            const bool heights = GetDrawnVertexNeeds().heights;
             KeepShapesOf(updateIds, updates, shapeAt, false,
-                         m_ColumnDims == 1 ? ReadRecordedHeights(db, updateIds) : RecordedHeightsById{});
+                         heights ? ReadRecordedHeights(db, updateIds) : RecordedHeightsById{});
             KeepShapesOf(insertIds, inserts, shapeAt, true,
-                         m_ColumnDims == 1 ? ReadRecordedHeights(db, insertIds) : RecordedHeightsById{});
+                         heights ? ReadRecordedHeights(db, insertIds) : RecordedHeightsById{});
         }
         for (size_t i = 0; i < updates.size(); ++i) {
             updates[i].push_back(PgParam::Int(m_Versions[updateIds[i]]));

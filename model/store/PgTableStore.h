@@ -42,6 +42,7 @@
 
 #include "core/SQLiteStatement.h"
 #include "model/store/LayerStore.h"
+#include "model/store/DrawnVertexValues.h"
 #include "model/store/PgChangeWatch.h"
 #include "model/store/PgConnection.h"
 #include "model/store/PgKeptShape.h"
@@ -162,6 +163,17 @@ public:
     const CString& GetReadOnlyReason() const { return m_ReadOnlyReason; }
     const TableLayerSettings& GetSettings() const { return m_Settings; }
     void SetSettings(const TableLayerSettings& settings) { m_Settings = settings; }
+    // What another program's geometry column keeps with every vertex that
+    // the map's objects do not hold (none where it declares no dimensions),
+    // and the values the user gave the layer for the vertices drawn there
+    // (DrawnVertexValues.h), which the save gives those that have none.
+    DrawnVertexNeeds GetDrawnVertexNeeds() const
+    {
+        return {!m_Own && (m_ColumnDims == 1 || m_ColumnDims == 3),
+                !m_Own && (m_ColumnDims == 2 || m_ColumnDims == 3)};
+    }
+    const DrawnVertexValues& GetDrawnVertexValues() const { return m_Drawn; }
+    void SetDrawnVertexValues(const DrawnVertexValues& values) { m_Drawn = values; }
     long long GetEstimatedRows() const { return m_EstimatedRows; }
 
     // Fills `db`, a layer file whose tables were made with the settings'
@@ -353,8 +365,11 @@ private:
     // be written without losing or making up what the table keeps.
     // A row of `heights` (RecordedHeights.h) into a column that keeps
     // heights takes those the receiver gave, at the vertices that lie where
-    // they were recorded: every vertex of a new row, or it is refused; the
-    // moved and added vertices of a stored one.
+    // they were recorded: the vertices of a new row and of a new part of a
+    // stored one; the moved and added vertices of a stored one where the
+    // column keeps heights alone. A vertex of a new row or part with none
+    // takes the height and measure the user gave the layer (m_Drawn), or
+    // the row is refused.
     using RecordedHeightsById = std::unordered_map<long long, std::vector<KeptVertex>>;
     std::vector<std::optional<std::string>> KeptShapes(const std::vector<long long>& ids,
                                                        const std::vector<std::string>& shapes, bool inserted,
@@ -511,6 +526,7 @@ private:
     // Another program's geometry column: 1 it declares heights, 2 measures,
     // 3 both, 0 neither, -1 it declares no dimensions (each shape has its own).
     int m_ColumnDims = 0;
+    DrawnVertexValues m_Drawn;
     std::string m_Channel;
     long long m_Oid = 0;
     int m_Srid = 0;
