@@ -9,6 +9,7 @@
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
+#include "model/store/LayerStore.h"
 #include "platform/base/Profile.h"
 #include "platform/controls/CButton.h"
 #include "platform/controls/CComboBox.h"
@@ -352,4 +353,66 @@ TEST_F(ConnectionDialog, ARememberedServiceGoneFromTheServiceFileIsToldAndAskedA
     ASSERT_EQ(answers.Dialogs().size(), 2u);
     EXPECT_EQ(answers.Dialogs()[1].caption, "Database Connection");
     EXPECT_EQ(again.service, "team");
+}
+
+// A workspace of a database layer whose server asks for a password, closed
+// and opened again in the same session: the password typed for the layer
+// opens it, without ~/.pgpass and without being asked.
+TEST_F(ConnectionDialog, AWorkspaceOpenedAgainInTheSessionTakesThePasswordTypedForItsServer)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS reached; CREATE TABLE reached (id serial PRIMARY KEY, geom geometry(Point, 0)); "
+                 "INSERT INTO reached (geom) VALUES ('POINT(1 2)');");
+    const std::string home = m_folder.File("home").GetString();
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    HomeAt user(home);
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Start("again.kwz", frame, doc));
+    const std::string port = std::to_string(cluster.Port());
+    {
+        DialogAnswerer answers;
+        answers
+            .Then([&](CWnd& dialog) {
+                dialog.SetDlgItemText(IDC_DB_SERVICE, "");
+                dialog.SetDlgItemText(IDC_DB_HOST, "127.0.0.1");
+                dialog.SetDlgItemText(IDC_DB_PORT, port.c_str());
+                dialog.SetDlgItemText(IDC_DB_DATABASE, CThrowawayPgCluster::kTestDatabase);
+                dialog.SetDlgItemText(IDC_DB_USER, CThrowawayPgCluster::kSuperuser);
+                dialog.SetDlgItemText(IDC_DB_PASSWORD, CThrowawayPgCluster::kTestPassword);
+                return DialogAnswerer::Press(dialog, IDOK);
+            })
+            .Then([](CWnd& dialog) {
+                auto* list = static_cast<CListBox*>(dialog.GetDlgItem(IDC_DB_TABLES));
+                for (int i = 0; list && i < list->GetCount(); ++i) {
+                    CString line;
+                    list->GetText(i, line);
+                    if (line.Find("public.reached ") == 0) {
+                        list->SetCurSel(i);
+                        return DialogAnswerer::Press(dialog, IDOK);
+                    }
+                }
+                return DialogAnswerer::Press(dialog, IDCANCEL);
+            });
+        ModalRecorder boxes;
+        Command(frame, ID_ADD_DATABASE_LAYER);
+        ASSERT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+        ASSERT_EQ(doc->GetMapModel()->GetLayerCount(), 2);
+        Command(frame, ID_FILE_SAVE);
+        ASSERT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+    }
+    {
+        ModalRecorder noSave({}, IDNO);
+        m_app.CloseAllDocuments(FALSE);
+        AfxTestProcessEvents();
+    }
+    ModalRecorder told;
+    m_app.OpenDocumentFile(m_folder.File("again.kwz"));
+    AfxTestProcessEvents();
+    EXPECT_TRUE(told.Boxes().empty()) << told.Boxes()[0].text.GetString();
+    CKolvoDoc* reopened = apptest::ActiveDocument(frame);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->GetMapModel()->GetLayerCount(), 2);
+    EXPECT_EQ(reopened->GetMapModel()->GetLastLayer()->GetStore().GetKind(), LayerStoreKind::Table);
+    EXPECT_EQ(reopened->GetMapModel()->GetLastLayer()->GetObjectCount(), 1);
 }
