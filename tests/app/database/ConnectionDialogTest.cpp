@@ -401,6 +401,9 @@ TEST_F(ConnectionDialog, AWorkspaceOpenedAgainInTheSessionTakesThePasswordTypedF
         Command(frame, ID_FILE_SAVE);
         ASSERT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
     }
+    const std::string saved = FileText(m_folder.File("again.kwz"));
+    EXPECT_NE(saved.find("reached"), std::string::npos);
+    EXPECT_EQ(saved.find(CThrowawayPgCluster::kTestPassword), std::string::npos);
     {
         ModalRecorder noSave({}, IDNO);
         m_app.CloseAllDocuments(FALSE);
