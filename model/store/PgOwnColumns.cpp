@@ -4,9 +4,12 @@
 #include "model/store/PgForeignFields.h"
 #include "model/store/PgNames.h"
 
+#include "core/MapField.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <set>
 
 namespace {
 bool LayoutColumn(const CString& name)
@@ -82,6 +85,16 @@ OwnFieldsNow OwnFieldsOf(std::vector<TableField> listed, const CPgResult& cols)
         else
             now.gone.push_back(f.name);
     }
+    // The working file's columns of the fields, in lower case: SQLite's
+    // names ignore it, so a column "name" beside a field "Name" (or one the
+    // working file's own columns take) would make no working file.
+    std::set<CString> working;
+    const auto workingColumn = [](const TableField& f) {
+        CString column = CMapField(f.name, f.type, f.width).GetColumnName();
+        return column.MakeLower();
+    };
+    for (const TableField& f : now.fields)
+        working.insert(workingColumn(f));
     const size_t kept = now.fields.size();
     for (int i = 0; i < cols.Rows(); ++i) {
         const CString column = cols.Text(i, 0);
@@ -94,7 +107,9 @@ OwnFieldsNow OwnFieldsOf(std::vector<TableField> listed, const CPgResult& cols)
         if (listedField)
             continue;
         TableField f;
-        if (OwnColumnField(column, cols.Text(i, 1), cols.Bool(i, 2), f)) {
+        if (OwnColumnField(column, cols.Text(i, 1), cols.Bool(i, 2), f) &&
+            !CMapField::IsObjectTableColumn(CMapField(f.name, f.type, f.width).GetColumnName()) &&
+            working.insert(workingColumn(f)).second) {
             now.taken.push_back(f.name);
             now.fields.push_back(std::move(f));
         } else {
@@ -120,7 +135,8 @@ CString OwnFieldsNote(const OwnFieldsNow& now, const CString& table)
         note += CString(note.IsEmpty() ? "" : " ") + "The column" + Plural(now.untaken.size(), " ", "s ") +
                 NameList(now.untaken) + " of the table " + table + Plural(now.untaken.size(), " is", " are") +
                 " not shown as a field (a field's column of this program's tables is bigint, double precision, "
-                "boolean, date or text, and not computed by the table): the layer never writes " +
+                "boolean, date or text, not computed by the table, and named apart from the other fields' in "
+                "more than upper and lower case): the layer never writes " +
                 Plural(now.untaken.size(), "it", "them") + ", and its values stay in the table as they are.";
     return note;
 }

@@ -19,8 +19,10 @@ struct OwnFieldsNow {
     std::vector<CString> gone;
     // Fields taken from columns not listed.
     std::vector<CString> taken;
-    // Columns not listed that no field shows: values the layer never
-    // writes, kept in the table as they are.
+    // Columns not listed that no field shows (OwnColumnField, or a name
+    // the working file would take for another field's column, as its names
+    // ignore case): values the layer never writes, kept in the table as
+    // they are.
     std::vector<CString> untaken;
 };
 

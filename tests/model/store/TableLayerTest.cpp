@@ -1756,14 +1756,16 @@ TEST_F(TableLayerTest, AFieldRemovedUnderTheLayerLeavesItAndOthersSavesAreFollow
 // table's columns as its fields, a renamed column's values under its new
 // name and an added one's with its own, a name the layout's columns would
 // take read back to its field's name; a column whose type a save would
-// change (varchar) or that the table computes is not shown and left as it
-// is. The opening tells each, and the next save writes the list anew.
+// change (varchar), that the table computes, or whose name differs from
+// another field's (or the working file's own columns) only in case, is not
+// shown and left as it is. The opening tells each, and the next save writes the list anew.
 TEST_F(TableLayerTest, ColumnsRenamedDroppedOrAddedByHandInTheOwnTableAreTheFieldsAtTheOpening)
 {
     Export("by_hand");
     Psql("ALTER TABLE by_hand RENAME COLUMN \"Count\" TO \"Total\"; ALTER TABLE by_hand DROP COLUMN \"Ratio\"; "
          "ALTER TABLE by_hand ADD COLUMN \"Depth\" double precision, ADD COLUMN geom_ text, "
-         "ADD COLUMN remark varchar(20), ADD COLUMN twice bigint GENERATED ALWAYS AS (id * 2) STORED; "
+         "ADD COLUMN remark varchar(20), ADD COLUMN twice bigint GENERATED ALWAYS AS (id * 2) STORED, "
+         "ADD COLUMN name text, ADD COLUMN \"MapeID\" bigint; "
          "UPDATE by_hand SET \"Depth\" = id + 0.25, geom_ = 'g' || id, remark = 'r' || id;");
     std::unique_ptr<CMapModel> map;
     CString notes;
@@ -1773,7 +1775,8 @@ TEST_F(TableLayerTest, ColumnsRenamedDroppedOrAddedByHandInTheOwnTableAreTheFiel
     for (int i = 0; i < layer->GetFieldCount(); ++i)
         names += (i ? "," : "") + std::string(layer->GetField(i).GetName().GetString());
     EXPECT_EQ(names, "Name,Done,Seen,Total,Depth,geom");
-    for (const char* named : {"\"Count\"", "\"Ratio\"", "\"Total\"", "\"remark\"", "\"twice\"", "public.by_hand"})
+    for (const char* named :
+         {"\"Count\"", "\"Ratio\"", "\"Total\"", "\"remark\"", "\"twice\"", "\"name\"", "\"MapeID\"", "public.by_hand"})
         EXPECT_NE(notes.Find(named), -1) << named << ": " << notes.GetString();
     EXPECT_EQ(ValueOf(layer, 1, "Total"), "-7");
     EXPECT_EQ(ValueOf(layer, 2, "Total"), "42");
