@@ -1,7 +1,8 @@
 // The connection dialog of a database layer: a service of
 // ~/.pg_service.conf, or host, port, database and user, the SSL mode, a
-// password used for this session only (never kept on disk), and (when a layer is made in the
-// database) the schema and the new table's name.
+// password kept in memory for this session only, and (when a layer is made
+// in the database) the schema and the new table's name. The commands fill
+// it with the last connection made (RememberedConnection.h).
 #pragma once
 
 #include "model/store/PgConnection.h"
