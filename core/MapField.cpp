@@ -5,6 +5,13 @@
 
 #include "platform/base/CArchive.h"
 
+namespace {
+// The object table's own columns, which no field's column may take.
+const char* const kObjectTableColumns[] = {"mapeID",         "mapeLabelProp", "mapeLabelText",
+                                           "mapeProperty",   "mapeBoundary",  "mapeGeoData",
+                                           "mapeObjectType", "mapeAttribute", "mapeSelHandle"};
+} // namespace
+
 CMapField::CMapField(const CString& name, int type, int width) : m_name(name), m_width(width), m_type(type) {}
 
 void CMapField::Serialize(CArchive& ar)
@@ -111,6 +118,14 @@ CString CMapField::GetColumnDefinition() const
     return SqlColumnName(m_pStored->name) + (declared.IsEmpty() ? CString() : " " + SqlTypeName(declared));
 }
 
+bool CMapField::IsObjectTableColumn(const CString& column)
+{
+    for (const char* r : kObjectTableColumns)
+        if (column.CompareNoCase(r) == 0)
+            return true;
+    return false;
+}
+
 int CMapField::MakeSafeColumnName(CString& name)
 {
     name.TrimRight();
@@ -122,10 +137,7 @@ int CMapField::MakeSafeColumnName(CString& name)
     name.Replace(' ', '_');
     name.Replace('-', '_');
     name.Replace('.', '_');
-    static const char* const reserved[] = {"mapeID",         "mapeLabelProp", "mapeLabelText",
-                                           "mapeProperty",   "mapeBoundary",  "mapeGeoData",
-                                           "mapeObjectType", "mapeAttribute", "mapeSelHandle"};
-    for (const char* r : reserved) {
+    for (const char* r : kObjectTableColumns) {
         if (name == r) {
             name += "_";
             return 1;

@@ -63,6 +63,9 @@ public:
     // other '#', '?', '%', ' ', '-', '.' replaced by '_', and '_' appended to a
     // name of the object table's own columns (the result then 1, else 0).
     static int MakeSafeColumnName(CString& name);
+    // Whether `column` names one of the object table's own columns in any
+    // case (SQLite's names ignore it): a field's column so named would clash.
+    static bool IsObjectTableColumn(const CString& column);
 
 private:
     struct StoredColumn {

@@ -21,7 +21,7 @@ const DialogItemTemplate kConnectionItems[] = {
     {"Edit", IDC_DB_DATABASE, "", 100, 61, 130, 13, kEdit},
     {"Static", IDC_STATIC, "User:", 7, 81, 90, 8, kLabel},
     {"Edit", IDC_DB_USER, "", 100, 79, 130, 13, kEdit},
-    {"Static", IDC_STATIC, "Password (not kept):", 7, 99, 90, 8, kLabel},
+    {"Static", IDC_STATIC, "Password (not saved):", 7, 99, 90, 8, kLabel},
     {"Edit", IDC_DB_PASSWORD, "", 100, 97, 130, 13, kEdit | ES_PASSWORD},
     {"Static", IDC_STATIC, "SSL mode:", 7, 117, 90, 8, kLabel},
     {"ComboBox", IDC_DB_SSLMODE, nullptr, 100, 115, 80, 80, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0,

@@ -1,7 +1,8 @@
 // The connection dialog of a database layer: a service of
 // ~/.pg_service.conf, or host, port, database and user, the SSL mode, a
-// password used for this session only, and (when a layer is made in the
-// database) the schema and the new table's name.
+// password kept in memory for this session only, and (when a layer is made
+// in the database) the schema and the new table's name. The commands fill
+// it with the last connection made (RememberedConnection.h).
 #pragma once
 
 #include "model/store/PgConnection.h"
@@ -20,6 +21,8 @@ public:
     CDatabaseConnectionDlg(Purpose purpose, CWnd* parent = nullptr);
 
     PgConnectionSettings GetSettings() const;
+    // Whether the dialog asks for a new table's schema and name.
+    bool AsksTable() const { return m_Purpose != kAddLayer; }
 
     // Kept between two showings of one dialog object, so that a connection
     // that failed is asked again with what the user typed.
@@ -34,7 +37,6 @@ protected:
     void OnOK() override;
 
 private:
-    bool AsksTable() const { return m_Purpose != kAddLayer; }
     void HideTableRows();
 
     Purpose m_Purpose;

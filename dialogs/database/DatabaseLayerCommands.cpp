@@ -2,6 +2,7 @@
 
 #include "dialogs/database/DatabaseConnectionDlg.h"
 #include "dialogs/database/DatabaseTablesDlg.h"
+#include "dialogs/database/RememberedConnection.h"
 #include "dialogs/database/ServerWaitWindow.h"
 #include "dialogs/database/TableConflictDlg.h"
 #include "model/layers/MapLayer.h"
@@ -9,6 +10,7 @@
 #include "model/store/PgConnection.h"
 #include "model/store/PgNameLength.h"
 #include "model/store/PgNames.h"
+#include "model/store/PgSessionPasswords.h"
 #include "model/store/PgTableStore.h"
 #include "platform/base/MessageBox.h"
 #include "platform/dialogs/CommonDialogs.h"
@@ -38,12 +40,22 @@ std::shared_ptr<CPgConnection> ConnectWithProgress(CMapModel& model, const CData
     const PgConnectionSettings settings = dialog.GetSettings();
     if (std::shared_ptr<CPgConnection> shared = model.FindTableConnection(settings))
         return shared;
+    // A password left empty is the one typed for these settings earlier in
+    // the session, if any (else ~/.pgpass or none).
+    const bool typed = !dialog.m_strPassword.IsEmpty();
+    const CString password = typed ? dialog.m_strPassword : SessionPassword(settings);
     wait.Begin("Connecting to " + settings.Describe() + " ...", 0);
     try {
-        return std::shared_ptr<CPgConnection>(CPgConnection::Connect(
-            settings, dialog.m_strPassword, kConnectTimeout, WaitingIn(wait)));
+        std::shared_ptr<CPgConnection> connection(
+            CPgConnection::Connect(settings, password, kConnectTimeout, WaitingIn(wait)));
+        if (typed)
+            KeepSessionPassword(settings, password);
+        return connection;
     } catch (const CPgError& e) {
         wait.Close();
+        // One the server no longer takes is asked for again rather than tried at every command.
+        if (!typed && !password.IsEmpty() && e.GetKind() == CPgError::kAuthentication)
+            ForgetSessionPassword(settings);
         failed = e.GetKind() != CPgError::kCancelled;
         if (failed)
             AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONEXCLAMATION, 0);
@@ -53,7 +65,8 @@ std::shared_ptr<CPgConnection> ConnectWithProgress(CMapModel& model, const CData
 
 // Shows `dialog` until it connects: a connection that failed (told) asks
 // again with what was typed, so that a wrong password or database name is
-// mended rather than typed anew. Null once the user cancelled either window.
+// mended rather than typed anew. The connection made is remembered for the
+// next command. Null once the user cancelled either window.
 std::shared_ptr<CPgConnection> AskAndConnect(CMapModel& model, CDatabaseConnectionDlg& dialog, CWnd* parent,
                                              const char* caption)
 {
@@ -63,6 +76,8 @@ std::shared_ptr<CPgConnection> AskAndConnect(CMapModel& model, CDatabaseConnecti
         CServerWaitWindow wait(parent, caption);
         bool failed = false;
         std::shared_ptr<CPgConnection> connection = ConnectWithProgress(model, dialog, wait, failed);
+        if (connection)
+            RememberConnection(dialog, false);
         if (connection || !failed)
             return connection;
     }
@@ -120,8 +135,10 @@ std::shared_ptr<CPgConnection> ConnectForNewTable(CMapModel& model, CDatabaseCon
         if (!connection)
             return nullptr;
         bool ask = false;
-        if (NewTableHasAPlace(*connection, dialog, parent, caption, ask))
+        if (NewTableHasAPlace(*connection, dialog, parent, caption, ask)) {
+            RememberConnection(dialog, true);
             return connection;
+        }
         if (!ask)
             return nullptr;
     }
@@ -135,6 +152,7 @@ bool ConnectAndChooseTable(CMapModel& model, CWnd* parent, bool import, std::sha
                            GeometryTableInfo& chosen)
 {
     CDatabaseConnectionDlg dialog(CDatabaseConnectionDlg::kAddLayer, parent);
+    OfferRememberedConnection(dialog);
     std::vector<GeometryTableInfo> tables;
     for (bool listed = false; !listed;) {
         connection = AskAndConnect(model, dialog, parent, "Connecting");
@@ -260,6 +278,7 @@ INT_PTR RunImportDatabaseLayer(CMapModel& model, CWnd* parent)
 INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* parent)
 {
     CDatabaseConnectionDlg dialog(CDatabaseConnectionDlg::kExportLayer, parent);
+    OfferRememberedConnection(dialog);
     dialog.m_strTable = layer.GetName();
     std::shared_ptr<CPgConnection> connection = ConnectForNewTable(model, dialog, parent, "Export");
     if (!connection)
@@ -288,6 +307,7 @@ INT_PTR RunExportLayerToDatabase(CMapModel& model, CMapLayer& layer, CWnd* paren
 CMapLayer* RunNewTableLayer(CMapModel& model, const CString& name, CWnd* parent)
 {
     CDatabaseConnectionDlg dialog(CDatabaseConnectionDlg::kNewLayer, parent);
+    OfferRememberedConnection(dialog);
     dialog.m_strTable = name;
     std::shared_ptr<CPgConnection> connection = ConnectForNewTable(model, dialog, parent, "New Layer");
     if (!connection)

@@ -2,8 +2,9 @@
 // read again. The rows sit in a _TableLayer table of their own beside
 // _LayerProperty, made only for a map with a database layer, so that the
 // workspace of a map without one stays what it always was. A password is
-// never written: the connection reads one from the service file or
-// ~/.pgpass, or the server asks for none.
+// never written: the connection takes one typed earlier in the session
+// (kept in memory only), or reads one from the service file or ~/.pgpass,
+// or the server asks for none.
 #include "model/layers/MapModel.h"
 
 #include "core/SQLiteDatabase.h"
@@ -12,6 +13,7 @@
 #include "model/layers/LayerFileCheck.h"
 #include "model/layers/MapLayer.h"
 #include "model/store/PgLayerStore.h"
+#include "model/store/PgSessionPasswords.h"
 #include "model/store/ServerWait.h"
 
 #include <sqlite3.h>
@@ -111,7 +113,9 @@ CMapLayer* CMapModel::OpenWorkspaceTableLayer(const CString& name, const TableLa
         if (wait)
             wait->Begin("Connecting to " + source.connection.Describe() + " ...", 0);
         try {
-            connection = CPgConnection::Connect(source.connection, CString(), kReopenTimeoutSeconds, keepAlive);
+            // A password the user typed for this server earlier in the session, else ~/.pgpass or none.
+            connection = CPgConnection::Connect(source.connection, SessionPassword(source.connection),
+                                                kReopenTimeoutSeconds, keepAlive);
         } catch (const CPgError& e) {
             reopening.unreached.push_back({source.connection, e.GetMessage(), e.GetKind() == CPgError::kCancelled,
                                            {name}, e.GetKind() == CPgError::kAuthentication});

@@ -192,6 +192,8 @@ CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, 
         layer->SetFilePath(CString());
         if (store->IsReadOnly())
             notes += store->GetReadOnlyReason() + "\n";
+        if (!store->GetFieldsNote().IsEmpty())
+            notes += store->GetFieldsNote() + "\n";
         if (!refused.empty()) {
             CString text;
             text.Format("%d row%s of the table cannot be shown and %s left out:", (int)refused.size(),

@@ -7,6 +7,7 @@
 #include "model/store/PgForeignFields.h"
 #include "model/store/PgForeignRows.h"
 #include "model/store/PgNames.h"
+#include "model/store/PgOwnColumns.h"
 #include "model/store/PgTableStore.h"
 
 #include "core/MapField.h"
@@ -115,15 +116,15 @@ std::vector<TableField> CPgTableStore::FieldsNowOf(const CPgResult& cols, std::s
         columns.insert(cols.Text(i, 0));
     std::vector<TableField> fields;
     if (m_Own) {
-        // The fields its settings row lists that still have their column:
-        // one listed without would make no opening. A damaged list, none.
+        // The fields its settings row lists that still have their column,
+        // and the columns no listed field names (renamed or added with
+        // another program), as an opening takes them. A damaged list, none.
         std::vector<TableField> listed;
-        if (cols.Rows() > 0 && !cols.IsNull(0, 4) && !DecodeTableFields(std::string(cols.View(0, 4)), listed))
+        if (cols.Rows() > 0 && !cols.IsNull(0, 4) && !DecodeTableFields(std::string(cols.View(0, 4)), listed)) {
             columns.clear();
-        for (TableField& f : listed)
-            if (columns.count(FieldColumnName(f.name)))
-                fields.push_back(std::move(f));
-        return fields;
+            return fields;
+        }
+        return OwnFieldsOf(std::move(listed), cols).fields;
     }
     for (int i = 0; i < cols.Rows(); ++i) {
         const CString name = cols.Text(i, 0);

@@ -15,6 +15,7 @@
 #include "model/store/PgForeignRows.h"
 #include "model/store/PgGeometry.h"
 #include "model/store/PgNames.h"
+#include "model/store/PgOwnColumns.h"
 #include "model/store/PgVersionDigest.h"
 #include "model/store/RecordedHeights.h"
 #include "model/store/WorkingRowLooks.h"
@@ -323,10 +324,10 @@ void CPgTableStore::ReadLayout()
                 throw CPgError(CPgError::kBadTable,
                                "The settings of the table " + m_Table + " are damaged: it cannot be opened.");
         }
-        for (const TableField& f : m_Settings.fields)
-            if (!has(FieldColumnName(f.name)))
-                throw CPgError(CPgError::kBadTable, "The table " + m_Table + " lacks the column of its field " +
-                                                        f.name + ": it cannot be opened.");
+        // Columns renamed, dropped or added with another program: the columns decide (PgOwnColumns.h).
+        const OwnFieldsNow now = OwnFieldsOf(std::move(m_Settings.fields), cols);
+        m_Settings.fields = now.fields;
+        m_FieldsNote = OwnFieldsNote(now, m_Schema + "." + m_Table);
         return;
     }
     // Another program's table: its integer primary key names the objects,

@@ -161,6 +161,10 @@ public:
     bool HasRowKeys() const { return !m_KeyColumn.empty(); }
     bool IsReadOnly() const { return !m_ReadOnlyReason.IsEmpty(); }
     const CString& GetReadOnlyReason() const { return m_ReadOnlyReason; }
+    // This program's table whose columns and listed fields part (changed
+    // with another program): what the opening took, for the user; empty
+    // when they agree.
+    const CString& GetFieldsNote() const { return m_FieldsNote; }
     const TableLayerSettings& GetSettings() const { return m_Settings; }
     void SetSettings(const TableLayerSettings& settings) { m_Settings = settings; }
     // What another program's geometry column keeps with every vertex that
@@ -533,6 +537,7 @@ private:
     bool m_Own = false;
     int m_ShownSrid = 0;
     CString m_ReadOnlyReason;
+    CString m_FieldsNote;
     TableLayerSettings m_Settings;
     // The settings before those the save under way carried.
     std::optional<TableLayerSettings> m_SettingsBefore;

@@ -4,7 +4,8 @@ connection typed as a psql user would), a field added, two nodes drawn, the map 
 workspace and the editor ended. psql finds the nodes in the table. The
 workspace opened by a new editor draws them where they were, pixel for pixel;
 one node dragged and saved reaches the table, the other stays as it was to
-the last digit, and the layer's structure lists the field."""
+the last digit, and the layer's structure lists the field. Add Database Layer
+in the new editor offers the connection typed before, and connects on OK."""
 
 import os
 import sys
@@ -111,6 +112,16 @@ class DatabaseNewLayerJourney(unittest.TestCase):
             self.assertGreater(s.settled_shot(row).count(row, ex.dark), 20, "the field is not listed")
             s.key("Escape")
             s.wait_gone(dialog, "the layer data structure dialog to close")
+
+            # Layer > Add Database Layer in the new editor offers the connection
+            # typed before the restart: OK alone lists the database's tables.
+            jg.front(s)
+            s.menu("alt+l", "d")
+            s.wait_dialog("^Database Connection$", what="the connection dialog")
+            s.key("Return")
+            tables = s.wait_dialog("^Add Database Layer$", what="the tables of the connection remembered")
+            s.key("Escape")
+            s.wait_gone(tables, "the list of tables to close")
 
 
 if __name__ == "__main__":

@@ -28,6 +28,7 @@
 #include "platform/tools/ThrowawayPgCluster.h"
 #include "resources/resource.h"
 #include "tests/app/database/ConnectionDialogAnswer.h"
+#include "tests/app/database/HomeAt.h"
 #include "tests/app/gps/GpsTestSupport.h"
 #include "tests/app/shell/AppTestSupport.h"
 #include "tests/dialogs/layers/LayerDialogsTestSupport.h"
@@ -68,23 +69,6 @@ protected:
     }
 
     testsupport::TempFolder m_folder{"firstconnection"};
-};
-
-// HOME pointed at `home` while it lives, as a user's own account.
-class HomeAt {
-public:
-    explicit HomeAt(const std::string& home)
-    {
-        if (const char* was = std::getenv("HOME"))
-            m_Was = was;
-        setenv("HOME", home.c_str(), 1);
-    }
-    ~HomeAt() { setenv("HOME", m_Was.c_str(), 1); }
-    HomeAt(const HomeAt&) = delete;
-    HomeAt& operator=(const HomeAt&) = delete;
-
-private:
-    std::string m_Was;
 };
 
 CString ItemText(CWnd& dialog, int id)

@@ -1728,6 +1728,12 @@ TEST_F(TableLayerTest, AFieldRemovedUnderTheLayerLeavesItAndOthersSavesAreFollow
         EXPECT_EQ(told.Find("Layer Structure"), -1) << told.GetString();
         EXPECT_TRUE(mapA->TakeTableServerLoss().IsEmpty());
         EXPECT_EQ(ValueOf(a, 4, "Name"), byHand ? "mine again" : "mine");
+        // A column renamed by hand is a field under its new name, with its values.
+        if (byHand) {
+            EXPECT_NE(told.Find("\"Finished\""), -1) << told.GetString();
+            EXPECT_EQ(ValueOf(a, 1, "Finished"), "F");
+            EXPECT_EQ(ValueOf(a, 2, "Finished"), "T");
+        }
 
         ASSERT_TRUE(mapA->SaveTableLayers())
             << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
@@ -1737,8 +1743,67 @@ TEST_F(TableLayerTest, AFieldRemovedUnderTheLayerLeavesItAndOthersSavesAreFollow
         EXPECT_EQ(PollUntilRead(*mapA, connectionA), 1);
         EXPECT_EQ(ValueOf(a, 3, "Name"), "x");
     }
-    // The field dropped by hand left the table's list with the save: it opens.
-    EXPECT_EQ(ListedFields("dropped_follow"), "Name,Count,Seen");
+    // The field renamed by hand is listed under its new name since the save; the column of a type no
+    // field's column has here is not.
+    EXPECT_EQ(ListedFields("dropped_follow"), "Name,Count,Seen,Finished");
+    EXPECT_EQ(Psql("SELECT position(encode('Finished', 'hex') in fields) > 0 AND position(encode('Done', 'hex') in "
+                   "fields) = 0 FROM kv_layer_settings WHERE table_name = 'dropped_follow'"),
+              "t");
+}
+
+// Columns of this program's table renamed, dropped and added with psql, the
+// settings row's field list left as it was: the layer opens with the
+// table's columns as its fields, a renamed column's values under its new
+// name and an added one's with its own, a name the layout's columns would
+// take read back to its field's name; a column whose type a save would
+// change (varchar), that the table computes, or whose name differs from
+// another field's (or the working file's own columns) only in case, is not
+// shown and left as it is. The opening tells each, and the next save writes the list anew.
+TEST_F(TableLayerTest, ColumnsRenamedDroppedOrAddedByHandInTheOwnTableAreTheFieldsAtTheOpening)
+{
+    Export("by_hand");
+    Psql("ALTER TABLE by_hand RENAME COLUMN \"Count\" TO \"Total\"; ALTER TABLE by_hand DROP COLUMN \"Ratio\"; "
+         "ALTER TABLE by_hand ADD COLUMN \"Depth\" double precision, ADD COLUMN geom_ text, "
+         "ADD COLUMN remark varchar(20), ADD COLUMN twice bigint GENERATED ALWAYS AS (id * 2) STORED, "
+         "ADD COLUMN name text, ADD COLUMN \"MapeID\" bigint; "
+         "UPDATE by_hand SET \"Depth\" = id + 0.25, geom_ = 'g' || id, remark = 'r' || id;");
+    std::unique_ptr<CMapModel> map;
+    CString notes;
+    CMapLayer* layer = OpenTable(map, "by_hand", nullptr, &notes);
+    ASSERT_NE(layer, nullptr);
+    std::string names;
+    for (int i = 0; i < layer->GetFieldCount(); ++i)
+        names += (i ? "," : "") + std::string(layer->GetField(i).GetName().GetString());
+    EXPECT_EQ(names, "Name,Done,Seen,Total,Depth,geom");
+    for (const char* named :
+         {"\"Count\"", "\"Ratio\"", "\"Total\"", "\"remark\"", "\"twice\"", "\"name\"", "\"MapeID\"", "public.by_hand"})
+        EXPECT_NE(notes.Find(named), -1) << named << ": " << notes.GetString();
+    EXPECT_EQ(ValueOf(layer, 1, "Total"), "-7");
+    EXPECT_EQ(ValueOf(layer, 2, "Total"), "42");
+    EXPECT_EQ(ValueOf(layer, 3, "Depth").Left(4), "3.25");
+    EXPECT_EQ(ValueOf(layer, 3, "geom"), "g3");
+
+    CMapObject* node = layer->LoadObject(1, TRUE);   // a node: the layer's own
+    ASSERT_NE(node, nullptr);
+    node->SetAttributeText(layer->FindField("Total"), "77");
+    node->SetAttributeText(layer->FindField("geom"), "mine");
+    node->SaveChanges();
+    m_Boxes.Clear();
+    ASSERT_TRUE(map->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes().back().text.GetString());
+    EXPECT_TRUE(m_Boxes.Boxes().empty()) << m_Boxes.Boxes()[0].text.GetString();
+    EXPECT_EQ(Psql("SELECT \"Total\" || ' ' || geom_ || ' ' || remark || ' ' || twice FROM by_hand WHERE id = 1"),
+              "77 mine r1 2");
+    EXPECT_EQ(Psql("SELECT position(encode('Total', 'hex') in fields) > 0 AND position(encode('Count', 'hex') in "
+                   "fields) = 0 AND position(encode('Ratio', 'hex') in fields) = 0 FROM kv_layer_settings WHERE "
+                   "table_name = 'by_hand'"),
+              "t");
+    std::unique_ptr<CMapModel> again;
+    CString notesAgain;
+    CMapLayer* reopened = OpenTable(again, "by_hand", nullptr, &notesAgain);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(ValueOf(reopened, 1, "Total"), "77");
+    EXPECT_EQ(notesAgain.Find("\"Total\""), -1) << notesAgain.GetString();
+    EXPECT_NE(notesAgain.Find("\"remark\""), -1) << notesAgain.GetString();
 }
 
 // A field removed under this layer while a change of this map gave it a
