@@ -214,8 +214,27 @@ public:
                   const std::function<std::vector<PgParam>(int)>& params,
                   const std::function<void(int, const CPgResult&)>& take);
 
-    void Begin() { Exec("BEGIN"); }
+    void Begin()
+    {
+        m_RowsWritten.clear();
+        Exec("BEGIN");
+    }
     void Commit() { Exec("COMMIT"); }
+
+    // The rows the layers of this connection wrote in the transaction under
+    // way, by table oid and key text: the version each writer read, the one
+    // the row has now, and whether a second layer of the same table (another
+    // of its geometry columns) wrote it too. So that the second meets its own
+    // map's write, not another editor's, and both read the row again after
+    // the commit. Cleared as a transaction begins; kept past the commit for
+    // the layers' taking of it.
+    struct WrittenRow {
+        long long before = 0;
+        long long now = 0;
+        const void* writer = nullptr;
+        bool shared = false;
+    };
+    std::map<std::pair<long long, std::string>, WrittenRow>& RowsWritten() { return m_RowsWritten; }
     // Never throws: a broken connection has no transaction left to end, and
     // one given up under a WaitScope is closed, which rolls back as well.
     void Rollback();
@@ -325,6 +344,7 @@ private:
     // Closed at a cancel: to be opened again, the server not known lost.
     bool m_Dropped = false;
     unsigned m_Generation = 0;
+    std::map<std::pair<long long, std::string>, WrittenRow> m_RowsWritten;
     std::atomic<int> m_Scopes{0};
     int m_Polling = 0;   // the library's polling state of an opening under way
     std::chrono::steady_clock::time_point m_Deadline;
