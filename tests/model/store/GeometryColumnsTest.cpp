@@ -7,6 +7,7 @@
 #include "tests/model/polygons/PointListTestSupport.h"
 #include "tests/model/store/PgSocketSettings.h"
 
+#include "core/SQLiteDatabase.h"
 #include "core/SQLiteException.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
@@ -226,6 +227,15 @@ TEST_F(GeometryColumnsTest, ALayerWritesOnlyItsOwnColumn)
     EXPECT_EQ(Psql("SELECT concat_ws('|', ST_AsText(centerline), area IS NULL) FROM roads WHERE gid = " +
                    std::to_string(fresh)),
               "LINESTRING(1 1,2 2)|t");
+
+    // A row of values written anew whole (as a replaced object's is) gives
+    // every value, an emptied one too.
+    CSQLiteDatabase* file = lines->GetDatabase();
+    ASSERT_NE(file, nullptr);
+    file->ExecuteChecked("delete from _MapMetaData where mapeID = 1;");
+    file->ExecuteChecked("insert into _MapMetaData(mapeID, surface) values (1, 'paved');");
+    ASSERT_TRUE(map.SaveTableLayers());
+    EXPECT_EQ(Psql("SELECT concat_ws('|', coalesce(name, 'NULL'), surface) FROM roads WHERE gid = 1"), "NULL|paved");
 }
 
 // Both layers of one table on the map's one connection, a row changed in
