@@ -18,6 +18,7 @@
 #include "model/store/PgLayerStore.h"
 #include "model/store/PgTableStore.h"
 #include "platform/testing/ModalRecorder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,16 @@ TEST_F(GeometryColumnsTest, EachGeometryColumnIsListedAndOpenedAsALayerOfItsOwn)
     CString error;
     EXPECT_EQ(Open(older, connection, "roads", "axis", &error), nullptr);
     EXPECT_NE(error.Find("no geometry column axis"), -1) << error.GetString();
+    // Copied into a layer file, the column chosen is the one copied.
+    testsupport::TempFolder folder("geometrycolumns");
+    const CString copy = folder.File("areas.klz");
+    CString notes;
+    ASSERT_TRUE(older.ImportTableToFile(connection, "public", "roads", copy, nullptr, error, &notes, "centerline"))
+        << error.GetString();
+    EXPECT_NE(notes.Find("id 4: no geometry"), -1) << notes.GetString();
+    ASSERT_TRUE(older.OpenLayer(copy, nullptr));
+    EXPECT_EQ(older.GetLastLayer()->GetObjectCount(), 3);
+    EXPECT_EQ(ValueOf(older.GetLastLayer(), 3, 0), "three");
     // A table of one column keeps its plain name.
     Psql("DROP TABLE IF EXISTS wells; CREATE TABLE wells (id serial PRIMARY KEY, geom geometry(Point, 0));");
     CMapLayer* wells = Open(older, connection, "wells", CString());
