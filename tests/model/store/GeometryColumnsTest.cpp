@@ -187,6 +187,18 @@ TEST_F(GeometryColumnsTest, EachGeometryColumnIsListedAndOpenedAsALayerOfItsOwn)
     CMapLayer* wells = Open(older, connection, "wells", CString());
     ASSERT_NE(wells, nullptr);
     EXPECT_EQ(wells->GetName(), "wells");
+
+    // This program's table given another geometry column by hand: its
+    // objects stay those of its own column, the other is no layer of it.
+    Psql("DROP TABLE IF EXISTS own_sites");
+    ASSERT_NE(older.NewTableLayer(connection, "public", "own_sites", error), nullptr) << error.GetString();
+    Psql("ALTER TABLE own_sites ADD COLUMN a_extra geometry(Point, 0)");
+    CMapLayer* own = Open(older, connection, "own_sites", CString());
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(TableOfStore(own->GetStore())->IsOwnLayout());
+    EXPECT_EQ(TableOfStore(own->GetStore())->GetGeometryColumnName(), "geom");
+    EXPECT_EQ(Open(older, connection, "own_sites", "a_extra", &error), nullptr);
+    EXPECT_NE(error.Find("layer of this program"), -1) << error.GetString();
 }
 
 // A layer's save writes its column and the values changed, nothing of the
@@ -328,6 +340,19 @@ TEST_F(GeometryColumnsTest, AddingIsRefusedWhereAnotherColumnMustHoldAShape)
         EXPECT_NE(e.GetMessage().Find("geometry column outline"), -1) << e.GetMessage().GetString();
     }
     EXPECT_EQ(spots->GetObjectCount(), 1);
+    // A row that came into the working file by other means is refused at the save, nothing written.
+    CSQLiteDatabase* file = spots->GetDatabase();
+    ASSERT_NE(file, nullptr);
+    file->ExecuteChecked("insert into _MapGeoData select 99, mapeLabelProp, mapeLabelText, mapeProperty, mapeBoundary, "
+                         "mapeGeoData, mapeObjectType, mapeAttribute, mapeSelHandle from _MapGeoData where mapeID = 1;");
+    file->ExecuteChecked("insert into _MapMetaData(mapeID) values (99);");
+    m_Boxes.Clear();
+    EXPECT_FALSE(map.SaveTableLayers());
+    ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
+    EXPECT_NE(m_Boxes.Boxes()[0].text.Find("geometry column outline"), -1) << m_Boxes.Boxes()[0].text.GetString();
+    EXPECT_EQ(Psql("SELECT count(*) FROM sites"), "1");
+    file->ExecuteChecked("delete from _MapGeoData where mapeID = 99;");
+    file->ExecuteChecked("delete from _MapMetaData where mapeID = 99;");
     // The rows it has are edited and saved as in any table.
     SetValue(spots, 1, 0, "b");
     ASSERT_TRUE(map.SaveTableLayers());
