@@ -25,6 +25,7 @@ int CPgTableStore::ChooseGeometryColumn(const CPgResult& geo)
     m_GeometryName = geo.Text(chosen, 0);
     m_GeometryNullable = !geo.Bool(chosen, 4);
     m_GeometryAttnum = geo.Int64(chosen, 6);
+    m_FirstGeometry = chosen == 0;
     m_OtherGeometry.clear();
     m_AddRefusal.Empty();
     for (int i = 0; i < geo.Rows(); ++i) {

@@ -148,6 +148,8 @@ public:
     // The geometry column shown, as named; and whether the table has others.
     const CString& GetGeometryColumnName() const { return m_GeometryName; }
     bool HasOtherGeometryColumns() const { return !m_OtherGeometry.empty(); }
+    // Whether it is the first by name, the one opened before columns were chosen.
+    bool IsFirstGeometryColumn() const { return m_FirstGeometry; }
     // Why no object may be added (another geometry column that must hold a
     // shape, which this layer cannot give); empty when they may.
     const CString& GetAddRefusal() const { return m_AddRefusal; }
@@ -536,6 +538,7 @@ private:
     std::vector<std::string> m_OtherGeometry;
     bool m_GeometryNullable = true;
     long long m_GeometryAttnum = 0;
+    bool m_FirstGeometry = true;
     CString m_AddRefusal;
     std::string m_KeyColumn;
     // Another program's table: its key column as named, its geometry

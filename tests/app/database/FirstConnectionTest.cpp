@@ -15,6 +15,7 @@
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteStatement.h"
 #include "dialogs/LayerControlDlg.h"
+#include "gps/recording/GpsRecordingJournal.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
@@ -697,6 +698,13 @@ TEST_F(FirstConnection, AWorkspaceOpensEachGeometryColumnOfATableAgain)
     save();
     EXPECT_EQ(kept(), "pair_(route):route pair_(camp):camp");
     EXPECT_EQ(reopen(), (std::vector<CString>{"pair_(route):route", "pair_(camp):camp"}));
+    // Each records into a journal of its own; the first column's keeps the table's name.
+    ASSERT_NE(doc, nullptr);
+    const CString routeJournal = CGpsRecordingJournal::LayerFileOf(*doc->GetMapModel()->GetLayerAt(1));
+    const CString campJournal = CGpsRecordingJournal::LayerFileOf(*doc->GetMapModel()->GetLayerAt(2));
+    EXPECT_NE(routeJournal, campJournal);
+    EXPECT_NE(routeJournal.Find(".table-public.pair.route-"), -1) << routeJournal.GetString();
+    EXPECT_NE(campJournal.Find(".table-public.pair-"), -1) << campJournal.GetString();
 
     // A workspace of before: its table's rows name no column.
     {
