@@ -235,6 +235,15 @@ public:
         bool shared = false;
     };
     std::map<std::pair<long long, std::string>, WrittenRow>& RowsWritten() { return m_RowsWritten; }
+    // The same rows once committed, kept while the connection lives: the
+    // versions the map's own saves moved each through, and the last. A layer
+    // still holding one of those (its save came later, the other layer's
+    // alone before) meets its map's own save, not another editor's.
+    struct CommittedRow {
+        std::vector<long long> before;
+        long long now = 0;
+    };
+    std::map<std::pair<long long, std::string>, CommittedRow>& RowsCommitted() { return m_RowsCommitted; }
     // Never throws: a broken connection has no transaction left to end, and
     // one given up under a WaitScope is closed, which rolls back as well.
     void Rollback();
@@ -345,6 +354,7 @@ private:
     bool m_Dropped = false;
     unsigned m_Generation = 0;
     std::map<std::pair<long long, std::string>, WrittenRow> m_RowsWritten;
+    std::map<std::pair<long long, std::string>, CommittedRow> m_RowsCommitted;
     std::atomic<int> m_Scopes{0};
     int m_Polling = 0;   // the library's polling state of an opening under way
     std::chrono::steady_clock::time_point m_Deadline;

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 int CPgTableStore::ChooseGeometryColumn(const CPgResult& geo)
 {
     int chosen = 0;
@@ -55,11 +57,19 @@ std::pair<long long, std::string> CPgTableStore::WrittenRowKey(long long id) con
 long long CPgTableStore::CheckedVersion(long long id) const
 {
     const auto read = m_Versions.find(id);
-    const long long version = read == m_Versions.end() ? 0 : read->second;
+    long long version = read == m_Versions.end() ? 0 : read->second;
     if (m_OtherGeometry.empty())
         return version;
+    const std::pair<long long, std::string> key = WrittenRowKey(id);
+    // Saved since by another layer of the table alone, and by no one else
+    // if the row still has the version that save left.
+    const auto& committed = m_Connection->RowsCommitted();
+    const auto saved = committed.find(key);
+    if (saved != committed.end() &&
+        std::find(saved->second.before.begin(), saved->second.before.end(), version) != saved->second.before.end())
+        version = saved->second.now;
     const auto& written = m_Connection->RowsWritten();
-    const auto at = written.find(WrittenRowKey(id));
+    const auto at = written.find(key);
     // Written by this map over another version than this layer read: the
     // check fails, as against any editor's change.
     if (at == written.end() || at->second.writer == this || at->second.before != version)
@@ -67,7 +77,7 @@ long long CPgTableStore::CheckedVersion(long long id) const
     return at->second.now;
 }
 
-void CPgTableStore::NoteWrittenRow(long long id, long long version)
+void CPgTableStore::NoteWrittenRow(long long id, long long checked, long long version)
 {
     if (m_OtherGeometry.empty())
         return;
@@ -75,8 +85,10 @@ void CPgTableStore::NoteWrittenRow(long long id, long long version)
     auto [at, added] = m_Connection->RowsWritten().try_emplace(WrittenRowKey(id));
     CPgConnection::WrittenRow& row = at->second;
     if (added)
-        row.before = read == m_Versions.end() ? 0 : read->second;
-    else if (row.writer != this)
+        row.before = checked;
+    // Written over another layer's save (of this transaction or one before):
+    // the values that save gave are read again once this one is committed.
+    if ((!added && row.writer != this) || read == m_Versions.end() || read->second != checked)
         row.shared = true;
     row.now = version;
     row.writer = this;
@@ -121,9 +133,24 @@ void CPgTableStore::ReadSharedRowsAgain()
     if (m_OtherGeometry.empty())
         return;
     const auto& written = m_Connection->RowsWritten();
-    for (const auto& [id, version] : m_Written) {
+    auto& committed = m_Connection->RowsCommitted();
+    const auto take = [&](long long id) {
         const auto at = written.find(WrittenRowKey(id));
-        if (at != written.end() && at->second.shared)
+        if (at == written.end())
+            return;
+        if (at->second.shared)
             m_Deferred.push_back(id);
-    }
+        // Each layer of the save notes it; once is enough.
+        CPgConnection::CommittedRow& row = committed[at->first];
+        if (row.now == at->second.now && !row.before.empty())
+            return;
+        row.before.push_back(at->second.before);
+        if (row.now != 0)
+            row.before.push_back(row.now);
+        row.now = at->second.now;
+    };
+    for (const auto& [id, version] : m_Written)
+        take(id);
+    for (long long id : m_WrittenDeleted)
+        take(id);
 }

@@ -1274,6 +1274,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
     RowReaders readers;
     std::vector<std::vector<PgParam>> updates, inserts;
     const ForeignTableLayout layout = m_Own ? ForeignTableLayout{} : ForeignLayout();
+    // The version each update and delete of another program's table checks.
+    std::vector<long long> checkedVersions, checkedDeletes;
     if (m_Own) {
         update = UpdateSql();
         insertGroups.push_back({StatementName("insert"), InsertSql(), {}, {}});
@@ -1317,7 +1319,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         }
         const std::vector<std::string> changed = ChangedFieldFlags(db, updateIds);
         for (size_t i = 0; i < updates.size(); ++i) {
-            updates[i].push_back(PgParam::Int(CheckedVersion(updateIds[i])));
+            checkedVersions.push_back(CheckedVersion(updateIds[i]));
+            updates[i].push_back(PgParam::Int(checkedVersions.back()));
             if (m_RowKeys)
                 for (PgParam& key : MatchParams(updateIds[i]))
                     updates[i].push_back(std::move(key));
@@ -1353,6 +1356,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         insertRow = [&inserts](int i) { return std::move(inserts[(size_t)i]); };
     }
 
+    for (long long id : deleteIds)
+        checkedDeletes.push_back(m_Own ? m_Versions[id] : CheckedVersion(id));
     std::vector<long long> missed;
     // A value typed into a column the table computes, found as the updates return.
     CString computed;
@@ -1363,7 +1368,7 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
                        if (r.Rows() == 1) {
                            m_Written[updateIds[(size_t)i]] = r.Int64(0, 0);
                            if (!m_Own)
-                               NoteWrittenRow(updateIds[(size_t)i], r.Int64(0, 0));
+                               NoteWrittenRow(updateIds[(size_t)i], checkedVersions[(size_t)i], r.Int64(0, 0));
                            if (m_RowKeys)
                                m_WrittenKeys[updateIds[(size_t)i]] = std::string(r.View(0, r.Columns() - 1));
                            if (!m_Own) {
@@ -1379,8 +1384,7 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         c.Pipeline(StatementName("delete"), remove, (int)deleteIds.size(),
                    [&](int i) {
                        std::vector<PgParam> row = MatchParams(deleteIds[(size_t)i]);
-                       row.push_back(PgParam::Int(m_Own ? m_Versions[deleteIds[(size_t)i]]
-                                                        : CheckedVersion(deleteIds[(size_t)i])));
+                       row.push_back(PgParam::Int(checkedDeletes[(size_t)i]));
                        return row;
                    },
                    [&](int i, const CPgResult& r) {
@@ -1390,7 +1394,7 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
                        if (taken) {
                            m_WrittenDeleted.push_back(deleteIds[(size_t)i]);
                            if (!m_Own)
-                               NoteWrittenRow(deleteIds[(size_t)i],
+                               NoteWrittenRow(deleteIds[(size_t)i], checkedDeletes[(size_t)i],
                                               r.Columns() > 1 && !r.IsNull(0, 1) ? r.Int64(0, 1) : -1);
                        } else
                            missed.push_back(-deleteIds[(size_t)i] - 1);

@@ -313,14 +313,16 @@ private:
     // another layer of the table wrote the row in this transaction over
     // that very version, the one it wrote.
     long long CheckedVersion(long long id) const;
-    // Notes row `id` written by this save at `version` (-1: gone).
-    void NoteWrittenRow(long long id, long long version);
+    // Notes row `id` written by this save, checked against `checked`, at
+    // `version` (-1: gone).
+    void NoteWrittenRow(long long id, long long checked, long long version);
     // For each row of `ids`, the fields its changes gave a value, as an
     // update's boolean array ("{t,f,...}"): every field where the working
     // file does not follow them.
     std::vector<std::string> ChangedFieldFlags(CSQLiteDatabase& db, const std::vector<long long>& ids) const;
     // After the commit: the rows another layer of the table wrote in the
-    // same save are read again, for the values and versions it left.
+    // same save (or in one before this layer's) are read again, for the
+    // values it left; and the rows written are noted committed.
     void ReadSharedRowsAgain();
     // Whether the rows' objects are made from the geometry column rather
     // than read from their records.

@@ -300,6 +300,22 @@ TEST_F(GeometryColumnsTest, TwoLayersOfOneTableSaveOneRowTogether)
     ASSERT_TRUE(map.SaveTableLayers());
     EXPECT_EQ(Psql("SELECT string_agg(xmin::text, ',' ORDER BY gid) FROM roads"), versions);
 
+    // Each layer saved alone (as closing the map asks of each): the second
+    // meets the first's save of the row as its map's own, no conflict.
+    SetValue(lines, 2, name, "lines alone");
+    SetValue(areas, 2, surface, "areas alone");
+    CMapModel::SetConflictChooser([](CMapLayer*, const std::vector<TableConflict>&, std::vector<bool>&) {
+        ADD_FAILURE() << "a conflict with the map's own save";
+        return false;
+    });
+    for (CMapLayer* layer : {lines, areas}) {
+        const std::vector<CMapLayer*> one{layer};
+        ASSERT_TRUE(map.SaveTableLayers(&one));
+    }
+    CMapModel::SetConflictChooser(nullptr);
+    EXPECT_EQ(Psql("SELECT concat_ws('|', name, surface) FROM roads WHERE gid = 2"), "lines alone|areas alone");
+    PollUntil(map, [&] { return ValueOf(lines, 2, surface) == "areas alone" && ValueOf(areas, 2, name) == "lines alone"; });
+
     // Another editor's save is followed in both.
     Psql("UPDATE roads SET name = 'theirs' WHERE gid = 2");
     PollUntil(map, [&] { return ValueOf(lines, 2, name) == "theirs" && ValueOf(areas, 2, name) == "theirs"; });
