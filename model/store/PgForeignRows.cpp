@@ -124,12 +124,13 @@ std::string ForeignUpdateSql(const ForeignTableLayout& layout)
         const std::string p = Parameter(n, "text");
         const std::string unchanged = "NOT (" + changed + ")[" + std::to_string(n - shape) + "]";
         if (f.generated) {
-            held += ", (SELECT " + unchanged + " OR " + p + " IS NULL OR kv_old." + f.column + "::text IS NOT DISTINCT FROM (" +
-                    Typed(f, n) + ")::text FROM " + layout.qualified + " kv_old WHERE " + match("kv_old") + ")";
+            held += ", (SELECT " + unchanged + " OR " + p + " IS NULL OR kv_old." + f.column +
+                    "::text IS NOT DISTINCT FROM (" + Typed(f, n) + ")::text FROM " + layout.qualified +
+                    " kv_old WHERE " + match("kv_old") + ")";
             continue;
         }
-        set += ", " + f.column + " = CASE WHEN " + unchanged + " OR " + f.column + "::text IS NOT DISTINCT FROM (" + Typed(f, n) +
-               ")::text OR (" + p + " IS NULL AND " + f.column + "::text = '') THEN " + f.column + " ELSE " +
+        set += ", " + f.column + " = CASE WHEN " + unchanged + " OR " + f.column + "::text IS NOT DISTINCT FROM (" +
+               Typed(f, n) + ")::text OR (" + p + " IS NULL AND " + f.column + "::text = '') THEN " + f.column + " ELSE " +
                Typed(f, n) + " END";
     }
     return "UPDATE " + layout.qualified + " SET " + set + " WHERE " + match(std::string()) + " AND xmin = $" +

@@ -107,8 +107,9 @@ std::vector<std::string> CPgTableStore::ChangedFieldFlags(CSQLiteDatabase& db, c
     // The file's value columns by position, the fields' names not always theirs.
     const std::vector<CString> names = WorkingValueColumns(db);
     CSQLiteStatement changed;
-    if (names.size() != count ||
-        db.QueryInt("select count(*) from sqlite_temp_master where type = 'table' and name = 'kv_changed_values';") == 0)
+    const char* const followed =
+        "select count(*) from sqlite_temp_master where type = 'table' and name = 'kv_changed_values';";
+    if (names.size() != count || db.QueryInt(followed) == 0)
         return all;
     db.Prepare("select col from temp.kv_changed_values where mapeID=?;", changed);
     if (changed.IsEmpty())

@@ -274,9 +274,8 @@ void CPgTableStore::ReadLayout()
     const CPgResult geo = c.Exec(
         "SELECT a.attname, CASE WHEN a.atttypmod < 0 THEN 0 ELSE ((a.atttypmod & 268435200) - "
         "(a.atttypmod & 268435456)) >> 8 END, EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conrelid = a.attrelid "
-        "AND k.contype = 'c'), a.atttypmod < 0, a.attnotnull, a.atthasdef, a.attnum FROM pg_attribute a JOIN pg_class r ON "
-        "r.oid = a.attrelid JOIN "
-        "pg_type t ON "
+        "AND k.contype = 'c'), a.atttypmod < 0, a.attnotnull, a.atthasdef, a.attnum FROM pg_attribute a "
+        "JOIN pg_class r ON r.oid = a.attrelid JOIN pg_type t ON "
         "t.oid = a.atttypid WHERE a.attrelid = to_regclass($1) AND t.typname = 'geometry' AND a.attnum > 0 AND NOT "
         "a.attisdropped AND r.relkind IN ('r', 'v', 'm', 'f', 'p') AND has_table_privilege(r.oid, 'SELECT') "
         "ORDER BY 1",

@@ -30,6 +30,12 @@
 // the map watches the server's counters of its rows (PgChangeWatch.h) and
 // compares the rows' versions when they moved.
 //
+// Such a table of several geometry columns is a layer per column: each
+// reads, follows and writes its own column alone, and its updates write only
+// the values the map changed, so that the layers of two columns saving one
+// row in one transaction leave each other's changes (the connection tells
+// each of the rows the other wrote, CPgConnection::RowsWritten).
+//
 // The map edits a layer's working file, a layer file the store fills from
 // the table (Fill) and whose changes it follows (Track). A save writes every
 // changed row in the connection's transaction (Push): each update and delete

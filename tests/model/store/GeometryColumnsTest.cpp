@@ -314,7 +314,9 @@ TEST_F(GeometryColumnsTest, TwoLayersOfOneTableSaveOneRowTogether)
     }
     CMapModel::SetConflictChooser(nullptr);
     EXPECT_EQ(Psql("SELECT concat_ws('|', name, surface) FROM roads WHERE gid = 2"), "lines alone|areas alone");
-    PollUntil(map, [&] { return ValueOf(lines, 2, surface) == "areas alone" && ValueOf(areas, 2, name) == "lines alone"; });
+    PollUntil(map, [&] {
+        return ValueOf(lines, 2, surface) == "areas alone" && ValueOf(areas, 2, name) == "lines alone";
+    });
 
     // Another editor's save is followed in both.
     Psql("UPDATE roads SET name = 'theirs' WHERE gid = 2");
@@ -359,8 +361,9 @@ TEST_F(GeometryColumnsTest, AddingIsRefusedWhereAnotherColumnMustHoldAShape)
     // A row that came into the working file by other means is refused at the save, nothing written.
     CSQLiteDatabase* file = spots->GetDatabase();
     ASSERT_NE(file, nullptr);
-    file->ExecuteChecked("insert into _MapGeoData select 99, mapeLabelProp, mapeLabelText, mapeProperty, mapeBoundary, "
-                         "mapeGeoData, mapeObjectType, mapeAttribute, mapeSelHandle from _MapGeoData where mapeID = 1;");
+    file->ExecuteChecked("insert into _MapGeoData select 99, mapeLabelProp, mapeLabelText, mapeProperty, "
+                         "mapeBoundary, mapeGeoData, mapeObjectType, mapeAttribute, mapeSelHandle from _MapGeoData "
+                         "where mapeID = 1;");
     file->ExecuteChecked("insert into _MapMetaData(mapeID) values (99);");
     m_Boxes.Clear();
     EXPECT_FALSE(map.SaveTableLayers());
