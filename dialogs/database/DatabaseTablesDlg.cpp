@@ -4,7 +4,8 @@
 #include "platform/wnd/Messages.h"
 #include "resources/resource.h"
 
-#include <algorithm>
+#include <map>
+#include <string>
 #include <utility>
 
 IMPLEMENT_DYNAMIC(CDatabaseTablesDlg, CDialog)
@@ -16,10 +17,12 @@ END_MESSAGE_MAP()
 CDatabaseTablesDlg::CDatabaseTablesDlg(std::vector<GeometryTableInfo> tables, CWnd* parent, bool import)
     : CDialog(IDD_DATABASE_TABLES, parent), m_Tables(std::move(tables)), m_bImport(import)
 {
+    // Counted once each: a database may hold thousands of tables.
+    std::map<std::pair<std::string, std::string>, int> columns;
     for (const GeometryTableInfo& t : m_Tables)
-        m_Several.push_back(std::count_if(m_Tables.begin(), m_Tables.end(), [&t](const GeometryTableInfo& other) {
-                                return other.schema == t.schema && other.table == t.table;
-                            }) > 1);
+        ++columns[{t.schema.GetString(), t.table.GetString()}];
+    for (const GeometryTableInfo& t : m_Tables)
+        m_Several.push_back(columns[{t.schema.GetString(), t.table.GetString()}] > 1);
 }
 
 void CDatabaseTablesDlg::DoDataExchange(CDataExchange* pDX)
