@@ -222,7 +222,8 @@ INT_PTR RunAddDatabaseLayer(CMapModel& model, CWnd* parent)
     CMapLayer* layer = nullptr;
     {
         CPgConnection::WaitScope scope(*connection, WaitingIn(wait));
-        layer = model.OpenTableLayer(connection, chosen.schema, chosen.table, RowsShownIn(wait), error, notes);
+        layer = model.OpenTableLayer(connection, chosen.schema, chosen.table, RowsShownIn(wait), error, notes,
+                                     nullptr, chosen.column);
     }
     wait.Close();
     if (!layer) {
@@ -262,7 +263,7 @@ INT_PTR RunImportDatabaseLayer(CMapModel& model, CWnd* parent)
     {
         CPgConnection::WaitScope scope(*connection, WaitingIn(wait));
         done = model.ImportTableToFile(connection, chosen.schema, chosen.table, path, RowsShownIn(wait), error,
-                                       &notes);
+                                       &notes, chosen.column);
     }
     wait.Close();
     if (!done) {

@@ -4,8 +4,9 @@
 #include "platform/wnd/Messages.h"
 #include "resources/resource.h"
 
-#include <algorithm>
-#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CDatabaseTablesDlg, CDialog)
 
@@ -14,26 +15,14 @@ BEGIN_MESSAGE_MAP(CDatabaseTablesDlg, CDialog)
 END_MESSAGE_MAP()
 
 CDatabaseTablesDlg::CDatabaseTablesDlg(std::vector<GeometryTableInfo> tables, CWnd* parent, bool import)
-    : CDialog(IDD_DATABASE_TABLES, parent), m_bImport(import)
+    : CDialog(IDD_DATABASE_TABLES, parent), m_Tables(std::move(tables)), m_bImport(import)
 {
-    for (GeometryTableInfo& t : tables) {
-        const auto same = std::find_if(m_Tables.begin(), m_Tables.end(), [&t](const GeometryTableInfo& kept) {
-            return kept.schema == t.schema && kept.table == t.table;
-        });
-        if (same == m_Tables.end()) {
-            m_Tables.push_back(std::move(t));
-            m_Unshown.emplace_back();
-            continue;
-        }
-        // Column names compare byte by byte, as the catalogue orders them
-        // when the layer picks its column.
-        std::vector<CString>& unshown = m_Unshown[(size_t)(same - m_Tables.begin())];
-        if (strcmp(t.column, same->column) < 0) {
-            unshown.push_back(same->column);
-            *same = std::move(t);
-        } else
-            unshown.push_back(t.column);
-    }
+    // Counted once each: a database may hold thousands of tables.
+    std::map<std::pair<std::string, std::string>, int> columns;
+    for (const GeometryTableInfo& t : m_Tables)
+        ++columns[{t.schema.GetString(), t.table.GetString()}];
+    for (const GeometryTableInfo& t : m_Tables)
+        m_Several.push_back(columns[{t.schema.GetString(), t.table.GetString()}] > 1);
 }
 
 void CDatabaseTablesDlg::DoDataExchange(CDataExchange* pDX)
@@ -52,13 +41,8 @@ BOOL CDatabaseTablesDlg::OnInitDialog()
     for (size_t i = 0; i < m_Tables.size(); ++i) {
         const GeometryTableInfo& t = m_Tables[i];
         CString kind = t.kind;
-        CString unshown;
-        if (!m_Unshown[i].empty()) {
+        if (m_Several[i])
             kind += " in " + t.column;
-            for (const CString& column : m_Unshown[i])
-                unshown += (unshown.IsEmpty() ? "; " : ", ") + column;
-            unshown += m_Unshown[i].size() == 1 ? " is not shown" : " are not shown";
-        }
         CString rows;
         if (t.estimatedRows < 0)
             rows = "rows not known";
@@ -66,8 +50,8 @@ BOOL CDatabaseTablesDlg::OnInitDialog()
             rows.Format("%s %lld %s", t.rowsAtLeast ? "at least" : "about", t.estimatedRows,
                         t.estimatedRows == 1 ? "row" : "rows");
         CString line;
-        line.Format("%s.%s  (%s, SRID %d, %s%s)", (LPCTSTR)t.schema, (LPCTSTR)t.table, (LPCTSTR)kind, t.srid,
-                    (LPCTSTR)rows, (LPCTSTR)unshown);
+        line.Format("%s.%s  (%s, SRID %d, %s)", (LPCTSTR)t.schema, (LPCTSTR)t.table, (LPCTSTR)kind, t.srid,
+                    (LPCTSTR)rows);
         m_lbTables.AddString(line);
     }
     if (!m_Tables.empty())

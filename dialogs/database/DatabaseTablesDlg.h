@@ -1,8 +1,7 @@
 // The tables of a database that hold a geometry column, with their kind,
 // SRID and estimated row count, from which the user opens one as a layer.
-// A table of several geometry columns is listed once, by the column a layer
-// of it shows (the first by name), the others named as not shown: a line
-// for each would open that same column whichever was chosen.
+// A table of several geometry columns has a line for each, naming it: each
+// opens as a layer of its own.
 #pragma once
 
 #include "model/store/PgTableStore.h"
@@ -30,8 +29,8 @@ protected:
 
 private:
     std::vector<GeometryTableInfo> m_Tables;
-    // For each of m_Tables, its other geometry columns, not shown.
-    std::vector<std::vector<CString>> m_Unshown;
+    // For each of m_Tables, whether its table has other geometry columns.
+    std::vector<bool> m_Several;
     CListBox m_lbTables;
     bool m_bImport;
 };

@@ -375,9 +375,14 @@ CString TableFileName(const CPgTableStore& table)
     unsigned long long hash = 1469598103934665603ULL;   // FNV-1a
     for (int i = 0; i < server.GetLength(); ++i)
         hash = (hash ^ (unsigned char)server[i]) * 1099511628211ULL;
+    // Layers of two geometry columns of one table record apart; the first
+    // column's keeps the name it had before columns were chosen.
+    const CString column = table.HasOtherGeometryColumns() && !table.IsFirstGeometryColumn()
+                               ? "." + encode(table.GetGeometryColumnName())
+                               : CString();
     CString name;
-    name.Format(".table-%s.%s-%08llx", encode(table.GetSchema()).GetString(), encode(table.GetTable()).GetString(),
-                hash & 0xffffffffULL);
+    name.Format(".table-%s.%s%s-%08llx", encode(table.GetSchema()).GetString(), encode(table.GetTable()).GetString(),
+                column.GetString(), hash & 0xffffffffULL);
     return name;
 }
 }

@@ -228,10 +228,12 @@ public:
     // projection than the map's; `notes` tells of rows left out and of a
     // layer opened read-only. `looks`, the objects' own looks a workspace
     // kept for a table another program made, go into the working file
-    // before the layer reads it.
+    // before the layer reads it. `column` is the geometry column shown of
+    // a table of several (empty: the first); such a layer is named after
+    // its table and column.
     CMapLayer* OpenTableLayer(std::shared_ptr<CPgConnection> connection, const CString& schema, const CString& table,
                               const std::function<bool(long long)>& progress, CString& error, CString& notes,
-                              const TableObjectLooks* looks = nullptr);
+                              const TableObjectLooks* looks = nullptr, const CString& column = CString());
     // Takes table `schema`.`table` into the new layer file `path` (every
     // object, style, label and attribute, full precision), leaving this map
     // as it is. FALSE, with `error` set, when it cannot: a file there before
@@ -239,7 +241,7 @@ public:
     // `notes` gets what the opening of the table tells (rows left out).
     BOOL ImportTableToFile(std::shared_ptr<CPgConnection> connection, const CString& schema, const CString& table,
                            const CString& path, const std::function<bool(long long)>& progress, CString& error,
-                           CString* notes = nullptr);
+                           CString* notes = nullptr, const CString& column = CString());
     // Copies `layer` (every object, style, label and attribute, as the
     // layer is now) into a new table `schema`.`table`, made for it. FALSE,
     // with `error` set and nothing left on the server, when it cannot be done.
@@ -310,6 +312,8 @@ public:
     struct TableLayerSource {
         PgConnectionSettings connection;
         CString schema, table;
+        // The geometry column shown; empty in workspaces that kept none (the first).
+        CString column;
     };
     // What one reading of a workspace learns of its servers while it opens
     // its database layers. A server not reached, or whose connecting the user

@@ -25,14 +25,23 @@ namespace {
 // A server that does not answer must not hold the opening of the map long.
 constexpr int kReopenTimeoutSeconds = 10;
 
+// The geometry column came later: a workspace's table without it gains it
+// when written again, and one read without it opens the first column.
 const char* const kCreateTableLayer =
     "create table _TableLayer(LayerName VARCHAR(255), Service TEXT, Host TEXT, Port TEXT, DatabaseName TEXT, "
-    "UserName TEXT, SslMode TEXT, SchemaName TEXT, TableName TEXT);";
+    "UserName TEXT, SslMode TEXT, SchemaName TEXT, TableName TEXT, GeometryColumn TEXT);";
+
+bool HasColumnTableLayerColumn(CSQLiteDatabase* db)
+{
+    return db->QueryInt("select count(*) from pragma_table_info('_TableLayer') where name='GeometryColumn';") != 0;
+}
 
 void InsertSource(CSQLiteDatabase* db, const CString& name, const CMapModel::TableLayerSource& source)
 {
     CSQLiteStatement stmt;
-    db->Prepare("insert into _TableLayer values(?, ?, ?, ?, ?, ?, ?, ?, ?);", stmt);
+    db->Prepare("insert into _TableLayer(LayerName, Service, Host, Port, DatabaseName, UserName, SslMode, "
+                "SchemaName, TableName, GeometryColumn) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+                stmt);
     const CString values[] = {name,
                               source.connection.service,
                               source.connection.host,
@@ -44,6 +53,9 @@ void InsertSource(CSQLiteDatabase* db, const CString& name, const CMapModel::Tab
                               source.table};
     for (int i = 0; i < 9; ++i)
         stmt.BindText(i, values[i]);
+    // None for the first column of an older workspace's row, as it was read.
+    if (!source.column.IsEmpty())
+        stmt.BindText(9, source.column);
     db->ExecuteChecked(stmt);
 }
 }
@@ -54,8 +66,9 @@ void CMapModel::WriteTableSources(CSQLiteDatabase* db) const
     for (POSITION pos = m_Layers.GetHeadPosition(); pos;) {
         const CMapLayer* layer = m_Layers.GetNext(pos);
         if (const CPgTableStore* store = TableOfStore(layer->GetStore()))
-            sources.push_back(
-                {layer->GetName(), {store->GetConnection().GetSettings(), store->GetSchema(), store->GetTable()}});
+            sources.push_back({layer->GetName(),
+                               {store->GetConnection().GetSettings(), store->GetSchema(), store->GetTable(),
+                                store->GetGeometryColumnName()}});
     }
     // A layer the server did not open stays listed until it opens again.
     for (const KeptLayerRow& kept : m_KeptRows)
@@ -63,8 +76,11 @@ void CMapModel::WriteTableSources(CSQLiteDatabase* db) const
             sources.push_back({kept.name, *kept.table});
     const bool exists =
         db->QueryInt("select count(*) from sqlite_master where type='table' and name='_TableLayer';") != 0;
-    if (exists)
+    if (exists) {
         db->ExecuteChecked("delete from _TableLayer;");
+        if (!HasColumnTableLayerColumn(db))
+            db->ExecuteChecked("alter table _TableLayer add column GeometryColumn TEXT;");
+    }
     else if (sources.empty())
         return;
     else
@@ -79,8 +95,9 @@ std::vector<std::pair<CString, CMapModel::TableLayerSource>> CMapModel::ReadTabl
     if (db->QueryInt("select count(*) from sqlite_master where type='table' and name='_TableLayer';") == 0)
         return sources;
     CSQLiteStatement stmt;
-    db->Prepare("select LayerName, Service, Host, Port, DatabaseName, UserName, SslMode, SchemaName, TableName "
-                "from _TableLayer order by ROWID;",
+    const CString column = HasColumnTableLayerColumn(db) ? "GeometryColumn" : "NULL";
+    db->Prepare("select LayerName, Service, Host, Port, DatabaseName, UserName, SslMode, SchemaName, TableName, " +
+                    column + " from _TableLayer order by ROWID;",
                 stmt);
     while (!stmt.IsEmpty() && stmt.Step() == SQLITE_ROW) {
         TableLayerSource source;
@@ -92,6 +109,8 @@ std::vector<std::pair<CString, CMapModel::TableLayerSource>> CMapModel::ReadTabl
         source.connection.sslMode = stmt.ColumnText(6);
         source.schema = stmt.ColumnText(7);
         source.table = stmt.ColumnText(8);
+        if (stmt.ColumnType(9) != SQLITE_NULL)
+            source.column = stmt.ColumnText(9);
         sources.push_back({stmt.ColumnText(0), source});
     }
     return sources;
@@ -131,7 +150,7 @@ CMapLayer* CMapModel::OpenWorkspaceTableLayer(const CString& name, const TableLa
         CPgConnection::WaitScope scope(*connection, keepAlive);
         layer = OpenTableLayer(connection, source.schema, source.table,
                                [wait](long long done) { return !wait || wait->Continue(done); }, error, notes,
-                               looks);
+                               looks, source.column);
     }
     if (!layer) {
         problem = "The database layer " + name + " (table " + source.schema + "." + source.table + " on " +
@@ -172,7 +191,8 @@ std::vector<CString> CMapModel::TableReopening::Problems() const
 
 BOOL CMapModel::ImportTableToFile(std::shared_ptr<CPgConnection> connection, const CString& schema,
                                   const CString& table, const CString& path,
-                                  const std::function<bool(long long)>& progress, CString& error, CString* notes)
+                                  const std::function<bool(long long)>& progress, CString& error, CString* notes,
+                                  const CString& column)
 {
     // The copy is written by a map of its own, which knows nothing of this
     // map's files: a layer of this map in the file chosen is refused here,
@@ -191,7 +211,8 @@ BOOL CMapModel::ImportTableToFile(std::shared_ptr<CPgConnection> connection, con
     // is the new file; this map meets neither the table nor its server.
     CMapModel scratch;
     CString left;
-    CMapLayer* layer = scratch.OpenTableLayer(std::move(connection), schema, table, progress, error, left);
+    CMapLayer* layer =
+        scratch.OpenTableLayer(std::move(connection), schema, table, progress, error, left, nullptr, column);
     if (!layer)
         return FALSE;
     if (notes)

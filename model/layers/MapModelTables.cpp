@@ -109,22 +109,25 @@ std::shared_ptr<CPgConnection> CMapModel::FindTableConnection(const PgConnection
 
 CMapLayer* CMapModel::OpenTableLayer(std::shared_ptr<CPgConnection> connection, const CString& schema,
                                      const CString& table, const std::function<bool(long long)>& progress,
-                                     CString& error, CString& notes, const TableObjectLooks* looks)
+                                     CString& error, CString& notes, const TableObjectLooks* looks,
+                                     const CString& column)
 {
     CString folder;
     std::unique_ptr<CMapLayer> layer;
     try {
         // A table of another system is drawn in the map's, as the server transforms it.
-        std::unique_ptr<CPgTableStore> store =
-            CPgTableStore::Open(connection, schema, table, GetLayerCount() > 0 && m_nEPSG > 0 ? m_nEPSG : 0);
+        std::unique_ptr<CPgTableStore> store = CPgTableStore::Open(
+            connection, schema, table, GetLayerCount() > 0 && m_nEPSG > 0 ? m_nEPSG : 0, column);
         folder = MakeWorkingFolder();
-        layer = std::make_unique<CMapLayer>(table);
+        // Each geometry column of a table is a layer of its own, told apart by it.
+        layer = std::make_unique<CMapLayer>(
+            store->HasOtherGeometryColumns() ? table + " (" + store->GetGeometryColumnName() + ")" : table);
         const TableLayerSettings& settings = store->GetSettings();
         if (settings.style.size() >= (size_t)CMapStyle::kRecordSize)
             layer->SetStyle(CMapStyle(settings.style.data(), (int)settings.style.size()));
         for (const TableField& f : settings.fields)
             layer->AddField(CMapField(f.name, f.type, f.width));
-        const CString path = folder + "/" + layer->GetName() + ".klz";
+        const CString path = folder + "/" + table + ".klz";
         std::vector<std::pair<long long, CString>> refused;
         // The working file is written in the current layout; its opening
         // takes its rows as the fill wrote them, and writes nothing for a next one.

@@ -793,6 +793,7 @@ void CPgConnection::Pipeline(const std::string& name, const std::string& sql, in
 
 void CPgConnection::Rollback()
 {
+    m_RowsWritten.clear();
     if (!IsOpen())
         return;
     try {

@@ -214,8 +214,36 @@ public:
                   const std::function<std::vector<PgParam>(int)>& params,
                   const std::function<void(int, const CPgResult&)>& take);
 
-    void Begin() { Exec("BEGIN"); }
+    void Begin()
+    {
+        m_RowsWritten.clear();
+        Exec("BEGIN");
+    }
     void Commit() { Exec("COMMIT"); }
+
+    // The rows the layers of this connection wrote in the transaction under
+    // way, by table oid and key text: the version each writer read, the one
+    // the row has now, and whether a second layer of the same table (another
+    // of its geometry columns) wrote it too. So that the second meets its own
+    // map's write, not another editor's, and both read the row again after
+    // the commit. Cleared as a transaction begins; kept past the commit for
+    // the layers' taking of it.
+    struct WrittenRow {
+        long long before = 0;
+        long long now = 0;
+        const void* writer = nullptr;
+        bool shared = false;
+    };
+    std::map<std::pair<long long, std::string>, WrittenRow>& RowsWritten() { return m_RowsWritten; }
+    // The same rows once committed, kept while the connection lives: the
+    // versions the map's own saves moved each through, and the last. A layer
+    // still holding one of those (its save came later, the other layer's
+    // alone before) meets its map's own save, not another editor's.
+    struct CommittedRow {
+        std::vector<long long> before;
+        long long now = 0;
+    };
+    std::map<std::pair<long long, std::string>, CommittedRow>& RowsCommitted() { return m_RowsCommitted; }
     // Never throws: a broken connection has no transaction left to end, and
     // one given up under a WaitScope is closed, which rolls back as well.
     void Rollback();
@@ -325,6 +353,8 @@ private:
     // Closed at a cancel: to be opened again, the server not known lost.
     bool m_Dropped = false;
     unsigned m_Generation = 0;
+    std::map<std::pair<long long, std::string>, WrittenRow> m_RowsWritten;
+    std::map<std::pair<long long, std::string>, CommittedRow> m_RowsCommitted;
     std::atomic<int> m_Scopes{0};
     int m_Polling = 0;   // the library's polling state of an opening under way
     std::chrono::steady_clock::time_point m_Deadline;

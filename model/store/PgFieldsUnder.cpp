@@ -69,8 +69,9 @@ void CPgTableStore::TrackValues(CSQLiteDatabase& db)
     std::string updated = "CREATE TEMP TRIGGER kv_values_update AFTER UPDATE ON main._MapMetaData BEGIN";
     for (const CString& name : names) {
         const std::string column = FileColumnSql(name), text = LiteralText(name);
-        inserted += " INSERT OR IGNORE INTO kv_changed_values SELECT new.mapeID, " + text + " WHERE new." + column +
-                    " IS NOT NULL;";
+        // A row written anew gives every value, an empty one too (a save
+        // writes only the values changes gave).
+        inserted += " INSERT OR IGNORE INTO kv_changed_values VALUES (new.mapeID, " + text + ");";
         updated += " INSERT OR IGNORE INTO kv_changed_values SELECT new.mapeID, " + text + " WHERE old." + column +
                    " IS NOT new." + column + ";";
     }

@@ -114,17 +114,23 @@ std::string ForeignUpdateSql(const ForeignTableLayout& layout)
     // Whether each value given for a column the table computes is the one
     // it held (the row before the update, as the statement's snapshot sees it).
     std::string held;
+    // The fields changed: the parameter after the version and the key's.
+    const std::string changed =
+        "$" + std::to_string(shape + fieldCount + 2 + (layout.keys ? (int)layout.keys->Columns().size() : 0)) +
+        "::boolean[]";
     int n = shape;
     for (const TableField& f : layout.fields) {
         ++n;
         const std::string p = Parameter(n, "text");
+        const std::string unchanged = "NOT (" + changed + ")[" + std::to_string(n - shape) + "]";
         if (f.generated) {
-            held += ", (SELECT " + p + " IS NULL OR kv_old." + f.column + "::text IS NOT DISTINCT FROM (" +
-                    Typed(f, n) + ")::text FROM " + layout.qualified + " kv_old WHERE " + match("kv_old") + ")";
+            held += ", (SELECT " + unchanged + " OR " + p + " IS NULL OR kv_old." + f.column +
+                    "::text IS NOT DISTINCT FROM (" + Typed(f, n) + ")::text FROM " + layout.qualified +
+                    " kv_old WHERE " + match("kv_old") + ")";
             continue;
         }
-        set += ", " + f.column + " = CASE WHEN " + f.column + "::text IS NOT DISTINCT FROM (" + Typed(f, n) +
-               ")::text OR (" + p + " IS NULL AND " + f.column + "::text = '') THEN " + f.column + " ELSE " +
+        set += ", " + f.column + " = CASE WHEN " + unchanged + " OR " + f.column + "::text IS NOT DISTINCT FROM (" +
+               Typed(f, n) + ")::text OR (" + p + " IS NULL AND " + f.column + "::text = '') THEN " + f.column + " ELSE " +
                Typed(f, n) + " END";
     }
     return "UPDATE " + layout.qualified + " SET " + set + " WHERE " + match(std::string()) + " AND xmin = $" +
@@ -224,10 +230,19 @@ bool ForeignValueFromTable(const ForeignTableLayout& layout, size_t i, const std
 
 std::string ForeignDeleteSql(const ForeignTableLayout& layout)
 {
-    if (layout.keys)
-        return "DELETE FROM " + layout.qualified + " WHERE " + layout.keys->MatchSql(1) + " AND xmin = $" +
-               std::to_string(layout.keys->Columns().size() + 1) + "::text::xid";
-    return "DELETE FROM " + layout.qualified + " WHERE " + layout.key + " = $1 AND xmin = $2::text::xid";
+    const std::string row = layout.keys ? layout.keys->MatchSql(1) + " AND xmin = $" +
+                                              std::to_string(layout.keys->Columns().size() + 1) + "::text::xid"
+                                        : layout.key + " = $1 AND xmin = $2::text::xid";
+    if (layout.otherGeometry.empty() || !layout.geometryNullable)
+        return "DELETE FROM " + layout.qualified + " WHERE " + row;
+    // The object of this column goes; a shape of another column stays with the row.
+    std::string others;
+    for (const std::string& column : layout.otherGeometry)
+        others += (others.empty() ? "" : " OR ") + column + " IS NOT NULL";
+    return "WITH kv_kept AS (UPDATE " + layout.qualified + " SET " + layout.geometry + " = NULL WHERE " + row +
+           " AND (" + others + ") RETURNING xmin::text::bigint AS v), kv_gone AS (DELETE FROM " + layout.qualified +
+           " WHERE " + row + " AND NOT (" + others + ") RETURNING 1) SELECT (SELECT count(*) FROM kv_kept) + "
+           "(SELECT count(*) FROM kv_gone), (SELECT max(v) FROM kv_kept)";
 }
 
 CString ForeignShapeRefusal(long long id, int objectType, const std::string& ewkb, const CString& kind,
@@ -353,7 +368,8 @@ void CPgTableStore::WriteTableValues(CSQLiteDatabase& db, TableValues& given)
 ForeignTableLayout CPgTableStore::ForeignLayout() const
 {
     ForeignTableLayout layout{m_Qualified, m_KeyColumn, m_GeometryColumn, m_GeometryKind, m_IdentityAlways,
-                              m_Settings.fields, m_RowKeys ? &*m_RowKeys : nullptr, {}};
+                              m_Settings.fields, m_RowKeys ? &*m_RowKeys : nullptr, {}, m_OtherGeometry,
+                              m_GeometryNullable};
     if (m_RowKeys)
         for (const PgKeyColumn& key : m_RowKeys->Columns())
             for (size_t i = 0; i < layout.fields.size(); ++i)

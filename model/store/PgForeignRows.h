@@ -18,7 +18,12 @@
 // field's value is cast to its column's own type; one equal to what the
 // column holds leaves it as it is (so a text kept empty is not made NULL,
 // nor a numeric's written digits redone), and a column no field maps stays
-// untouched. A column the table
+// untouched. An update's last parameter (where it has fields) marks the
+// fields the map changed (a boolean array): the others are left as the row holds them, so that
+// two layers of one table (two geometry columns) saving one row in one
+// transaction never write one's stale value over the other's change. A
+// delete returns how many rows it took and, for a table of several geometry
+// columns, the version of a row it kept. A column the table
 // computes is never written, and a new row's field left empty takes its
 // column's default where it has one: the insert names neither column, so
 // that the server fills them as for any insert. An insert and an update
@@ -52,6 +57,11 @@ struct ForeignTableLayout {
     const CPgRowKeys* keys = nullptr;
     // The fields of the key's columns (with keys).
     std::vector<size_t> keyFields;
+    // The table's other geometry columns, quoted, and whether this one may
+    // be NULL: a row deleted while another holds a shape keeps it, only
+    // its shape of this column emptied.
+    std::vector<std::string> otherGeometry;
+    bool geometryNullable = true;
 };
 
 // The parameter of a row's first field (counted from 0).

@@ -101,6 +101,9 @@ TableLayerSettings TableSettingsOf(const KeptLayerSettings& settings)
 long long CPgLayerStore::TakeNewId(CSQLiteDatabase*, long long, const CString& layerName,
                                    const std::function<bool()>& keepAlive)
 {
+    // Another geometry column would refuse the row: said before the object is drawn.
+    if (!m_Table->GetAddRefusal().IsEmpty())
+        throw CSQLiteException(m_Table->GetAddRefusal());
     long long id = 0;
     try {
         // A caller that may wait has a connection the server cut made again

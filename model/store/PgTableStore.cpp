@@ -230,10 +230,11 @@ CPgTableStore::~CPgTableStore()
 }
 
 std::unique_ptr<CPgTableStore> CPgTableStore::Open(std::shared_ptr<CPgConnection> connection, const CString& schema,
-                                                   const CString& table, int mapSrid)
+                                                   const CString& table, int mapSrid, const CString& column)
 {
     std::unique_ptr<CPgTableStore> store(new CPgTableStore());
     store->m_ShownSrid = mapSrid;
+    store->m_GeometryName = column;
     store->m_Connection = std::move(connection);
     store->m_Schema = schema.IsEmpty() ? CString("public") : schema;
     store->m_Table = table;
@@ -274,8 +275,8 @@ void CPgTableStore::ReadLayout()
     const CPgResult geo = c.Exec(
         "SELECT a.attname, CASE WHEN a.atttypmod < 0 THEN 0 ELSE ((a.atttypmod & 268435200) - "
         "(a.atttypmod & 268435456)) >> 8 END, EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conrelid = a.attrelid "
-        "AND k.contype = 'c'), a.atttypmod < 0 FROM pg_attribute a JOIN pg_class r ON r.oid = a.attrelid JOIN "
-        "pg_type t ON "
+        "AND k.contype = 'c'), a.atttypmod < 0, a.attnotnull, a.atthasdef, a.attnum FROM pg_attribute a "
+        "JOIN pg_class r ON r.oid = a.attrelid JOIN pg_type t ON "
         "t.oid = a.atttypid WHERE a.attrelid = to_regclass($1) AND t.typname = 'geometry' AND a.attnum > 0 AND NOT "
         "a.attisdropped AND r.relkind IN ('r', 'v', 'm', 'f', 'p') AND has_table_privilege(r.oid, 'SELECT') "
         "ORDER BY 1",
@@ -283,13 +284,15 @@ void CPgTableStore::ReadLayout()
     if (geo.Rows() == 0)
         throw CPgError(CPgError::kBadTable,
                        "The table " + m_Schema + "." + m_Table + " has no geometry column: it is no layer.");
-    m_GeometryColumn = QuoteIdentifier(geo.Text(0, 0));
-    m_Srid = (int)geo.Int64(0, 1);
-    if (m_Srid == 0 && geo.Bool(0, 2)) {
+    const bool asked = !m_GeometryName.IsEmpty();
+    int g = ChooseGeometryColumn(geo);
+    m_GeometryColumn = QuoteIdentifier(geo.Text(g, 0));
+    m_Srid = (int)geo.Int64(g, 1);
+    if (m_Srid == 0 && geo.Bool(g, 2)) {
         const CPgResult checked = c.Exec("SELECT srid FROM geometry_columns WHERE f_table_schema = $1 AND "
                                          "f_table_name = $2 AND f_geometry_column = $3",
                                          {PgParam::Text(m_Schema.GetString()), PgParam::Text(m_Table.GetString()),
-                                          PgParam::Text(geo.Text(0, 0).GetString())});
+                                          PgParam::Text(geo.Text(g, 0).GetString())});
         if (checked.Rows() == 1)
             m_Srid = (int)checked.Int64(0, 0);
     }
@@ -311,6 +314,18 @@ void CPgTableStore::ReadLayout()
         return std::any_of(columns.begin(), columns.end(), [name](const auto& col) { return col.first == name; });
     };
     m_Own = has(kId) && has(kKind) && has(kGeometryRecord) && has(kBoundary) && has(kVersion);
+    // This program's objects are its records, whose shapes its own column
+    // holds: another geometry column added to its table is not of them.
+    if (m_Own && m_GeometryName != kGeometry && has(kGeometry)) {
+        if (asked)
+            throw CPgError(CPgError::kBadTable, "The table " + m_Schema + "." + m_Table +
+                                                    " is a layer of this program, whose objects are in its column " +
+                                                    kGeometry + ": open that column.");
+        m_GeometryName = kGeometry;
+        g = ChooseGeometryColumn(geo);
+        m_GeometryColumn = QuoteIdentifier(geo.Text(g, 0));
+        m_Srid = (int)geo.Int64(g, 1);
+    }
     if (m_Own) {
         m_KeyColumn = QuoteIdentifier(kId);
         const CPgResult s = c.Exec("SELECT style, coalesce(label_field, ''), fields FROM " +
@@ -337,7 +352,7 @@ void CPgTableStore::ReadLayout()
     const CPgResult kind = c.Exec("SELECT upper(type), coord_dimension FROM geometry_columns WHERE f_table_schema = $1 "
                                   "AND f_table_name = $2 AND f_geometry_column = $3",
                                   {PgParam::Text(m_Schema.GetString()), PgParam::Text(m_Table.GetString()),
-                                   PgParam::Text(geo.Text(0, 0).GetString())});
+                                   PgParam::Text(geo.Text(g, 0).GetString())});
     m_GeometryKind = kind.Rows() == 1 ? kind.Text(0, 0) : CString("GEOMETRY");
     const CString name = m_Schema + "." + m_Table;
     // Heights and measures the column declares: its kind names measures
@@ -347,7 +362,7 @@ void CPgTableStore::ReadLayout()
     if (measures)
         m_GeometryKind = m_GeometryKind.Left(m_GeometryKind.GetLength() - 1);
     const long long dimensions = kind.Rows() == 1 ? kind.Int64(0, 1) : 2;
-    m_ColumnDims = geo.Bool(0, 3) ? -1 : dimensions >= 4 ? 3 : measures ? 2 : dimensions == 3 ? 1 : 0;
+    m_ColumnDims = geo.Bool(g, 3) ? -1 : dimensions >= 4 ? 3 : measures ? 2 : dimensions == 3 ? 1 : 0;
     // Its primary key; without one, a unique index of plain NOT NULL
     // columns (the one of fewest columns) names the rows as well.
     const CPgResult key = c.Exec(
@@ -386,7 +401,7 @@ void CPgTableStore::ReadLayout()
                           " has no primary key (nor a unique index of columns that are never empty) to tell its rows "
                           "apart: it is shown read-only.";
     m_IdentityAlways = !keyName.IsEmpty() && key.Bool(0, 3);
-    const CString geometryName = geo.Text(0, 0);
+    const CString geometryName = geo.Text(g, 0);
     for (size_t i = 0; i < columns.size(); ++i) {
         const auto& [name, type] = columns[i];
         if (name == geometryName)
@@ -1125,7 +1140,9 @@ void CPgTableStore::AppendValues(RowReaders& readers, long long id, std::vector<
 
 std::string CPgTableStore::StatementName(const char* what) const
 {
-    return std::string("kv_") + what + "_" + m_Channel + "_" + std::to_string(m_Layout);
+    // Layers of two geometry columns of one table share the connection: each column's statements are its own.
+    return std::string("kv_") + what + "_" + m_Channel + "_" + std::to_string(m_Layout) +
+           (m_OtherGeometry.empty() ? std::string() : "_" + std::to_string(m_GeometryAttnum));
 }
 
 std::string CPgTableStore::UpdateSql() const
@@ -1257,6 +1274,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
     RowReaders readers;
     std::vector<std::vector<PgParam>> updates, inserts;
     const ForeignTableLayout layout = m_Own ? ForeignTableLayout{} : ForeignLayout();
+    // The version each update and delete of another program's table checks.
+    std::vector<long long> checkedVersions, checkedDeletes;
     if (m_Own) {
         update = UpdateSql();
         insertGroups.push_back({StatementName("insert"), InsertSql(), {}, {}});
@@ -1284,6 +1303,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
             insertRow = [&inserts](int i) { return std::move(inserts[(size_t)i]); };
         }
     } else {
+        if (!insertIds.empty() && !m_AddRefusal.IsEmpty())
+            throw CPgError(CPgError::kBadTable, m_AddRefusal);
         update = ForeignUpdateSql(layout);
         remove = ForeignDeleteSql(layout);
         updates = ForeignRows(db, updateIds, tolerance);
@@ -1297,11 +1318,16 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
             KeepShapesOf(insertIds, inserts, shapeAt, true,
                          heights ? ReadRecordedHeights(db, insertIds) : RecordedHeightsById{});
         }
+        const std::vector<std::string> changed = ChangedFieldFlags(db, updateIds);
         for (size_t i = 0; i < updates.size(); ++i) {
-            updates[i].push_back(PgParam::Int(m_Versions[updateIds[i]]));
+            checkedVersions.push_back(CheckedVersion(updateIds[i]));
+            updates[i].push_back(PgParam::Int(checkedVersions.back()));
             if (m_RowKeys)
                 for (PgParam& key : MatchParams(updateIds[i]))
                     updates[i].push_back(std::move(key));
+            // A table of no fields has no such parameter.
+            if (!m_Settings.fields.empty())
+                updates[i].push_back(PgParam::Text(changed[i]));
         }
         // A value typed into a column the table computes would be lost, and
         // a new row without its key could not be written: said, before
@@ -1331,6 +1357,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         insertRow = [&inserts](int i) { return std::move(inserts[(size_t)i]); };
     }
 
+    for (long long id : deleteIds)
+        checkedDeletes.push_back(m_Own ? m_Versions[id] : CheckedVersion(id));
     std::vector<long long> missed;
     // A value typed into a column the table computes, found as the updates return.
     CString computed;
@@ -1340,6 +1368,8 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
                    [&](int i, const CPgResult& r) {
                        if (r.Rows() == 1) {
                            m_Written[updateIds[(size_t)i]] = r.Int64(0, 0);
+                           if (!m_Own)
+                               NoteWrittenRow(updateIds[(size_t)i], checkedVersions[(size_t)i], r.Int64(0, 0));
                            if (m_RowKeys)
                                m_WrittenKeys[updateIds[(size_t)i]] = std::string(r.View(0, r.Columns() - 1));
                            if (!m_Own) {
@@ -1355,13 +1385,19 @@ std::vector<TableConflict> CPgTableStore::Push(CSQLiteDatabase& db, double toler
         c.Pipeline(StatementName("delete"), remove, (int)deleteIds.size(),
                    [&](int i) {
                        std::vector<PgParam> row = MatchParams(deleteIds[(size_t)i]);
-                       row.push_back(PgParam::Int(m_Versions[deleteIds[(size_t)i]]));
+                       row.push_back(PgParam::Int(checkedDeletes[(size_t)i]));
                        return row;
                    },
                    [&](int i, const CPgResult& r) {
-                       if (r.AffectedRows() == 1)
+                       // A row kept for another geometry column's shape says so by its count.
+                       const bool taken = r.Columns() > 0 ? r.Rows() == 1 && r.Int64(0, 0) == 1
+                                                          : r.AffectedRows() == 1;
+                       if (taken) {
                            m_WrittenDeleted.push_back(deleteIds[(size_t)i]);
-                       else
+                           if (!m_Own)
+                               NoteWrittenRow(deleteIds[(size_t)i], checkedDeletes[(size_t)i],
+                                              r.Columns() > 1 && !r.IsNull(0, 1) ? r.Int64(0, 1) : -1);
+                       } else
                            missed.push_back(-deleteIds[(size_t)i] - 1);
                    });
         for (const Inserts& group : insertGroups)
@@ -1463,6 +1499,7 @@ void CPgTableStore::Committed(CSQLiteDatabase& db)
     }
     for (long long id : m_WrittenDeleted)
         Drop(m_Versions, id);
+    ReadSharedRowsAgain();
     m_WrittenKeys.clear();
     if (m_RowKeys)
         m_RowKeys->Write(db);

@@ -30,6 +30,12 @@
 // the map watches the server's counters of its rows (PgChangeWatch.h) and
 // compares the rows' versions when they moved.
 //
+// Such a table of several geometry columns is a layer per column: each
+// reads, follows and writes its own column alone, and its updates write only
+// the values the map changed, so that the layers of two columns saving one
+// row in one transaction leave each other's changes (the connection tells
+// each of the rows the other wrote, CPgConnection::RowsWritten).
+//
 // The map edits a layer's working file, a layer file the store fills from
 // the table (Fill) and whose changes it follows (Track). A save writes every
 // changed row in the connection's transaction (Push): each update and delete
@@ -137,11 +143,23 @@ public:
     // into the map's, its objects made from the geometry; a changed shape
     // goes back into the table's system with every vertex not moved as it
     // was stored (PgKeptShape.h), an unchanged one is never written.
+    // `column` names the geometry column the layer shows of a table of
+    // several (empty: the first by name, as workspaces without one kept
+    // it); the others are neither shown nor written, nor fields.
     static std::unique_ptr<CPgTableStore> Open(std::shared_ptr<CPgConnection> connection, const CString& schema,
-                                               const CString& table, int mapSrid = 0);
+                                               const CString& table, int mapSrid = 0,
+                                               const CString& column = CString());
 
     const CString& GetSchema() const { return m_Schema; }
     const CString& GetTable() const { return m_Table; }
+    // The geometry column shown, as named; and whether the table has others.
+    const CString& GetGeometryColumnName() const { return m_GeometryName; }
+    bool HasOtherGeometryColumns() const { return !m_OtherGeometry.empty(); }
+    // Whether it is the first by name, the one opened before columns were chosen.
+    bool IsFirstGeometryColumn() const { return m_FirstGeometry; }
+    // Why no object may be added (another geometry column that must hold a
+    // shape, which this layer cannot give); empty when they may.
+    const CString& GetAddRefusal() const { return m_AddRefusal; }
     CPgConnection& GetConnection() const { return *m_Connection; }
     std::shared_ptr<CPgConnection> GetSharedConnection() const { return m_Connection; }
     // "schema.table on user@host:port/database".
@@ -305,6 +323,29 @@ public:
 private:
     CPgTableStore() = default;
     void ReadLayout();
+    // The row of `geo` (the table's geometry columns by name: name, system,
+    // checks, no declared dimensions, NOT NULL, default, number) of the column asked
+    // for, the first without one; notes the others. CPgError when the table
+    // has no column of that name.
+    int ChooseGeometryColumn(const CPgResult& geo);
+    // The row of `id` as the connection's rows written in the transaction
+    // name it (CPgConnection::RowsWritten).
+    std::pair<long long, std::string> WrittenRowKey(long long id) const;
+    // The version a save checks row `id` against: the one read, or, where
+    // another layer of the table wrote the row in this transaction over
+    // that very version, the one it wrote.
+    long long CheckedVersion(long long id) const;
+    // Notes row `id` written by this save, checked against `checked`, at
+    // `version` (-1: gone).
+    void NoteWrittenRow(long long id, long long checked, long long version);
+    // For each row of `ids`, the fields its changes gave a value, as an
+    // update's boolean array ("{t,f,...}"): every field where the working
+    // file does not follow them.
+    std::vector<std::string> ChangedFieldFlags(CSQLiteDatabase& db, const std::vector<long long>& ids) const;
+    // After the commit: the rows another layer of the table wrote in the
+    // same save (or in one before this layer's) are read again, for the
+    // values it left; and the rows written are noted committed.
+    void ReadSharedRowsAgain();
     // Whether the rows' objects are made from the geometry column rather
     // than read from their records.
     bool FromGeometry() const { return !m_Own || IsTransformed(); }
@@ -518,6 +559,14 @@ private:
     CString m_Table;
     std::string m_Qualified;
     std::string m_GeometryColumn;
+    CString m_GeometryName;
+    // The table's other geometry columns, quoted: a row deleted here while
+    // one holds a shape keeps them (its own column emptied).
+    std::vector<std::string> m_OtherGeometry;
+    bool m_GeometryNullable = true;
+    long long m_GeometryAttnum = 0;
+    bool m_FirstGeometry = true;
+    CString m_AddRefusal;
     std::string m_KeyColumn;
     // Another program's table: its key column as named, its geometry
     // column's declared kind (without the M of measures, m_ColumnDims),

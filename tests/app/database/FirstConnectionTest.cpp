@@ -2,7 +2,8 @@
 // against the tests' real server: each way a connection goes wrong told in
 // words of its own (never the library's) and asked again with what was
 // typed, a service and ~/.pgpass of the user's home found; the list of
-// tables naming what a layer of each shows; a table added beside the layer
+// tables naming each geometry column, each a layer of its own that the
+// workspace opens again; a table added beside the layer
 // it was copied from named apart; a new table's name the server would cut
 // short, or a database without PostGIS, asked again; the layer an export
 // copies chosen by the user; a rename in the Layer Control kept with the
@@ -14,11 +15,14 @@
 #include "core/SQLiteDatabase.h"
 #include "core/SQLiteStatement.h"
 #include "dialogs/LayerControlDlg.h"
+#include "gps/recording/GpsRecordingJournal.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapModel.h"
 #include "model/layers/MapObject.h"
 #include "model/objects/MapNode.h"
 #include "model/store/LayerStore.h"
+#include "model/store/PgLayerStore.h"
+#include "model/store/PgTableStore.h"
 #include "platform/controls/CComboBox.h"
 #include "model/store/PgConnection.h"
 #include "platform/controls/CListBox.h"
@@ -191,9 +195,9 @@ TEST_F(FirstConnection, EachWayAConnectionFailsIsToldInItsOwnWordsAndAskedAgainW
     EXPECT_EQ(doc->GetMapModel()->GetLayerCount(), 1);
 }
 
-// A table of two geometry columns listed twice, both lines alike, opened
-// the first column whichever was chosen: it is listed once, by that column.
-TEST_F(FirstConnection, TheListNamesTablesAsTheyAreAndWhatALayerOfEachShows)
+// A table of two geometry columns listed once, by its first column, could
+// open no other: each column is a line naming it, and opens that column.
+TEST_F(FirstConnection, TheListNamesTablesAsTheyAreAndEachGeometryColumnOfThem)
 {
     CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
     cluster.Psql("DROP SCHEMA IF EXISTS \"Field Data\" CASCADE; CREATE SCHEMA \"Field Data\";"
@@ -207,15 +211,21 @@ TEST_F(FirstConnection, TheListNamesTablesAsTheyAreAndWhatALayerOfEachShows)
     ASSERT_NO_FATAL_FAILURE(Start("list.kwz", frame, doc));
     const std::string host = cluster.Folder(), port = std::to_string(cluster.Port());
 
-    const CString quoted = "Field Data.we\"ird; ta ble  (POINT, SRID 4326, about 1 row)";
-    const CString two = "public.twogeom  (POINT in camp, SRID 0, about 1 row; route is not shown)";
+    // Each line, the layer's name (where the test names it), and the nodes it shows of the table's one row.
+    struct Line {
+        CString text, layer;
+        size_t nodes;
+    };
+    const Line quoted{"Field Data.we\"ird; ta ble  (POINT, SRID 4326, about 1 row)", "", 1};
+    const Line camp{"public.twogeom  (POINT in camp, SRID 0, about 1 row)", "twogeom_(camp)", 1};
+    const Line route{"public.twogeom  (LINESTRING in route, SRID 0, about 1 row)", "twogeom_(route)", 0};
     CMapModel* map = doc->GetMapModel();
-    for (const CString& want : {quoted, two}) {
+    for (const Line& want : {quoted, camp, route}) {
         std::vector<CString> lines;
         DialogAnswerer answers;
         answers.Then(ConnectionDialogAnswer(host, port)).Then([&](CWnd& dialog) {
             lines = ListedLines(dialog);
-            const auto at = std::find(lines.begin(), lines.end(), want);
+            const auto at = std::find(lines.begin(), lines.end(), want.text);
             if (at == lines.end())
                 return IDCANCEL;
             static_cast<CListBox*>(dialog.GetDlgItem(IDC_DB_TABLES))->SetCurSel((int)(at - lines.begin()));
@@ -225,15 +235,17 @@ TEST_F(FirstConnection, TheListNamesTablesAsTheyAreAndWhatALayerOfEachShows)
         const int before = map->GetLayerCount();
         Command(frame, ID_ADD_DATABASE_LAYER);
 
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const CString& l) { return l.Find("twogeom") >= 0; }), 1)
-            << "a table of two geometry columns is listed once";
-        ASSERT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want.GetString();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const CString& l) { return l.Find("twogeom") >= 0; }), 2)
+            << "a line for each geometry column";
+        ASSERT_NE(std::find(lines.begin(), lines.end(), want.text), lines.end()) << want.text.GetString();
         EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
-        ASSERT_EQ(map->GetLayerCount(), before + 1) << want.GetString();
-        // The table's one row, a node as the line says: the camp, not the route.
+        ASSERT_EQ(map->GetLayerCount(), before + 1) << want.text.GetString();
         CMapLayer* layer = map->GetLastLayer();
-        EXPECT_EQ(layer->GetObjectCount(), 1) << want.GetString();
-        EXPECT_EQ(gpstest::PointObjects(layer).size(), 1u) << want.GetString();
+        if (!want.layer.IsEmpty()) {
+            EXPECT_EQ(layer->GetName(), want.layer);
+        }
+        EXPECT_EQ(layer->GetObjectCount(), 1) << want.text.GetString();
+        EXPECT_EQ(gpstest::PointObjects(layer).size(), want.nodes) << want.text.GetString();
     }
 }
 
@@ -613,4 +625,82 @@ TEST_F(FirstConnection, AServerOutOfReachAtTheSaveHoldsBackOnlyItsOwnLayers)
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
     EXPECT_EQ(cluster.Psql("SELECT count(*) FROM faraway"), "1");
     EXPECT_FALSE(table->GetStore().HasChanges(*table->GetDatabase()));
+}
+
+// A workspace kept the table alone, and the layers of two geometry columns
+// of one table both came back as its first: each column is kept and opens
+// again, and a workspace written before keeps opening the first.
+TEST_F(FirstConnection, AWorkspaceOpensEachGeometryColumnOfATableAgain)
+{
+    CThrowawayPgCluster& cluster = CThrowawayPgCluster::ForTests();
+    cluster.Psql("DROP TABLE IF EXISTS pair; CREATE TABLE pair (id serial PRIMARY KEY, "
+                 "route geometry(LineString, 0), camp geometry(Point, 0));"
+                 "INSERT INTO pair (route, camp) VALUES ('LINESTRING(0 0, 9 9)', 'POINT(4 5)');");
+    CMainFrame* frame = nullptr;
+    CKolvoDoc* doc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Start("columns.kwz", frame, doc));
+    auto connection = SuperuserConnection(cluster);
+    for (const char* column : {"route", "camp"}) {
+        CString error, notes;
+        ASSERT_NE(doc->GetMapModel()->OpenTableLayer(connection, "public", "pair", nullptr, error, notes, nullptr,
+                                                     column),
+                  nullptr)
+            << error.GetString();
+    }
+    const CString path = m_folder.File("columns.kwz");
+    const auto save = [&] {
+        ModalRecorder boxes;
+        Command(frame, ID_FILE_SAVE);
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.GetString();
+    };
+    const auto kept = [&path] {
+        CSQLiteDatabase workspace;
+        EXPECT_EQ(workspace.Open(path), 0);
+        CSQLiteStatement stmt;
+        workspace.Prepare("select group_concat(LayerName || ':' || GeometryColumn, ' ') from "
+                          "(select * from _TableLayer order by rowid);",
+                          stmt);
+        return stmt.Step() == SQLITE_ROW ? stmt.ColumnText(0) : CString("<none>");
+    };
+    const auto reopen = [&] {
+        {
+            ModalRecorder noSave({}, IDNO);
+            m_app.CloseAllDocuments(FALSE);
+            AfxTestProcessEvents();
+        }
+        ModalRecorder told;
+        m_app.OpenDocumentFile(path);
+        AfxTestProcessEvents();
+        EXPECT_TRUE(told.Boxes().empty()) << told.Boxes()[0].text.GetString();
+        doc = apptest::ActiveDocument(frame);
+        std::vector<CString> shown;
+        for (int i = 0; doc && i < doc->GetMapModel()->GetLayerCount(); ++i)
+            if (const CPgTableStore* store = TableOfStore(doc->GetMapModel()->GetLayerAt(i)->GetStore()))
+                shown.push_back(doc->GetMapModel()->GetLayerAt(i)->GetName() + ":" + store->GetGeometryColumnName());
+        return shown;
+    };
+    save();
+    EXPECT_EQ(kept(), "pair_(route):route pair_(camp):camp");
+    EXPECT_EQ(reopen(), (std::vector<CString>{"pair_(route):route", "pair_(camp):camp"}));
+    // Each records into a journal of its own; the first column's keeps the table's name.
+    ASSERT_NE(doc, nullptr);
+    const CString routeJournal = CGpsRecordingJournal::LayerFileOf(*doc->GetMapModel()->GetLayerAt(1));
+    const CString campJournal = CGpsRecordingJournal::LayerFileOf(*doc->GetMapModel()->GetLayerAt(2));
+    EXPECT_NE(routeJournal, campJournal);
+    EXPECT_NE(routeJournal.Find(".table-public.pair.route-"), -1) << routeJournal.GetString();
+    EXPECT_NE(campJournal.Find(".table-public.pair-"), -1) << campJournal.GetString();
+
+    // A workspace of before: its table's rows name no column.
+    {
+        CSQLiteDatabase workspace;
+        ASSERT_EQ(workspace.Open(path), 0);
+        workspace.ExecuteChecked("create table older as select LayerName, Service, Host, Port, DatabaseName, UserName, "
+                                 "SslMode, SchemaName, TableName from _TableLayer order by rowid;");
+        workspace.ExecuteChecked("drop table _TableLayer;");
+        workspace.ExecuteChecked("alter table older rename to _TableLayer;");
+    }
+    EXPECT_EQ(reopen(), (std::vector<CString>{"pair_(route):camp", "pair_(camp):camp"}));
+    // Written again, the rows name the column each opened.
+    save();
+    EXPECT_EQ(kept(), "pair_(route):camp pair_(camp):camp");
 }
