@@ -113,6 +113,10 @@ class DatabaseRecordsJourney(unittest.TestCase):
                           "the table's columns to follow the layer's fields")
             self.assertEqual(cluster.psql("SELECT id, height, note IS NULL FROM sites ORDER BY id"),
                              [("1", "3.125", "t"), ("2", "9.75", "t"), ("3", "2.25", "t")])
+            # The bar shows what the table kept: the retyped field's values, in its first column.
+            cells = [(ox + 52, y - 5, ox + 95, y + 5) for y in rows]
+            ex.wait_until(lambda: (lambda shot: all(shot.count(c, ex.dark) > 5 for c in cells))(s.settled_shot(frame)),
+                          "the bar to show the heights the table kept")
 
     @staticmethod
     def bar_origin(s, frame, whole):
