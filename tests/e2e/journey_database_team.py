@@ -6,8 +6,8 @@ written from the README's example with the cluster's place. The editor anna
 connects by the service's name and her user name alone, copies a layer of
 three nodes into a table and saves a drag of one: psql finds the rows saved
 under her name. The viewer vera opens the table and is told at once that
-her role may only read it; a drag of hers moves nothing and a save writes
-nothing."""
+her role may only read it; a drag of hers moves nothing, the status line
+says why, and a save writes nothing."""
 
 import os
 import re
@@ -171,6 +171,12 @@ class DatabaseTeamJourney(unittest.TestCase):
             vera.menu("alt+m", "t", "s")
             vera.click(*start)
             vera.drag([start, (start[0] + jd.STEP // 2, start[1]), (start[0] + jd.STEP, start[1])])
+            # The status line says why, at her first try (the frame's message
+            # pane, left of the position: wider than its "Ready").
+            gx, gy, gw, gh = vera.geometry(vera.main)
+            note = (gx + 100, gy + gh - 15, gx + 480, gy + gh - 2)
+            ex.wait_until(lambda: vera.settled_shot(note).count(note, ex.dark) > 50,
+                          "the status line to say why the node does not move")
             vera.click(*view.empty)
             self.assertIsNotNone(view.node_near(start), "a read-only layer's node was dragged")
             jg.front(vera)
