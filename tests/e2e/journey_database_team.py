@@ -55,7 +55,7 @@ def set_up_server(cluster):
         assert done.returncode == 0, "the README's command failed: %s\n%s" % (command, done.stderr)
     with open(os.path.join(cluster.data, "pg_hba.conf"), "w") as hba:
         hba.write("local all postgres trust\nlocal all all scram-sha-256\n")
-    cluster._run([pg_cluster.BIN + "/pg_ctl", "-D", cluster.data, "reload"])
+    cluster.reload()
     return service
 
 

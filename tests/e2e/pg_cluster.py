@@ -87,6 +87,10 @@ class Cluster:
                    "-l", os.path.join(self.folder, "server.log"), "restart"])
         self.running = True
 
+    def reload(self):
+        """Makes the running server read its configuration files again (pg_hba.conf among them)."""
+        self._run([BIN + "/pg_ctl", "-D", self.data, "reload"])
+
     def start(self):
         assert self._try_start(self.port), "the journey's cluster did not start again"
 
