@@ -8,6 +8,8 @@
 #include "core/ObjectTypes.h"
 #include "model/layers/MapLayer.h"
 #include "model/layers/MapObject.h"
+#include "platform/frames/CFrameWnd.h"
+#include "platform/wnd/CWinThread.h"
 #include "platform/wnd/WindowDC.h"
 
 namespace {
@@ -17,6 +19,20 @@ bool IsMovable(CMUIMap* map, CMapObject* object)
     CMapLayer* layer = object ? object->GetLayer() : nullptr;
     return object && CMapObject::IsTypeValid(object->GetType()) && layer && layer->IsEditable() &&
            map->IsMapLayer(layer);
+}
+
+// A press on an object the tool may not move says why in the status line:
+// a drag that moves nothing, without a word, reads as a fault.
+void TellWhyNotMovable(CMapLayer* layer)
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (!frame || !layer)
+        return;
+    CString why = layer->ReadOnlyReason();
+    if (why.IsEmpty())
+        why = "The layer " + layer->GetName() +
+              " is not the editable layer: make it editable in Layer Control to change its objects.";
+    frame->SetMessageText(why.GetString());
 }
 
 bool Unite(CDoubleRect& area, bool has, const CDoubleRect& rect)
@@ -89,6 +105,8 @@ void CSelectTool::OnLButtonDown(CMUIMap* map, UINT flags, int x, int y)
         target = map->HitTest(x, y, TRUE);
         if (target && map->IsMapLayer(target->GetLayer())) {
             const BOOL editable = target->IsLayerEditable();
+            if (!editable)
+                TellWhyNotMovable(target->GetLayer());
             if (editable && target->IsSelected()) {
                 map->SetActiveHandle(target, target->HitTestHandle(x, y, &xOff, &yOff, &zoom));
             }

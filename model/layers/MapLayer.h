@@ -99,8 +99,10 @@ public:
     // After its store saved the rows elsewhere (a table of a server): commits
     // the working file and goes on, without the property rows, which a
     // working file filled anew at every opening never reads again. The
-    // in-memory index and the bounds the edits kept stay as they are.
-    void CommitWorkingFile();
+    // in-memory index and the bounds the edits kept stay as they are. True
+    // when the table gave values at the save (its defaults, computed columns,
+    // a retyped field's values), which the views of the records show anew.
+    bool CommitWorkingFile();
     // Opens the transaction every write of the layer runs in, taking the
     // writer's lock at once and keeping it until the next save: a map or
     // program that opens the file meanwhile finds it in use, instead of

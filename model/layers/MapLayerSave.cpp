@@ -64,16 +64,18 @@ void CMapLayer::SaveProperties()
     ContinueAfterCommit();
 }
 
-void CMapLayer::CommitWorkingFile()
+bool CMapLayer::CommitWorkingFile()
 {
     CSQLiteDatabase* db = m_pDatabase.get();
     if (!db || m_bReadOnly)
-        return;
+        return false;
     // The values the table gave at the save (its defaults, the columns it
     // computes) are in the file: the nodes held in memory show them too.
+    bool given = false;
     if (m_pStore) {
-        const std::vector<long long> given = m_pStore->TakeValuesFromTable();
-        const std::unordered_set<long long> ids(given.begin(), given.end());
+        const std::vector<long long> values = m_pStore->TakeValuesFromTable();
+        given = !values.empty();
+        const std::unordered_set<long long> ids(values.begin(), values.end());
         for (POSITION pos = m_PointObjects.GetHeadPosition(); pos && !ids.empty();) {
             CMapObject* object = m_PointObjects.GetNext(pos);
             if (ids.count(object->GetMapeID()))
@@ -88,6 +90,7 @@ void CMapLayer::CommitWorkingFile()
     // mode changes only between transactions, as here.
     db->Execute("PRAGMA journal_mode=MEMORY;");
     ContinueAfterCommit();
+    return given;
 }
 
 void CMapLayer::ContinueAfterCommit()

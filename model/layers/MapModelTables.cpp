@@ -404,6 +404,7 @@ BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
             std::optional<CLayerStoreError> failed;
             bool saved = false;
             bool committing = false;
+            std::vector<CMapLayer*> given;
             {
                 SaveWait wait(transaction, "Saving " + transaction.Describe() + " ...");
                 try {
@@ -423,7 +424,8 @@ BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
                         transaction.CommitSave();
                         for (CMapLayer* layer : layers) {
                             layer->GetStore().SaveCommitted(*layer->GetDatabase());
-                            layer->CommitWorkingFile();
+                            if (layer->CommitWorkingFile())
+                                given.push_back(layer);
                         }
                         saved = true;
                     }
@@ -446,8 +448,12 @@ BOOL CMapModel::SaveTableLayers(const std::vector<CMapLayer*>* only)
                 m_TablesLeftForLater = !failed->IsCancelled();
                 return FALSE;
             }
-            if (saved)
+            if (saved) {
+                // Records shown before the save lack what the table gave.
+                for (CMapLayer* layer : given)
+                    RecordsChanged(layer);
                 break;
+            }
             // Nothing is written over another editor's row without the user's choice.
             for (auto& [layer, conflicts] : found) {
                 std::vector<bool> keepMine(conflicts.size(), false);

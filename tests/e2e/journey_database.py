@@ -128,7 +128,11 @@ def export_three_nodes(s, cluster, base):
     assert cluster.psql("SELECT count(*) FROM %s" % TABLE) == [("3",)], "the table does not hold the layer's nodes"
     s.key("Return")
     s.wait_gone(told, "the word to close")
-    # File > Close, every question to save (the map's, the layer's) answered No.
+    close_unsaved(s)
+
+
+def close_unsaved(s):
+    """File > Close, every question to save (the map's, the layer's) answered No."""
     known = set(s.windows(""))
     s.menu("alt+f", "c")
 

@@ -79,6 +79,18 @@ class Cluster:
         self._run([BIN + "/pg_ctl", "-D", self.data, "-m", "immediate", "-w", "stop"])
         self.running = False
 
+    def restart(self):
+        """Restarts the server as an administrator does (pg_ctl restart, its
+        sessions ended at once and the server back on the same socket)."""
+        # Its log goes to the file: the server keeps the output it is given open.
+        self._run([BIN + "/pg_ctl", "-D", self.data, "-m", "fast", "-w", "-t", "60",
+                   "-l", os.path.join(self.folder, "server.log"), "restart"])
+        self.running = True
+
+    def reload(self):
+        """Makes the running server read its configuration files again (pg_hba.conf among them)."""
+        self._run([BIN + "/pg_ctl", "-D", self.data, "reload"])
+
     def start(self):
         assert self._try_start(self.port), "the journey's cluster did not start again"
 

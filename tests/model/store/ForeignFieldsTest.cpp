@@ -479,6 +479,29 @@ TEST_F(ForeignFieldsTest, ARetypedFieldKeepsEveryValue)
               "1:7:w1b 2:8.5:w2");
 }
 
+// The records the map shows (Browse Data follows the model's records
+// listener) are told of the values a retype kept: before the save the
+// working copy held the new field empty, after it the table's values.
+TEST_F(ForeignFieldsTest, TheRecordsShownAreToldOfTheValuesARetypeKept)
+{
+    MakeWells();
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "wells");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChangeFields(layer, {"depth"}, {CMapField("depth", FIELD_TYPE_STRING, 20)}));
+    std::vector<CMapLayer*> told;
+    map->SetRecordsListener([&told](CMapLayer* changed) { told.push_back(changed); });
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_EQ(ValueOf(layer, 2, "depth"), "8");
+    EXPECT_NE(std::find(told.begin(), told.end(), layer), told.end());
+
+    // A save that took nothing from the table tells nothing.
+    told.clear();
+    SetValue(layer, 1, "name", "A2");
+    ASSERT_TRUE(map->SaveTableLayers());
+    EXPECT_TRUE(told.empty());
+}
+
 // A retype that would lose a value, or that another object of the database
 // depends on, is refused saying why, the column as it was.
 TEST_F(ForeignFieldsTest, ARetypeThatWouldLoseAValueIsRefused)
