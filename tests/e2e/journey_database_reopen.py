@@ -30,7 +30,8 @@ def list_silent_layer(workspace, port):
     """Adds the layer "far", kept in a table on 127.0.0.1:`port`, to the workspace's rows."""
     with sqlite3.connect(workspace) as db:
         db.execute("insert into _LayerProperty values('far', NULL, NULL, 0, 1, 0, 1, 1, '')")
-        db.execute("insert into _TableLayer values('far', '', '127.0.0.1', ?, ?, ?, '', 'public', 'far')",
+        db.execute("insert into _TableLayer(LayerName, Service, Host, Port, DatabaseName, UserName, SslMode, "
+                   "SchemaName, TableName) values('far', '', '127.0.0.1', ?, ?, ?, '', 'public', 'far')",
                    (str(port), pg_cluster.DATABASE, pg_cluster.SUPERUSER))
 
 
