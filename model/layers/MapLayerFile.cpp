@@ -500,8 +500,12 @@ void CMapLayer::ReadFieldsFromFile()
         CMapField field(name, type, type == FIELD_TYPE_STRING ? width : 0);
         field.SetStoredColumn(name, declared);
         // The table's columns as they are (a file made elsewhere may hold
-        // names whose safe forms meet), only without a second field of a name.
-        if (FindField(field.GetName()) >= 0)
+        // names whose safe forms meet), only without a second field of a
+        // name, nor one for the column of a field given before (a table's
+        // column "a b" is the working file's a_b).
+        if (FindField(field.GetName()) >= 0 ||
+            std::any_of(m_Fields.begin(), m_Fields.end(),
+                        [&name](const CMapField& f) { return f.GetColumnName().CompareNoCase(name) == 0; }))
             continue;
         if (type == FIELD_TYPE_STRING && width <= 0)
             unstated.push_back(GetFieldCount());

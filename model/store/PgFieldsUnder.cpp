@@ -135,6 +135,7 @@ std::vector<TableField> CPgTableStore::FieldsNowOf(const CPgResult& cols, std::s
         if (ForeignColumnField(name, cols.Text(i, 1), cols.Bool(i, 2), cols.Bool(i, 3), f))
             fields.push_back(std::move(f));
     }
+    DistinctForeignFieldNames(fields);
     return fields;
 }
 

@@ -4,7 +4,9 @@
 #include "model/store/PgNames.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <set>
 
 namespace {
 // The server cuts a longer name to this many bytes, and the column would
@@ -48,6 +50,28 @@ CString Plural(const CString& list, const char* one, const char* many)
     return list.Find(',') >= 0 ? many : one;
 }
 } // namespace
+
+void DistinctForeignFieldNames(std::vector<TableField>& fields)
+{
+    // SQLite folds ASCII letters alone.
+    const auto folded = [](const CString& column) {
+        std::string s = column.GetString();
+        for (char& c : s)
+            c = (char)std::tolower((unsigned char)c);
+        return s;
+    };
+    std::set<std::string> taken;
+    for (TableField& f : fields) {
+        CString name = f.name;
+        std::string column = folded(CMapField(name, f.type, f.width).GetColumnName());
+        for (int n = 2; CMapField::IsObjectTableColumn(column.c_str()) || taken.count(column); ++n) {
+            name.Format("%s_%d", (LPCTSTR)f.name, n);
+            column = folded(CMapField(name, f.type, f.width).GetColumnName());
+        }
+        taken.insert(column);
+        f.name = name;
+    }
+}
 
 bool ForeignFieldOfColumn(const CString& type, int& fieldType, int& width)
 {

@@ -38,6 +38,14 @@ using ForeignColumns = std::map<CString, ForeignColumn>;
 // read as; false for a column no field holds (bytea, geometry, geography).
 bool ForeignFieldOfColumn(const CString& type, int& fieldType, int& width);
 
+// Names the fields of another program's columns so that no two share a
+// column of the working copy, whose names ignore case and are made safe
+// ("a b" and a_b are one there), nor take one of its own columns: the first
+// keeps its name, a later one is given "_2", "_3"... Each keeps its column;
+// the names depend only on the columns' order, so an opening and a later
+// look at the table's columns name them alike.
+void DistinctForeignFieldNames(std::vector<TableField>& fields);
+
 // The column type a field of the map becomes in another program's table:
 // one the table reads back as the same field.
 std::string ForeignColumnType(int fieldType, int width);

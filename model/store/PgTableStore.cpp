@@ -410,6 +410,7 @@ void CPgTableStore::ReadLayout()
         if (ForeignColumnField(name, type, cols.Bool((int)i, 2), cols.Bool((int)i, 3), f))
             m_Settings.fields.push_back(std::move(f));
     }
+    DistinctForeignFieldNames(m_Settings.fields);
     // A key no field can hold could be neither shown nor given.
     if (m_RowKeys && m_ForeignReason.IsEmpty())
         for (const PgKeyColumn& k : m_RowKeys->Columns())

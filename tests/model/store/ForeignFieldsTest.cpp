@@ -645,3 +645,50 @@ TEST(ForeignFieldPlan, ARenameIsOfferedOnlyForAPairNoOtherFieldCouldMake)
         EXPECT_EQ(offered, t.offered) << t.what;
     }
 }
+
+// Columns another program tells apart that the working copy would not (its
+// column names ignore case, and a field's name is made safe for it): each is
+// a field of its own, holding and writing back its own column's values.
+TEST_F(ForeignFieldsTest, ColumnsTheWorkingCopyWouldConfuseAreEachAFieldOfTheirOwn)
+{
+    Psql("DROP TABLE IF EXISTS confusable; CREATE TABLE confusable (gid serial PRIMARY KEY, \"Name\" text, name text, "
+         "\"a b\" text, a_b text, \"mapeID\" text, geom geometry(Point, 0));"
+         "INSERT INTO confusable (\"Name\", name, \"a b\", a_b, \"mapeID\", geom) VALUES "
+         "('N1', 'n1', 'space1', 'under1', 'm1', 'POINT(1 1)');");
+    std::unique_ptr<CMapModel> map;
+    CMapLayer* layer = Open(map, "confusable");
+    ASSERT_NE(layer, nullptr);
+    std::vector<CString> names;
+    std::string listed;
+    for (int i = 0; i < layer->GetFieldCount(); ++i) {
+        names.push_back(layer->GetField(i).GetName());
+        listed += names.back().GetString() + std::string(" ");
+    }
+    // No column twice ("a b" once more as the working copy's a_b).
+    ASSERT_EQ(names.size(), 5u) << listed;
+    // The first of each clash keeps its name; each value stays with its column.
+    std::vector<CString> values;
+    for (int i = 0; i < layer->GetFieldCount(); ++i) {
+        CMapObject* object = layer->LoadObject(1, TRUE);
+        ASSERT_NE(object, nullptr);
+        values.push_back(object->GetAttributeText(i));
+    }
+    EXPECT_EQ(names[0], "Name");
+    EXPECT_EQ(values, (std::vector<CString>{"N1", "n1", "space1", "under1", "m1"}));
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = i + 1; j < names.size(); ++j)
+            EXPECT_NE(layer->GetField((int)i).GetColumnName().CompareNoCase(layer->GetField((int)j).GetColumnName()), 0)
+                << names[i].GetString() << " " << names[j].GetString();
+
+    // Each value changed goes to its own column, and others stay.
+    for (int i = 0; i < layer->GetFieldCount(); ++i) {
+        CMapObject* object = layer->LoadObject(1, TRUE);
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(object->SetAttributeText(i, values[(size_t)i] + "x"));
+        object->SaveChanges();
+    }
+    ASSERT_TRUE(map->SaveTableLayers()) << (m_Boxes.Boxes().empty() ? "" : m_Boxes.Boxes()[0].text.GetString());
+    EXPECT_EQ(Psql("SELECT \"Name\" || ':' || name || ':' || \"a b\" || ':' || a_b || ':' || \"mapeID\" FROM "
+                   "confusable"),
+              "N1x:n1x:space1x:under1x:m1x");
+}
