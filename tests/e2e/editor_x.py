@@ -465,6 +465,15 @@ class Session:
         return wait_until(probe, "the screen to settle", timeout, interval=0.15)
 
 
+def wait_written(path, before, what, timeout=30.0):
+    """Waits until the file at `path`, last changed at `before` (st_mtime_ns), is written again and
+    its save has ended: SQLite writes it in place, and the save's journal lies beside it until the
+    commit (a reader, or the editor ended, meets it half written meanwhile)."""
+    def done():
+        return os.stat(path).st_mtime_ns != before and not os.path.exists(path + "-journal")
+    return wait_until(done, what, timeout)
+
+
 def rows(path, sql, *args):
     """Rows of a query on a file the editor wrote, read with SQLite as any reader would."""
     con = sqlite3.connect("file:%s?mode=ro" % path, uri=True)

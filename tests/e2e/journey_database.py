@@ -245,7 +245,7 @@ class DatabaseJourney(unittest.TestCase):
         s.key("ctrl+s")
         if conflict:
             return s.wait_dialog("^Conflicting Changes in " + TABLE + "$", what="the conflict dialog")
-        ex.wait_until(lambda: os.stat(workspace).st_mtime_ns != before, "the save to end")
+        ex.wait_written(workspace, before, "the save to end")
         return None
 
 

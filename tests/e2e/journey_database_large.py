@@ -76,7 +76,7 @@ class DatabaseLargeJourney(unittest.TestCase):
             before = os.stat(workspace).st_mtime_ns
             jg.front(s)
             s.key("ctrl+s")
-            ex.wait_until(lambda: os.stat(workspace).st_mtime_ns != before, "the save to end")
+            ex.wait_written(workspace, before, "the save to end")
             self.assertEqual(layers(workspace), (1, [("big",)]))
 
 

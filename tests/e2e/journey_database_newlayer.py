@@ -95,7 +95,7 @@ class DatabaseNewLayerJourney(unittest.TestCase):
             before = os.stat(workspace).st_mtime_ns
             jg.front(s)
             s.key("ctrl+s")
-            ex.wait_until(lambda: os.stat(workspace).st_mtime_ns != before, "the save to end")
+            ex.wait_written(workspace, before, "the save to end")
             now = cluster.psql(NODES)
             self.assertEqual(len(now), 2)
             self.assertEqual(now[0][3], "2", "the dragged node was not written")

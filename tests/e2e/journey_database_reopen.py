@@ -95,7 +95,7 @@ class DatabaseReopenJourney(unittest.TestCase):
             before = os.stat(workspace).st_mtime_ns
             jg.front(s)
             s.key("ctrl+s")
-            ex.wait_until(lambda: os.stat(workspace).st_mtime_ns != before, "the save to end")
+            ex.wait_written(workspace, before, "the save to end")
             end_editor(s)
             self.assertEqual(listed_tables(workspace), ["far", "shared"])
 
@@ -154,7 +154,7 @@ class DatabaseReopenJourney(unittest.TestCase):
         before = os.stat(workspace).st_mtime_ns
         jg.front(s)
         s.key("ctrl+s")
-        ex.wait_until(lambda: os.stat(workspace).st_mtime_ns != before, "the save to end")
+        ex.wait_written(workspace, before, "the save to end")
         self.assertEqual(cluster.psql(versions), [("1 1 2",)], "the save after the cancelled one wrote no node")
 
 

@@ -70,7 +70,7 @@ class DatabaseRestartJourney(unittest.TestCase):
         def done():
             told = [s.title(w) for w in s.windows("") if w not in known]
             assert not told, "the save asked or told: %r" % told
-            return os.stat(workspace).st_mtime_ns != before
+            return os.stat(workspace).st_mtime_ns != before and not os.path.exists(workspace + "-journal")
         ex.wait_until(done, "the save to end")
 
 

@@ -148,7 +148,7 @@ class DatabaseTeamJourney(unittest.TestCase):
             before = os.stat(workspace).st_mtime_ns
             jg.front(anna)
             anna.key("ctrl+s")
-            ex.wait_until(lambda: os.stat(workspace).st_mtime_ns != before, "anna's save to end")
+            ex.wait_written(workspace, before, "anna's save to end")
             saved = psql_survey(cluster, rows)
             self.assertEqual(saved[2][2:], ("2", "anna"), "anna's drag was not saved under her name")
 

@@ -90,7 +90,7 @@ class DatabaseTwoJourney(unittest.TestCase):
             jg.front(s)
             known = set(s.windows(""))
             s.key("ctrl+s")
-            ex.wait_until(lambda: os.stat(workspace).st_mtime_ns != before, "the save to end")
+            ex.wait_written(workspace, before, "the save to end")
             self.assertEqual([s.title(w) for w in s.windows("") if w not in known], [], "the save told something")
             (bx, by), = cluster.psql("SELECT ST_X(geom), ST_Y(geom) FROM sites WHERE name = 'Bravo'")
             (dx, dy), = cluster.psql("SELECT ST_X(geom), ST_Y(geom) FROM stakes", database=OTHER)

@@ -95,7 +95,7 @@ class GpsDatabaseJourney(unittest.TestCase):
         before = os.stat(workspace).st_mtime_ns
         jg.front(s)
         s.key("ctrl+s")
-        ex.wait_until(lambda: os.stat(workspace).st_mtime_ns != before, "the save to end")
+        ex.wait_written(workspace, before, "the save to end")
         self.assertEqual(cluster.psql("SELECT count(*) FROM %s WHERE kv_kind = %d" % (jd.TABLE, POLYLINE)),
                          [("1",)], "the track is not in the table")
         nodes = cluster.psql('SELECT "Latitude", "Longitude", ST_X(geom), ST_Y(geom) FROM %s '
