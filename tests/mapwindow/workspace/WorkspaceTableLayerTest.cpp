@@ -71,7 +71,7 @@ TEST_F(WorkspaceTable, ADatabaseLayerIsRememberedAndOpensAgainInANewMap)
     const PgConnectionSettings s = PgSocketSettings();
     EXPECT_EQ(Reader(workspace).Row("select * from _TableLayer;"),
               (std::vector<std::string>{"plots", "", s.host.GetString(), s.port.GetString(), s.database.GetString(),
-                                        s.user.GetString(), "", "public", "plots"}));
+                                        s.user.GetString(), "", "public", "plots", "geom"}));
 
     CMUIMap window;
     boxes.Clear();
