@@ -43,13 +43,7 @@ class DatabaseRestartJourney(unittest.TestCase):
             # Stopped under the next drag: one message, the drag kept on the map.
             moved = view.drag_node((0, jd.STEP))
             cluster.stop()
-            jg.front(s)
-            known = set(s.windows(""))
-            s.key("ctrl+s")
-            told = s.wait_window("^" + ex.MAIN_TITLE + "$", what="the message that the save failed",
-                                 accept=lambda w: w not in known)
-            s.key("Return")
-            s.wait_gone(told, "the message to close")
+            known = jg.save_refused(s)
             self.assertEqual([w for w in s.windows("") if w not in known], [], "more than one message was shown")
             self.assertIsNotNone(view.node_near(moved), "the drag is not on the map after the failed save")
 

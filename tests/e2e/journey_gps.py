@@ -248,6 +248,19 @@ def new_map_with_layer(s, layer_file):
     s.wait_gone(dialog, "the Load Layer dialog to close")
 
 
+def save_refused(s):
+    """Ctrl+S on the main window, which the editor must refuse: its message is
+    taken with Return, and it must have been the only window the save showed."""
+    front(s)
+    known = set(s.windows(""))
+    s.key("ctrl+s")
+    told = s.wait_window("^" + ex.MAIN_TITLE + "$", what="the message that the save failed",
+                         accept=lambda w: w not in known)
+    s.key("Return")
+    s.wait_gone(told, "the message to close")
+    return known
+
+
 def front(s):
     """Clicks the main window's status bar, which brings it forward with the
     keyboard, and waits until it has the keyboard: keys sent before would go to

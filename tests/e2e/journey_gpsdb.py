@@ -82,13 +82,7 @@ class GpsDatabaseJourney(unittest.TestCase):
         s.wait_gone(gps, "the GPS Data window to close")
 
         # The save is refused with a message; nothing is lost.
-        jg.front(s)
-        known = set(s.windows(""))
-        s.key("ctrl+s")
-        told = s.wait_window("^" + ex.MAIN_TITLE + "$", what="the message that the save failed",
-                             accept=lambda w: w not in known)
-        s.key("Return")
-        s.wait_gone(told, "the message to close")
+        jg.save_refused(s)
 
         # The server back, the same save writes every fix.
         cluster.start()
