@@ -4,7 +4,6 @@
 #include "model/store/PgNames.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <set>
 
@@ -51,25 +50,23 @@ CString Plural(const CString& list, const char* one, const char* many)
 }
 } // namespace
 
+CString FoldedWorkingColumn(const TableField& f)
+{
+    CString column = CMapField(f.name, f.type, f.width).GetColumnName();
+    return column.MakeLower();
+}
+
 void DistinctForeignFieldNames(std::vector<TableField>& fields)
 {
-    // SQLite folds ASCII letters alone.
-    const auto folded = [](const CString& column) {
-        std::string s = column.GetString();
-        for (char& c : s)
-            c = (char)std::tolower((unsigned char)c);
-        return s;
-    };
-    std::set<std::string> taken;
+    std::set<CString> taken;
     for (TableField& f : fields) {
-        CString name = f.name;
-        std::string column = folded(CMapField(name, f.type, f.width).GetColumnName());
-        for (int n = 2; CMapField::IsObjectTableColumn(column.c_str()) || taken.count(column); ++n) {
-            name.Format("%s_%d", (LPCTSTR)f.name, n);
-            column = folded(CMapField(name, f.type, f.width).GetColumnName());
+        const CString name = f.name;
+        CString column = FoldedWorkingColumn(f);
+        for (int n = 2; CMapField::IsObjectTableColumn(column) || taken.count(column); ++n) {
+            f.name.Format("%s_%d", (LPCTSTR)name, n);
+            column = FoldedWorkingColumn(f);
         }
         taken.insert(column);
-        f.name = name;
     }
 }
 

@@ -46,6 +46,10 @@ bool ForeignFieldOfColumn(const CString& type, int& fieldType, int& width);
 // look at the table's columns name them alike.
 void DistinctForeignFieldNames(std::vector<TableField>& fields);
 
+// The working copy's column of the field `f`, in lower case: two fields of
+// one such name would be one column there (SQLite folds ASCII letters alone).
+CString FoldedWorkingColumn(const TableField& f);
+
 // The column type a field of the map becomes in another program's table:
 // one the table reads back as the same field.
 std::string ForeignColumnType(int fieldType, int width);

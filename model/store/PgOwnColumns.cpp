@@ -85,16 +85,12 @@ OwnFieldsNow OwnFieldsOf(std::vector<TableField> listed, const CPgResult& cols)
         else
             now.gone.push_back(f.name);
     }
-    // The working file's columns of the fields, in lower case: SQLite's
-    // names ignore it, so a column "name" beside a field "Name" (or one the
-    // working file's own columns take) would make no working file.
+    // The working file's columns of the fields: a column "name" beside a
+    // field "Name" (or one the working file's own columns take) would make
+    // no working file.
     std::set<CString> working;
-    const auto workingColumn = [](const TableField& f) {
-        CString column = CMapField(f.name, f.type, f.width).GetColumnName();
-        return column.MakeLower();
-    };
     for (const TableField& f : now.fields)
-        working.insert(workingColumn(f));
+        working.insert(FoldedWorkingColumn(f));
     const size_t kept = now.fields.size();
     for (int i = 0; i < cols.Rows(); ++i) {
         const CString column = cols.Text(i, 0);
@@ -109,7 +105,7 @@ OwnFieldsNow OwnFieldsOf(std::vector<TableField> listed, const CPgResult& cols)
         TableField f;
         if (OwnColumnField(column, cols.Text(i, 1), cols.Bool(i, 2), f) &&
             !CMapField::IsObjectTableColumn(CMapField(f.name, f.type, f.width).GetColumnName()) &&
-            working.insert(workingColumn(f)).second) {
+            working.insert(FoldedWorkingColumn(f)).second) {
             now.taken.push_back(f.name);
             now.fields.push_back(std::move(f));
         } else {
